@@ -1,0 +1,462 @@
+#include "database/Database.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int kMaxCachedStatements = 256;
+
+QString sqliteMessage(sqlite3 *db, int rc) {
+    if (db)
+        return QString::fromUtf8(sqlite3_errmsg(db));
+    return QString::fromUtf8(sqlite3_errstr(rc));
+}
+
+QString conflictClause(ConflictAlgorithm conflict) {
+    switch (conflict) {
+    case ConflictAlgorithm::None:
+        return {};
+    case ConflictAlgorithm::Ignore:
+        return QStringLiteral(" OR IGNORE");
+    case ConflictAlgorithm::Replace:
+        return QStringLiteral(" OR REPLACE");
+    case ConflictAlgorithm::Abort:
+        return QStringLiteral(" OR ABORT");
+    case ConflictAlgorithm::Fail:
+        return QStringLiteral(" OR FAIL");
+    case ConflictAlgorithm::Rollback:
+        return QStringLiteral(" OR ROLLBACK");
+    }
+    return {};
+}
+
+} // namespace
+
+DatabaseError::DatabaseError(const QString &message, int extendedCode)
+    : std::runtime_error(message.toStdString())
+    , extendedCode_(extendedCode) {}
+
+bool DatabaseError::isConstraintViolation() const { return code() == SQLITE_CONSTRAINT; }
+
+std::shared_ptr<Database> Database::open(const QString &path) {
+    sqlite3 *db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = sqliteMessage(db, rc);
+        const int code = db ? sqlite3_extended_errcode(db) : rc;
+        sqlite3_close_v2(db);
+        throw DatabaseError(QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(path, message),
+                            code);
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, 5000);
+    return std::shared_ptr<Database>(new Database(db, path));
+}
+
+Database::Database(sqlite3 *db, QString path)
+    : db_(db)
+    , path_(std::move(path)) {}
+
+Database::~Database() { close(); }
+
+bool Database::isOpen() const {
+    std::lock_guard lock(mutex_);
+    return db_ != nullptr;
+}
+
+void Database::finalizeAll() {
+    for (sqlite3_stmt *stmt : std::as_const(statements_))
+        sqlite3_finalize(stmt);
+    statements_.clear();
+}
+
+void Database::close() {
+    std::lock_guard lock(mutex_);
+    if (!db_)
+        return;
+    finalizeAll();
+    const int rc = sqlite3_close(db_);
+    if (rc != SQLITE_OK) {
+        const QString message = sqliteMessage(db_, rc);
+        throw DatabaseError(QStringLiteral("Falha ao fechar o banco de dados: %1").arg(message), rc);
+    }
+    db_ = nullptr;
+    transactionDepth_ = 0;
+}
+
+void Database::ensureOpen() const {
+    if (!db_)
+        throw DatabaseError(QStringLiteral("O banco de dados está fechado"), SQLITE_MISUSE);
+}
+
+void Database::fail(const QString &context, int rc) const {
+    const int code = db_ ? sqlite3_extended_errcode(db_) : rc;
+    const QString message = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
+    throw DatabaseError(QStringLiteral("%1 (%2)").arg(message, context.simplified().left(300)), code);
+}
+
+sqlite3_stmt *Database::prepare(const QString &sql) {
+    ensureOpen();
+    if (auto it = statements_.constFind(sql); it != statements_.constEnd()) {
+        sqlite3_reset(*it);
+        sqlite3_clear_bindings(*it);
+        return *it;
+    }
+    if (statements_.size() >= kMaxCachedStatements)
+        finalizeAll();
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    const char *tail = nullptr;
+    const int rc = sqlite3_prepare_v3(db_, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                                      &tail);
+    if (rc != SQLITE_OK)
+        fail(sql, rc);
+    if (!stmt)
+        throw DatabaseError(QStringLiteral("Comando SQL vazio"), SQLITE_MISUSE);
+    if (tail && QByteArray(tail).trimmed().size() > 0 && QByteArray(tail).trimmed() != ";") {
+        sqlite3_finalize(stmt);
+        throw DatabaseError(QStringLiteral("Apenas um comando por chamada (%1)").arg(sql.left(200)), SQLITE_MISUSE);
+    }
+    statements_.insert(sql, stmt);
+    return stmt;
+}
+
+static void bindValue(sqlite3 *db, sqlite3_stmt *stmt, int index, const QVariant &value) {
+    int rc = SQLITE_OK;
+    if (!value.isValid() || value.isNull()) {
+        rc = sqlite3_bind_null(stmt, index);
+    } else {
+        switch (value.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::ULong:
+        case QMetaType::ULongLong:
+            rc = sqlite3_bind_int64(stmt, index, value.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(stmt, index, value.toDouble());
+            break;
+        case QMetaType::QString: {
+            const QByteArray utf8 = value.toString().toUtf8();
+            rc = sqlite3_bind_text64(stmt, index, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT,
+                                     SQLITE_UTF8);
+            break;
+        }
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            rc = sqlite3_bind_blob64(stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default:
+            // Dates and other types must be converted by the caller (one text codec for dates).
+            throw DatabaseError(QStringLiteral("Tipo de parâmetro não suportado: %1").arg(value.typeName()),
+                                SQLITE_MISUSE);
+        }
+    }
+    if (rc != SQLITE_OK)
+        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)), rc);
+}
+
+void Database::bindAll(sqlite3_stmt *stmt, const QVariantList &args) {
+    const int expected = sqlite3_bind_parameter_count(stmt);
+    if (expected != args.size())
+        throw DatabaseError(QStringLiteral("Esperados %1 parâmetros, recebidos %2 (%3)")
+                                .arg(expected)
+                                .arg(args.size())
+                                .arg(QString::fromUtf8(sqlite3_sql(stmt)).left(200)),
+                            SQLITE_MISUSE);
+    for (int i = 0; i < args.size(); ++i)
+        bindValue(db_, stmt, i + 1, args.at(i));
+}
+
+void Database::bindNamed(sqlite3_stmt *stmt, const QVariantMap &args) {
+    const int count = sqlite3_bind_parameter_count(stmt);
+    for (int i = 1; i <= count; ++i) {
+        const char *rawName = sqlite3_bind_parameter_name(stmt, i);
+        if (!rawName)
+            throw DatabaseError(QStringLiteral("Parâmetro sem nome em consulta nomeada"), SQLITE_MISUSE);
+        const QString name = QString::fromUtf8(rawName + 1);
+        if (!args.contains(name))
+            throw DatabaseError(QStringLiteral("Parâmetro ausente: %1").arg(name), SQLITE_MISUSE);
+        bindValue(db_, stmt, i, args.value(name));
+    }
+}
+
+static QVariant columnValue(sqlite3_stmt *stmt, int column) {
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(stmt, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, column));
+    case SQLITE_TEXT: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
+        return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(stmt, column)));
+    }
+    case SQLITE_BLOB: {
+        const auto *data = static_cast<const char *>(sqlite3_column_blob(stmt, column));
+        return QVariant(QByteArray(data, sqlite3_column_bytes(stmt, column)));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+DbRows Database::stepAll(sqlite3_stmt *stmt, const QString &sql) {
+    DbRows rows;
+    const int columns = sqlite3_column_count(stmt);
+    QStringList names;
+    names.reserve(columns);
+    for (int c = 0; c < columns; ++c)
+        names << QString::fromUtf8(sqlite3_column_name(stmt, c));
+    for (;;) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW) {
+            sqlite3_reset(stmt);
+            fail(sql, rc);
+        }
+        DbRow row;
+        for (int c = 0; c < columns; ++c)
+            row.insert(names.at(c), columnValue(stmt, c));
+        rows.append(std::move(row));
+    }
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    return rows;
+}
+
+void Database::stepDone(sqlite3_stmt *stmt, const QString &sql) {
+    int rc;
+    do {
+        rc = sqlite3_step(stmt);
+    } while (rc == SQLITE_ROW);
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (rc != SQLITE_DONE)
+        fail(sql, rc);
+}
+
+void Database::execute(const QString &sql, const QVariantList &args) {
+    std::lock_guard lock(mutex_);
+    sqlite3_stmt *stmt = prepare(sql);
+    bindAll(stmt, args);
+    stepDone(stmt, sql);
+}
+
+void Database::executeScript(const QString &sql) {
+    std::lock_guard lock(mutex_);
+    ensureOpen();
+    char *error = nullptr;
+    const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        const QString message = error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_free(error);
+        throw DatabaseError(QStringLiteral("%1 (%2)").arg(message, sql.simplified().left(300)),
+                            sqlite3_extended_errcode(db_));
+    }
+}
+
+DbRows Database::query(const QString &sql, const QVariantList &args) {
+    std::lock_guard lock(mutex_);
+    sqlite3_stmt *stmt = prepare(sql);
+    bindAll(stmt, args);
+    return stepAll(stmt, sql);
+}
+
+DbRows Database::queryNamed(const QString &sql, const QVariantMap &namedArgs) {
+    std::lock_guard lock(mutex_);
+    sqlite3_stmt *stmt = prepare(sql);
+    bindNamed(stmt, namedArgs);
+    return stepAll(stmt, sql);
+}
+
+std::optional<DbRow> Database::queryFirst(const QString &sql, const QVariantList &args) {
+    DbRows rows = query(sql, args);
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.first();
+}
+
+QVariant Database::scalar(const QString &sql, const QVariantList &args) {
+    std::lock_guard lock(mutex_);
+    sqlite3_stmt *stmt = prepare(sql);
+    bindAll(stmt, args);
+    QVariant value;
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW && sqlite3_column_count(stmt) > 0)
+        value = columnValue(stmt, 0);
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        fail(sql, rc);
+    return value;
+}
+
+qint64 Database::insert(const QString &sql, const QVariantList &args) {
+    std::lock_guard lock(mutex_);
+    execute(sql, args);
+    // An ignored row leaves the previous insert's id behind; the change count tells them apart.
+    return sqlite3_changes64(db_) > 0 ? sqlite3_last_insert_rowid(db_) : 0;
+}
+
+int Database::update(const QString &sql, const QVariantList &args) {
+    std::lock_guard lock(mutex_);
+    execute(sql, args);
+    return int(sqlite3_changes64(db_));
+}
+
+int Database::remove(const QString &sql, const QVariantList &args) { return update(sql, args); }
+
+bool Database::isIdentifier(const QString &name) {
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return pattern.match(name).hasMatch();
+}
+
+static void requireIdentifier(const QString &name) {
+    if (!Database::isIdentifier(name))
+        throw DatabaseError(QStringLiteral("Nome inválido: %1").arg(name), SQLITE_MISUSE);
+}
+
+qint64 Database::insertRow(const QString &table, const QVariantMap &values, ConflictAlgorithm conflict) {
+    requireIdentifier(table);
+    QStringList columns;
+    QStringList marks;
+    QVariantList args;
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        requireIdentifier(it.key());
+        columns << it.key();
+        marks << QStringLiteral("?");
+        args << it.value();
+    }
+    const QString sql = columns.isEmpty()
+                            ? QStringLiteral("INSERT%1 INTO %2 DEFAULT VALUES").arg(conflictClause(conflict), table)
+                            : QStringLiteral("INSERT%1 INTO %2 (%3) VALUES (%4)")
+                                  .arg(conflictClause(conflict), table, columns.join(QLatin1Char(',')),
+                                       marks.join(QLatin1Char(',')));
+    return insert(sql, args);
+}
+
+int Database::updateRows(const QString &table, const QVariantMap &values, const QString &where,
+                         const QVariantList &whereArgs) {
+    requireIdentifier(table);
+    if (values.isEmpty())
+        return 0;
+    QStringList sets;
+    QVariantList args;
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        requireIdentifier(it.key());
+        sets << it.key() + QStringLiteral(" = ?");
+        args << it.value();
+    }
+    QString sql = QStringLiteral("UPDATE %1 SET %2").arg(table, sets.join(QStringLiteral(", ")));
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    return update(sql, args + whereArgs);
+}
+
+int Database::deleteRows(const QString &table, const QString &where, const QVariantList &whereArgs) {
+    requireIdentifier(table);
+    QString sql = QStringLiteral("DELETE FROM %1").arg(table);
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    return remove(sql, whereArgs);
+}
+
+int Database::beginTransaction(TransactionMode mode) {
+    ensureOpen();
+    const int depth = transactionDepth_;
+    if (depth == 0) {
+        switch (mode) {
+        case TransactionMode::Deferred:
+            executeScript(QStringLiteral("BEGIN"));
+            break;
+        case TransactionMode::Immediate:
+            executeScript(QStringLiteral("BEGIN IMMEDIATE"));
+            break;
+        case TransactionMode::Exclusive:
+            executeScript(QStringLiteral("BEGIN EXCLUSIVE"));
+            break;
+        }
+    } else {
+        executeScript(QStringLiteral("SAVEPOINT sp_%1").arg(depth));
+    }
+    transactionDepth_ = depth + 1;
+    return depth;
+}
+
+void Database::commitTransaction(int depth) {
+    if (depth == 0)
+        executeScript(QStringLiteral("COMMIT"));
+    else
+        executeScript(QStringLiteral("RELEASE sp_%1").arg(depth));
+    transactionDepth_ = depth;
+}
+
+void Database::rollbackTransaction(int depth) {
+    transactionDepth_ = depth;
+    if (!db_)
+        return;
+    // SQLite may already have rolled back by itself (e.g. on a full disk); that is not an error here.
+    if (depth == 0) {
+        if (!sqlite3_get_autocommit(db_))
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    } else {
+        const QByteArray name = QStringLiteral("sp_%1").arg(depth).toUtf8();
+        sqlite3_exec(db_, ("ROLLBACK TO " + name + "; RELEASE " + name).constData(), nullptr, nullptr, nullptr);
+    }
+}
+
+bool Database::inTransaction() const {
+    std::lock_guard lock(mutex_);
+    return db_ && !sqlite3_get_autocommit(db_);
+}
+
+void Database::attach(const QString &filePath, const QString &alias) {
+    requireIdentifier(alias);
+    execute(QStringLiteral("ATTACH DATABASE ? AS %1").arg(alias), {filePath});
+}
+
+void Database::detach(const QString &alias) {
+    requireIdentifier(alias);
+    execute(QStringLiteral("DETACH DATABASE %1").arg(alias));
+}
+
+int Database::userVersion() { return int(scalar(QStringLiteral("PRAGMA user_version")).toLongLong()); }
+
+void Database::setUserVersion(int version) {
+    // PRAGMA does not take bound parameters; the value is an integer we format ourselves.
+    executeScript(QStringLiteral("PRAGMA user_version = %1").arg(version));
+}
+
+bool Database::tableExists(const QString &table) {
+    return scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), {table}).isValid();
+}
+
+bool Database::columnExists(const QString &table, const QString &column) {
+    return scalar(QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ?"), {table, column}).isValid();
+}
+
+bool Database::indexExists(const QString &index) {
+    return scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"), {index}).isValid();
+}
+
+qint64 Database::changes() const {
+    std::lock_guard lock(mutex_);
+    return db_ ? sqlite3_changes64(db_) : 0;
+}
+
+qint64 Database::lastInsertRowId() const {
+    std::lock_guard lock(mutex_);
+    return db_ ? sqlite3_last_insert_rowid(db_) : 0;
+}

@@ -1,0 +1,140 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// A failure reported by SQLite (or by the wrapper itself, with code SQLITE_ERROR / SQLITE_MISUSE).
+class DatabaseError : public std::runtime_error {
+public:
+    DatabaseError(const QString &message, int extendedCode);
+
+    QString message() const { return QString::fromUtf8(what()); }
+    int code() const { return extendedCode_ & 0xff; } // primary result code
+    int extendedCode() const { return extendedCode_; }
+    bool isConstraintViolation() const;
+
+private:
+    int extendedCode_;
+};
+
+using DbRow = QVariantMap;
+using DbRows = QList<QVariantMap>;
+
+enum class ConflictAlgorithm { None, Ignore, Replace, Abort, Fail, Rollback };
+enum class TransactionMode { Deferred, Immediate, Exclusive };
+
+// One SQLite connection. Values travel as QVariant: NULL is an invalid (or null) QVariant,
+// integers and booleans as qint64, reals as double, text as QString, blobs as QByteArray.
+// Every public call holds the connection's recursive mutex, and a transaction holds it from
+// BEGIN to COMMIT, so the UI thread and workers can share one connection safely.
+class Database {
+public:
+    // Opens (creating when missing) the file read-write. Throws DatabaseError.
+    static std::shared_ptr<Database> open(const QString &path);
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    QString path() const { return path_; }
+    bool isOpen() const;
+    // Closes the connection; later calls fail with DatabaseError. Closing twice does nothing.
+    void close();
+
+    // Runs one statement with bound parameters (positional '?' or, with a map, ':name').
+    void execute(const QString &sql, const QVariantList &args = {});
+    // Runs several statements separated by ';' without parameters (schema scripts).
+    void executeScript(const QString &sql);
+
+    DbRows query(const QString &sql, const QVariantList &args = {});
+    DbRows queryNamed(const QString &sql, const QVariantMap &namedArgs);
+    std::optional<DbRow> queryFirst(const QString &sql, const QVariantList &args = {});
+    // First column of the first row, or a null QVariant when there is no row.
+    QVariant scalar(const QString &sql, const QVariantList &args = {});
+
+    // Returns the new row id, or 0 when the row was not inserted (INSERT OR IGNORE).
+    qint64 insert(const QString &sql, const QVariantList &args = {});
+    // Returns the number of rows changed.
+    int update(const QString &sql, const QVariantList &args = {});
+    int remove(const QString &sql, const QVariantList &args = {});
+
+    // Table helpers for callers holding a map of column -> value. Table and column names
+    // must be plain identifiers (checked); values are always bound.
+    qint64 insertRow(const QString &table, const QVariantMap &values,
+                     ConflictAlgorithm conflict = ConflictAlgorithm::None);
+    int updateRows(const QString &table, const QVariantMap &values, const QString &where,
+                   const QVariantList &whereArgs = {});
+    int deleteRows(const QString &table, const QString &where, const QVariantList &whereArgs = {});
+
+    // Runs fn inside a transaction; nested calls become savepoints. An exception rolls back
+    // (to the savepoint) and is rethrown. Returns whatever fn returns.
+    template <typename Fn> auto transaction(Fn &&fn, TransactionMode mode = TransactionMode::Deferred) {
+        std::lock_guard lock(mutex_);
+        const int depth = beginTransaction(mode);
+        try {
+            if constexpr (std::is_void_v<decltype(fn())>) {
+                fn();
+                commitTransaction(depth);
+            } else {
+                auto result = fn();
+                commitTransaction(depth);
+                return result;
+            }
+        } catch (...) {
+            rollbackTransaction(depth);
+            throw;
+        }
+    }
+    bool inTransaction() const;
+
+    void attach(const QString &filePath, const QString &alias);
+    void detach(const QString &alias);
+
+    int userVersion();
+    void setUserVersion(int version);
+    bool tableExists(const QString &table);
+    bool columnExists(const QString &table, const QString &column);
+    bool indexExists(const QString &index);
+
+    qint64 changes() const;
+    qint64 lastInsertRowId() const;
+
+    // The connection's lock, for callers that need several statements without interleaving
+    // (a transaction already holds it).
+    std::recursive_mutex &mutex() { return mutex_; }
+    sqlite3 *handle() { return db_; }
+
+    static bool isIdentifier(const QString &name);
+
+private:
+    Database(sqlite3 *db, QString path);
+
+    sqlite3_stmt *prepare(const QString &sql);
+    void bindAll(sqlite3_stmt *stmt, const QVariantList &args);
+    void bindNamed(sqlite3_stmt *stmt, const QVariantMap &args);
+    DbRows stepAll(sqlite3_stmt *stmt, const QString &sql);
+    void stepDone(sqlite3_stmt *stmt, const QString &sql);
+    [[noreturn]] void fail(const QString &context, int rc = 0) const;
+    void ensureOpen() const;
+    void finalizeAll();
+
+    int beginTransaction(TransactionMode mode);
+    void commitTransaction(int depth);
+    void rollbackTransaction(int depth);
+
+    sqlite3 *db_;
+    QString path_;
+    mutable std::recursive_mutex mutex_;
+    QHash<QString, sqlite3_stmt *> statements_;
+    int transactionDepth_ = 0;
+};

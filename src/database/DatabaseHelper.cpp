@@ -1,0 +1,128 @@
+#include "database/DatabaseHelper.h"
+
+#include "platform/AppPaths.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace {
+const QString kDatabaseFileName = QStringLiteral("tarnelo.db");
+}
+
+DatabaseHelper &DatabaseHelper::instance() {
+    static DatabaseHelper helper;
+    return helper;
+}
+
+DatabaseHelper::DatabaseHelper()
+    : lifecycle_(DatabaseLifecycle::standard()) {}
+
+QString DatabaseHelper::getDatabaseFilePath() const {
+    return QDir(AppPaths::databasesDirectory()).filePath(kDatabaseFileName);
+}
+
+void DatabaseHelper::setLifecycle(DatabaseLifecycle lifecycle) {
+    std::lock_guard lock(openMutex_);
+    closeAndReset();
+    lifecycle_ = std::move(lifecycle);
+}
+
+std::shared_ptr<Database> DatabaseHelper::database() {
+    // Held through the start-up pass as well: a second thread waits for the first open and
+    // its pass instead of running a pass of its own. The same thread may re-enter.
+    std::lock_guard lock(openMutex_);
+    if (connection_)
+        return connection_;
+    connection_ = openFile();
+    try {
+        if (lifecycle_.startupPass)
+            lifecycle_.startupPass(*connection_);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "⚠️ Aviso ao verificar migração: " + QString::fromUtf8(e.what());
+    }
+    return connection_;
+}
+
+std::shared_ptr<Database> DatabaseHelper::openFile() {
+    const QString path = getDatabaseFilePath();
+    const QFileInfo info(path);
+    if (!info.exists() && !QDir().mkpath(info.absolutePath()))
+        throw DatabaseError(
+            QStringLiteral("Não foi possível criar a pasta do banco de dados: %1").arg(info.absolutePath()),
+            SQLITE_CANTOPEN);
+
+    std::shared_ptr<Database> db = Database::open(path);
+    try {
+        db->execute(QStringLiteral("PRAGMA foreign_keys = ON"));
+        if (db->userVersion() != DatabaseLifecycle::kCurrentVersion) {
+            db->transaction(
+                [&] {
+                    const int stored = db->userVersion();
+                    if (stored == 0) {
+                        if (lifecycle_.create)
+                            lifecycle_.create(*db);
+                    } else if (stored < DatabaseLifecycle::kCurrentVersion) {
+                        if (lifecycle_.upgrade)
+                            lifecycle_.upgrade(*db, stored, DatabaseLifecycle::kCurrentVersion);
+                    }
+                    // A file written by a newer release keeps its own version number.
+                    if (stored < DatabaseLifecycle::kCurrentVersion)
+                        db->setUserVersion(DatabaseLifecycle::kCurrentVersion);
+                },
+                TransactionMode::Exclusive);
+        }
+    } catch (const DatabaseError &e) {
+        db->close();
+        if (e.code() == SQLITE_NOTADB)
+            throw DatabaseError(
+                QStringLiteral("O arquivo %1 não é um banco de dados SQLite válido: %2").arg(path, e.message()),
+                e.extendedCode());
+        throw;
+    } catch (...) {
+        db->close();
+        throw;
+    }
+    return db;
+}
+
+void DatabaseHelper::closeAndReset() {
+    std::lock_guard lock(openMutex_);
+    if (!connection_)
+        return;
+    connection_->close();
+    connection_.reset();
+}
+
+void DatabaseHelper::resetLocalDatabase() {
+    std::lock_guard lock(openMutex_);
+    const QString path = getDatabaseFilePath();
+    closeAndReset();
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
+        QFile file(path + suffix);
+        if (file.exists() && !file.remove())
+            throw DatabaseError(
+                QStringLiteral("Não foi possível apagar o banco de dados %1: %2").arg(file.fileName(), file.errorString()),
+                SQLITE_IOERR_DELETE);
+    }
+    database();
+}
+
+std::optional<QString> DatabaseHelper::getTenantCnpjAtual() {
+    const auto row = database()->queryFirst(QStringLiteral("SELECT cnpj FROM config_postgres LIMIT 1"));
+    if (!row)
+        return std::nullopt;
+    const QVariant cnpj = row->value(QStringLiteral("cnpj"));
+    if (cnpj.isNull())
+        return std::nullopt;
+    QString digits;
+    for (const QChar c : cnpj.toString())
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits += c;
+    if (digits.isEmpty())
+        return std::nullopt;
+    return digits;
+}

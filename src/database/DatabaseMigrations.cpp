@@ -1,0 +1,7 @@
+#include "database/DatabaseMigrations.h"
+
+#include "database/Database.h"
+
+void DatabaseMigrations::onUpgrade(Database &, int, int) {}
+
+void DatabaseMigrations::aplicarMigracoesManuais(Database &) {}

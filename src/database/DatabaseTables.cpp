@@ -1,0 +1,5 @@
+#include "database/DatabaseTables.h"
+
+#include "database/Database.h"
+
+void DatabaseTables::createAllTables(Database &) {}

@@ -1,0 +1,118 @@
+#include "database/Database.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+namespace {
+
+class DatabaseTest : public testing::Test {
+protected:
+    void SetUp() override {
+        db = Database::open(dir.filePath("t.db"));
+        db->executeScript("CREATE TABLE t (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT UNIQUE, value REAL, data BLOB);"
+                          "CREATE TABLE child (id INTEGER PRIMARY KEY, t_id INTEGER REFERENCES t(id))");
+        db->execute("PRAGMA foreign_keys = ON");
+    }
+    QTemporaryDir dir;
+    std::shared_ptr<Database> db;
+};
+
+TEST_F(DatabaseTest, ValuesRoundTripWithTheirKinds) {
+    const QByteArray blob("\x00\x01\xff", 3);
+    db->insert("INSERT INTO t (name, value, data) VALUES (?, ?, ?)", {QString("São Paulo ✓"), 1.25, blob});
+    db->insert("INSERT INTO t (name, value, data) VALUES (?, ?, ?)", {QVariant(), QVariant(), QVariant(true)});
+
+    const DbRows rows = db->query("SELECT * FROM t ORDER BY id");
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0]["name"].toString(), QString("São Paulo ✓"));
+    EXPECT_EQ(rows[0]["value"].typeId(), QMetaType::Double);
+    EXPECT_EQ(rows[0]["data"].toByteArray(), blob);
+    EXPECT_FALSE(rows[1]["name"].isValid()) << "NULL reads as an invalid QVariant";
+    EXPECT_EQ(rows[1]["data"].typeId(), QMetaType::LongLong) << "booleans are stored as integers";
+    EXPECT_EQ(rows[1]["data"].toLongLong(), 1);
+}
+
+TEST_F(DatabaseTest, InsertReturnsIdOrZeroWhenIgnored) {
+    const qint64 first = db->insert("INSERT INTO t (name) VALUES (?)", {"a"});
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(db->insertRow("t", {{"name", "a"}}, ConflictAlgorithm::Ignore), 0);
+    EXPECT_EQ(db->update("UPDATE t SET value = ? WHERE name = ?", {2.0, "a"}), 1);
+    EXPECT_EQ(db->update("UPDATE t SET value = ? WHERE name = ?", {2.0, "zzz"}), 0);
+    EXPECT_EQ(db->deleteRows("t", "name = ?", {"a"}), 1);
+}
+
+TEST_F(DatabaseTest, ValuesNeverBecomeSql) {
+    const QString hostile = "x'); DROP TABLE t; --";
+    db->insertRow("t", {{"name", hostile}});
+    EXPECT_TRUE(db->tableExists("t"));
+    EXPECT_EQ(db->scalar("SELECT name FROM t").toString(), hostile);
+    EXPECT_THROW(db->insertRow("t; DROP TABLE t", {{"name", "x"}}), DatabaseError);
+    EXPECT_THROW(db->insertRow("t", {{"name) VALUES ('x'); --", "x"}}), DatabaseError);
+}
+
+TEST_F(DatabaseTest, ErrorsCarryExtendedCodes) {
+    db->insert("INSERT INTO t (name) VALUES ('a')");
+    try {
+        db->insert("INSERT INTO t (name) VALUES ('a')");
+        FAIL() << "expected a unique violation";
+    } catch (const DatabaseError &e) {
+        EXPECT_EQ(e.code(), SQLITE_CONSTRAINT);
+        EXPECT_EQ(e.extendedCode(), SQLITE_CONSTRAINT_UNIQUE);
+    }
+    try {
+        db->insert("INSERT INTO child (t_id) VALUES (999)");
+        FAIL() << "expected a foreign-key violation";
+    } catch (const DatabaseError &e) {
+        EXPECT_EQ(e.extendedCode(), SQLITE_CONSTRAINT_FOREIGNKEY);
+    }
+    EXPECT_THROW(db->query("SELECT * FROM missing"), DatabaseError);
+    EXPECT_THROW(db->query("SELECT ?", {}), DatabaseError) << "parameter count is checked";
+}
+
+TEST_F(DatabaseTest, TransactionsRollBackOnExceptionAndNestAsSavepoints) {
+    EXPECT_THROW(db->transaction([&] {
+        db->insert("INSERT INTO t (name) VALUES ('outer')");
+        throw std::runtime_error("boom");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM t").toInt(), 0);
+
+    db->transaction([&] {
+        db->insert("INSERT INTO t (name) VALUES ('kept')");
+        EXPECT_THROW(db->transaction([&] {
+            db->insert("INSERT INTO t (name) VALUES ('inner')");
+            throw std::runtime_error("inner fails");
+        }),
+                     std::runtime_error);
+        const int inside = db->transaction([&] { return db->scalar("SELECT COUNT(*) FROM t").toInt(); });
+        EXPECT_EQ(inside, 1);
+    });
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_EQ(db->query("SELECT name FROM t").size(), 1);
+}
+
+TEST_F(DatabaseTest, NamedParametersAndAttach) {
+    db->insert("INSERT INTO t (name, value) VALUES (?, ?)", {"a", 1.5});
+    EXPECT_EQ(db->queryNamed("SELECT * FROM t WHERE name = :n", QVariantMap{{"n", "a"}}).size(), 1);
+    EXPECT_THROW(db->queryNamed("SELECT * FROM t WHERE name = :n", QVariantMap{}), DatabaseError);
+
+    {
+        auto other = Database::open(dir.filePath("other.db"));
+        other->executeScript("CREATE TABLE o (x TEXT); INSERT INTO o VALUES ('from other')");
+    }
+    db->attach(dir.filePath("other.db"), "legacy");
+    EXPECT_EQ(db->scalar("SELECT x FROM legacy.o").toString(), QString("from other"));
+    db->detach("legacy");
+    EXPECT_THROW(db->query("SELECT x FROM legacy.o"), DatabaseError);
+}
+
+TEST_F(DatabaseTest, ClosedConnectionFailsCleanly) {
+    db->close();
+    EXPECT_FALSE(db->isOpen());
+    EXPECT_THROW(db->query("SELECT 1"), DatabaseError);
+    EXPECT_NO_THROW(db->close());
+}
+
+} // namespace

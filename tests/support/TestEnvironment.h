@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QTemporaryDir>
+
+// Gives each test process its own empty data directory (the database, preferences and
+// every other local file live there) and the application's identity.
+class TestEnvironment {
+public:
+    TestEnvironment();
+    ~TestEnvironment();
+
+    QString dataDir() const { return dir_.path(); }
+
+private:
+    QTemporaryDir dir_;
+};
