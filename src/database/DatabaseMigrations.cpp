@@ -3,5 +3,3 @@
 #include "database/Database.h"
 
 void DatabaseMigrations::onUpgrade(Database &, int, int) {}
-
-void DatabaseMigrations::aplicarMigracoesManuais(Database &) {}

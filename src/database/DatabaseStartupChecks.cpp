@@ -1,0 +1,5 @@
+#include "database/DatabaseMigrations.h"
+
+#include "database/Database.h"
+
+void DatabaseMigrations::aplicarMigracoesManuais(Database &) {}
