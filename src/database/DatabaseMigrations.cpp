@@ -2,4 +2,549 @@
 
 #include "database/Database.h"
 
-void DatabaseMigrations::onUpgrade(Database &, int, int) {}
+#include <QDebug>
+#include <QSet>
+#include <QStringList>
+
+#include <initializer_list>
+
+#include <sqlite3.h>
+
+// Upgrade of a file written by an older release, one step per former schema version.
+//
+// Step N runs when the stored version is below N. Each step either ends the upgrade on failure
+// (the open rolls the whole upgrade back, so the file keeps its old version and shape and the
+// next open tries again) or goes on (what it missed stays missing; for most of these the start-up
+// pass adds it later). Steps from 40 on are start-up checks that handle their own failures.
+
+namespace {
+
+enum class OnFailure { Ends, GoesOn, Check };
+
+struct UpgradeStep {
+    int version;
+    OnFailure onFailure;
+    const char *warning; // composed with the error text; nullptr where the step has none
+    void (*apply)(Database &db);
+};
+
+struct NewColumn {
+    const char *name;
+    const char *definition;
+};
+
+QSet<QString> columnNames(Database &db, const QString &table) {
+    QSet<QString> names;
+    for (const DbRow &row : db.query(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table}))
+        names.insert(row.value(QStringLiteral("name")).toString());
+    return names;
+}
+
+// Adds each column the table lacks, in the order given, reading the column list once. Table and
+// column names are constants of this file, never outside input.
+void addMissingColumns(Database &db, const char *table, std::initializer_list<NewColumn> columns) {
+    const QSet<QString> existing = columnNames(db, QString::fromUtf8(table));
+    for (const NewColumn &column : columns) {
+        if (existing.contains(QString::fromUtf8(column.name)))
+            continue;
+        db.executeScript(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                             .arg(QString::fromUtf8(table), QString::fromUtf8(column.name),
+                                  QString::fromUtf8(column.definition)));
+    }
+}
+
+// Statements run in order; the first failure skips the rest of the step.
+void run(Database &db, const char *script) {
+    db.executeScript(QString::fromUtf8(script));
+}
+
+// Tables as the steps create them. Where a step creates a table in its current shape, the
+// definition matches a new file's; usuarios (step 2) and the payment tables (step 18) are
+// created as they were then and receive their later columns from later steps and checks.
+
+constexpr const char *kUsuariosOriginal = R"sql(
+CREATE TABLE IF NOT EXISTS usuarios (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    nome TEXT NOT NULL,
+    usuario TEXT NOT NULL UNIQUE,
+    senha_hash TEXT NOT NULL,
+    data_criacao TEXT NOT NULL,
+    ativo INTEGER DEFAULT 1
+))sql";
+
+constexpr const char *kProdutosEstoque = R"sql(
+CREATE TABLE IF NOT EXISTS produtos_estoque (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    id_produto INTEGER NOT NULL REFERENCES produtos(id),
+    cod_filial INTEGER NOT NULL,
+    saldo_atual REAL NOT NULL DEFAULT 0,
+    data_criacao TEXT NOT NULL,
+    ultima_sincronizacao TEXT,
+    sincronizado INTEGER DEFAULT 0,
+    UNIQUE(id_produto, cod_filial)
+))sql";
+
+constexpr const char *kRotaExecucao = R"sql(
+CREATE TABLE IF NOT EXISTS rota_execucao (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    id_rota INTEGER NOT NULL REFERENCES rotas(id),
+    data_execucao TEXT NOT NULL,
+    indice_atual INTEGER NOT NULL DEFAULT 0,
+    data_ultima_atualizacao TEXT NOT NULL,
+    finalizada INTEGER DEFAULT 0,
+    UNIQUE(id_rota, data_execucao)
+))sql";
+
+constexpr const char *kRotaExecucaoStatus = R"sql(
+CREATE TABLE IF NOT EXISTS rota_execucao_status (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    id_execucao INTEGER NOT NULL REFERENCES rota_execucao(id) ON DELETE CASCADE,
+    id_cliente INTEGER NOT NULL REFERENCES clientes(id),
+    status TEXT NOT NULL,
+    data_atualizacao TEXT NOT NULL,
+    justificativa TEXT,
+    UNIQUE(id_execucao, id_cliente)
+))sql";
+
+constexpr const char *kPagamentosOriginal = R"sql(
+CREATE TABLE IF NOT EXISTS formas_pagamento (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    id_forma INTEGER,
+    codigo TEXT,
+    cod_filial INTEGER,
+    descricao TEXT NOT NULL,
+    data_criacao TEXT NOT NULL,
+    ultima_sincronizacao TEXT,
+    sincronizado INTEGER DEFAULT 0
+);
+CREATE TABLE IF NOT EXISTS condicoes_pagamento (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    id_condicao INTEGER,
+    codigo TEXT,
+    cod_filial INTEGER,
+    descricao TEXT NOT NULL,
+    parcelas INTEGER DEFAULT 1,
+    data_criacao TEXT NOT NULL,
+    ultima_sincronizacao TEXT,
+    sincronizado INTEGER DEFAULT 0
+);
+CREATE TABLE IF NOT EXISTS condicoes_pagamento_detalhe (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    id_condicao INTEGER NOT NULL REFERENCES condicoes_pagamento(id) ON DELETE CASCADE,
+    cod_filial INTEGER,
+    parcela INTEGER NOT NULL,
+    dias INTEGER NOT NULL,
+    juros REAL DEFAULT 0,
+    desconto REAL DEFAULT 0,
+    data_criacao TEXT NOT NULL,
+    ultima_sincronizacao TEXT,
+    sincronizado INTEGER DEFAULT 0
+))sql";
+
+constexpr const char *kProdutosFotos = R"sql(
+CREATE TABLE IF NOT EXISTS produtos_fotos (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    id_produto INTEGER NOT NULL REFERENCES produtos(id) ON DELETE CASCADE,
+    cod_filial INTEGER,
+    cod_foto INTEGER,
+    descricao TEXT,
+    foto BLOB,
+    padrao INTEGER DEFAULT 0,
+    data_criacao TEXT NOT NULL,
+    ultima_sincronizacao TEXT,
+    sincronizado INTEGER DEFAULT 0
+);
+CREATE INDEX IF NOT EXISTS idx_produtos_fotos_produto ON produtos_fotos(id_produto);
+CREATE INDEX IF NOT EXISTS idx_produtos_fotos_padrao ON produtos_fotos(id_produto, padrao))sql";
+
+constexpr const char *kClientesFotos = R"sql(
+CREATE TABLE IF NOT EXISTS clientes_fotos (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    id_cliente INTEGER NOT NULL REFERENCES clientes(id) ON DELETE CASCADE,
+    cod_filial INTEGER,
+    cod_foto INTEGER,
+    descricao TEXT,
+    foto BLOB,
+    padrao INTEGER DEFAULT 0,
+    data_criacao TEXT NOT NULL,
+    ultima_sincronizacao TEXT,
+    sincronizado INTEGER DEFAULT 0
+);
+CREATE INDEX IF NOT EXISTS idx_clientes_fotos_cliente ON clientes_fotos(id_cliente);
+CREATE INDEX IF NOT EXISTS idx_clientes_fotos_padrao ON clientes_fotos(id_cliente, padrao))sql";
+
+constexpr const char *kResponsaveis = R"sql(
+CREATE TABLE IF NOT EXISTS responsaveis (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    id_cliente INTEGER NOT NULL REFERENCES clientes(id) ON DELETE CASCADE,
+    nome TEXT,
+    estado_civil TEXT,
+    rg TEXT,
+    cpf TEXT,
+    endereco TEXT,
+    bairro TEXT,
+    cidade TEXT,
+    uf TEXT,
+    cep TEXT,
+    numero TEXT,
+    ibge TEXT,
+    cod_pais TEXT,
+    UNIQUE(id_cliente)
+))sql";
+
+constexpr const char *kCidades = R"sql(
+CREATE TABLE IF NOT EXISTS cidades (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    id_cidade INTEGER,
+    id_uf INTEGER,
+    cod_filial INTEGER,
+    id_pais INTEGER,
+    cod_cidade INTEGER,
+    desc_cidade TEXT NOT NULL,
+    ibge TEXT,
+    situacao TEXT,
+    data_criacao TEXT NOT NULL,
+    ultima_sincronizacao TEXT
+);
+CREATE INDEX IF NOT EXISTS idx_cidades_desc ON cidades(desc_cidade);
+CREATE INDEX IF NOT EXISTS idx_cidades_uf ON cidades(id_uf);
+CREATE INDEX IF NOT EXISTS idx_cidades_id_cidade ON cidades(id_cidade))sql";
+
+constexpr const char *kPagamentosCliente = R"sql(
+CREATE TABLE IF NOT EXISTS clientes_formas_pagamento (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    id_cliente INTEGER NOT NULL REFERENCES clientes(id) ON DELETE CASCADE,
+    id_forma INTEGER NOT NULL,
+    desc_forma TEXT NOT NULL,
+    UNIQUE(id_cliente, id_forma)
+);
+CREATE TABLE IF NOT EXISTS clientes_condicoes_pagamento (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    id_cliente INTEGER NOT NULL REFERENCES clientes(id) ON DELETE CASCADE,
+    id_condicao INTEGER NOT NULL,
+    desc_condicao TEXT NOT NULL,
+    UNIQUE(id_cliente, id_condicao)
+))sql";
+
+constexpr const char *kEnderecosCliente = R"sql(
+CREATE TABLE IF NOT EXISTS tipos_endereco (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    id_tipo_end INTEGER NOT NULL,
+    cod_filial INTEGER NOT NULL,
+    cod_tipo_end INTEGER NOT NULL,
+    desc_endereco TEXT NOT NULL,
+    situacao TEXT,
+    UNIQUE(id_tipo_end, cod_filial)
+);
+CREATE TABLE IF NOT EXISTS enderecos_cliente (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    id_cliente INTEGER NOT NULL REFERENCES clientes(id) ON DELETE CASCADE,
+    id_pes_end INTEGER,
+    cod_pes_end INTEGER,
+    id_tipo_end INTEGER,
+    desc_tipo_endereco TEXT,
+    endereco TEXT,
+    numero TEXT,
+    complemento TEXT,
+    bairro TEXT,
+    cidade TEXT,
+    uf TEXT,
+    cep TEXT,
+    ibge TEXT,
+    cod_pais TEXT,
+    ponto_referencia TEXT,
+    padrao INTEGER DEFAULT 0,
+    data_criacao TEXT,
+    ultima_sincronizacao TEXT,
+    sincronizado INTEGER DEFAULT 0
+);
+CREATE INDEX IF NOT EXISTS idx_enderecos_cliente_cliente ON enderecos_cliente(id_cliente);
+CREATE INDEX IF NOT EXISTS idx_enderecos_cliente_padrao ON enderecos_cliente(id_cliente, padrao))sql";
+
+constexpr const char *kEmailsCliente = R"sql(
+CREATE TABLE IF NOT EXISTS emails_cliente (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    id_cliente INTEGER NOT NULL REFERENCES clientes(id) ON DELETE CASCADE,
+    id_email INTEGER,
+    cod_email INTEGER,
+    email TEXT NOT NULL,
+    padrao INTEGER DEFAULT 0,
+    data_criacao TEXT,
+    ultima_sincronizacao TEXT,
+    sincronizado INTEGER DEFAULT 0
+);
+CREATE INDEX IF NOT EXISTS idx_emails_cliente_cliente ON emails_cliente(id_cliente);
+CREATE INDEX IF NOT EXISTS idx_emails_cliente_padrao ON emails_cliente(id_cliente, padrao))sql";
+
+constexpr const char *kHistoricoPedidos = R"sql(
+CREATE TABLE IF NOT EXISTS historico_pedidos (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    id_pedido INTEGER NOT NULL REFERENCES pedidos(id) ON DELETE CASCADE,
+    id_ped_venda_hadrel INTEGER,
+    data_alteracao TEXT NOT NULL,
+    tipo_alteracao TEXT NOT NULL,
+    campo_alterado TEXT,
+    valor_anterior TEXT,
+    valor_novo TEXT,
+    descricao TEXT,
+    origem TEXT NOT NULL,
+    usuario_hadrel TEXT
+);
+CREATE INDEX IF NOT EXISTS idx_historico_pedido ON historico_pedidos(id_pedido, data_alteracao DESC))sql";
+
+constexpr const char *kPessoas = R"sql(
+CREATE TABLE IF NOT EXISTS pessoas (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    id_pessoa INTEGER NOT NULL UNIQUE,
+    fun_gerente TEXT DEFAULT 'N',
+    fun_vendedor TEXT DEFAULT 'N',
+    fun_caixa TEXT DEFAULT 'N',
+    fun_garcom TEXT DEFAULT 'N',
+    fun_tecnico TEXT DEFAULT 'N',
+    data_criacao TEXT NOT NULL,
+    ultima_sincronizacao TEXT
+);
+CREATE INDEX IF NOT EXISTS idx_pessoas_id_pessoa ON pessoas(id_pessoa))sql";
+
+constexpr const char *kDrevantTokens = R"sql(
+CREATE TABLE IF NOT EXISTS drevant_tokens (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    access_token TEXT NOT NULL,
+    refresh_token TEXT NOT NULL,
+    data_atualizacao TEXT NOT NULL
+))sql";
+
+constexpr const char *kSyncControl = R"sql(
+CREATE TABLE IF NOT EXISTS sync_control (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    tipo_sync TEXT NOT NULL UNIQUE,
+    ultima_sincronizacao TEXT NOT NULL,
+    data_criacao TEXT NOT NULL,
+    data_atualizacao TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS idx_sync_control_tipo ON sync_control(tipo_sync))sql";
+
+// The former config_postgres also kept an encrypted login and a database name; only the
+// connection fields survive (ids kept). Every other column is dropped, whatever its name.
+constexpr const char *kRebuildConfigPostgres = R"sql(
+CREATE TABLE config_postgres_new (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    host TEXT NOT NULL,
+    port INTEGER NOT NULL,
+    data_criacao TEXT NOT NULL,
+    ultima_atualizacao TEXT
+);
+INSERT INTO config_postgres_new (id, host, port, data_criacao, ultima_atualizacao)
+    SELECT id, host, port, data_criacao, ultima_atualizacao FROM config_postgres;
+DROP TABLE config_postgres;
+ALTER TABLE config_postgres_new RENAME TO config_postgres)sql";
+
+void upgradeRotaExecucao(Database &db) {
+    QSet<QString> present;
+    for (const DbRow &row : db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                                    "AND name IN ('rota_execucao', 'rota_execucao_status')")))
+        present.insert(row.value(QStringLiteral("name")).toString());
+    if (present.contains(QStringLiteral("rota_execucao")))
+        addMissingColumns(db, "rota_execucao", {{"finalizada", "INTEGER DEFAULT 0"}});
+    else
+        run(db, kRotaExecucao);
+    if (present.contains(QStringLiteral("rota_execucao_status")))
+        addMissingColumns(db, "rota_execucao_status", {{"justificativa", "TEXT"}});
+    else
+        run(db, kRotaExecucaoStatus);
+}
+
+void upgradeUsuariosHorarioEPessoas(Database &db) {
+    addMissingColumns(db, "usuarios", {{"horai", "TEXT"}, {"horaf", "TEXT"}});
+    if (!db.tableExists(QStringLiteral("pessoas")))
+        run(db, kPessoas);
+}
+
+void rebuildConfigPostgres(Database &db) {
+    const QSet<QString> columns = columnNames(db, QStringLiteral("config_postgres"));
+    if (columns.contains(QStringLiteral("usuario_criptografado")) ||
+        columns.contains(QStringLiteral("senha_criptografada")) ||
+        columns.contains(QStringLiteral("database")))
+        run(db, kRebuildConfigPostgres);
+}
+
+// In the order they run: ascending, except 39, 38 and 37, which the former release ran in
+// that order after 36.
+const UpgradeStep kUpgradeSteps[] = {
+    {2, OnFailure::Ends, nullptr, [](Database &db) { run(db, kUsuariosOriginal); }},
+    {3, OnFailure::Ends, nullptr, [](Database &db) { run(db, kProdutosEstoque); }},
+    // Steps 4 to 8 rely on SQLite refusing a column that already exists.
+    {4, OnFailure::GoesOn, "Aviso ao adicionar fracao_qtde: ",
+     [](Database &db) { run(db, "ALTER TABLE produtos ADD COLUMN fracao_qtde REAL"); }},
+    {5, OnFailure::GoesOn, "Aviso ao adicionar id_pessoa: ",
+     [](Database &db) {
+         run(db, "ALTER TABLE clientes ADD COLUMN id_pessoa INTEGER;"
+                 "CREATE INDEX IF NOT EXISTS idx_clientes_id_pessoa ON clientes(id_pessoa)");
+     }},
+    {6, OnFailure::GoesOn, "Aviso ao adicionar inscricao_estadual: ",
+     [](Database &db) { run(db, "ALTER TABLE clientes ADD COLUMN inscricao_estadual TEXT"); }},
+    {7, OnFailure::GoesOn, "Aviso ao adicionar campos de pendência/bloqueio: ",
+     [](Database &db) {
+         run(db, "ALTER TABLE clientes ADD COLUMN tem_pendencia_financeira INTEGER DEFAULT 0;"
+                 "ALTER TABLE clientes ADD COLUMN bloqueado INTEGER DEFAULT 0");
+     }},
+    {8, OnFailure::GoesOn, "Aviso ao adicionar campos de situação: ",
+     [](Database &db) {
+         run(db, "ALTER TABLE clientes ADD COLUMN id_situacao INTEGER;"
+                 "ALTER TABLE clientes ADD COLUMN descricao_situacao TEXT");
+     }},
+    {9, OnFailure::Ends, "❌ Erro ao aplicar migração versão 9: ",
+     [](Database &db) {
+         addMissingColumns(db, "rotas",
+                           {{"tipo_frequencia", "TEXT DEFAULT 'nenhuma'"},
+                            {"dia_semana", "INTEGER"},
+                            {"intervalo_dias", "INTEGER"},
+                            {"dia_mes", "INTEGER"},
+                            {"data_inicio", "TEXT"},
+                            {"proxima_execucao", "TEXT"}});
+     }},
+    {10, OnFailure::Ends, "❌ Erro ao aplicar migração versão 10: ",
+     [](Database &db) {
+         addMissingColumns(db, "pedidos", {{"id_rota", "INTEGER"}});
+         run(db, "CREATE INDEX IF NOT EXISTS idx_pedidos_id_rota ON pedidos(id_rota)");
+     }},
+    {11, OnFailure::Ends, "❌ Erro ao aplicar migração versão 11: ",
+     [](Database &db) {
+         addMissingColumns(db, "clientes", {{"horario_atendimento", "TEXT"}});
+     }},
+    {12, OnFailure::Ends, "❌ Erro ao aplicar migração versão 12: ", &upgradeRotaExecucao},
+    {13, OnFailure::Ends, "❌ Erro ao aplicar migração versão 13: ",
+     [](Database &db) {
+         addMissingColumns(db, "rota_execucao_status", {{"justificativa", "TEXT"}});
+     }},
+    {14, OnFailure::Ends, "❌ Erro ao aplicar migração versão 14: ",
+     [](Database &db) {
+         addMissingColumns(db, "pedidos", {{"tipo", "TEXT DEFAULT 'VENDA'"}});
+     }},
+    {15, OnFailure::Ends, "❌ Erro ao aplicar migração versão 15: ",
+     [](Database &db) {
+         addMissingColumns(db, "pedidos_itens",
+                           {{"desconto_percentual", "REAL"}, {"desconto_valor", "REAL"}});
+     }},
+    {16, OnFailure::Ends, "❌ Erro ao aplicar migração versão 16: ",
+     [](Database &db) {
+         addMissingColumns(db, "usuarios", {{"id_pessoa", "INTEGER"}});
+         run(db, "CREATE INDEX IF NOT EXISTS idx_usuarios_id_pessoa ON usuarios(id_pessoa)");
+     }},
+    {17, OnFailure::Ends, "❌ Erro ao aplicar migração versão 17: ",
+     [](Database &db) {
+         addMissingColumns(db, "pedidos", {{"id_ped_venda_hadrel", "INTEGER"}});
+         run(db,
+             "CREATE INDEX IF NOT EXISTS idx_pedidos_id_ped_venda_hadrel ON pedidos(id_ped_venda_hadrel)");
+     }},
+    {18, OnFailure::Ends, "❌ Erro ao aplicar migração versão 18: ",
+     [](Database &db) {
+         run(db, kPagamentosOriginal);
+         addMissingColumns(db, "pedidos", {{"id_forma", "INTEGER"}, {"id_condicao", "INTEGER"}});
+         run(db, "CREATE INDEX IF NOT EXISTS idx_pedidos_id_forma ON pedidos(id_forma);"
+                 "CREATE INDEX IF NOT EXISTS idx_pedidos_id_condicao ON pedidos(id_condicao)");
+     }},
+    {19, OnFailure::Ends, "❌ Erro ao aplicar migração versão 19: ",
+     [](Database &db) {
+         addMissingColumns(db, "tabelas_preco", {{"tipo", "TEXT"}});
+     }},
+    {20, OnFailure::Ends,
+     "❌ Erro ao aplicar migração versão 20: ", [](Database &db) { run(db, kProdutosFotos); }},
+    {21, OnFailure::Ends,
+     "❌ Erro ao aplicar migração versão 21: ", [](Database &db) { run(db, kClientesFotos); }},
+    {22, OnFailure::GoesOn, "❌ Erro ao aplicar migração versão 22: ",
+     [](Database &db) {
+         addMissingColumns(db, "clientes", {{"regime_tributario", "TEXT"}});
+     }},
+    {23, OnFailure::GoesOn, "❌ Erro ao aplicar migração versão 23: ",
+     [](Database &db) {
+         addMissingColumns(db, "clientes", {{"orgao_publico", "INTEGER DEFAULT 0"}});
+     }},
+    {24, OnFailure::GoesOn,
+     "❌ Erro ao aplicar migração versão 24: ", [](Database &db) { run(db, kResponsaveis); }},
+    {25, OnFailure::GoesOn,
+     "❌ Erro ao aplicar migração versão 25: ", [](Database &db) { run(db, kCidades); }},
+    {26, OnFailure::Ends,
+     "❌ Erro ao aplicar migração versão 26: ", [](Database &db) { run(db, kPagamentosCliente); }},
+    {27, OnFailure::Ends,
+     "❌ Erro ao aplicar migração versão 27: ", [](Database &db) { run(db, kEnderecosCliente); }},
+    {28, OnFailure::Ends,
+     "❌ Erro ao aplicar migração versão 28: ", [](Database &db) { run(db, kEmailsCliente); }},
+    {29, OnFailure::Ends, "❌ Erro ao aplicar migração versão 29: ",
+     [](Database &db) {
+         addMissingColumns(db, "pedidos",
+                           {{"subtotal", "REAL DEFAULT 0"},
+                            {"desconto", "REAL DEFAULT 0"},
+                            {"desconto_percentual", "REAL DEFAULT 0"},
+                            {"acrescimo", "REAL DEFAULT 0"},
+                            {"acrescimo_percentual", "REAL DEFAULT 0"}});
+         addMissingColumns(db, "pedidos_itens",
+                           {{"acrescimo_percentual", "REAL"}, {"acrescimo_valor", "REAL"}});
+     }},
+    {30, OnFailure::Ends, "❌ Erro ao aplicar migração versão 30: ",
+     [](Database &db) {
+         addMissingColumns(db, "pedidos",
+                           {{"frete", "REAL DEFAULT 0"},
+                            {"seguro", "REAL DEFAULT 0"},
+                            {"outras_despesas", "REAL DEFAULT 0"}});
+         addMissingColumns(
+             db, "pedidos_itens",
+             {{"valor_frete", "REAL"}, {"valor_seguro", "REAL"}, {"valor_outras_despesas", "REAL"}});
+     }},
+    {31, OnFailure::Ends,
+     "❌ Erro ao aplicar migração versão 31: ", [](Database &db) { run(db, kHistoricoPedidos); }},
+    {32, OnFailure::Ends, "❌ Erro ao aplicar migração versão 32: ", &upgradeUsuariosHorarioEPessoas},
+    {33, OnFailure::Ends, "❌ Erro ao aplicar migração versão 33: ",
+     [](Database &db) {
+         addMissingColumns(db, "pedidos", {{"cod_ped_venda_hadrel", "TEXT"}});
+     }},
+    {34, OnFailure::Ends, "❌ Erro ao aplicar migração versão 34: ", &rebuildConfigPostgres},
+    {35, OnFailure::Ends, "❌ Erro ao aplicar migração versão 35: ",
+     [](Database &db) {
+         addMissingColumns(db, "config_postgres", {{"cnpj", "TEXT"}});
+     }},
+    {36, OnFailure::Ends,
+     "❌ Erro ao criar tabela drevant_tokens: ", [](Database &db) { run(db, kDrevantTokens); }},
+    {39, OnFailure::Ends, "❌ Erro ao aplicar migração versão 39: ",
+     [](Database &db) {
+         addMissingColumns(db, "usuarios", {{"id_usuario_hadrel", "INTEGER"}});
+         run(db, "CREATE INDEX IF NOT EXISTS idx_usuarios_id_usuario_hadrel ON usuarios(id_usuario_hadrel)");
+     }},
+    {38, OnFailure::GoesOn, "❌ Erro ao adicionar coluna id_pessoa à tabela vendedores: ",
+     [](Database &db) {
+         addMissingColumns(db, "vendedores", {{"id_pessoa", "INTEGER"}});
+     }},
+    {37, OnFailure::Ends,
+     "❌ Erro ao criar tabela sync_control: ", [](Database &db) { run(db, kSyncControl); }},
+};
+
+} // namespace
+
+void DatabaseMigrations::onUpgrade(Database &db, int oldVersion, int newVersion) {
+    qDebug().noquote()
+        << QStringLiteral("🔄 Iniciando migração do banco: versão %1 -> %2").arg(oldVersion).arg(newVersion);
+    for (const UpgradeStep &step : kUpgradeSteps) {
+        if (oldVersion >= step.version)
+            continue;
+        try {
+            step.apply(db);
+        } catch (const std::exception &e) {
+            const QString error = QString::fromUtf8(e.what());
+            if (step.warning)
+                qWarning().noquote() << QString::fromUtf8(step.warning) + error;
+            if (step.onFailure == OnFailure::GoesOn)
+                continue;
+            // The open rolls back every step of this upgrade; say which one stopped it.
+            const auto *dbError = dynamic_cast<const DatabaseError *>(&e);
+            throw DatabaseError(
+                QStringLiteral("Falha ao atualizar o banco de dados da versão %1 para %2 (passo %3): %4")
+                    .arg(oldVersion)
+                    .arg(newVersion)
+                    .arg(step.version)
+                    .arg(error),
+                dbError ? dbError->extendedCode() : SQLITE_ERROR);
+        }
+    }
+    qDebug().noquote()
+        << QStringLiteral("✅ Migração do banco concluída: versão %1 -> %2").arg(oldVersion).arg(newVersion);
+}

@@ -1,0 +1,345 @@
+#include "database/DatabaseHelper.h"
+#include "database/DatabaseMigrations.h"
+#include "support/LegacyDatabaseFixtures.h"
+
+#include <QMap>
+#include <QSet>
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+namespace {
+
+namespace F = LegacyDatabaseFixtures;
+
+// Everything a file holds: version, schema objects and every row of every table by rowid.
+struct Snapshot {
+    int version = 0;
+    QStringList schema; // "type name: sql", sorted
+    QMap<QString, QMap<qint64, DbRow>> rows;
+};
+
+Snapshot takeSnapshot(const QString &path) {
+    auto db = Database::open(path);
+    Snapshot s;
+    s.version = db->userVersion();
+    for (const DbRow &object : db->query("SELECT type, name, sql FROM sqlite_master ORDER BY type, name"))
+        s.schema << object["type"].toString() + " " + object["name"].toString() + ": " +
+                        object["sql"].toString();
+    for (const DbRow &table :
+         db->query("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'")) {
+        const QString name = table["name"].toString();
+        auto &byId = s.rows[name];
+        for (DbRow row : db->query(QString("SELECT rowid AS _rowid_, * FROM \"%1\"").arg(name))) {
+            const qint64 rowid = row.take("_rowid_").toLongLong();
+            byId.insert(rowid, row);
+        }
+    }
+    db->close();
+    return s;
+}
+
+bool sameValue(const QVariant &a, const QVariant &b) {
+    if (!a.isValid() || !b.isValid())
+        return a.isValid() == b.isValid();
+    return a.typeId() == b.typeId() && a == b;
+}
+
+QString show(const QVariant &v) {
+    return v.isValid() ? QString("%1 (%2)").arg(v.toString(), v.typeName()) : QStringLiteral("NULL");
+}
+
+// Every value of `before` is still in `after`, by table, row id and column, except the columns
+// the upgrade drops on purpose.
+void expectNothingLost(const Snapshot &before, const Snapshot &after,
+                       const QSet<QString> &droppedColumns = {}) {
+    for (auto table = before.rows.cbegin(); table != before.rows.cend(); ++table) {
+        ASSERT_TRUE(after.rows.contains(table.key())) << "table lost: " << table.key().toStdString();
+        const auto &afterRows = after.rows[table.key()];
+        for (auto row = table->cbegin(); row != table->cend(); ++row) {
+            ASSERT_TRUE(afterRows.contains(row.key()))
+                << "row lost: " << table.key().toStdString() << " #" << row.key();
+            const DbRow &now = afterRows[row.key()];
+            for (auto column = row->cbegin(); column != row->cend(); ++column) {
+                const QString qualified = table.key() + "." + column.key();
+                if (droppedColumns.contains(qualified))
+                    continue;
+                EXPECT_TRUE(now.contains(column.key())) << "column lost: " << qualified.toStdString();
+                EXPECT_TRUE(sameValue(column.value(), now.value(column.key())))
+                    << qualified.toStdString() << " #" << row.key() << ": "
+                    << show(column.value()).toStdString() << " became "
+                    << show(now.value(column.key())).toStdString();
+            }
+        }
+    }
+}
+
+// Collects warning lines while alive.
+class WarningCapture {
+public:
+    WarningCapture() {
+        lines().clear();
+        previous_ =
+            qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+                if (type == QtWarningMsg)
+                    lines() << text;
+            });
+    }
+    ~WarningCapture() { qInstallMessageHandler(previous_); }
+    static QStringList &lines() {
+        static QStringList captured;
+        return captured;
+    }
+
+private:
+    QtMessageHandler previous_;
+};
+
+class SchemaUpgradeTest : public testing::Test {
+protected:
+    void SetUp() override { helper().setLifecycle(DatabaseLifecycle::standard()); }
+    void TearDown() override { helper().closeAndReset(); }
+
+    static DatabaseHelper &helper() { return DatabaseHelper::instance(); }
+    static QString path() { return helper().getDatabaseFilePath(); }
+
+    static void writeFixture(int version, const QStringList &scripts) {
+        helper().closeAndReset();
+        F::writeDatabaseFile(path(), version, scripts);
+    }
+    // Opens through the facade (upgrade and start-up pass), then closes again.
+    static void openAndClose() {
+        helper().database();
+        helper().closeAndReset();
+    }
+    static QStringList columns(const QString &table) {
+        QStringList names;
+        for (const DbRow &row : helper().database()->query("SELECT name FROM pragma_table_info(?)", {table}))
+            names << row["name"].toString();
+        return names;
+    }
+};
+
+struct GoodFixture {
+    const char *name;
+    int version;
+    QStringList (*scripts)();
+    QSet<QString> droppedColumns;
+};
+
+const QSet<QString> kFormerConfigColumns = {"config_postgres.database",
+                                            "config_postgres.usuario_criptografado",
+                                            "config_postgres.senha_criptografada"};
+
+TEST_F(SchemaUpgradeTest, UpgradeKeepsEveryRowAndReopeningChangesNothing) {
+    const GoodFixture fixtures[] = {
+        {"version 1", 1, &F::version1, kFormerConfigColumns},
+        {"version 33", 33, &F::version33, kFormerConfigColumns},
+        {"version 52", 52, &F::version52, {}},
+    };
+    for (const GoodFixture &fixture : fixtures) {
+        SCOPED_TRACE(fixture.name);
+        writeFixture(fixture.version, fixture.scripts());
+        const Snapshot before = takeSnapshot(path());
+
+        openAndClose();
+        const Snapshot upgraded = takeSnapshot(path());
+        EXPECT_EQ(upgraded.version, DatabaseLifecycle::kCurrentVersion);
+        expectNothingLost(before, upgraded, fixture.droppedColumns);
+
+        openAndClose();
+        const Snapshot reopened = takeSnapshot(path());
+        EXPECT_EQ(reopened.schema, upgraded.schema);
+        EXPECT_EQ(reopened.rows, upgraded.rows);
+    }
+}
+
+TEST_F(SchemaUpgradeTest, ColumnsAddedToOldRowsHoldTheirDefaults) {
+    writeFixture(1, F::version1());
+    auto db = helper().database();
+
+    struct Expected {
+        const char *table;
+        qint64 id;
+        const char *column;
+        QVariant value;
+    };
+    const Expected expected[] = {
+        {"clientes", 1, "id_pessoa", {}},
+        {"clientes", 1, "inscricao_estadual", {}},
+        {"clientes", 1, "tem_pendencia_financeira", qint64(0)},
+        {"clientes", 5, "bloqueado", qint64(0)},
+        {"clientes", 2, "id_situacao", {}},
+        {"clientes", 2, "horario_atendimento", {}},
+        {"clientes", 2, "orgao_publico", qint64(0)},
+        {"produtos", 2, "fracao_qtde", {}},
+        {"tabelas_preco", 1, "tipo", {}},
+        {"rotas", 1, "tipo_frequencia", QString("nenhuma")},
+        {"rotas", 2, "proxima_execucao", {}},
+        {"pedidos", 1, "id_rota", {}},
+        {"pedidos", 1, "tipo", QString("VENDA")},
+        {"pedidos", 7, "id_ped_venda_hadrel", {}},
+        {"pedidos", 7, "id_forma", {}},
+        {"pedidos", 7, "id_condicao", {}},
+        {"pedidos", 1, "subtotal", 0.0},
+        {"pedidos", 2, "acrescimo_percentual", 0.0},
+        {"pedidos", 2, "outras_despesas", 0.0},
+        {"pedidos", 7, "cod_ped_venda_hadrel", {}},
+        {"pedidos_itens", 2, "desconto_valor", {}},
+        {"pedidos_itens", 2, "acrescimo_valor", {}},
+        {"pedidos_itens", 3, "valor_outras_despesas", {}},
+        {"config_postgres", 3, "cnpj", {}},
+    };
+    for (const Expected &e : expected) {
+        const auto row = db->queryFirst(QString("SELECT * FROM %1 WHERE id = ?").arg(e.table), {e.id});
+        ASSERT_TRUE(row) << e.table << " #" << e.id;
+        ASSERT_TRUE(row->contains(e.column)) << e.table << "." << e.column << " missing";
+        EXPECT_TRUE(sameValue(row->value(e.column), e.value))
+            << e.table << "." << e.column << " #" << e.id << " is "
+            << show(row->value(e.column)).toStdString();
+    }
+}
+
+TEST_F(SchemaUpgradeTest, ConfigPostgresIsRebuiltOnlyWhenItHoldsFormerColumns) {
+    writeFixture(33, F::version33());
+    EXPECT_EQ(columns("config_postgres"),
+              QStringList({"id", "host", "port", "data_criacao", "ultima_atualizacao", "cnpj"}));
+    const DbRows rows =
+        helper().database()->query("SELECT id, host, port, cnpj FROM config_postgres ORDER BY id");
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0]["id"].toLongLong(), 3);
+    EXPECT_EQ(rows[0]["host"].toString(), QString("erp.exemplo.com.br"));
+    EXPECT_EQ(rows[0]["port"].toLongLong(), 5432);
+    EXPECT_EQ(rows[1]["id"].toLongLong(), 7);
+    EXPECT_EQ(rows[1]["port"].toLongLong(), 8080);
+    EXPECT_FALSE(rows[1]["cnpj"].isValid());
+    // A new row continues after the highest kept id, as before the rebuild.
+    EXPECT_EQ(helper().database()->insert(
+                  "INSERT INTO config_postgres (host, port, data_criacao) VALUES ('h', 1, 'd')"),
+              8);
+
+    writeFixture(33, F::version33WithCurrentConfig());
+    EXPECT_EQ(columns("config_postgres"),
+              QStringList({"id", "host", "port", "apelido", "data_criacao", "ultima_atualizacao", "cnpj"}));
+    EXPECT_EQ(helper().database()->scalar("SELECT apelido FROM config_postgres WHERE id = 2").toString(),
+              QString("Produção"));
+}
+
+TEST_F(SchemaUpgradeTest, VersionFiftyTwoRunsNoEarlierStep) {
+    writeFixture(52, F::version52());
+    auto db = helper().database();
+    // Indexes that only the earlier steps make.
+    EXPECT_FALSE(db->indexExists("idx_pedidos_id_rota")) << "step 10 ran";
+    EXPECT_FALSE(db->indexExists("idx_pedidos_id_forma")) << "step 18 ran";
+    EXPECT_FALSE(db->indexExists("idx_usuarios_id_usuario_hadrel")) << "step 39 ran";
+}
+
+struct FailingFixture {
+    const char *name;
+    int version;
+    QStringList (*scripts)();
+};
+
+TEST_F(SchemaUpgradeTest, StepThatEndsRollsBackTheWholeUpgradeAtEveryOpen) {
+    const FailingFixture fixtures[] = {
+        {"version 8 without rotas", 8, &F::version8WithoutRotas},
+        // Steps 2 to 8 run before step 9 fails: they must be undone as well.
+        {"version 1 without rotas", 1, &F::version1WithoutRotas},
+    };
+    for (const FailingFixture &fixture : fixtures) {
+        SCOPED_TRACE(fixture.name);
+        writeFixture(fixture.version, fixture.scripts());
+        const Snapshot before = takeSnapshot(path());
+
+        QString firstError;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                helper().database();
+                ADD_FAILURE() << "the open should fail";
+            } catch (const DatabaseError &e) {
+                EXPECT_TRUE(e.message().contains(QString("versão %1 para 53 (passo 9)").arg(fixture.version)))
+                    << e.message().toStdString();
+                EXPECT_TRUE(e.message().contains("rotas")) << e.message().toStdString();
+                EXPECT_EQ(e.code(), SQLITE_ERROR);
+                if (attempt == 0)
+                    firstError = e.message();
+                else
+                    EXPECT_EQ(e.message(), firstError);
+            }
+            const Snapshot after = takeSnapshot(path());
+            EXPECT_EQ(after.version, fixture.version);
+            EXPECT_EQ(after.schema, before.schema);
+            EXPECT_EQ(after.rows, before.rows);
+        }
+    }
+}
+
+struct GoesOnCase {
+    const char *name;
+    int version;
+    QStringList (*scripts)();
+    const char *warning;
+    const char *table;  // a later step's work, done all the same
+    const char *column; // nullptr: the table itself
+};
+
+TEST_F(SchemaUpgradeTest, StepThatGoesOnLogsItsWarningAndTheUpgradeCompletes) {
+    const GoesOnCase cases[] = {
+        {"inscricao_estadual already there", 3, &F::version3WithInscricaoEstadual,
+         "Aviso ao adicionar inscricao_estadual: ", "clientes", "bloqueado"},
+        {"vendedores missing", 36, &F::version36WithoutVendedores,
+         "❌ Erro ao adicionar coluna id_pessoa à tabela vendedores: ", "sync_control", nullptr},
+    };
+    for (const GoesOnCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFixture(c.version, c.scripts());
+        const Snapshot before = takeSnapshot(path());
+        {
+            WarningCapture warnings;
+            helper().database();
+            EXPECT_EQ(WarningCapture::lines().filter(c.warning).size(), 1)
+                << WarningCapture::lines().join('\n').toStdString();
+        }
+        auto db = helper().database();
+        EXPECT_EQ(db->userVersion(), DatabaseLifecycle::kCurrentVersion);
+        if (c.column)
+            EXPECT_TRUE(db->columnExists(c.table, c.column));
+        else
+            EXPECT_TRUE(db->tableExists(c.table));
+        helper().closeAndReset();
+        expectNothingLost(before, takeSnapshot(path()), kFormerConfigColumns);
+    }
+}
+
+int traceStatement(unsigned, void *context, void *, void *sql) {
+    static_cast<QStringList *>(context)->append(
+        QString::fromUtf8(static_cast<const char *>(sql)).simplified());
+    return 0;
+}
+
+TEST_F(SchemaUpgradeTest, VersionThirtySixRunsStepsThirtyNineToThirtySevenInReverseOrder) {
+    const QString file = path() + ".order";
+    F::writeDatabaseFile(file, 36, F::version33());
+    auto db = Database::open(file);
+    QStringList statements;
+    sqlite3_trace_v2(db->handle(), SQLITE_TRACE_STMT, &traceStatement, &statements);
+    db->transaction([&] { DatabaseMigrations::onUpgrade(*db, 36, 53); }, TransactionMode::Exclusive);
+    sqlite3_trace_v2(db->handle(), 0, nullptr, nullptr);
+
+    auto firstIndexOf = [&](const QString &fragment) {
+        for (int i = 0; i < statements.size(); ++i)
+            if (statements[i].contains(fragment))
+                return i;
+        ADD_FAILURE() << "not run: " << fragment.toStdString();
+        return -1;
+    };
+    const int step39 = firstIndexOf("ALTER TABLE usuarios ADD COLUMN id_usuario_hadrel");
+    const int step38 = firstIndexOf("ALTER TABLE vendedores ADD COLUMN id_pessoa");
+    const int step37 = firstIndexOf("CREATE TABLE IF NOT EXISTS sync_control");
+    EXPECT_LT(step39, step38);
+    EXPECT_LT(step38, step37);
+    EXPECT_TRUE(statements.filter("drevant_tokens").isEmpty()) << "step 36 is not for a version-36 file";
+    db->close();
+}
+
+} // namespace
