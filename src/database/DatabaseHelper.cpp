@@ -101,7 +101,8 @@ void DatabaseHelper::resetLocalDatabase() {
     std::lock_guard lock(openMutex_);
     const QString path = getDatabaseFilePath();
     closeAndReset();
-    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
+    // Companions first: when one cannot go, the database itself is still intact.
+    for (const QString &suffix : {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal"), QString()}) {
         QFile file(path + suffix);
         if (file.exists() && !file.remove())
             throw DatabaseError(
