@@ -24,5 +24,6 @@ void MainWindow::registerRoutes() {
     };
     navigator_->registerRoute(QString::fromLatin1(kLoginRoute), placeholder(tr("Login"), kLoginRoute));
     navigator_->registerRoute(QString::fromLatin1(kHomeRoute), placeholder(tr("Início"), kHomeRoute));
-    navigator_->registerRoute(QString::fromLatin1(kConfigRoute), placeholder(tr("Configurações"), kConfigRoute));
+    navigator_->registerRoute(QString::fromLatin1(kConfigRoute),
+                              placeholder(tr("Configurações"), kConfigRoute));
 }

@@ -9,13 +9,21 @@ Navigator::Navigator(QStackedWidget *stack, RouteObserver *observer, QObject *pa
     , stack_(stack)
     , observer_(observer) {}
 
-void Navigator::registerRoute(const QString &name, PageFactory factory) { routes_.insert(name, std::move(factory)); }
+void Navigator::registerRoute(const QString &name, PageFactory factory) {
+    routes_.insert(name, std::move(factory));
+}
 
-bool Navigator::hasRoute(const QString &name) const { return routes_.contains(name); }
+bool Navigator::hasRoute(const QString &name) const {
+    return routes_.contains(name);
+}
 
-QWidget *Navigator::currentPage() const { return entries_.isEmpty() ? nullptr : entries_.last().page.data(); }
+QWidget *Navigator::currentPage() const {
+    return entries_.isEmpty() ? nullptr : entries_.last().page.data();
+}
 
-QString Navigator::currentRouteName() const { return entries_.isEmpty() ? QString() : entries_.last().routeName; }
+QString Navigator::currentRouteName() const {
+    return entries_.isEmpty() ? QString() : entries_.last().routeName;
+}
 
 QWidget *Navigator::show(QWidget *page, const QString &routeName, ResultCallback onResult) {
     entries_.append({page, routeName, std::move(onResult)});

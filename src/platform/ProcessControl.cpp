@@ -14,9 +14,13 @@ QString SystemProcessControl::executablePath() const {
     return path.isEmpty() ? QString() : QFileInfo(path).canonicalFilePath();
 }
 
-QStringList SystemProcessControl::arguments() const { return QCoreApplication::arguments().mid(1); }
+QStringList SystemProcessControl::arguments() const {
+    return QCoreApplication::arguments().mid(1);
+}
 
-QString SystemProcessControl::workingDirectory() const { return QDir::currentPath(); }
+QString SystemProcessControl::workingDirectory() const {
+    return QDir::currentPath();
+}
 
 void SystemProcessControl::startDetached(const QString &program, const QStringList &arguments,
                                          const QString &workingDirectory) {
@@ -25,8 +29,9 @@ void SystemProcessControl::startDetached(const QString &program, const QStringLi
     process.setArguments(arguments);
     process.setWorkingDirectory(workingDirectory);
     if (!process.startDetached())
-        throw std::runtime_error(
-            QStringLiteral("Não foi possível iniciar %1: %2").arg(program, process.errorString()).toStdString());
+        throw std::runtime_error(QStringLiteral("Não foi possível iniciar %1: %2")
+                                     .arg(program, process.errorString())
+                                     .toStdString());
 }
 
 void SystemProcessControl::exitProcess(int code) {
@@ -38,4 +43,6 @@ void SystemProcessControl::exitProcess(int code) {
         std::exit(code);
 }
 
-void SystemProcessControl::closeApplication() { QCoreApplication::quit(); }
+void SystemProcessControl::closeApplication() {
+    QCoreApplication::quit();
+}

@@ -17,8 +17,14 @@ void AppVersion::set(const std::optional<QString> &version, const std::optional<
     buildNumber_ = present(buildNumber);
 }
 
-QString AppVersion::version() { return version_.value_or(QStringLiteral("0.0.0")); }
+QString AppVersion::version() {
+    return version_.value_or(QStringLiteral("0.0.0"));
+}
 
-QString AppVersion::buildNumber() { return buildNumber_.value_or(QStringLiteral("0")); }
+QString AppVersion::buildNumber() {
+    return buildNumber_.value_or(QStringLiteral("0"));
+}
 
-QString AppVersion::getFullVersion() { return version() + QLatin1Char('+') + buildNumber(); }
+QString AppVersion::getFullVersion() {
+    return version() + QLatin1Char('+') + buildNumber();
+}

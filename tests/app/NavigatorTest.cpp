@@ -1,5 +1,5 @@
-#include "app/MainWindow.h"
 #include "app/Navigator.h"
+#include "app/MainWindow.h"
 #include "app/RouteObserver.h"
 
 #include <QCoreApplication>

@@ -16,7 +16,8 @@ int main(int argc, char **argv) {
     const bool firstStart = !log.exists();
     if (!log.open(QIODevice::Append))
         return 3;
-    log.write((args.join(QLatin1Char('|')) + QLatin1Char('|') + QDir::currentPath() + QLatin1Char('\n')).toUtf8());
+    log.write(
+        (args.join(QLatin1Char('|')) + QLatin1Char('|') + QDir::currentPath() + QLatin1Char('\n')).toUtf8());
     log.close();
     if (!firstStart)
         return 0;

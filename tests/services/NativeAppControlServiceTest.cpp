@@ -1,5 +1,5 @@
-#include "platform/ProcessControl.h"
 #include "services/NativeAppControlService.h"
+#include "platform/ProcessControl.h"
 
 #include <QDir>
 #include <QElapsedTimer>
