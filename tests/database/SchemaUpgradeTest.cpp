@@ -120,6 +120,43 @@ protected:
     }
 };
 
+// Tables with their columns (name, type, NOT NULL, default, key) and indexes (table, unique,
+// origin, partial, key columns), as PRAGMA table_info and index_list report them. Column order
+// is left out on purpose: added columns come last on an upgraded file.
+struct SchemaShape {
+    QMap<QString, QSet<QString>> columns;
+    QMap<QString, QString> indexes;
+};
+
+std::string listed(QStringList items) {
+    items.sort();
+    return items.join(QStringLiteral("\n")).toStdString();
+}
+
+SchemaShape shapeOf(Database &db) {
+    SchemaShape shape;
+    for (const DbRow &table :
+         db.query("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'")) {
+        const QString name = table["name"].toString();
+        for (const DbRow &c : db.query("SELECT * FROM pragma_table_info(?)", {name}))
+            shape.columns[name] << QString("%1 %2 notnull=%3 default=%4 pk=%5")
+                                       .arg(c["name"].toString(), c["type"].toString(),
+                                            c["notnull"].toString(), c["dflt_value"].toString(),
+                                            c["pk"].toString());
+        for (const DbRow &i : db.query("SELECT * FROM pragma_index_list(?)", {name})) {
+            QStringList keys;
+            for (const DbRow &k :
+                 db.query("SELECT name FROM pragma_index_info(?) ORDER BY seqno", {i["name"]}))
+                keys << (k["name"].isValid() ? k["name"].toString() : QStringLiteral("<expr>"));
+            shape.indexes.insert(i["name"].toString(),
+                                 QString("%1 unique=%2 origin=%3 partial=%4 (%5)")
+                                     .arg(name, i["unique"].toString(), i["origin"].toString(),
+                                          i["partial"].toString(), keys.join(',')));
+        }
+    }
+    return shape;
+}
+
 struct GoodFixture {
     const char *name;
     int version;
@@ -232,6 +269,37 @@ TEST_F(SchemaUpgradeTest, VersionFiftyTwoRunsNoEarlierStep) {
     EXPECT_FALSE(db->indexExists("idx_pedidos_id_rota")) << "step 10 ran";
     EXPECT_FALSE(db->indexExists("idx_pedidos_id_forma")) << "step 18 ran";
     EXPECT_FALSE(db->indexExists("idx_usuarios_id_usuario_hadrel")) << "step 39 ran";
+}
+
+TEST_F(SchemaUpgradeTest, DISABLED_UpgradedFileDiffersFromNewFileOnlyByStepIndexesAndColumnOrder) {
+    helper().resetLocalDatabase();
+    const SchemaShape created = shapeOf(*helper().database());
+    writeFixture(1, F::version1());
+    const SchemaShape upgraded = shapeOf(*helper().database());
+
+    EXPECT_EQ(listed(upgraded.columns.keys()), listed(created.columns.keys()));
+    for (auto table = created.columns.cbegin(); table != created.columns.cend(); ++table) {
+        const QSet<QString> have = upgraded.columns.value(table.key());
+        EXPECT_EQ(listed((have - table.value()).values()), "")
+            << "only on the upgraded file, in " << table.key().toStdString();
+        EXPECT_EQ(listed((table.value() - have).values()), "")
+            << "only on a new file, in " << table.key().toStdString();
+    }
+
+    // Plain indexes the steps make that a new file doesn't have, and the two that come with
+    // tipos_telefone when the start-up pass (not the create step) makes that table.
+    const QSet<QString> extraOnUpgraded = {"idx_clientes_id_pessoa",    "idx_pedidos_id_rota",
+                                           "idx_usuarios_id_pessoa",    "idx_pedidos_id_ped_venda_hadrel",
+                                           "idx_pedidos_id_forma",      "idx_pedidos_id_condicao",
+                                           "idx_tipos_telefone_filial", "idx_tipos_telefone_id"};
+    for (auto index = created.indexes.cbegin(); index != created.indexes.cend(); ++index)
+        EXPECT_EQ(upgraded.indexes.value(index.key()).toStdString(), index.value().toStdString())
+            << index.key().toStdString();
+    QSet<QString> onlyUpgraded;
+    for (auto index = upgraded.indexes.cbegin(); index != upgraded.indexes.cend(); ++index)
+        if (!created.indexes.contains(index.key()))
+            onlyUpgraded << index.key();
+    EXPECT_EQ(listed(onlyUpgraded.values()), listed(extraOnUpgraded.values()));
 }
 
 struct FailingFixture {
