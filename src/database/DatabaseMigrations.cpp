@@ -1,6 +1,7 @@
 #include "database/DatabaseMigrations.h"
 
 #include "database/Database.h"
+#include "database/DatabaseTables.h"
 
 #include <QDebug>
 #include <QSet>
@@ -58,9 +59,15 @@ void run(Database &db, const char *script) {
     db.executeScript(QString::fromUtf8(script));
 }
 
-// Tables as the steps create them. Where a step creates a table in its current shape, the
-// definition matches a new file's; usuarios (step 2) and the payment tables (step 18) are
-// created as they were then and receive their later columns from later steps and checks.
+// Creates tables and indexes exactly as a new file has them, each only when missing.
+void createAsNewFile(Database &db, std::initializer_list<const char *> objects) {
+    for (const char *name : objects)
+        db.executeScript(DatabaseTables::createStatement(QString::fromUtf8(name)));
+}
+
+// Tables that steps create in an older shape than a new file's: they receive their later
+// columns from later steps and start-up checks. historico_pedidos is not made by the create
+// step at all (the start-up pass makes it on a new file).
 
 constexpr const char *kUsuariosOriginal = R"sql(
 CREATE TABLE IF NOT EXISTS usuarios (
@@ -70,40 +77,6 @@ CREATE TABLE IF NOT EXISTS usuarios (
     senha_hash TEXT NOT NULL,
     data_criacao TEXT NOT NULL,
     ativo INTEGER DEFAULT 1
-))sql";
-
-constexpr const char *kProdutosEstoque = R"sql(
-CREATE TABLE IF NOT EXISTS produtos_estoque (
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
-    id_produto INTEGER NOT NULL REFERENCES produtos(id),
-    cod_filial INTEGER NOT NULL,
-    saldo_atual REAL NOT NULL DEFAULT 0,
-    data_criacao TEXT NOT NULL,
-    ultima_sincronizacao TEXT,
-    sincronizado INTEGER DEFAULT 0,
-    UNIQUE(id_produto, cod_filial)
-))sql";
-
-constexpr const char *kRotaExecucao = R"sql(
-CREATE TABLE IF NOT EXISTS rota_execucao (
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
-    id_rota INTEGER NOT NULL REFERENCES rotas(id),
-    data_execucao TEXT NOT NULL,
-    indice_atual INTEGER NOT NULL DEFAULT 0,
-    data_ultima_atualizacao TEXT NOT NULL,
-    finalizada INTEGER DEFAULT 0,
-    UNIQUE(id_rota, data_execucao)
-))sql";
-
-constexpr const char *kRotaExecucaoStatus = R"sql(
-CREATE TABLE IF NOT EXISTS rota_execucao_status (
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
-    id_execucao INTEGER NOT NULL REFERENCES rota_execucao(id) ON DELETE CASCADE,
-    id_cliente INTEGER NOT NULL REFERENCES clientes(id),
-    status TEXT NOT NULL,
-    data_atualizacao TEXT NOT NULL,
-    justificativa TEXT,
-    UNIQUE(id_execucao, id_cliente)
 ))sql";
 
 constexpr const char *kPagamentosOriginal = R"sql(
@@ -127,154 +100,7 @@ CREATE TABLE IF NOT EXISTS condicoes_pagamento (
     data_criacao TEXT NOT NULL,
     ultima_sincronizacao TEXT,
     sincronizado INTEGER DEFAULT 0
-);
-CREATE TABLE IF NOT EXISTS condicoes_pagamento_detalhe (
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
-    id_condicao INTEGER NOT NULL REFERENCES condicoes_pagamento(id) ON DELETE CASCADE,
-    cod_filial INTEGER,
-    parcela INTEGER NOT NULL,
-    dias INTEGER NOT NULL,
-    juros REAL DEFAULT 0,
-    desconto REAL DEFAULT 0,
-    data_criacao TEXT NOT NULL,
-    ultima_sincronizacao TEXT,
-    sincronizado INTEGER DEFAULT 0
 ))sql";
-
-constexpr const char *kProdutosFotos = R"sql(
-CREATE TABLE IF NOT EXISTS produtos_fotos (
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
-    id_produto INTEGER NOT NULL REFERENCES produtos(id) ON DELETE CASCADE,
-    cod_filial INTEGER,
-    cod_foto INTEGER,
-    descricao TEXT,
-    foto BLOB,
-    padrao INTEGER DEFAULT 0,
-    data_criacao TEXT NOT NULL,
-    ultima_sincronizacao TEXT,
-    sincronizado INTEGER DEFAULT 0
-);
-CREATE INDEX IF NOT EXISTS idx_produtos_fotos_produto ON produtos_fotos(id_produto);
-CREATE INDEX IF NOT EXISTS idx_produtos_fotos_padrao ON produtos_fotos(id_produto, padrao))sql";
-
-constexpr const char *kClientesFotos = R"sql(
-CREATE TABLE IF NOT EXISTS clientes_fotos (
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
-    id_cliente INTEGER NOT NULL REFERENCES clientes(id) ON DELETE CASCADE,
-    cod_filial INTEGER,
-    cod_foto INTEGER,
-    descricao TEXT,
-    foto BLOB,
-    padrao INTEGER DEFAULT 0,
-    data_criacao TEXT NOT NULL,
-    ultima_sincronizacao TEXT,
-    sincronizado INTEGER DEFAULT 0
-);
-CREATE INDEX IF NOT EXISTS idx_clientes_fotos_cliente ON clientes_fotos(id_cliente);
-CREATE INDEX IF NOT EXISTS idx_clientes_fotos_padrao ON clientes_fotos(id_cliente, padrao))sql";
-
-constexpr const char *kResponsaveis = R"sql(
-CREATE TABLE IF NOT EXISTS responsaveis (
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
-    id_cliente INTEGER NOT NULL REFERENCES clientes(id) ON DELETE CASCADE,
-    nome TEXT,
-    estado_civil TEXT,
-    rg TEXT,
-    cpf TEXT,
-    endereco TEXT,
-    bairro TEXT,
-    cidade TEXT,
-    uf TEXT,
-    cep TEXT,
-    numero TEXT,
-    ibge TEXT,
-    cod_pais TEXT,
-    UNIQUE(id_cliente)
-))sql";
-
-constexpr const char *kCidades = R"sql(
-CREATE TABLE IF NOT EXISTS cidades (
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
-    id_cidade INTEGER,
-    id_uf INTEGER,
-    cod_filial INTEGER,
-    id_pais INTEGER,
-    cod_cidade INTEGER,
-    desc_cidade TEXT NOT NULL,
-    ibge TEXT,
-    situacao TEXT,
-    data_criacao TEXT NOT NULL,
-    ultima_sincronizacao TEXT
-);
-CREATE INDEX IF NOT EXISTS idx_cidades_desc ON cidades(desc_cidade);
-CREATE INDEX IF NOT EXISTS idx_cidades_uf ON cidades(id_uf);
-CREATE INDEX IF NOT EXISTS idx_cidades_id_cidade ON cidades(id_cidade))sql";
-
-constexpr const char *kPagamentosCliente = R"sql(
-CREATE TABLE IF NOT EXISTS clientes_formas_pagamento (
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
-    id_cliente INTEGER NOT NULL REFERENCES clientes(id) ON DELETE CASCADE,
-    id_forma INTEGER NOT NULL,
-    desc_forma TEXT NOT NULL,
-    UNIQUE(id_cliente, id_forma)
-);
-CREATE TABLE IF NOT EXISTS clientes_condicoes_pagamento (
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
-    id_cliente INTEGER NOT NULL REFERENCES clientes(id) ON DELETE CASCADE,
-    id_condicao INTEGER NOT NULL,
-    desc_condicao TEXT NOT NULL,
-    UNIQUE(id_cliente, id_condicao)
-))sql";
-
-constexpr const char *kEnderecosCliente = R"sql(
-CREATE TABLE IF NOT EXISTS tipos_endereco (
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
-    id_tipo_end INTEGER NOT NULL,
-    cod_filial INTEGER NOT NULL,
-    cod_tipo_end INTEGER NOT NULL,
-    desc_endereco TEXT NOT NULL,
-    situacao TEXT,
-    UNIQUE(id_tipo_end, cod_filial)
-);
-CREATE TABLE IF NOT EXISTS enderecos_cliente (
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
-    id_cliente INTEGER NOT NULL REFERENCES clientes(id) ON DELETE CASCADE,
-    id_pes_end INTEGER,
-    cod_pes_end INTEGER,
-    id_tipo_end INTEGER,
-    desc_tipo_endereco TEXT,
-    endereco TEXT,
-    numero TEXT,
-    complemento TEXT,
-    bairro TEXT,
-    cidade TEXT,
-    uf TEXT,
-    cep TEXT,
-    ibge TEXT,
-    cod_pais TEXT,
-    ponto_referencia TEXT,
-    padrao INTEGER DEFAULT 0,
-    data_criacao TEXT,
-    ultima_sincronizacao TEXT,
-    sincronizado INTEGER DEFAULT 0
-);
-CREATE INDEX IF NOT EXISTS idx_enderecos_cliente_cliente ON enderecos_cliente(id_cliente);
-CREATE INDEX IF NOT EXISTS idx_enderecos_cliente_padrao ON enderecos_cliente(id_cliente, padrao))sql";
-
-constexpr const char *kEmailsCliente = R"sql(
-CREATE TABLE IF NOT EXISTS emails_cliente (
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
-    id_cliente INTEGER NOT NULL REFERENCES clientes(id) ON DELETE CASCADE,
-    id_email INTEGER,
-    cod_email INTEGER,
-    email TEXT NOT NULL,
-    padrao INTEGER DEFAULT 0,
-    data_criacao TEXT,
-    ultima_sincronizacao TEXT,
-    sincronizado INTEGER DEFAULT 0
-);
-CREATE INDEX IF NOT EXISTS idx_emails_cliente_cliente ON emails_cliente(id_cliente);
-CREATE INDEX IF NOT EXISTS idx_emails_cliente_padrao ON emails_cliente(id_cliente, padrao))sql";
 
 constexpr const char *kHistoricoPedidos = R"sql(
 CREATE TABLE IF NOT EXISTS historico_pedidos (
@@ -291,38 +117,6 @@ CREATE TABLE IF NOT EXISTS historico_pedidos (
     usuario_hadrel TEXT
 );
 CREATE INDEX IF NOT EXISTS idx_historico_pedido ON historico_pedidos(id_pedido, data_alteracao DESC))sql";
-
-constexpr const char *kPessoas = R"sql(
-CREATE TABLE IF NOT EXISTS pessoas (
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
-    id_pessoa INTEGER NOT NULL UNIQUE,
-    fun_gerente TEXT DEFAULT 'N',
-    fun_vendedor TEXT DEFAULT 'N',
-    fun_caixa TEXT DEFAULT 'N',
-    fun_garcom TEXT DEFAULT 'N',
-    fun_tecnico TEXT DEFAULT 'N',
-    data_criacao TEXT NOT NULL,
-    ultima_sincronizacao TEXT
-);
-CREATE INDEX IF NOT EXISTS idx_pessoas_id_pessoa ON pessoas(id_pessoa))sql";
-
-constexpr const char *kDrevantTokens = R"sql(
-CREATE TABLE IF NOT EXISTS drevant_tokens (
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
-    access_token TEXT NOT NULL,
-    refresh_token TEXT NOT NULL,
-    data_atualizacao TEXT NOT NULL
-))sql";
-
-constexpr const char *kSyncControl = R"sql(
-CREATE TABLE IF NOT EXISTS sync_control (
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
-    tipo_sync TEXT NOT NULL UNIQUE,
-    ultima_sincronizacao TEXT NOT NULL,
-    data_criacao TEXT NOT NULL,
-    data_atualizacao TEXT NOT NULL
-);
-CREATE INDEX IF NOT EXISTS idx_sync_control_tipo ON sync_control(tipo_sync))sql";
 
 // The former config_postgres also kept an encrypted login and a database name; only the
 // connection fields survive (ids kept). Every other column is dropped, whatever its name.
@@ -347,17 +141,17 @@ void upgradeRotaExecucao(Database &db) {
     if (present.contains(QStringLiteral("rota_execucao")))
         addMissingColumns(db, "rota_execucao", {{"finalizada", "INTEGER DEFAULT 0"}});
     else
-        run(db, kRotaExecucao);
+        createAsNewFile(db, {"rota_execucao"});
     if (present.contains(QStringLiteral("rota_execucao_status")))
         addMissingColumns(db, "rota_execucao_status", {{"justificativa", "TEXT"}});
     else
-        run(db, kRotaExecucaoStatus);
+        createAsNewFile(db, {"rota_execucao_status"});
 }
 
 void upgradeUsuariosHorarioEPessoas(Database &db) {
     addMissingColumns(db, "usuarios", {{"horai", "TEXT"}, {"horaf", "TEXT"}});
     if (!db.tableExists(QStringLiteral("pessoas")))
-        run(db, kPessoas);
+        createAsNewFile(db, {"pessoas", "idx_pessoas_id_pessoa"});
 }
 
 void rebuildConfigPostgres(Database &db) {
@@ -372,7 +166,7 @@ void rebuildConfigPostgres(Database &db) {
 // that order after 36.
 const UpgradeStep kUpgradeSteps[] = {
     {2, OnFailure::Ends, nullptr, [](Database &db) { run(db, kUsuariosOriginal); }},
-    {3, OnFailure::Ends, nullptr, [](Database &db) { run(db, kProdutosEstoque); }},
+    {3, OnFailure::Ends, nullptr, [](Database &db) { createAsNewFile(db, {"produtos_estoque"}); }},
     // Steps 4 to 8 rely on SQLite refusing a column that already exists.
     {4, OnFailure::GoesOn, "Aviso ao adicionar fracao_qtde: ",
      [](Database &db) { run(db, "ALTER TABLE produtos ADD COLUMN fracao_qtde REAL"); }},
@@ -440,6 +234,7 @@ const UpgradeStep kUpgradeSteps[] = {
     {18, OnFailure::Ends, "❌ Erro ao aplicar migração versão 18: ",
      [](Database &db) {
          run(db, kPagamentosOriginal);
+         createAsNewFile(db, {"condicoes_pagamento_detalhe"});
          addMissingColumns(db, "pedidos", {{"id_forma", "INTEGER"}, {"id_condicao", "INTEGER"}});
          run(db, "CREATE INDEX IF NOT EXISTS idx_pedidos_id_forma ON pedidos(id_forma);"
                  "CREATE INDEX IF NOT EXISTS idx_pedidos_id_condicao ON pedidos(id_condicao)");
@@ -448,10 +243,14 @@ const UpgradeStep kUpgradeSteps[] = {
      [](Database &db) {
          addMissingColumns(db, "tabelas_preco", {{"tipo", "TEXT"}});
      }},
-    {20, OnFailure::Ends,
-     "❌ Erro ao aplicar migração versão 20: ", [](Database &db) { run(db, kProdutosFotos); }},
-    {21, OnFailure::Ends,
-     "❌ Erro ao aplicar migração versão 21: ", [](Database &db) { run(db, kClientesFotos); }},
+    {20, OnFailure::Ends, "❌ Erro ao aplicar migração versão 20: ",
+     [](Database &db) {
+         createAsNewFile(db, {"produtos_fotos", "idx_produtos_fotos_produto", "idx_produtos_fotos_padrao"});
+     }},
+    {21, OnFailure::Ends, "❌ Erro ao aplicar migração versão 21: ",
+     [](Database &db) {
+         createAsNewFile(db, {"clientes_fotos", "idx_clientes_fotos_cliente", "idx_clientes_fotos_padrao"});
+     }},
     {22, OnFailure::GoesOn, "❌ Erro ao aplicar migração versão 22: ",
      [](Database &db) {
          addMissingColumns(db, "clientes", {{"regime_tributario", "TEXT"}});
@@ -461,15 +260,24 @@ const UpgradeStep kUpgradeSteps[] = {
          addMissingColumns(db, "clientes", {{"orgao_publico", "INTEGER DEFAULT 0"}});
      }},
     {24, OnFailure::GoesOn,
-     "❌ Erro ao aplicar migração versão 24: ", [](Database &db) { run(db, kResponsaveis); }},
-    {25, OnFailure::GoesOn,
-     "❌ Erro ao aplicar migração versão 25: ", [](Database &db) { run(db, kCidades); }},
-    {26, OnFailure::Ends,
-     "❌ Erro ao aplicar migração versão 26: ", [](Database &db) { run(db, kPagamentosCliente); }},
-    {27, OnFailure::Ends,
-     "❌ Erro ao aplicar migração versão 27: ", [](Database &db) { run(db, kEnderecosCliente); }},
-    {28, OnFailure::Ends,
-     "❌ Erro ao aplicar migração versão 28: ", [](Database &db) { run(db, kEmailsCliente); }},
+     "❌ Erro ao aplicar migração versão 24: ", [](Database &db) { createAsNewFile(db, {"responsaveis"}); }},
+    {25, OnFailure::GoesOn, "❌ Erro ao aplicar migração versão 25: ",
+     [](Database &db) {
+         createAsNewFile(db, {"cidades", "idx_cidades_desc", "idx_cidades_uf", "idx_cidades_id_cidade"});
+     }},
+    {26, OnFailure::Ends, "❌ Erro ao aplicar migração versão 26: ",
+     [](Database &db) {
+         createAsNewFile(db, {"clientes_formas_pagamento", "clientes_condicoes_pagamento"});
+     }},
+    {27, OnFailure::Ends, "❌ Erro ao aplicar migração versão 27: ",
+     [](Database &db) {
+         createAsNewFile(db, {"tipos_endereco", "enderecos_cliente", "idx_enderecos_cliente_cliente",
+                              "idx_enderecos_cliente_padrao"});
+     }},
+    {28, OnFailure::Ends, "❌ Erro ao aplicar migração versão 28: ",
+     [](Database &db) {
+         createAsNewFile(db, {"emails_cliente", "idx_emails_cliente_cliente", "idx_emails_cliente_padrao"});
+     }},
     {29, OnFailure::Ends, "❌ Erro ao aplicar migração versão 29: ",
      [](Database &db) {
          addMissingColumns(db, "pedidos",
@@ -503,19 +311,21 @@ const UpgradeStep kUpgradeSteps[] = {
      [](Database &db) {
          addMissingColumns(db, "config_postgres", {{"cnpj", "TEXT"}});
      }},
-    {36, OnFailure::Ends,
-     "❌ Erro ao criar tabela drevant_tokens: ", [](Database &db) { run(db, kDrevantTokens); }},
+    {36, OnFailure::Ends, "❌ Erro ao criar tabela drevant_tokens: ",
+     [](Database &db) { createAsNewFile(db, {"drevant_tokens"}); }},
     {39, OnFailure::Ends, "❌ Erro ao aplicar migração versão 39: ",
      [](Database &db) {
          addMissingColumns(db, "usuarios", {{"id_usuario_hadrel", "INTEGER"}});
-         run(db, "CREATE INDEX IF NOT EXISTS idx_usuarios_id_usuario_hadrel ON usuarios(id_usuario_hadrel)");
+         createAsNewFile(db, {"idx_usuarios_id_usuario_hadrel"});
      }},
     {38, OnFailure::GoesOn, "❌ Erro ao adicionar coluna id_pessoa à tabela vendedores: ",
      [](Database &db) {
          addMissingColumns(db, "vendedores", {{"id_pessoa", "INTEGER"}});
      }},
-    {37, OnFailure::Ends,
-     "❌ Erro ao criar tabela sync_control: ", [](Database &db) { run(db, kSyncControl); }},
+    {37, OnFailure::Ends, "❌ Erro ao criar tabela sync_control: ",
+     [](Database &db) {
+         createAsNewFile(db, {"sync_control", "idx_sync_control_tipo"});
+     }},
 };
 
 } // namespace

@@ -2,7 +2,10 @@
 
 #include "database/Database.h"
 
+#include <QRegularExpression>
 #include <QStringList>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -530,4 +533,20 @@ void DatabaseTables::createAllTables(Database &db) {
     // takes the whole creation back.
     for (const QString &statement : kCreateStatements)
         db.executeScript(statement);
+}
+
+// --- Shared with the upgrade steps ---
+
+QString DatabaseTables::createStatement(const QString &name) {
+    static const QRegularExpression head(
+        QStringLiteral(R"(^CREATE (UNIQUE )?(TABLE|INDEX) (IF NOT EXISTS )?(\w+))"));
+    for (const QString &statement : kCreateStatements) {
+        const QRegularExpressionMatch match = head.match(statement);
+        if (!match.hasMatch() || match.captured(4) != name)
+            continue;
+        if (!match.captured(3).isEmpty())
+            return statement;
+        return QString(statement).insert(match.capturedEnd(2), QStringLiteral(" IF NOT EXISTS"));
+    }
+    throw DatabaseError(QStringLiteral("Objeto desconhecido no esquema: %1").arg(name), SQLITE_MISUSE);
 }

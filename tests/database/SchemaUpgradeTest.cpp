@@ -171,6 +171,7 @@ const QSet<QString> kFormerConfigColumns = {"config_postgres.database",
 TEST_F(SchemaUpgradeTest, UpgradeKeepsEveryRowAndReopeningChangesNothing) {
     const GoodFixture fixtures[] = {
         {"version 1", 1, &F::version1, kFormerConfigColumns},
+        {"version 1 holding objects later steps make", 1, &F::version1WithLaterTables, kFormerConfigColumns},
         {"version 33", 33, &F::version33, kFormerConfigColumns},
         {"version 52", 52, &F::version52, {}},
     };

@@ -223,6 +223,31 @@ inline QStringList version1() {
     return {kV1Cadastros, kV1Produtos, kV1Rotas, kV1Pedidos, kV1ConfigPostgres};
 }
 
+// A version-1 file already holding tables and an index that later steps create (the ERP
+// token store makes its table whenever it writes, whatever the file's version).
+inline QStringList version1WithLaterTables() {
+    return version1() << R"sql(
+CREATE TABLE drevant_tokens (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    access_token TEXT NOT NULL,
+    refresh_token TEXT NOT NULL,
+    data_atualizacao TEXT NOT NULL
+);
+CREATE TABLE sync_control (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    tipo_sync TEXT NOT NULL UNIQUE,
+    ultima_sincronizacao TEXT NOT NULL,
+    data_criacao TEXT NOT NULL,
+    data_atualizacao TEXT NOT NULL
+);
+CREATE INDEX idx_sync_control_tipo ON sync_control (tipo_sync);
+INSERT INTO drevant_tokens (id, access_token, refresh_token, data_atualizacao) VALUES
+    (1, 'token-de-acesso', 'token-de-renovação', '2023-08-01T10:00:00');
+INSERT INTO sync_control (id, tipo_sync, ultima_sincronizacao, data_criacao, data_atualizacao) VALUES
+    (1, 'clientes', '2023-08-01T13:00:00Z', '2023-08-01T10:00:00', '2023-08-01T10:00:00');
+)sql";
+}
+
 // --- Later versions, as deltas on version 1 ---------------------------------------------------
 
 // What steps 2 to 8 had added by version 8.
@@ -380,8 +405,8 @@ inline QStringList version36WithoutVendedores() {
     return {kUsuariosV33};
 }
 
-// A version-52 file: everything but the tenant columns of step 53. Kept to the tables that
-// step reads and a few that show no earlier step runs again.
+// A version-52 file, cut down to the tables that step 53 (tenant columns) reads and a few
+// that would show an earlier step running again.
 inline QStringList version52() {
     return {R"sql(
 CREATE TABLE lojas (
