@@ -250,8 +250,8 @@ INSERT INTO sync_control (id, tipo_sync, ultima_sincronizacao, data_criacao, dat
 
 // --- Later versions, as deltas on version 1 ---------------------------------------------------
 
-// What steps 2 to 8 had added by version 8.
-inline constexpr const char *kV2ToV8 = R"sql(
+// Tables that steps 2 and 3 added.
+inline constexpr const char *kV2Usuarios = R"sql(
 CREATE TABLE usuarios (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     nome TEXT NOT NULL,
@@ -260,6 +260,9 @@ CREATE TABLE usuarios (
     data_criacao TEXT NOT NULL,
     ativo INTEGER DEFAULT 1
 );
+)sql";
+
+inline constexpr const char *kV3ProdutosEstoque = R"sql(
 CREATE TABLE produtos_estoque (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     id_produto INTEGER NOT NULL REFERENCES produtos(id),
@@ -270,6 +273,10 @@ CREATE TABLE produtos_estoque (
     sincronizado INTEGER DEFAULT 0,
     UNIQUE(id_produto, cod_filial)
 );
+)sql";
+
+// What steps 4 to 8 had added by version 8, with values in the new columns.
+inline constexpr const char *kV4ToV8 = R"sql(
 ALTER TABLE produtos ADD COLUMN fracao_qtde REAL;
 ALTER TABLE clientes ADD COLUMN id_pessoa INTEGER;
 CREATE INDEX idx_clientes_id_pessoa ON clientes(id_pessoa);
@@ -291,37 +298,20 @@ UPDATE clientes SET id_pessoa = 501, inscricao_estadual = 'ISENTO', bloqueado = 
 // A version-8 file that lost the rotas table: step 9, which must add the frequency columns to
 // it, cannot run.
 inline QStringList version8WithoutRotas() {
-    return {kV1Cadastros, kV1Produtos, kV1Pedidos, kV1ConfigPostgres, kV2ToV8};
+    return {kV1Cadastros, kV1Produtos,        kV1Pedidos, kV1ConfigPostgres,
+            kV2Usuarios,  kV3ProdutosEstoque, kV4ToV8};
 }
 
 inline QStringList version1WithoutRotas() {
     return {kV1Cadastros, kV1Produtos, kV1Pedidos, kV1ConfigPostgres};
 }
 
-// A version-3 file (steps 2 and 3 applied) whose clientes already has inscricao_estadual.
+// A version-3 file whose clientes already has inscricao_estadual, which step 6 adds.
 inline QStringList version3WithInscricaoEstadual() {
-    return {kV1Cadastros, kV1Produtos, kV1Rotas, kV1Pedidos, kV1ConfigPostgres, R"sql(
-CREATE TABLE usuarios (
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
-    nome TEXT NOT NULL,
-    usuario TEXT NOT NULL UNIQUE,
-    senha_hash TEXT NOT NULL,
-    data_criacao TEXT NOT NULL,
-    ativo INTEGER DEFAULT 1
-);
-CREATE TABLE produtos_estoque (
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
-    id_produto INTEGER NOT NULL REFERENCES produtos(id),
-    cod_filial INTEGER NOT NULL,
-    saldo_atual REAL NOT NULL DEFAULT 0,
-    data_criacao TEXT NOT NULL,
-    ultima_sincronizacao TEXT,
-    sincronizado INTEGER DEFAULT 0,
-    UNIQUE(id_produto, cod_filial)
-);
+    return version1() << kV2Usuarios << kV3ProdutosEstoque << R"sql(
 ALTER TABLE clientes ADD COLUMN inscricao_estadual TEXT;
 UPDATE clientes SET inscricao_estadual = '110.042.490.114' WHERE id = 5;
-)sql"};
+)sql";
 }
 
 // The users table as versions 32 to 38 had it.
@@ -344,10 +334,8 @@ INSERT INTO usuarios (id, nome, usuario, senha_hash, data_criacao, ativo, id_pes
     (2, 'Inês Suporte', 'suporte', 'd41d8cd98f00b204e9800998ecf8427e', '2023-02-02T08:00:00', 0, NULL, NULL, NULL);
 )sql";
 
-// A version-33 file with the former config_postgres (encrypted login and database name) and
-// two rows whose ids must survive the rebuild.
-inline QStringList version33() {
-    return {kUsuariosV33, R"sql(
+// Sellers before step 38 added id_pessoa.
+inline constexpr const char *kVendedoresV33 = R"sql(
 CREATE TABLE vendedores (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     nome TEXT NOT NULL,
@@ -356,21 +344,16 @@ CREATE TABLE vendedores (
     data_criacao TEXT NOT NULL,
     ultima_sincronizacao TEXT
 );
+)sql";
+
+// A version-33 file with the former config_postgres (encrypted login and database name, as
+// at version 1) and two rows whose ids must survive the rebuild.
+inline QStringList version33() {
+    return {kUsuariosV33, kVendedoresV33, kV1ConfigPostgres, R"sql(
 INSERT INTO vendedores (id, nome, codigo, tenant_cnpj, data_criacao) VALUES
     (1, 'João Conceição', '001', NULL, '2023-02-01T08:00:00');
-CREATE TABLE config_postgres (
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
-    host TEXT NOT NULL,
-    port INTEGER NOT NULL,
-    database TEXT,
-    usuario_criptografado TEXT,
-    senha_criptografada TEXT,
-    data_criacao TEXT NOT NULL,
-    ultima_atualizacao TEXT
-);
 INSERT INTO config_postgres (id, host, port, database, usuario_criptografado, senha_criptografada,
                              data_criacao, ultima_atualizacao) VALUES
-    (3, 'erp.exemplo.com.br', 5432, 'hadrel_produção', 'dXN1w6FyaW8=', 'c2VuaGE=', '2023-01-10T10:00:00', NULL),
     (7, '10.0.0.5', 8080, NULL, NULL, NULL, '2023-07-01T12:00:00', '2023-07-02T13:14:15');
 )sql"};
 }
@@ -378,15 +361,7 @@ INSERT INTO config_postgres (id, host, port, database, usuario_criptografado, se
 // The same file with a config_postgres that already holds only connection fields (plus one
 // column of its own): the rebuild must leave it alone.
 inline QStringList version33WithCurrentConfig() {
-    return {kUsuariosV33, R"sql(
-CREATE TABLE vendedores (
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
-    nome TEXT NOT NULL,
-    codigo TEXT,
-    tenant_cnpj TEXT,
-    data_criacao TEXT NOT NULL,
-    ultima_sincronizacao TEXT
-);
+    return {kUsuariosV33, kVendedoresV33, R"sql(
 CREATE TABLE config_postgres (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     host TEXT NOT NULL,
