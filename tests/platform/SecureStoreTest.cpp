@@ -11,6 +11,11 @@ namespace {
 class FileSecureStoreTest : public testing::Test {
 protected:
     QString path() const { return dir.filePath("secure-store.json"); }
+    void writeDamagedFile() const {
+        QFile damaged(path());
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write("not json");
+    }
     QTemporaryDir dir;
 };
 
@@ -40,10 +45,7 @@ TEST_F(FileSecureStoreTest, FileIsReadableOnlyByItsOwner) {
 }
 
 TEST_F(FileSecureStoreTest, FailuresReachTheCaller) {
-    QFile damaged(path());
-    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
-    damaged.write("not json");
-    damaged.close();
+    writeDamagedFile();
     FileSecureStore store(path());
     EXPECT_THROW(store.read("k"), SecureStoreError);
 
@@ -54,10 +56,7 @@ TEST_F(FileSecureStoreTest, FailuresReachTheCaller) {
 }
 
 TEST_F(FileSecureStoreTest, WriteMovesADamagedFileAside) {
-    QFile damaged(path());
-    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
-    damaged.write("not json");
-    damaged.close();
+    writeDamagedFile();
     FileSecureStore store(path());
     store.write("k", "v");
     EXPECT_EQ(store.read("k"), QString("v"));

@@ -24,6 +24,9 @@ TEST(GlassCardTest, ChildSitsInsideThePaddingAndTheBackgroundShowsThrough) {
     EXPECT_LE(label->geometry().right(), panel.right() - 16);
 
     const QImage image = backdrop.grab().toImage();
+    if (const QString dir = qEnvironmentVariable("TARNELO_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        image.save(dir + "/glass-card.png");
+    }
     const QColor centre = image.pixelColor(panel.toRect().left() + 4, panel.toRect().center().y());
     EXPECT_GT(centre.red(), centre.green()) << "translucent: the red backdrop tints the panel";
     EXPECT_GT(centre.green(), 150) << "frosted: mostly white";
