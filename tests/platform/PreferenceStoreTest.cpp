@@ -59,7 +59,7 @@ TEST_F(FilePreferenceStoreTest, RemoveIsPersisted) {
 }
 
 TEST_F(FilePreferenceStoreTest, CorruptFileReadsAbsentAndIsMovedAsideBeforeFirstWrite) {
-    const QByteArray garbage("{\"app_theme_mode\": \"dark\", \xff\xfe trunc", 38);
+    const QByteArray garbage = QByteArrayLiteral("{\"app_theme_mode\": \"dark\", \xff\xfe trunc");
     writeRaw(garbage);
 
     FilePreferenceStore store(path());
