@@ -5,16 +5,16 @@
 // A payment condition (the terms of an order). Its instalments are CondicaoPagamentoDetalhe
 // rows, read separately.
 struct CondicaoPagamento {
-    std::optional<qint64> id;
-    std::optional<qint64> idCondicao; // ERP id
-    std::optional<QString> codigo;
-    std::optional<qint64> codFilial; // none = every branch
-    std::optional<QString> tenantCnpj;
-    QString descricao;
+    std::optional<qint64> id{};
+    std::optional<qint64> idCondicao{}; // ERP id
+    std::optional<QString> codigo{};
+    std::optional<qint64> codFilial{}; // none = every branch
+    std::optional<QString> tenantCnpj{};
+    QString descricao{};
     int parcelas = 1;
     int ordemExibicao = 0;
-    QDateTime dataCriacao;
-    std::optional<QDateTime> ultimaSincronizacao;
+    QDateTime dataCriacao{};
+    std::optional<QDateTime> ultimaSincronizacao{};
     bool sincronizado = false;
 
     static const RowSchema<CondicaoPagamento> &schema();

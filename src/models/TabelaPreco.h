@@ -4,14 +4,14 @@
 
 // A price table.
 struct TabelaPreco {
-    std::optional<qint64> id;
-    QString nome;
-    std::optional<QString> codigo;
-    std::optional<QString> tipo; // "-" lowers prices; anything else raises them
-    std::optional<double> percentual;
+    std::optional<qint64> id{};
+    QString nome{};
+    std::optional<QString> codigo{};
+    std::optional<QString> tipo{}; // "-" lowers prices; anything else raises them
+    std::optional<double> percentual{};
     int ordemExibicao = 0;
-    QDateTime dataCriacao;
-    std::optional<QDateTime> ultimaSincronizacao;
+    QDateTime dataCriacao{};
+    std::optional<QDateTime> ultimaSincronizacao{};
     bool sincronizado = false;
 
     // The price adjusted by the table's percentage, not rounded (the caller rounds). Prices of 0

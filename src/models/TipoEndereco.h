@@ -4,12 +4,12 @@
 
 // An address type of a branch.
 struct TipoEndereco {
-    std::optional<qint64> id;
+    std::optional<qint64> id{};
     qint64 idTipoEnd = 0; // ERP id
     qint64 codFilial = 0;
     qint64 codTipoEnd = 0; // ERP code; the list order
-    QString descEndereco;
-    std::optional<QString> situacao; // "A" or none = active
+    QString descEndereco{};
+    std::optional<QString> situacao{}; // "A" or none = active
 
     // Upper case with the accents of Portuguese letters removed and every other character (spaces,
     // punctuation, other scripts) dropped: "Padrão", " padrao " and "PA-DRÃO" all give "PADRAO".
