@@ -17,4 +17,6 @@ TestEnvironment::TestEnvironment() {
     qputenv("TARNELO_DATA_DIR", dir_.path().toUtf8());
 }
 
-TestEnvironment::~TestEnvironment() { qunsetenv("TARNELO_DATA_DIR"); }
+TestEnvironment::~TestEnvironment() {
+    qunsetenv("TARNELO_DATA_DIR");
+}

@@ -8,7 +8,8 @@ namespace {
 TEST(DateTimeCodecTest, WritesLocalWithoutZoneAndUtcWithZ) {
     const QDateTime local(QDate(2024, 3, 5), QTime(14, 7, 9, 120), Qt::LocalTime);
     EXPECT_EQ(DateTimeCodec::toIso(local), QString("2024-03-05T14:07:09.120"));
-    EXPECT_EQ(DateTimeCodec::toIso(local.toUTC()), QString("2024-03-05T17:07:09.120Z")); // TZ=America/Sao_Paulo
+    EXPECT_EQ(DateTimeCodec::toIso(local.toUTC()),
+              QString("2024-03-05T17:07:09.120Z")); // TZ=America/Sao_Paulo
     EXPECT_EQ(DateTimeCodec::toIso(QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC)),
               QString("2024-01-01T00:00:00.000Z"));
     EXPECT_EQ(DateTimeCodec::toIsoWithMicros(local, 45), QString("2024-03-05T14:07:09.120045"));
@@ -37,7 +38,8 @@ TEST(DateTimeCodecTest, ReadsTheFormsOthersWrite) {
         const char *text;
         qint64 utcMsecs; // 0 = local 2024-03-05 14:07:09.123
     };
-    const qint64 local = QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9, 123), Qt::LocalTime).toMSecsSinceEpoch();
+    const qint64 local =
+        QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9, 123), Qt::LocalTime).toMSecsSinceEpoch();
     const Case cases[] = {
         {"2024-03-05T14:07:09.123", local},
         {"2024-03-05T14:07:09.123456", local},
