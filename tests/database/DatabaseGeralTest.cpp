@@ -561,17 +561,19 @@ TEST_F(DatabaseGeralTest, DuplicateGroupingMatchesThePlainRulesOnMixedRows) {
     const QVariantList descricoes = {"Boleto", " boleto", "BOLETO ", "Pix",
                                      "pix",    "Cartão",  "CARTÃO",  "b oleto"};
     const QVariantList parcelas = {QVariant(), 1, 2};
-    for (int i = 0; i < 300; ++i) {
-        QVariantMap values = {{"tenant_cnpj", pick(tenants)},      {"cod_filial", pick(filiais)},
-                              {"codigo", pick(codigos)},           {"descricao", pick(descricoes)},
-                              {"ordem_exibicao", pick({0, 1, 2})}, {"data_criacao", kCriacao}};
-        QVariantMap forma = values;
-        forma.insert("id_forma", pick(ids));
-        db->insertRow("formas_pagamento", forma, ConflictAlgorithm::Ignore);
-        values.insert("id_condicao", pick(ids));
-        values.insert("parcelas", pick(parcelas));
-        db->insertRow("condicoes_pagamento", values, ConflictAlgorithm::Ignore);
-    }
+    db->transaction([&] {
+        for (int i = 0; i < 300; ++i) {
+            QVariantMap values = {{"tenant_cnpj", pick(tenants)},      {"cod_filial", pick(filiais)},
+                                  {"codigo", pick(codigos)},           {"descricao", pick(descricoes)},
+                                  {"ordem_exibicao", pick({0, 1, 2})}, {"data_criacao", kCriacao}};
+            QVariantMap forma = values;
+            forma.insert("id_forma", pick(ids));
+            db->insertRow("formas_pagamento", forma, ConflictAlgorithm::Ignore);
+            values.insert("id_condicao", pick(ids));
+            values.insert("parcelas", pick(parcelas));
+            db->insertRow("condicoes_pagamento", values, ConflictAlgorithm::Ignore);
+        }
+    });
     const QList<Linha> formas = lerLinhas(*db, "formas_pagamento", "id_forma");
     const QList<Linha> condicoes = lerLinhas(*db, "condicoes_pagamento", "id_condicao");
     ASSERT_GT(formas.size(), 100);
