@@ -46,50 +46,48 @@ void gravarOrdem(Database &db, const QString &table, const QList<qint64> &ids) {
 const QString kEscopo = QStringLiteral("(?1 IS NULL OR tenant_cnpj = ?1) "
                                        "AND (?2 IS NULL OR cod_filial IS NULL OR cod_filial = ?2)");
 
-// Duplicate groups never cross a tenant or a branch (NULL branch groups with NULL).
-const QString kGrupo = QStringLiteral("COALESCE(tenant_cnpj, ''), COALESCE(cod_filial, -1)");
+// Duplicate groups never cross a tenant or a branch (NULL branch groups with NULL). The windows
+// run over the keys alone and the rows are joined back by id: sorting whole rows three times
+// costs several times more.
+const QString kChaves =
+    QStringLiteral("id, ordem_exibicao, COALESCE(tenant_cnpj, '') AS t, COALESCE(cod_filial, -1) "
+                   "AS f, trim(COALESCE(codigo, '')) AS cod, upper(trim(descricao)) AS descr");
 
 // A form's peers are the rows that share its own strongest key: the ERP id when it has one,
 // else its trimmed code, else (no code on either side) its description. It is listed when it
 // comes first among them by display order, then id. Because the key is the row's own, the
-// first of each key's partition is all that is needed.
+// first of that key's partition decides.
 const QString kFormasSql = QStringLiteral(R"(
-WITH candidatas AS (
-  SELECT *,
-    FIRST_VALUE(id) OVER (PARTITION BY %1, id_forma ORDER BY ordem_exibicao, id) AS primeira_por_id,
-    FIRST_VALUE(id) OVER (PARTITION BY %1, trim(COALESCE(codigo, ''))
-                          ORDER BY ordem_exibicao, id) AS primeira_por_codigo,
-    FIRST_VALUE(id) OVER (PARTITION BY %1, trim(COALESCE(codigo, '')), upper(trim(descricao))
-                          ORDER BY ordem_exibicao, id) AS primeira_por_descricao
-  FROM formas_pagamento
-  WHERE %2)
-SELECT * FROM candidatas
-WHERE id = CASE WHEN id_forma IS NOT NULL THEN primeira_por_id
-                WHEN trim(COALESCE(codigo, '')) <> '' THEN primeira_por_codigo
-                ELSE primeira_por_descricao END
-ORDER BY ordem_exibicao ASC, descricao COLLATE NOCASE ASC)")
-                               .arg(kGrupo, kEscopo);
+WITH chaves AS (SELECT %1, id_forma FROM formas_pagamento WHERE %2),
+primeiras AS (
+  SELECT id, CASE
+    WHEN id_forma IS NOT NULL THEN FIRST_VALUE(id) OVER (PARTITION BY t, f, id_forma ORDER BY ordem_exibicao, id)
+    WHEN cod <> '' THEN FIRST_VALUE(id) OVER (PARTITION BY t, f, cod ORDER BY ordem_exibicao, id)
+    ELSE FIRST_VALUE(id) OVER (PARTITION BY t, f, cod, descr ORDER BY ordem_exibicao, id) END AS primeira
+  FROM chaves)
+SELECT fp.* FROM formas_pagamento fp JOIN primeiras p ON p.id = fp.id AND p.primeira = fp.id
+ORDER BY fp.ordem_exibicao ASC, fp.descricao COLLATE NOCASE ASC)")
+                               .arg(kChaves, kEscopo);
 
 // A condition's peers share any one of three keys with it: description and instalments, the
 // ERP id, or the trimmed code. Being first of the union is being first under each key that
 // the row has. Ties on display order go to rows with an ERP id, then rows with a code.
-const QString kOrdemCondicoes =
-    QStringLiteral("ORDER BY ordem_exibicao, id_condicao IS NULL, trim(COALESCE(codigo, '')) = '', id");
-const QString kCondicoesSql = QStringLiteral(R"(
-WITH candidatas AS (
-  SELECT *,
-    FIRST_VALUE(id) OVER (PARTITION BY %1, upper(trim(descricao)), COALESCE(parcelas, 1) %3)
-      AS primeira_por_descricao,
-    FIRST_VALUE(id) OVER (PARTITION BY %1, id_condicao %3) AS primeira_por_id,
-    FIRST_VALUE(id) OVER (PARTITION BY %1, trim(COALESCE(codigo, '')) %3) AS primeira_por_codigo
-  FROM condicoes_pagamento
-  WHERE %2)
-SELECT * FROM candidatas
-WHERE id = primeira_por_descricao
-  AND (id_condicao IS NULL OR id = primeira_por_id)
-  AND (trim(COALESCE(codigo, '')) = '' OR id = primeira_por_codigo)
-ORDER BY ordem_exibicao ASC, descricao COLLATE NOCASE ASC)")
-                                  .arg(kGrupo, kEscopo, kOrdemCondicoes);
+const QString kCondicoesSql =
+    QStringLiteral(R"(
+WITH chaves AS (
+  SELECT %1, id_condicao, COALESCE(parcelas, 1) AS parc, id_condicao IS NULL AS sem_id, trim(COALESCE(codigo, '')) = ''
+    AS sem_cod
+  FROM condicoes_pagamento WHERE %2),
+primeiras AS (
+  SELECT id, id_condicao, cod,
+    FIRST_VALUE(id) OVER (PARTITION BY t, f, descr, parc %3) AS por_descricao,
+    FIRST_VALUE(id) OVER (PARTITION BY t, f, id_condicao %3) AS por_id,
+    FIRST_VALUE(id) OVER (PARTITION BY t, f, cod %3) AS por_codigo
+  FROM chaves)
+SELECT cp.* FROM condicoes_pagamento cp JOIN primeiras p ON p.id = cp.id
+WHERE p.por_descricao = cp.id AND (p.id_condicao IS NULL OR p.por_id = cp.id) AND (p.cod = '' OR p.por_codigo = cp.id)
+ORDER BY cp.ordem_exibicao ASC, cp.descricao COLLATE NOCASE ASC)")
+        .arg(kChaves, kEscopo, QStringLiteral("ORDER BY ordem_exibicao, sem_id, sem_cod, id"));
 
 template <typename Fn> auto semFalhar(const char *mensagem, Fn &&read) -> decltype(read()) {
     try {
