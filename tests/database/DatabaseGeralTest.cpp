@@ -58,6 +58,25 @@ template <typename Model> QStringList names(const QList<Model> &models, QString 
     return result;
 }
 
+TEST_F(DatabaseGeralTest, EveryModelColumnExistsInItsTable) {
+    const QList<std::pair<QString, QStringList>> schemas = {
+        {Loja::schema().table(), Loja::schema().columnNames()},
+        {Vendedor::schema().table(), Vendedor::schema().columnNames()},
+        {Usuario::schema().table(), Usuario::schema().columnNames()},
+        {ConfigPostgres::schema().table(), ConfigPostgres::schema().columnNames()},
+        {Cidade::schema().table(), Cidade::schema().columnNames()},
+        {FormaPagamento::schema().table(), FormaPagamento::schema().columnNames()},
+        {CondicaoPagamento::schema().table(), CondicaoPagamento::schema().columnNames()},
+        {CondicaoPagamentoDetalhe::schema().table(), CondicaoPagamentoDetalhe::schema().columnNames()},
+        {TabelaPreco::schema().table(), TabelaPreco::schema().columnNames()},
+        {TipoEndereco::schema().table(), TipoEndereco::schema().columnNames()},
+        {TipoTelefone::schema().table(), TipoTelefone::schema().columnNames()},
+    };
+    for (const auto &[table, columns] : schemas)
+        for (const QString &column : columns)
+            EXPECT_TRUE(db->columnExists(table, column)) << (table + "." + column).toStdString();
+}
+
 TEST_F(DatabaseGeralTest, StoresAreFilteredByTheTenantOfTheConfigurationRow) {
     row("lojas", {{"nome", "A própria"}, {"tenant_cnpj", kTenant}});
     row("lojas", {{"nome", "B antiga formatada"}, {"cnpj", "12.345.678/0001-90"}});
