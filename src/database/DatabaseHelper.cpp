@@ -321,30 +321,30 @@ void DatabaseHelper::updateTabelasPrecoOrdem(const QList<qint64> &ids) {
 }
 
 QList<TipoEndereco> DatabaseHelper::getAllTiposEndereco(std::optional<qint64> codFilial) {
-    return DatabaseGeral::getAllTiposEndereco(*database(), codFilial);
+    return DatabaseClientes::getAllTiposEndereco(*database(), codFilial);
 }
 
 std::optional<TipoEndereco> DatabaseHelper::getTipoEnderecoPadrao(qint64 codFilial) {
-    return DatabaseGeral::getTipoEnderecoPadrao(*database(), codFilial);
+    return DatabaseClientes::getTipoEnderecoPadrao(*database(), codFilial);
 }
 
 qint64 DatabaseHelper::insertTipoEndereco(const TipoEndereco &tipo) {
-    return DatabaseGeral::insertTipoEndereco(*database(), tipo);
+    return DatabaseClientes::insertTipoEndereco(*database(), tipo);
 }
 
 int DatabaseHelper::updateTipoEndereco(const TipoEndereco &tipo) {
-    return DatabaseGeral::updateTipoEndereco(*database(), tipo);
+    return DatabaseClientes::updateTipoEndereco(*database(), tipo);
 }
 
 QList<TipoTelefone> DatabaseHelper::getAllTiposTelefone(std::optional<qint64> codFilial) {
-    return DatabaseGeral::getAllTiposTelefone(*database(), codFilial);
+    return DatabaseClientes::getAllTiposTelefone(*database(), codFilial);
 }
 
 qint64 DatabaseHelper::insertTipoTelefone(const TipoTelefone &tipo) {
-    return DatabaseGeral::insertTipoTelefone(*database(), tipo);
+    return DatabaseClientes::insertTipoTelefone(*database(), tipo);
 }
 
 int DatabaseHelper::updateTipoTelefone(const TipoTelefone &tipo) {
-    return DatabaseGeral::updateTipoTelefone(*database(), tipo);
+    return DatabaseClientes::updateTipoTelefone(*database(), tipo);
 }
 // ---- end of reference and commercial data ----

@@ -2,6 +2,7 @@
 
 #include "database/Database.h"
 #include "database/DatabaseLifecycle.h"
+#include "database/modules/DatabaseClientes.h"
 #include "database/modules/DatabaseGeral.h"
 
 #include <QString>

@@ -98,13 +98,6 @@ template <typename Fn> auto semFalhar(const char *mensagem, Fn &&read) -> declty
     }
 }
 
-int atualizarTipo(Database &db, const QString &table, const QVariantMap &values,
-                  const std::optional<qint64> &id, const char *mensagemSemId) {
-    if (!id)
-        throw std::invalid_argument(mensagemSemId);
-    return db.updateRows(table, values, QStringLiteral("id = ?"), {*id});
-}
-
 } // namespace
 
 std::optional<QString> DatabaseGeral::normalizarCnpj(const std::optional<QString> &cnpj) {
@@ -409,44 +402,4 @@ int DatabaseGeral::getMaxOrdemTabelaPreco(Database &db) {
 
 void DatabaseGeral::updateTabelasPrecoOrdem(Database &db, const QList<qint64> &ids) {
     gravarOrdem(db, QStringLiteral("tabelas_preco"), ids);
-}
-
-// ---- Address and phone types
-
-QList<TipoEndereco> DatabaseGeral::getAllTiposEndereco(Database &db, std::optional<qint64> codFilial) {
-    return Access::list<TipoEndereco>(
-        db.query(QStringLiteral("SELECT * FROM tipos_endereco WHERE (situacao IS NULL OR situacao = 'A') "
-                                "AND (?1 IS NULL OR cod_filial = ?1) ORDER BY cod_tipo_end ASC"),
-                 {orNull(codFilial)}));
-}
-
-std::optional<TipoEndereco> DatabaseGeral::getTipoEnderecoPadrao(Database &db, qint64 codFilial) {
-    return Access::first<TipoEndereco>(db.queryFirst(
-        QStringLiteral("SELECT * FROM tipos_endereco WHERE cod_filial = ? AND desc_endereco = ? LIMIT 1"),
-        {codFilial, QStringLiteral("PADRÃO")}));
-}
-
-qint64 DatabaseGeral::insertTipoEndereco(Database &db, const TipoEndereco &tipo) {
-    return Access::insert(db, tipo);
-}
-
-int DatabaseGeral::updateTipoEndereco(Database &db, const TipoEndereco &tipo) {
-    return atualizarTipo(db, QStringLiteral("tipos_endereco"), tipo.toMap(), tipo.id,
-                         "Não é possível atualizar tipo de endereço sem ID");
-}
-
-QList<TipoTelefone> DatabaseGeral::getAllTiposTelefone(Database &db, std::optional<qint64> codFilial) {
-    return Access::list<TipoTelefone>(
-        db.query(QStringLiteral("SELECT * FROM tipos_telefone WHERE (situacao IS NULL OR situacao = 'A') "
-                                "AND (?1 IS NULL OR cod_filial = ?1) ORDER BY cod_tip_tel ASC"),
-                 {orNull(codFilial)}));
-}
-
-qint64 DatabaseGeral::insertTipoTelefone(Database &db, const TipoTelefone &tipo) {
-    return Access::insert(db, tipo);
-}
-
-int DatabaseGeral::updateTipoTelefone(Database &db, const TipoTelefone &tipo) {
-    return atualizarTipo(db, QStringLiteral("tipos_telefone"), tipo.toMap(), tipo.id,
-                         "Não é possível atualizar tipo de telefone sem ID");
 }

@@ -7,8 +7,6 @@
 #include "models/FormaPagamento.h"
 #include "models/Loja.h"
 #include "models/TabelaPreco.h"
-#include "models/TipoEndereco.h"
-#include "models/TipoTelefone.h"
 #include "models/Usuario.h"
 #include "models/Vendedor.h"
 
@@ -20,8 +18,8 @@
 class Database;
 
 // Data access of the reference and commercial tables: stores, sellers, users, the ERP API
-// configuration row, the lock PIN, cities, payment forms and conditions, price tables, and
-// address and phone types. Stateless; every routine takes the connection first.
+// configuration row, the lock PIN, cities, payment forms and conditions, and price tables. Stateless; every
+// routine takes the connection first.
 //
 // Stores, payment forms and payment conditions repeat their codes from one company to the
 // next, so their reads take the tenant CNPJ (digits; a formatted CNPJ is accepted, and none
@@ -105,19 +103,6 @@ public:
     static int updateTabelaPreco(Database &db, const TabelaPreco &tabela);
     static int getMaxOrdemTabelaPreco(Database &db);
     static void updateTabelasPrecoOrdem(Database &db, const QList<qint64> &ids);
-
-    // Address and phone types of a branch (a NULL situacao counts as active).
-    static QList<TipoEndereco> getAllTiposEndereco(Database &db,
-                                                   std::optional<qint64> codFilial = std::nullopt);
-    // The type described exactly "PADRÃO" of the branch.
-    static std::optional<TipoEndereco> getTipoEnderecoPadrao(Database &db, qint64 codFilial);
-    static qint64 insertTipoEndereco(Database &db, const TipoEndereco &tipo);
-    // Throws std::invalid_argument, touching nothing, when the type has no local id.
-    static int updateTipoEndereco(Database &db, const TipoEndereco &tipo);
-    static QList<TipoTelefone> getAllTiposTelefone(Database &db,
-                                                   std::optional<qint64> codFilial = std::nullopt);
-    static qint64 insertTipoTelefone(Database &db, const TipoTelefone &tipo);
-    static int updateTipoTelefone(Database &db, const TipoTelefone &tipo);
 
     // The digits of a CNPJ; none for none or a text without digits.
     static std::optional<QString> normalizarCnpj(const std::optional<QString> &cnpj);
