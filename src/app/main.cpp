@@ -1,6 +1,20 @@
+#include "app/AppLocale.h"
+#include "app/MainWindow.h"
+#include "platform/AppPaths.h"
+#include "utils/AppVersion.h"
+
 #include <QApplication>
+#include <QStyleFactory>
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
-    return 0;
+    AppPaths::setApplicationIdentity();
+    AppVersion::initialize();
+    AppLocale::install(app);
+    // One style on every desktop, so the themes' palettes look the same everywhere.
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+
+    MainWindow window;
+    window.show();
+    return app.exec();
 }

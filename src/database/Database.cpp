@@ -39,7 +39,9 @@ DatabaseError::DatabaseError(const QString &message, int extendedCode)
     : std::runtime_error(message.toStdString())
     , extendedCode_(extendedCode) {}
 
-bool DatabaseError::isConstraintViolation() const { return code() == SQLITE_CONSTRAINT; }
+bool DatabaseError::isConstraintViolation() const {
+    return code() == SQLITE_CONSTRAINT;
+}
 
 std::shared_ptr<Database> Database::open(const QString &path) {
     sqlite3 *db = nullptr;
@@ -49,8 +51,8 @@ std::shared_ptr<Database> Database::open(const QString &path) {
         const QString message = sqliteMessage(db, rc);
         const int code = db ? sqlite3_extended_errcode(db) : rc;
         sqlite3_close_v2(db);
-        throw DatabaseError(QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(path, message),
-                            code);
+        throw DatabaseError(
+            QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(path, message), code);
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 5000);
@@ -61,7 +63,9 @@ Database::Database(sqlite3 *db, QString path)
     : db_(db)
     , path_(std::move(path)) {}
 
-Database::~Database() { close(); }
+Database::~Database() {
+    close();
+}
 
 bool Database::isOpen() const {
     std::lock_guard lock(mutex_);
@@ -95,7 +99,8 @@ void Database::ensureOpen() const {
 
 void Database::fail(const QString &context, int rc) const {
     const int code = db_ ? sqlite3_extended_errcode(db_) : rc;
-    const QString message = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
+    const QString message =
+        db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
     throw DatabaseError(QStringLiteral("%1 (%2)").arg(message, context.simplified().left(300)), code);
 }
 
@@ -111,15 +116,16 @@ sqlite3_stmt *Database::prepare(const QString &sql) {
     sqlite3_stmt *stmt = nullptr;
     const QByteArray utf8 = sql.toUtf8();
     const char *tail = nullptr;
-    const int rc = sqlite3_prepare_v3(db_, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
-                                      &tail);
+    const int rc =
+        sqlite3_prepare_v3(db_, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
     if (rc != SQLITE_OK)
         fail(sql, rc);
     if (!stmt)
         throw DatabaseError(QStringLiteral("Comando SQL vazio"), SQLITE_MISUSE);
     if (tail && QByteArray(tail).trimmed().size() > 0 && QByteArray(tail).trimmed() != ";") {
         sqlite3_finalize(stmt);
-        throw DatabaseError(QStringLiteral("Apenas um comando por chamada (%1)").arg(sql.left(200)), SQLITE_MISUSE);
+        throw DatabaseError(QStringLiteral("Apenas um comando por chamada (%1)").arg(sql.left(200)),
+                            SQLITE_MISUSE);
     }
     statements_.insert(sql, stmt);
     return stmt;
@@ -148,13 +154,14 @@ static void bindValue(sqlite3 *db, sqlite3_stmt *stmt, int index, const QVariant
             break;
         case QMetaType::QString: {
             const QByteArray utf8 = value.toString().toUtf8();
-            rc = sqlite3_bind_text64(stmt, index, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT,
-                                     SQLITE_UTF8);
+            rc = sqlite3_bind_text64(stmt, index, utf8.constData(), sqlite3_uint64(utf8.size()),
+                                     SQLITE_TRANSIENT, SQLITE_UTF8);
             break;
         }
         case QMetaType::QByteArray: {
             const QByteArray bytes = value.toByteArray();
-            rc = sqlite3_bind_blob64(stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+            rc = sqlite3_bind_blob64(stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                     SQLITE_TRANSIENT);
             break;
         }
         default:
@@ -316,7 +323,9 @@ int Database::update(const QString &sql, const QVariantList &args) {
     return int(sqlite3_changes64(db_));
 }
 
-int Database::remove(const QString &sql, const QVariantList &args) { return update(sql, args); }
+int Database::remove(const QString &sql, const QVariantList &args) {
+    return update(sql, args);
+}
 
 bool Database::isIdentifier(const QString &name) {
     static const QRegularExpression pattern(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
@@ -339,11 +348,12 @@ qint64 Database::insertRow(const QString &table, const QVariantMap &values, Conf
         marks << QStringLiteral("?");
         args << it.value();
     }
-    const QString sql = columns.isEmpty()
-                            ? QStringLiteral("INSERT%1 INTO %2 DEFAULT VALUES").arg(conflictClause(conflict), table)
-                            : QStringLiteral("INSERT%1 INTO %2 (%3) VALUES (%4)")
-                                  .arg(conflictClause(conflict), table, columns.join(QLatin1Char(',')),
-                                       marks.join(QLatin1Char(',')));
+    const QString sql =
+        columns.isEmpty()
+            ? QStringLiteral("INSERT%1 INTO %2 DEFAULT VALUES").arg(conflictClause(conflict), table)
+            : QStringLiteral("INSERT%1 INTO %2 (%3) VALUES (%4)")
+                  .arg(conflictClause(conflict), table, columns.join(QLatin1Char(',')),
+                       marks.join(QLatin1Char(',')));
     return insert(sql, args);
 }
 
@@ -413,7 +423,8 @@ void Database::rollbackTransaction(int depth) {
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     } else {
         const QByteArray name = QStringLiteral("sp_%1").arg(depth).toUtf8();
-        sqlite3_exec(db_, ("ROLLBACK TO " + name + "; RELEASE " + name).constData(), nullptr, nullptr, nullptr);
+        sqlite3_exec(db_, ("ROLLBACK TO " + name + "; RELEASE " + name).constData(), nullptr, nullptr,
+                     nullptr);
     }
 }
 
@@ -432,7 +443,9 @@ void Database::detach(const QString &alias) {
     execute(QStringLiteral("DETACH DATABASE %1").arg(alias));
 }
 
-int Database::userVersion() { return int(scalar(QStringLiteral("PRAGMA user_version")).toLongLong()); }
+int Database::userVersion() {
+    return int(scalar(QStringLiteral("PRAGMA user_version")).toLongLong());
+}
 
 void Database::setUserVersion(int version) {
     // PRAGMA does not take bound parameters; the value is an integer we format ourselves.
@@ -440,15 +453,18 @@ void Database::setUserVersion(int version) {
 }
 
 bool Database::tableExists(const QString &table) {
-    return scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), {table}).isValid();
+    return scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), {table})
+        .isValid();
 }
 
 bool Database::columnExists(const QString &table, const QString &column) {
-    return scalar(QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ?"), {table, column}).isValid();
+    return scalar(QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ?"), {table, column})
+        .isValid();
 }
 
 bool Database::indexExists(const QString &index) {
-    return scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"), {index}).isValid();
+    return scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"), {index})
+        .isValid();
 }
 
 qint64 Database::changes() const {

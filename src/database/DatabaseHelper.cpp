@@ -78,9 +78,9 @@ std::shared_ptr<Database> DatabaseHelper::openFile() {
     } catch (const DatabaseError &e) {
         db->close();
         if (e.code() == SQLITE_NOTADB)
-            throw DatabaseError(
-                QStringLiteral("O arquivo %1 não é um banco de dados SQLite válido: %2").arg(path, e.message()),
-                e.extendedCode());
+            throw DatabaseError(QStringLiteral("O arquivo %1 não é um banco de dados SQLite válido: %2")
+                                    .arg(path, e.message()),
+                                e.extendedCode());
         throw;
     } catch (...) {
         db->close();
@@ -101,12 +101,14 @@ void DatabaseHelper::resetLocalDatabase() {
     std::lock_guard lock(openMutex_);
     const QString path = getDatabaseFilePath();
     closeAndReset();
-    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
+    // Companions first: when one cannot go, the database itself is still intact.
+    for (const QString &suffix :
+         {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal"), QString()}) {
         QFile file(path + suffix);
         if (file.exists() && !file.remove())
-            throw DatabaseError(
-                QStringLiteral("Não foi possível apagar o banco de dados %1: %2").arg(file.fileName(), file.errorString()),
-                SQLITE_IOERR_DELETE);
+            throw DatabaseError(QStringLiteral("Não foi possível apagar o banco de dados %1: %2")
+                                    .arg(file.fileName(), file.errorString()),
+                                SQLITE_IOERR_DELETE);
     }
     database();
 }

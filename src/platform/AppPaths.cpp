@@ -16,4 +16,6 @@ QString AppPaths::dataDirectory() {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
-QString AppPaths::databasesDirectory() { return QDir(dataDirectory()).filePath(QStringLiteral("databases")); }
+QString AppPaths::databasesDirectory() {
+    return QDir(dataDirectory()).filePath(QStringLiteral("databases"));
+}

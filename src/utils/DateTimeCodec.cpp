@@ -3,7 +3,9 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
-QString DateTimeCodec::toIso(const QDateTime &value) { return toIsoWithMicros(value, 0); }
+QString DateTimeCodec::toIso(const QDateTime &value) {
+    return toIsoWithMicros(value, 0);
+}
 
 QString DateTimeCodec::toIsoWithMicros(const QDateTime &value, int microsWithinMilli) {
     const bool utc = value.timeSpec() == Qt::UTC;

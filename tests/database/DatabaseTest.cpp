@@ -11,8 +11,9 @@ class DatabaseTest : public testing::Test {
 protected:
     void SetUp() override {
         db = Database::open(dir.filePath("t.db"));
-        db->executeScript("CREATE TABLE t (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT UNIQUE, value REAL, data BLOB);"
-                          "CREATE TABLE child (id INTEGER PRIMARY KEY, t_id INTEGER REFERENCES t(id))");
+        db->executeScript(
+            "CREATE TABLE t (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT UNIQUE, value REAL, data BLOB);"
+            "CREATE TABLE child (id INTEGER PRIMARY KEY, t_id INTEGER REFERENCES t(id))");
         db->execute("PRAGMA foreign_keys = ON");
     }
     QTemporaryDir dir;
@@ -22,7 +23,8 @@ protected:
 TEST_F(DatabaseTest, ValuesRoundTripWithTheirKinds) {
     const QByteArray blob("\x00\x01\xff", 3);
     db->insert("INSERT INTO t (name, value, data) VALUES (?, ?, ?)", {QString("São Paulo ✓"), 1.25, blob});
-    db->insert("INSERT INTO t (name, value, data) VALUES (?, ?, ?)", {QVariant(), QVariant(), QVariant(true)});
+    db->insert("INSERT INTO t (name, value, data) VALUES (?, ?, ?)",
+               {QVariant(), QVariant(), QVariant(true)});
 
     const DbRows rows = db->query("SELECT * FROM t ORDER BY id");
     ASSERT_EQ(rows.size(), 2);

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    TestEnvironment::prepareProcess();
     testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     TestEnvironment environment;

@@ -6,6 +6,9 @@
 // every other local file live there) and the application's identity.
 class TestEnvironment {
 public:
+    // Headless platform and the sellers' time zone, before Qt starts.
+    static void prepareProcess();
+
     TestEnvironment();
     ~TestEnvironment();
 

@@ -16,7 +16,8 @@ std::optional<qint64> SyncPedidosUtils::codFilialFromLojaCodigo(const std::optio
     if (const auto m = integer.match(text); m.hasMatch()) {
         bool ok = false;
         const bool hex = !m.captured(2).isEmpty();
-        const qint64 magnitude = hex ? m.captured(2).mid(2).toLongLong(&ok, 16) : m.captured(3).toLongLong(&ok, 10);
+        const qint64 magnitude =
+            hex ? m.captured(2).mid(2).toLongLong(&ok, 16) : m.captured(3).toLongLong(&ok, 10);
         if (ok)
             return m.captured(1) == QLatin1String("-") ? -magnitude : magnitude;
         // Too large for an integer: read it as a decimal below.
@@ -31,7 +32,8 @@ std::optional<qint64> SyncPedidosUtils::codFilialFromLojaCodigo(const std::optio
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     const double rounded = std::round(value); // halves away from zero
-    if (rounded < double(std::numeric_limits<qint64>::min()) || rounded >= double(std::numeric_limits<qint64>::max()))
+    if (rounded < double(std::numeric_limits<qint64>::min()) ||
+        rounded >= double(std::numeric_limits<qint64>::max()))
         return std::nullopt;
     return qint64(rounded);
 }

@@ -1,0 +1,29 @@
+#include "app/MainWindow.h"
+
+#include "app/Navigator.h"
+#include "app/PlaceholderPage.h"
+#include "app/RouteObserver.h"
+
+#include <QStackedWidget>
+
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent)
+    , stack_(new QStackedWidget(this))
+    , navigator_(new Navigator(stack_, &routeObserver(), this)) {
+    setWindowTitle(QString::fromUtf8(kTitle));
+    setCentralWidget(stack_);
+    setMinimumSize(960, 640);
+    resize(1280, 800);
+    registerRoutes();
+    navigator_->pushNamed(QString::fromLatin1(kLoginRoute));
+}
+
+void MainWindow::registerRoutes() {
+    const auto placeholder = [](const QString &title, const char *route) {
+        return [title, route] { return new PlaceholderPage(title, QString::fromLatin1(route)); };
+    };
+    navigator_->registerRoute(QString::fromLatin1(kLoginRoute), placeholder(tr("Login"), kLoginRoute));
+    navigator_->registerRoute(QString::fromLatin1(kHomeRoute), placeholder(tr("Início"), kHomeRoute));
+    navigator_->registerRoute(QString::fromLatin1(kConfigRoute),
+                              placeholder(tr("Configurações"), kConfigRoute));
+}

@@ -1,0 +1,6 @@
+#include "app/RouteObserver.h"
+
+RouteObserver &routeObserver() {
+    static RouteObserver observer;
+    return observer;
+}

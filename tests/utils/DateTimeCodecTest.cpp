@@ -1,0 +1,70 @@
+#include "utils/DateTimeCodec.h"
+
+#include <QTimeZone>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(DateTimeCodecTest, WritesLocalWithoutZoneAndUtcWithZ) {
+    const QDateTime local(QDate(2024, 3, 5), QTime(14, 7, 9, 120), Qt::LocalTime);
+    EXPECT_EQ(DateTimeCodec::toIso(local), QString("2024-03-05T14:07:09.120"));
+    EXPECT_EQ(DateTimeCodec::toIso(local.toUTC()),
+              QString("2024-03-05T17:07:09.120Z")); // TZ=America/Sao_Paulo
+    EXPECT_EQ(DateTimeCodec::toIso(QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC)),
+              QString("2024-01-01T00:00:00.000Z"));
+    EXPECT_EQ(DateTimeCodec::toIsoWithMicros(local, 45), QString("2024-03-05T14:07:09.120045"));
+    EXPECT_EQ(DateTimeCodec::toIsoWithMicros(local, 0), QString("2024-03-05T14:07:09.120"));
+}
+
+TEST(DateTimeCodecTest, RoundTripsKeepTheInstantAndTheForm) {
+    const QDateTime values[] = {
+        QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 999), Qt::LocalTime),
+        QDateTime(QDate(1999, 12, 31), QTime(0, 0, 0, 1), Qt::UTC),
+        QDateTime::fromMSecsSinceEpoch(1700000000123, Qt::UTC),
+    };
+    for (const QDateTime &value : values) {
+        const QString text = DateTimeCodec::toIso(value);
+        SCOPED_TRACE(text.toStdString());
+        const auto back = DateTimeCodec::fromIso(text);
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(back->toMSecsSinceEpoch(), value.toMSecsSinceEpoch());
+        EXPECT_EQ(back->timeSpec(), value.timeSpec());
+        EXPECT_EQ(DateTimeCodec::toIso(*back), text);
+    }
+}
+
+TEST(DateTimeCodecTest, ReadsTheFormsOthersWrite) {
+    struct Case {
+        const char *text;
+        qint64 utcMsecs; // 0 = local 2024-03-05 14:07:09.123
+    };
+    const qint64 local =
+        QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9, 123), Qt::LocalTime).toMSecsSinceEpoch();
+    const Case cases[] = {
+        {"2024-03-05T14:07:09.123", local},
+        {"2024-03-05T14:07:09.123456", local},
+        {"2024-03-05 14:07:09.123", local},
+        {"2024-03-05T17:07:09.123Z", local},
+        {"2024-03-05T14:07:09.123-03:00", local},
+        {"2024-03-05T15:07:09.123-0200", local},
+        {"2024-03-05T14:07:09.12", local - 3},
+        {"2024-03-05T14:07:09", local - 123},
+        {"2024-03-05", QDateTime(QDate(2024, 3, 5), QTime(0, 0), Qt::LocalTime).toMSecsSinceEpoch()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto value = DateTimeCodec::fromIso(QString::fromLatin1(c.text));
+        ASSERT_TRUE(value.has_value());
+        EXPECT_EQ(value->toMSecsSinceEpoch(), c.utcMsecs);
+    }
+}
+
+TEST(DateTimeCodecTest, RejectsBadText) {
+    for (const char *text : {"", "   ", "hoje", "2024-13-01T00:00:00", "2024-02-30", "2024-03-05T25:00:00",
+                             "05/03/2024", "2024-03-05T14:07:09.123+25:00", "2024-3-5"}) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(DateTimeCodec::fromIso(QString::fromLatin1(text)).has_value());
+    }
+}
+
+} // namespace
