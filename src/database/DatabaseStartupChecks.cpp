@@ -274,15 +274,17 @@ struct Ref {
     QString column;
 };
 
-// One clean-up: the rows matching `considered` are grouped by `key` (NULL parts of a key group
-// together); in each group the first row by `preferences`, then by lowest id, survives. The
-// others are deleted, except those whose id still appears in one of the `spared` columns.
+// One clean-up of a table: the rows matching `considered` (every row when empty) are grouped
+// by `key`, NULL parts of a key grouping together; in each group the first row by
+// `preferences`, then by lowest id, survives. The others are deleted, except those whose id
+// still appears in one of the `spared` columns. `uniqueIndex`, when named, is then made on the
+// same key and rows, so the clean-up and the index that guards it can't drift apart.
 struct Duplicates {
-    QString table;
     QString key;
-    QString considered;
+    QString considered = {};
     QStringList preferences = {};
     std::vector<Ref> spared = {};
+    QString uniqueIndex = {};
 };
 
 QString nonBlank(const QString &column) {
@@ -301,76 +303,83 @@ QString preferReferenced(const Ref &ref) {
     return preferTrue(u"id IN (SELECT %1 FROM %2)"_s.arg(ref.column, ref.table));
 }
 
+QString whereClause(const Duplicates &d) {
+    return d.considered.isEmpty() ? QString() : u" WHERE "_s + d.considered;
+}
+
 // Cheap test before the heavy statement: on a healthy file the guarding unique index answers
 // it without a sort.
-bool hasDuplicates(Database &db, const Duplicates &d) {
+bool hasDuplicates(Database &db, const QString &table, const Duplicates &d) {
     return db
-        .scalar(u"SELECT 1 FROM %1 WHERE %2 GROUP BY %3 HAVING count(*) > 1 LIMIT 1"_s.arg(
-            d.table, d.considered, d.key))
+        .scalar(
+            u"SELECT 1 FROM %1%2 GROUP BY %3 HAVING count(*) > 1 LIMIT 1"_s.arg(table, whereClause(d), d.key))
         .isValid();
 }
 
 // Every considered row with its rank in its group (1 = survivor) and the survivor's id.
-QString rankedSql(const Duplicates &d) {
+QString rankedSql(const QString &table, const Duplicates &d) {
     const QString order = QStringList(d.preferences + QStringList{u"id"_s}).join(u", "_s);
-    return u"SELECT id, row_number() OVER w AS rn, first_value(id) OVER w AS survivor FROM %1 WHERE %2 "
-           u"WINDOW w AS (PARTITION BY %3 ORDER BY %4)"_s.arg(d.table, d.considered, d.key, order);
+    return u"SELECT id, row_number() OVER w AS rn, first_value(id) OVER w AS survivor FROM %1%2 "
+           u"WINDOW w AS (PARTITION BY %3 ORDER BY %4)"_s.arg(table, whereClause(d), d.key, order);
 }
 
-void deleteDuplicates(Database &db, const Duplicates &d) {
-    if (!hasDuplicates(db, d))
+void deleteDuplicates(Database &db, const QString &table, const Duplicates &d) {
+    if (!hasDuplicates(db, table, d))
         return;
     QString sql =
-        u"DELETE FROM %1 WHERE id IN (SELECT id FROM (%2) WHERE rn > 1)"_s.arg(d.table, rankedSql(d));
+        u"DELETE FROM %1 WHERE id IN (SELECT id FROM (%2) WHERE rn > 1)"_s.arg(table, rankedSql(table, d));
     // NOT IN over a list holding a NULL is never true, so the NULLs are left out of the list.
     for (const Ref &ref : d.spared)
         sql += u" AND id NOT IN (SELECT %1 FROM %2 WHERE %1 IS NOT NULL)"_s.arg(ref.column, ref.table);
     if (const int removed = db.remove(sql); removed > 0)
         qDebug().noquote() << u"🧹 [DB] %1 linha(s) duplicada(s) removida(s) de %2"_s.arg(removed).arg(
-            d.table);
+            table);
 }
 
 // Points the `ref` column of rows that use a non-surviving duplicate at its group's survivor.
-void repointDuplicates(Database &db, const Duplicates &d, const Ref &ref) {
-    if (!hasDuplicates(db, d))
+void repointDuplicates(Database &db, const QString &table, const Duplicates &d, const Ref &ref) {
+    if (!hasDuplicates(db, table, d))
         return;
     const QString sql = u"WITH ranked AS MATERIALIZED (%1) UPDATE %2 SET %3 = (SELECT survivor FROM ranked "
                         u"WHERE ranked.id = %2.%3) WHERE %3 IN (SELECT id FROM ranked WHERE rn > 1)"_s.arg(
-                            rankedSql(d), ref.table, ref.column);
+                            rankedSql(table, d), ref.table, ref.column);
     if (const int moved = db.update(sql); moved > 0)
-        qDebug().noquote() << u"🧹 [DB] %1 linha(s) de %2 apontada(s) para a %3 que fica"_s.arg(moved).arg(
-            ref.table, d.table);
+        qDebug().noquote()
+            << u"🧹 [DB] %1 linha(s) de %2 apontada(s) para a linha de %3 que fica"_s.arg(moved).arg(
+                   ref.table, table);
 }
 
-// ---- Contact clean-ups and their unique indexes ----------------------------------------------
+QString uniqueIndexSql(const QString &table, const Duplicates &d) {
+    return u"CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2(%3)%4"_s.arg(d.uniqueIndex, table, d.key,
+                                                                     whereClause(d));
+}
 
-const QString kUxEnderecosPesEnd =
-    u"CREATE UNIQUE INDEX IF NOT EXISTS ux_enderecos_cliente_cliente_pes_end "
-    u"ON enderecos_cliente(id_cliente, id_pes_end) WHERE id_pes_end IS NOT NULL"_s;
-
-// Address key: the same expressions as the composite unique index.
-const QString kEnderecoKey = u"lower(trim(coalesce(cep, ''))), lower(trim(coalesce(endereco, ''))), "
-                             u"lower(trim(coalesce(numero, ''))), lower(trim(coalesce(bairro, ''))), "
-                             u"lower(trim(coalesce(cidade, '')))"_s;
-
-// Phone key: the number without "(", ")", "-", " ", "." and "+".
-const QString kTelefoneKey =
-    u"replace(replace(replace(replace(replace(replace(telefone, '(', ''), ')', ''), '-', ''), ' ', ''), "
-    u"'.', ''), '+', '')"_s;
-
-struct ContactCleanup {
+// A table's clean-ups, then its unique indexes: first those of the clean-ups, in their order,
+// then `otherIndexes`.
+struct Cleanup {
     QString table;
-    std::vector<Duplicates> cleanups;
-    QStringList indexes;
+    std::vector<Duplicates> duplicates;
+    QStringList otherIndexes = {};
+    // When set, rows pointing at a non-surviving duplicate are first moved to the survivor.
+    std::optional<Ref> repointed = std::nullopt;
+
+    QStringList indexes() const {
+        QStringList statements;
+        for (const Duplicates &d : duplicates)
+            if (!d.uniqueIndex.isEmpty())
+                statements << uniqueIndexSql(table, d);
+        return statements + otherIndexes;
+    }
 };
 
-void contactCheck(Database &db, const QString &warning, const ContactCleanup &contact) {
+// Contact checks: the first failure ends the check.
+void contactCheck(Database &db, const QString &warning, const Cleanup &cleanup) {
     guarded(db, warning, [&] {
-        if (!db.tableExists(contact.table))
+        if (!db.tableExists(cleanup.table))
             return;
-        for (const Duplicates &d : contact.cleanups)
-            deleteDuplicates(db, d);
-        for (const QString &index : contact.indexes)
+        for (const Duplicates &d : cleanup.duplicates)
+            deleteDuplicates(db, cleanup.table, d);
+        for (const QString &index : cleanup.indexes())
             db.executeScript(index);
     });
 }
@@ -378,139 +387,104 @@ void contactCheck(Database &db, const QString &warning, const ContactCleanup &co
 const QString kSincronizadoFirst = preferTrue(u"sincronizado = 1"_s);
 const QString kPadraoFirst = preferTrue(u"padrao = 1"_s);
 
+// Address key: case and blanks at the ends don't make another address.
+const QString kEnderecoKey =
+    u"id_cliente, lower(trim(coalesce(cep, ''))), lower(trim(coalesce(endereco, ''))), "
+    u"lower(trim(coalesce(numero, ''))), lower(trim(coalesce(bairro, ''))), "
+    u"lower(trim(coalesce(cidade, '')))"_s;
+
+// Phone key: the number without "(", ")", "-", " ", "." and "+".
+const QString kTelefoneKey = u"id_cliente, replace(replace(replace(replace(replace(replace(telefone, '(', "
+                             u"''), ')', ''), '-', ''), ' ', ''), "
+                             u"'.', ''), '+', '')"_s;
+
+const Duplicates kEnderecoPorIdErp{.key = u"id_cliente, id_pes_end"_s,
+                                   .considered = isNotNull(u"id_pes_end"_s),
+                                   .preferences = {kSincronizadoFirst, kPadraoFirst},
+                                   .uniqueIndex = u"ux_enderecos_cliente_cliente_pes_end"_s};
+
 // ---- Uniqueness guards of the synchronised tables ------------------------------------------
 
-struct GuardSection {
-    QString table;
-    std::vector<Duplicates> cleanups;
-    QStringList indexes;
-    // When set, rows pointing at a non-surviving duplicate are first moved to the survivor.
-    std::optional<Ref> repointed = std::nullopt;
-};
-
 // Payment forms and conditions repeat their codes per company and branch: the key holds the
-// tenant (NULL as empty) and the branch (NULL as -1, so NULL branches form one group).
-Duplicates paymentByCode(const QString &table, std::vector<Ref> spared) {
-    return {table,
-            u"coalesce(tenant_cnpj, ''), coalesce(cod_filial, -1), trim(codigo)"_s,
-            nonBlank(u"codigo"_s),
-            {},
-            std::move(spared)};
+// tenant (NULL as empty) and the branch (NULL as -1, so NULL branches form one group). Their
+// unique indexes come with the tenant column, later in the pass.
+std::vector<Duplicates> paymentDuplicates(const QString &erpId, const std::vector<Ref> &spared) {
+    const QString scope = u"coalesce(tenant_cnpj, ''), coalesce(cod_filial, -1), "_s;
+    return {{.key = scope + u"trim(codigo)"_s, .considered = nonBlank(u"codigo"_s), .spared = spared},
+            {.key = scope + erpId, .considered = isNotNull(erpId), .spared = spared}};
 }
 
-Duplicates paymentByErpId(const QString &table, const QString &erpId, std::vector<Ref> spared) {
-    return {table,
-            u"coalesce(tenant_cnpj, ''), coalesce(cod_filial, -1), "_s + erpId,
-            isNotNull(erpId),
-            {},
-            std::move(spared)};
-}
-
-std::vector<GuardSection> guardSections() {
+std::vector<Cleanup> guardCleanups() {
     const Ref itemProduto{u"pedidos_itens"_s, u"id_produto"_s};
     const Ref pedidoCliente{u"pedidos"_s, u"id_cliente"_s};
     const Ref pedidoForma{u"pedidos"_s, u"id_forma"_s};
-    const std::vector<Ref> condicaoRefs{{u"pedidos"_s, u"id_condicao"_s},
-                                        {u"clientes_condicoes_pagamento"_s, u"id_condicao"_s}};
+    const auto clientes = [&](const QString &key, const QString &considered, const QString &index) {
+        return Duplicates{.key = key,
+                          .considered = considered,
+                          .preferences = {preferReferenced(pedidoCliente)},
+                          .spared = {pedidoCliente},
+                          .uniqueIndex = index};
+    };
     return {
         {u"produtos"_s,
-         {{u"produtos"_s,
-           u"trim(codigo)"_s,
-           nonBlank(u"codigo"_s),
-           {preferReferenced(itemProduto)},
-           {itemProduto}},
-          {u"produtos"_s,
-           u"id_produto_hadrel"_s,
-           isNotNull(u"id_produto_hadrel"_s),
-           {preferReferenced(itemProduto)},
-           {itemProduto}}},
-         {u"CREATE UNIQUE INDEX IF NOT EXISTS ux_produtos_codigo ON produtos(trim(codigo)) "
-          u"WHERE trim(coalesce(codigo, '')) <> ''"_s,
-          u"CREATE UNIQUE INDEX IF NOT EXISTS ux_produtos_id_produto_hadrel ON produtos(id_produto_hadrel) "
-          u"WHERE id_produto_hadrel IS NOT NULL"_s}},
+         {{.key = u"trim(codigo)"_s,
+           .considered = nonBlank(u"codigo"_s),
+           .preferences = {preferReferenced(itemProduto)},
+           .spared = {itemProduto},
+           .uniqueIndex = u"ux_produtos_codigo"_s},
+          {.key = u"id_produto_hadrel"_s,
+           .considered = isNotNull(u"id_produto_hadrel"_s),
+           .preferences = {preferReferenced(itemProduto)},
+           .spared = {itemProduto},
+           .uniqueIndex = u"ux_produtos_id_produto_hadrel"_s}}},
         {u"clientes"_s,
-         {{u"clientes"_s,
-           u"id_pessoa"_s,
-           isNotNull(u"id_pessoa"_s),
-           {preferReferenced(pedidoCliente)},
-           {pedidoCliente}},
-          {u"clientes"_s,
-           u"trim(cnpj)"_s,
-           nonBlank(u"cnpj"_s),
-           {preferReferenced(pedidoCliente)},
-           {pedidoCliente}},
-          {u"clientes"_s,
-           u"trim(cpf)"_s,
-           nonBlank(u"cpf"_s),
-           {preferReferenced(pedidoCliente)},
-           {pedidoCliente}}},
-         {u"CREATE UNIQUE INDEX IF NOT EXISTS ux_clientes_id_pessoa ON clientes(id_pessoa) "
-          u"WHERE id_pessoa IS NOT NULL"_s,
-          u"CREATE UNIQUE INDEX IF NOT EXISTS ux_clientes_cnpj ON clientes(trim(cnpj)) "
-          u"WHERE trim(coalesce(cnpj, '')) <> ''"_s,
-          u"CREATE UNIQUE INDEX IF NOT EXISTS ux_clientes_cpf ON clientes(trim(cpf)) "
-          u"WHERE trim(coalesce(cpf, '')) <> ''"_s}},
+         {clientes(u"id_pessoa"_s, isNotNull(u"id_pessoa"_s), u"ux_clientes_id_pessoa"_s),
+          clientes(u"trim(cnpj)"_s, nonBlank(u"cnpj"_s), u"ux_clientes_cnpj"_s),
+          clientes(u"trim(cpf)"_s, nonBlank(u"cpf"_s), u"ux_clientes_cpf"_s)}},
         {u"tabelas_preco"_s,
-         {{u"tabelas_preco"_s,
-           u"trim(codigo)"_s,
-           nonBlank(u"codigo"_s),
-           {},
-           {{u"produtos_tabelas_preco"_s, u"id_tabela_preco"_s}, {u"pedidos"_s, u"id_tabela_preco"_s}}}},
-         {u"CREATE UNIQUE INDEX IF NOT EXISTS ux_tabelas_preco_codigo ON tabelas_preco(trim(codigo)) "
-          u"WHERE trim(coalesce(codigo, '')) <> ''"_s}},
+         {{.key = u"trim(codigo)"_s,
+           .considered = nonBlank(u"codigo"_s),
+           .spared = {{u"produtos_tabelas_preco"_s, u"id_tabela_preco"_s},
+                      {u"pedidos"_s, u"id_tabela_preco"_s}},
+           .uniqueIndex = u"ux_tabelas_preco_codigo"_s}}},
         {u"cidades"_s,
-         {{u"cidades"_s, u"id_cidade"_s, isNotNull(u"id_cidade"_s)},
-          {u"cidades"_s, u"trim(ibge)"_s, nonBlank(u"ibge"_s)}},
-         {u"CREATE UNIQUE INDEX IF NOT EXISTS ux_cidades_id_cidade ON cidades(id_cidade) "
-          u"WHERE id_cidade IS NOT NULL"_s,
-          u"CREATE UNIQUE INDEX IF NOT EXISTS ux_cidades_ibge ON cidades(trim(ibge)) "
-          u"WHERE trim(coalesce(ibge, '')) <> ''"_s}},
+         {{.key = u"id_cidade"_s,
+           .considered = isNotNull(u"id_cidade"_s),
+           .uniqueIndex = u"ux_cidades_id_cidade"_s},
+          {.key = u"trim(ibge)"_s, .considered = nonBlank(u"ibge"_s), .uniqueIndex = u"ux_cidades_ibge"_s}}},
         {u"vendedores"_s,
-         {{u"vendedores"_s,
-           u"id_pessoa"_s,
-           isNotNull(u"id_pessoa"_s),
-           {},
-           {{u"pedidos"_s, u"id_vendedor"_s}}}},
-         {u"CREATE UNIQUE INDEX IF NOT EXISTS ux_vendedores_id_pessoa ON vendedores(id_pessoa) "
-          u"WHERE id_pessoa IS NOT NULL"_s}},
-        // Store codes repeat across companies; the tenant-scoped unique index comes later, with
-        // the tenant column.
+         {{.key = u"id_pessoa"_s,
+           .considered = isNotNull(u"id_pessoa"_s),
+           .spared = {{u"pedidos"_s, u"id_vendedor"_s}},
+           .uniqueIndex = u"ux_vendedores_id_pessoa"_s}}},
+        // Store codes repeat across companies: grouped per tenant here, and their unique index
+        // comes with the tenant column, later in the pass.
         {u"lojas"_s,
-         {{u"lojas"_s,
-           u"coalesce(tenant_cnpj, ''), trim(codigo)"_s,
-           nonBlank(u"codigo"_s),
-           {},
-           {{u"pedidos"_s, u"id_loja"_s}, {u"clientes_lojas"_s, u"id_loja"_s}}}},
+         {{.key = u"coalesce(tenant_cnpj, ''), trim(codigo)"_s,
+           .considered = nonBlank(u"codigo"_s),
+           .spared = {{u"pedidos"_s, u"id_loja"_s}, {u"clientes_lojas"_s, u"id_loja"_s}}}},
          {u"CREATE UNIQUE INDEX IF NOT EXISTS ux_lojas_cnpj ON lojas(trim(cnpj)) "
           u"WHERE trim(coalesce(cnpj, '')) <> ''"_s}},
-        {u"formas_pagamento"_s,
-         {paymentByCode(u"formas_pagamento"_s, {pedidoForma}),
-          paymentByErpId(u"formas_pagamento"_s, u"id_forma"_s, {pedidoForma})},
-         {},
-         pedidoForma},
+        {u"formas_pagamento"_s, paymentDuplicates(u"id_forma"_s, {pedidoForma}), {}, pedidoForma},
         {u"condicoes_pagamento"_s,
-         {paymentByCode(u"condicoes_pagamento"_s, condicaoRefs),
-          paymentByErpId(u"condicoes_pagamento"_s, u"id_condicao"_s, condicaoRefs)},
-         {}},
+         paymentDuplicates(u"id_condicao"_s, {{u"pedidos"_s, u"id_condicao"_s},
+                                              {u"clientes_condicoes_pagamento"_s, u"id_condicao"_s}})},
         {u"condicoes_pagamento_detalhe"_s,
-         {{u"condicoes_pagamento_detalhe"_s, u"id_condicao, parcela"_s, u"1"_s}},
-         {u"CREATE UNIQUE INDEX IF NOT EXISTS ux_condicoes_pagamento_detalhe_parcela "
-          u"ON condicoes_pagamento_detalhe(id_condicao, parcela)"_s}},
+         {{.key = u"id_condicao, parcela"_s, .uniqueIndex = u"ux_condicoes_pagamento_detalhe_parcela"_s}}},
+        // At most one default photo per product: the other photos marked as default go.
         {u"produtos_fotos"_s,
-         {{u"produtos_fotos"_s, u"id_produto, cod_filial, cod_foto"_s, isNotNull(u"cod_foto"_s)},
-          {u"produtos_fotos"_s, u"id_produto"_s, u"padrao = 1"_s}},
-         {u"CREATE UNIQUE INDEX IF NOT EXISTS ux_produtos_fotos_codigo "
-          u"ON produtos_fotos(id_produto, cod_filial, cod_foto) WHERE cod_foto IS NOT NULL"_s,
-          u"CREATE UNIQUE INDEX IF NOT EXISTS ux_produtos_fotos_padrao ON produtos_fotos(id_produto, padrao) "
+         {{.key = u"id_produto, cod_filial, cod_foto"_s,
+           .considered = isNotNull(u"cod_foto"_s),
+           .uniqueIndex = u"ux_produtos_fotos_codigo"_s},
+          {.key = u"id_produto"_s, .considered = u"padrao = 1"_s}},
+         {u"CREATE UNIQUE INDEX IF NOT EXISTS ux_produtos_fotos_padrao ON produtos_fotos(id_produto, padrao) "
           u"WHERE padrao = 1"_s}},
+        // A bar code names one package, across products.
         {u"produto_embalagens"_s,
-         {{u"produto_embalagens"_s, u"id_produto, embalagem"_s, u"1"_s},
-          {u"produto_embalagens"_s, u"trim(cod_barra)"_s, nonBlank(u"cod_barra"_s)}},
-         {u"CREATE UNIQUE INDEX IF NOT EXISTS ux_produto_embalagens_produto_embalagem "
-          u"ON produto_embalagens(id_produto, embalagem)"_s,
-          u"CREATE UNIQUE INDEX IF NOT EXISTS ux_produto_embalagens_cod_barra ON "
-          u"produto_embalagens(trim(cod_barra)) "
-          u"WHERE trim(coalesce(cod_barra, '')) <> ''"_s}},
+         {{.key = u"id_produto, embalagem"_s, .uniqueIndex = u"ux_produto_embalagens_produto_embalagem"_s},
+          {.key = u"trim(cod_barra)"_s,
+           .considered = nonBlank(u"cod_barra"_s),
+           .uniqueIndex = u"ux_produto_embalagens_cod_barra"_s}}},
         {u"pedidos"_s,
          {},
          {u"CREATE UNIQUE INDEX IF NOT EXISTS ux_pedidos_id_ped_venda_hadrel ON pedidos(id_ped_venda_hadrel) "
@@ -605,37 +579,26 @@ void DatabaseMigrations::verificarEaplicarMigracaoEmailsCliente(Database &db) {
 }
 
 void DatabaseMigrations::verificarEaplicarMigracaoUniqueEnderecosCliente(Database &db) {
-    const QString table = u"enderecos_cliente"_s;
     contactCheck(db, u"Aviso ao verificar migracao UNIQUE enderecos: "_s,
-                 {table,
-                  {{table,
-                    u"id_cliente, id_pes_end"_s,
-                    isNotNull(u"id_pes_end"_s),
-                    {kSincronizadoFirst, kPadraoFirst}},
-                   {table,
-                    u"id_cliente, "_s + kEnderecoKey,
-                    nonBlank(u"endereco"_s),
-                    {preferTrue(isNotNull(u"id_pes_end"_s)), kSincronizadoFirst, kPadraoFirst}}},
-                  {kUxEnderecosPesEnd,
-                   u"CREATE UNIQUE INDEX IF NOT EXISTS ux_enderecos_cliente_cliente_composto "
-                   u"ON enderecos_cliente(id_cliente, %1) WHERE trim(coalesce(endereco, '')) <> ''"_s.arg(
-                       kEnderecoKey)}});
+                 {u"enderecos_cliente"_s,
+                  {kEnderecoPorIdErp,
+                   {.key = kEnderecoKey,
+                    .considered = nonBlank(u"endereco"_s),
+                    .preferences = {preferTrue(isNotNull(u"id_pes_end"_s)), kSincronizadoFirst, kPadraoFirst},
+                    .uniqueIndex = u"ux_enderecos_cliente_cliente_composto"_s}}});
 }
 
 void DatabaseMigrations::verificarEaplicarMigracaoUniqueEmailsCliente(Database &db) {
-    const QString table = u"emails_cliente"_s;
-    contactCheck(
-        db, u"Aviso ao verificar migracao UNIQUE emails: "_s,
-        {table,
-         {{table, u"id_cliente, id_email"_s, isNotNull(u"id_email"_s), {kSincronizadoFirst, kPadraoFirst}},
-          {table,
-           u"id_cliente, lower(trim(email))"_s,
-           nonBlank(u"email"_s),
-           {preferTrue(isNotNull(u"id_email"_s)), kSincronizadoFirst, kPadraoFirst}}},
-         {u"CREATE UNIQUE INDEX IF NOT EXISTS ux_emails_cliente_cliente_id_email "
-          u"ON emails_cliente(id_cliente, id_email) WHERE id_email IS NOT NULL"_s,
-          u"CREATE UNIQUE INDEX IF NOT EXISTS ux_emails_cliente_cliente_email "
-          u"ON emails_cliente(id_cliente, lower(trim(email))) WHERE trim(coalesce(email, '')) <> ''"_s}});
+    contactCheck(db, u"Aviso ao verificar migracao UNIQUE emails: "_s,
+                 {u"emails_cliente"_s,
+                  {{.key = u"id_cliente, id_email"_s,
+                    .considered = isNotNull(u"id_email"_s),
+                    .preferences = {kSincronizadoFirst, kPadraoFirst},
+                    .uniqueIndex = u"ux_emails_cliente_cliente_id_email"_s},
+                   {.key = u"id_cliente, lower(trim(email))"_s,
+                    .considered = nonBlank(u"email"_s),
+                    .preferences = {preferTrue(isNotNull(u"id_email"_s)), kSincronizadoFirst, kPadraoFirst},
+                    .uniqueIndex = u"ux_emails_cliente_cliente_email"_s}}});
 }
 
 void DatabaseMigrations::verificarEaplicarMigracaoTelefonesCliente(Database &db) {
@@ -644,19 +607,15 @@ void DatabaseMigrations::verificarEaplicarMigracaoTelefonesCliente(Database &db)
 
 void DatabaseMigrations::verificarEaplicarMigracaoUniqueTelefonesCliente(Database &db) {
     // Phones have no preference for the default row, and none at all among ERP-id duplicates.
-    const QString table = u"telefones_cliente"_s;
     contactCheck(db, u"Aviso ao verificar migracao UNIQUE telefones: "_s,
-                 {table,
-                  {{table, u"id_cliente, id_telefone"_s, isNotNull(u"id_telefone"_s)},
-                   {table,
-                    u"id_cliente, "_s + kTelefoneKey,
-                    nonBlank(u"telefone"_s),
-                    {preferTrue(isNotNull(u"id_telefone"_s)), kSincronizadoFirst}}},
-                  {u"CREATE UNIQUE INDEX IF NOT EXISTS ux_telefones_cliente_cliente_id_telefone "
-                   u"ON telefones_cliente(id_cliente, id_telefone) WHERE id_telefone IS NOT NULL"_s,
-                   u"CREATE UNIQUE INDEX IF NOT EXISTS ux_telefones_cliente_cliente_numero "
-                   u"ON telefones_cliente(id_cliente, %1) WHERE trim(coalesce(telefone, '')) <> ''"_s.arg(
-                       kTelefoneKey)}});
+                 {u"telefones_cliente"_s,
+                  {{.key = u"id_cliente, id_telefone"_s,
+                    .considered = isNotNull(u"id_telefone"_s),
+                    .uniqueIndex = u"ux_telefones_cliente_cliente_id_telefone"_s},
+                   {.key = kTelefoneKey,
+                    .considered = nonBlank(u"telefone"_s),
+                    .preferences = {preferTrue(isNotNull(u"id_telefone"_s)), kSincronizadoFirst},
+                    .uniqueIndex = u"ux_telefones_cliente_cliente_numero"_s}}});
 }
 
 void DatabaseMigrations::verificarEaplicarMigracaoTiposTelefone(Database &db) {
@@ -718,7 +677,7 @@ void DatabaseMigrations::verificarEaplicarMigracaoIbgeCliente(Database &db) {
 void DatabaseMigrations::verificarEaplicarMigracaoUniqueEnderecoHadrel(Database &db) {
     guarded(db, u"⚠️ Aviso ao verificar migração UNIQUE endereços: "_s, [&] {
         if (db.tableExists(u"enderecos_cliente"_s))
-            db.executeScript(kUxEnderecosPesEnd);
+            db.executeScript(uniqueIndexSql(u"enderecos_cliente"_s, kEnderecoPorIdErp));
     });
 }
 
@@ -734,15 +693,16 @@ void DatabaseMigrations::verificarEaplicarMigracaoGuardasUnicidadeSync(Database 
     const QString deleteWarning = u"Aviso deduplicacao sync: "_s;
     const QString indexWarning = u"Aviso guarda unicidade sync: "_s;
     guarded(db, u"Aviso guardas unicidade sync: "_s, [&] {
-        for (const GuardSection &section : guardSections()) {
-            if (!db.tableExists(section.table))
+        for (const Cleanup &cleanup : guardCleanups()) {
+            if (!db.tableExists(cleanup.table))
                 continue;
-            if (section.repointed)
-                for (const Duplicates &d : section.cleanups)
-                    guarded(db, indexWarning, [&] { repointDuplicates(db, d, *section.repointed); });
-            for (const Duplicates &d : section.cleanups)
-                guarded(db, deleteWarning, [&] { deleteDuplicates(db, d); });
-            for (const QString &index : section.indexes)
+            if (cleanup.repointed)
+                for (const Duplicates &d : cleanup.duplicates)
+                    guarded(db, indexWarning,
+                            [&] { repointDuplicates(db, cleanup.table, d, *cleanup.repointed); });
+            for (const Duplicates &d : cleanup.duplicates)
+                guarded(db, deleteWarning, [&] { deleteDuplicates(db, cleanup.table, d); });
+            for (const QString &index : cleanup.indexes())
                 guarded(db, indexWarning, [&] { db.executeScript(index); });
         }
     });
