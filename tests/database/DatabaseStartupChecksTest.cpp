@@ -6,8 +6,6 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
-#include <mutex>
-
 namespace {
 
 // Collects the warning lines written while it lives.
@@ -39,7 +37,7 @@ private:
     QtMessageHandler previous_;
 };
 
-// The first column of every row, joined by "|", NULL spelled out.
+// The value of a one-column query, row by row, joined by "|", NULL spelled out.
 std::string values(Database &db, const QString &sql) {
     QStringList values;
     for (const DbRow &row : db.query(sql))
