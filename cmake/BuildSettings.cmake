@@ -2,4 +2,15 @@
 # (BuildSettings.h) and never written as literals in the code.
 set(TARNELO_BUILD_NUMBER "1" CACHE STRING "Build number shown beside the version")
 
+# Key material of the older saved-credential form (AES-CTR with a fixed IV). New values are
+# sealed with a random key kept in the secure store; these only let a build read what an
+# earlier installation stored. Empty (the default) means such values read as no credentials.
+set(TARNELO_CREDENTIAL_PASSPHRASE "" CACHE STRING "Pass phrase of the older saved-credential form (30 ASCII characters)")
+set(TARNELO_CREDENTIAL_IV_TEXT "" CACHE STRING "IV text of the older saved-credential form (15 ASCII characters)")
+foreach(setting TARNELO_CREDENTIAL_PASSPHRASE TARNELO_CREDENTIAL_IV_TEXT)
+  if("${${setting}}" MATCHES "[\"\\\\]|[^ -~]")
+    message(FATAL_ERROR "${setting} must be printable ASCII without quotes or backslashes")
+  endif()
+endforeach()
+
 configure_file(${CMAKE_CURRENT_LIST_DIR}/BuildSettings.h.in ${CMAKE_BINARY_DIR}/generated/BuildSettings.h @ONLY)

@@ -3,13 +3,20 @@
 #include "app/Navigator.h"
 #include "app/PlaceholderPage.h"
 #include "app/RouteObserver.h"
+#include "shared/theme/AppTheme.h"
 
+#include <QApplication>
 #include <QStackedWidget>
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
     , stack_(new QStackedWidget(this))
-    , navigator_(new Navigator(stack_, &routeObserver(), this)) {
+    , navigator_(new Navigator(stack_, &routeObserver(), this))
+    , theme_(new ThemeProvider(PreferenceStore::instance(), this)) {
+    // The initial values show until the stored choice is loaded; every change re-themes.
+    connect(theme_, &ThemeProvider::changed, this, &MainWindow::applyTheme);
+    applyTheme();
+    theme_->initialize();
     setWindowTitle(QString::fromUtf8(kTitle));
     setCentralWidget(stack_);
     setMinimumSize(960, 640);
@@ -26,4 +33,13 @@ void MainWindow::registerRoutes() {
     navigator_->registerRoute(QString::fromLatin1(kHomeRoute), placeholder(tr("Início"), kHomeRoute));
     navigator_->registerRoute(QString::fromLatin1(kConfigRoute),
                               placeholder(tr("Configurações"), kConfigRoute));
+}
+
+void MainWindow::applyTheme() {
+    const ThemeProvider::ActiveTheme active = theme_->activeTheme();
+    if (appliedTheme_ == active)
+        return;
+    appliedTheme_ = active;
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        AppTheme::apply(*app, AppTheme::forActiveTheme(active));
 }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "providers/ThemeProvider.h"
+
 #include <QMainWindow>
+
+#include <optional>
 
 class Navigator;
 class QStackedWidget;
@@ -17,10 +21,15 @@ public:
     explicit MainWindow(QWidget *parent = nullptr);
 
     Navigator &navigator() { return *navigator_; }
+    ThemeProvider &themeProvider() { return *theme_; }
 
 private:
     void registerRoutes();
+    // Re-themes the whole application from the provider's choice (only when it changed).
+    void applyTheme();
 
     QStackedWidget *stack_;
     Navigator *navigator_;
+    ThemeProvider *theme_;
+    std::optional<ThemeProvider::ActiveTheme> appliedTheme_;
 };

@@ -2,6 +2,8 @@
 
 #include "database/Database.h"
 #include "database/DatabaseLifecycle.h"
+#include "database/modules/DatabaseClientes.h"
+#include "database/modules/DatabaseGeral.h"
 
 #include <QString>
 
@@ -28,6 +30,75 @@ public:
 
     // Digits of the CNPJ in the config_postgres row; none without row, value or digits.
     std::optional<QString> getTenantCnpjAtual();
+
+    // ---- Reference and commercial data (DatabaseGeral) ----
+    // Each opens the connection if needed and forwards to the DatabaseGeral routine of the same
+    // name; errors reach the caller. The tenant-scoped ones read the tenant CNPJ first.
+    QList<Loja> getAllLojas();
+    // With scopedByTenant the store must also belong to the current tenant (when one is known).
+    std::optional<Loja> getLoja(qint64 id, bool scopedByTenant = false);
+    qint64 insertLoja(const Loja &loja);
+    int updateLoja(const Loja &loja);
+
+    std::optional<Vendedor> getVendedor(qint64 id);
+    std::optional<Vendedor> getVendedorByPessoa(qint64 idPessoa);
+    QList<Vendedor> getAllVendedores();
+    qint64 insertVendedor(const Vendedor &vendedor);
+    int updateVendedor(const Vendedor &vendedor);
+    std::optional<Usuario> getUsuarioByUsuario(const QString &login);
+    qint64 insertUsuario(const Usuario &usuario);
+    int updateUsuario(const Usuario &usuario);
+
+    std::optional<ConfigPostgres> getConfigPostgres();
+    qint64 insertConfigPostgres(const ConfigPostgres &config);
+    std::optional<QString> getSenhaBloqueioHash();
+    void setSenhaBloqueio(const QString &hash);
+    void removerSenhaBloqueio();
+
+    QList<Cidade> getAllCidades(const std::optional<QString> &filtro = std::nullopt,
+                                std::optional<int> limit = std::nullopt);
+    QList<Cidade> getCidadesByUf(qint64 idUf);
+    std::optional<Cidade> getCidadeByIbge(const QString &ibge);
+    qint64 insertCidade(const Cidade &cidade);
+    int updateCidade(const Cidade &cidade);
+
+    QList<FormaPagamento> getAllFormasPagamento(std::optional<qint64> codFilial = std::nullopt);
+    std::optional<FormaPagamento> getFormaPagamento(qint64 id);
+    std::optional<FormaPagamento> getFormaPagamentoByIdForma(qint64 idForma, std::optional<qint64> codFilial);
+    qint64 insertFormaPagamento(const FormaPagamento &forma);
+    int updateFormaPagamento(const FormaPagamento &forma);
+    int getMaxOrdemFormaPagamento();
+    void updateFormasPagamentoOrdem(const QList<qint64> &ids);
+    void deleteAllFormasPagamento();
+
+    QList<CondicaoPagamento> getAllCondicoesPagamento(std::optional<qint64> codFilial = std::nullopt);
+    std::optional<CondicaoPagamento> getCondicaoPagamento(qint64 id);
+    std::optional<CondicaoPagamento> getCondicaoPagamentoByIdCondicao(qint64 idCondicao,
+                                                                      std::optional<qint64> codFilial);
+    qint64 insertCondicaoPagamento(const CondicaoPagamento &condicao);
+    int updateCondicaoPagamento(const CondicaoPagamento &condicao);
+    int getMaxOrdemCondicaoPagamento();
+    void updateCondicoesPagamentoOrdem(const QList<qint64> &ids);
+    void deleteAllCondicoesPagamento();
+    qint64 insertCondicaoPagamentoDetalhe(const CondicaoPagamentoDetalhe &detalhe);
+    void deleteCondicaoPagamentoDetalhes(qint64 idCondicao);
+
+    QList<TabelaPreco> getAllTabelasPreco();
+    std::optional<TabelaPreco> getTabelaPreco(qint64 id);
+    std::optional<TabelaPreco> getTabelaPrecoByCodigo(const QString &codigo);
+    qint64 insertTabelaPreco(const TabelaPreco &tabela);
+    int updateTabelaPreco(const TabelaPreco &tabela);
+    int getMaxOrdemTabelaPreco();
+    void updateTabelasPrecoOrdem(const QList<qint64> &ids);
+
+    QList<TipoEndereco> getAllTiposEndereco(std::optional<qint64> codFilial = std::nullopt);
+    std::optional<TipoEndereco> getTipoEnderecoPadrao(qint64 codFilial);
+    qint64 insertTipoEndereco(const TipoEndereco &tipo);
+    int updateTipoEndereco(const TipoEndereco &tipo);
+    QList<TipoTelefone> getAllTiposTelefone(std::optional<qint64> codFilial = std::nullopt);
+    qint64 insertTipoTelefone(const TipoTelefone &tipo);
+    int updateTipoTelefone(const TipoTelefone &tipo);
+    // ---- end of reference and commercial data ----
 
     // Test seam: replaces the create, upgrade and start-up steps (closes any open connection).
     void setLifecycle(DatabaseLifecycle lifecycle);

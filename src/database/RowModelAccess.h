@@ -1,0 +1,46 @@
+#pragma once
+
+#include "database/Database.h"
+
+#include <QList>
+
+#include <optional>
+
+// The few moves every data-access module makes with row models: rows to models, and a
+// model's map inserted or written back by id. The table name comes from the model's schema,
+// never from outside input.
+class RowModelAccess {
+public:
+    template <typename Model> static QList<Model> list(const DbRows &rows) {
+        QList<Model> models;
+        models.reserve(rows.size());
+        for (const DbRow &row : rows)
+            models.append(Model::fromMap(row));
+        return models;
+    }
+
+    template <typename Model> static std::optional<Model> first(const std::optional<DbRow> &row) {
+        if (!row)
+            return std::nullopt;
+        return Model::fromMap(*row);
+    }
+
+    template <typename Model> static std::optional<Model> byId(Database &db, qint64 id) {
+        return first<Model>(db.queryFirst(
+            QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(Model::schema().table()), {id}));
+    }
+
+    template <typename Model>
+    static qint64 insert(Database &db, const Model &model,
+                         ConflictAlgorithm conflict = ConflictAlgorithm::None) {
+        return db.insertRow(Model::schema().table(), model.toMap(), conflict);
+    }
+
+    // Writes every column of the model (none as NULL) to the row with the model's id; a model
+    // without id changes nothing.
+    template <typename Model> static int updateById(Database &db, const Model &model) {
+        if (!model.id)
+            return 0;
+        return db.updateRows(Model::schema().table(), model.toMap(), QStringLiteral("id = ?"), {*model.id});
+    }
+};

@@ -1,0 +1,204 @@
+#pragma once
+
+#include "models/RowConversionError.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <type_traits>
+
+// The shared machinery of the row models. A model is a plain struct with one member per
+// column; it declares its table once as a RowSchema, a list of columns made with
+// rowmodel::column(name, &Model::member, tags...). The member's C++ type gives the column's
+// kind and whether NULL is allowed (std::optional); the tags carry the few per-column
+// exceptions to the strict reading. See ARCHITECTURE.md, "Row models".
+namespace rowmodel {
+
+// NULL reads as this value (for a non-optional member).
+template <typename T> struct Default { T value; };
+// A value of another kind reads as the default (none for an optional member) instead of
+// failing; an integer column then also takes a real, truncated toward zero.
+struct Lenient {};
+// A real column also takes an integer.
+struct IntegerAsReal {};
+
+struct ReadFlags {
+    bool lenient = false;
+    bool integerAsReal = false;
+};
+
+// How one C++ value type is read from and written to a row value. read() answers none for a
+// value of another kind; it is never given NULL. A new kind (an enumeration stored as text,
+// say) is added by specialising this template next to its model.
+template <typename T> struct ValueTraits;
+
+template <> struct ValueTraits<qint64> {
+    static constexpr const char *kind = "inteiro";
+    static std::optional<qint64> read(const QVariant &value, ReadFlags flags);
+    static QVariant write(qint64 value) { return value; }
+};
+template <> struct ValueTraits<int> {
+    static constexpr const char *kind = "inteiro";
+    static std::optional<int> read(const QVariant &value, ReadFlags flags);
+    static QVariant write(int value) { return qint64(value); }
+};
+template <> struct ValueTraits<double> {
+    static constexpr const char *kind = "real";
+    static std::optional<double> read(const QVariant &value, ReadFlags flags);
+    static QVariant write(double value) { return value; }
+};
+template <> struct ValueTraits<QString> {
+    static constexpr const char *kind = "texto";
+    static std::optional<QString> read(const QVariant &value, ReadFlags flags);
+    static QVariant write(const QString &value) { return value; }
+};
+// Written 1 or 0; read true only for the integer 1, false for any other integer.
+template <> struct ValueTraits<bool> {
+    static constexpr const char *kind = "inteiro 0/1";
+    static std::optional<bool> read(const QVariant &value, ReadFlags flags);
+    static QVariant write(bool value) { return qint64(value ? 1 : 0); }
+};
+// ISO-8601 text through DateTimeCodec; an invalid QDateTime is written as NULL.
+template <> struct ValueTraits<QDateTime> {
+    static constexpr const char *kind = "data-hora ISO-8601";
+    static std::optional<QDateTime> read(const QVariant &value, ReadFlags flags);
+    static QVariant write(const QDateTime &value);
+};
+template <> struct ValueTraits<QByteArray> {
+    static constexpr const char *kind = "bytes";
+    static std::optional<QByteArray> read(const QVariant &value, ReadFlags flags);
+    static QVariant write(const QByteArray &value) { return value; }
+};
+
+// A short description of a value for conversion errors.
+QString describeValue(const QVariant &value);
+
+template <typename T> struct OptionalMember {
+    static constexpr bool isOptional = false;
+    using Value = T;
+};
+template <typename T> struct OptionalMember<std::optional<T>> {
+    static constexpr bool isOptional = true;
+    using Value = T;
+};
+
+template <typename Model> struct Column {
+    QString name;
+    // Stores the value in the model; answers the problem, or an empty text when it was read.
+    std::function<QString(Model &, const QVariant &)> read;
+    std::function<QVariant(const Model &)> write;
+};
+
+template <typename T> constexpr bool isDefaultTag = false;
+template <typename T> constexpr bool isDefaultTag<Default<T>> = true;
+
+template <typename Value> struct ColumnTags {
+    ReadFlags flags;
+    std::optional<Value> fallback;
+
+    template <typename T> void apply(const Default<T> &tag) { fallback = Value(tag.value); }
+    void apply(Lenient) { flags.lenient = true; }
+    void apply(IntegerAsReal) { flags.integerAsReal = true; }
+};
+
+template <typename Model, typename Member, typename... Tags>
+Column<Model> column(const char *name, Member Model::*member, Tags... tags) {
+    using Traits = OptionalMember<Member>;
+    using Value = typename Traits::Value;
+    ColumnTags<Value> options;
+    (options.apply(tags), ...);
+    static_assert(!(Traits::isOptional && (isDefaultTag<Tags> || ...)),
+                  "an optional member reads NULL as none; it takes no default");
+
+    Column<Model> result;
+    result.name = QString::fromLatin1(name);
+    result.read = [member, options](Model &model, const QVariant &value) -> QString {
+        if (value.isNull()) {
+            if constexpr (Traits::isOptional) {
+                model.*member = std::nullopt;
+                return {};
+            } else {
+                if (!options.fallback)
+                    return QStringLiteral("valor obrigatório é NULL");
+                model.*member = *options.fallback;
+                return {};
+            }
+        }
+        if (std::optional<Value> read = ValueTraits<Value>::read(value, options.flags)) {
+            model.*member = std::move(*read);
+            return {};
+        }
+        if (!options.flags.lenient)
+            return QStringLiteral("esperado %1, recebido %2")
+                .arg(QString::fromLatin1(ValueTraits<Value>::kind), describeValue(value));
+        if constexpr (Traits::isOptional)
+            model.*member = std::nullopt;
+        else
+            model.*member = options.fallback.value_or(Value{});
+        return {};
+    };
+    result.write = [member](const Model &model) -> QVariant {
+        if constexpr (Traits::isOptional) {
+            const Member &stored = model.*member;
+            return stored ? ValueTraits<Value>::write(*stored) : QVariant();
+        } else {
+            return ValueTraits<Value>::write(model.*member);
+        }
+    };
+    return result;
+}
+
+} // namespace rowmodel
+
+// The table of one row model: its name and its columns in table order.
+template <typename Model> class RowSchema {
+public:
+    RowSchema(QString table, std::initializer_list<rowmodel::Column<Model>> columns)
+        : table_(std::move(table))
+        , columns_(columns) {}
+
+    const QString &table() const { return table_; }
+
+    QStringList columnNames() const {
+        QStringList names;
+        for (const auto &column : columns_)
+            names << column.name;
+        return names;
+    }
+
+    // Strict: throws RowConversionError naming the table and column of the first value that
+    // does not fit. A column missing from the map counts as NULL; extra keys are ignored.
+    Model fromMap(const QVariantMap &row) const {
+        Model model{};
+        for (const auto &column : columns_) {
+            const QString problem = column.read(model, row.value(column.name));
+            if (!problem.isEmpty())
+                throw RowConversionError(table_, column.name, problem);
+        }
+        return model;
+    }
+
+    // Every column, none as NULL, except an absent "id": left out so that SQLite assigns one
+    // on insert (and an update by id matches nothing).
+    QVariantMap toMap(const Model &model) const {
+        QVariantMap map;
+        for (const auto &column : columns_) {
+            QVariant value = column.write(model);
+            if (value.isNull() && column.name == QLatin1String("id"))
+                continue;
+            map.insert(column.name, std::move(value));
+        }
+        return map;
+    }
+
+private:
+    QString table_;
+    QList<rowmodel::Column<Model>> columns_;
+};

@@ -1,0 +1,109 @@
+#include "platform/FilePreferenceStore.h"
+
+#include "platform/AppPaths.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+FilePreferenceStore::FilePreferenceStore(const QString &path)
+    : path_(path) {
+    load();
+}
+
+QString FilePreferenceStore::defaultPath() {
+    return QDir(AppPaths::dataDirectory()).filePath(QStringLiteral("preferences.json"));
+}
+
+std::optional<PreferenceStore::Value> FilePreferenceStore::value(const QString &key) const {
+    std::lock_guard lock(mutex_);
+    const auto it = values_.constFind(key);
+    if (it == values_.cend())
+        return std::nullopt;
+    return *it;
+}
+
+void FilePreferenceStore::setValue(const QString &key, const Value &value) {
+    std::lock_guard lock(mutex_);
+    values_.insert(key, value);
+    save();
+}
+
+void FilePreferenceStore::remove(const QString &key) {
+    std::lock_guard lock(mutex_);
+    if (values_.remove(key) > 0)
+        save();
+}
+
+void FilePreferenceStore::load() {
+    QFileInfo info(path_);
+    if (!info.exists())
+        return;
+
+    QFile file(path_);
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
+        qWarning().noquote() << "⚠️ [PREFS] Arquivo de preferências ilegível, valores ignorados:"
+                             << path_ << file.errorString();
+        damagedFileInPlace_ = true;
+        return;
+    }
+
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        qWarning().noquote() << "⚠️ [PREFS] Arquivo de preferências corrompido, valores ignorados:"
+                             << path_ << error.errorString();
+        damagedFileInPlace_ = true;
+        return;
+    }
+
+    const QJsonObject object = document.object();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const QJsonValue json = it.value();
+        const QVariant variant = json.toVariant();
+        if (json.isBool())
+            values_.insert(it.key(), Value(json.toBool()));
+        else if (json.isString())
+            values_.insert(it.key(), Value(json.toString()));
+        else if (variant.typeId() == QMetaType::LongLong)
+            values_.insert(it.key(), Value(variant.toLongLong()));
+        else
+            qWarning().noquote() << "⚠️ [PREFS] Valor de tipo desconhecido ignorado na chave" << it.key();
+    }
+}
+
+void FilePreferenceStore::moveDamagedFileAside() {
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = path_ + QStringLiteral(".corrupt-") + stamp;
+    for (int n = 1; QFileInfo::exists(target); ++n)
+        target = path_ + QStringLiteral(".corrupt-") + stamp + QLatin1Char('-') + QString::number(n);
+    // A rename also works for a file we could not read, and keeps its bytes untouched.
+    if (!QDir().rename(path_, target))
+        throw PreferenceError(QStringLiteral("Could not move the damaged preference file aside: ") + path_);
+    qWarning().noquote() << "⚠️ [PREFS] Arquivo de preferências danificado guardado como" << target;
+    damagedFileInPlace_ = false;
+}
+
+void FilePreferenceStore::save() {
+    if (damagedFileInPlace_ && QFileInfo::exists(path_))
+        moveDamagedFileAside();
+    damagedFileInPlace_ = false;
+
+    QJsonObject object;
+    for (auto it = values_.cbegin(); it != values_.cend(); ++it) {
+        std::visit([&](const auto &v) { object.insert(it.key(), QJsonValue(v)); }, it.value());
+    }
+
+    QDir().mkpath(QFileInfo(path_).absolutePath());
+    QSaveFile file(path_);
+    if (!file.open(QIODevice::WriteOnly))
+        throw PreferenceError(QStringLiteral("Could not write %1: %2").arg(path_, file.errorString()));
+    file.write(QJsonDocument(object).toJson(QJsonDocument::Indented));
+    if (!file.commit())
+        throw PreferenceError(QStringLiteral("Could not write %1: %2").arg(path_, file.errorString()));
+}

@@ -1,0 +1,66 @@
+#include "platform/FileSecureStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class FileSecureStoreTest : public testing::Test {
+protected:
+    QString path() const { return dir.filePath("secure-store.json"); }
+    void writeDamagedFile() const {
+        QFile damaged(path());
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write("not json");
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(FileSecureStoreTest, ValuesSurviveReopenAndRemove) {
+    FileSecureStore store(path());
+    EXPECT_FALSE(store.read("tarnelo_v2.config.drevant_test_mode").has_value());
+    store.write("tarnelo_v2.config.drevant_test_mode", "true");
+    store.write("tarnelo_v2.config.pivra_api_base_url", "");
+    store.remove("nunca-escrita");
+
+    FileSecureStore reopened(path());
+    EXPECT_EQ(reopened.read("tarnelo_v2.config.drevant_test_mode"), QString("true"));
+    EXPECT_EQ(reopened.read("tarnelo_v2.config.pivra_api_base_url"), QString(""));
+    reopened.remove("tarnelo_v2.config.drevant_test_mode");
+    EXPECT_FALSE(FileSecureStore(path()).read("tarnelo_v2.config.drevant_test_mode").has_value());
+}
+
+TEST_F(FileSecureStoreTest, FileIsReadableOnlyByItsOwner) {
+    FileSecureStore store(path());
+    store.write("k", "segredo");
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QFileDevice::Permissions permissions = QFileInfo(path()).permissions();
+    EXPECT_EQ(permissions & others, QFileDevice::Permissions());
+    EXPECT_TRUE(permissions.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+}
+
+TEST_F(FileSecureStoreTest, FailuresReachTheCaller) {
+    writeDamagedFile();
+    FileSecureStore store(path());
+    EXPECT_THROW(store.read("k"), SecureStoreError);
+
+    QFile blocker(dir.filePath("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    FileSecureStore unwritable(dir.filePath("blocker/secure-store.json"));
+    EXPECT_THROW(unwritable.write("k", "v"), SecureStoreError);
+}
+
+TEST_F(FileSecureStoreTest, WriteMovesADamagedFileAside) {
+    writeDamagedFile();
+    FileSecureStore store(path());
+    store.write("k", "v");
+    EXPECT_EQ(store.read("k"), QString("v"));
+    EXPECT_EQ(QDir(dir.path()).entryList({"secure-store.json.corrupt-*"}).size(), 1);
+}
+
+} // namespace
