@@ -29,6 +29,12 @@ private:
 };
 
 using DbRow = QVariantMap;
+
+// A bound value for an optional: NULL when empty.
+template <typename T> QVariant nullable(const std::optional<T> &value) {
+    return value ? QVariant::fromValue(*value) : QVariant();
+}
+
 using DbRows = QList<QVariantMap>;
 
 enum class ConflictAlgorithm { None, Ignore, Replace, Abort, Fail, Rollback };

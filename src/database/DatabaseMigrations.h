@@ -8,4 +8,58 @@ public:
     static void onUpgrade(Database &db, int oldVersion, int newVersion);
     // The idempotent checks run after every open; a failing check is logged, never thrown.
     static void aplicarMigracoesManuais(Database &db);
+
+    // ---- Start-up checks (DatabaseStartupChecks.cpp) ----------------------------------------
+    // Each one looks for what it guards and changes the file only when something is missing.
+    // They are run in this order by aplicarMigracoesManuais; some are also run by upgrade steps,
+    // before every order write (the five pedidos checks), before every client write
+    // (verificarEaplicarMigracaoCodPessoa) and before the client-store link operations
+    // (verificarEaplicarMigracaoClientesLojasSync). Every check logs its own failures and
+    // returns normally, except verificarEaplicarMigracaoTenantCnpjCadastros, whose column
+    // additions throw: an upgrade must not record the new version without them.
+    static void verificarEaplicarMigracaoRotas(Database &db);
+    static void verificarEaplicarMigracaoRotaExecucao(Database &db);
+    static void verificarEaplicarMigracaoRegimeTributario(Database &db);
+    static void verificarEaplicarMigracaoOrgaoPublico(Database &db);
+    static void verificarEaplicarMigracaoCodPessoa(Database &db);
+    static void verificarEaplicarMigracaoCidades(Database &db);
+    static void verificarEaplicarMigracaoPagamentosCliente(Database &db);
+    static void verificarEaplicarMigracaoEmailsCliente(Database &db);
+    static void verificarEaplicarMigracaoUniqueEnderecosCliente(Database &db);
+    static void verificarEaplicarMigracaoUniqueEmailsCliente(Database &db);
+    static void verificarEaplicarMigracaoTelefonesCliente(Database &db);
+    static void verificarEaplicarMigracaoUniqueTelefonesCliente(Database &db);
+    static void verificarEaplicarMigracaoTiposTelefone(Database &db);
+    static void verificarEaplicarMigracaoTabelasPrecoCliente(Database &db);
+    static void verificarEaplicarMigracaoHistoricoPedidos(Database &db);
+    static void verificarEaplicarMigracaoHorarioUsuario(Database &db);
+    static void verificarEaplicarMigracaoPessoas(Database &db);
+    static void verificarEaplicarMigracaoCodPedVendaHadrel(Database &db);
+    static void verificarEaplicarMigracaoConfigPostgresCnpj(Database &db);
+    static void verificarEaplicarMigracaoDrevantTokens(Database &db);
+    static void verificarEaplicarMigracaoPercentualTabelaPreco(Database &db);
+    static void verificarEaplicarMigracaoCodigoPedido(Database &db);
+    static void verificarEaplicarMigracaoCodFilialCliente(Database &db);
+    static void verificarEaplicarMigracaoIbgeCliente(Database &db);
+    static void verificarEaplicarMigracaoUniqueEnderecoHadrel(Database &db);
+    static void verificarEaplicarMigracaoIndicesProdutosTabelasPreco(Database &db);
+    static void verificarEaplicarMigracaoGuardasUnicidadeSync(Database &db);
+    static void verificarEaplicarMigracaoRgTipoPessoaCliente(Database &db);
+    static void verificarEaplicarMigracaoConfigSenhaBloqueio(Database &db);
+    static void verificarEaplicarMigracaoIdPessoaClientePedido(Database &db);
+    static void verificarEaplicarMigracaoErroEnvioPedido(Database &db);
+    static void verificarEaplicarMigracaoClienteSnapshotPedido(Database &db);
+    static void verificarEaplicarMigracaoCodFilialPedido(Database &db);
+    static void verificarEaplicarMigracaoPedidoServidorUpdatedAt(Database &db);
+    static void verificarEaplicarMigracaoPedidoAlteradoViaErp(Database &db);
+    static void verificarEaplicarMigracaoErroEnvioCliente(Database &db);
+    static void verificarEaplicarMigracaoLojasCnpj(Database &db);
+    static void verificarEaplicarMigracaoTenantCnpjCadastros(Database &db);
+    static void verificarEaplicarMigracaoProdutoEmbalagens(Database &db);
+    static void verificarEaplicarMigracaoAvisoClienteServidor(Database &db);
+    static void verificarEaplicarMigracaoClientesLojasSync(Database &db);
+    static void verificarEaplicarMigracaoProdutoIdHadrel(Database &db);
+    static void verificarEaplicarMigracaoOrdemTabelasPreco(Database &db);
+    static void verificarEaplicarMigracaoOrdemFormasCondicoesPagamento(Database &db);
+    // ---- end of start-up checks ---------------------------------------------------------------
 };

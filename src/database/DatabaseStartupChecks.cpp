@@ -1,5 +1,935 @@
+// The start-up checks: whatever file the application opens (new, upgraded or restored from a
+// backup), make it hold every table, column and index the rest of the code relies on, remove
+// duplicates that arrived while a unique index was missing, and then create that index.
+// Every check tests first and writes only when something is missing or wrong, so a healthy
+// file costs a few schema lookups and index-backed probes.
+
 #include "database/DatabaseMigrations.h"
 
 #include "database/Database.h"
+#include "modules/sync/services/SyncPedidosUtils.h"
 
-void DatabaseMigrations::aplicarMigracoesManuais(Database &) {}
+#include <QDebug>
+#include <QStringList>
+
+#include <mutex>
+#include <optional>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// ---- Guards --------------------------------------------------------------------------------
+
+void warn(const QString &text, const std::exception &e) {
+    qWarning().noquote() << text + QString::fromUtf8(e.what());
+}
+
+// Runs one check (or one statement) and logs its failure with the given text. The connection's
+// lock is held throughout, so another thread's statement can't slip between a test and the
+// change it decided.
+template <typename Body> void guarded(Database &db, const QString &warning, Body &&body) {
+    std::lock_guard lock(db.mutex());
+    try {
+        body();
+    } catch (const std::exception &e) {
+        warn(warning, e);
+    }
+}
+
+// ---- Columns and tables --------------------------------------------------------------------
+
+struct Column {
+    QString name;
+    QString definition;
+};
+
+enum class Needs { Nothing, Table };
+
+// Adds, in order, each column the table lacks and returns the names it added. The column
+// list is read once. On a missing table the first ALTER fails, which is how a check without
+// a table test reports it.
+QStringList addMissingColumns(Database &db, const QString &table, const std::vector<Column> &columns) {
+    QStringList present;
+    for (const DbRow &row : db.query(u"SELECT name FROM pragma_table_info(?)"_s, {table}))
+        present << row.value(u"name"_s).toString();
+    QStringList added;
+    for (const Column &column : columns) {
+        if (present.contains(column.name))
+            continue;
+        db.executeScript(u"ALTER TABLE %1 ADD COLUMN %2 %3"_s.arg(table, column.name, column.definition));
+        added << column.name;
+    }
+    return added;
+}
+
+void columnCheck(Database &db, const QString &warning, const QString &table, Needs needs,
+                 const std::vector<Column> &columns) {
+    guarded(db, warning, [&] {
+        if (needs == Needs::Table && !db.tableExists(table))
+            return;
+        addMissingColumns(db, table, columns);
+    });
+}
+
+// A table with the indexes that come with it. They are made only together with the table: a
+// table already present keeps whatever indexes it has.
+struct Table {
+    QString name;
+    QString script;
+};
+
+void createTableIfMissing(Database &db, const Table &table) {
+    if (!db.tableExists(table.name))
+        db.executeScript(table.script);
+}
+
+void tableCheck(Database &db, const QString &warning, const std::vector<Table> &tables) {
+    guarded(db, warning, [&] {
+        for (const Table &table : tables)
+            createTableIfMissing(db, table);
+    });
+}
+
+const Table kCidades{u"cidades"_s, uR"(
+    CREATE TABLE IF NOT EXISTS cidades (
+        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        id_cidade INTEGER,
+        id_uf INTEGER,
+        cod_filial INTEGER,
+        id_pais INTEGER,
+        cod_cidade INTEGER,
+        desc_cidade TEXT NOT NULL,
+        ibge TEXT,
+        situacao TEXT,
+        data_criacao TEXT NOT NULL,
+        ultima_sincronizacao TEXT
+    );
+    CREATE INDEX IF NOT EXISTS idx_cidades_desc ON cidades(desc_cidade);
+    CREATE INDEX IF NOT EXISTS idx_cidades_uf ON cidades(id_uf);
+    CREATE INDEX IF NOT EXISTS idx_cidades_id_cidade ON cidades(id_cidade);
+)"_s};
+
+const Table kClientesFormasPagamento{u"clientes_formas_pagamento"_s, uR"(
+    CREATE TABLE IF NOT EXISTS clientes_formas_pagamento (
+        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        id_cliente INTEGER NOT NULL REFERENCES clientes(id) ON DELETE CASCADE,
+        id_forma INTEGER NOT NULL,
+        desc_forma TEXT NOT NULL,
+        UNIQUE(id_cliente, id_forma)
+    );
+)"_s};
+
+const Table kClientesCondicoesPagamento{u"clientes_condicoes_pagamento"_s, uR"(
+    CREATE TABLE IF NOT EXISTS clientes_condicoes_pagamento (
+        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        id_cliente INTEGER NOT NULL REFERENCES clientes(id) ON DELETE CASCADE,
+        id_condicao INTEGER NOT NULL,
+        desc_condicao TEXT NOT NULL,
+        UNIQUE(id_cliente, id_condicao)
+    );
+)"_s};
+
+const Table kEmailsCliente{u"emails_cliente"_s, uR"(
+    CREATE TABLE IF NOT EXISTS emails_cliente (
+        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        id_cliente INTEGER NOT NULL REFERENCES clientes(id) ON DELETE CASCADE,
+        id_email INTEGER,
+        cod_email INTEGER,
+        email TEXT NOT NULL,
+        padrao INTEGER DEFAULT 0,
+        data_criacao TEXT,
+        ultima_sincronizacao TEXT,
+        sincronizado INTEGER DEFAULT 0
+    );
+    CREATE INDEX IF NOT EXISTS idx_emails_cliente_cliente ON emails_cliente(id_cliente);
+    CREATE INDEX IF NOT EXISTS idx_emails_cliente_padrao ON emails_cliente(id_cliente, padrao);
+)"_s};
+
+const Table kTelefonesCliente{u"telefones_cliente"_s, uR"(
+    CREATE TABLE IF NOT EXISTS telefones_cliente (
+        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        id_cliente INTEGER NOT NULL REFERENCES clientes(id) ON DELETE CASCADE,
+        id_telefone INTEGER,
+        cod_telefone INTEGER,
+        id_tipo_telefone INTEGER,
+        desc_tipo_telefone TEXT,
+        telefone TEXT NOT NULL,
+        padrao INTEGER DEFAULT 0,
+        observacao TEXT,
+        data_criacao TEXT,
+        ultima_sincronizacao TEXT,
+        sincronizado INTEGER DEFAULT 0
+    );
+    CREATE INDEX IF NOT EXISTS idx_telefones_cliente_cliente ON telefones_cliente(id_cliente);
+    CREATE INDEX IF NOT EXISTS idx_telefones_cliente_padrao ON telefones_cliente(id_cliente, padrao);
+)"_s};
+
+const Table kTiposTelefone{u"tipos_telefone"_s, uR"(
+    CREATE TABLE IF NOT EXISTS tipos_telefone (
+        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        id_tipo_telefone INTEGER NOT NULL,
+        cod_filial INTEGER NOT NULL,
+        cod_tip_tel INTEGER NOT NULL,
+        nom_tip_tel TEXT NOT NULL,
+        sgl_tip_tel TEXT,
+        situacao TEXT,
+        UNIQUE(id_tipo_telefone, cod_filial)
+    );
+    CREATE INDEX IF NOT EXISTS idx_tipos_telefone_filial ON tipos_telefone(cod_filial);
+    CREATE INDEX IF NOT EXISTS idx_tipos_telefone_id ON tipos_telefone(id_tipo_telefone, cod_filial);
+)"_s};
+
+const Table kClientesTabelasPreco{u"clientes_tabelas_preco"_s, uR"(
+    CREATE TABLE IF NOT EXISTS clientes_tabelas_preco (
+        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        id_cliente INTEGER NOT NULL REFERENCES clientes(id) ON DELETE CASCADE,
+        id_tabela INTEGER NOT NULL,
+        desc_tabela TEXT NOT NULL,
+        cod_tabela TEXT,
+        UNIQUE(id_cliente, id_tabela)
+    );
+    CREATE INDEX IF NOT EXISTS idx_clientes_tabelas_preco_cliente ON clientes_tabelas_preco(id_cliente);
+)"_s};
+
+const Table kHistoricoPedidos{u"historico_pedidos"_s, uR"(
+    CREATE TABLE IF NOT EXISTS historico_pedidos (
+        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        id_pedido INTEGER NOT NULL REFERENCES pedidos(id) ON DELETE CASCADE,
+        id_ped_venda_hadrel INTEGER,
+        data_alteracao TEXT NOT NULL,
+        tipo_alteracao TEXT NOT NULL,
+        campo_alterado TEXT,
+        valor_anterior TEXT,
+        valor_novo TEXT,
+        descricao TEXT,
+        origem TEXT NOT NULL,
+        usuario_hadrel TEXT
+    );
+    CREATE INDEX IF NOT EXISTS idx_historico_pedido ON historico_pedidos(id_pedido, data_alteracao DESC);
+)"_s};
+
+const Table kPessoas{u"pessoas"_s, uR"(
+    CREATE TABLE IF NOT EXISTS pessoas (
+        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        id_pessoa INTEGER NOT NULL UNIQUE,
+        fun_gerente TEXT DEFAULT 'N',
+        fun_vendedor TEXT DEFAULT 'N',
+        fun_caixa TEXT DEFAULT 'N',
+        fun_garcom TEXT DEFAULT 'N',
+        fun_tecnico TEXT DEFAULT 'N',
+        data_criacao TEXT NOT NULL,
+        ultima_sincronizacao TEXT
+    );
+    CREATE INDEX IF NOT EXISTS idx_pessoas_id_pessoa ON pessoas(id_pessoa);
+)"_s};
+
+const Table kDrevantTokens{u"drevant_tokens"_s, uR"(
+    CREATE TABLE IF NOT EXISTS drevant_tokens (
+        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        access_token TEXT NOT NULL,
+        refresh_token TEXT NOT NULL,
+        data_atualizacao TEXT NOT NULL
+    );
+)"_s};
+
+const Table kSyncControl{u"sync_control"_s, uR"(
+    CREATE TABLE IF NOT EXISTS sync_control (
+        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        tipo_sync TEXT NOT NULL UNIQUE,
+        ultima_sincronizacao TEXT NOT NULL,
+        data_criacao TEXT NOT NULL,
+        data_atualizacao TEXT NOT NULL
+    );
+    CREATE INDEX IF NOT EXISTS idx_sync_control_tipo ON sync_control(tipo_sync);
+)"_s};
+
+const Table kConfigSenhaBloqueio{u"config_senha_bloqueio"_s, uR"(
+    CREATE TABLE IF NOT EXISTS config_senha_bloqueio (
+        cod_filial TEXT PRIMARY KEY,
+        senha_hash TEXT NOT NULL
+    );
+)"_s};
+
+const Table kProdutoEmbalagens{u"produto_embalagens"_s, uR"(
+    CREATE TABLE IF NOT EXISTS produto_embalagens (
+        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        id_produto INTEGER NOT NULL REFERENCES produtos(id) ON DELETE CASCADE,
+        cod_barra TEXT,
+        embalagem REAL NOT NULL,
+        preco_venda REAL,
+        preco_pacote REAL,
+        descricao_etiqueta TEXT,
+        inativo INTEGER DEFAULT 0
+    );
+    CREATE INDEX IF NOT EXISTS idx_produto_embalagens_produto ON produto_embalagens(id_produto);
+)"_s};
+
+// ---- Duplicate clean-up --------------------------------------------------------------------
+
+// A column whose values are ids of the cleaned table.
+struct Ref {
+    QString table;
+    QString column;
+};
+
+// One clean-up of a table: the rows matching `considered` (every row when empty) are grouped
+// by `key`, NULL parts of a key grouping together; in each group the first row by
+// `preferences`, then by lowest id, survives. The others are deleted, except those whose id
+// still appears in one of the `spared` columns. `uniqueIndex`, when named, is then made on the
+// same key and rows, so the clean-up and the index that guards it can't drift apart.
+struct Duplicates {
+    QString key;
+    QString considered = {};
+    QStringList preferences = {};
+    std::vector<Ref> spared = {};
+    QString uniqueIndex = {};
+};
+
+QString nonBlank(const QString &column) {
+    return u"trim(coalesce(%1, '')) <> ''"_s.arg(column);
+}
+
+QString isNotNull(const QString &column) {
+    return column + u" IS NOT NULL"_s;
+}
+
+QString preferTrue(const QString &condition) {
+    return u"CASE WHEN %1 THEN 0 ELSE 1 END"_s.arg(condition);
+}
+
+QString preferReferenced(const Ref &ref) {
+    return preferTrue(u"id IN (SELECT %1 FROM %2)"_s.arg(ref.column, ref.table));
+}
+
+QString whereClause(const Duplicates &d) {
+    return d.considered.isEmpty() ? QString() : u" WHERE "_s + d.considered;
+}
+
+// Cheap test before the heavy statement: on a healthy file the guarding unique index answers
+// it without a sort.
+bool hasDuplicates(Database &db, const QString &table, const Duplicates &d) {
+    return db
+        .scalar(
+            u"SELECT 1 FROM %1%2 GROUP BY %3 HAVING count(*) > 1 LIMIT 1"_s.arg(table, whereClause(d), d.key))
+        .isValid();
+}
+
+// Every considered row with its rank in its group (1 = survivor) and the survivor's id.
+QString rankedSql(const QString &table, const Duplicates &d) {
+    const QString order = QStringList(d.preferences + QStringList{u"id"_s}).join(u", "_s);
+    return u"SELECT id, row_number() OVER w AS rn, first_value(id) OVER w AS survivor FROM %1%2 "
+           u"WINDOW w AS (PARTITION BY %3 ORDER BY %4)"_s.arg(table, whereClause(d), d.key, order);
+}
+
+void deleteDuplicates(Database &db, const QString &table, const Duplicates &d) {
+    if (!hasDuplicates(db, table, d))
+        return;
+    QString sql =
+        u"DELETE FROM %1 WHERE id IN (SELECT id FROM (%2) WHERE rn > 1)"_s.arg(table, rankedSql(table, d));
+    // NOT IN over a list holding a NULL is never true, so the NULLs are left out of the list.
+    for (const Ref &ref : d.spared)
+        sql += u" AND id NOT IN (SELECT %1 FROM %2 WHERE %1 IS NOT NULL)"_s.arg(ref.column, ref.table);
+    if (const int removed = db.remove(sql); removed > 0)
+        qDebug().noquote() << u"🧹 [DB] %1 linha(s) duplicada(s) removida(s) de %2"_s.arg(removed).arg(
+            table);
+}
+
+// Points the `ref` column of rows that use a non-surviving duplicate at its group's survivor.
+void repointDuplicates(Database &db, const QString &table, const Duplicates &d, const Ref &ref) {
+    if (!hasDuplicates(db, table, d))
+        return;
+    const QString sql = u"WITH ranked AS MATERIALIZED (%1) UPDATE %2 SET %3 = (SELECT survivor FROM ranked "
+                        u"WHERE ranked.id = %2.%3) WHERE %3 IN (SELECT id FROM ranked WHERE rn > 1)"_s.arg(
+                            rankedSql(table, d), ref.table, ref.column);
+    if (const int moved = db.update(sql); moved > 0)
+        qDebug().noquote()
+            << u"🧹 [DB] %1 linha(s) de %2 apontada(s) para a linha de %3 que fica"_s.arg(moved).arg(
+                   ref.table, table);
+}
+
+QString uniqueIndexSql(const QString &table, const Duplicates &d) {
+    return u"CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2(%3)%4"_s.arg(d.uniqueIndex, table, d.key,
+                                                                     whereClause(d));
+}
+
+// A table's clean-ups, then its unique indexes: first those of the clean-ups, in their order,
+// then `otherIndexes`.
+struct Cleanup {
+    QString table;
+    std::vector<Duplicates> duplicates;
+    QStringList otherIndexes = {};
+    // When set, rows pointing at a non-surviving duplicate are first moved to the survivor.
+    std::optional<Ref> repointed = std::nullopt;
+
+    QStringList indexes() const {
+        QStringList statements;
+        for (const Duplicates &d : duplicates)
+            if (!d.uniqueIndex.isEmpty())
+                statements << uniqueIndexSql(table, d);
+        return statements + otherIndexes;
+    }
+};
+
+// Contact checks: the first failure ends the check.
+void contactCheck(Database &db, const QString &warning, const Cleanup &cleanup) {
+    guarded(db, warning, [&] {
+        if (!db.tableExists(cleanup.table))
+            return;
+        for (const Duplicates &d : cleanup.duplicates)
+            deleteDuplicates(db, cleanup.table, d);
+        for (const QString &index : cleanup.indexes())
+            db.executeScript(index);
+    });
+}
+
+const QString kSincronizadoFirst = preferTrue(u"sincronizado = 1"_s);
+const QString kPadraoFirst = preferTrue(u"padrao = 1"_s);
+
+// Address key: case and blanks at the ends don't make another address.
+const QString kEnderecoKey =
+    u"id_cliente, lower(trim(coalesce(cep, ''))), lower(trim(coalesce(endereco, ''))), "
+    u"lower(trim(coalesce(numero, ''))), lower(trim(coalesce(bairro, ''))), "
+    u"lower(trim(coalesce(cidade, '')))"_s;
+
+// Phone key: the number without "(", ")", "-", " ", "." and "+".
+const QString kTelefoneKey = u"id_cliente, replace(replace(replace(replace(replace(replace(telefone, '(', "
+                             u"''), ')', ''), '-', ''), ' ', ''), "
+                             u"'.', ''), '+', '')"_s;
+
+const Duplicates kEnderecoPorIdErp{.key = u"id_cliente, id_pes_end"_s,
+                                   .considered = isNotNull(u"id_pes_end"_s),
+                                   .preferences = {kSincronizadoFirst, kPadraoFirst},
+                                   .uniqueIndex = u"ux_enderecos_cliente_cliente_pes_end"_s};
+
+// ---- Uniqueness guards of the synchronised tables ------------------------------------------
+
+// Payment forms and conditions repeat their codes per company and branch: the key holds the
+// tenant (NULL as empty) and the branch (NULL as -1, so NULL branches form one group). Their
+// unique indexes come with the tenant column, later in the pass.
+std::vector<Duplicates> paymentDuplicates(const QString &erpId, const std::vector<Ref> &spared) {
+    const QString scope = u"coalesce(tenant_cnpj, ''), coalesce(cod_filial, -1), "_s;
+    return {{.key = scope + u"trim(codigo)"_s, .considered = nonBlank(u"codigo"_s), .spared = spared},
+            {.key = scope + erpId, .considered = isNotNull(erpId), .spared = spared}};
+}
+
+std::vector<Cleanup> guardCleanups() {
+    const Ref itemProduto{u"pedidos_itens"_s, u"id_produto"_s};
+    const Ref pedidoCliente{u"pedidos"_s, u"id_cliente"_s};
+    const Ref pedidoForma{u"pedidos"_s, u"id_forma"_s};
+    const auto clientes = [&](const QString &key, const QString &considered, const QString &index) {
+        return Duplicates{.key = key,
+                          .considered = considered,
+                          .preferences = {preferReferenced(pedidoCliente)},
+                          .spared = {pedidoCliente},
+                          .uniqueIndex = index};
+    };
+    return {
+        {u"produtos"_s,
+         {{.key = u"trim(codigo)"_s,
+           .considered = nonBlank(u"codigo"_s),
+           .preferences = {preferReferenced(itemProduto)},
+           .spared = {itemProduto},
+           .uniqueIndex = u"ux_produtos_codigo"_s},
+          {.key = u"id_produto_hadrel"_s,
+           .considered = isNotNull(u"id_produto_hadrel"_s),
+           .preferences = {preferReferenced(itemProduto)},
+           .spared = {itemProduto},
+           .uniqueIndex = u"ux_produtos_id_produto_hadrel"_s}}},
+        {u"clientes"_s,
+         {clientes(u"id_pessoa"_s, isNotNull(u"id_pessoa"_s), u"ux_clientes_id_pessoa"_s),
+          clientes(u"trim(cnpj)"_s, nonBlank(u"cnpj"_s), u"ux_clientes_cnpj"_s),
+          clientes(u"trim(cpf)"_s, nonBlank(u"cpf"_s), u"ux_clientes_cpf"_s)}},
+        {u"tabelas_preco"_s,
+         {{.key = u"trim(codigo)"_s,
+           .considered = nonBlank(u"codigo"_s),
+           .spared = {{u"produtos_tabelas_preco"_s, u"id_tabela_preco"_s},
+                      {u"pedidos"_s, u"id_tabela_preco"_s}},
+           .uniqueIndex = u"ux_tabelas_preco_codigo"_s}}},
+        {u"cidades"_s,
+         {{.key = u"id_cidade"_s,
+           .considered = isNotNull(u"id_cidade"_s),
+           .uniqueIndex = u"ux_cidades_id_cidade"_s},
+          {.key = u"trim(ibge)"_s, .considered = nonBlank(u"ibge"_s), .uniqueIndex = u"ux_cidades_ibge"_s}}},
+        {u"vendedores"_s,
+         {{.key = u"id_pessoa"_s,
+           .considered = isNotNull(u"id_pessoa"_s),
+           .spared = {{u"pedidos"_s, u"id_vendedor"_s}},
+           .uniqueIndex = u"ux_vendedores_id_pessoa"_s}}},
+        // Store codes repeat across companies: grouped per tenant here, and their unique index
+        // comes with the tenant column, later in the pass.
+        {u"lojas"_s,
+         {{.key = u"coalesce(tenant_cnpj, ''), trim(codigo)"_s,
+           .considered = nonBlank(u"codigo"_s),
+           .spared = {{u"pedidos"_s, u"id_loja"_s}, {u"clientes_lojas"_s, u"id_loja"_s}}}},
+         {u"CREATE UNIQUE INDEX IF NOT EXISTS ux_lojas_cnpj ON lojas(trim(cnpj)) "
+          u"WHERE trim(coalesce(cnpj, '')) <> ''"_s}},
+        {u"formas_pagamento"_s, paymentDuplicates(u"id_forma"_s, {pedidoForma}), {}, pedidoForma},
+        {u"condicoes_pagamento"_s,
+         paymentDuplicates(u"id_condicao"_s, {{u"pedidos"_s, u"id_condicao"_s},
+                                              {u"clientes_condicoes_pagamento"_s, u"id_condicao"_s}})},
+        {u"condicoes_pagamento_detalhe"_s,
+         {{.key = u"id_condicao, parcela"_s, .uniqueIndex = u"ux_condicoes_pagamento_detalhe_parcela"_s}}},
+        // At most one default photo per product: the other photos marked as default go.
+        {u"produtos_fotos"_s,
+         {{.key = u"id_produto, cod_filial, cod_foto"_s,
+           .considered = isNotNull(u"cod_foto"_s),
+           .uniqueIndex = u"ux_produtos_fotos_codigo"_s},
+          {.key = u"id_produto"_s, .considered = u"padrao = 1"_s}},
+         {u"CREATE UNIQUE INDEX IF NOT EXISTS ux_produtos_fotos_padrao ON produtos_fotos(id_produto, padrao) "
+          u"WHERE padrao = 1"_s}},
+        // A bar code names one package, across products.
+        {u"produto_embalagens"_s,
+         {{.key = u"id_produto, embalagem"_s, .uniqueIndex = u"ux_produto_embalagens_produto_embalagem"_s},
+          {.key = u"trim(cod_barra)"_s,
+           .considered = nonBlank(u"cod_barra"_s),
+           .uniqueIndex = u"ux_produto_embalagens_cod_barra"_s}}},
+        {u"pedidos"_s,
+         {},
+         {u"CREATE UNIQUE INDEX IF NOT EXISTS ux_pedidos_id_ped_venda_hadrel ON pedidos(id_ped_venda_hadrel) "
+          u"WHERE id_ped_venda_hadrel IS NOT NULL"_s,
+          u"CREATE UNIQUE INDEX IF NOT EXISTS ux_pedidos_codigo ON pedidos(trim(codigo)) "
+          u"WHERE trim(coalesce(codigo, '')) <> ''"_s}},
+    };
+}
+
+// ---- Backfills -----------------------------------------------------------------------------
+
+// Numbers the rows 0, 1, 2... in the alphabetical order of `nameColumn` (ties by id).
+void addDisplayOrder(Database &db, const QString &table, const QString &nameColumn) {
+    if (!db.tableExists(table))
+        return;
+    if (addMissingColumns(db, table, {{u"ordem_exibicao"_s, u"INTEGER NOT NULL DEFAULT 0"_s}}).isEmpty())
+        return;
+    db.update(u"UPDATE %1 SET ordem_exibicao = r.pos FROM (SELECT id, row_number() OVER "
+              u"(ORDER BY %2 COLLATE NOCASE, id) - 1 AS pos FROM %1) AS r WHERE %1.id = r.id"_s.arg(
+                  table, nameColumn));
+    qDebug().noquote() << u"✓ Coluna ordem_exibicao adicionada e preenchida em "_s + table;
+}
+
+// The branch code of each order that lacks one, from its store's code.
+void backfillCodFilialPedidos(Database &db) {
+    const DbRows orders = db.query(u"SELECT p.id, l.codigo FROM pedidos p JOIN lojas l ON l.id = p.id_loja "
+                                   u"WHERE p.cod_filial IS NULL"_s);
+    if (orders.isEmpty())
+        return;
+    db.transaction([&] {
+        for (const DbRow &order : orders) {
+            const QVariant codigo = order.value(u"codigo"_s);
+            const auto codFilial = SyncPedidosUtils::codFilialFromLojaCodigo(
+                codigo.isValid() ? std::optional<QString>(codigo.toString()) : std::nullopt);
+            if (codFilial)
+                db.update(u"UPDATE pedidos SET cod_filial = ? WHERE id = ?"_s,
+                          {*codFilial, order.value(u"id"_s)});
+        }
+    });
+}
+
+} // namespace
+
+// ---- The checks, in the order of the pass ----------------------------------------------------
+
+void DatabaseMigrations::verificarEaplicarMigracaoRotas(Database &db) {
+    columnCheck(db, u"❌ Erro ao verificar migração de rotas: "_s, u"rotas"_s, Needs::Nothing,
+                {{u"tipo_frequencia"_s, u"TEXT DEFAULT 'nenhuma'"_s},
+                 {u"dia_semana"_s, u"INTEGER"_s},
+                 {u"intervalo_dias"_s, u"INTEGER"_s},
+                 {u"dia_mes"_s, u"INTEGER"_s},
+                 {u"data_inicio"_s, u"TEXT"_s},
+                 {u"proxima_execucao"_s, u"TEXT"_s}});
+}
+
+void DatabaseMigrations::verificarEaplicarMigracaoRotaExecucao(Database &db) {
+    guarded(db, u"❌ Erro ao verificar migração de rota_execucao: "_s, [&] {
+        if (!db.tableExists(u"rota_execucao"_s))
+            return;
+        addMissingColumns(db, u"rota_execucao"_s, {{u"finalizada"_s, u"INTEGER DEFAULT 0"_s}});
+        if (db.tableExists(u"rota_execucao_status"_s))
+            addMissingColumns(db, u"rota_execucao_status"_s, {{u"justificativa"_s, u"TEXT"_s}});
+    });
+}
+
+void DatabaseMigrations::verificarEaplicarMigracaoRegimeTributario(Database &db) {
+    columnCheck(db, u"❌ Erro ao verificar migração de regime_tributario: "_s, u"clientes"_s, Needs::Table,
+                {{u"regime_tributario"_s, u"TEXT"_s}});
+}
+
+void DatabaseMigrations::verificarEaplicarMigracaoOrgaoPublico(Database &db) {
+    columnCheck(db, u"❌ Erro ao verificar migração de orgao_publico: "_s, u"clientes"_s, Needs::Table,
+                {{u"orgao_publico"_s, u"INTEGER DEFAULT 0"_s}});
+}
+
+void DatabaseMigrations::verificarEaplicarMigracaoCodPessoa(Database &db) {
+    columnCheck(db, u"❌ Erro ao verificar migração de cod_pessoa: "_s, u"clientes"_s, Needs::Table,
+                {{u"cod_pessoa"_s, u"INTEGER"_s}});
+}
+
+void DatabaseMigrations::verificarEaplicarMigracaoCidades(Database &db) {
+    tableCheck(db, u"❌ Erro ao verificar migração de cidades: "_s, {kCidades});
+}
+
+void DatabaseMigrations::verificarEaplicarMigracaoPagamentosCliente(Database &db) {
+    tableCheck(db, u"❌ Erro ao verificar migração de pagamentos do cliente: "_s,
+               {kClientesFormasPagamento, kClientesCondicoesPagamento});
+}
+
+void DatabaseMigrations::verificarEaplicarMigracaoEmailsCliente(Database &db) {
+    tableCheck(db, u"❌ Erro ao verificar migração de emails_cliente: "_s, {kEmailsCliente});
+}
+
+void DatabaseMigrations::verificarEaplicarMigracaoUniqueEnderecosCliente(Database &db) {
+    contactCheck(db, u"Aviso ao verificar migracao UNIQUE enderecos: "_s,
+                 {u"enderecos_cliente"_s,
+                  {kEnderecoPorIdErp,
+                   {.key = kEnderecoKey,
+                    .considered = nonBlank(u"endereco"_s),
+                    .preferences = {preferTrue(isNotNull(u"id_pes_end"_s)), kSincronizadoFirst, kPadraoFirst},
+                    .uniqueIndex = u"ux_enderecos_cliente_cliente_composto"_s}}});
+}
+
+void DatabaseMigrations::verificarEaplicarMigracaoUniqueEmailsCliente(Database &db) {
+    contactCheck(db, u"Aviso ao verificar migracao UNIQUE emails: "_s,
+                 {u"emails_cliente"_s,
+                  {{.key = u"id_cliente, id_email"_s,
+                    .considered = isNotNull(u"id_email"_s),
+                    .preferences = {kSincronizadoFirst, kPadraoFirst},
+                    .uniqueIndex = u"ux_emails_cliente_cliente_id_email"_s},
+                   {.key = u"id_cliente, lower(trim(email))"_s,
+                    .considered = nonBlank(u"email"_s),
+                    .preferences = {preferTrue(isNotNull(u"id_email"_s)), kSincronizadoFirst, kPadraoFirst},
+                    .uniqueIndex = u"ux_emails_cliente_cliente_email"_s}}});
+}
+
+void DatabaseMigrations::verificarEaplicarMigracaoTelefonesCliente(Database &db) {
+    tableCheck(db, u"❌ Erro ao verificar migração de telefones_cliente: "_s, {kTelefonesCliente});
+}
+
+void DatabaseMigrations::verificarEaplicarMigracaoUniqueTelefonesCliente(Database &db) {
+    // Phones have no preference for the default row, and none at all among ERP-id duplicates.
+    contactCheck(db, u"Aviso ao verificar migracao UNIQUE telefones: "_s,
+                 {u"telefones_cliente"_s,
+                  {{.key = u"id_cliente, id_telefone"_s,
+                    .considered = isNotNull(u"id_telefone"_s),
+                    .uniqueIndex = u"ux_telefones_cliente_cliente_id_telefone"_s},
+                   {.key = kTelefoneKey,
+                    .considered = nonBlank(u"telefone"_s),
+                    .preferences = {preferTrue(isNotNull(u"id_telefone"_s)), kSincronizadoFirst},
+                    .uniqueIndex = u"ux_telefones_cliente_cliente_numero"_s}}});
+}
+
+void DatabaseMigrations::verificarEaplicarMigracaoTiposTelefone(Database &db) {
+    tableCheck(db, u"❌ Erro ao verificar migração de tipos_telefone: "_s, {kTiposTelefone});
+}
+
+void DatabaseMigrations::verificarEaplicarMigracaoTabelasPrecoCliente(Database &db) {
+    tableCheck(db, u"❌ Erro ao verificar migração de clientes_tabelas_preco: "_s, {kClientesTabelasPreco});
+}
+
+void DatabaseMigrations::verificarEaplicarMigracaoHistoricoPedidos(Database &db) {
+    tableCheck(db, u"❌ Erro ao verificar migração de historico_pedidos: "_s, {kHistoricoPedidos});
+}
+
+void DatabaseMigrations::verificarEaplicarMigracaoHorarioUsuario(Database &db) {
+    columnCheck(db, u"❌ Erro ao verificar migração de horário de usuário: "_s, u"usuarios"_s, Needs::Nothing,
+                {{u"horai"_s, u"TEXT"_s}, {u"horaf"_s, u"TEXT"_s}});
+}
+
+void DatabaseMigrations::verificarEaplicarMigracaoPessoas(Database &db) {
+    tableCheck(db, u"❌ Erro ao verificar migração de pessoas: "_s, {kPessoas});
+}
+
+void DatabaseMigrations::verificarEaplicarMigracaoCodPedVendaHadrel(Database &db) {
+    columnCheck(db, u"❌ Erro ao verificar migração de cod_ped_venda_hadrel: "_s, u"pedidos"_s, Needs::Nothing,
+                {{u"cod_ped_venda_hadrel"_s, u"TEXT"_s}});
+}
+
+void DatabaseMigrations::verificarEaplicarMigracaoConfigPostgresCnpj(Database &db) {
+    columnCheck(db, u"❌ Erro ao verificar migração de config_postgres (CNPJ): "_s, u"config_postgres"_s,
+                Needs::Table, {{u"cnpj"_s, u"TEXT"_s}});
+}
+
+void DatabaseMigrations::verificarEaplicarMigracaoDrevantTokens(Database &db) {
+    tableCheck(db, u"❌ Erro ao verificar migração de drevant_tokens/sync_control: "_s,
+               {kDrevantTokens, kSyncControl});
+}
+
+void DatabaseMigrations::verificarEaplicarMigracaoPercentualTabelaPreco(Database &db) {
+    columnCheck(db, u"⚠️ Aviso ao verificar migração percentual tabela_preco: "_s, u"tabelas_preco"_s,
+                Needs::Nothing, {{u"percentual"_s, u"REAL"_s}});
+}
+
+void DatabaseMigrations::verificarEaplicarMigracaoCodigoPedido(Database &db) {
+    columnCheck(db, u"⚠️ Aviso ao verificar migração codigo pedido: "_s, u"pedidos"_s, Needs::Nothing,
+                {{u"codigo"_s, u"TEXT"_s}});
+}
+
+void DatabaseMigrations::verificarEaplicarMigracaoCodFilialCliente(Database &db) {
+    columnCheck(db, u"⚠️ Aviso ao verificar migração cod_filial cliente: "_s, u"clientes"_s,
+                Needs::Nothing, {{u"cod_filial"_s, u"INTEGER"_s}});
+}
+
+void DatabaseMigrations::verificarEaplicarMigracaoIbgeCliente(Database &db) {
+    columnCheck(db, u"⚠️ Aviso ao verificar migração ibge cliente: "_s, u"clientes"_s, Needs::Nothing,
+                {{u"ibge"_s, u"TEXT"_s}});
+}
+
+void DatabaseMigrations::verificarEaplicarMigracaoUniqueEnderecoHadrel(Database &db) {
+    guarded(db, u"⚠️ Aviso ao verificar migração UNIQUE endereços: "_s, [&] {
+        if (db.tableExists(u"enderecos_cliente"_s))
+            db.executeScript(uniqueIndexSql(u"enderecos_cliente"_s, kEnderecoPorIdErp));
+    });
+}
+
+void DatabaseMigrations::verificarEaplicarMigracaoIndicesProdutosTabelasPreco(Database &db) {
+    guarded(db, u"⚠️ Aviso ao criar índices produtos/tabelas_preco: "_s, [&] {
+        db.executeScript(u"CREATE INDEX IF NOT EXISTS idx_produtos_codigo ON produtos(codigo)"_s);
+        db.executeScript(u"CREATE INDEX IF NOT EXISTS idx_tabelas_preco_codigo ON tabelas_preco(codigo)"_s);
+    });
+}
+
+void DatabaseMigrations::verificarEaplicarMigracaoGuardasUnicidadeSync(Database &db) {
+    // Each statement has its own guard, so one table's failure leaves the others guarded.
+    const QString deleteWarning = u"Aviso deduplicacao sync: "_s;
+    const QString indexWarning = u"Aviso guarda unicidade sync: "_s;
+    guarded(db, u"Aviso guardas unicidade sync: "_s, [&] {
+        for (const Cleanup &cleanup : guardCleanups()) {
+            if (!db.tableExists(cleanup.table))
+                continue;
+            if (cleanup.repointed)
+                for (const Duplicates &d : cleanup.duplicates)
+                    guarded(db, indexWarning,
+                            [&] { repointDuplicates(db, cleanup.table, d, *cleanup.repointed); });
+            for (const Duplicates &d : cleanup.duplicates)
+                guarded(db, deleteWarning, [&] { deleteDuplicates(db, cleanup.table, d); });
+            for (const QString &index : cleanup.indexes())
+                guarded(db, indexWarning, [&] { db.executeScript(index); });
+        }
+    });
+}
+
+void DatabaseMigrations::verificarEaplicarMigracaoRgTipoPessoaCliente(Database &db) {
+    columnCheck(db, u"⚠️ Aviso ao verificar migração rg/tipo_pessoa cliente: "_s, u"clientes"_s,
+                Needs::Nothing, {{u"rg"_s, u"TEXT"_s}, {u"tipo_pessoa"_s, u"TEXT"_s}});
+}
+
+void DatabaseMigrations::verificarEaplicarMigracaoConfigSenhaBloqueio(Database &db) {
+    tableCheck(db, u"⚠️ Aviso ao verificar migração config_senha_bloqueio: "_s, {kConfigSenhaBloqueio});
+}
+
+void DatabaseMigrations::verificarEaplicarMigracaoIdPessoaClientePedido(Database &db) {
+    guarded(db, u"⚠️ Aviso ao verificar migração id_pessoa_cliente pedido: "_s, [&] {
+        addMissingColumns(db, u"pedidos"_s, {{u"id_pessoa_cliente"_s, u"INTEGER"_s}});
+        // Orders whose client has no ERP id yet are left out: writing NULL over NULL would only
+        // rewrite pages.
+        db.update(u"UPDATE pedidos SET id_pessoa_cliente = (SELECT c.id_pessoa FROM clientes c "
+                  u"WHERE c.id = pedidos.id_cliente) WHERE id_pessoa_cliente IS NULL AND EXISTS (SELECT 1 "
+                  u"FROM clientes c WHERE c.id = pedidos.id_cliente AND c.id_pessoa IS NOT NULL)"_s);
+    });
+}
+
+void DatabaseMigrations::verificarEaplicarMigracaoErroEnvioPedido(Database &db) {
+    columnCheck(db, u"⚠️ Aviso ao verificar migração erro_envio pedido: "_s, u"pedidos"_s,
+                Needs::Nothing, {{u"erro_envio"_s, u"TEXT"_s}});
+}
+
+void DatabaseMigrations::verificarEaplicarMigracaoClienteSnapshotPedido(Database &db) {
+    guarded(db, u"⚠️ Aviso ao verificar migração cliente_snapshot pedido: "_s, [&] {
+        if (addMissingColumns(db, u"pedidos"_s, {{u"cliente_snapshot"_s, u"TEXT"_s}}).isEmpty())
+            return;
+        // Only in the run that added the column: later orders get their snapshot when saved.
+        guarded(db, u"⚠️ Aviso ao preencher cliente_snapshot (backfill): "_s, [&] {
+            db.update(
+                u"UPDATE pedidos SET cliente_snapshot = (SELECT CASE "
+                u"WHEN trim(coalesce(c.cnpj, '')) <> '' THEN trim(c.cnpj) || ?1 || trim(c.razao_social) "
+                u"WHEN trim(coalesce(c.cpf, '')) <> '' THEN trim(c.cpf) || ?1 || trim(c.razao_social) "
+                u"ELSE trim(c.razao_social) END FROM clientes c WHERE c.id = pedidos.id_cliente) "
+                u"WHERE cliente_snapshot IS NULL AND EXISTS (SELECT 1 FROM clientes c "
+                u"WHERE c.id = pedidos.id_cliente)"_s,
+                {u" · "_s});
+        });
+    });
+}
+
+void DatabaseMigrations::verificarEaplicarMigracaoCodFilialPedido(Database &db) {
+    guarded(db, u"⚠️ Aviso ao verificar migração cod_filial pedido: "_s, [&] {
+        addMissingColumns(db, u"pedidos"_s, {{u"cod_filial"_s, u"INTEGER"_s}});
+        backfillCodFilialPedidos(db);
+    });
+}
+
+void DatabaseMigrations::verificarEaplicarMigracaoPedidoServidorUpdatedAt(Database &db) {
+    columnCheck(db, u"⚠️ Aviso ao verificar migração servidor_updated_at pedido: "_s, u"pedidos"_s,
+                Needs::Nothing, {{u"servidor_updated_at"_s, u"TEXT"_s}});
+}
+
+void DatabaseMigrations::verificarEaplicarMigracaoPedidoAlteradoViaErp(Database &db) {
+    columnCheck(db, u"Aviso ao verificar migracao alterado_via_erp pedido: "_s, u"pedidos"_s, Needs::Nothing,
+                {{u"alterado_via_erp"_s, u"INTEGER DEFAULT 0"_s}});
+}
+
+void DatabaseMigrations::verificarEaplicarMigracaoErroEnvioCliente(Database &db) {
+    columnCheck(db, u"⚠️ Aviso ao verificar migração erro_envio cliente: "_s, u"clientes"_s,
+                Needs::Nothing, {{u"erro_envio"_s, u"TEXT"_s}});
+}
+
+void DatabaseMigrations::verificarEaplicarMigracaoLojasCnpj(Database &db) {
+    columnCheck(db, u"❌ Erro ao verificar migração lojas (cnpj): "_s, u"lojas"_s, Needs::Nothing,
+                {{u"cnpj"_s, u"TEXT"_s}});
+}
+
+void DatabaseMigrations::verificarEaplicarMigracaoTenantCnpjCadastros(Database &db) {
+    std::lock_guard lock(db.mutex());
+    // No guard on the columns: the caller must learn that the tenant scope is missing.
+    for (const QString &table : {u"lojas"_s, u"formas_pagamento"_s, u"condicoes_pagamento"_s}) {
+        if (db.tableExists(table) && !addMissingColumns(db, table, {{u"tenant_cnpj"_s, u"TEXT"_s}}).isEmpty())
+            qDebug().noquote() << u"Coluna tenant_cnpj adicionada em "_s + table;
+    }
+    // Codes repeat from one company to the next: the unique keys hold the tenant, and the
+    // tenant-less ones an earlier build made are dropped.
+    static const QStringList statements{
+        u"DROP INDEX IF EXISTS ux_lojas_codigo"_s,
+        u"CREATE INDEX IF NOT EXISTS idx_lojas_codigo ON lojas(trim(codigo))"_s,
+        u"CREATE UNIQUE INDEX IF NOT EXISTS ux_lojas_tenant_codigo ON lojas(tenant_cnpj, trim(codigo)) "
+        u"WHERE trim(coalesce(tenant_cnpj, '')) <> '' AND trim(coalesce(codigo, '')) <> ''"_s,
+        u"DROP INDEX IF EXISTS ux_formas_pagamento_filial_codigo"_s,
+        u"DROP INDEX IF EXISTS ux_formas_pagamento_filial_id"_s,
+        u"CREATE UNIQUE INDEX IF NOT EXISTS ux_formas_pagamento_tenant_filial_codigo "
+        u"ON formas_pagamento(tenant_cnpj, cod_filial, trim(codigo)) "
+        u"WHERE trim(coalesce(tenant_cnpj, '')) <> '' AND trim(coalesce(codigo, '')) <> ''"_s,
+        u"CREATE UNIQUE INDEX IF NOT EXISTS ux_formas_pagamento_tenant_filial_id "
+        u"ON formas_pagamento(tenant_cnpj, cod_filial, id_forma) "
+        u"WHERE trim(coalesce(tenant_cnpj, '')) <> '' AND id_forma IS NOT NULL"_s,
+        u"DROP INDEX IF EXISTS ux_condicoes_pagamento_filial_codigo"_s,
+        u"DROP INDEX IF EXISTS ux_condicoes_pagamento_filial_id"_s,
+        u"CREATE UNIQUE INDEX IF NOT EXISTS ux_condicoes_pagamento_tenant_filial_codigo "
+        u"ON condicoes_pagamento(tenant_cnpj, cod_filial, trim(codigo)) "
+        u"WHERE trim(coalesce(tenant_cnpj, '')) <> '' AND trim(coalesce(codigo, '')) <> ''"_s,
+        u"CREATE UNIQUE INDEX IF NOT EXISTS ux_condicoes_pagamento_tenant_filial_id "
+        u"ON condicoes_pagamento(tenant_cnpj, cod_filial, id_condicao) "
+        u"WHERE trim(coalesce(tenant_cnpj, '')) <> '' AND id_condicao IS NOT NULL"_s,
+    };
+    for (const QString &sql : statements)
+        guarded(db, u"Aviso migracao tenant_cnpj: "_s, [&] { db.executeScript(sql); });
+}
+
+void DatabaseMigrations::verificarEaplicarMigracaoProdutoEmbalagens(Database &db) {
+    tableCheck(db, u"⚠️ Aviso ao verificar migração produto_embalagens: "_s, {kProdutoEmbalagens});
+}
+
+void DatabaseMigrations::verificarEaplicarMigracaoAvisoClienteServidor(Database &db) {
+    columnCheck(db, u"⚠️ Aviso ao verificar migração aviso_cliente_servidor: "_s, u"clientes"_s,
+                Needs::Nothing, {{u"aviso_cliente_servidor"_s, u"INTEGER DEFAULT 0"_s}});
+}
+
+void DatabaseMigrations::verificarEaplicarMigracaoClientesLojasSync(Database &db) {
+    guarded(db, u"⚠️ Aviso ao verificar migração clientes_lojas sync: "_s, [&] {
+        if (!db.tableExists(u"clientes"_s))
+            return;
+        addMissingColumns(db, u"clientes"_s, {{u"id_remoto"_s, u"INTEGER"_s}});
+        if (!db.tableExists(u"clientes_lojas"_s))
+            return;
+        addMissingColumns(db, u"clientes_lojas"_s,
+                          {{u"ativo"_s, u"INTEGER NOT NULL DEFAULT 1"_s},
+                           {u"pendente_sync"_s, u"INTEGER NOT NULL DEFAULT 0"_s},
+                           {u"edited_at"_s, u"TEXT"_s},
+                           {u"updated_at_remoto"_s, u"TEXT"_s}});
+        db.executeScript(
+            u"CREATE INDEX IF NOT EXISTS idx_clientes_lojas_pendente ON clientes_lojas(pendente_sync)"_s);
+    });
+}
+
+void DatabaseMigrations::verificarEaplicarMigracaoProdutoIdHadrel(Database &db) {
+    columnCheck(db, u"⚠️ Aviso ao verificar migração id_produto_hadrel: "_s, u"produtos"_s,
+                Needs::Table, {{u"id_produto_hadrel"_s, u"INTEGER"_s}});
+}
+
+void DatabaseMigrations::verificarEaplicarMigracaoOrdemTabelasPreco(Database &db) {
+    guarded(db, u"⚠️ Aviso ao verificar migração ordem_exibicao (tabelas_preco): "_s,
+            [&] { addDisplayOrder(db, u"tabelas_preco"_s, u"nome"_s); });
+}
+
+void DatabaseMigrations::verificarEaplicarMigracaoOrdemFormasCondicoesPagamento(Database &db) {
+    guarded(db, u"⚠️ Aviso ao verificar migração ordem_exibicao (formas/condições): "_s, [&] {
+        addDisplayOrder(db, u"formas_pagamento"_s, u"descricao"_s);
+        addDisplayOrder(db, u"condicoes_pagamento"_s, u"descricao"_s);
+    });
+}
+
+// ---- The pass --------------------------------------------------------------------------------
+
+namespace {
+
+struct StartupCheck {
+    const char *name;
+    void (*run)(Database &);
+};
+
+#define TARNELO_CHECK(fn)                                                                                    \
+    { #fn, &DatabaseMigrations::fn }
+
+// Order matters: later checks rely on what earlier ones made (tables before their unique
+// indexes, the duplicate clean-ups before the indexes that would refuse them).
+const StartupCheck kStartupChecks[] = {
+    TARNELO_CHECK(verificarEaplicarMigracaoRotas),
+    TARNELO_CHECK(verificarEaplicarMigracaoRotaExecucao),
+    TARNELO_CHECK(verificarEaplicarMigracaoRegimeTributario),
+    TARNELO_CHECK(verificarEaplicarMigracaoOrgaoPublico),
+    TARNELO_CHECK(verificarEaplicarMigracaoCodPessoa),
+    TARNELO_CHECK(verificarEaplicarMigracaoCidades),
+    TARNELO_CHECK(verificarEaplicarMigracaoPagamentosCliente),
+    TARNELO_CHECK(verificarEaplicarMigracaoEmailsCliente),
+    TARNELO_CHECK(verificarEaplicarMigracaoUniqueEnderecosCliente),
+    TARNELO_CHECK(verificarEaplicarMigracaoUniqueEmailsCliente),
+    TARNELO_CHECK(verificarEaplicarMigracaoTelefonesCliente),
+    TARNELO_CHECK(verificarEaplicarMigracaoUniqueTelefonesCliente),
+    TARNELO_CHECK(verificarEaplicarMigracaoTiposTelefone),
+    TARNELO_CHECK(verificarEaplicarMigracaoTabelasPrecoCliente),
+    TARNELO_CHECK(verificarEaplicarMigracaoHistoricoPedidos),
+    TARNELO_CHECK(verificarEaplicarMigracaoHorarioUsuario),
+    TARNELO_CHECK(verificarEaplicarMigracaoPessoas),
+    TARNELO_CHECK(verificarEaplicarMigracaoCodPedVendaHadrel),
+    TARNELO_CHECK(verificarEaplicarMigracaoConfigPostgresCnpj),
+    TARNELO_CHECK(verificarEaplicarMigracaoDrevantTokens),
+    TARNELO_CHECK(verificarEaplicarMigracaoPercentualTabelaPreco),
+    TARNELO_CHECK(verificarEaplicarMigracaoCodigoPedido),
+    TARNELO_CHECK(verificarEaplicarMigracaoCodFilialCliente),
+    TARNELO_CHECK(verificarEaplicarMigracaoIbgeCliente),
+    TARNELO_CHECK(verificarEaplicarMigracaoUniqueEnderecoHadrel),
+    TARNELO_CHECK(verificarEaplicarMigracaoIndicesProdutosTabelasPreco),
+    TARNELO_CHECK(verificarEaplicarMigracaoGuardasUnicidadeSync),
+    TARNELO_CHECK(verificarEaplicarMigracaoRgTipoPessoaCliente),
+    TARNELO_CHECK(verificarEaplicarMigracaoConfigSenhaBloqueio),
+    TARNELO_CHECK(verificarEaplicarMigracaoIdPessoaClientePedido),
+    TARNELO_CHECK(verificarEaplicarMigracaoErroEnvioPedido),
+    TARNELO_CHECK(verificarEaplicarMigracaoClienteSnapshotPedido),
+    TARNELO_CHECK(verificarEaplicarMigracaoCodFilialPedido),
+    TARNELO_CHECK(verificarEaplicarMigracaoPedidoServidorUpdatedAt),
+    TARNELO_CHECK(verificarEaplicarMigracaoPedidoAlteradoViaErp),
+    TARNELO_CHECK(verificarEaplicarMigracaoErroEnvioCliente),
+    TARNELO_CHECK(verificarEaplicarMigracaoLojasCnpj),
+    TARNELO_CHECK(verificarEaplicarMigracaoTenantCnpjCadastros),
+    TARNELO_CHECK(verificarEaplicarMigracaoProdutoEmbalagens),
+    TARNELO_CHECK(verificarEaplicarMigracaoAvisoClienteServidor),
+    TARNELO_CHECK(verificarEaplicarMigracaoClientesLojasSync),
+    TARNELO_CHECK(verificarEaplicarMigracaoProdutoIdHadrel),
+    TARNELO_CHECK(verificarEaplicarMigracaoOrdemTabelasPreco),
+    TARNELO_CHECK(verificarEaplicarMigracaoOrdemFormasCondicoesPagamento),
+};
+
+#undef TARNELO_CHECK
+
+} // namespace
+
+void DatabaseMigrations::aplicarMigracoesManuais(Database &db) {
+    // The checks guard themselves; this catch is for the one that may throw (the tenant
+    // columns), so that a failure there doesn't skip the checks after it.
+    for (const StartupCheck &check : kStartupChecks) {
+        try {
+            check.run(db);
+        } catch (const std::exception &e) {
+            qWarning().noquote() << u"⚠️ Aviso ao verificar migração: "_s + QString::fromUtf8(e.what())
+                                 << "(" << check.name << ")";
+        }
+    }
+}

@@ -423,13 +423,16 @@ TEST_F(DatabaseGeralTest, DisplayOrderIsReadAndWrittenInBatches) {
 
 TEST_F(DatabaseGeralTest, PriceTablesListInDisplayOrderAndFindByTrimmedCode) {
     row("tabelas_preco", {{"nome", "beta"}, {"codigo", "AT"}, {"ordem_exibicao", 1}});
-    row("tabelas_preco", {{"nome", "Alfa"}, {"codigo", " AT"}, {"ordem_exibicao", 1}});
+    // Codes equal once trimmed can't coexist (ux_tabelas_preco_codigo), so the stored leading
+    // space is shown on another code.
+    row("tabelas_preco", {{"nome", "Alfa"}, {"codigo", " BT"}, {"ordem_exibicao", 1}});
     row("tabelas_preco", {{"nome", "Zeta"}, {"ordem_exibicao", 0}});
     EXPECT_EQ(names(helper().getAllTabelasPreco(), &TabelaPreco::nome),
               QStringList({"Zeta", "Alfa", "beta"}));
     EXPECT_EQ(helper().getTabelaPrecoByCodigo("  AT  ")->nome, "beta");
     EXPECT_FALSE(helper().getTabelaPrecoByCodigo("   ").has_value());
     EXPECT_FALSE(helper().getTabelaPrecoByCodigo("at").has_value());
+    EXPECT_FALSE(helper().getTabelaPrecoByCodigo("BT").has_value());
 }
 
 TEST_F(DatabaseGeralTest, AddressAndPhoneTypesOfABranch) {

@@ -9,10 +9,6 @@ namespace {
 
 using Access = RowModelAccess;
 
-template <typename T> QVariant orNull(const std::optional<T> &value) {
-    return value ? QVariant::fromValue(*value) : QVariant();
-}
-
 int atualizarTipo(Database &db, const QString &table, const QVariantMap &values,
                   const std::optional<qint64> &id, const char *mensagemSemId) {
     if (!id)
@@ -26,7 +22,7 @@ QList<TipoEndereco> DatabaseClientes::getAllTiposEndereco(Database &db, std::opt
     return Access::list<TipoEndereco>(
         db.query(QStringLiteral("SELECT * FROM tipos_endereco WHERE (situacao IS NULL OR situacao = 'A') "
                                 "AND (?1 IS NULL OR cod_filial = ?1) ORDER BY cod_tipo_end ASC"),
-                 {orNull(codFilial)}));
+                 {nullable(codFilial)}));
 }
 
 std::optional<TipoEndereco> DatabaseClientes::getTipoEnderecoPadrao(Database &db, qint64 codFilial) {
@@ -48,7 +44,7 @@ QList<TipoTelefone> DatabaseClientes::getAllTiposTelefone(Database &db, std::opt
     return Access::list<TipoTelefone>(
         db.query(QStringLiteral("SELECT * FROM tipos_telefone WHERE (situacao IS NULL OR situacao = 'A') "
                                 "AND (?1 IS NULL OR cod_filial = ?1) ORDER BY cod_tip_tel ASC"),
-                 {orNull(codFilial)}));
+                 {nullable(codFilial)}));
 }
 
 qint64 DatabaseClientes::insertTipoTelefone(Database &db, const TipoTelefone &tipo) {

@@ -13,10 +13,6 @@ namespace {
 
 using Access = RowModelAccess;
 
-template <typename T> QVariant orNull(const std::optional<T> &value) {
-    return value ? QVariant::fromValue(*value) : QVariant();
-}
-
 QString agora() {
     return DateTimeCodec::toIso(QDateTime::currentDateTime());
 }
@@ -120,14 +116,14 @@ static const QString kLojaDoTenant =
 QList<Loja> DatabaseGeral::getAllLojas(Database &db, const std::optional<QString> &tenantCnpj) {
     return Access::list<Loja>(
         db.query(QStringLiteral("SELECT * FROM lojas WHERE %1 ORDER BY nome").arg(kLojaDoTenant),
-                 {orNull(normalizarCnpj(tenantCnpj))}));
+                 {nullable(normalizarCnpj(tenantCnpj))}));
 }
 
 std::optional<Loja> DatabaseGeral::getLoja(Database &db, qint64 id,
                                            const std::optional<QString> &tenantCnpj) {
     return Access::first<Loja>(
         db.queryFirst(QStringLiteral("SELECT * FROM lojas WHERE id = ?2 AND %1").arg(kLojaDoTenant),
-                      {orNull(normalizarCnpj(tenantCnpj)), id}));
+                      {nullable(normalizarCnpj(tenantCnpj)), id}));
 }
 
 qint64 DatabaseGeral::insertLoja(Database &db, const Loja &loja) {
@@ -272,7 +268,7 @@ int DatabaseGeral::updateCidade(Database &db, const Cidade &cidade) {
 QList<FormaPagamento> DatabaseGeral::getAllFormasPagamento(Database &db, std::optional<qint64> codFilial,
                                                            const std::optional<QString> &tenantCnpj) {
     return Access::list<FormaPagamento>(
-        db.query(kFormasSql, {orNull(normalizarCnpj(tenantCnpj)), orNull(codFilial)}));
+        db.query(kFormasSql, {nullable(normalizarCnpj(tenantCnpj)), nullable(codFilial)}));
 }
 
 std::optional<FormaPagamento> DatabaseGeral::getFormaPagamento(Database &db, qint64 id) {
@@ -284,7 +280,7 @@ DatabaseGeral::getFormaPagamentoByIdForma(Database &db, qint64 idForma, std::opt
                                           const std::optional<QString> &tenantCnpj) {
     return Access::first<FormaPagamento>(db.queryFirst(
         QStringLiteral("SELECT * FROM formas_pagamento WHERE id_forma = ?3 AND %1 LIMIT 1").arg(kEscopo),
-        {orNull(normalizarCnpj(tenantCnpj)), orNull(codFilial), idForma}));
+        {nullable(normalizarCnpj(tenantCnpj)), nullable(codFilial), idForma}));
 }
 
 qint64 DatabaseGeral::insertFormaPagamento(Database &db, const FormaPagamento &forma) {
@@ -313,7 +309,7 @@ QList<CondicaoPagamento> DatabaseGeral::getAllCondicoesPagamento(Database &db,
                                                                  std::optional<qint64> codFilial,
                                                                  const std::optional<QString> &tenantCnpj) {
     return Access::list<CondicaoPagamento>(
-        db.query(kCondicoesSql, {orNull(normalizarCnpj(tenantCnpj)), orNull(codFilial)}));
+        db.query(kCondicoesSql, {nullable(normalizarCnpj(tenantCnpj)), nullable(codFilial)}));
 }
 
 std::optional<CondicaoPagamento> DatabaseGeral::getCondicaoPagamento(Database &db, qint64 id) {
@@ -327,7 +323,7 @@ DatabaseGeral::getCondicaoPagamentoByIdCondicao(Database &db, qint64 idCondicao,
     return Access::first<CondicaoPagamento>(db.queryFirst(
         QStringLiteral("SELECT * FROM condicoes_pagamento WHERE id_condicao = ?3 AND %1 LIMIT 1")
             .arg(kEscopo),
-        {orNull(normalizarCnpj(tenantCnpj)), orNull(codFilial), idCondicao}));
+        {nullable(normalizarCnpj(tenantCnpj)), nullable(codFilial), idCondicao}));
 }
 
 qint64 DatabaseGeral::insertCondicaoPagamento(Database &db, const CondicaoPagamento &condicao) {
