@@ -326,6 +326,26 @@ const UpgradeStep kUpgradeSteps[] = {
      [](Database &db) {
          createAsNewFile(db, {"sync_control", "idx_sync_control_tipo"});
      }},
+    // From here on the former release called the start-up checks, which log their own failures.
+    {40, OnFailure::Check, nullptr, &DatabaseMigrations::verificarEaplicarMigracaoUniqueEnderecoHadrel},
+    {41, OnFailure::Check, nullptr, &DatabaseMigrations::verificarEaplicarMigracaoConfigSenhaBloqueio},
+    {42, OnFailure::Check, nullptr, &DatabaseMigrations::verificarEaplicarMigracaoErroEnvioPedido},
+    {43, OnFailure::Check, nullptr, &DatabaseMigrations::verificarEaplicarMigracaoErroEnvioCliente},
+    {44, OnFailure::Check, nullptr, &DatabaseMigrations::verificarEaplicarMigracaoProdutoEmbalagens},
+    {45, OnFailure::Check, nullptr, &DatabaseMigrations::verificarEaplicarMigracaoClienteSnapshotPedido},
+    {46, OnFailure::Check, nullptr, &DatabaseMigrations::verificarEaplicarMigracaoPedidoServidorUpdatedAt},
+    {47, OnFailure::Check, nullptr, &DatabaseMigrations::verificarEaplicarMigracaoAvisoClienteServidor},
+    {48, OnFailure::Check, nullptr, &DatabaseMigrations::verificarEaplicarMigracaoClientesLojasSync},
+    {49, OnFailure::Check, nullptr, &DatabaseMigrations::verificarEaplicarMigracaoProdutoIdHadrel},
+    {50, OnFailure::Check, nullptr, &DatabaseMigrations::verificarEaplicarMigracaoOrdemTabelasPreco},
+    {51, OnFailure::Check, nullptr, &DatabaseMigrations::verificarEaplicarMigracaoUniqueTelefonesCliente},
+    {52, OnFailure::Check, nullptr,
+     [](Database &db) {
+         DatabaseMigrations::verificarEaplicarMigracaoUniqueEnderecosCliente(db);
+         DatabaseMigrations::verificarEaplicarMigracaoUniqueEmailsCliente(db);
+     }},
+    // Its column additions are not guarded: a failure there ends the upgrade.
+    {53, OnFailure::Check, nullptr, &DatabaseMigrations::verificarEaplicarMigracaoTenantCnpjCadastros},
 };
 
 } // namespace

@@ -435,6 +435,17 @@ CREATE TABLE usuarios (
     data_criacao TEXT NOT NULL,
     ativo INTEGER DEFAULT 1
 );
+CREATE TABLE produto_embalagens (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    id_produto INTEGER NOT NULL,
+    cod_barra TEXT,
+    embalagem REAL NOT NULL,
+    preco_venda REAL,
+    preco_pacote REAL,
+    descricao_etiqueta TEXT,
+    inativo INTEGER DEFAULT 0
+);
+CREATE INDEX idx_produto_embalagens_produto ON produto_embalagens(id_produto);
 CREATE TABLE pedidos (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     codigo TEXT,
