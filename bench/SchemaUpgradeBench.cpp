@@ -4,6 +4,7 @@
 //
 //   SchemaUpgradeBench                 build the file, then open (upgrade) it
 //   SchemaUpgradeBench --fixture-only  build the file only (baseline to subtract)
+//   SchemaUpgradeBench --no-pass       build, then open without the start-up pass
 
 #include "../tests/support/LegacyDatabaseFixtures.h"
 #include "database/DatabaseHelper.h"
@@ -50,6 +51,11 @@ void addRows(const QString &path) {
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     const bool fixtureOnly = app.arguments().contains(QStringLiteral("--fixture-only"));
+    if (app.arguments().contains(QStringLiteral("--no-pass"))) {
+        DatabaseLifecycle lifecycle = DatabaseLifecycle::standard();
+        lifecycle.startupPass = nullptr;
+        DatabaseHelper::instance().setLifecycle(lifecycle);
+    }
 
     QTemporaryDir dir;
     qputenv("TARNELO_DATA_DIR", dir.path().toUtf8());
@@ -67,7 +73,7 @@ int main(int argc, char **argv) {
 
     auto db = DatabaseHelper::instance().database();
     const qint64 upgradeMs = timer.elapsed();
-    std::printf("fixture %lld ms, upgrade and start-up pass %lld ms, version %d\n",
-                static_cast<long long>(fixtureMs), static_cast<long long>(upgradeMs), db->userVersion());
+    std::printf("fixture %lld ms, open %lld ms, version %d\n", static_cast<long long>(fixtureMs),
+                static_cast<long long>(upgradeMs), db->userVersion());
     return db->userVersion() == 53 ? 0 : 1;
 }
