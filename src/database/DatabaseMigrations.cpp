@@ -2,6 +2,7 @@
 
 #include "database/Database.h"
 #include "database/DatabaseTables.h"
+#include "database/SchemaChanges.h"
 
 #include <QDebug>
 #include <QSet>
@@ -29,31 +30,6 @@ struct UpgradeStep {
     void (*apply)(Database &db);
 };
 
-struct NewColumn {
-    const char *name;
-    const char *definition;
-};
-
-QSet<QString> columnNames(Database &db, const QString &table) {
-    QSet<QString> names;
-    for (const DbRow &row : db.query(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table}))
-        names.insert(row.value(QStringLiteral("name")).toString());
-    return names;
-}
-
-// Adds each column the table lacks, in the order given, reading the column list once. Table and
-// column names are constants of this file, never outside input.
-void addMissingColumns(Database &db, const char *table, std::initializer_list<NewColumn> columns) {
-    const QSet<QString> existing = columnNames(db, QString::fromUtf8(table));
-    for (const NewColumn &column : columns) {
-        if (existing.contains(QString::fromUtf8(column.name)))
-            continue;
-        db.executeScript(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
-                             .arg(QString::fromUtf8(table), QString::fromUtf8(column.name),
-                                  QString::fromUtf8(column.definition)));
-    }
-}
-
 // Statements run in order; the first failure skips the rest of the step.
 void run(Database &db, const char *script) {
     db.executeScript(QString::fromUtf8(script));
@@ -66,8 +42,7 @@ void createAsNewFile(Database &db, std::initializer_list<const char *> objects) 
 }
 
 // Tables that steps create in an older shape than a new file's: they receive their later
-// columns from later steps and start-up checks. historico_pedidos is not made by the create
-// step at all (the start-up pass makes it on a new file).
+// columns from later steps and start-up checks.
 
 constexpr const char *kUsuariosOriginal = R"sql(
 CREATE TABLE IF NOT EXISTS usuarios (
@@ -102,22 +77,6 @@ CREATE TABLE IF NOT EXISTS condicoes_pagamento (
     sincronizado INTEGER DEFAULT 0
 ))sql";
 
-constexpr const char *kHistoricoPedidos = R"sql(
-CREATE TABLE IF NOT EXISTS historico_pedidos (
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
-    id_pedido INTEGER NOT NULL REFERENCES pedidos(id) ON DELETE CASCADE,
-    id_ped_venda_hadrel INTEGER,
-    data_alteracao TEXT NOT NULL,
-    tipo_alteracao TEXT NOT NULL,
-    campo_alterado TEXT,
-    valor_anterior TEXT,
-    valor_novo TEXT,
-    descricao TEXT,
-    origem TEXT NOT NULL,
-    usuario_hadrel TEXT
-);
-CREATE INDEX IF NOT EXISTS idx_historico_pedido ON historico_pedidos(id_pedido, data_alteracao DESC))sql";
-
 // The former config_postgres also kept an encrypted login and a database name; only the
 // connection fields survive (ids kept). Every other column is dropped, whatever its name.
 constexpr const char *kRebuildConfigPostgres = R"sql(
@@ -139,26 +98,25 @@ void upgradeRotaExecucao(Database &db) {
                                                     "AND name IN ('rota_execucao', 'rota_execucao_status')")))
         present.insert(row.value(QStringLiteral("name")).toString());
     if (present.contains(QStringLiteral("rota_execucao")))
-        addMissingColumns(db, "rota_execucao", {{"finalizada", "INTEGER DEFAULT 0"}});
+        SchemaChanges::addMissingColumns(db, "rota_execucao", {{"finalizada", "INTEGER DEFAULT 0"}});
     else
         createAsNewFile(db, {"rota_execucao"});
     if (present.contains(QStringLiteral("rota_execucao_status")))
-        addMissingColumns(db, "rota_execucao_status", {{"justificativa", "TEXT"}});
+        SchemaChanges::addMissingColumns(db, "rota_execucao_status", {{"justificativa", "TEXT"}});
     else
         createAsNewFile(db, {"rota_execucao_status"});
 }
 
 void upgradeUsuariosHorarioEPessoas(Database &db) {
-    addMissingColumns(db, "usuarios", {{"horai", "TEXT"}, {"horaf", "TEXT"}});
+    SchemaChanges::addMissingColumns(db, "usuarios", {{"horai", "TEXT"}, {"horaf", "TEXT"}});
     if (!db.tableExists(QStringLiteral("pessoas")))
         createAsNewFile(db, {"pessoas", "idx_pessoas_id_pessoa"});
 }
 
 void rebuildConfigPostgres(Database &db) {
-    const QSet<QString> columns = columnNames(db, QStringLiteral("config_postgres"));
-    if (columns.contains(QStringLiteral("usuario_criptografado")) ||
-        columns.contains(QStringLiteral("senha_criptografada")) ||
-        columns.contains(QStringLiteral("database")))
+    if (db.columnExists(QStringLiteral("config_postgres"), QStringLiteral("usuario_criptografado")) ||
+        db.columnExists(QStringLiteral("config_postgres"), QStringLiteral("senha_criptografada")) ||
+        db.columnExists(QStringLiteral("config_postgres"), QStringLiteral("database")))
         run(db, kRebuildConfigPostgres);
 }
 
@@ -189,45 +147,45 @@ const UpgradeStep kUpgradeSteps[] = {
      }},
     {9, OnFailure::Ends, "❌ Erro ao aplicar migração versão 9: ",
      [](Database &db) {
-         addMissingColumns(db, "rotas",
-                           {{"tipo_frequencia", "TEXT DEFAULT 'nenhuma'"},
-                            {"dia_semana", "INTEGER"},
-                            {"intervalo_dias", "INTEGER"},
-                            {"dia_mes", "INTEGER"},
-                            {"data_inicio", "TEXT"},
-                            {"proxima_execucao", "TEXT"}});
+         SchemaChanges::addMissingColumns(db, "rotas",
+                                          {{"tipo_frequencia", "TEXT DEFAULT 'nenhuma'"},
+                                           {"dia_semana", "INTEGER"},
+                                           {"intervalo_dias", "INTEGER"},
+                                           {"dia_mes", "INTEGER"},
+                                           {"data_inicio", "TEXT"},
+                                           {"proxima_execucao", "TEXT"}});
      }},
     {10, OnFailure::Ends, "❌ Erro ao aplicar migração versão 10: ",
      [](Database &db) {
-         addMissingColumns(db, "pedidos", {{"id_rota", "INTEGER"}});
+         SchemaChanges::addMissingColumns(db, "pedidos", {{"id_rota", "INTEGER"}});
          run(db, "CREATE INDEX IF NOT EXISTS idx_pedidos_id_rota ON pedidos(id_rota)");
      }},
     {11, OnFailure::Ends, "❌ Erro ao aplicar migração versão 11: ",
      [](Database &db) {
-         addMissingColumns(db, "clientes", {{"horario_atendimento", "TEXT"}});
+         SchemaChanges::addMissingColumns(db, "clientes", {{"horario_atendimento", "TEXT"}});
      }},
     {12, OnFailure::Ends, "❌ Erro ao aplicar migração versão 12: ", &upgradeRotaExecucao},
     {13, OnFailure::Ends, "❌ Erro ao aplicar migração versão 13: ",
      [](Database &db) {
-         addMissingColumns(db, "rota_execucao_status", {{"justificativa", "TEXT"}});
+         SchemaChanges::addMissingColumns(db, "rota_execucao_status", {{"justificativa", "TEXT"}});
      }},
     {14, OnFailure::Ends, "❌ Erro ao aplicar migração versão 14: ",
      [](Database &db) {
-         addMissingColumns(db, "pedidos", {{"tipo", "TEXT DEFAULT 'VENDA'"}});
+         SchemaChanges::addMissingColumns(db, "pedidos", {{"tipo", "TEXT DEFAULT 'VENDA'"}});
      }},
     {15, OnFailure::Ends, "❌ Erro ao aplicar migração versão 15: ",
      [](Database &db) {
-         addMissingColumns(db, "pedidos_itens",
-                           {{"desconto_percentual", "REAL"}, {"desconto_valor", "REAL"}});
+         SchemaChanges::addMissingColumns(db, "pedidos_itens",
+                                          {{"desconto_percentual", "REAL"}, {"desconto_valor", "REAL"}});
      }},
     {16, OnFailure::Ends, "❌ Erro ao aplicar migração versão 16: ",
      [](Database &db) {
-         addMissingColumns(db, "usuarios", {{"id_pessoa", "INTEGER"}});
+         SchemaChanges::addMissingColumns(db, "usuarios", {{"id_pessoa", "INTEGER"}});
          run(db, "CREATE INDEX IF NOT EXISTS idx_usuarios_id_pessoa ON usuarios(id_pessoa)");
      }},
     {17, OnFailure::Ends, "❌ Erro ao aplicar migração versão 17: ",
      [](Database &db) {
-         addMissingColumns(db, "pedidos", {{"id_ped_venda_hadrel", "INTEGER"}});
+         SchemaChanges::addMissingColumns(db, "pedidos", {{"id_ped_venda_hadrel", "INTEGER"}});
          run(db,
              "CREATE INDEX IF NOT EXISTS idx_pedidos_id_ped_venda_hadrel ON pedidos(id_ped_venda_hadrel)");
      }},
@@ -235,13 +193,14 @@ const UpgradeStep kUpgradeSteps[] = {
      [](Database &db) {
          run(db, kPagamentosOriginal);
          createAsNewFile(db, {"condicoes_pagamento_detalhe"});
-         addMissingColumns(db, "pedidos", {{"id_forma", "INTEGER"}, {"id_condicao", "INTEGER"}});
+         SchemaChanges::addMissingColumns(db, "pedidos",
+                                          {{"id_forma", "INTEGER"}, {"id_condicao", "INTEGER"}});
          run(db, "CREATE INDEX IF NOT EXISTS idx_pedidos_id_forma ON pedidos(id_forma);"
                  "CREATE INDEX IF NOT EXISTS idx_pedidos_id_condicao ON pedidos(id_condicao)");
      }},
     {19, OnFailure::Ends, "❌ Erro ao aplicar migração versão 19: ",
      [](Database &db) {
-         addMissingColumns(db, "tabelas_preco", {{"tipo", "TEXT"}});
+         SchemaChanges::addMissingColumns(db, "tabelas_preco", {{"tipo", "TEXT"}});
      }},
     {20, OnFailure::Ends, "❌ Erro ao aplicar migração versão 20: ",
      [](Database &db) {
@@ -253,11 +212,11 @@ const UpgradeStep kUpgradeSteps[] = {
      }},
     {22, OnFailure::GoesOn, "❌ Erro ao aplicar migração versão 22: ",
      [](Database &db) {
-         addMissingColumns(db, "clientes", {{"regime_tributario", "TEXT"}});
+         SchemaChanges::addMissingColumns(db, "clientes", {{"regime_tributario", "TEXT"}});
      }},
     {23, OnFailure::GoesOn, "❌ Erro ao aplicar migração versão 23: ",
      [](Database &db) {
-         addMissingColumns(db, "clientes", {{"orgao_publico", "INTEGER DEFAULT 0"}});
+         SchemaChanges::addMissingColumns(db, "clientes", {{"orgao_publico", "INTEGER DEFAULT 0"}});
      }},
     {24, OnFailure::GoesOn,
      "❌ Erro ao aplicar migração versão 24: ", [](Database &db) { createAsNewFile(db, {"responsaveis"}); }},
@@ -280,47 +239,49 @@ const UpgradeStep kUpgradeSteps[] = {
      }},
     {29, OnFailure::Ends, "❌ Erro ao aplicar migração versão 29: ",
      [](Database &db) {
-         addMissingColumns(db, "pedidos",
-                           {{"subtotal", "REAL DEFAULT 0"},
-                            {"desconto", "REAL DEFAULT 0"},
-                            {"desconto_percentual", "REAL DEFAULT 0"},
-                            {"acrescimo", "REAL DEFAULT 0"},
-                            {"acrescimo_percentual", "REAL DEFAULT 0"}});
-         addMissingColumns(db, "pedidos_itens",
-                           {{"acrescimo_percentual", "REAL"}, {"acrescimo_valor", "REAL"}});
+         SchemaChanges::addMissingColumns(db, "pedidos",
+                                          {{"subtotal", "REAL DEFAULT 0"},
+                                           {"desconto", "REAL DEFAULT 0"},
+                                           {"desconto_percentual", "REAL DEFAULT 0"},
+                                           {"acrescimo", "REAL DEFAULT 0"},
+                                           {"acrescimo_percentual", "REAL DEFAULT 0"}});
+         SchemaChanges::addMissingColumns(db, "pedidos_itens",
+                                          {{"acrescimo_percentual", "REAL"}, {"acrescimo_valor", "REAL"}});
      }},
     {30, OnFailure::Ends, "❌ Erro ao aplicar migração versão 30: ",
      [](Database &db) {
-         addMissingColumns(db, "pedidos",
-                           {{"frete", "REAL DEFAULT 0"},
-                            {"seguro", "REAL DEFAULT 0"},
-                            {"outras_despesas", "REAL DEFAULT 0"}});
-         addMissingColumns(
+         SchemaChanges::addMissingColumns(db, "pedidos",
+                                          {{"frete", "REAL DEFAULT 0"},
+                                           {"seguro", "REAL DEFAULT 0"},
+                                           {"outras_despesas", "REAL DEFAULT 0"}});
+         SchemaChanges::addMissingColumns(
              db, "pedidos_itens",
              {{"valor_frete", "REAL"}, {"valor_seguro", "REAL"}, {"valor_outras_despesas", "REAL"}});
      }},
-    {31, OnFailure::Ends,
-     "❌ Erro ao aplicar migração versão 31: ", [](Database &db) { run(db, kHistoricoPedidos); }},
+    {31, OnFailure::Ends, "❌ Erro ao aplicar migração versão 31: ",
+     [](Database &db) {
+         createAsNewFile(db, {"historico_pedidos", "idx_historico_pedido"});
+     }},
     {32, OnFailure::Ends, "❌ Erro ao aplicar migração versão 32: ", &upgradeUsuariosHorarioEPessoas},
     {33, OnFailure::Ends, "❌ Erro ao aplicar migração versão 33: ",
      [](Database &db) {
-         addMissingColumns(db, "pedidos", {{"cod_ped_venda_hadrel", "TEXT"}});
+         SchemaChanges::addMissingColumns(db, "pedidos", {{"cod_ped_venda_hadrel", "TEXT"}});
      }},
     {34, OnFailure::Ends, "❌ Erro ao aplicar migração versão 34: ", &rebuildConfigPostgres},
     {35, OnFailure::Ends, "❌ Erro ao aplicar migração versão 35: ",
      [](Database &db) {
-         addMissingColumns(db, "config_postgres", {{"cnpj", "TEXT"}});
+         SchemaChanges::addMissingColumns(db, "config_postgres", {{"cnpj", "TEXT"}});
      }},
     {36, OnFailure::Ends, "❌ Erro ao criar tabela drevant_tokens: ",
      [](Database &db) { createAsNewFile(db, {"drevant_tokens"}); }},
     {39, OnFailure::Ends, "❌ Erro ao aplicar migração versão 39: ",
      [](Database &db) {
-         addMissingColumns(db, "usuarios", {{"id_usuario_hadrel", "INTEGER"}});
+         SchemaChanges::addMissingColumns(db, "usuarios", {{"id_usuario_hadrel", "INTEGER"}});
          createAsNewFile(db, {"idx_usuarios_id_usuario_hadrel"});
      }},
     {38, OnFailure::GoesOn, "❌ Erro ao adicionar coluna id_pessoa à tabela vendedores: ",
      [](Database &db) {
-         addMissingColumns(db, "vendedores", {{"id_pessoa", "INTEGER"}});
+         SchemaChanges::addMissingColumns(db, "vendedores", {{"id_pessoa", "INTEGER"}});
      }},
     {37, OnFailure::Ends, "❌ Erro ao criar tabela sync_control: ",
      [](Database &db) {

@@ -7,6 +7,8 @@
 #include "database/DatabaseMigrations.h"
 
 #include "database/Database.h"
+#include "database/DatabaseTables.h"
+#include "database/SchemaChanges.h"
 #include "modules/sync/services/SyncPedidosUtils.h"
 
 #include <QDebug>
@@ -40,36 +42,16 @@ template <typename Body> void guarded(Database &db, const QString &warning, Body
 
 // ---- Columns and tables --------------------------------------------------------------------
 
-struct Column {
-    QString name;
-    QString definition;
-};
+using Column = ColumnDefinition;
 
 enum class Needs { Nothing, Table };
-
-// Adds, in order, each column the table lacks and returns the names it added. The column
-// list is read once. On a missing table the first ALTER fails, which is how a check without
-// a table test reports it.
-QStringList addMissingColumns(Database &db, const QString &table, const std::vector<Column> &columns) {
-    QStringList present;
-    for (const DbRow &row : db.query(u"SELECT name FROM pragma_table_info(?)"_s, {table}))
-        present << row.value(u"name"_s).toString();
-    QStringList added;
-    for (const Column &column : columns) {
-        if (present.contains(column.name))
-            continue;
-        db.executeScript(u"ALTER TABLE %1 ADD COLUMN %2 %3"_s.arg(table, column.name, column.definition));
-        added << column.name;
-    }
-    return added;
-}
 
 void columnCheck(Database &db, const QString &warning, const QString &table, Needs needs,
                  const std::vector<Column> &columns) {
     guarded(db, warning, [&] {
         if (needs == Needs::Table && !db.tableExists(table))
             return;
-        addMissingColumns(db, table, columns);
+        SchemaChanges::addMissingColumns(db, table, columns);
     });
 }
 
@@ -77,12 +59,14 @@ void columnCheck(Database &db, const QString &warning, const QString &table, Nee
 // table already present keeps whatever indexes it has.
 struct Table {
     QString name;
-    QString script;
+    QStringList objects; // the table and its indexes, as the schema defines them
 };
 
 void createTableIfMissing(Database &db, const Table &table) {
-    if (!db.tableExists(table.name))
-        db.executeScript(table.script);
+    if (db.tableExists(table.name))
+        return;
+    for (const QString &object : table.objects)
+        db.executeScript(DatabaseTables::createStatement(object));
 }
 
 void tableCheck(Database &db, const QString &warning, const std::vector<Table> &tables) {
@@ -92,179 +76,40 @@ void tableCheck(Database &db, const QString &warning, const std::vector<Table> &
     });
 }
 
-const Table kCidades{u"cidades"_s, uR"(
-    CREATE TABLE IF NOT EXISTS cidades (
-        id INTEGER PRIMARY KEY AUTOINCREMENT,
-        id_cidade INTEGER,
-        id_uf INTEGER,
-        cod_filial INTEGER,
-        id_pais INTEGER,
-        cod_cidade INTEGER,
-        desc_cidade TEXT NOT NULL,
-        ibge TEXT,
-        situacao TEXT,
-        data_criacao TEXT NOT NULL,
-        ultima_sincronizacao TEXT
-    );
-    CREATE INDEX IF NOT EXISTS idx_cidades_desc ON cidades(desc_cidade);
-    CREATE INDEX IF NOT EXISTS idx_cidades_uf ON cidades(id_uf);
-    CREATE INDEX IF NOT EXISTS idx_cidades_id_cidade ON cidades(id_cidade);
-)"_s};
+const Table kCidades{u"cidades"_s,
+                     {u"cidades"_s, u"idx_cidades_desc"_s, u"idx_cidades_uf"_s, u"idx_cidades_id_cidade"_s}};
 
-const Table kClientesFormasPagamento{u"clientes_formas_pagamento"_s, uR"(
-    CREATE TABLE IF NOT EXISTS clientes_formas_pagamento (
-        id INTEGER PRIMARY KEY AUTOINCREMENT,
-        id_cliente INTEGER NOT NULL REFERENCES clientes(id) ON DELETE CASCADE,
-        id_forma INTEGER NOT NULL,
-        desc_forma TEXT NOT NULL,
-        UNIQUE(id_cliente, id_forma)
-    );
-)"_s};
+const Table kClientesFormasPagamento{u"clientes_formas_pagamento"_s, {u"clientes_formas_pagamento"_s}};
 
-const Table kClientesCondicoesPagamento{u"clientes_condicoes_pagamento"_s, uR"(
-    CREATE TABLE IF NOT EXISTS clientes_condicoes_pagamento (
-        id INTEGER PRIMARY KEY AUTOINCREMENT,
-        id_cliente INTEGER NOT NULL REFERENCES clientes(id) ON DELETE CASCADE,
-        id_condicao INTEGER NOT NULL,
-        desc_condicao TEXT NOT NULL,
-        UNIQUE(id_cliente, id_condicao)
-    );
-)"_s};
+const Table kClientesCondicoesPagamento{u"clientes_condicoes_pagamento"_s,
+                                        {u"clientes_condicoes_pagamento"_s}};
 
-const Table kEmailsCliente{u"emails_cliente"_s, uR"(
-    CREATE TABLE IF NOT EXISTS emails_cliente (
-        id INTEGER PRIMARY KEY AUTOINCREMENT,
-        id_cliente INTEGER NOT NULL REFERENCES clientes(id) ON DELETE CASCADE,
-        id_email INTEGER,
-        cod_email INTEGER,
-        email TEXT NOT NULL,
-        padrao INTEGER DEFAULT 0,
-        data_criacao TEXT,
-        ultima_sincronizacao TEXT,
-        sincronizado INTEGER DEFAULT 0
-    );
-    CREATE INDEX IF NOT EXISTS idx_emails_cliente_cliente ON emails_cliente(id_cliente);
-    CREATE INDEX IF NOT EXISTS idx_emails_cliente_padrao ON emails_cliente(id_cliente, padrao);
-)"_s};
+const Table kEmailsCliente{
+    u"emails_cliente"_s,
+    {u"emails_cliente"_s, u"idx_emails_cliente_cliente"_s, u"idx_emails_cliente_padrao"_s}};
 
-const Table kTelefonesCliente{u"telefones_cliente"_s, uR"(
-    CREATE TABLE IF NOT EXISTS telefones_cliente (
-        id INTEGER PRIMARY KEY AUTOINCREMENT,
-        id_cliente INTEGER NOT NULL REFERENCES clientes(id) ON DELETE CASCADE,
-        id_telefone INTEGER,
-        cod_telefone INTEGER,
-        id_tipo_telefone INTEGER,
-        desc_tipo_telefone TEXT,
-        telefone TEXT NOT NULL,
-        padrao INTEGER DEFAULT 0,
-        observacao TEXT,
-        data_criacao TEXT,
-        ultima_sincronizacao TEXT,
-        sincronizado INTEGER DEFAULT 0
-    );
-    CREATE INDEX IF NOT EXISTS idx_telefones_cliente_cliente ON telefones_cliente(id_cliente);
-    CREATE INDEX IF NOT EXISTS idx_telefones_cliente_padrao ON telefones_cliente(id_cliente, padrao);
-)"_s};
+const Table kTelefonesCliente{
+    u"telefones_cliente"_s,
+    {u"telefones_cliente"_s, u"idx_telefones_cliente_cliente"_s, u"idx_telefones_cliente_padrao"_s}};
 
-const Table kTiposTelefone{u"tipos_telefone"_s, uR"(
-    CREATE TABLE IF NOT EXISTS tipos_telefone (
-        id INTEGER PRIMARY KEY AUTOINCREMENT,
-        id_tipo_telefone INTEGER NOT NULL,
-        cod_filial INTEGER NOT NULL,
-        cod_tip_tel INTEGER NOT NULL,
-        nom_tip_tel TEXT NOT NULL,
-        sgl_tip_tel TEXT,
-        situacao TEXT,
-        UNIQUE(id_tipo_telefone, cod_filial)
-    );
-    CREATE INDEX IF NOT EXISTS idx_tipos_telefone_filial ON tipos_telefone(cod_filial);
-    CREATE INDEX IF NOT EXISTS idx_tipos_telefone_id ON tipos_telefone(id_tipo_telefone, cod_filial);
-)"_s};
+const Table kTiposTelefone{u"tipos_telefone"_s,
+                           {u"tipos_telefone"_s, u"idx_tipos_telefone_filial"_s, u"idx_tipos_telefone_id"_s}};
 
-const Table kClientesTabelasPreco{u"clientes_tabelas_preco"_s, uR"(
-    CREATE TABLE IF NOT EXISTS clientes_tabelas_preco (
-        id INTEGER PRIMARY KEY AUTOINCREMENT,
-        id_cliente INTEGER NOT NULL REFERENCES clientes(id) ON DELETE CASCADE,
-        id_tabela INTEGER NOT NULL,
-        desc_tabela TEXT NOT NULL,
-        cod_tabela TEXT,
-        UNIQUE(id_cliente, id_tabela)
-    );
-    CREATE INDEX IF NOT EXISTS idx_clientes_tabelas_preco_cliente ON clientes_tabelas_preco(id_cliente);
-)"_s};
+const Table kClientesTabelasPreco{u"clientes_tabelas_preco"_s,
+                                  {u"clientes_tabelas_preco"_s, u"idx_clientes_tabelas_preco_cliente"_s}};
 
-const Table kHistoricoPedidos{u"historico_pedidos"_s, uR"(
-    CREATE TABLE IF NOT EXISTS historico_pedidos (
-        id INTEGER PRIMARY KEY AUTOINCREMENT,
-        id_pedido INTEGER NOT NULL REFERENCES pedidos(id) ON DELETE CASCADE,
-        id_ped_venda_hadrel INTEGER,
-        data_alteracao TEXT NOT NULL,
-        tipo_alteracao TEXT NOT NULL,
-        campo_alterado TEXT,
-        valor_anterior TEXT,
-        valor_novo TEXT,
-        descricao TEXT,
-        origem TEXT NOT NULL,
-        usuario_hadrel TEXT
-    );
-    CREATE INDEX IF NOT EXISTS idx_historico_pedido ON historico_pedidos(id_pedido, data_alteracao DESC);
-)"_s};
+const Table kHistoricoPedidos{u"historico_pedidos"_s, {u"historico_pedidos"_s, u"idx_historico_pedido"_s}};
 
-const Table kPessoas{u"pessoas"_s, uR"(
-    CREATE TABLE IF NOT EXISTS pessoas (
-        id INTEGER PRIMARY KEY AUTOINCREMENT,
-        id_pessoa INTEGER NOT NULL UNIQUE,
-        fun_gerente TEXT DEFAULT 'N',
-        fun_vendedor TEXT DEFAULT 'N',
-        fun_caixa TEXT DEFAULT 'N',
-        fun_garcom TEXT DEFAULT 'N',
-        fun_tecnico TEXT DEFAULT 'N',
-        data_criacao TEXT NOT NULL,
-        ultima_sincronizacao TEXT
-    );
-    CREATE INDEX IF NOT EXISTS idx_pessoas_id_pessoa ON pessoas(id_pessoa);
-)"_s};
+const Table kPessoas{u"pessoas"_s, {u"pessoas"_s, u"idx_pessoas_id_pessoa"_s}};
 
-const Table kDrevantTokens{u"drevant_tokens"_s, uR"(
-    CREATE TABLE IF NOT EXISTS drevant_tokens (
-        id INTEGER PRIMARY KEY AUTOINCREMENT,
-        access_token TEXT NOT NULL,
-        refresh_token TEXT NOT NULL,
-        data_atualizacao TEXT NOT NULL
-    );
-)"_s};
+const Table kDrevantTokens{u"drevant_tokens"_s, {u"drevant_tokens"_s}};
 
-const Table kSyncControl{u"sync_control"_s, uR"(
-    CREATE TABLE IF NOT EXISTS sync_control (
-        id INTEGER PRIMARY KEY AUTOINCREMENT,
-        tipo_sync TEXT NOT NULL UNIQUE,
-        ultima_sincronizacao TEXT NOT NULL,
-        data_criacao TEXT NOT NULL,
-        data_atualizacao TEXT NOT NULL
-    );
-    CREATE INDEX IF NOT EXISTS idx_sync_control_tipo ON sync_control(tipo_sync);
-)"_s};
+const Table kSyncControl{u"sync_control"_s, {u"sync_control"_s, u"idx_sync_control_tipo"_s}};
 
-const Table kConfigSenhaBloqueio{u"config_senha_bloqueio"_s, uR"(
-    CREATE TABLE IF NOT EXISTS config_senha_bloqueio (
-        cod_filial TEXT PRIMARY KEY,
-        senha_hash TEXT NOT NULL
-    );
-)"_s};
+const Table kConfigSenhaBloqueio{u"config_senha_bloqueio"_s, {u"config_senha_bloqueio"_s}};
 
-const Table kProdutoEmbalagens{u"produto_embalagens"_s, uR"(
-    CREATE TABLE IF NOT EXISTS produto_embalagens (
-        id INTEGER PRIMARY KEY AUTOINCREMENT,
-        id_produto INTEGER NOT NULL REFERENCES produtos(id) ON DELETE CASCADE,
-        cod_barra TEXT,
-        embalagem REAL NOT NULL,
-        preco_venda REAL,
-        preco_pacote REAL,
-        descricao_etiqueta TEXT,
-        inativo INTEGER DEFAULT 0
-    );
-    CREATE INDEX IF NOT EXISTS idx_produto_embalagens_produto ON produto_embalagens(id_produto);
-)"_s};
+const Table kProdutoEmbalagens{u"produto_embalagens"_s,
+                               {u"produto_embalagens"_s, u"idx_produto_embalagens_produto"_s}};
 
 // ---- Duplicate clean-up --------------------------------------------------------------------
 
@@ -500,7 +345,8 @@ std::vector<Cleanup> guardCleanups() {
 void addDisplayOrder(Database &db, const QString &table, const QString &nameColumn) {
     if (!db.tableExists(table))
         return;
-    if (addMissingColumns(db, table, {{u"ordem_exibicao"_s, u"INTEGER NOT NULL DEFAULT 0"_s}}).isEmpty())
+    if (SchemaChanges::addMissingColumns(db, table, {{u"ordem_exibicao"_s, u"INTEGER NOT NULL DEFAULT 0"_s}})
+            .isEmpty())
         return;
     db.update(u"UPDATE %1 SET ordem_exibicao = r.pos FROM (SELECT id, row_number() OVER "
               u"(ORDER BY %2 COLLATE NOCASE, id) - 1 AS pos FROM %1) AS r WHERE %1.id = r.id"_s.arg(
@@ -544,9 +390,10 @@ void DatabaseMigrations::verificarEaplicarMigracaoRotaExecucao(Database &db) {
     guarded(db, u"❌ Erro ao verificar migração de rota_execucao: "_s, [&] {
         if (!db.tableExists(u"rota_execucao"_s))
             return;
-        addMissingColumns(db, u"rota_execucao"_s, {{u"finalizada"_s, u"INTEGER DEFAULT 0"_s}});
+        SchemaChanges::addMissingColumns(db, u"rota_execucao"_s, {{u"finalizada"_s, u"INTEGER DEFAULT 0"_s}});
         if (db.tableExists(u"rota_execucao_status"_s))
-            addMissingColumns(db, u"rota_execucao_status"_s, {{u"justificativa"_s, u"TEXT"_s}});
+            SchemaChanges::addMissingColumns(db, u"rota_execucao_status"_s,
+                                             {{u"justificativa"_s, u"TEXT"_s}});
     });
 }
 
@@ -719,7 +566,7 @@ void DatabaseMigrations::verificarEaplicarMigracaoConfigSenhaBloqueio(Database &
 
 void DatabaseMigrations::verificarEaplicarMigracaoIdPessoaClientePedido(Database &db) {
     guarded(db, u"⚠️ Aviso ao verificar migração id_pessoa_cliente pedido: "_s, [&] {
-        addMissingColumns(db, u"pedidos"_s, {{u"id_pessoa_cliente"_s, u"INTEGER"_s}});
+        SchemaChanges::addMissingColumns(db, u"pedidos"_s, {{u"id_pessoa_cliente"_s, u"INTEGER"_s}});
         // Orders whose client has no ERP id yet are left out: writing NULL over NULL would only
         // rewrite pages.
         db.update(u"UPDATE pedidos SET id_pessoa_cliente = (SELECT c.id_pessoa FROM clientes c "
@@ -735,7 +582,8 @@ void DatabaseMigrations::verificarEaplicarMigracaoErroEnvioPedido(Database &db) 
 
 void DatabaseMigrations::verificarEaplicarMigracaoClienteSnapshotPedido(Database &db) {
     guarded(db, u"⚠️ Aviso ao verificar migração cliente_snapshot pedido: "_s, [&] {
-        if (addMissingColumns(db, u"pedidos"_s, {{u"cliente_snapshot"_s, u"TEXT"_s}}).isEmpty())
+        if (SchemaChanges::addMissingColumns(db, u"pedidos"_s, {{u"cliente_snapshot"_s, u"TEXT"_s}})
+                .isEmpty())
             return;
         // Only in the run that added the column: later orders get their snapshot when saved.
         guarded(db, u"⚠️ Aviso ao preencher cliente_snapshot (backfill): "_s, [&] {
@@ -753,7 +601,7 @@ void DatabaseMigrations::verificarEaplicarMigracaoClienteSnapshotPedido(Database
 
 void DatabaseMigrations::verificarEaplicarMigracaoCodFilialPedido(Database &db) {
     guarded(db, u"⚠️ Aviso ao verificar migração cod_filial pedido: "_s, [&] {
-        addMissingColumns(db, u"pedidos"_s, {{u"cod_filial"_s, u"INTEGER"_s}});
+        SchemaChanges::addMissingColumns(db, u"pedidos"_s, {{u"cod_filial"_s, u"INTEGER"_s}});
         backfillCodFilialPedidos(db);
     });
 }
@@ -782,7 +630,8 @@ void DatabaseMigrations::verificarEaplicarMigracaoTenantCnpjCadastros(Database &
     std::lock_guard lock(db.mutex());
     // No guard on the columns: the caller must learn that the tenant scope is missing.
     for (const QString &table : {u"lojas"_s, u"formas_pagamento"_s, u"condicoes_pagamento"_s}) {
-        if (db.tableExists(table) && !addMissingColumns(db, table, {{u"tenant_cnpj"_s, u"TEXT"_s}}).isEmpty())
+        if (db.tableExists(table) &&
+            !SchemaChanges::addMissingColumns(db, table, {{u"tenant_cnpj"_s, u"TEXT"_s}}).isEmpty())
             qDebug().noquote() << u"Coluna tenant_cnpj adicionada em "_s + table;
     }
     // Codes repeat from one company to the next: the unique keys hold the tenant, and the
@@ -826,14 +675,14 @@ void DatabaseMigrations::verificarEaplicarMigracaoClientesLojasSync(Database &db
     guarded(db, u"⚠️ Aviso ao verificar migração clientes_lojas sync: "_s, [&] {
         if (!db.tableExists(u"clientes"_s))
             return;
-        addMissingColumns(db, u"clientes"_s, {{u"id_remoto"_s, u"INTEGER"_s}});
+        SchemaChanges::addMissingColumns(db, u"clientes"_s, {{u"id_remoto"_s, u"INTEGER"_s}});
         if (!db.tableExists(u"clientes_lojas"_s))
             return;
-        addMissingColumns(db, u"clientes_lojas"_s,
-                          {{u"ativo"_s, u"INTEGER NOT NULL DEFAULT 1"_s},
-                           {u"pendente_sync"_s, u"INTEGER NOT NULL DEFAULT 0"_s},
-                           {u"edited_at"_s, u"TEXT"_s},
-                           {u"updated_at_remoto"_s, u"TEXT"_s}});
+        SchemaChanges::addMissingColumns(db, u"clientes_lojas"_s,
+                                         {{u"ativo"_s, u"INTEGER NOT NULL DEFAULT 1"_s},
+                                          {u"pendente_sync"_s, u"INTEGER NOT NULL DEFAULT 0"_s},
+                                          {u"edited_at"_s, u"TEXT"_s},
+                                          {u"updated_at_remoto"_s, u"TEXT"_s}});
         db.executeScript(
             u"CREATE INDEX IF NOT EXISTS idx_clientes_lojas_pendente ON clientes_lojas(pendente_sync)"_s);
     });

@@ -526,6 +526,36 @@ const QStringList kCreateStatements = {
     R"(CREATE INDEX idx_cidades_id_cidade ON cidades (id_cidade))",
 };
 
+// Objects a new file receives from the start-up pass rather than from the create step; kept
+// here so that every definition of the schema lives in one place.
+const QStringList kStartupPassStatements = {
+    R"(CREATE INDEX IF NOT EXISTS idx_tipos_telefone_filial ON tipos_telefone(cod_filial))",
+    R"(CREATE INDEX IF NOT EXISTS idx_tipos_telefone_id ON tipos_telefone(id_tipo_telefone, cod_filial))",
+    R"(CREATE TABLE IF NOT EXISTS clientes_tabelas_preco (
+        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        id_cliente INTEGER NOT NULL REFERENCES clientes(id) ON DELETE CASCADE,
+        id_tabela INTEGER NOT NULL,
+        desc_tabela TEXT NOT NULL,
+        cod_tabela TEXT,
+        UNIQUE(id_cliente, id_tabela)
+    ))",
+    R"(CREATE INDEX IF NOT EXISTS idx_clientes_tabelas_preco_cliente ON clientes_tabelas_preco(id_cliente))",
+    R"(CREATE TABLE IF NOT EXISTS historico_pedidos (
+        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        id_pedido INTEGER NOT NULL REFERENCES pedidos(id) ON DELETE CASCADE,
+        id_ped_venda_hadrel INTEGER,
+        data_alteracao TEXT NOT NULL,
+        tipo_alteracao TEXT NOT NULL,
+        campo_alterado TEXT,
+        valor_anterior TEXT,
+        valor_novo TEXT,
+        descricao TEXT,
+        origem TEXT NOT NULL,
+        usuario_hadrel TEXT
+    ))",
+    R"(CREATE INDEX IF NOT EXISTS idx_historico_pedido ON historico_pedidos(id_pedido, data_alteracao DESC))",
+};
+
 } // namespace
 
 void DatabaseTables::createAllTables(Database &db) {
@@ -540,7 +570,7 @@ void DatabaseTables::createAllTables(Database &db) {
 QString DatabaseTables::createStatement(const QString &name) {
     static const QRegularExpression head(
         QStringLiteral(R"(^CREATE (UNIQUE )?(TABLE|INDEX) (IF NOT EXISTS )?(\w+))"));
-    for (const QString &statement : kCreateStatements) {
+    for (const QString &statement : kCreateStatements + kStartupPassStatements) {
         const QRegularExpressionMatch match = head.match(statement);
         if (!match.hasMatch() || match.captured(4) != name)
             continue;

@@ -9,8 +9,9 @@ class DatabaseTables {
 public:
     static void createAllTables(Database &db);
 
-    // --- Shared with the upgrade steps ---
-    // The statement that makes one table or index (by name) as a new file has it, made
-    // tolerant of an object that already exists. Throws DatabaseError for an unknown name.
+    // The statement that makes one table or index (by name) as a new file has it, whether the
+    // create step or the start-up pass makes it there, made tolerant of an object that already
+    // exists. Used by the upgrade steps and the start-up checks. Throws DatabaseError for an
+    // unknown name.
     static QString createStatement(const QString &name);
 };
