@@ -320,6 +320,8 @@ void DatabaseHelper::updateTabelasPrecoOrdem(const QList<qint64> &ids) {
     DatabaseGeral::updateTabelasPrecoOrdem(*database(), ids);
 }
 
+// ---- Address and phone types (DatabaseClientes) ----
+
 QList<TipoEndereco> DatabaseHelper::getAllTiposEndereco(std::optional<qint64> codFilial) {
     return DatabaseClientes::getAllTiposEndereco(*database(), codFilial);
 }

@@ -91,6 +91,7 @@ public:
     int getMaxOrdemTabelaPreco();
     void updateTabelasPrecoOrdem(const QList<qint64> &ids);
 
+    // ---- Address and phone types (DatabaseClientes) ----
     QList<TipoEndereco> getAllTiposEndereco(std::optional<qint64> codFilial = std::nullopt);
     std::optional<TipoEndereco> getTipoEnderecoPadrao(qint64 codFilial);
     qint64 insertTipoEndereco(const TipoEndereco &tipo);
