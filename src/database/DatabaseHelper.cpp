@@ -350,3 +350,13 @@ int DatabaseHelper::updateTipoTelefone(const TipoTelefone &tipo) {
     return DatabaseClientes::updateTipoTelefone(*database(), tipo);
 }
 // ---- end of reference and commercial data ----
+
+// ---- Clients, contacts and client-store links (DatabaseClientes) ----
+
+// ---- Products, packagings, prices and stock (DatabaseProdutos) ----
+
+// ---- Orders, items and order history (DatabasePedidos) ----
+
+// ---- Routes and route runs (DatabaseRotas) ----
+
+// ---- Synchronisation bookkeeping (sync_control) ----

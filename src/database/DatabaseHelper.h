@@ -4,6 +4,9 @@
 #include "database/DatabaseLifecycle.h"
 #include "database/modules/DatabaseClientes.h"
 #include "database/modules/DatabaseGeral.h"
+#include "database/modules/DatabasePedidos.h"
+#include "database/modules/DatabaseProdutos.h"
+#include "database/modules/DatabaseRotas.h"
 
 #include <QString>
 
@@ -100,6 +103,17 @@ public:
     qint64 insertTipoTelefone(const TipoTelefone &tipo);
     int updateTipoTelefone(const TipoTelefone &tipo);
     // ---- end of reference and commercial data ----
+
+    // ---- Clients, contacts and client-store links (DatabaseClientes) ----
+
+    // ---- Products, packagings, prices and stock (DatabaseProdutos) ----
+
+    // ---- Orders, items and order history (DatabasePedidos) ----
+
+    // ---- Routes and route runs (DatabaseRotas) ----
+
+    // ---- Synchronisation bookkeeping (sync_control) ----
+
 
     // Test seam: replaces the create, upgrade and start-up steps (closes any open connection).
     void setLifecycle(DatabaseLifecycle lifecycle);

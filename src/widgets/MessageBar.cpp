@@ -1,0 +1,175 @@
+#include "widgets/MessageBar.h"
+#include "shared/theme/ThemeMetrics.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+constexpr int kMaxWidth = 640;
+constexpr int kHistoryLimit = 100;
+const char *const kObjectName = "messageBar";
+
+QList<MessageBar::Shown> &shownMessages() {
+    static QList<MessageBar::Shown> list;
+    return list;
+}
+
+QWidget *hostWindow(QWidget *context) {
+    return context ? context->window() : nullptr;
+}
+
+} // namespace
+
+QColor MessageBar::defaultColor() {
+    return QColor(0x32, 0x32, 0x32);
+}
+QColor MessageBar::successColor() {
+    return QColor(0x4C, 0xAF, 0x50);
+}
+QColor MessageBar::warningColor() {
+    return QColor(0xFF, 0x98, 0x00);
+}
+QColor MessageBar::errorColor() {
+    return QColor(0xF4, 0x43, 0x36);
+}
+QColor MessageBar::infoColor() {
+    return QColor(0x21, 0x96, 0xF3);
+}
+QColor MessageBar::purpleColor() {
+    return QColor(0x9C, 0x27, 0xB0);
+}
+QColor MessageBar::greyColor() {
+    return QColor(0x9E, 0x9E, 0x9E);
+}
+
+MessageBar *MessageBar::show(QWidget *context, const QString &text, const QColor &background, int durationMs,
+                             const QString &actionText, std::function<void()> action) {
+    QList<Shown> &list = shownMessages();
+    list.append({text, background, durationMs, actionText});
+    if (list.size() > kHistoryLimit)
+        list.removeFirst();
+
+    QWidget *window = hostWindow(context);
+    if (!window)
+        return nullptr;
+    dismiss(window);
+    auto *bar = new MessageBar(window, text, background, durationMs, actionText, std::move(action));
+    bar->place();
+    bar->QFrame::show();
+    bar->raise();
+    return bar;
+}
+
+MessageBar *MessageBar::success(QWidget *context, const QString &text, int durationMs) {
+    return show(context, text, successColor(), durationMs);
+}
+
+MessageBar *MessageBar::warning(QWidget *context, const QString &text, int durationMs) {
+    return show(context, text, warningColor(), durationMs);
+}
+
+MessageBar *MessageBar::error(QWidget *context, const QString &text, int durationMs) {
+    return show(context, text, errorColor(), durationMs);
+}
+
+void MessageBar::dismiss(QWidget *context) {
+    if (MessageBar *bar = current(context)) {
+        bar->hide();
+        bar->deleteLater();
+        bar->setObjectName(QString());
+    }
+}
+
+MessageBar *MessageBar::current(QWidget *context) {
+    QWidget *window = hostWindow(context);
+    if (!window)
+        return nullptr;
+    return window->findChild<MessageBar *>(QString::fromLatin1(kObjectName), Qt::FindDirectChildrenOnly);
+}
+
+QList<MessageBar::Shown> MessageBar::history() {
+    return shownMessages();
+}
+
+void MessageBar::clearHistory() {
+    shownMessages().clear();
+}
+
+MessageBar::MessageBar(QWidget *window, const QString &text, const QColor &background, int durationMs,
+                       const QString &actionText, std::function<void()> action)
+    : QFrame(window)
+    , label_(new QLabel(text, this))
+    , actionButton_(new QPushButton(actionText, this))
+    , timer_(new QTimer(this))
+    , background_(background)
+    , durationMs_(durationMs)
+    , action_(std::move(action)) {
+    setObjectName(QString::fromLatin1(kObjectName));
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral("MessageBar { background: %1; border-radius: 8px; }"
+                                 "QLabel { color: white; background: transparent; }"
+                                 "QPushButton { color: white; background: transparent; border: none;"
+                                 " font-weight: bold; padding: 4px 8px; }")
+                      .arg(background.name(QColor::HexArgb)));
+    label_->setObjectName(QStringLiteral("messageBarText"));
+    label_->setTextFormat(Qt::PlainText);
+    label_->setWordWrap(true);
+    actionButton_->setObjectName(QStringLiteral("messageBarAction"));
+    actionButton_->setVisible(!actionText.isEmpty());
+    connect(actionButton_, &QPushButton::clicked, this, &MessageBar::triggerAction);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(ThemeMetrics::kSpaceL, ThemeMetrics::kSpaceM, ThemeMetrics::kSpaceM,
+                               ThemeMetrics::kSpaceM);
+    layout->setSpacing(ThemeMetrics::kSpaceM);
+    layout->addWidget(label_, 1);
+    layout->addWidget(actionButton_);
+
+    window->installEventFilter(this);
+    timer_->setSingleShot(true);
+    connect(timer_, &QTimer::timeout, this, [this] {
+        hide();
+        deleteLater();
+        setObjectName(QString());
+    });
+    if (durationMs > 0)
+        timer_->start(durationMs);
+}
+
+QString MessageBar::text() const {
+    return label_->text();
+}
+
+QString MessageBar::actionText() const {
+    return actionButton_->text();
+}
+
+void MessageBar::triggerAction() {
+    std::function<void()> action = std::move(action_);
+    action_ = {};
+    hide();
+    deleteLater();
+    setObjectName(QString());
+    if (action)
+        action();
+}
+
+bool MessageBar::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        place();
+    return QFrame::eventFilter(watched, event);
+}
+
+void MessageBar::place() {
+    QWidget *window = parentWidget();
+    const int margin = ThemeMetrics::kSpaceL;
+    const int width = qMin(kMaxWidth, window->width() - 2 * margin);
+    setFixedWidth(qMax(width, 120));
+    adjustSize();
+    move((window->width() - this->width()) / 2, window->height() - height() - margin);
+    raise();
+}

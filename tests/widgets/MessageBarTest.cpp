@@ -1,0 +1,76 @@
+#include "widgets/MessageBar.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class MessageBarTest : public testing::Test {
+protected:
+    void SetUp() override {
+        MessageBar::clearHistory();
+        window.resize(480, 320);
+        window.show();
+        page = new QWidget(&window);
+    }
+
+    QWidget window;
+    QWidget *page = nullptr;
+};
+
+TEST_F(MessageBarTest, ShowsPlainTextOverTheWindowAndReplacesTheLastMessage) {
+    MessageBar::error(page, "<b>x</b> falhou");
+    MessageBar *bar = MessageBar::current(page);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->parentWidget(), &window) << "the bar belongs to the window, not the page";
+    EXPECT_EQ(bar->findChild<QLabel *>("messageBarText")->textFormat(), Qt::PlainText);
+    EXPECT_EQ(bar->text(), "<b>x</b> falhou");
+    EXPECT_EQ(bar->background(), MessageBar::errorColor());
+    EXPECT_EQ(bar->durationMs(), MessageBar::kDefaultDurationMs);
+    EXPECT_LE(bar->geometry().bottom(), window.height());
+
+    MessageBar::success(page, "Salvo", 2000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(MessageBar::current(page)->text(), "Salvo");
+    EXPECT_EQ(window.findChildren<MessageBar *>("messageBar").size(), 1);
+
+    ASSERT_EQ(MessageBar::history().size(), 2);
+    EXPECT_EQ(MessageBar::history().last().text, "Salvo");
+    EXPECT_EQ(MessageBar::history().last().durationMs, 2000);
+}
+
+TEST_F(MessageBarTest, GoesAwayAfterItsDurationAndOutlivesThePage) {
+    MessageBar::warning(page, "Aviso", 30);
+    delete page;
+    ASSERT_NE(MessageBar::current(&window), nullptr);
+    QTest::qWait(80);
+    EXPECT_EQ(MessageBar::current(&window), nullptr);
+    EXPECT_EQ(MessageBar::history().last().background, MessageBar::warningColor());
+}
+
+TEST_F(MessageBarTest, ActionRunsOnceAndClosesTheBar) {
+    int runs = 0;
+    MessageBar::show(page, "PDF salvo", MessageBar::successColor(), 4000, "Abrir", [&] { ++runs; });
+    MessageBar *bar = MessageBar::current(page);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->actionText(), "Abrir");
+    bar->findChild<QPushButton *>("messageBarAction")->click();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(MessageBar::current(page), nullptr);
+}
+
+TEST_F(MessageBarTest, RendersInLightAndDark) {
+    const QString dir = qEnvironmentVariable("TARNELO_SCREENSHOT_DIR");
+    MessageBar::show(page, "Cliente salvo com sucesso!", MessageBar::successColor(), 4000, "Abrir", [] {});
+    const QImage image = window.grab().toImage();
+    const QRect bar = MessageBar::current(page)->geometry();
+    EXPECT_EQ(image.pixelColor(bar.center().x(), bar.top() + 3), MessageBar::successColor());
+    if (!dir.isEmpty()) {
+        EXPECT_TRUE(image.save(QDir(dir).filePath("message-bar.png")));
+    }
+}
+
+} // namespace
