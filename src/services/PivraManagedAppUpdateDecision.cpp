@@ -1,7 +1,6 @@
 #include "services/PivraManagedAppUpdateDecision.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
+#include "utils/JsonValues.h"
 
 #include <cmath>
 
@@ -9,24 +8,9 @@ namespace {
 
 // A field as text, whatever JSON type it came as; absent and null give nothing.
 std::optional<QString> textOf(const QJsonValue &value) {
-    switch (value.type()) {
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Double: {
-        const double number = value.toDouble();
-        if (std::trunc(number) == number && std::abs(number) < 9.0e15)
-            return QString::number(qint64(number));
-        return QString::number(number, 'g', 17);
-    }
-    case QJsonValue::Array:
-        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    default:
+    if (value.isNull() || value.isUndefined())
         return std::nullopt;
-    }
+    return JsonValues::toDisplayText(value);
 }
 
 std::optional<qint64> buildNumberOf(const QJsonValue &value) {

@@ -24,9 +24,6 @@ void writeOrDelete(SecureStore &store, const QString &key, const QString &value)
 
 } // namespace
 
-EndpointConfigRepository::EndpointConfigRepository()
-    : EndpointConfigRepository(SecureStore::instance()) {}
-
 EndpointConfigRepository::EndpointConfigRepository(SecureStore &store)
     : store_(&store) {}
 
@@ -36,10 +33,10 @@ EndpointConfig EndpointConfigRepository::defaults() {
 
 EndpointConfig EndpointConfigRepository::load() const {
     const EndpointConfig fallback = defaults();
-    const std::optional<QString> pivra = store_->read(kPivraApiBaseUrlKey);
-    const std::optional<QString> drevant = store_->read(kDrevantApiBaseUrlKey);
-    const std::optional<QString> testMode = store_->read(kDrevantTestModeKey);
-    const std::optional<QString> testUrl = store_->read(kDrevantTestBaseUrlKey);
+    const std::optional<QString> pivra = store_->read(keyPivraApiBaseUrl());
+    const std::optional<QString> drevant = store_->read(keyDrevantApiBaseUrl());
+    const std::optional<QString> testMode = store_->read(keyDrevantTestMode());
+    const std::optional<QString> testUrl = store_->read(keyDrevantTestBaseUrl());
     return EndpointConfig{
         .pivraApiBaseUrl = pick(pivra, fallback.pivraApiBaseUrl),
         .drevantApiBaseUrl = pick(drevant, fallback.drevantApiBaseUrl),
@@ -51,11 +48,11 @@ EndpointConfig EndpointConfigRepository::load() const {
 
 void EndpointConfigRepository::save(const EndpointConfig &config) const {
     const EndpointConfig normalized = config.normalized();
-    writeOrDelete(*store_, kPivraApiBaseUrlKey, normalized.pivraApiBaseUrl);
-    writeOrDelete(*store_, kDrevantApiBaseUrlKey, normalized.drevantApiBaseUrl);
-    store_->write(kDrevantTestModeKey,
+    writeOrDelete(*store_, keyPivraApiBaseUrl(), normalized.pivraApiBaseUrl);
+    writeOrDelete(*store_, keyDrevantApiBaseUrl(), normalized.drevantApiBaseUrl);
+    store_->write(keyDrevantTestMode(),
                   normalized.drevantTestMode ? QStringLiteral("true") : QStringLiteral("false"));
-    writeOrDelete(*store_, kDrevantTestBaseUrlKey, normalized.drevantTestBaseUrl);
+    writeOrDelete(*store_, keyDrevantTestBaseUrl(), normalized.drevantTestBaseUrl);
 }
 
 void EndpointConfigRepository::saveDrevantTestConfig() const {

@@ -1,23 +1,20 @@
 #pragma once
 
 #include "core/config/EndpointConfig.h"
-
-class SecureStore;
+#include "platform/SecureStore.h"
 
 // The endpoint settings in the secure store. Nothing is cached: every reader loads them again,
 // so a save is seen by the next load. Secure-store failures (SecureStoreError) reach the caller.
 class EndpointConfigRepository {
 public:
-    static inline const QString kPivraApiBaseUrlKey = QStringLiteral("tarnelo_v2.config.pivra_api_base_url");
-    static inline const QString kDrevantApiBaseUrlKey =
-        QStringLiteral("tarnelo_v2.config.drevant_api_base_url");
-    static inline const QString kDrevantTestModeKey = QStringLiteral("tarnelo_v2.config.drevant_test_mode");
-    static inline const QString kDrevantTestBaseUrlKey =
-        QStringLiteral("tarnelo_v2.config.drevant_test_base_url");
+    static QString keyPivraApiBaseUrl() { return QStringLiteral("tarnelo_v2.config.pivra_api_base_url"); }
+    static QString keyDrevantApiBaseUrl() { return QStringLiteral("tarnelo_v2.config.drevant_api_base_url"); }
+    static QString keyDrevantTestMode() { return QStringLiteral("tarnelo_v2.config.drevant_test_mode"); }
+    static QString keyDrevantTestBaseUrl() {
+        return QStringLiteral("tarnelo_v2.config.drevant_test_base_url");
+    }
 
-    // The process-wide secure store.
-    EndpointConfigRepository();
-    explicit EndpointConfigRepository(SecureStore &store);
+    explicit EndpointConfigRepository(SecureStore &store = SecureStore::instance());
 
     // What is stored, normalised; an absent or blank address gives the default (the platform's
     // build-time address, empty ERP API addresses); test mode is on only for the text "true"

@@ -63,17 +63,17 @@ TEST(EndpointConfigRepositoryTest, NothingStoredGivesTheDefaults) {
 
 TEST(EndpointConfigRepositoryTest, ReadsStoredTextsTrimmedAndNormalised) {
     InMemorySecureStore store;
-    store.write(Repo::kPivraApiBaseUrlKey, "  http://127.0.0.1:9000/  ");
-    store.write(Repo::kDrevantApiBaseUrlKey, " https://erp.local:8443/ ");
-    store.write(Repo::kDrevantTestBaseUrlKey, "http://127.0.0.1:3000//");
-    store.write(Repo::kDrevantTestModeKey, "TRUE ");
+    store.write(Repo::keyPivraApiBaseUrl(), "  http://127.0.0.1:9000/  ");
+    store.write(Repo::keyDrevantApiBaseUrl(), " https://erp.local:8443/ ");
+    store.write(Repo::keyDrevantTestBaseUrl(), "http://127.0.0.1:3000//");
+    store.write(Repo::keyDrevantTestMode(), "TRUE ");
     EXPECT_EQ(Repo(store).load(), (EndpointConfig{"http://127.0.0.1:9000", "https://erp.local:8443", true,
                                                   "http://127.0.0.1:3000/"}));
 
-    store.write(Repo::kPivraApiBaseUrlKey, "   ");
+    store.write(Repo::keyPivraApiBaseUrl(), "   ");
     EXPECT_EQ(Repo(store).load().pivraApiBaseUrl, Repo::defaults().pivraApiBaseUrl)
         << "blank gives the default";
-    store.write(Repo::kPivraApiBaseUrlKey, "https://" + AppConfig::pivraPublicHost() + "/login");
+    store.write(Repo::keyPivraApiBaseUrl(), "https://" + AppConfig::pivraPublicHost() + "/login");
     EXPECT_EQ(Repo(store).load().pivraApiBaseUrl, Repo::defaults().pivraApiBaseUrl);
 }
 
@@ -85,23 +85,23 @@ TEST(EndpointConfigRepositoryTest, TestModeIsOnOnlyForTheWordTrue) {
                  {"yes", false}, {"sim", false},   {"", false},    {"truex", false}};
     for (const auto &c : cases) {
         InMemorySecureStore store;
-        store.write(Repo::kDrevantTestModeKey, c.stored);
+        store.write(Repo::keyDrevantTestMode(), c.stored);
         EXPECT_EQ(Repo(store).load().drevantTestMode, c.on) << c.stored;
     }
 }
 
 TEST(EndpointConfigRepositoryTest, SaveWritesInOrderAndRemovesBlankAddresses) {
     RecordingSecureStore store;
-    store.InMemorySecureStore::write(Repo::kDrevantTestBaseUrlKey, "http://old");
+    store.InMemorySecureStore::write(Repo::keyDrevantTestBaseUrl(), "http://old");
     Repo(store).save(EndpointConfig{" http://127.0.0.1:9000/ ", "", false, "  "});
-    EXPECT_EQ(store.log, (QStringList{"write " + Repo::kPivraApiBaseUrlKey + "=http://127.0.0.1:9000",
-                                      "remove " + Repo::kDrevantApiBaseUrlKey,
-                                      "write " + Repo::kDrevantTestModeKey + "=false",
-                                      "remove " + Repo::kDrevantTestBaseUrlKey}));
-    EXPECT_FALSE(store.read(Repo::kDrevantTestBaseUrlKey).has_value());
+    EXPECT_EQ(store.log, (QStringList{"write " + Repo::keyPivraApiBaseUrl() + "=http://127.0.0.1:9000",
+                                      "remove " + Repo::keyDrevantApiBaseUrl(),
+                                      "write " + Repo::keyDrevantTestMode() + "=false",
+                                      "remove " + Repo::keyDrevantTestBaseUrl()}));
+    EXPECT_FALSE(store.read(Repo::keyDrevantTestBaseUrl()).has_value());
 
     Repo(store).save(EndpointConfig{"", "http://erp/", true, "http://127.0.0.1:3000/"});
-    EXPECT_FALSE(store.read(Repo::kPivraApiBaseUrlKey).has_value());
+    EXPECT_FALSE(store.read(Repo::keyPivraApiBaseUrl()).has_value());
     EXPECT_EQ(Repo(store).load(),
               (EndpointConfig{Repo::defaults().pivraApiBaseUrl, "http://erp", true, "http://127.0.0.1:3000"}))
         << "a saved blank platform address reads back as the default";
@@ -112,7 +112,7 @@ TEST(EndpointConfigRepositoryTest, LeavingTestModeKeepsTheAddresses) {
     Repo(store).save(EndpointConfig{"http://127.0.0.1:9000", "http://erp", true, "http://127.0.0.1:3000"});
     Repo(store).saveDrevantTestConfig();
     EXPECT_EQ(Repo(store).load(), (EndpointConfig{"http://127.0.0.1:9000", "http://erp", false, ""}));
-    EXPECT_EQ(store.read(Repo::kDrevantTestModeKey), QString("false"));
+    EXPECT_EQ(store.read(Repo::keyDrevantTestMode()), QString("false"));
 }
 
 TEST(EndpointConfigRepositoryTest, StoreFailuresReachTheCaller) {
