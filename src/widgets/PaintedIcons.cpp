@@ -73,3 +73,66 @@ QIcon PaintedIcons::back(const QColor &color) {
         p.drawLine(QPointF(5, 12), QPointF(11, 18));
     });
 }
+
+QIcon PaintedIcons::backup(const QColor &color) {
+    return draw(color, [](QPainter &p) {
+        // A cloud with an arrow going up into it.
+        QPainterPath cloud;
+        cloud.moveTo(7, 18);
+        cloud.cubicTo(4, 18, 2.5, 16, 2.5, 13.8);
+        cloud.cubicTo(2.5, 11.5, 4.3, 9.8, 6.5, 9.8);
+        cloud.cubicTo(7.3, 6.6, 9.6, 5, 12.3, 5);
+        cloud.cubicTo(15.6, 5, 18, 7.4, 18.3, 10.4);
+        cloud.cubicTo(20.2, 10.7, 21.5, 12.3, 21.5, 14.2);
+        cloud.cubicTo(21.5, 16.3, 19.8, 18, 17.7, 18);
+        p.drawPath(cloud);
+        p.drawLine(QPointF(12, 20), QPointF(12, 11));
+        p.drawLine(QPointF(12, 11), QPointF(9, 14));
+        p.drawLine(QPointF(12, 11), QPointF(15, 14));
+    });
+}
+
+QIcon PaintedIcons::save(const QColor &color) {
+    return draw(color, [](QPainter &p) {
+        QPainterPath body;
+        body.moveTo(5, 4);
+        body.lineTo(16, 4);
+        body.lineTo(20, 8);
+        body.lineTo(20, 20);
+        body.lineTo(4, 20);
+        body.lineTo(4, 5);
+        body.closeSubpath();
+        p.drawPath(body);
+        p.drawRect(QRectF(8, 4, 7, 5));
+        p.drawRect(QRectF(7, 13, 10, 7));
+    });
+}
+
+QIcon PaintedIcons::restore(const QColor &color) {
+    return draw(color, [](QPainter &p) {
+        // A clock face with an arrow turning back round it.
+        p.drawArc(QRectF(4, 4, 16, 16), 200 * 16, -290 * 16);
+        p.drawLine(QPointF(4.6, 15.2), QPointF(3, 11.5));
+        p.drawLine(QPointF(4.6, 15.2), QPointF(8, 13.6));
+        p.drawLine(QPointF(12, 8), QPointF(12, 12));
+        p.drawLine(QPointF(12, 12), QPointF(15, 14));
+    });
+}
+
+QIcon PaintedIcons::upload(const QColor &color) {
+    return draw(color, [](QPainter &p) {
+        p.drawLine(QPointF(12, 16), QPointF(12, 4));
+        p.drawLine(QPointF(12, 4), QPointF(7, 9));
+        p.drawLine(QPointF(12, 4), QPointF(17, 9));
+        p.drawLine(QPointF(4, 15), QPointF(4, 20));
+        p.drawLine(QPointF(4, 20), QPointF(20, 20));
+        p.drawLine(QPointF(20, 20), QPointF(20, 15));
+    });
+}
+
+QIcon PaintedIcons::chevronRight(const QColor &color) {
+    return draw(color, [](QPainter &p) {
+        p.drawLine(QPointF(9, 6), QPointF(15, 12));
+        p.drawLine(QPointF(15, 12), QPointF(9, 18));
+    });
+}

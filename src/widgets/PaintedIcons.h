@@ -11,4 +11,9 @@ public:
     static QIcon sun(const QColor &color);
     static QIcon moon(const QColor &color);
     static QIcon back(const QColor &color);
+    static QIcon backup(const QColor &color);
+    static QIcon save(const QColor &color);
+    static QIcon restore(const QColor &color);
+    static QIcon upload(const QColor &color);
+    static QIcon chevronRight(const QColor &color);
 };
