@@ -353,6 +353,74 @@ int DatabaseHelper::updateTipoTelefone(const TipoTelefone &tipo) {
 
 // ---- Clients, contacts and client-store links (DatabaseClientes) ----
 
+QList<EnderecoCliente> DatabaseHelper::getEnderecosCliente(qint64 idCliente) {
+    return DatabaseClientes::getEnderecosCliente(*database(), idCliente);
+}
+
+std::optional<EnderecoCliente> DatabaseHelper::getEnderecoPadraoCliente(qint64 idCliente) {
+    return DatabaseClientes::getEnderecoPadraoCliente(*database(), idCliente);
+}
+
+qint64 DatabaseHelper::insertEnderecoCliente(const EnderecoCliente &endereco, const Clock &clock) {
+    return DatabaseClientes::insertEnderecoCliente(*database(), endereco, clock);
+}
+
+qint64 DatabaseHelper::updateEnderecoCliente(const EnderecoCliente &endereco, const Clock &clock) {
+    return DatabaseClientes::updateEnderecoCliente(*database(), endereco, clock);
+}
+
+void DatabaseHelper::setEnderecoPadrao(qint64 id, qint64 idCliente) {
+    DatabaseClientes::setEnderecoPadrao(*database(), id, idCliente);
+}
+
+int DatabaseHelper::deleteEnderecoCliente(qint64 id) {
+    return DatabaseClientes::deleteEnderecoCliente(*database(), id);
+}
+
+QList<TelefoneCliente> DatabaseHelper::getTelefonesCliente(qint64 idCliente) {
+    return DatabaseClientes::getTelefonesCliente(*database(), idCliente);
+}
+
+std::optional<TelefoneCliente> DatabaseHelper::getTelefonePadraoCliente(qint64 idCliente) {
+    return DatabaseClientes::getTelefonePadraoCliente(*database(), idCliente);
+}
+
+qint64 DatabaseHelper::insertTelefoneCliente(const TelefoneCliente &telefone, const Clock &clock) {
+    return DatabaseClientes::insertTelefoneCliente(*database(), telefone, clock);
+}
+
+int DatabaseHelper::updateTelefoneCliente(const TelefoneCliente &telefone) {
+    return DatabaseClientes::updateTelefoneCliente(*database(), telefone);
+}
+
+void DatabaseHelper::setTelefonePadrao(qint64 id, qint64 idCliente) {
+    DatabaseClientes::setTelefonePadrao(*database(), id, idCliente);
+}
+
+int DatabaseHelper::deleteTelefoneCliente(qint64 id) {
+    return DatabaseClientes::deleteTelefoneCliente(*database(), id);
+}
+
+QList<EmailCliente> DatabaseHelper::getEmailsCliente(qint64 idCliente) {
+    return DatabaseClientes::getEmailsCliente(*database(), idCliente);
+}
+
+qint64 DatabaseHelper::insertEmailCliente(const EmailCliente &email, const Clock &clock) {
+    return DatabaseClientes::insertEmailCliente(*database(), email, clock);
+}
+
+qint64 DatabaseHelper::updateEmailCliente(const EmailCliente &email, const Clock &clock) {
+    return DatabaseClientes::updateEmailCliente(*database(), email, clock);
+}
+
+void DatabaseHelper::setEmailPadrao(qint64 id, qint64 idCliente) {
+    DatabaseClientes::setEmailPadrao(*database(), id, idCliente);
+}
+
+int DatabaseHelper::deleteEmailCliente(qint64 id) {
+    return DatabaseClientes::deleteEmailCliente(*database(), id);
+}
+
 // ---- Products, packagings, prices and stock (DatabaseProdutos) ----
 
 // ---- Orders, items and order history (DatabasePedidos) ----

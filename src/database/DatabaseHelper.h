@@ -106,6 +106,25 @@ public:
     // ---- end of reference and commercial data ----
 
     // ---- Clients, contacts and client-store links (DatabaseClientes) ----
+    // Each forwards to the DatabaseClientes routine of the same name, whose header gives the
+    // rules (upserts, defaults, link states); errors reach the caller.
+    QList<EnderecoCliente> getEnderecosCliente(qint64 idCliente);
+    std::optional<EnderecoCliente> getEnderecoPadraoCliente(qint64 idCliente);
+    qint64 insertEnderecoCliente(const EnderecoCliente &endereco, const Clock &clock = Clock::system());
+    qint64 updateEnderecoCliente(const EnderecoCliente &endereco, const Clock &clock = Clock::system());
+    void setEnderecoPadrao(qint64 id, qint64 idCliente);
+    int deleteEnderecoCliente(qint64 id);
+    QList<TelefoneCliente> getTelefonesCliente(qint64 idCliente);
+    std::optional<TelefoneCliente> getTelefonePadraoCliente(qint64 idCliente);
+    qint64 insertTelefoneCliente(const TelefoneCliente &telefone, const Clock &clock = Clock::system());
+    int updateTelefoneCliente(const TelefoneCliente &telefone);
+    void setTelefonePadrao(qint64 id, qint64 idCliente);
+    int deleteTelefoneCliente(qint64 id);
+    QList<EmailCliente> getEmailsCliente(qint64 idCliente);
+    qint64 insertEmailCliente(const EmailCliente &email, const Clock &clock = Clock::system());
+    qint64 updateEmailCliente(const EmailCliente &email, const Clock &clock = Clock::system());
+    void setEmailPadrao(qint64 id, qint64 idCliente);
+    int deleteEmailCliente(qint64 id);
 
     // ---- Products, packagings, prices and stock (DatabaseProdutos) ----
 

@@ -2,10 +2,20 @@
 
 #include <QString>
 
-// The server addresses configured on the device (not received at login).
+// The server addresses configured on this device: the identity platform's API and, for the ERP
+// API, a stored address and a test mode with its own address. The ERP API address in use
+// normally comes from the identity platform at login (config_postgres); the test address
+// replaces it while test mode is on and the address is not blank.
 struct EndpointConfig {
-    QString pivraApiBaseUrl;   // the identity platform's base address
-    QString drevantApiBaseUrl; // kept and written back; the ERP API address comes from config_postgres
+    QString pivraApiBaseUrl{};
+    QString drevantApiBaseUrl{}; // read and written back; nothing connects with it
     bool drevantTestMode = false;
-    QString drevantTestBaseUrl; // used instead of config_postgres while test mode is on
+    QString drevantTestBaseUrl{};
+
+    // The platform address through AppConfig::normalizePivraApiBaseUrl, both ERP API addresses
+    // through AppConfig::normalizeBaseUrl; the test mode as it is.
+    EndpointConfig normalized() const;
+    bool hasPivraApi() const { return !pivraApiBaseUrl.trimmed().isEmpty(); }
+
+    bool operator==(const EndpointConfig &) const = default;
 };
