@@ -391,7 +391,9 @@ TEST_F(DrevantAuthServiceTest, NoSecretReachesTheLog) {
     erp.loginRoute().then(ScriptedReply::closeAbruptly());
     auth.login("joao", "senha-muito-secreta");
 
-    ASSERT_FALSE(LogCapture::lines().isEmpty());
+#ifndef QT_NO_DEBUG_OUTPUT
+    ASSERT_FALSE(LogCapture::lines().isEmpty()) << "Release builds write no diagnostics at all";
+#endif
     for (const QString &line : LogCapture::lines()) {
         for (const QString &secret : {QString("senha-muito-secreta"), kLongAccess, kLongRefresh,
                                       erp.lastIssuedAccessToken(), kLongAccess.left(5)})
