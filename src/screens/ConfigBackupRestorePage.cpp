@@ -8,20 +8,19 @@
 #include "shared/theme/ThemeMetrics.h"
 #include "widgets/ActionTile.h"
 #include "widgets/AppBar.h"
-#include "widgets/ConfirmDialog.h"
 #include "widgets/MessageBar.h"
+#include "widgets/MessageDialog.h"
 #include "widgets/PaintedIcons.h"
+#include "widgets/ScrollColumn.h"
 
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFutureWatcher>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -76,35 +75,21 @@ ConfigBackupRestorePage::ConfigBackupRestorePage(Services services, QWidget *par
     importTile_->setObjectName(QStringLiteral("importV1Tile"));
     connect(importTile_, &ActionTile::clicked, this, &ConfigBackupRestorePage::importarBackupV1);
 
-    auto *column = new QWidget;
-    column->setMaximumWidth(kContentMaxWidth);
-    auto *columnLayout = new QVBoxLayout(column);
-    columnLayout->setContentsMargins(0, 0, 0, 0);
-    columnLayout->setSpacing(kSpaceM);
-    columnLayout->addWidget(buildInfoCard());
-    columnLayout->addSpacing(kSpaceS);
-    columnLayout->addWidget(saveTile_);
-    columnLayout->addWidget(restoreTile_);
-    columnLayout->addWidget(importTile_);
-    columnLayout->addStretch();
-
-    auto *content = new QWidget;
-    auto *contentLayout = new QHBoxLayout(content);
-    contentLayout->setContentsMargins(kSpaceXl, kSpaceXl, kSpaceXl, kSpaceXl);
-    contentLayout->addStretch();
-    contentLayout->addWidget(column, 1);
-    contentLayout->addStretch();
-
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(content);
+    auto *body = new ScrollColumn(this);
+    QVBoxLayout *column = body->column();
+    column->setSpacing(kSpaceM);
+    column->addWidget(buildInfoCard());
+    column->addSpacing(kSpaceS);
+    column->addWidget(saveTile_);
+    column->addWidget(restoreTile_);
+    column->addWidget(importTile_);
+    column->addStretch();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(appBar_);
-    layout->addWidget(scroll, 1);
+    layout->addWidget(body, 1);
     refreshTiles();
 }
 
@@ -220,12 +205,17 @@ void ConfigBackupRestorePage::restaurarBackup() {
         selecionarArquivoBackupDb(tr("Selecionar arquivo de backup (.db)"), QStringLiteral("restore_backup"));
     if (!path)
         return;
-    const bool confirmed = ConfirmDialog::ask(
-        this, tr("Restaurar backup"),
+    MessageDialog question(
+        tr("Restaurar backup"),
         tr("Os dados atuais serão substituídos pelos dados do backup. Essa ação não pode ser desfeita.") +
             QStringLiteral("\n\n") + tr("Deseja continuar?"),
-        tr("Cancelar"), tr("Restaurar"), ConfirmDialog::ButtonStyle::Destructive);
-    if (!confirmed)
+        this);
+    question.setObjectName(QStringLiteral("restoreQuestionDialog"));
+    question.addButton(tr("Cancelar"), false, MessageDialog::ButtonStyle::Text,
+                       QStringLiteral("cancelButton"));
+    question.addButton(tr("Restaurar"), true, MessageDialog::ButtonStyle::Destructive,
+                       QStringLiteral("confirmButton"));
+    if (question.exec() != QDialog::Accepted)
         return;
 
     restoring_ = true;
@@ -248,13 +238,13 @@ void ConfigBackupRestorePage::restaurarBackup() {
 
 void ConfigBackupRestorePage::mostrarRestauracaoConcluida(const QString &message) {
     QPointer<ConfigBackupRestorePage> self(this);
-    ConfirmDialog dialog(tr("Restauração concluída"),
+    MessageDialog dialog(tr("Restauração concluída"),
                          message + QStringLiteral("\n\n") +
                              tr("O aplicativo será reiniciado automaticamente em 2 segundos."),
                          this);
     dialog.setObjectName(QStringLiteral("restoreDoneDialog"));
     dialog.setDismissible(false);
-    dialog.addButton(tr("Reiniciar agora"), true, ConfirmDialog::ButtonStyle::Filled,
+    dialog.addButton(tr("Reiniciar agora"), true, MessageDialog::ButtonStyle::Filled,
                      QStringLiteral("restartNowButton"));
     // The database has been replaced under the running screens: the restart happens whether
     // or not the user answers.

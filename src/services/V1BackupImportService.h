@@ -15,7 +15,7 @@ public:
 
     explicit V1BackupImportService(DatabaseHelper &database);
 
-    // Never writes the local database. Throws V1BackupImportError for the service's own
+    // Never writes the local database. Throws PlainError for the service's own
     // failures and DatabaseError for the file's; the file is detached on every path.
     V1BackupImportPreview analisar(const QString &path);
 

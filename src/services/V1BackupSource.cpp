@@ -1,7 +1,7 @@
 #include "services/V1BackupSource.h"
 
-#include "services/V1BackupImportError.h"
 #include "services/V1BackupValues.h"
+#include "shared/errors/PlainError.h"
 
 #include <QDebug>
 #include <QDir>
@@ -20,10 +20,10 @@ V1BackupSource::V1BackupSource(Database &db, const QString &path, const QString 
     : db_(db)
     , alias_(alias) {
     if (!QFileInfo(path).isFile())
-        throw V1BackupImportError(QStringLiteral("Arquivo de backup nao encontrado."));
+        throw PlainError(QStringLiteral("Arquivo de backup nao encontrado."));
     const QString live = QFileInfo(liveDatabasePath).canonicalFilePath();
     if (!live.isEmpty() && QFileInfo(path).canonicalFilePath() == live)
-        throw V1BackupImportError(
+        throw PlainError(
             QStringLiteral("o arquivo escolhido e o proprio banco de dados em uso, escolha um backup."));
     db_.attach(readOnlyUri(path), alias_);
     try {
@@ -89,8 +89,8 @@ void V1BackupSource::validarTabelasObrigatorias() const {
         if (!hasTable(name))
             missing << name;
     if (!missing.isEmpty())
-        throw V1BackupImportError(QStringLiteral("backup nao parece ser do Tarnelo V1/V2. Faltam: ") +
-                                  missing.join(QStringLiteral(", ")));
+        throw PlainError(QStringLiteral("backup nao parece ser do Tarnelo V1/V2. Faltam: ") +
+                         missing.join(QStringLiteral(", ")));
 }
 
 std::optional<QString> V1BackupSource::sourceConfigCnpj() {

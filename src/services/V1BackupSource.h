@@ -16,7 +16,7 @@
 // lacks reads as NULL instead of failing the query, as early files lack columns added later.
 class V1BackupSource {
 public:
-    // Throws V1BackupImportError for a missing file or the live database itself, and
+    // Throws PlainError for a missing file or the live database itself, and
     // DatabaseError when the file cannot be attached.
     V1BackupSource(Database &db, const QString &path, const QString &alias, const QString &liveDatabasePath);
     ~V1BackupSource();
@@ -37,7 +37,7 @@ public:
     // The quoted column name, or NULL when the file's table lacks it.
     QString column(const QString &table, const QString &column) const;
 
-    // Throws V1BackupImportError naming the required tables the file lacks.
+    // Throws PlainError naming the required tables the file lacks.
     void validarTabelasObrigatorias() const;
     // The company CNPJ the file was set up for (the newest config_postgres row with one), as
     // stored; none when there is none.

@@ -4,6 +4,7 @@
 #include "shared/theme/ThemeMetrics.h"
 #include "widgets/BusyIndicator.h"
 #include "widgets/PaintedIcons.h"
+#include "widgets/ThemedIcon.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -17,20 +18,16 @@ using namespace ThemeMetrics;
 ActionTile::ActionTile(QIcon (*icon)(const QColor &), const QColor &iconColor, const QString &title,
                        const QString &subtitle, QWidget *parent)
     : QFrame(parent)
-    , icon_(new QLabel(this))
+    , icon_(new IconLabel(icon, iconColor, kIconSize, this))
     , title_(new QLabel(title, this))
     , subtitle_(new QLabel(subtitle, this))
-    , arrow_(new QLabel(this))
-    , busyIndicator_(new BusyIndicator(20, this))
-    , iconPainter_(icon)
-    , iconColor_(iconColor) {
+    , arrow_(new IconLabel(&PaintedIcons::chevronRight, &AppTheme::Colors::textSecondary, kIconSize, this))
+    , busyIndicator_(new BusyIndicator(this, 20)) {
     setProperty("role", "card");
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(title);
 
-    icon_->setFixedSize(kIconSize + kSpaceS, kIconSize + kSpaceS);
-    icon_->setAlignment(Qt::AlignCenter);
     title_->setObjectName(QStringLiteral("tileTitle"));
     title_->setTextFormat(Qt::PlainText);
     title_->setProperty("role", "sectionTitle");
@@ -38,7 +35,6 @@ ActionTile::ActionTile(QIcon (*icon)(const QColor &), const QColor &iconColor, c
     subtitle_->setTextFormat(Qt::PlainText);
     subtitle_->setProperty("role", "hint");
     subtitle_->setWordWrap(true);
-    arrow_->setFixedSize(kIconSize, kIconSize);
     busyIndicator_->hide();
 
     auto *texts = new QVBoxLayout;
@@ -53,7 +49,6 @@ ActionTile::ActionTile(QIcon (*icon)(const QColor &), const QColor &iconColor, c
     layout->addLayout(texts, 1);
     layout->addWidget(arrow_);
     layout->addWidget(busyIndicator_);
-    refresh();
 }
 
 QString ActionTile::title() const {
@@ -89,18 +84,4 @@ void ActionTile::keyPressEvent(QKeyEvent *event) {
         return;
     }
     QFrame::keyPressEvent(event);
-}
-
-void ActionTile::changeEvent(QEvent *event) {
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::EnabledChange)
-        refresh();
-    QFrame::changeEvent(event);
-}
-
-void ActionTile::refresh() {
-    const AppTheme::Colors &colors = AppTheme::current().colors;
-    const QColor tint = isEnabled() ? iconColor_ : colors.textSecondary;
-    icon_->setPixmap(iconPainter_(tint).pixmap(kIconSize, kIconSize));
-    arrow_->setPixmap(PaintedIcons::chevronRight(colors.textSecondary).pixmap(kIconSize, kIconSize));
-    busyIndicator_->setColor(iconColor_);
 }

@@ -5,6 +5,7 @@
 #include <QIcon>
 
 class BusyIndicator;
+class IconLabel;
 class QLabel;
 
 // A settings entry: a coloured icon, a title, a subtitle and an arrow, clickable as a whole.
@@ -29,17 +30,12 @@ signals:
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
 private:
-    void refresh();
-
-    QLabel *icon_;
+    IconLabel *icon_;
     QLabel *title_;
     QLabel *subtitle_;
-    QLabel *arrow_;
+    IconLabel *arrow_;
     BusyIndicator *busyIndicator_;
-    QIcon (*iconPainter_)(const QColor &);
-    QColor iconColor_;
     bool busy_ = false;
 };

@@ -1,24 +1,26 @@
 #include "widgets/BusyIndicator.h"
 
+#include "shared/theme/AppTheme.h"
+
 #include <QPainter>
 #include <QTimer>
 
-BusyIndicator::BusyIndicator(int diameter, QWidget *parent)
+namespace {
+constexpr int kFrameMs = 16;
+constexpr int kDegreesPerFrame = 6;
+} // namespace
+
+BusyIndicator::BusyIndicator(QWidget *parent, int diameter)
     : QWidget(parent)
-    , diameter_(diameter)
-    , timer_(new QTimer(this)) {
+    , timer_(new QTimer(this))
+    , diameter_(diameter) {
     setObjectName(QStringLiteral("busyIndicator"));
-    setFixedSize(diameter, diameter);
-    timer_->setInterval(40);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    timer_->setInterval(kFrameMs);
     connect(timer_, &QTimer::timeout, this, [this] {
-        angle_ = (angle_ + 30) % 360;
+        angle_ = (angle_ + kDegreesPerFrame) % 360;
         update();
     });
-}
-
-void BusyIndicator::setColor(const QColor &color) {
-    color_ = color;
-    update();
 }
 
 QSize BusyIndicator::sizeHint() const {
@@ -28,11 +30,15 @@ QSize BusyIndicator::sizeHint() const {
 void BusyIndicator::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal pen = qMax(2.0, diameter_ / 9.0);
-    painter.setPen(QPen(color_.isValid() ? color_ : palette().color(QPalette::Highlight), pen, Qt::SolidLine,
-                        Qt::RoundCap));
-    const QRectF box = QRectF(rect()).adjusted(pen, pen, -pen, -pen);
-    painter.drawArc(box, -angle_ * 16, 270 * 16);
+    const qreal pen = qMax(3.0, diameter_ / 10.0);
+    const QRectF ring = QRectF(rect()).adjusted(pen, pen, -pen, -pen);
+    const QColor accent = AppTheme::current().colors.accent;
+    QColor track = accent;
+    track.setAlphaF(0.18f);
+    painter.setPen(QPen(track, pen));
+    painter.drawEllipse(ring);
+    painter.setPen(QPen(accent, pen, Qt::SolidLine, Qt::RoundCap));
+    painter.drawArc(ring, -angle_ * 16, 100 * 16);
 }
 
 void BusyIndicator::showEvent(QShowEvent *event) {

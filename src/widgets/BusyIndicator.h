@@ -1,18 +1,15 @@
 #pragma once
 
-#include <QColor>
 #include <QWidget>
 
 class QTimer;
 
-// A small spinning arc that says "working" while it is visible.
+// A spinning arc in the theme's accent, shown while a screen loads. It only animates while
+// visible.
 class BusyIndicator : public QWidget {
     Q_OBJECT
 public:
-    explicit BusyIndicator(int diameter, QWidget *parent = nullptr);
-
-    // Invalid: the palette's highlight colour.
-    void setColor(const QColor &color);
+    explicit BusyIndicator(QWidget *parent = nullptr, int diameter = 36);
     QSize sizeHint() const override;
 
 protected:
@@ -21,8 +18,7 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    QTimer *timer_;
     int diameter_;
     int angle_ = 0;
-    QColor color_;
-    QTimer *timer_;
 };

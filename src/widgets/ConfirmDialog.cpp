@@ -1,104 +1,61 @@
 #include "widgets/ConfirmDialog.h"
 
-#include "shared/theme/AppTheme.h"
 #include "shared/theme/ThemeMetrics.h"
+#include "widgets/ColoredButton.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
-using namespace ThemeMetrics;
+namespace {
+const QColor kDanger(0xD3, 0x2F, 0x2F);
+}
 
-ConfirmDialog::ConfirmDialog(const QString &title, const QString &text, QWidget *parent)
+ConfirmDialog::ConfirmDialog(const QString &title, const QString &text, const QString &confirmText,
+                             QWidget *parent)
     : QDialog(parent)
-    , text_(new QLabel(text, this))
-    , content_(new QVBoxLayout)
-    , buttons_(new QHBoxLayout) {
+    , cancel_(new QPushButton(tr("Cancelar"), this))
+    , confirm_(new ColoredButton(confirmText, kDanger, ColoredButton::Style::filled, this)) {
+    using namespace ThemeMetrics;
     setObjectName(QStringLiteral("confirmDialog"));
     setWindowTitle(title);
     setModal(true);
-    setMinimumWidth(420);
-    setMaximumWidth(560);
 
-    auto *titleLabel = new QLabel(title, this);
-    titleLabel->setObjectName(QStringLiteral("dialogTitle"));
-    titleLabel->setTextFormat(Qt::PlainText);
-    titleLabel->setProperty("role", "cardTitle");
-    titleLabel->setWordWrap(true);
-    text_->setObjectName(QStringLiteral("dialogText"));
-    text_->setTextFormat(Qt::PlainText);
-    text_->setWordWrap(true);
-    text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto *heading = new QLabel(title, this);
+    heading->setObjectName(QStringLiteral("dialogTitle"));
+    heading->setTextFormat(Qt::PlainText);
+    heading->setProperty("role", "cardTitle");
+    auto *body = new QLabel(text, this);
+    body->setObjectName(QStringLiteral("dialogText"));
+    body->setTextFormat(Qt::PlainText);
+    body->setWordWrap(true);
+    body->setMinimumWidth(380);
 
-    content_->setSpacing(kSpaceM);
-    content_->addWidget(text_);
-    buttons_->setSpacing(kSpaceS);
-    buttons_->addStretch();
+    cancel_->setObjectName(QStringLiteral("cancelButton"));
+    cancel_->setProperty("variant", "text");
+    cancel_->setDefault(true);
+    confirm_->setObjectName(QStringLiteral("confirmButton"));
+    // Enter on a focused confirm button must not confirm: only a click does.
+    confirm_->setAutoDefault(false);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(confirm_, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cancel_);
+    buttons->addWidget(confirm_);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(kSpaceXl, kSpaceXl, kSpaceXl, kSpaceL);
     layout->setSpacing(kSpaceL);
-    layout->addWidget(titleLabel);
-    layout->addLayout(content_, 1);
-    layout->addLayout(buttons_);
+    layout->addWidget(heading);
+    layout->addWidget(body);
+    layout->addLayout(buttons);
+    cancel_->setFocus();
 }
 
-QPushButton *ConfirmDialog::addButton(const QString &text, bool answer, ButtonStyle style,
-                                      const QString &objectName) {
-    auto *button = new QPushButton(text, this);
-    button->setObjectName(objectName);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setAutoDefault(false);
-    switch (style) {
-    case ButtonStyle::Text:
-        button->setProperty("variant", "text");
-        break;
-    case ButtonStyle::Destructive:
-        button->setProperty("variant", "text");
-        button->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().colors.error.name()));
-        break;
-    case ButtonStyle::Filled:
-        button->setDefault(true);
-        break;
-    }
-    connect(button, &QPushButton::clicked, this, [this, answer] { done(answer ? Accepted : Rejected); });
-    buttons_->addWidget(button);
-    return button;
-}
-
-void ConfirmDialog::addContent(QWidget *widget) {
-    content_->addWidget(widget);
-}
-
-void ConfirmDialog::setScrollingText(bool scrolling) {
-    if (!scrolling)
-        return;
-    content_->removeWidget(text_);
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("dialogScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setMinimumHeight(220);
-    scroll->setMaximumHeight(420);
-    scroll->setWidget(text_);
-    content_->insertWidget(0, scroll, 1);
-}
-
-QString ConfirmDialog::text() const {
-    return text_->text();
-}
-
-bool ConfirmDialog::ask(QWidget *parent, const QString &title, const QString &text, const QString &cancelText,
-                        const QString &confirmText, ButtonStyle confirmStyle) {
-    ConfirmDialog dialog(title, text, parent);
-    dialog.addButton(cancelText, false, ButtonStyle::Text, QStringLiteral("cancelButton"));
-    dialog.addButton(confirmText, true, confirmStyle, QStringLiteral("confirmButton"));
-    return dialog.exec() == Accepted;
-}
-
-void ConfirmDialog::reject() {
-    if (dismissible_)
-        QDialog::reject();
+bool ConfirmDialog::ask(QWidget *parent, const QString &title, const QString &text,
+                        const QString &confirmText) {
+    ConfirmDialog dialog(title, text, confirmText, parent);
+    return dialog.exec() == QDialog::Accepted;
 }

@@ -10,8 +10,8 @@
 #include "support/DatabaseDump.h"
 #include "widgets/ActionTile.h"
 #include "widgets/AppBar.h"
-#include "widgets/ConfirmDialog.h"
 #include "widgets/MessageBar.h"
+#include "widgets/MessageDialog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,11 +31,11 @@ namespace {
 
 // Acts on the first modal dialog with that object name that shows up (polling, since the
 // dialogs open inside slots run by the event loop).
-void whenDialog(const QString &objectName, std::function<void(ConfirmDialog *)> act) {
+void whenDialog(const QString &objectName, std::function<void(MessageDialog *)> act) {
     auto *poll = new QTimer(qApp);
     poll->setInterval(5);
     QObject::connect(poll, &QTimer::timeout, [poll, objectName, act] {
-        auto *dialog = qobject_cast<ConfirmDialog *>(QApplication::activeModalWidget());
+        auto *dialog = qobject_cast<MessageDialog *>(QApplication::activeModalWidget());
         if (!dialog || dialog->objectName() != objectName)
             return;
         poll->stop();
@@ -45,7 +45,7 @@ void whenDialog(const QString &objectName, std::function<void(ConfirmDialog *)> 
     poll->start();
 }
 
-void click(ConfirmDialog *dialog, const char *button) {
+void click(MessageDialog *dialog, const char *button) {
     dialog->findChild<QPushButton *>(button)->click();
 }
 
@@ -167,7 +167,7 @@ TEST_F(ConfigBackupRestorePageTest, RestoreAsksFirstThenRestartsWhenTheDelayEnds
 
     QString confirmation;
     QString confirmColor;
-    whenDialog("confirmDialog", [&](ConfirmDialog *d) {
+    whenDialog("restoreQuestionDialog", [&](MessageDialog *d) {
         confirmation = d->windowTitle() + "|" + d->text() + "|" +
                        d->findChild<QPushButton *>("cancelButton")->text() + "|" +
                        d->findChild<QPushButton *>("confirmButton")->text();
@@ -175,7 +175,7 @@ TEST_F(ConfigBackupRestorePageTest, RestoreAsksFirstThenRestartsWhenTheDelayEnds
         click(d, "confirmButton");
     });
     QString done;
-    whenDialog("restoreDoneDialog", [&](ConfirmDialog *d) {
+    whenDialog("restoreDoneDialog", [&](MessageDialog *d) {
         done = d->windowTitle() + "|" + d->text() + "|" +
                d->findChild<QPushButton *>("restartNowButton")->text();
         QTest::keyClick(d, Qt::Key_Escape); // cannot be dismissed
@@ -203,8 +203,8 @@ TEST_F(ConfigBackupRestorePageTest, RestoreAsksFirstThenRestartsWhenTheDelayEnds
 TEST_F(ConfigBackupRestorePageTest, RestartNowRestartsOnce) {
     const QString backup = backupNamed("agora.db");
     makePage(dialogs, 150);
-    whenDialog("confirmDialog", [](ConfirmDialog *d) { click(d, "confirmButton"); });
-    whenDialog("restoreDoneDialog", [](ConfirmDialog *d) { click(d, "restartNowButton"); });
+    whenDialog("restoreQuestionDialog", [](MessageDialog *d) { click(d, "confirmButton"); });
+    whenDialog("restoreDoneDialog", [](MessageDialog *d) { click(d, "restartNowButton"); });
     dialogs->answerOpenPath(backup);
     tile("restoreBackupTile")->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return restarts > 0; }, 10000));
@@ -219,7 +219,7 @@ TEST_F(ConfigBackupRestorePageTest, CancelledOrRefusedRestoreChangesNothing) {
     makePage(dialogs);
 
     // "Cancelar" at the question.
-    whenDialog("confirmDialog", [](ConfirmDialog *d) { click(d, "cancelButton"); });
+    whenDialog("restoreQuestionDialog", [](MessageDialog *d) { click(d, "cancelButton"); });
     dialogs->answerOpenPath(backup);
     tile("restoreBackupTile")->click();
     EXPECT_FALSE(page->isRestoring());
@@ -230,7 +230,7 @@ TEST_F(ConfigBackupRestorePageTest, CancelledOrRefusedRestoreChangesNothing) {
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("texto");
     text.close();
-    whenDialog("confirmDialog", [](ConfirmDialog *d) { click(d, "confirmButton"); });
+    whenDialog("restoreQuestionDialog", [](MessageDialog *d) { click(d, "confirmButton"); });
     dialogs->answerOpenPath(path("texto.db"));
     tile("restoreBackupTile")->click();
     ASSERT_TRUE(waitIdle());
@@ -244,7 +244,7 @@ TEST_F(ConfigBackupRestorePageTest, FileChoiceNeedsADatabaseFileItCanRead) {
     makePage(dialogs);
     bool asked = false;
     const auto noQuestion = [&] {
-        whenDialog("confirmDialog", [&](ConfirmDialog *d) {
+        whenDialog("restoreQuestionDialog", [&](MessageDialog *d) {
             asked = true;
             click(d, "cancelButton");
         });
@@ -285,7 +285,7 @@ TEST_F(ConfigBackupRestorePageTest, FileChoiceNeedsADatabaseFileItCanRead) {
     // Bytes without a path are staged in the temporary directory and used from there.
     QDir temp(QDir::tempPath());
     const QStringList stagedBefore = temp.entryList({"restore_backup_*.db"});
-    whenDialog("confirmDialog", [&](ConfirmDialog *d) { click(d, "cancelButton"); });
+    whenDialog("restoreQuestionDialog", [&](MessageDialog *d) { click(d, "cancelButton"); });
     dialogs->answerOpen(PickedFile{"celular.DB", "", QByteArray("bytes do backup")});
     tile("restoreBackupTile")->click();
     QStringList staged = temp.entryList({"restore_backup_*.db"});
@@ -327,11 +327,11 @@ TEST_F(ConfigBackupRestorePageTest, RendersInLightAndDark) {
         ASSERT_TRUE(waitIdle());
 
         held->answerOpenPath(backup);
-        whenDialog("confirmDialog", [&](ConfirmDialog *d) {
+        whenDialog("restoreQuestionDialog", [&](MessageDialog *d) {
             save(d->grab().toImage(), "config-backup-restore-question-" + suffix + ".png");
             click(d, "confirmButton");
         });
-        whenDialog("restoreDoneDialog", [&](ConfirmDialog *d) {
+        whenDialog("restoreDoneDialog", [&](MessageDialog *d) {
             save(d->grab().toImage(), "config-backup-restore-done-" + suffix + ".png");
             click(d, "restartNowButton");
         });

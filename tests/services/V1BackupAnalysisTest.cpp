@@ -1,9 +1,9 @@
 #include "services/V1BackupImportService.h"
 
 #include "database/DatabaseHelper.h"
-#include "services/V1BackupImportError.h"
 #include "services/V1BackupSource.h"
 #include "services/V1BackupValues.h"
+#include "shared/errors/PlainError.h"
 #include "support/DatabaseDump.h"
 #include "support/LegacyFileBuilder.h"
 
@@ -34,6 +34,8 @@ protected:
     QString failureOf(const QString &file) {
         try {
             V1BackupImportService(helper).analisar(file);
+        } catch (const PlainError &e) {
+            return e.textForm();
         } catch (const std::exception &e) {
             return QString::fromUtf8(e.what());
         }
