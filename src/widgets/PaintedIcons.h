@@ -11,4 +11,19 @@ public:
     static QIcon sun(const QColor &color);
     static QIcon moon(const QColor &color);
     static QIcon back(const QColor &color);
+
+    // Forms and cards.
+    static QIcon location(const QColor &color);   // map pin
+    static QIcon navigation(const QColor &color); // arrow head pointing north-east
+    static QIcon map(const QColor &color);        // folded map
+    static QIcon block(const QColor &color);      // circle with a bar
+    static QIcon info(const QColor &color);       // circled "i"
+    static QIcon close(const QColor &color);
+    static QIcon publicBuilding(const QColor &color); // columns under a pediment
+    static QIcon clock(const QColor &color);
+    static QIcon check(const QColor &color);
+    static QIcon chevronUp(const QColor &color);
+    static QIcon chevronDown(const QColor &color);
+    static QIcon chevronLeft(const QColor &color);
+    static QIcon chevronRight(const QColor &color);
 };
