@@ -13,4 +13,14 @@ foreach(setting TARNELO_CREDENTIAL_PASSPHRASE TARNELO_CREDENTIAL_IV_TEXT)
   endif()
 endforeach()
 
+# Base addresses (scheme and host) of the public lookup services the client form asks for a
+# postal code's address and a company's registration; tests point the services at loopback fakes.
+set(TARNELO_CEP_BASE_URL "https://viacep.com.br" CACHE STRING "Base address of the postal-code lookup service")
+set(TARNELO_CNPJ_BASE_URL "https://publica.cnpj.ws" CACHE STRING "Base address of the company-registry lookup service")
+foreach(setting TARNELO_CEP_BASE_URL TARNELO_CNPJ_BASE_URL)
+  if("${${setting}}" MATCHES "[\"\\\\]|[^ -~]")
+    message(FATAL_ERROR "${setting} must be printable ASCII without quotes or backslashes")
+  endif()
+endforeach()
+
 configure_file(${CMAKE_CURRENT_LIST_DIR}/BuildSettings.h.in ${CMAKE_BINARY_DIR}/generated/BuildSettings.h @ONLY)

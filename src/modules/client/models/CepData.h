@@ -14,9 +14,10 @@ struct CepData {
     std::optional<QString> uf{};
     std::optional<QString> ibge{}; // the municipality's IBGE code, a number in some answers
 
-    // The record of a decoded answer; every field none when the answer says "erro": true. None
-    // when one of the text keys holds something other than a text (null counts as absent).
-    static std::optional<CepData> fromJson(const QJsonObject &json);
+    // The record of a decoded answer; every field none when the answer says "erro": true.
+    // Throws JsonTypeError when one of the text keys holds something other than a text (null
+    // counts as absent).
+    static CepData fromJson(const QJsonObject &json);
 
     bool operator==(const CepData &) const = default;
 };

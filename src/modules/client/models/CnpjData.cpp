@@ -1,6 +1,6 @@
 #include "modules/client/models/CnpjData.h"
 
-#include "utils/JsonText.h"
+#include "utils/JsonValues.h"
 
 #include <QJsonArray>
 
@@ -64,7 +64,7 @@ std::optional<QString> lerRegimeTributario(const QJsonObject &json) {
 } // namespace
 
 std::optional<QString> CnpjData::safeString(const QJsonValue &value) {
-    const std::optional<QString> text = jsonScalarText(value);
+    const std::optional<QString> text = JsonValues::scalarText(value);
     if (!text)
         return std::nullopt;
     const QString trimmed = text->trimmed();

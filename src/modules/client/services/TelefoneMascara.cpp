@@ -1,5 +1,7 @@
 #include "modules/client/services/TelefoneMascara.h"
 
+#include "utils/SomenteDigitos.h"
+
 namespace {
 
 bool ehDigito(QChar c) {
@@ -8,17 +10,8 @@ bool ehDigito(QChar c) {
 
 } // namespace
 
-QString TelefoneMascara::digitos(const QString &texto) {
-    QString result;
-    result.reserve(texto.size());
-    for (const QChar c : texto)
-        if (ehDigito(c))
-            result += c;
-    return result;
-}
-
 QString TelefoneMascara::mascarar(const QString &armazenado) {
-    const QString d = digitos(armazenado);
+    const QString d = somenteDigitos(armazenado);
     const qsizetype n = d.size();
     if (n == 0)
         return {};
@@ -35,15 +28,15 @@ TelefoneMascara::Edicao TelefoneMascara::formatEditUpdate(const QString &textoAn
                                                           const QString &textoNovo) {
     if (textoNovo.isEmpty())
         return {QString(), 0};
-    const QString todos = digitos(textoNovo);
+    const QString todos = somenteDigitos(textoNovo);
     const QString d = todos.left(kMaxDigitos);
     if (d.isEmpty())
         return {QString(), 0};
     const QString texto = mascarar(d);
 
-    const QString digitosAntigos = digitos(textoAntigo);
+    const QString digitosAntigos = somenteDigitos(textoAntigo);
     if (cursorAntigo >= 0 && cursorAntigo < textoAntigo.size() && digitosAntigos.size() == todos.size()) {
-        const int k = int(digitos(textoAntigo.left(cursorAntigo)).size());
+        const int k = int(somenteDigitos(textoAntigo.left(cursorAntigo)).size());
         int vistos = 0;
         for (int i = 0; i < texto.size(); ++i) {
             if (!ehDigito(texto[i]))

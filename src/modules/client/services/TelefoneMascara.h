@@ -8,9 +8,6 @@ namespace TelefoneMascara {
 
 inline constexpr int kMaxDigitos = 11;
 
-// Every ASCII digit of the text, in order.
-QString digitos(const QString &texto);
-
 // The mask over all the digits of a stored number: "(1", "(11) 3333", "(11) 3333-4444",
 // "(11) 98765-4321"; a stored number of more than 11 digits keeps all of them in the last group.
 QString mascarar(const QString &armazenado);

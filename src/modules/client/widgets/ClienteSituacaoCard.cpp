@@ -40,6 +40,13 @@ ClienteSituacaoCard::ClienteSituacaoCard(QWidget *parent)
     setSituacao(std::nullopt, false);
 }
 
+void ClienteSituacaoCard::setCliente(const std::optional<Cliente> &cliente) {
+    if (cliente)
+        setSituacao(cliente->descricaoSituacao, cliente->bloqueado);
+    else
+        setSituacao(std::nullopt, false);
+}
+
 void ClienteSituacaoCard::setSituacao(const std::optional<QString> &descricaoSituacao, bool bloqueado) {
     bloqueado_ = bloqueado;
     text_->setText(descricaoSituacao.value_or(QString()));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/Cliente.h"
+
 #include <QFrame>
 
 #include <optional>
@@ -14,6 +16,8 @@ class ClienteSituacaoCard : public QFrame {
 public:
     explicit ClienteSituacaoCard(QWidget *parent = nullptr);
 
+    // The client the form was opened with; none for a new client.
+    void setCliente(const std::optional<Cliente> &cliente);
     void setSituacao(const std::optional<QString> &descricaoSituacao, bool bloqueado);
     bool bloqueado() const { return bloqueado_; }
 

@@ -1,4 +1,5 @@
 #include "modules/client/services/TelefoneMascara.h"
+#include "utils/SomenteDigitos.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ TEST(TelefoneMascaraTest, TypingElevenDigitsOneByOne) {
     }
     EXPECT_EQ(formatEditUpdate(text, int(text.size()), text + "9"), (Edicao{"(11) 98765-4321", 15}))
         << "a twelfth digit is dropped";
-    EXPECT_EQ(TelefoneMascara::digitos(text), "11987654321") << "what is stored";
+    EXPECT_EQ(somenteDigitos(text), "11987654321") << "what is stored";
 }
 
 TEST(TelefoneMascaraTest, EditsAndPastes) {

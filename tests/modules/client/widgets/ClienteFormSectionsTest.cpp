@@ -51,7 +51,10 @@ TEST_F(ClienteFormSectionsTest, SituationCardShowsTheTextLiterallyInItsTone) {
     tab.show();
     EXPECT_FALSE(card.isVisible()) << "no situation, no card";
 
-    card.setSituacao("<b>x</b>", true);
+    Cliente cliente;
+    cliente.descricaoSituacao = "<b>x</b>";
+    cliente.bloqueado = true;
+    card.setCliente(cliente);
     EXPECT_TRUE(card.isVisible());
     QLabel *texto = find<QLabel>(card, "situacaoTexto");
     EXPECT_EQ(texto->text(), "<b>x</b>");
@@ -66,6 +69,11 @@ TEST_F(ClienteFormSectionsTest, SituationCardShowsTheTextLiterallyInItsTone) {
 
     card.setSituacao(QString(""), false);
     EXPECT_TRUE(card.isVisible()) << "an empty text still shows the card";
+    card.setCliente(Cliente{});
+    EXPECT_FALSE(card.isVisible()) << "a client without situation";
+    card.setSituacao("x", true);
+    card.setCliente(std::nullopt);
+    EXPECT_FALSE(card.isVisible()) << "a new client";
 }
 
 TEST_F(ClienteFormSectionsTest, RegimeAndPublicBodyReportEachChoice) {
