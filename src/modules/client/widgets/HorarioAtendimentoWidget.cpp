@@ -103,19 +103,18 @@ QString HorarioAtendimentoWidget::formatarHorario(const std::optional<QTime> &ho
 }
 
 void HorarioAtendimentoWidget::selecionarHorarioInicio() {
-    const std::optional<QTime> escolhido = picker_(this, inicio_.value_or(kInicioPadrao));
-    if (!escolhido)
-        return;
-    inicio_ = escolhido;
-    refresh();
-    notificarMudanca();
+    selecionar(inicio_, kInicioPadrao);
 }
 
 void HorarioAtendimentoWidget::selecionarHorarioFim() {
-    const std::optional<QTime> escolhido = picker_(this, fim_.value_or(kFimPadrao));
+    selecionar(fim_, kFimPadrao);
+}
+
+void HorarioAtendimentoWidget::selecionar(std::optional<QTime> &hora, QTime padrao) {
+    const std::optional<QTime> escolhido = picker_(this, hora.value_or(padrao));
     if (!escolhido)
         return;
-    fim_ = escolhido;
+    hora = escolhido;
     refresh();
     notificarMudanca();
 }

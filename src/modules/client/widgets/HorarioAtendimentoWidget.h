@@ -39,6 +39,7 @@ private:
     void carregarHorarios();
     void selecionarHorarioInicio();
     void selecionarHorarioFim();
+    void selecionar(std::optional<QTime> &hora, QTime padrao);
     void notificarMudanca();
     void refresh();
 
