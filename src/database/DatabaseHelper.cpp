@@ -423,7 +423,135 @@ int DatabaseHelper::deleteEmailCliente(qint64 id) {
 
 // ---- Products, packagings, prices and stock (DatabaseProdutos) ----
 
+QList<Produto> DatabaseHelper::searchProdutos(const SearchProdutosArgs &args) {
+    return DatabaseGeral::searchProdutos(*database(), args);
+}
+
+std::optional<Produto> DatabaseHelper::getProduto(qint64 id) {
+    return DatabaseProdutos::getProduto(*database(), id);
+}
+
+std::optional<Produto> DatabaseHelper::getProdutoByIdHadrel(qint64 idProdutoHadrel) {
+    return DatabaseProdutos::getProdutoByIdHadrel(*database(), idProdutoHadrel);
+}
+
+QList<Produto> DatabaseHelper::getAllProdutos() {
+    return DatabaseProdutos::getAllProdutos(*database());
+}
+
+int DatabaseHelper::updateProduto(const Produto &produto) {
+    return DatabaseProdutos::updateProduto(*database(), produto);
+}
+
+int DatabaseHelper::deleteProduto(qint64 id) {
+    return DatabaseProdutos::deleteProduto(*database(), id);
+}
+
+std::optional<ProdutoFoto> DatabaseHelper::getProdutoFotoPadrao(qint64 idProduto) {
+    return DatabaseProdutos::getProdutoFotoPadrao(*database(), idProduto);
+}
+
+QList<ProdutoFoto> DatabaseHelper::getProdutoFotosByProduto(qint64 idProduto) {
+    return DatabaseProdutos::getProdutoFotosByProduto(*database(), idProduto);
+}
+
+qint64 DatabaseHelper::insertProdutoFoto(const ProdutoFoto &foto) {
+    return DatabaseProdutos::insertProdutoFoto(*database(), foto);
+}
+
+int DatabaseHelper::updateProdutoFoto(const ProdutoFoto &foto) {
+    return DatabaseProdutos::updateProdutoFoto(*database(), foto);
+}
+
+QList<ProdutoEmbalagem> DatabaseHelper::getEmbalagensByProduto(qint64 idProduto) {
+    return DatabaseProdutos::getEmbalagensByProduto(*database(), idProduto);
+}
+
+int DatabaseHelper::deleteEmbalagensByProduto(qint64 idProduto) {
+    return DatabaseProdutos::deleteEmbalagensByProduto(*database(), idProduto);
+}
+
+std::optional<double> DatabaseHelper::getPrecoProdutoTabela(qint64 idProduto, qint64 idTabelaPreco) {
+    return DatabaseProdutos::getPrecoProdutoTabela(*database(), idProduto, idTabelaPreco);
+}
+
+QList<ProdutoTabelaPreco> DatabaseHelper::getPrecosTabelaByProduto(qint64 idProduto) {
+    return DatabaseGeral::getPrecosTabelaByProduto(*database(), idProduto);
+}
+
+QList<ProdutoEstoque> DatabaseHelper::getEstoqueByProduto(qint64 idProduto) {
+    return DatabaseGeral::getEstoqueByProduto(*database(), idProduto);
+}
+
+QList<ProdutoEstoque> DatabaseHelper::getAllProdutoEstoque() {
+    return DatabaseGeral::getAllProdutoEstoque(*database());
+}
+
 // ---- Orders, items and order history (DatabasePedidos) ----
+
+std::optional<Pedido> DatabaseHelper::getPedido(qint64 id) {
+    return DatabasePedidos::getPedido(*database(), id);
+}
+
+QList<Pedido> DatabaseHelper::getAllPedidos() {
+    return DatabasePedidos::getAllPedidos(*database());
+}
+
+QList<Pedido> DatabaseHelper::getPedidosByRota(qint64 idRota) {
+    return DatabasePedidos::getPedidosByRota(*database(), idRota);
+}
+
+QList<Pedido> DatabaseHelper::getPedidosComFiltros(const PedidosComFiltrosArgs &args) {
+    return DatabasePedidos::getPedidosComFiltros(*database(), args);
+}
+
+qint64 DatabaseHelper::insertPedido(const Pedido &pedido) {
+    return DatabasePedidos::insertPedido(*database(), pedido);
+}
+
+int DatabaseHelper::updatePedido(const Pedido &pedido) {
+    return DatabasePedidos::updatePedido(*database(), pedido);
+}
+
+int DatabaseHelper::deletePedido(qint64 id) {
+    return DatabasePedidos::deletePedido(*database(), id);
+}
+
+void DatabaseHelper::deleteAllPedidos() {
+    DatabasePedidos::deleteAllPedidos(*database());
+}
+
+QList<PedidoItem> DatabaseHelper::getPedidoItensByPedido(qint64 idPedido) {
+    return DatabasePedidos::getPedidoItensByPedido(*database(), idPedido);
+}
+
+qint64 DatabaseHelper::insertPedidoItem(const PedidoItem &item) {
+    return DatabasePedidos::insertPedidoItem(*database(), item);
+}
+
+int DatabaseHelper::deletePedidoItensByPedido(qint64 idPedido) {
+    return DatabasePedidos::deletePedidoItensByPedido(*database(), idPedido);
+}
+
+QList<qint64> DatabaseHelper::substituirItensPedido(qint64 idPedido, const QList<PedidoItem> &itens) {
+    return DatabasePedidos::substituirItensPedido(*database(), idPedido, itens);
+}
+
+QList<PedidoHistorico> DatabaseHelper::getHistoricoPedido(qint64 idPedido) {
+    return DatabasePedidos::getHistoricoPedido(*database(), idPedido);
+}
+
+qint64 DatabaseHelper::insertPedidoHistorico(const PedidoHistorico &historico) {
+    return DatabasePedidos::insertPedidoHistorico(*database(), historico);
+}
+
+DbRows DatabaseHelper::getUltimosItensPedidosByCliente(qint64 idCliente) {
+    return DatabasePedidos::getUltimosItensPedidosByCliente(*database(), idCliente);
+}
+
+QMap<qint64, int> DatabaseHelper::countPedidosGroupByCliente() {
+    return DatabasePedidos::countPedidosGroupByCliente(*database());
+}
 
 // ---- Routes and route runs (DatabaseRotas) ----
 

@@ -127,8 +127,44 @@ public:
     int deleteEmailCliente(qint64 id);
 
     // ---- Products, packagings, prices and stock (DatabaseProdutos) ----
+    // Each forwards to the routine of the same name (the catalogue search and the price and stock
+    // lists of a product are DatabaseGeral's); errors reach the caller.
+    QList<Produto> searchProdutos(const SearchProdutosArgs &args);
+    std::optional<Produto> getProduto(qint64 id);
+    std::optional<Produto> getProdutoByIdHadrel(qint64 idProdutoHadrel);
+    QList<Produto> getAllProdutos();
+    int updateProduto(const Produto &produto);
+    int deleteProduto(qint64 id);
+    std::optional<ProdutoFoto> getProdutoFotoPadrao(qint64 idProduto);
+    QList<ProdutoFoto> getProdutoFotosByProduto(qint64 idProduto);
+    qint64 insertProdutoFoto(const ProdutoFoto &foto);
+    int updateProdutoFoto(const ProdutoFoto &foto);
+    QList<ProdutoEmbalagem> getEmbalagensByProduto(qint64 idProduto);
+    int deleteEmbalagensByProduto(qint64 idProduto);
+    std::optional<double> getPrecoProdutoTabela(qint64 idProduto, qint64 idTabelaPreco);
+    QList<ProdutoTabelaPreco> getPrecosTabelaByProduto(qint64 idProduto);
+    QList<ProdutoEstoque> getEstoqueByProduto(qint64 idProduto);
+    QList<ProdutoEstoque> getAllProdutoEstoque();
 
     // ---- Orders, items and order history (DatabasePedidos) ----
+    // Each forwards to the DatabasePedidos routine of the same name; errors reach the caller.
+    std::optional<Pedido> getPedido(qint64 id);
+    QList<Pedido> getAllPedidos();
+    QList<Pedido> getPedidosByRota(qint64 idRota);
+    QList<Pedido> getPedidosComFiltros(const PedidosComFiltrosArgs &args);
+    qint64 insertPedido(const Pedido &pedido);
+    int updatePedido(const Pedido &pedido);
+    int deletePedido(qint64 id);
+    void deleteAllPedidos();
+    QList<PedidoItem> getPedidoItensByPedido(qint64 idPedido);
+    qint64 insertPedidoItem(const PedidoItem &item);
+    int deletePedidoItensByPedido(qint64 idPedido);
+    // The order's lines replaced in one transaction (see DatabasePedidos::substituirItensPedido).
+    QList<qint64> substituirItensPedido(qint64 idPedido, const QList<PedidoItem> &itens);
+    QList<PedidoHistorico> getHistoricoPedido(qint64 idPedido);
+    qint64 insertPedidoHistorico(const PedidoHistorico &historico);
+    DbRows getUltimosItensPedidosByCliente(qint64 idCliente);
+    QMap<qint64, int> countPedidosGroupByCliente();
 
     // ---- Routes and route runs (DatabaseRotas) ----
     // Each opens the connection if needed and forwards to the DatabaseRotas routine of the same
