@@ -36,4 +36,15 @@ foreach(setting TARNELO_CREDENTIAL_PASSPHRASE TARNELO_CREDENTIAL_IV_TEXT TARNELO
   endif()
 endforeach()
 
+# The maker's production ERP API server: a stored host equal to the name is always reached over
+# https, and the numeric address picks the cloud icon of the home screen's sync button. The
+# defaults are reserved example values that match no real server.
+set(TARNELO_DREVANT_PRODUCTION_HOST "drevant.corvenne.example" CACHE STRING "Host name of the production ERP API server")
+set(TARNELO_DREVANT_PRODUCTION_ADDRESS "192.0.2.10" CACHE STRING "Numeric address of the production ERP API server")
+foreach(setting TARNELO_DREVANT_PRODUCTION_HOST TARNELO_DREVANT_PRODUCTION_ADDRESS)
+  if("${${setting}}" MATCHES "[\"\\\\]|[^ -~]")
+    message(FATAL_ERROR "${setting} must be printable ASCII without quotes or backslashes")
+  endif()
+endforeach()
+
 configure_file(${CMAKE_CURRENT_LIST_DIR}/BuildSettings.h.in ${CMAKE_BINARY_DIR}/generated/BuildSettings.h @ONLY)
