@@ -127,9 +127,22 @@ protected:
     }
 };
 
+// What a created index compares: its statement from ON on, blanks next to punctuation dropped
+// and other runs of blanks made one, so that only the spelling of the same key may differ. The
+// keys on expressions (address, e-mail and phone) show up only here.
+QString indexDefinition(const QVariant &sql) {
+    if (sql.isNull())
+        return QStringLiteral("<automatic>");
+    static const QRegularExpression on(QStringLiteral("\\sON\\s"));
+    static const QRegularExpression blanksByPunctuation(QStringLiteral("\\s*([(),])\\s*"));
+    QString definition = sql.toString().mid(sql.toString().indexOf(on)).simplified();
+    return definition.replace(blanksByPunctuation, QStringLiteral("\\1"));
+}
+
 // Tables with their columns (name, type, NOT NULL, default, key) and indexes (table, unique,
-// origin, partial, key columns), as PRAGMA table_info and index_list report them. Column order
-// is left out on purpose: added columns come last on an upgraded file.
+// origin, partial, key columns, definition), as PRAGMA table_info and index_list and the
+// schema table report them. Column order is left out on purpose: added columns come last on
+// an upgraded file.
 struct SchemaShape {
     QMap<QString, QSet<QString>> columns;
     QMap<QString, QString> indexes;
@@ -150,10 +163,12 @@ SchemaShape shapeOf(Database &db) {
             for (const DbRow &k :
                  db.query("SELECT name FROM pragma_index_info(?) ORDER BY seqno", {i["name"]}))
                 keys << (k["name"].isValid() ? k["name"].toString() : QStringLiteral("<expr>"));
+            const QVariant sql =
+                db.scalar("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?", {i["name"]});
             shape.indexes.insert(i["name"].toString(),
-                                 QString("%1 unique=%2 origin=%3 partial=%4 (%5)")
+                                 QString("%1 unique=%2 origin=%3 partial=%4 (%5) %6")
                                      .arg(name, i["unique"].toString(), i["origin"].toString(),
-                                          i["partial"].toString(), keys.join(',')));
+                                          i["partial"].toString(), keys.join(','), indexDefinition(sql)));
         }
     }
     return shape;
