@@ -214,6 +214,16 @@ const std::vector<CleanupCase> &cleanupCases() {
          "2|4",
          "ux_enderecos_cliente_cliente_composto",
          true},
+        {"SellersSharingAPersonIdKeepTheLowestIdAndTheOneOnAnOrder",
+         {"ux_vendedores_id_pessoa"},
+         {"INSERT INTO clientes (id, razao_social, data_criacao) VALUES (1, 'A', 'd')",
+          "INSERT INTO vendedores (id, id_pessoa, nome, data_criacao) VALUES (10, 5, 'a', 'd'), "
+          "(11, 5, 'b', 'd'), (12, 5, 'c', 'd'), (13, 6, 'd', 'd')",
+          kOrder + ") VALUES (1, 12, 1, 1, 'd', 'd')"},
+         "SELECT id FROM vendedores WHERE id >= 10 ORDER BY id",
+         "10|12|13",
+         "ux_vendedores_id_pessoa",
+         false},
         {"StoresShareACodeOnlyWithinOneTenantAndNullTenantIsEmpty",
          {"ux_lojas_tenant_codigo"},
          {"INSERT INTO lojas (id, nome, codigo, tenant_cnpj, data_criacao) VALUES (10, 'a', '1', 'A', 'd'), "
