@@ -65,8 +65,12 @@ struct Table {
 void createTableIfMissing(Database &db, const Table &table) {
     if (db.tableExists(table.name))
         return;
-    for (const QString &object : table.objects)
-        db.executeScript(DatabaseTables::createStatement(object));
+    // All or nothing: after a crash between the table and its index, every later start would
+    // find the table and never make the index.
+    db.transaction([&] {
+        for (const QString &object : table.objects)
+            db.executeScript(DatabaseTables::createStatement(object));
+    });
 }
 
 void tableCheck(Database &db, const QString &warning, const std::vector<Table> &tables) {
