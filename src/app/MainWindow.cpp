@@ -3,6 +3,7 @@
 #include "app/Navigator.h"
 #include "app/PlaceholderPage.h"
 #include "app/RouteObserver.h"
+#include "providers/AppStateProvider.h"
 #include "shared/theme/AppTheme.h"
 
 #include <QApplication>
@@ -33,6 +34,12 @@ void MainWindow::registerRoutes() {
     navigator_->registerRoute(QString::fromLatin1(kHomeRoute), placeholder(tr("Início"), kHomeRoute));
     navigator_->registerRoute(QString::fromLatin1(kConfigRoute),
                               placeholder(tr("Configurações"), kConfigRoute));
+}
+
+AppStateProvider &MainWindow::appState() {
+    if (!appState_)
+        appState_ = new AppStateProvider(this);
+    return *appState_;
 }
 
 void MainWindow::applyTheme() {

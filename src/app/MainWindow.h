@@ -2,6 +2,8 @@
 
 #include "providers/ThemeProvider.h"
 
+class AppStateProvider;
+
 #include <QMainWindow>
 
 #include <optional>
@@ -22,6 +24,8 @@ public:
 
     Navigator &navigator() { return *navigator_; }
     ThemeProvider &themeProvider() { return *theme_; }
+    // Made on first use (the first screen that reads it) and kept until the window goes.
+    AppStateProvider &appState();
 
 private:
     void registerRoutes();
@@ -31,5 +35,6 @@ private:
     QStackedWidget *stack_;
     Navigator *navigator_;
     ThemeProvider *theme_;
+    AppStateProvider *appState_ = nullptr;
     std::optional<ThemeProvider::ActiveTheme> appliedTheme_;
 };

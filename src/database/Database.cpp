@@ -220,11 +220,8 @@ static QVariant columnValue(sqlite3_stmt *stmt, int column) {
 
 DbRows Database::stepAll(sqlite3_stmt *stmt, const QString &sql) {
     DbRows rows;
-    const int columns = sqlite3_column_count(stmt);
+    int columns = 0;
     QStringList names;
-    names.reserve(columns);
-    for (int c = 0; c < columns; ++c)
-        names << QString::fromUtf8(sqlite3_column_name(stmt, c));
     for (;;) {
         const int rc = sqlite3_step(stmt);
         if (rc == SQLITE_DONE)
@@ -232,6 +229,14 @@ DbRows Database::stepAll(sqlite3_stmt *stmt, const QString &sql) {
         if (rc != SQLITE_ROW) {
             sqlite3_reset(stmt);
             fail(sql, rc);
+        }
+        // The columns are read after the first step: a cached statement is prepared again
+        // inside sqlite3_step when the schema changed, and "SELECT *" may then have other columns.
+        if (rows.isEmpty()) {
+            columns = sqlite3_column_count(stmt);
+            names.reserve(columns);
+            for (int c = 0; c < columns; ++c)
+                names << QString::fromUtf8(sqlite3_column_name(stmt, c));
         }
         DbRow row;
         for (int c = 0; c < columns; ++c)

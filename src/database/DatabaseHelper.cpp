@@ -353,10 +353,298 @@ int DatabaseHelper::updateTipoTelefone(const TipoTelefone &tipo) {
 
 // ---- Clients, contacts and client-store links (DatabaseClientes) ----
 
+QList<EnderecoCliente> DatabaseHelper::getEnderecosCliente(qint64 idCliente) {
+    return DatabaseClientes::getEnderecosCliente(*database(), idCliente);
+}
+
+std::optional<EnderecoCliente> DatabaseHelper::getEnderecoPadraoCliente(qint64 idCliente) {
+    return DatabaseClientes::getEnderecoPadraoCliente(*database(), idCliente);
+}
+
+qint64 DatabaseHelper::insertEnderecoCliente(const EnderecoCliente &endereco, const Clock &clock) {
+    return DatabaseClientes::insertEnderecoCliente(*database(), endereco, clock);
+}
+
+qint64 DatabaseHelper::updateEnderecoCliente(const EnderecoCliente &endereco, const Clock &clock) {
+    return DatabaseClientes::updateEnderecoCliente(*database(), endereco, clock);
+}
+
+void DatabaseHelper::setEnderecoPadrao(qint64 id, qint64 idCliente) {
+    DatabaseClientes::setEnderecoPadrao(*database(), id, idCliente);
+}
+
+int DatabaseHelper::deleteEnderecoCliente(qint64 id) {
+    return DatabaseClientes::deleteEnderecoCliente(*database(), id);
+}
+
+QList<TelefoneCliente> DatabaseHelper::getTelefonesCliente(qint64 idCliente) {
+    return DatabaseClientes::getTelefonesCliente(*database(), idCliente);
+}
+
+std::optional<TelefoneCliente> DatabaseHelper::getTelefonePadraoCliente(qint64 idCliente) {
+    return DatabaseClientes::getTelefonePadraoCliente(*database(), idCliente);
+}
+
+qint64 DatabaseHelper::insertTelefoneCliente(const TelefoneCliente &telefone, const Clock &clock) {
+    return DatabaseClientes::insertTelefoneCliente(*database(), telefone, clock);
+}
+
+int DatabaseHelper::updateTelefoneCliente(const TelefoneCliente &telefone) {
+    return DatabaseClientes::updateTelefoneCliente(*database(), telefone);
+}
+
+void DatabaseHelper::setTelefonePadrao(qint64 id, qint64 idCliente) {
+    DatabaseClientes::setTelefonePadrao(*database(), id, idCliente);
+}
+
+int DatabaseHelper::deleteTelefoneCliente(qint64 id) {
+    return DatabaseClientes::deleteTelefoneCliente(*database(), id);
+}
+
+QList<EmailCliente> DatabaseHelper::getEmailsCliente(qint64 idCliente) {
+    return DatabaseClientes::getEmailsCliente(*database(), idCliente);
+}
+
+qint64 DatabaseHelper::insertEmailCliente(const EmailCliente &email, const Clock &clock) {
+    return DatabaseClientes::insertEmailCliente(*database(), email, clock);
+}
+
+qint64 DatabaseHelper::updateEmailCliente(const EmailCliente &email, const Clock &clock) {
+    return DatabaseClientes::updateEmailCliente(*database(), email, clock);
+}
+
+void DatabaseHelper::setEmailPadrao(qint64 id, qint64 idCliente) {
+    DatabaseClientes::setEmailPadrao(*database(), id, idCliente);
+}
+
+int DatabaseHelper::deleteEmailCliente(qint64 id) {
+    return DatabaseClientes::deleteEmailCliente(*database(), id);
+}
+
 // ---- Products, packagings, prices and stock (DatabaseProdutos) ----
+
+QList<Produto> DatabaseHelper::searchProdutos(const SearchProdutosArgs &args) {
+    return DatabaseGeral::searchProdutos(*database(), args);
+}
+
+std::optional<Produto> DatabaseHelper::getProduto(qint64 id) {
+    return DatabaseProdutos::getProduto(*database(), id);
+}
+
+std::optional<Produto> DatabaseHelper::getProdutoByIdHadrel(qint64 idProdutoHadrel) {
+    return DatabaseProdutos::getProdutoByIdHadrel(*database(), idProdutoHadrel);
+}
+
+QList<Produto> DatabaseHelper::getAllProdutos() {
+    return DatabaseProdutos::getAllProdutos(*database());
+}
+
+int DatabaseHelper::updateProduto(const Produto &produto) {
+    return DatabaseProdutos::updateProduto(*database(), produto);
+}
+
+int DatabaseHelper::deleteProduto(qint64 id) {
+    return DatabaseProdutos::deleteProduto(*database(), id);
+}
+
+std::optional<ProdutoFoto> DatabaseHelper::getProdutoFotoPadrao(qint64 idProduto) {
+    return DatabaseProdutos::getProdutoFotoPadrao(*database(), idProduto);
+}
+
+QList<ProdutoFoto> DatabaseHelper::getProdutoFotosByProduto(qint64 idProduto) {
+    return DatabaseProdutos::getProdutoFotosByProduto(*database(), idProduto);
+}
+
+qint64 DatabaseHelper::insertProdutoFoto(const ProdutoFoto &foto) {
+    return DatabaseProdutos::insertProdutoFoto(*database(), foto);
+}
+
+int DatabaseHelper::updateProdutoFoto(const ProdutoFoto &foto) {
+    return DatabaseProdutos::updateProdutoFoto(*database(), foto);
+}
+
+QList<ProdutoEmbalagem> DatabaseHelper::getEmbalagensByProduto(qint64 idProduto) {
+    return DatabaseProdutos::getEmbalagensByProduto(*database(), idProduto);
+}
+
+int DatabaseHelper::deleteEmbalagensByProduto(qint64 idProduto) {
+    return DatabaseProdutos::deleteEmbalagensByProduto(*database(), idProduto);
+}
+
+std::optional<double> DatabaseHelper::getPrecoProdutoTabela(qint64 idProduto, qint64 idTabelaPreco) {
+    return DatabaseProdutos::getPrecoProdutoTabela(*database(), idProduto, idTabelaPreco);
+}
+
+QList<ProdutoTabelaPreco> DatabaseHelper::getPrecosTabelaByProduto(qint64 idProduto) {
+    return DatabaseGeral::getPrecosTabelaByProduto(*database(), idProduto);
+}
+
+QList<ProdutoEstoque> DatabaseHelper::getEstoqueByProduto(qint64 idProduto) {
+    return DatabaseGeral::getEstoqueByProduto(*database(), idProduto);
+}
+
+QList<ProdutoEstoque> DatabaseHelper::getAllProdutoEstoque() {
+    return DatabaseGeral::getAllProdutoEstoque(*database());
+}
 
 // ---- Orders, items and order history (DatabasePedidos) ----
 
+std::optional<Pedido> DatabaseHelper::getPedido(qint64 id) {
+    return DatabasePedidos::getPedido(*database(), id);
+}
+
+QList<Pedido> DatabaseHelper::getAllPedidos() {
+    return DatabasePedidos::getAllPedidos(*database());
+}
+
+QList<Pedido> DatabaseHelper::getPedidosByRota(qint64 idRota) {
+    return DatabasePedidos::getPedidosByRota(*database(), idRota);
+}
+
+QList<Pedido> DatabaseHelper::getPedidosComFiltros(const PedidosComFiltrosArgs &args) {
+    return DatabasePedidos::getPedidosComFiltros(*database(), args);
+}
+
+qint64 DatabaseHelper::insertPedido(const Pedido &pedido) {
+    return DatabasePedidos::insertPedido(*database(), pedido);
+}
+
+int DatabaseHelper::updatePedido(const Pedido &pedido) {
+    return DatabasePedidos::updatePedido(*database(), pedido);
+}
+
+int DatabaseHelper::deletePedido(qint64 id) {
+    return DatabasePedidos::deletePedido(*database(), id);
+}
+
+void DatabaseHelper::deleteAllPedidos() {
+    DatabasePedidos::deleteAllPedidos(*database());
+}
+
+QList<PedidoItem> DatabaseHelper::getPedidoItensByPedido(qint64 idPedido) {
+    return DatabasePedidos::getPedidoItensByPedido(*database(), idPedido);
+}
+
+qint64 DatabaseHelper::insertPedidoItem(const PedidoItem &item) {
+    return DatabasePedidos::insertPedidoItem(*database(), item);
+}
+
+int DatabaseHelper::deletePedidoItensByPedido(qint64 idPedido) {
+    return DatabasePedidos::deletePedidoItensByPedido(*database(), idPedido);
+}
+
+QList<qint64> DatabaseHelper::substituirItensPedido(qint64 idPedido, const QList<PedidoItem> &itens) {
+    return DatabasePedidos::substituirItensPedido(*database(), idPedido, itens);
+}
+
+QList<PedidoHistorico> DatabaseHelper::getHistoricoPedido(qint64 idPedido) {
+    return DatabasePedidos::getHistoricoPedido(*database(), idPedido);
+}
+
+qint64 DatabaseHelper::insertPedidoHistorico(const PedidoHistorico &historico) {
+    return DatabasePedidos::insertPedidoHistorico(*database(), historico);
+}
+
+DbRows DatabaseHelper::getUltimosItensPedidosByCliente(qint64 idCliente) {
+    return DatabasePedidos::getUltimosItensPedidosByCliente(*database(), idCliente);
+}
+
+QMap<qint64, int> DatabaseHelper::countPedidosGroupByCliente() {
+    return DatabasePedidos::countPedidosGroupByCliente(*database());
+}
+
 // ---- Routes and route runs (DatabaseRotas) ----
 
+std::optional<Rota> DatabaseHelper::getRota(qint64 id) {
+    return DatabaseRotas::getRota(*database(), id);
+}
+
+QList<Rota> DatabaseHelper::getRotasByVendedorAndLoja(qint64 idVendedor, qint64 idLoja) {
+    return DatabaseRotas::getRotasByVendedorAndLoja(*database(), idVendedor, idLoja);
+}
+
+qint64 DatabaseHelper::insertRota(const Rota &rota) {
+    return DatabaseRotas::insertRota(*database(), rota);
+}
+
+int DatabaseHelper::updateRota(const Rota &rota) {
+    return DatabaseRotas::updateRota(*database(), rota);
+}
+
+int DatabaseHelper::deleteRota(qint64 id) {
+    return DatabaseRotas::deleteRota(*database(), id);
+}
+
+QList<RotaCliente> DatabaseHelper::getRotaClientesByRota(qint64 idRota) {
+    return DatabaseRotas::getRotaClientesByRota(*database(), idRota);
+}
+
+qint64 DatabaseHelper::insertRotaCliente(const RotaCliente &cliente) {
+    return DatabaseRotas::insertRotaCliente(*database(), cliente);
+}
+
+int DatabaseHelper::deleteRotaClientesByRota(qint64 idRota) {
+    return DatabaseRotas::deleteRotaClientesByRota(*database(), idRota);
+}
+
+std::optional<RotaExecucao> DatabaseHelper::getRotaExecucaoHoje(qint64 idRota, const Clock &clock) {
+    return DatabaseRotas::getRotaExecucaoHoje(*database(), idRota, clock);
+}
+
+StatusRota DatabaseHelper::getStatusRota(qint64 idRota, const Clock &clock) {
+    return DatabaseRotas::getStatusRota(*database(), idRota, clock);
+}
+
+qint64 DatabaseHelper::insertRotaExecucao(const RotaExecucao &execucao) {
+    return DatabaseRotas::insertRotaExecucao(*database(), execucao);
+}
+
+int DatabaseHelper::updateRotaExecucao(const RotaExecucao &execucao) {
+    return DatabaseRotas::updateRotaExecucao(*database(), execucao);
+}
+
+QList<RotaExecucao> DatabaseHelper::getExecucoesByData(const QDate &dia) {
+    return DatabaseRotas::getExecucoesByData(*database(), dia);
+}
+
+QList<RotaExecucao> DatabaseHelper::getExecucoesByPeriodo(const QDate &inicio, const QDate &fim) {
+    return DatabaseRotas::getExecucoesByPeriodo(*database(), inicio, fim);
+}
+
+QList<RotaExecucaoStatus> DatabaseHelper::getRotaExecucaoStatus(qint64 idExecucao) {
+    return DatabaseRotas::getRotaExecucaoStatus(*database(), idExecucao);
+}
+
+qint64 DatabaseHelper::insertOrUpdateRotaExecucaoStatus(const RotaExecucaoStatus &status) {
+    return DatabaseRotas::insertOrUpdateRotaExecucaoStatus(*database(), status);
+}
+
+void DatabaseHelper::deleteRotaExecucaoStatus(qint64 id) {
+    DatabaseRotas::deleteRotaExecucaoStatus(*database(), id);
+}
+
 // ---- Synchronisation bookkeeping (sync_control) ----
+
+void DatabaseHelper::registrarSincronizacao(const QString &tipoSync, const Clock &clock) {
+    DatabaseSyncControl::registrarSincronizacao(*database(), tipoSync, clock);
+}
+
+void DatabaseHelper::registrarSincronizacaoEm(const QString &tipoSync, const QDateTime &instante) {
+    DatabaseSyncControl::registrarSincronizacaoEm(*database(), tipoSync, instante);
+}
+
+std::optional<QDateTime> DatabaseHelper::getUltimaSincronizacao(const QString &tipoSync) {
+    return DatabaseSyncControl::getUltimaSincronizacao(*database(), tipoSync);
+}
+
+bool DatabaseHelper::podeSincronizar(const QString &tipoSync, int dias, const Clock &clock) {
+    return DatabaseSyncControl::podeSincronizar(*database(), tipoSync, dias, clock);
+}
+
+std::optional<QDateTime> DatabaseHelper::getUltimaSincronizacaoGeral() {
+    return DatabaseSyncControl::getUltimaSincronizacaoGeral(*database());
+}
+
+void DatabaseHelper::resetarSincronizacao() {
+    DatabaseSyncControl::resetarSincronizacao(*database());
+}

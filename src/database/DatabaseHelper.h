@@ -7,6 +7,7 @@
 #include "database/modules/DatabasePedidos.h"
 #include "database/modules/DatabaseProdutos.h"
 #include "database/modules/DatabaseRotas.h"
+#include "database/modules/DatabaseSyncControl.h"
 
 #include <QString>
 
@@ -105,15 +106,96 @@ public:
     // ---- end of reference and commercial data ----
 
     // ---- Clients, contacts and client-store links (DatabaseClientes) ----
+    // Each forwards to the DatabaseClientes routine of the same name, whose header gives the
+    // rules (upserts, defaults, link states); errors reach the caller.
+    QList<EnderecoCliente> getEnderecosCliente(qint64 idCliente);
+    std::optional<EnderecoCliente> getEnderecoPadraoCliente(qint64 idCliente);
+    qint64 insertEnderecoCliente(const EnderecoCliente &endereco, const Clock &clock = Clock::system());
+    qint64 updateEnderecoCliente(const EnderecoCliente &endereco, const Clock &clock = Clock::system());
+    void setEnderecoPadrao(qint64 id, qint64 idCliente);
+    int deleteEnderecoCliente(qint64 id);
+    QList<TelefoneCliente> getTelefonesCliente(qint64 idCliente);
+    std::optional<TelefoneCliente> getTelefonePadraoCliente(qint64 idCliente);
+    qint64 insertTelefoneCliente(const TelefoneCliente &telefone, const Clock &clock = Clock::system());
+    int updateTelefoneCliente(const TelefoneCliente &telefone);
+    void setTelefonePadrao(qint64 id, qint64 idCliente);
+    int deleteTelefoneCliente(qint64 id);
+    QList<EmailCliente> getEmailsCliente(qint64 idCliente);
+    qint64 insertEmailCliente(const EmailCliente &email, const Clock &clock = Clock::system());
+    qint64 updateEmailCliente(const EmailCliente &email, const Clock &clock = Clock::system());
+    void setEmailPadrao(qint64 id, qint64 idCliente);
+    int deleteEmailCliente(qint64 id);
 
     // ---- Products, packagings, prices and stock (DatabaseProdutos) ----
+    // Each forwards to the routine of the same name (the catalogue search and the price and stock
+    // lists of a product are DatabaseGeral's); errors reach the caller.
+    QList<Produto> searchProdutos(const SearchProdutosArgs &args);
+    std::optional<Produto> getProduto(qint64 id);
+    std::optional<Produto> getProdutoByIdHadrel(qint64 idProdutoHadrel);
+    QList<Produto> getAllProdutos();
+    int updateProduto(const Produto &produto);
+    int deleteProduto(qint64 id);
+    std::optional<ProdutoFoto> getProdutoFotoPadrao(qint64 idProduto);
+    QList<ProdutoFoto> getProdutoFotosByProduto(qint64 idProduto);
+    qint64 insertProdutoFoto(const ProdutoFoto &foto);
+    int updateProdutoFoto(const ProdutoFoto &foto);
+    QList<ProdutoEmbalagem> getEmbalagensByProduto(qint64 idProduto);
+    int deleteEmbalagensByProduto(qint64 idProduto);
+    std::optional<double> getPrecoProdutoTabela(qint64 idProduto, qint64 idTabelaPreco);
+    QList<ProdutoTabelaPreco> getPrecosTabelaByProduto(qint64 idProduto);
+    QList<ProdutoEstoque> getEstoqueByProduto(qint64 idProduto);
+    QList<ProdutoEstoque> getAllProdutoEstoque();
 
     // ---- Orders, items and order history (DatabasePedidos) ----
+    // Each forwards to the DatabasePedidos routine of the same name; errors reach the caller.
+    std::optional<Pedido> getPedido(qint64 id);
+    QList<Pedido> getAllPedidos();
+    QList<Pedido> getPedidosByRota(qint64 idRota);
+    QList<Pedido> getPedidosComFiltros(const PedidosComFiltrosArgs &args);
+    qint64 insertPedido(const Pedido &pedido);
+    int updatePedido(const Pedido &pedido);
+    int deletePedido(qint64 id);
+    void deleteAllPedidos();
+    QList<PedidoItem> getPedidoItensByPedido(qint64 idPedido);
+    qint64 insertPedidoItem(const PedidoItem &item);
+    int deletePedidoItensByPedido(qint64 idPedido);
+    // The order's lines replaced in one transaction (see DatabasePedidos::substituirItensPedido).
+    QList<qint64> substituirItensPedido(qint64 idPedido, const QList<PedidoItem> &itens);
+    QList<PedidoHistorico> getHistoricoPedido(qint64 idPedido);
+    qint64 insertPedidoHistorico(const PedidoHistorico &historico);
+    DbRows getUltimosItensPedidosByCliente(qint64 idCliente);
+    QMap<qint64, int> countPedidosGroupByCliente();
 
     // ---- Routes and route runs (DatabaseRotas) ----
+    // Each opens the connection if needed and forwards to the DatabaseRotas routine of the same
+    // name; errors reach the caller. "Today" comes from the clock.
+    std::optional<Rota> getRota(qint64 id);
+    QList<Rota> getRotasByVendedorAndLoja(qint64 idVendedor, qint64 idLoja);
+    qint64 insertRota(const Rota &rota);
+    int updateRota(const Rota &rota);
+    int deleteRota(qint64 id);
+    QList<RotaCliente> getRotaClientesByRota(qint64 idRota);
+    qint64 insertRotaCliente(const RotaCliente &cliente);
+    int deleteRotaClientesByRota(qint64 idRota);
+    std::optional<RotaExecucao> getRotaExecucaoHoje(qint64 idRota, const Clock &clock = Clock::system());
+    StatusRota getStatusRota(qint64 idRota, const Clock &clock = Clock::system());
+    qint64 insertRotaExecucao(const RotaExecucao &execucao);
+    int updateRotaExecucao(const RotaExecucao &execucao);
+    QList<RotaExecucao> getExecucoesByData(const QDate &dia);
+    QList<RotaExecucao> getExecucoesByPeriodo(const QDate &inicio, const QDate &fim);
+    QList<RotaExecucaoStatus> getRotaExecucaoStatus(qint64 idExecucao);
+    qint64 insertOrUpdateRotaExecucaoStatus(const RotaExecucaoStatus &status);
+    void deleteRotaExecucaoStatus(qint64 id);
 
     // ---- Synchronisation bookkeeping (sync_control) ----
-
+    // A failure to open the database reaches the caller; after that, see DatabaseSyncControl:
+    // only resetarSincronizacao lets a failure through.
+    void registrarSincronizacao(const QString &tipoSync, const Clock &clock = Clock::system());
+    void registrarSincronizacaoEm(const QString &tipoSync, const QDateTime &instante);
+    std::optional<QDateTime> getUltimaSincronizacao(const QString &tipoSync);
+    bool podeSincronizar(const QString &tipoSync, int dias, const Clock &clock = Clock::system());
+    std::optional<QDateTime> getUltimaSincronizacaoGeral();
+    void resetarSincronizacao();
 
     // Test seam: replaces the create, upgrade and start-up steps (closes any open connection).
     void setLifecycle(DatabaseLifecycle lifecycle);

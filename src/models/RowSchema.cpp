@@ -34,7 +34,7 @@ bool isReal(const QVariant &value) {
 std::optional<qint64> ValueTraits<qint64>::read(const QVariant &value, ReadFlags flags) {
     if (isInteger(value))
         return value.toLongLong();
-    if (flags.lenient && isReal(value)) {
+    if ((flags.lenient || flags.truncateReal) && isReal(value)) {
         const double truncated = std::trunc(value.toDouble());
         if (std::isfinite(truncated) && std::abs(truncated) < 9.2e18)
             return qint64(truncated);

@@ -28,10 +28,13 @@ template <typename T> struct Default { T value; };
 struct Lenient {};
 // A real column also takes an integer.
 struct IntegerAsReal {};
+// An integer column also takes a real, truncated toward zero; other kinds still fail.
+struct TruncateReal {};
 
 struct ReadFlags {
     bool lenient = false;
     bool integerAsReal = false;
+    bool truncateReal = false;
 };
 
 // How one C++ value type is read from and written to a row value. read() answers none for a
@@ -106,6 +109,7 @@ template <typename Value> struct ColumnTags {
     template <typename T> void apply(const Default<T> &tag) { fallback = Value(tag.value); }
     void apply(Lenient) { flags.lenient = true; }
     void apply(IntegerAsReal) { flags.integerAsReal = true; }
+    void apply(TruncateReal) { flags.truncateReal = true; }
 };
 
 template <typename Model, typename Member, typename... Tags>

@@ -40,6 +40,17 @@ TEST_F(DatabaseTest, ValuesRoundTripWithTheirKinds) {
     EXPECT_EQ(rows[1]["data"].toLongLong(), 1);
 }
 
+TEST_F(DatabaseTest, CachedSelectSeesTheColumnsOfTheCurrentSchema) {
+    db->insert("INSERT INTO t (name, value, data) VALUES ('a', 1.5, x'01')");
+    ASSERT_EQ(db->query("SELECT * FROM t").first().size(), 4);
+    db->execute("ALTER TABLE t DROP COLUMN value");
+    db->execute("ALTER TABLE t ADD COLUMN extra TEXT DEFAULT 'x'");
+    const DbRow row = db->query("SELECT * FROM t").first();
+    EXPECT_EQ(row.keys(), QStringList({"data", "extra", "id", "name"}));
+    EXPECT_EQ(row.value("data"), QByteArray("\x01")) << "each value under its own column";
+    EXPECT_EQ(row.value("extra"), "x");
+}
+
 TEST_F(DatabaseTest, InsertReturnsIdOrZeroWhenIgnored) {
     const qint64 first = db->insert("INSERT INTO t (name) VALUES (?)", {"a"});
     EXPECT_GT(first, 0);

@@ -399,3 +399,37 @@ int DatabaseGeral::getMaxOrdemTabelaPreco(Database &db) {
 void DatabaseGeral::updateTabelasPrecoOrdem(Database &db, const QList<qint64> &ids) {
     gravarOrdem(db, QStringLiteral("tabelas_preco"), ids);
 }
+
+// ---- Product reads
+
+QList<Produto> DatabaseGeral::searchProdutos(Database &db, const SearchProdutosArgs &args) {
+    QString sql = QStringLiteral("SELECT * FROM produtos WHERE 1=1");
+    QVariantList params;
+    if (args.termo && !args.termo->isEmpty()) {
+        sql += QStringLiteral(" AND (descricao LIKE ? OR codigo LIKE ? OR codigo_barras LIKE ?)");
+        const QString padrao = QLatin1Char('%') + *args.termo + QLatin1Char('%');
+        params << padrao << padrao << padrao;
+    }
+    if (args.somenteComEstoque.value_or(false) && args.codFilial) {
+        sql += QStringLiteral(" AND id IN (SELECT DISTINCT id_produto FROM produtos_estoque "
+                              "WHERE cod_filial = ? AND saldo_atual > 0)");
+        params << *args.codFilial;
+    }
+    sql += QStringLiteral(" ORDER BY descricao LIMIT ? OFFSET ?");
+    params << kProdutosPorPagina << args.offset;
+    return RowModelAccess::list<Produto>(db.query(sql, params));
+}
+
+QList<ProdutoTabelaPreco> DatabaseGeral::getPrecosTabelaByProduto(Database &db, qint64 idProduto) {
+    return RowModelAccess::list<ProdutoTabelaPreco>(
+        db.query(QStringLiteral("SELECT * FROM produtos_tabelas_preco WHERE id_produto = ?"), {idProduto}));
+}
+
+QList<ProdutoEstoque> DatabaseGeral::getEstoqueByProduto(Database &db, qint64 idProduto) {
+    return RowModelAccess::list<ProdutoEstoque>(
+        db.query(QStringLiteral("SELECT * FROM produtos_estoque WHERE id_produto = ?"), {idProduto}));
+}
+
+QList<ProdutoEstoque> DatabaseGeral::getAllProdutoEstoque(Database &db) {
+    return RowModelAccess::list<ProdutoEstoque>(db.query(QStringLiteral("SELECT * FROM produtos_estoque")));
+}

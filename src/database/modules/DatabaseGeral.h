@@ -6,6 +6,9 @@
 #include "models/ConfigPostgres.h"
 #include "models/FormaPagamento.h"
 #include "models/Loja.h"
+#include "models/Produto.h"
+#include "models/ProdutoEstoque.h"
+#include "models/ProdutoTabelaPreco.h"
 #include "models/TabelaPreco.h"
 #include "models/Usuario.h"
 #include "models/Vendedor.h"
@@ -16,6 +19,19 @@
 #include <optional>
 
 class Database;
+
+// One page of the product catalogue (DatabaseGeral::searchProdutos), by name:
+// searchProdutos(db, {.termo = texto, .offset = pagina * kProdutosPorPagina}).
+struct SearchProdutosArgs {
+    // Only products with a positive balance in codFilial; without a branch it filters nothing.
+    std::optional<bool> somenteComEstoque{};
+    // Matched anywhere in the description, code or barcode, as typed (not trimmed). SQLite's
+    // LIKE folds ASCII letters only (caf finds CAFÉ, É does not find é); a % or _ typed in the
+    // term acts as a wildcard, which only widens the user's own search.
+    std::optional<QString> termo{};
+    std::optional<qint64> codFilial{};
+    int offset = 0;
+};
 
 // Data access of the reference and commercial tables: stores, sellers, users, the ERP API
 // configuration row, the lock PIN, cities, payment forms and conditions, and price tables. Stateless; every
@@ -103,6 +119,15 @@ public:
     static int updateTabelaPreco(Database &db, const TabelaPreco &tabela);
     static int getMaxOrdemTabelaPreco(Database &db);
     static void updateTabelasPrecoOrdem(Database &db, const QList<qint64> &ids);
+
+    // Product reads shared by the catalogue, the picker and the order form. The price and stock
+    // lists come in no particular order.
+    static constexpr int kProdutosPorPagina = 60;
+    // Up to kProdutosPorPagina products by description, from args.offset.
+    static QList<Produto> searchProdutos(Database &db, const SearchProdutosArgs &args);
+    static QList<ProdutoTabelaPreco> getPrecosTabelaByProduto(Database &db, qint64 idProduto);
+    static QList<ProdutoEstoque> getEstoqueByProduto(Database &db, qint64 idProduto);
+    static QList<ProdutoEstoque> getAllProdutoEstoque(Database &db);
 
     // The digits of a CNPJ; none for none or a text without digits.
     static std::optional<QString> normalizarCnpj(const std::optional<QString> &cnpj);

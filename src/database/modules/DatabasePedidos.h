@@ -1,13 +1,81 @@
 #pragma once
 
+#include "database/Database.h"
+#include "models/Pedido.h"
+#include "models/PedidoHistorico.h"
+#include "models/PedidoItem.h"
+
+#include <QDate>
 #include <QList>
+#include <QMap>
 
 #include <optional>
 
 class Database;
 
+// The order list's query (DatabasePedidos::getPedidosComFiltros), by name:
+// getPedidosComFiltros(db, {.idVendedor = v, .idLoja = l, .dataInicio = d0, .dataFim = d1, .filtro = texto}).
+struct PedidosComFiltrosArgs {
+    qint64 idVendedor = 0;
+    qint64 idLoja = 0;
+    // Whole local days, both included: from dataInicio 00:00 up to (not including) the
+    // midnight that starts the day after dataFim. A start after the end finds nothing.
+    QDate dataInicio{};
+    QDate dataFim{};
+    // The order list's search text (trimmed, none when blank). Everything but ASCII letters,
+    // digits, '_' and white space is dropped before it is matched anywhere in the client's
+    // company name, trade name, CNPJ or CPF and in the order's own and ERP codes: a CNPJ typed
+    // with punctuation searches its digits, "São" searches "So". SQLite's LIKE folds ASCII
+    // letters only, and a '_' left in the text matches any one character.
+    std::optional<QString> filtro{};
+};
+
 // Data access of orders, their items and their change history. Stateless; every routine takes the connection
-// first, and errors reach the caller.
+// first, and errors (DatabaseError, RowConversionError) reach the caller. Order lists come newest
+// data_pedido first. The status texts are the callers' business; nothing here reads them.
 class DatabasePedidos {
 public:
+    static std::optional<Pedido> getPedido(Database &db, qint64 id);
+    static QList<Pedido> getAllPedidos(Database &db);
+    // Every order of the route, whatever its date and status.
+    static QList<Pedido> getPedidosByRota(Database &db, qint64 idRota);
+    // The orders of one seller and store in a period; unpaged (the list asks for one period).
+    static QList<Pedido> getPedidosComFiltros(Database &db, const PedidosComFiltrosArgs &args);
+
+    // Both first run the start-up checks of the later-added pedidos columns (they add what a
+    // restored older file lacks and backfill cod_filial and id_pessoa_cliente; their own
+    // failures are logged and never stop the write). Insert gives the new row id; update writes
+    // every column to the row with the order's id and gives the rows changed (0 without id).
+    static qint64 insertPedido(Database &db, const Pedido &pedido);
+    static int updatePedido(Database &db, const Pedido &pedido);
+    // The order's items and change log go with it (cascading foreign keys).
+    static int deletePedido(Database &db, qint64 id);
+    // Every order with its items and change log, all or nothing.
+    static void deleteAllPedidos(Database &db);
+
+    // In insertion order.
+    static QList<PedidoItem> getPedidoItensByPedido(Database &db, qint64 idPedido);
+    static qint64 insertPedidoItem(Database &db, const PedidoItem &item);
+    static int deletePedidoItensByPedido(Database &db, qint64 idPedido);
+    // Replaces the order's lines with these, in one transaction: when any line cannot be
+    // written the order keeps its former lines. Each line is written under idPedido whatever
+    // its own idPedido; a line with an id keeps it. Gives the row ids in the given order.
+    // Prefer it to deletePedidoItensByPedido followed by insertPedidoItem.
+    static QList<qint64> substituirItensPedido(Database &db, qint64 idPedido, const QList<PedidoItem> &itens);
+
+    // Newest change first.
+    static QList<PedidoHistorico> getHistoricoPedido(Database &db, qint64 idPedido);
+    static qint64 insertPedidoHistorico(Database &db, const PedidoHistorico &historico);
+
+    // The client's previously ordered products for the order form's history page: one row per
+    // product, at most kUltimosItensLimite, most recently ordered first, from orders of any
+    // status, store or seller. Keys: id_produto, quantidade, preco_unitario, preco_negociado,
+    // desconto_percentual, desconto_valor, acrescimo_percentual, acrescimo_valor, valor_total
+    // (taken from the product's line in its latest order) and data_ultimo_pedido (that order's
+    // data_pedido text). Raw rows, not models.
+    static constexpr int kUltimosItensLimite = 50;
+    static DbRows getUltimosItensPedidosByCliente(Database &db, qint64 idCliente);
+
+    // Local client id -> number of its orders; clients without orders are absent.
+    static QMap<qint64, int> countPedidosGroupByCliente(Database &db);
 };

@@ -1,0 +1,152 @@
+#include "database/modules/DatabasePedidos.h"
+
+#include "database/DatabaseMigrations.h"
+#include "database/RowModelAccess.h"
+#include "utils/DateTimeCodec.h"
+
+using Access = RowModelAccess;
+
+namespace {
+
+// Orders with the same date come newest row first, so that lists do not reshuffle.
+const QString kMaisRecentes = QStringLiteral(" ORDER BY data_pedido DESC, id DESC");
+
+// The columns that later releases added to pedidos, and their backfills. A restored backup of
+// an older release may lack them, and the model writes every one.
+void garantirColunasPedidos(Database &db) {
+    DatabaseMigrations::verificarEaplicarMigracaoCodPedVendaHadrel(db);
+    DatabaseMigrations::verificarEaplicarMigracaoIdPessoaClientePedido(db);
+    DatabaseMigrations::verificarEaplicarMigracaoClienteSnapshotPedido(db);
+    DatabaseMigrations::verificarEaplicarMigracaoCodFilialPedido(db);
+    DatabaseMigrations::verificarEaplicarMigracaoPedidoAlteradoViaErp(db);
+}
+
+// Keeps ASCII letters, digits, '_' and white space.
+QString limparFiltro(const QString &texto) {
+    QString limpo;
+    limpo.reserve(texto.size());
+    for (const QChar c : texto) {
+        const char16_t u = c.unicode();
+        const bool ascii = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9');
+        if (ascii || u == u'_' || c.isSpace())
+            limpo += c;
+    }
+    return limpo;
+}
+
+} // namespace
+
+std::optional<Pedido> DatabasePedidos::getPedido(Database &db, qint64 id) {
+    return Access::byId<Pedido>(db, id);
+}
+
+QList<Pedido> DatabasePedidos::getAllPedidos(Database &db) {
+    return Access::list<Pedido>(db.query(QStringLiteral("SELECT * FROM pedidos") + kMaisRecentes));
+}
+
+QList<Pedido> DatabasePedidos::getPedidosByRota(Database &db, qint64 idRota) {
+    return Access::list<Pedido>(
+        db.query(QStringLiteral("SELECT * FROM pedidos WHERE id_rota = ?") + kMaisRecentes, {idRota}));
+}
+
+QList<Pedido> DatabasePedidos::getPedidosComFiltros(Database &db, const PedidosComFiltrosArgs &args) {
+    // The end bound is the next day's own midnight, not the start plus 24 hours: on a day when
+    // the clocks went back the day is 25 hours long, and its last hour would be lost.
+    const QString inicio = DateTimeCodec::toIso(args.dataInicio.startOfDay());
+    const QString fim = DateTimeCodec::toIso(args.dataFim.addDays(1).startOfDay());
+    QString sql = QStringLiteral("SELECT p.* FROM pedidos p");
+    QString where = QStringLiteral(
+        " WHERE p.id_vendedor = ? AND p.id_loja = ? AND p.data_pedido >= ? AND p.data_pedido < ?");
+    QVariantList params{args.idVendedor, args.idLoja, inicio, fim};
+    if (args.filtro && !args.filtro->isEmpty()) {
+        sql += QStringLiteral(" LEFT JOIN clientes c ON p.id_cliente = c.id");
+        where += QStringLiteral(" AND (c.razao_social LIKE ? OR c.nome_fantasia LIKE ? OR c.cnpj LIKE ? "
+                                "OR c.cpf LIKE ? OR p.codigo LIKE ? OR p.cod_ped_venda_hadrel LIKE ?)");
+        const QString padrao = QLatin1Char('%') + limparFiltro(*args.filtro) + QLatin1Char('%');
+        for (int i = 0; i < 6; ++i)
+            params << padrao;
+    }
+    return Access::list<Pedido>(
+        db.query(sql + where + QStringLiteral(" ORDER BY p.data_pedido DESC, p.id DESC"), params));
+}
+
+qint64 DatabasePedidos::insertPedido(Database &db, const Pedido &pedido) {
+    garantirColunasPedidos(db);
+    return Access::insert(db, pedido);
+}
+
+int DatabasePedidos::updatePedido(Database &db, const Pedido &pedido) {
+    garantirColunasPedidos(db);
+    return Access::updateById(db, pedido);
+}
+
+int DatabasePedidos::deletePedido(Database &db, qint64 id) {
+    return db.remove(QStringLiteral("DELETE FROM pedidos WHERE id = ?"), {id});
+}
+
+void DatabasePedidos::deleteAllPedidos(Database &db) {
+    db.transaction([&] {
+        db.remove(QStringLiteral("DELETE FROM pedidos_itens"));
+        db.remove(QStringLiteral("DELETE FROM pedidos"));
+    });
+}
+
+QList<PedidoItem> DatabasePedidos::getPedidoItensByPedido(Database &db, qint64 idPedido) {
+    return Access::list<PedidoItem>(
+        db.query(QStringLiteral("SELECT * FROM pedidos_itens WHERE id_pedido = ? ORDER BY id"), {idPedido}));
+}
+
+qint64 DatabasePedidos::insertPedidoItem(Database &db, const PedidoItem &item) {
+    return Access::insert(db, item);
+}
+
+int DatabasePedidos::deletePedidoItensByPedido(Database &db, qint64 idPedido) {
+    return db.remove(QStringLiteral("DELETE FROM pedidos_itens WHERE id_pedido = ?"), {idPedido});
+}
+
+QList<qint64> DatabasePedidos::substituirItensPedido(Database &db, qint64 idPedido,
+                                                     const QList<PedidoItem> &itens) {
+    return db.transaction([&] {
+        deletePedidoItensByPedido(db, idPedido);
+        QList<qint64> ids;
+        ids.reserve(itens.size());
+        for (PedidoItem item : itens) {
+            item.idPedido = idPedido;
+            ids << insertPedidoItem(db, item);
+        }
+        return ids;
+    });
+}
+
+QList<PedidoHistorico> DatabasePedidos::getHistoricoPedido(Database &db, qint64 idPedido) {
+    return Access::list<PedidoHistorico>(
+        db.query(QStringLiteral("SELECT * FROM historico_pedidos WHERE id_pedido = ? "
+                                "ORDER BY data_alteracao DESC, id DESC"),
+                 {idPedido}));
+}
+
+qint64 DatabasePedidos::insertPedidoHistorico(Database &db, const PedidoHistorico &historico) {
+    return Access::insert(db, historico);
+}
+
+DbRows DatabasePedidos::getUltimosItensPedidosByCliente(Database &db, qint64 idCliente) {
+    // With a single MAX() aggregate SQLite takes the bare columns from the row holding the
+    // maximum, so each product's prices are those of its latest order.
+    return db.query(
+        QStringLiteral("SELECT pi.id_produto, pi.quantidade, pi.preco_unitario, pi.preco_negociado, "
+                       "pi.desconto_percentual, pi.desconto_valor, pi.acrescimo_percentual, "
+                       "pi.acrescimo_valor, pi.valor_total, MAX(p.data_pedido) AS data_ultimo_pedido "
+                       "FROM pedidos_itens pi INNER JOIN pedidos p ON pi.id_pedido = p.id "
+                       "WHERE p.id_cliente = ? GROUP BY pi.id_produto "
+                       "ORDER BY data_ultimo_pedido DESC LIMIT ?"),
+        {idCliente, kUltimosItensLimite});
+}
+
+QMap<qint64, int> DatabasePedidos::countPedidosGroupByCliente(Database &db) {
+    QMap<qint64, int> contagem;
+    for (const DbRow &row : db.query(QStringLiteral("SELECT id_cliente, COUNT(*) AS c FROM pedidos "
+                                                    "WHERE id_cliente IS NOT NULL GROUP BY id_cliente")))
+        contagem.insert(row.value(QStringLiteral("id_cliente")).toLongLong(),
+                        int(row.value(QStringLiteral("c")).toLongLong()));
+    return contagem;
+}

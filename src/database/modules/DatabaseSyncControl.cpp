@@ -1,0 +1,157 @@
+#include "database/modules/DatabaseSyncControl.h"
+
+#include "database/Database.h"
+#include "database/DatabaseTables.h"
+#include "utils/DateTimeCodec.h"
+
+#include <QDebug>
+
+#include <stdexcept>
+
+namespace {
+
+constexpr qint64 kMsPorDia = 86400000;
+
+void avisar(const QString &mensagem, const std::exception &e) {
+    qWarning().noquote() << mensagem + QString::fromUtf8(e.what());
+}
+
+// Look-up and write in one transaction, so that two recordings of a new key cannot both insert.
+void gravar(Database &db, const QString &tipoSync, const QString &quando) {
+    db.transaction([&] {
+        const QVariant id =
+            db.scalar(QStringLiteral("SELECT id FROM sync_control WHERE tipo_sync = ? LIMIT 1"), {tipoSync});
+        if (!id.isNull())
+            db.execute(
+                QStringLiteral("UPDATE sync_control SET ultima_sincronizacao = ?, data_atualizacao = ? "
+                               "WHERE tipo_sync = ?"),
+                {quando, quando, tipoSync});
+        else
+            db.execute(
+                QStringLiteral("INSERT INTO sync_control (tipo_sync, ultima_sincronizacao, data_criacao, "
+                               "data_atualizacao) VALUES (?, ?, ?, ?)"),
+                {tipoSync, quando, quando, quando});
+    });
+}
+
+std::optional<QDateTime> lerInstante(const QVariant &valor) {
+    if (valor.typeId() != QMetaType::QString)
+        return std::nullopt;
+    return DateTimeCodec::fromIso(valor.toString());
+}
+
+QDateTime exigirInstante(const QVariant &valor) {
+    if (const std::optional<QDateTime> instante = lerInstante(valor))
+        return *instante;
+    throw std::runtime_error(QStringLiteral("data inválida: \"%1\"").arg(valor.toString()).toStdString());
+}
+
+bool textoVazio(const QVariant &valor) {
+    return valor.isNull() || valor.toString().isEmpty();
+}
+
+} // namespace
+
+void DatabaseSyncControl::registrarSincronizacao(Database &db, const QString &tipoSync, const Clock &clock) {
+    const QString agora = DateTimeCodec::toIso(clock.now().toLocalTime());
+    try {
+        gravar(db, tipoSync, agora);
+    } catch (const std::exception &e) {
+        avisar(QStringLiteral("Erro ao registrar sincronização: "), e);
+        try {
+            db.transaction([&] {
+                db.execute(DatabaseTables::createStatement(QStringLiteral("sync_control")));
+                db.execute(DatabaseTables::createStatement(QStringLiteral("idx_sync_control_tipo")));
+                db.execute(
+                    QStringLiteral("INSERT INTO sync_control (tipo_sync, ultima_sincronizacao, data_criacao, "
+                                   "data_atualizacao) VALUES (?, ?, ?, ?)"),
+                    {tipoSync, agora, agora, agora});
+            });
+        } catch (const std::exception &e2) {
+            avisar(QStringLiteral("Erro ao criar tabela sync_control: "), e2);
+        }
+    }
+}
+
+void DatabaseSyncControl::registrarSincronizacaoEm(Database &db, const QString &tipoSync,
+                                                   const QDateTime &instante) {
+    const QString prefixo = QStringLiteral("Erro ao registrar sincronização em %1: ").arg(tipoSync);
+    try {
+        if (!instante.isValid())
+            throw std::invalid_argument("data inválida");
+        gravar(db, tipoSync, DateTimeCodec::toIso(instante.toUTC()));
+    } catch (const std::exception &e) {
+        avisar(prefixo, e);
+    }
+}
+
+std::optional<QDateTime> DatabaseSyncControl::getUltimaSincronizacao(Database &db, const QString &tipoSync) {
+    try {
+        const QVariant valor = db.scalar(
+            QStringLiteral("SELECT ultima_sincronizacao FROM sync_control WHERE tipo_sync = ? LIMIT 1"),
+            {tipoSync});
+        if (valor.isNull())
+            return std::nullopt;
+        return exigirInstante(valor);
+    } catch (const std::exception &e) {
+        avisar(QStringLiteral("Erro ao buscar última sincronização: "), e);
+        return std::nullopt;
+    }
+}
+
+bool DatabaseSyncControl::podeSincronizar(Database &db, const QString &tipoSync, int dias,
+                                          const Clock &clock) {
+    const std::optional<QDateTime> ultima = getUltimaSincronizacao(db, tipoSync);
+    if (!ultima)
+        return true;
+    // msecsTo compares instants, so a UTC time and a local one measure alike.
+    const qint64 diasInteiros = ultima->msecsTo(clock.now()) / kMsPorDia;
+    return diasInteiros >= dias;
+}
+
+std::optional<QDateTime> DatabaseSyncControl::getUltimaSincronizacaoGeral(Database &db) {
+    try {
+        const QVariant completa = db.scalar(
+            QStringLiteral("SELECT ultima_sincronizacao FROM sync_control WHERE tipo_sync = ? LIMIT 1"),
+            {SyncControlKeys::sincronizacaoCompleta});
+        if (!textoVazio(completa))
+            return exigirInstante(completa);
+
+        std::optional<QDateTime> maisRecente;
+        for (const DbRow &row :
+             db.query(QStringLiteral("SELECT tipo_sync, ultima_sincronizacao FROM sync_control"))) {
+            const QVariant valor = row.value(QStringLiteral("ultima_sincronizacao"));
+            if (textoVazio(valor))
+                continue;
+            const std::optional<QDateTime> instante = lerInstante(valor);
+            if (!instante) {
+                qWarning().noquote() << QStringLiteral(
+                                            "Erro ao buscar última sincronização geral: data inválida em "
+                                            "%1: \"%2\"")
+                                            .arg(row.value(QStringLiteral("tipo_sync")).toString(),
+                                                 valor.toString());
+                continue;
+            }
+            if (!maisRecente || *instante > *maisRecente)
+                maisRecente = instante;
+        }
+        return maisRecente;
+    } catch (const std::exception &e) {
+        avisar(QStringLiteral("Erro ao buscar última sincronização geral: "), e);
+        return std::nullopt;
+    }
+}
+
+void DatabaseSyncControl::resetarSincronizacao(Database &db) {
+    try {
+        // Nothing recorded, nothing to forget.
+        if (db.tableExists(QStringLiteral("sync_control")))
+            db.remove(QStringLiteral("DELETE FROM sync_control WHERE tipo_sync = ?"),
+                      {SyncControlKeys::cidades});
+        qDebug().noquote() << QStringLiteral("✅ Contagem de sincronização resetada para: ") +
+                                  SyncControlKeys::cidades;
+    } catch (const std::exception &e) {
+        avisar(QStringLiteral("Erro ao resetar sincronização: "), e);
+        throw;
+    }
+}

@@ -1,0 +1,71 @@
+#include "models/Pedido.h"
+
+#include <QRandomGenerator>
+
+using namespace rowmodel;
+
+const RowSchema<Pedido> &Pedido::schema() {
+    static const RowSchema<Pedido> schema(
+        QStringLiteral("pedidos"),
+        {
+            column("id", &Pedido::id),
+            column("codigo", &Pedido::codigo),
+            column("id_vendedor", &Pedido::idVendedor),
+            column("id_loja", &Pedido::idLoja),
+            column("cod_filial", &Pedido::codFilial),
+            column("id_cliente", &Pedido::idCliente),
+            column("id_tabela_preco", &Pedido::idTabelaPreco),
+            column("id_rota", &Pedido::idRota),
+            column("id_forma", &Pedido::idForma),
+            column("id_condicao", &Pedido::idCondicao),
+            column("data_pedido", &Pedido::dataPedido),
+            column("valor_total", &Pedido::valorTotal, Default{0.0}, IntegerAsReal{}),
+            column("subtotal", &Pedido::subtotal, Default{0.0}, IntegerAsReal{}),
+            column("desconto", &Pedido::desconto, Default{0.0}, IntegerAsReal{}),
+            column("desconto_percentual", &Pedido::descontoPercentual, Default{0.0}, IntegerAsReal{}),
+            column("acrescimo", &Pedido::acrescimo, Default{0.0}, IntegerAsReal{}),
+            column("acrescimo_percentual", &Pedido::acrescimoPercentual, Default{0.0}, IntegerAsReal{}),
+            column("frete", &Pedido::frete, Default{0.0}, IntegerAsReal{}),
+            column("seguro", &Pedido::seguro, Default{0.0}, IntegerAsReal{}),
+            column("outras_despesas", &Pedido::outrasDespesas, Default{0.0}, IntegerAsReal{}),
+            column("observacoes", &Pedido::observacoes),
+            column("status", &Pedido::status),
+            column("tipo", &Pedido::tipo),
+            column("data_criacao", &Pedido::dataCriacao),
+            column("ultima_sincronizacao", &Pedido::ultimaSincronizacao),
+            column("sincronizado", &Pedido::sincronizado),
+            column("id_ped_venda_hadrel", &Pedido::idPedVendaHadrel),
+            column("cod_ped_venda_hadrel", &Pedido::codPedVendaHadrel),
+            column("id_pessoa_cliente", &Pedido::idPessoaCliente),
+            column("erro_envio", &Pedido::erroEnvio),
+            column("cliente_snapshot", &Pedido::clienteSnapshot),
+            column("servidor_updated_at", &Pedido::servidorUpdatedAt, Lenient{}),
+            column("alterado_via_erp", &Pedido::alteradoViaErp, Default{false}, Lenient{}),
+        });
+    return schema;
+}
+
+QString Pedido::gerarCodigo(qint64 numero, const QDateTime &data) {
+    // A fresh generator per call; the codes need no cryptographic strength.
+    QRandomGenerator random(QRandomGenerator::global()->generate());
+    return gerarCodigo(numero, data, random);
+}
+
+QString Pedido::gerarCodigo(qint64 numero, const QDateTime &data, QRandomGenerator &random) {
+    static const QLatin1StringView kAlfabeto("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+    const QDate dia = data.date();
+    QString codigo = QString::number(numero) + QStringLiteral("%1%2")
+                                                   .arg(dia.day(), 2, 10, QLatin1Char('0'))
+                                                   .arg(dia.month(), 2, 10, QLatin1Char('0'));
+    for (int i = 0; i < 4; ++i)
+        codigo += QChar(kAlfabeto.at(random.bounded(int(kAlfabeto.size()))));
+    return codigo;
+}
+
+Pedido Pedido::fromMap(const QVariantMap &row) {
+    return schema().fromMap(row);
+}
+
+QVariantMap Pedido::toMap() const {
+    return schema().toMap(*this);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "models/RowSchema.h"
+#include "models/TipoPedido.h"
+
+class QRandomGenerator;
+
+// A sales order. The status vocabulary ("rascunho", "finalizado", "enviado", "erro_sync",
+// "sincronizado", "fechado", "cancelado") belongs to the order screens and the order
+// synchronisation; the model stores whatever text they give.
+struct Pedido {
+    std::optional<qint64> id{};
+    std::optional<QString> codigo{}; // see gerarCodigo; unique among non-blank trimmed codes
+    qint64 idVendedor = 0;
+    qint64 idLoja = 0;
+    std::optional<qint64> codFilial{}; // branch code of the store
+    qint64 idCliente = 0;
+    std::optional<qint64> idTabelaPreco{};
+    std::optional<qint64> idRota{}; // the route whose visit produced the order
+    std::optional<qint64> idForma{};
+    std::optional<qint64> idCondicao{};
+    QDateTime dataPedido{};
+    // Order amounts: NULL reads 0 (rows written before a column had its default).
+    double valorTotal = 0;
+    double subtotal = 0;
+    double desconto = 0;
+    double descontoPercentual = 0;
+    double acrescimo = 0;
+    double acrescimoPercentual = 0;
+    double frete = 0;
+    double seguro = 0;
+    double outrasDespesas = 0;
+    std::optional<QString> observacoes{};
+    QString status = QStringLiteral("rascunho"); // required; a new order is a draft
+    TipoPedido tipo = TipoPedido::venda;
+    QDateTime dataCriacao{};
+    std::optional<QDateTime> ultimaSincronizacao{};
+    bool sincronizado = false;
+    std::optional<qint64> idPedVendaHadrel{}; // the ERP's order id; unique when present
+    std::optional<QString> codPedVendaHadrel{};
+    std::optional<qint64> idPessoaCliente{}; // the client's ERP person id
+    std::optional<QString> erroEnvio{};      // the last upload error
+    std::optional<QString> clienteSnapshot{};
+    // The server's change time. The one lenient date: a text that does not parse reads as none.
+    std::optional<QDateTime> servidorUpdatedAt{};
+    bool alteradoViaErp = false; // NULL or anything but 1 reads false
+
+    // The code of a new order: the decimal number (the seller's ERP person id where known),
+    // the day and the month of data as two digits each, then four characters drawn
+    // uniformly from A-Z and 0-9 ("1230503K7QZ" for 123 on 5 March). Not checked against the
+    // database: a code that happens to repeat one in use fails the insert on its unique index.
+    static QString gerarCodigo(qint64 numero, const QDateTime &data);
+    // The same with the caller's random source (tests, reproducible runs).
+    static QString gerarCodigo(qint64 numero, const QDateTime &data, QRandomGenerator &random);
+
+    static const RowSchema<Pedido> &schema();
+    static Pedido fromMap(const QVariantMap &row);
+    QVariantMap toMap() const;
+};

@@ -1,0 +1,116 @@
+#include "utils/JsonValues.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QStringList>
+
+JsonFormatError::JsonFormatError(const QString &message)
+    : std::runtime_error(message.toStdString()) {}
+
+JsonTypeError::JsonTypeError(const QString &message)
+    : std::runtime_error(message.toStdString()) {}
+
+QJsonValue JsonValues::parse(const QString &text) {
+    const QByteArray utf8 = text.toUtf8();
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(utf8, &error);
+    if (error.error == QJsonParseError::NoError)
+        return document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
+
+    // QJsonDocument only takes an object or a list at the top; a bare value is read inside a
+    // list of one.
+    const QJsonDocument wrapped = QJsonDocument::fromJson("[" + utf8 + "]");
+    if (wrapped.isArray() && wrapped.array().size() == 1)
+        return wrapped.array().first();
+    throw JsonFormatError(QStringLiteral("JSON inválido: %1 (posição %2)")
+                              .arg(error.errorString(), QString::number(error.offset)));
+}
+
+QJsonObject JsonValues::parseObject(const QString &text) {
+    const QJsonValue value = parse(text);
+    if (!value.isObject())
+        throw JsonTypeError(
+            QStringLiteral("JSON inesperado: esperado objeto, recebido %1").arg(typeName(value)));
+    return value.toObject();
+}
+
+std::optional<QString> JsonValues::optionalString(const QJsonObject &object, const QString &key) {
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    if (!value.isString())
+        throw JsonTypeError(QStringLiteral("JSON inesperado: \"%1\" deveria ser texto, recebido %2")
+                                .arg(key, typeName(value)));
+    return value.toString();
+}
+
+std::optional<QJsonObject> JsonValues::optionalObject(const QJsonObject &object, const QString &key) {
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    if (!value.isObject())
+        throw JsonTypeError(QStringLiteral("JSON inesperado: \"%1\" deveria ser objeto, recebido %2")
+                                .arg(key, typeName(value)));
+    return value.toObject();
+}
+
+std::optional<QString> JsonValues::stringOrNothing(const QJsonObject &object, const QString &key) {
+    const QJsonValue value = object.value(key);
+    return value.isString() ? std::optional(value.toString()) : std::nullopt;
+}
+
+std::optional<QJsonObject> JsonValues::objectOrNothing(const QJsonObject &object, const QString &key) {
+    const QJsonValue value = object.value(key);
+    return value.isObject() ? std::optional(value.toObject()) : std::nullopt;
+}
+
+QString JsonValues::toDisplayText(const QJsonValue &value) {
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Double: {
+        const QVariant number = value.toVariant();
+        if (number.typeId() == QMetaType::LongLong)
+            return QString::number(number.toLongLong());
+        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    }
+    case QJsonValue::Array: {
+        QStringList items;
+        for (const QJsonValue &item : value.toArray())
+            items.append(toDisplayText(item));
+        return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
+    }
+    case QJsonValue::Object: {
+        QStringList items;
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            items.append(it.key() + QStringLiteral(": ") + toDisplayText(it.value()));
+        return QLatin1Char('{') + items.join(QStringLiteral(", ")) + QLatin1Char('}');
+    }
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        break;
+    }
+    return QStringLiteral("null");
+}
+
+QString JsonValues::typeName(const QJsonValue &value) {
+    switch (value.type()) {
+    case QJsonValue::Object:
+        return QStringLiteral("objeto");
+    case QJsonValue::Array:
+        return QStringLiteral("lista");
+    case QJsonValue::String:
+        return QStringLiteral("texto");
+    case QJsonValue::Double:
+        return QStringLiteral("número");
+    case QJsonValue::Bool:
+        return QStringLiteral("booleano");
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        break;
+    }
+    return QStringLiteral("nulo");
+}

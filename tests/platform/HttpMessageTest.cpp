@@ -1,0 +1,34 @@
+#include "platform/HttpMessage.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(HttpResponseTest, TextFollowsTheDeclaredCharset) {
+    const QByteArray utf8 = QStringLiteral("São João").toUtf8();
+    const QByteArray latin1 = QStringLiteral("São João").toLatin1();
+    const struct {
+        const char *contentType; // nullptr: no header
+        QByteArray body;
+        QString text;
+    } cases[] = {
+        {"application/json", utf8, "São João"},
+        {"application/json; charset=utf-8", utf8, "São João"},
+        {"Application/JSON;Charset=\"UTF-8\"", utf8, "São João"},
+        {"application/json; charset=ISO-8859-1", latin1, "São João"},
+        {"text/html", latin1, "São João"},
+        {"text/html", utf8, QString::fromLatin1(utf8)}, // no charset: Latin-1, as declared
+        {nullptr, latin1, "São João"},
+        {"application/json", latin1, "São João"}, // not UTF-8 after all: read as Latin-1
+        {"text/plain; charset=utf-16le", QByteArray("S\0\xe3\0o\0", 6), "São"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.contentType ? c.contentType : "(none)");
+        HttpResponse response{200, {}, c.body};
+        if (c.contentType)
+            response.headers.set("content-type", c.contentType);
+        EXPECT_EQ(response.text(), c.text);
+    }
+}
+
+} // namespace

@@ -1,0 +1,156 @@
+#include "support/erp/FakeErpServer.h"
+
+#include <QSet>
+#include <QStringList>
+
+#include <mutex>
+
+struct FakeErpServer::State {
+    mutable std::mutex mutex;
+    QSet<QString> accessTokens;
+    QSet<QString> refreshTokens;
+    QString usuario;
+    QString senha;
+    int issued = 0;
+    QString lastAccess;
+
+    // A new pair, accepted from now on.
+    QJsonObject issue() {
+        ++issued;
+        lastAccess = QStringLiteral("access-%1").arg(issued);
+        const QString refresh = QStringLiteral("refresh-%1").arg(issued);
+        accessTokens.insert(lastAccess);
+        refreshTokens.insert(refresh);
+        return QJsonObject{{"accessToken", lastAccess}, {"refreshToken", refresh}};
+    }
+};
+
+FakeErpServer::FakeErpServer(ScriptedLoopbackServer::Options options)
+    : http_(options)
+    , state_(std::make_shared<State>()) {
+    const std::shared_ptr<State> state = state_;
+
+    http_.setGuard([state](const LoggedRequest &request) -> std::optional<ScriptedReply> {
+        if (!request.path.startsWith(appBase() + QLatin1Char('/')) ||
+            request.path == appBase() + QStringLiteral("/auth/login"))
+            return std::nullopt;
+        const QByteArray authorization = request.header("Authorization").value_or(QByteArray());
+        std::lock_guard lock(state->mutex);
+        if (authorization.startsWith("Bearer ") &&
+            state->accessTokens.contains(QString::fromUtf8(authorization.mid(7))))
+            return std::nullopt;
+        return failureReply(401, QStringLiteral("TOKEN_INVALID"),
+                            QStringLiteral("Token inválido ou expirado"));
+    });
+    http_.setFallback([](const LoggedRequest &request) {
+        return failureReply(404, QStringLiteral("NOT_FOUND"),
+                            QStringLiteral("Rota não encontrada: %1 %2").arg(request.method, request.path));
+    });
+
+    healthRoute().reply(ScriptedReply::json(200, QJsonObject{{"status", "ok"}}));
+    refreshRoute().handle([state](const LoggedRequest &request) {
+        const QString refresh = request.jsonBody().value("refreshToken").toString();
+        std::lock_guard lock(state->mutex);
+        if (refresh.isEmpty() || !state->refreshTokens.contains(refresh))
+            return failureReply(401, QStringLiteral("REFRESH_TOKEN_EXPIRED"),
+                                QStringLiteral("Refresh token expirado"));
+        state->refreshTokens.remove(refresh);
+        return okReply(state->issue());
+    });
+    loginRoute().handle([state](const LoggedRequest &request) {
+        const QJsonObject body = request.jsonBody();
+        std::lock_guard lock(state->mutex);
+        if (state->usuario.isEmpty() || body.value("usuario").toString() != state->usuario ||
+            body.value("senha").toString() != state->senha)
+            return failureReply(401, QStringLiteral("INVALID_CREDENTIALS"),
+                                QStringLiteral("Usuário ou senha inválidos"));
+        QJsonObject data = state->issue();
+        data.insert("user", QJsonObject{{"usuario", state->usuario}});
+        data.insert(
+            "tenant",
+            QJsonObject{{"cnpj", QString::fromUtf8(request.header("X-Tenant-ID").value_or(QByteArray()))}});
+        return okReply(data);
+    });
+}
+
+FakeErpServer::Route &FakeErpServer::appRoute(const QByteArray &method, const QString &relativePath) {
+    return http_.route(method, appBase() + QLatin1Char('/') + relativePath);
+}
+
+FakeErpServer::Route &FakeErpServer::appRouteMatching(const QByteArray &method,
+                                                      const QString &relativePattern) {
+    return http_.routeMatching(method,
+                               QRegularExpression::escape(appBase() + QLatin1Char('/')) + relativePattern);
+}
+
+QJsonObject FakeErpServer::ok(const QJsonValue &data) {
+    return QJsonObject{{"success", true}, {"data", data}};
+}
+
+QJsonObject FakeErpServer::failure(const QString &code, const QString &message, const QJsonValue &details) {
+    QJsonObject error{{"code", code}, {"message", message}};
+    if (!details.isUndefined())
+        error.insert("details", details);
+    return QJsonObject{{"success", false}, {"error", error}};
+}
+
+ScriptedReply FakeErpServer::failureReply(int status, const QString &code, const QString &message,
+                                          const QJsonValue &details) {
+    return ScriptedReply::json(status, failure(code, message, details));
+}
+
+void FakeErpServer::servePagedList(const QString &relativePath, const QString &listKey,
+                                   const QJsonArray &rows, int defaultLimit) {
+    appRoute("GET", relativePath).handle([listKey, rows, defaultLimit](const LoggedRequest &request) {
+        return okReply(pagedAnswer(request, listKey, rows, defaultLimit));
+    });
+}
+
+QJsonObject FakeErpServer::pagedAnswer(const LoggedRequest &request, const QString &listKey,
+                                       const QJsonArray &rows, int defaultLimit) {
+    const int page = qMax(1, request.queryValue("page").value_or("1").toInt());
+    const int limit = qMax(1, request.queryValue("limit").value_or(QString::number(defaultLimit)).toInt());
+    const int total = int(rows.size());
+    const int totalPages = qMax(1, (total + limit - 1) / limit);
+    QJsonArray slice;
+    for (int i = (page - 1) * limit; i < qMin(total, page * limit); ++i)
+        slice.append(rows.at(i));
+    return QJsonObject{
+        {listKey, slice},
+        {"pagination",
+         QJsonObject{{"page", page}, {"limit", limit}, {"total", total}, {"totalPages", totalPages}}}};
+}
+
+QJsonArray FakeErpServer::generate(int count, const std::function<QJsonObject(int)> &make) {
+    QJsonArray rows;
+    for (int i = 1; i <= count; ++i)
+        rows.append(make(i));
+    return rows;
+}
+
+void FakeErpServer::acceptAccessToken(const QString &token) {
+    std::lock_guard lock(state_->mutex);
+    state_->accessTokens.insert(token);
+}
+
+void FakeErpServer::acceptRefreshToken(const QString &token) {
+    std::lock_guard lock(state_->mutex);
+    state_->refreshTokens.insert(token);
+}
+
+void FakeErpServer::forgetTokens() {
+    std::lock_guard lock(state_->mutex);
+    state_->accessTokens.clear();
+    state_->refreshTokens.clear();
+}
+
+void FakeErpServer::setAccount(const QString &usuario, const QString &senha) {
+    std::lock_guard lock(state_->mutex);
+    state_->usuario = usuario;
+    state_->senha = senha;
+}
+
+QString FakeErpServer::lastIssuedAccessToken() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->lastAccess;
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+// The ERP API server as the application sees it, on a loopback port: "/health", the token
+// refresh "/api/v1/auth/refresh", and everything under the application base "/api/v1/app"
+// (the login "auth/login" included). Requests under the base must carry an accepted bearer
+// token, or get the server's 401 "Token inválido ou expirado".
+//
+// Adding the routes of an area (master data, clients, orders, routes):
+// - write them in tests/support/erp/FakeErp<Area>.h/.cpp as free functions that take a
+//   FakeErpServer& (for instance `void serveUsuarios(FakeErpServer &erp, const QJsonArray &rows)`),
+//   built on appRoute(), servePagedList() and the envelope helpers below;
+// - tests call the functions of the areas they need.
+// An area never edits another area's file; this class only gains helpers every area shares.
+// Tests script single answers (429s, hang-ups, delays) on the same routes with then().
+
+#include "support/http/ScriptedLoopbackServer.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <memory>
+
+class FakeErpServer {
+public:
+    using Route = ScriptedLoopbackServer::Route;
+
+    static QString appBase() { return QStringLiteral("/api/v1/app"); }
+
+    explicit FakeErpServer(ScriptedLoopbackServer::Options options = {});
+
+    ScriptedLoopbackServer &http() { return http_; }
+    QString host() const { return http_.host(); }
+    int port() const { return http_.port(); }
+    QString rootUrl() const { return http_.baseUrl(); }
+    QString appUrl() const { return rootUrl() + appBase(); }
+
+    // A route under the application base; relativePath has no leading "/" ("users/12/filiais").
+    Route &appRoute(const QByteArray &method, const QString &relativePath);
+    // relativePattern is a regular expression for the rest of the path ("users/\\d+/filiais").
+    Route &appRouteMatching(const QByteArray &method, const QString &relativePattern);
+    Route &healthRoute() { return http_.route("GET", QStringLiteral("/health")); }
+    Route &refreshRoute() { return http_.route("POST", QStringLiteral("/api/v1/auth/refresh")); }
+    Route &loginRoute() { return appRoute("POST", QStringLiteral("auth/login")); }
+
+    // The answer envelope.
+    static QJsonObject ok(const QJsonValue &data);
+    static QJsonObject failure(const QString &code, const QString &message,
+                               const QJsonValue &details = QJsonValue(QJsonValue::Undefined));
+    static ScriptedReply okReply(const QJsonValue &data) { return ScriptedReply::json(200, ok(data)); }
+    static ScriptedReply failureReply(int status, const QString &code, const QString &message,
+                                      const QJsonValue &details = QJsonValue(QJsonValue::Undefined));
+
+    // Paged lists: "page" (from 1) and "limit" from the query; the page's rows under listKey
+    // beside "pagination" {page, limit, total, totalPages}.
+    void servePagedList(const QString &relativePath, const QString &listKey, const QJsonArray &rows,
+                        int defaultLimit = 100);
+    static QJsonObject pagedAnswer(const LoggedRequest &request, const QString &listKey,
+                                   const QJsonArray &rows, int defaultLimit = 100);
+    // count rows made by make(index), index from 1.
+    static QJsonArray generate(int count, const std::function<QJsonObject(int)> &make);
+
+    // Session. Tokens the server issues are "access-<n>" and "refresh-<n>".
+    void acceptAccessToken(const QString &token);
+    void acceptRefreshToken(const QString &token);
+    // Every token known so far is refused from now on (an expired session).
+    void forgetTokens();
+    // The user name and password "auth/login" accepts.
+    void setAccount(const QString &usuario, const QString &senha);
+    QString lastIssuedAccessToken() const;
+
+    QList<LoggedRequest> requests() const { return http_.requests(); }
+    QList<LoggedRequest> appRequests(const QString &relativePath) const {
+        return http_.requestsTo(appBase() + QLatin1Char('/') + relativePath);
+    }
+
+private:
+    struct State;
+    ScriptedLoopbackServer http_;
+    std::shared_ptr<State> state_;
+};
