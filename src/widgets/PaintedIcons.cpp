@@ -273,98 +273,189 @@ QIcon PaintedIcons::dragHandle(const QColor &color) {
     });
 }
 
-QIcon PaintedIcons::location(const QColor &color) {
+// ---- Login, endpoint settings and their dialogs
+
+namespace {
+
+QPainterPath cloudOutline() {
+    QPainterPath cloud;
+    cloud.moveTo(7, 18);
+    cloud.cubicTo(4.2, 18, 2.5, 16, 2.5, 13.8);
+    cloud.cubicTo(2.5, 11.6, 4.2, 10, 6.3, 9.9);
+    cloud.cubicTo(7, 7, 9.3, 5, 12.2, 5);
+    cloud.cubicTo(15.5, 5, 17.8, 7.4, 18, 10.4);
+    cloud.cubicTo(20, 10.6, 21.5, 12.2, 21.5, 14.2);
+    cloud.cubicTo(21.5, 16.3, 19.8, 18, 17.6, 18);
+    cloud.closeSubpath();
+    return cloud;
+}
+
+} // namespace
+
+QIcon PaintedIcons::cloud(const QColor &color) {
+    return draw(color, [](QPainter &p) { p.drawPath(cloudOutline()); });
+}
+
+QIcon PaintedIcons::cloudOff(const QColor &color) {
     return draw(color, [](QPainter &p) {
-        QPainterPath pin;
-        pin.moveTo(12, 21.5);
-        pin.cubicTo(12, 21.5, 5, 14.5, 5, 9.5);
-        pin.cubicTo(5, 5.5, 8.1, 2.5, 12, 2.5);
-        pin.cubicTo(15.9, 2.5, 19, 5.5, 19, 9.5);
-        pin.cubicTo(19, 14.5, 12, 21.5, 12, 21.5);
-        p.drawPath(pin);
-        p.drawEllipse(QPointF(12, 9.5), 2.5, 2.5);
+        p.drawPath(cloudOutline());
+        p.drawLine(QPointF(3, 3), QPointF(21, 21));
     });
 }
 
-QIcon PaintedIcons::navigation(const QColor &color) {
+QIcon PaintedIcons::search(const QColor &color) {
+    return draw(color, [](QPainter &p) {
+        p.drawEllipse(QPointF(10.5, 10.5), 6, 6);
+        p.drawLine(QPointF(15, 15), QPointF(20.5, 20.5));
+    });
+}
+
+QIcon PaintedIcons::clear(const QColor &color) {
+    return draw(color, [](QPainter &p) {
+        p.drawLine(QPointF(6.5, 6.5), QPointF(17.5, 17.5));
+        p.drawLine(QPointF(17.5, 6.5), QPointF(6.5, 17.5));
+    });
+}
+
+QIcon PaintedIcons::business(const QColor &color) {
     return draw(color, [&color](QPainter &p) {
-        QPainterPath arrow;
-        arrow.moveTo(20, 4);
-        arrow.lineTo(4, 10.5);
-        arrow.lineTo(11, 13);
-        arrow.lineTo(13.5, 20);
-        arrow.closeSubpath();
+        p.drawRect(QRectF(4, 4, 9, 16));
+        p.drawRect(QRectF(13, 9, 7, 11));
+        p.setPen(Qt::NoPen);
         p.setBrush(color);
-        p.drawPath(arrow);
+        for (const qreal y : {7.0, 11.0, 15.0}) {
+            p.drawRect(QRectF(6.2, y, 1.6, 1.6));
+            p.drawRect(QRectF(9.2, y, 1.6, 1.6));
+        }
+        p.drawRect(QRectF(15.7, 12, 1.6, 1.6));
+        p.drawRect(QRectF(15.7, 16, 1.6, 1.6));
     });
 }
 
-QIcon PaintedIcons::map(const QColor &color) {
+QIcon PaintedIcons::person(const QColor &color) {
     return draw(color, [](QPainter &p) {
-        const QPointF outline[] = {{3, 6},   {9, 3.5},   {15, 6}, {21, 3.5},
-                                   {21, 18}, {15, 20.5}, {9, 18}, {3, 20.5}};
-        p.drawPolygon(outline, 8);
-        p.drawLine(QPointF(9, 3.5), QPointF(9, 18));
-        p.drawLine(QPointF(15, 6), QPointF(15, 20.5));
+        p.drawEllipse(QPointF(12, 8), 3.8, 3.8);
+        QPainterPath body;
+        body.moveTo(4.5, 20.5);
+        body.cubicTo(4.5, 15.5, 8, 13.8, 12, 13.8);
+        body.cubicTo(16, 13.8, 19.5, 15.5, 19.5, 20.5);
+        p.drawPath(body);
     });
 }
 
-QIcon PaintedIcons::block(const QColor &color) {
+QIcon PaintedIcons::mail(const QColor &color) {
     return draw(color, [](QPainter &p) {
-        p.drawEllipse(QPointF(12, 12), 9, 9);
-        p.drawLine(QPointF(5.7, 5.7), QPointF(18.3, 18.3));
+        p.drawRoundedRect(QRectF(3, 5.5, 18, 13), 2, 2);
+        p.drawPolyline(QPolygonF({QPointF(3.5, 7), QPointF(12, 13), QPointF(20.5, 7)}));
     });
 }
 
-QIcon PaintedIcons::close(const QColor &color) {
+QIcon PaintedIcons::download(const QColor &color) {
     return draw(color, [](QPainter &p) {
-        p.drawLine(QPointF(6, 6), QPointF(18, 18));
-        p.drawLine(QPointF(18, 6), QPointF(6, 18));
+        p.drawLine(QPointF(12, 3.5), QPointF(12, 15));
+        p.drawPolyline(QPolygonF({QPointF(7, 10), QPointF(12, 15), QPointF(17, 10)}));
+        p.drawLine(QPointF(4.5, 20), QPointF(19.5, 20));
     });
 }
 
-QIcon PaintedIcons::publicBuilding(const QColor &color) {
+QIcon PaintedIcons::login(const QColor &color) {
     return draw(color, [](QPainter &p) {
-        const QPointF roof[] = {{3, 9}, {12, 3.5}, {21, 9}};
-        p.drawPolygon(roof, 3);
-        for (const qreal x : {6.0, 10.0, 14.0, 18.0})
-            p.drawLine(QPointF(x, 11.5), QPointF(x, 17));
-        p.drawLine(QPointF(3, 20), QPointF(21, 20));
-    });
-}
+        p.drawPolyline(QPolygonF({QPointF(13, 4), QPointF(19, 4), QPointF(19, 20), QPointF(13, 20)}));
+        p.drawLine(QPointF(4, 12), QPointF(14.5, 12));
+        p.drawPolyline(QPolygonF({QPointF(10.5, 8), QPointF(14.5, 12), QPointF(10.5, 16)}));
 
-QIcon PaintedIcons::clock(const QColor &color) {
-    return draw(color, [](QPainter &p) {
-        p.drawEllipse(QPointF(12, 12), 9, 9);
-        p.drawLine(QPointF(12, 7), QPointF(12, 12));
-        p.drawLine(QPointF(12, 12), QPointF(15.5, 14));
-    });
-}
+        QIcon PaintedIcons::location(const QColor &color) {
+            return draw(color, [](QPainter &p) {
+                QPainterPath pin;
+                pin.moveTo(12, 21.5);
+                pin.cubicTo(12, 21.5, 5, 14.5, 5, 9.5);
+                pin.cubicTo(5, 5.5, 8.1, 2.5, 12, 2.5);
+                pin.cubicTo(15.9, 2.5, 19, 5.5, 19, 9.5);
+                pin.cubicTo(19, 14.5, 12, 21.5, 12, 21.5);
+                p.drawPath(pin);
+                p.drawEllipse(QPointF(12, 9.5), 2.5, 2.5);
+            });
+        }
 
-QIcon PaintedIcons::check(const QColor &color) {
-    return draw(color, [](QPainter &p) {
-        p.drawLine(QPointF(5, 12.5), QPointF(10, 17.5));
-        p.drawLine(QPointF(10, 17.5), QPointF(19, 7));
-    });
-}
+        QIcon PaintedIcons::navigation(const QColor &color) {
+            return draw(color, [&color](QPainter &p) {
+                QPainterPath arrow;
+                arrow.moveTo(20, 4);
+                arrow.lineTo(4, 10.5);
+                arrow.lineTo(11, 13);
+                arrow.lineTo(13.5, 20);
+                arrow.closeSubpath();
+                p.setBrush(color);
+                p.drawPath(arrow);
+            });
+        }
 
-QIcon PaintedIcons::chevronUp(const QColor &color) {
-    return draw(color, [](QPainter &p) {
-        const QPointF line[] = {{6, 15}, {12, 9}, {18, 15}};
-        p.drawPolyline(line, 3);
-    });
-}
+        QIcon PaintedIcons::map(const QColor &color) {
+            return draw(color, [](QPainter &p) {
+                const QPointF outline[] = {{3, 6},   {9, 3.5},   {15, 6}, {21, 3.5},
+                                           {21, 18}, {15, 20.5}, {9, 18}, {3, 20.5}};
+                p.drawPolygon(outline, 8);
+                p.drawLine(QPointF(9, 3.5), QPointF(9, 18));
+                p.drawLine(QPointF(15, 6), QPointF(15, 20.5));
+            });
+        }
 
-QIcon PaintedIcons::chevronDown(const QColor &color) {
-    return draw(color, [](QPainter &p) {
-        const QPointF line[] = {{6, 9}, {12, 15}, {18, 9}};
-        p.drawPolyline(line, 3);
-    });
-}
+        QIcon PaintedIcons::block(const QColor &color) {
+            return draw(color, [](QPainter &p) {
+                p.drawEllipse(QPointF(12, 12), 9, 9);
+                p.drawLine(QPointF(5.7, 5.7), QPointF(18.3, 18.3));
+            });
+        }
 
-QIcon PaintedIcons::chevronLeft(const QColor &color) {
-    return draw(color, [](QPainter &p) {
-        const QPointF line[] = {{15, 6}, {9, 12}, {15, 18}};
-        p.drawPolyline(line, 3);
-    });
-}
+        QIcon PaintedIcons::close(const QColor &color) {
+            return draw(color, [](QPainter &p) {
+                p.drawLine(QPointF(6, 6), QPointF(18, 18));
+                p.drawLine(QPointF(18, 6), QPointF(6, 18));
+            });
+        }
+
+        QIcon PaintedIcons::publicBuilding(const QColor &color) {
+            return draw(color, [](QPainter &p) {
+                const QPointF roof[] = {{3, 9}, {12, 3.5}, {21, 9}};
+                p.drawPolygon(roof, 3);
+                for (const qreal x : {6.0, 10.0, 14.0, 18.0})
+                    p.drawLine(QPointF(x, 11.5), QPointF(x, 17));
+                p.drawLine(QPointF(3, 20), QPointF(21, 20));
+            });
+        }
+
+        QIcon PaintedIcons::clock(const QColor &color) {
+            return draw(color, [](QPainter &p) {
+                p.drawEllipse(QPointF(12, 12), 9, 9);
+                p.drawLine(QPointF(12, 7), QPointF(12, 12));
+                p.drawLine(QPointF(12, 12), QPointF(15.5, 14));
+            });
+        }
+
+        QIcon PaintedIcons::check(const QColor &color) {
+            return draw(color, [](QPainter &p) {
+                p.drawLine(QPointF(5, 12.5), QPointF(10, 17.5));
+                p.drawLine(QPointF(10, 17.5), QPointF(19, 7));
+            });
+        }
+
+        QIcon PaintedIcons::chevronUp(const QColor &color) {
+            return draw(color, [](QPainter &p) {
+                const QPointF line[] = {{6, 15}, {12, 9}, {18, 15}};
+                p.drawPolyline(line, 3);
+            });
+        }
+
+        QIcon PaintedIcons::chevronDown(const QColor &color) {
+            return draw(color, [](QPainter &p) {
+                const QPointF line[] = {{6, 9}, {12, 15}, {18, 9}};
+                p.drawPolyline(line, 3);
+            });
+        }
+
+        QIcon PaintedIcons::chevronLeft(const QColor &color) {
+            return draw(color, [](QPainter &p) {
+                const QPointF line[] = {{15, 6}, {9, 12}, {15, 18}};
+                p.drawPolyline(line, 3);
+            });
+        }
