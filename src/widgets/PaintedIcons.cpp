@@ -74,6 +74,46 @@ QIcon PaintedIcons::back(const QColor &color) {
     });
 }
 
+// Backup screen.
+
+QIcon PaintedIcons::save(const QColor &color) {
+    return draw(color, [](QPainter &p) {
+        QPainterPath body;
+        body.moveTo(5, 4);
+        body.lineTo(16, 4);
+        body.lineTo(20, 8);
+        body.lineTo(20, 20);
+        body.lineTo(4, 20);
+        body.lineTo(4, 5);
+        body.closeSubpath();
+        p.drawPath(body);
+        p.drawRect(QRectF(8, 4, 7, 5));
+        p.drawRect(QRectF(7, 13, 10, 7));
+    });
+}
+
+QIcon PaintedIcons::restore(const QColor &color) {
+    return draw(color, [](QPainter &p) {
+        // A clock face with an arrow turning back round it.
+        p.drawArc(QRectF(4, 4, 16, 16), 200 * 16, -290 * 16);
+        p.drawLine(QPointF(4.6, 15.2), QPointF(3, 11.5));
+        p.drawLine(QPointF(4.6, 15.2), QPointF(8, 13.6));
+        p.drawLine(QPointF(12, 8), QPointF(12, 12));
+        p.drawLine(QPointF(12, 12), QPointF(15, 14));
+    });
+}
+
+QIcon PaintedIcons::upload(const QColor &color) {
+    return draw(color, [](QPainter &p) {
+        p.drawLine(QPointF(12, 16), QPointF(12, 4));
+        p.drawLine(QPointF(12, 4), QPointF(7, 9));
+        p.drawLine(QPointF(12, 4), QPointF(17, 9));
+        p.drawLine(QPointF(4, 15), QPointF(4, 20));
+        p.drawLine(QPointF(4, 20), QPointF(20, 20));
+        p.drawLine(QPointF(20, 20), QPointF(20, 15));
+    });
+}
+
 QIcon PaintedIcons::settings(const QColor &color) {
     return draw(color, [](QPainter &p) {
         p.drawEllipse(QPointF(12, 12), 3, 3);
@@ -366,42 +406,98 @@ QIcon PaintedIcons::login(const QColor &color) {
     });
 }
 
-// ---- Backup screen
-
-QIcon PaintedIcons::save(const QColor &color) {
+QIcon PaintedIcons::location(const QColor &color) {
     return draw(color, [](QPainter &p) {
-        QPainterPath body;
-        body.moveTo(5, 4);
-        body.lineTo(16, 4);
-        body.lineTo(20, 8);
-        body.lineTo(20, 20);
-        body.lineTo(4, 20);
-        body.lineTo(4, 5);
-        body.closeSubpath();
-        p.drawPath(body);
-        p.drawRect(QRectF(8, 4, 7, 5));
-        p.drawRect(QRectF(7, 13, 10, 7));
+        QPainterPath pin;
+        pin.moveTo(12, 21.5);
+        pin.cubicTo(12, 21.5, 5, 14.5, 5, 9.5);
+        pin.cubicTo(5, 5.5, 8.1, 2.5, 12, 2.5);
+        pin.cubicTo(15.9, 2.5, 19, 5.5, 19, 9.5);
+        pin.cubicTo(19, 14.5, 12, 21.5, 12, 21.5);
+        p.drawPath(pin);
+        p.drawEllipse(QPointF(12, 9.5), 2.5, 2.5);
     });
 }
 
-QIcon PaintedIcons::restore(const QColor &color) {
-    return draw(color, [](QPainter &p) {
-        // A clock face with an arrow turning back round it.
-        p.drawArc(QRectF(4, 4, 16, 16), 200 * 16, -290 * 16);
-        p.drawLine(QPointF(4.6, 15.2), QPointF(3, 11.5));
-        p.drawLine(QPointF(4.6, 15.2), QPointF(8, 13.6));
-        p.drawLine(QPointF(12, 8), QPointF(12, 12));
-        p.drawLine(QPointF(12, 12), QPointF(15, 14));
+QIcon PaintedIcons::navigation(const QColor &color) {
+    return draw(color, [&color](QPainter &p) {
+        QPainterPath arrow;
+        arrow.moveTo(20, 4);
+        arrow.lineTo(4, 10.5);
+        arrow.lineTo(11, 13);
+        arrow.lineTo(13.5, 20);
+        arrow.closeSubpath();
+        p.setBrush(color);
+        p.drawPath(arrow);
     });
 }
 
-QIcon PaintedIcons::upload(const QColor &color) {
+QIcon PaintedIcons::map(const QColor &color) {
     return draw(color, [](QPainter &p) {
-        p.drawLine(QPointF(12, 16), QPointF(12, 4));
-        p.drawLine(QPointF(12, 4), QPointF(7, 9));
-        p.drawLine(QPointF(12, 4), QPointF(17, 9));
-        p.drawLine(QPointF(4, 15), QPointF(4, 20));
-        p.drawLine(QPointF(4, 20), QPointF(20, 20));
-        p.drawLine(QPointF(20, 20), QPointF(20, 15));
+        const QPointF outline[] = {{3, 6},   {9, 3.5},   {15, 6}, {21, 3.5},
+                                   {21, 18}, {15, 20.5}, {9, 18}, {3, 20.5}};
+        p.drawPolygon(outline, 8);
+        p.drawLine(QPointF(9, 3.5), QPointF(9, 18));
+        p.drawLine(QPointF(15, 6), QPointF(15, 20.5));
+    });
+}
+
+QIcon PaintedIcons::block(const QColor &color) {
+    return draw(color, [](QPainter &p) {
+        p.drawEllipse(QPointF(12, 12), 9, 9);
+        p.drawLine(QPointF(5.7, 5.7), QPointF(18.3, 18.3));
+    });
+}
+
+QIcon PaintedIcons::close(const QColor &color) {
+    return draw(color, [](QPainter &p) {
+        p.drawLine(QPointF(6, 6), QPointF(18, 18));
+        p.drawLine(QPointF(18, 6), QPointF(6, 18));
+    });
+}
+
+QIcon PaintedIcons::publicBuilding(const QColor &color) {
+    return draw(color, [](QPainter &p) {
+        const QPointF roof[] = {{3, 9}, {12, 3.5}, {21, 9}};
+        p.drawPolygon(roof, 3);
+        for (const qreal x : {6.0, 10.0, 14.0, 18.0})
+            p.drawLine(QPointF(x, 11.5), QPointF(x, 17));
+        p.drawLine(QPointF(3, 20), QPointF(21, 20));
+    });
+}
+
+QIcon PaintedIcons::clock(const QColor &color) {
+    return draw(color, [](QPainter &p) {
+        p.drawEllipse(QPointF(12, 12), 9, 9);
+        p.drawLine(QPointF(12, 7), QPointF(12, 12));
+        p.drawLine(QPointF(12, 12), QPointF(15.5, 14));
+    });
+}
+
+QIcon PaintedIcons::check(const QColor &color) {
+    return draw(color, [](QPainter &p) {
+        p.drawLine(QPointF(5, 12.5), QPointF(10, 17.5));
+        p.drawLine(QPointF(10, 17.5), QPointF(19, 7));
+    });
+}
+
+QIcon PaintedIcons::chevronUp(const QColor &color) {
+    return draw(color, [](QPainter &p) {
+        const QPointF line[] = {{6, 15}, {12, 9}, {18, 15}};
+        p.drawPolyline(line, 3);
+    });
+}
+
+QIcon PaintedIcons::chevronDown(const QColor &color) {
+    return draw(color, [](QPainter &p) {
+        const QPointF line[] = {{6, 9}, {12, 15}, {18, 9}};
+        p.drawPolyline(line, 3);
+    });
+}
+
+QIcon PaintedIcons::chevronLeft(const QColor &color) {
+    return draw(color, [](QPainter &p) {
+        const QPointF line[] = {{15, 6}, {9, 12}, {15, 18}};
+        p.drawPolyline(line, 3);
     });
 }

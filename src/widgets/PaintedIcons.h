@@ -11,6 +11,10 @@ public:
     static QIcon sun(const QColor &color);
     static QIcon moon(const QColor &color);
     static QIcon back(const QColor &color);
+    // Backup screen.
+    static QIcon save(const QColor &color);
+    static QIcon restore(const QColor &color);
+    static QIcon upload(const QColor &color);
 
     // Settings, administration and ordering screens.
     static QIcon settings(const QColor &color);
@@ -43,8 +47,16 @@ public:
     static QIcon download(const QColor &color);
     static QIcon login(const QColor &color);
 
-    // Backup screen.
-    static QIcon save(const QColor &color);
-    static QIcon restore(const QColor &color);
-    static QIcon upload(const QColor &color);
+    // Client form sections and cards.
+    static QIcon location(const QColor &color);   // map pin
+    static QIcon navigation(const QColor &color); // arrow head pointing north-east
+    static QIcon map(const QColor &color);        // folded map
+    static QIcon block(const QColor &color);      // circle with a bar
+    static QIcon close(const QColor &color);
+    static QIcon publicBuilding(const QColor &color); // columns under a pediment
+    static QIcon clock(const QColor &color);
+    static QIcon check(const QColor &color);
+    static QIcon chevronUp(const QColor &color);
+    static QIcon chevronDown(const QColor &color);
+    static QIcon chevronLeft(const QColor &color);
 };
