@@ -272,3 +272,96 @@ QIcon PaintedIcons::dragHandle(const QColor &color) {
             p.drawLine(QPointF(5, y), QPointF(19, y));
     });
 }
+
+// ---- Login, endpoint settings and their dialogs
+
+namespace {
+
+QPainterPath cloudOutline() {
+    QPainterPath cloud;
+    cloud.moveTo(7, 18);
+    cloud.cubicTo(4.2, 18, 2.5, 16, 2.5, 13.8);
+    cloud.cubicTo(2.5, 11.6, 4.2, 10, 6.3, 9.9);
+    cloud.cubicTo(7, 7, 9.3, 5, 12.2, 5);
+    cloud.cubicTo(15.5, 5, 17.8, 7.4, 18, 10.4);
+    cloud.cubicTo(20, 10.6, 21.5, 12.2, 21.5, 14.2);
+    cloud.cubicTo(21.5, 16.3, 19.8, 18, 17.6, 18);
+    cloud.closeSubpath();
+    return cloud;
+}
+
+} // namespace
+
+QIcon PaintedIcons::cloud(const QColor &color) {
+    return draw(color, [](QPainter &p) { p.drawPath(cloudOutline()); });
+}
+
+QIcon PaintedIcons::cloudOff(const QColor &color) {
+    return draw(color, [](QPainter &p) {
+        p.drawPath(cloudOutline());
+        p.drawLine(QPointF(3, 3), QPointF(21, 21));
+    });
+}
+
+QIcon PaintedIcons::search(const QColor &color) {
+    return draw(color, [](QPainter &p) {
+        p.drawEllipse(QPointF(10.5, 10.5), 6, 6);
+        p.drawLine(QPointF(15, 15), QPointF(20.5, 20.5));
+    });
+}
+
+QIcon PaintedIcons::clear(const QColor &color) {
+    return draw(color, [](QPainter &p) {
+        p.drawLine(QPointF(6.5, 6.5), QPointF(17.5, 17.5));
+        p.drawLine(QPointF(17.5, 6.5), QPointF(6.5, 17.5));
+    });
+}
+
+QIcon PaintedIcons::business(const QColor &color) {
+    return draw(color, [&color](QPainter &p) {
+        p.drawRect(QRectF(4, 4, 9, 16));
+        p.drawRect(QRectF(13, 9, 7, 11));
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        for (const qreal y : {7.0, 11.0, 15.0}) {
+            p.drawRect(QRectF(6.2, y, 1.6, 1.6));
+            p.drawRect(QRectF(9.2, y, 1.6, 1.6));
+        }
+        p.drawRect(QRectF(15.7, 12, 1.6, 1.6));
+        p.drawRect(QRectF(15.7, 16, 1.6, 1.6));
+    });
+}
+
+QIcon PaintedIcons::person(const QColor &color) {
+    return draw(color, [](QPainter &p) {
+        p.drawEllipse(QPointF(12, 8), 3.8, 3.8);
+        QPainterPath body;
+        body.moveTo(4.5, 20.5);
+        body.cubicTo(4.5, 15.5, 8, 13.8, 12, 13.8);
+        body.cubicTo(16, 13.8, 19.5, 15.5, 19.5, 20.5);
+        p.drawPath(body);
+    });
+}
+
+QIcon PaintedIcons::mail(const QColor &color) {
+    return draw(color, [](QPainter &p) {
+        p.drawRoundedRect(QRectF(3, 5.5, 18, 13), 2, 2);
+        p.drawPolyline(QPolygonF({QPointF(3.5, 7), QPointF(12, 13), QPointF(20.5, 7)}));
+    });
+}
+
+QIcon PaintedIcons::download(const QColor &color) {
+    return draw(color, [](QPainter &p) {
+        p.drawLine(QPointF(12, 3.5), QPointF(12, 15));
+        p.drawPolyline(QPolygonF({QPointF(7, 10), QPointF(12, 15), QPointF(17, 10)}));
+        p.drawLine(QPointF(4.5, 20), QPointF(19.5, 20));
+    });
+}
+
+QIcon PaintedIcons::login(const QColor &color) {
+    return draw(color, [](QPainter &p) {
+        p.drawPolyline(QPolygonF({QPointF(13, 4), QPointF(19, 4), QPointF(19, 20), QPointF(13, 20)}));
+        p.drawLine(QPointF(4, 12), QPointF(14.5, 12));
+        p.drawPolyline(QPolygonF({QPointF(10.5, 8), QPointF(14.5, 12), QPointF(10.5, 16)}));
+    });
+}

@@ -31,4 +31,15 @@ public:
     static QIcon sweep(const QColor &color);
     static QIcon refresh(const QColor &color);
     static QIcon dragHandle(const QColor &color);
+
+    // Login, endpoint settings and their dialogs.
+    static QIcon cloud(const QColor &color);
+    static QIcon cloudOff(const QColor &color);
+    static QIcon search(const QColor &color);
+    static QIcon clear(const QColor &color);
+    static QIcon business(const QColor &color);
+    static QIcon person(const QColor &color);
+    static QIcon mail(const QColor &color);
+    static QIcon download(const QColor &color);
+    static QIcon login(const QColor &color);
 };
