@@ -116,6 +116,12 @@ QString EncryptionService::decrypt(const QString &text) const {
     return decryptLegacy(text);
 }
 
+QString EncryptionService::decryptSealed(const QString &text) const {
+    if (!text.startsWith(kVersionPrefix))
+        return {};
+    return decryptCurrent(text.mid(kVersionPrefix.size()));
+}
+
 QString EncryptionService::decryptCurrent(const QString &payload) const {
     const std::optional<QByteArray> sealed = fromBase64(payload);
     if (!sealed || sealed->size() <= kNonceBytes + kTagBytes)

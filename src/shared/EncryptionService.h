@@ -29,6 +29,9 @@ public:
 
     QString encrypt(const QString &text) const;
     QString decrypt(const QString &text) const;
+    // Only values this build sealed ("v2:"); anything else, the older form included, reads as
+    // empty. For secrets that never existed in the older form (the ERP tokens).
+    QString decryptSealed(const QString &text) const;
 
 private:
     // The stored key; creates and stores one only when the store holds none. Empty on failure.

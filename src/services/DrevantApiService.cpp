@@ -1,0 +1,366 @@
+#include "services/DrevantApiService.h"
+
+#include "BuildSettings.h"
+#include "database/DatabaseHelper.h"
+#include "services/DrevantAuthService.h"
+#include "shared/errors/DrevantReauthRequiredException.h"
+#include "shared/errors/PayloadTooLargeException.h"
+#include "shared/errors/PlainError.h"
+#include "shared/errors/RateLimitException.h"
+#include "utils/JsonValues.h"
+
+#include <QDebug>
+#include <QJsonDocument>
+
+namespace {
+
+const QString kAppSuffix = QStringLiteral("/api/v1/app");
+const QString kSemEndereco = QStringLiteral("Drevant nao definido pelo Pivra. Faca login novamente.");
+const QString kPrecisaSenha =
+    QStringLiteral("Conexão com o servidor precisa de usuário e senha. Informe abaixo.");
+const QString kSessaoExpirada = QStringLiteral("Sessão expirada. Informe usuário e senha para continuar.");
+const QString kMuitasRequisicoes = QStringLiteral("Muitas requisições");
+const QString kMuitasRequisicoesTexto = QStringLiteral("Muitas requisições. Tente novamente mais tarde.");
+
+// Texts of a refused token, looked for case-sensitively in the server's message.
+const QStringList kTokenTexts{QStringLiteral("Token inválido"), QStringLiteral("expirado"),
+                              QStringLiteral("Unauthorized")};
+
+bool containsAny(const QString &text, const QStringList &parts) {
+    return std::any_of(parts.begin(), parts.end(), [&](const QString &part) { return text.contains(part); });
+}
+
+QString chopSuffix(QString text, const QString &suffix) {
+    if (text.endsWith(suffix))
+        text.chop(suffix.size());
+    return text;
+}
+
+std::chrono::milliseconds backOff(int retryCount) {
+    return std::chrono::milliseconds(2000LL << retryCount);
+}
+
+} // namespace
+
+DrevantApiService &DrevantApiService::instance() {
+    static DrevantApiService service(HttpClient::instance(), Clock::system(), Sleeper::system(),
+                                     SecureStore::instance());
+    return service;
+}
+
+DrevantApiService::DrevantApiService(HttpClient &http, Clock &clock, Sleeper &sleeper,
+                                     SecureStore &secureStore)
+    : http_(http)
+    , clock_(clock)
+    , sleeper_(sleeper)
+    , endpoints_(secureStore) {}
+
+QByteArray DrevantApiService::methodName(Method method) {
+    switch (method) {
+    case Method::Get:
+        return "GET";
+    case Method::Post:
+        return "POST";
+    case Method::Put:
+        return "PUT";
+    case Method::Delete:
+        break;
+    }
+    return "DELETE";
+}
+
+DrevantAuthService &DrevantApiService::auth() {
+    return auth_ ? *auth_ : DrevantAuthService::instance();
+}
+
+void DrevantApiService::setTimeouts(const Timeouts &timeouts) {
+    std::lock_guard lock(mutex_);
+    timeouts_ = timeouts;
+}
+
+DrevantApiService::Timeouts DrevantApiService::timeouts() const {
+    std::lock_guard lock(mutex_);
+    return timeouts_;
+}
+
+// ---- Addresses ----
+
+QString DrevantApiService::drevantAppApiUrl(const QString &address) {
+    QString url = address.trimmed();
+    // The application base typed with a trailing "/" is still the base, not a server root.
+    if (url.endsWith(kAppSuffix + QLatin1Char('/')))
+        url.chop(1);
+    if (url.endsWith(kAppSuffix))
+        return url;
+    if (url.endsWith(QLatin1String("/api/v1/")))
+        url.chop(8);
+    else if (url.endsWith(QLatin1String("/api/v1")))
+        url.chop(7);
+    url = chopSuffix(url, QStringLiteral("/"));
+    return url + kAppSuffix;
+}
+
+QString DrevantApiService::drevantRootUrl(const QString &address) {
+    QString url = address.trimmed();
+    if (url.endsWith(kAppSuffix))
+        url.chop(kAppSuffix.size());
+    else if (url.endsWith(kAppSuffix + QLatin1Char('/')))
+        url.chop(kAppSuffix.size() + 1);
+    if (url.endsWith(QLatin1String("/api/v1")))
+        url.chop(7);
+    else if (url.endsWith(QLatin1String("/api/v1/")))
+        url.chop(8);
+    return chopSuffix(url, QStringLiteral("/"));
+}
+
+QString DrevantApiService::legacyDrevantBaseUrl(const ConfigPostgres &row) {
+    const QString host = row.host.trimmed();
+    if (host.startsWith(QLatin1String("http://")) || host.startsWith(QLatin1String("https://")))
+        return host;
+    if (host.compare(QString::fromLatin1(BuildSettings::kDrevantProductionHost), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("https://") + host;
+    if (row.port == 443)
+        return QStringLiteral("https://") + host;
+    if (row.port == 80)
+        return QStringLiteral("http://") + host;
+    return QStringLiteral("http://%1:%2").arg(host).arg(row.port);
+}
+
+QString DrevantApiService::getBaseUrl() {
+    const EndpointConfig config = endpoints_.load();
+    if (config.drevantTestMode && !config.drevantTestBaseUrl.trimmed().isEmpty())
+        return drevantAppApiUrl(config.drevantTestBaseUrl);
+    const std::optional<ConfigPostgres> row = DatabaseHelper::instance().getConfigPostgres();
+    if (!row || row->host.trimmed().isEmpty())
+        throw PlainError(kSemEndereco);
+    return drevantAppApiUrl(legacyDrevantBaseUrl(*row));
+}
+
+// ---- Tokens ----
+
+std::optional<QString> DrevantApiService::accessToken() const {
+    std::lock_guard lock(mutex_);
+    return accessToken_;
+}
+
+std::optional<QString> DrevantApiService::refreshToken() const {
+    std::lock_guard lock(mutex_);
+    return refreshToken_;
+}
+
+void DrevantApiService::setAccessToken(const std::optional<QString> &token) {
+    std::lock_guard lock(mutex_);
+    accessToken_ = token;
+}
+
+void DrevantApiService::setRefreshToken(const std::optional<QString> &token) {
+    std::lock_guard lock(mutex_);
+    refreshToken_ = token;
+}
+
+bool DrevantApiService::tokensCarregados() const {
+    std::lock_guard lock(mutex_);
+    return tokensCarregados_;
+}
+
+void DrevantApiService::setTokensCarregados(bool loaded) {
+    std::lock_guard lock(mutex_);
+    tokensCarregados_ = loaded;
+}
+
+void DrevantApiService::carregarTokens(bool force) {
+    if (tokensCarregados() && !force)
+        return;
+    auth().carregarTokens();
+    setTokensCarregados(true);
+}
+
+// ---- Requests ----
+
+HttpHeaders DrevantApiService::jsonAndTenantHeaders() {
+    HttpHeaders headers{{"Content-Type", "application/json"}, {"Accept", "application/json"}};
+    try {
+        const std::optional<QString> cnpj = DatabaseHelper::instance().getTenantCnpjAtual();
+        if (cnpj && !cnpj->isEmpty())
+            headers.set("X-Tenant-ID", cnpj->toUtf8());
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "⚠️ [DREVANT API] Empresa não lida; requisição sem X-Tenant-ID:"
+                             << e.what();
+    }
+    return headers;
+}
+
+HttpHeaders DrevantApiService::buildHeaders() {
+    if (!tokensCarregados())
+        carregarTokens();
+    HttpHeaders headers = jsonAndTenantHeaders();
+
+    if (accessToken().value_or(QString()).isEmpty()) {
+        if (auth().refreshAccessToken())
+            carregarTokens(true);
+        if (accessToken().value_or(QString()).isEmpty())
+            throw DrevantReauthRequiredException(kPrecisaSenha);
+    }
+    headers.set("Authorization", "Bearer " + accessToken()->toUtf8());
+    const QString refresh = refreshToken().value_or(QString());
+    if (!refresh.isEmpty())
+        headers.set("X-Refresh-Token", refresh.toUtf8());
+    return headers;
+}
+
+QJsonObject DrevantApiService::get(const QString &endpoint, const QueryParams &queryParams) {
+    return send(Method::Get, endpoint, queryParams, nullptr);
+}
+
+QJsonObject DrevantApiService::post(const QString &endpoint, const QJsonObject &body) {
+    return send(Method::Post, endpoint, {}, &body);
+}
+
+QJsonObject DrevantApiService::put(const QString &endpoint, const QJsonObject &body) {
+    return send(Method::Put, endpoint, {}, &body);
+}
+
+QJsonObject DrevantApiService::del(const QString &endpoint) {
+    return send(Method::Delete, endpoint, {}, nullptr);
+}
+
+QJsonObject DrevantApiService::send(Method method, const QString &endpoint, const QueryParams &queryParams,
+                                    const QJsonObject *body) {
+    enum class Next { RepeatAfterRefresh, WaitAndRepeat };
+    int retryCount = 0;
+    bool retriedTokenRefresh = false;
+    const bool isGet = method == Method::Get;
+
+    // Each turn is one request with its own counts. What a turn decides to do next happens
+    // after its failure handling, so a repetition's failure is never handled twice.
+    for (;;) {
+        HttpRequest request;
+        request.method = methodName(method);
+        const QString url = getBaseUrl() + QLatin1Char('/') + endpoint;
+        request.url = isGet ? UrlEncoding::withQuery(url, queryParams) : url;
+        request.headers = buildHeaders(); // a failure here ends the call at once
+        if (body)
+            request.body = QJsonDocument(*body).toJson(QJsonDocument::Compact);
+        request.timeouts = timeouts().request;
+
+        Next next;
+        bool resetRetryCount = false;
+        try {
+            const HttpResponse response = http_.send(request);
+            if (response.status == 401 || response.status == 403) {
+                const QJsonObject answer = JsonValues::parseObject(response.text());
+                const QJsonObject error =
+                    JsonValues::objectOrNothing(answer, QStringLiteral("error")).value_or(QJsonObject());
+                const QString message =
+                    JsonValues::stringOrNothing(error, QStringLiteral("message")).value_or(QString());
+                const bool tokenText = containsAny(message, kTokenTexts) ||
+                                       (isGet && message.contains(QLatin1String("invalid token")));
+                if (!tokenText || retriedTokenRefresh)
+                    return handleResponse(response);
+                qDebug().noquote() << "🔄 [DREVANT API] Token recusado em" << endpoint << "- renovando";
+                if (!auth().refreshAccessToken())
+                    throw DrevantReauthRequiredException(kSessaoExpirada);
+                next = Next::RepeatAfterRefresh;
+                resetRetryCount = method == Method::Post || method == Method::Put;
+            } else if (response.status == 429 && method != Method::Delete) {
+                if (retryCount >= 2)
+                    throw RateLimitException::standard(clock_);
+                next = Next::WaitAndRepeat;
+            } else {
+                return handleResponse(response);
+            }
+        } catch (const DrevantReauthRequiredException &) {
+            throw;
+        } catch (const RateLimitException &) {
+            throw;
+        } catch (const std::exception &e) {
+            const QString text = QString::fromUtf8(e.what());
+            if (containsAny(text, kTokenTexts) && !retriedTokenRefresh && auth().refreshAccessToken())
+                next = Next::RepeatAfterRefresh;
+            else if (isGet && text.contains(kMuitasRequisicoes) && retryCount < 3)
+                next = Next::WaitAndRepeat;
+            else
+                throw;
+        }
+
+        if (next == Next::RepeatAfterRefresh) {
+            carregarTokens(true);
+            retriedTokenRefresh = true;
+            if (resetRetryCount)
+                retryCount = 0;
+        } else {
+            qDebug().noquote() << "⏳ [DREVANT API] Muitas requisições em" << endpoint << "- nova tentativa";
+            sleeper_.sleepFor(backOff(retryCount));
+            ++retryCount;
+        }
+    }
+}
+
+QJsonObject DrevantApiService::handleResponse(const HttpResponse &response) {
+    if (response.status == 429)
+        throw PlainError(kMuitasRequisicoesTexto);
+    if (response.status == 413) {
+        std::optional<QString> message;
+        try {
+            const QJsonObject answer = JsonValues::parseObject(response.text());
+            if (const std::optional<QJsonObject> error =
+                    JsonValues::optionalObject(answer, QStringLiteral("error")))
+                message = JsonValues::optionalString(*error, QStringLiteral("message"));
+        } catch (const std::exception &) {
+            throw PayloadTooLargeException(
+                QStringLiteral("Payload muito grande. Reduza o tamanho da requisição."));
+        }
+        throw PayloadTooLargeException(message.value_or(QStringLiteral("Payload muito grande")));
+    }
+
+    const QString text = response.text();
+    QJsonObject answer;
+    try {
+        answer = JsonValues::parseObject(text);
+    } catch (const JsonFormatError &) {
+        throw PlainError(QStringLiteral("Erro ao processar resposta da API: ") + text);
+    }
+    if (response.status >= 200 && response.status <= 299)
+        return answer;
+
+    // Fields of another type than the envelope's count as absent: the user still gets a text.
+    const QJsonObject error =
+        JsonValues::objectOrNothing(answer, QStringLiteral("error")).value_or(QJsonObject());
+    const QString code = JsonValues::stringOrNothing(error, QStringLiteral("code")).value_or(QString());
+    const QString message = JsonValues::stringOrNothing(error, QStringLiteral("message"))
+                                .value_or(QStringLiteral("Erro na requisição: %1").arg(response.status));
+    const QJsonValue details = error.value(QStringLiteral("details"));
+
+    if (message.contains(kMuitasRequisicoes) || message.contains(QLatin1String("RATE_LIMIT")))
+        throw PlainError(kMuitasRequisicoesTexto);
+    if (code == QLatin1String("PAYLOAD_TOO_LARGE"))
+        throw PayloadTooLargeException(message);
+    if (code == QLatin1String("VALIDATION_ERROR") && !details.isUndefined() && !details.isNull())
+        throw PlainError(message + QStringLiteral("\nDetalhes: ") + JsonValues::toDisplayText(details));
+    if (message.contains(QStringLiteral("não encontrado")))
+        throw PlainError(message +
+                         QStringLiteral("\nVerifique se os dados foram sincronizados corretamente."));
+    throw PlainError(message);
+}
+
+bool DrevantApiService::testConnection() {
+    try {
+        const std::optional<ConfigPostgres> row = DatabaseHelper::instance().getConfigPostgres();
+        if (!row || row->host.trimmed().isEmpty())
+            return false;
+        HttpRequest request;
+        request.url = drevantRootUrl(legacyDrevantBaseUrl(*row)) + QStringLiteral("/health");
+        request.headers.set("Accept", "application/json");
+        request.timeouts = HttpTimeouts::withTotal(timeouts().health);
+        const HttpResponse response = http_.send(request);
+        if (response.status == 429)
+            throw RateLimitException::standard(clock_);
+        return response.status == 200;
+    } catch (const RateLimitException &) {
+        throw;
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "⚠️ [DREVANT API] Servidor não respondeu ao teste de conexão:"
+                             << e.what();
+        return false;
+    }
+}
