@@ -55,15 +55,10 @@ public:
     static QIcon trendDown(const QColor &color);
     static QIcon trendUp(const QColor &color);
     static QIcon percent(const QColor &color);
-    static QIcon chevronDown(const QColor &color);
-    static QIcon chevronUp(const QColor &color);
     static QIcon history(const QColor &color);
     static QIcon note(const QColor &color);
-    static QIcon check(const QColor &color);
-    static QIcon close(const QColor &color);
     static QIcon people(const QColor &color);
     static QIcon calendar(const QColor &color);
-    static QIcon block(const QColor &color);
     static QIcon route(const QColor &color);
     static QIcon category(const QColor &color);
     static QIcon table(const QColor &color);
@@ -73,4 +68,16 @@ public:
     static QIcon share(const QColor &color);
     static QIcon print(const QColor &color);
     static QIcon open(const QColor &color);
+    // Client form sections and cards.
+    static QIcon location(const QColor &color);   // map pin
+    static QIcon navigation(const QColor &color); // arrow head pointing north-east
+    static QIcon map(const QColor &color);        // folded map
+    static QIcon block(const QColor &color);      // circle with a bar
+    static QIcon close(const QColor &color);
+    static QIcon publicBuilding(const QColor &color); // columns under a pediment
+    static QIcon clock(const QColor &color);
+    static QIcon check(const QColor &color);
+    static QIcon chevronUp(const QColor &color);
+    static QIcon chevronDown(const QColor &color);
+    static QIcon chevronLeft(const QColor &color);
 };
