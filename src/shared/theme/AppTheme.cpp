@@ -220,6 +220,7 @@ QFrame[role="inputBox"] { background: {inputFill}; border: 1px solid {inputBorde
 QFrame[role="inputBox"] QLineEdit { background: transparent; border: none; padding: 6px 2px; }
 QFrame[role="inputBox"] QLabel { background: transparent; }
 QLineEdit[error="true"], QPlainTextEdit[error="true"], QComboBox[error="true"] { border: 1px solid {error}; }
+QLineEdit[pin="true"] { lineedit-password-character: 8226; }
 QPushButton { background: {leading}; color: {onLeading}; border: none; border-radius: {buttonRadius}px;
     padding: 10px 20px; min-height: {buttonTextHeight}px; font-size: {bodyPx}px; font-weight: 600; }
 QPushButton:hover { background: {leadingHover}; }
