@@ -117,10 +117,10 @@ TEST_F(ContatosClienteWidgetTest, ANewClientsFirstPhone) {
     nota->selectAll();
     QTest::keyClick(nota, Qt::Key_Delete);
     EXPECT_EQ(section.handed.last().first().observacao, std::nullopt) << "a cleared note is no note";
-    const qsizetype before = section.handed.size();
+    const qsizetype handedBefore = section.handed.size();
     numero->selectAll();
     QTest::keyClick(numero, Qt::Key_Backspace);
-    EXPECT_EQ(section.handed.size(), before) << "a number without digits hands nothing on";
+    EXPECT_EQ(section.handed.size(), handedBefore) << "a number without digits hands nothing on";
     EXPECT_EQ(section.widget->telefones().first().telefone, "11987654321");
     EXPECT_EQ(changes(), before) << "the section writes nothing";
 }
