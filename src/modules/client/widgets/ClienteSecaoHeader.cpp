@@ -34,7 +34,7 @@ ClienteSecaoHeader::ClienteSecaoHeader(const QString &title, const QString &addT
 }
 
 void ClienteSecaoHeader::refreshLook() {
-    add_->setIcon(PaintedIcons::add(AppTheme::current().colors.accent));
+    add_->setIcon(PaintedIcons::plus(AppTheme::current().colors.accent));
 }
 
 void ClienteSecaoHeader::changeEvent(QEvent *event) {
