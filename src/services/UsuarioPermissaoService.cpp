@@ -13,8 +13,8 @@ UsuarioPermissaoService::UsuarioPermissaoService(DrevantApiService &api)
     : api_(api) {}
 
 QJsonArray UsuarioPermissaoService::extrairFiliais(const QJsonObject &answer) {
-    static const char *const kKeys[] = {"filiais", "lojas", "stores", "authorizedStores", "authorized_stores",
-                                        "branches"};
+    static const char *const kKeys[] = {"filiais",           "lojas",   "stores", "authorizedStores",
+                                        "authorized_stores", "branches"};
     const QJsonValue data = answer.value(QStringLiteral("data"));
     if (data.isArray())
         return data.toArray();
@@ -32,7 +32,8 @@ QJsonArray UsuarioPermissaoService::extrairFiliais(const QJsonObject &answer) {
     return {};
 }
 
-UsuarioPermissaoService::FiliaisDisponiveis UsuarioPermissaoService::listarFiliaisDisponiveis(qint64 idPessoa) {
+UsuarioPermissaoService::FiliaisDisponiveis
+UsuarioPermissaoService::listarFiliaisDisponiveis(qint64 idPessoa) {
     try {
         const QJsonObject answer = api_.get(QStringLiteral("users/%1/filiais").arg(idPessoa));
         if (answer.value(QStringLiteral("success")) != QJsonValue(true))

@@ -10,7 +10,7 @@ class DrevantApiService;
 class UsuarioPermissaoService {
 public:
     struct FiliaisDisponiveis {
-        QJsonArray filiais; // the branch objects as the server sent them
+        QJsonArray filiais;   // the branch objects as the server sent them
         bool offline = false; // the server could not be asked: the user may work offline
     };
 

@@ -92,11 +92,11 @@ std::optional<QString> nonEmpty(const QString &text) {
 } // namespace
 
 ErpUserLinker::ErpUserLinker()
-    : ErpUserLinker(DrevantApiService::instance(), DatabaseHelper::instance(), UsuarioPermissaoService::instance(),
-                    Clock::system()) {}
+    : ErpUserLinker(DrevantApiService::instance(), DatabaseHelper::instance(),
+                    UsuarioPermissaoService::instance(), Clock::system()) {}
 
-ErpUserLinker::ErpUserLinker(DrevantApiService &api, DatabaseHelper &database, UsuarioPermissaoService &permissoes,
-                             const Clock &clock)
+ErpUserLinker::ErpUserLinker(DrevantApiService &api, DatabaseHelper &database,
+                             UsuarioPermissaoService &permissoes, const Clock &clock)
     : api_(api)
     , database_(database)
     , permissoes_(permissoes)
@@ -111,8 +111,9 @@ Usuario ErpUserLinker::garantirUsuarioLocal(const PivraSession &session, const Q
     const std::optional<Usuario> local = database_.getUsuarioByLogin(login);
     const HadrelUserLink link = resolverVinculoHadrel(login, session, local);
     if (!link.idPessoa)
-        throw ApiException(QStringLiteral("O usuario do Pivra nao esta vinculado a uma pessoa/vendedor do Hadrel. "
-                                          "Vincule o usuario ao vendedor correto antes de usar o Tarnelo."));
+        throw ApiException(
+            QStringLiteral("O usuario do Pivra nao esta vinculado a uma pessoa/vendedor do Hadrel. "
+                           "Vincule o usuario ao vendedor correto antes de usar o Tarnelo."));
     const QString nome = melhorNomeUsuario(login, session.userName, link.nome);
 
     if (!local) {
@@ -165,13 +166,14 @@ HadrelUserLink ErpUserLinker::resolverVinculoHadrel(const QString &login, const 
         return {};
     }
     if (!found->idPessoa)
-        throw ApiException(QStringLiteral("O usuario existe no Hadrel, mas nao esta conectado a um funcionario/pessoa. "
-                                          "No Hadrel, vincule o usuario a um funcionario antes de usar o Tarnelo."));
-    if (!found->ehVendedor)
         throw ApiException(
-            QStringLiteral("O funcionario vinculado a este usuario nao esta marcado como Vendedor no Hadrel. Abra o "
-                           "cadastro da pessoa/funcionario, va em Emprego/Funcao, marque Vendedor e sincronize "
-                           "novamente."));
+            QStringLiteral("O usuario existe no Hadrel, mas nao esta conectado a um funcionario/pessoa. "
+                           "No Hadrel, vincule o usuario a um funcionario antes de usar o Tarnelo."));
+    if (!found->ehVendedor)
+        throw ApiException(QStringLiteral(
+            "O funcionario vinculado a este usuario nao esta marcado como Vendedor no Hadrel. Abra o "
+            "cadastro da pessoa/funcionario, va em Emprego/Funcao, marque Vendedor e sincronize "
+            "novamente."));
     return HadrelUserLink{
         .idPessoa = idSessao ? idSessao : found->idPessoa,
         .idUsuarioHadrel = found->idUsuarioHadrel ? found->idUsuarioHadrel : session.hadrelUserId,
@@ -200,7 +202,8 @@ std::optional<HadrelUserLink> ErpUserLinker::buscarVinculoUsuarioDrevant(const Q
         try {
             users = listaUsuariosDrevant(api_.get(QStringLiteral("users"), query));
         } catch (const std::exception &e) {
-            qWarning().noquote() << "⚠️ [LOGIN] Busca de usuários do Drevant falhou; segue a próxima:" << e.what();
+            qWarning().noquote() << "⚠️ [LOGIN] Busca de usuários do Drevant falhou; segue a próxima:"
+                                 << e.what();
         }
         for (const QJsonObject &user : std::as_const(users))
             if (std::optional<HadrelUserLink> link = vinculoDrevantSeCorresponde(user, idPessoa, norm))
@@ -227,7 +230,8 @@ std::optional<HadrelUserLink> ErpUserLinker::vinculoDrevantSeCorresponde(const Q
                                                                          const QString &norm) {
     const QString uLogin = readString(user, {"login", "usuario", "email"}).trimmed().toLower();
     const QString uEmail = readString(user, {"email", "userEmail"}).trimmed().toLower();
-    const std::optional<qint64> uPessoa = readInt(user, {"idPessoa", "idPessoaHadrel", "hadrelPersonId", "id_pessoa"});
+    const std::optional<qint64> uPessoa =
+        readInt(user, {"idPessoa", "idPessoaHadrel", "hadrelPersonId", "id_pessoa"});
     const bool porLogin = !norm.isEmpty() && (norm == uLogin || norm == uEmail);
     const bool porPessoa = idPessoa && idPessoa == uPessoa;
     if (!porLogin && !porPessoa)
@@ -239,11 +243,11 @@ std::optional<HadrelUserLink> ErpUserLinker::vinculoDrevantSeCorresponde(const Q
         ehVendedor = idPessoaEhVendedor(*uPessoa);
     return HadrelUserLink{
         .idPessoa = uPessoa,
-        .idUsuarioHadrel = readInt(user, {"idUsuarioHadrel", "id_usuario_hadrel", "hadrelUserId", "idUsuario",
-                                          "id_usuario", "codigoUsuarioHadrel", "codigo_usuario_hadrel", "codUsuario",
-                                          "cod_usuario", "codigoUsuario", "codigo_usuario", "loginHadrel",
-                                          "login_hadrel", "hadrelLogin", "hadrel_login", "codLogin", "cod_login",
-                                          "login"}),
+        .idUsuarioHadrel =
+            readInt(user, {"idUsuarioHadrel", "id_usuario_hadrel", "hadrelUserId", "idUsuario", "id_usuario",
+                           "codigoUsuarioHadrel", "codigo_usuario_hadrel", "codUsuario", "cod_usuario",
+                           "codigoUsuario", "codigo_usuario", "loginHadrel", "login_hadrel", "hadrelLogin",
+                           "hadrel_login", "codLogin", "cod_login", "login"}),
         .nome = readString(user, {"nome", "name", "desc_usuario", "nomePessoa", "nome_pessoa", "razaoSocial",
                                   "razao_social"}),
         .ehVendedor = ehVendedor,
@@ -256,8 +260,9 @@ bool ErpUserLinker::idPessoaEhVendedor(qint64 idPessoa) {
         const QJsonValue list = listUnder(api_.get(QStringLiteral("vendedores"), {{"limit", "250"}}),
                                           QStringLiteral("vendedores"));
         for (const QJsonValue &item : list.toArray())
-            if (item.isObject() && readInt(item.toObject(), {"idPessoaHadrel", "id_pessoa_hadrel", "hadrelPersonId",
-                                                             "idPessoa", "id_pessoa"}) == idPessoa)
+            if (item.isObject() &&
+                readInt(item.toObject(), {"idPessoaHadrel", "id_pessoa_hadrel", "hadrelPersonId", "idPessoa",
+                                          "id_pessoa"}) == idPessoa)
                 return true;
     } catch (const std::exception &e) {
         qWarning().noquote() << "⚠️ [LOGIN] Lista de vendedores do Drevant não lida:" << e.what();
@@ -279,26 +284,31 @@ void ErpUserLinker::validarUsuarioOperacional(const Usuario &usuario, AppStatePr
         return;
     }
     if (!usuario.idPessoa)
-        throw ApiException(QStringLiteral(
-            "Login autorizado no Pivra, mas este usuario ainda nao esta vinculado a uma pessoa/funcionario do Hadrel. "
-            "Corrija no Pivra em Usuarios do Pivra vinculando o usuario ao funcionario correto. No Hadrel, confirme "
-            "que a pessoa existe e esta marcada como vendedor em Emprego/Funcao. Depois sincronize os usuarios "
-            "novamente."));
+        throw ApiException(QStringLiteral("Login autorizado no Pivra, mas este usuario ainda nao esta "
+                                          "vinculado a uma pessoa/funcionario do Hadrel. "
+                                          "Corrija no Pivra em Usuarios do Pivra vinculando o usuario ao "
+                                          "funcionario correto. No Hadrel, confirme "
+                                          "que a pessoa existe e esta marcada como vendedor em "
+                                          "Emprego/Funcao. Depois sincronize os usuarios "
+                                          "novamente."));
     bool temVendedor = false;
     callOnThreadOf(&appState, [&appState, &temVendedor] { temVendedor = appState.vendedor().has_value(); });
     if (!temVendedor)
-        throw ApiException(QStringLiteral(
-            "Login autorizado no Pivra, mas nao encontrei vendedor do Hadrel para este usuario. No Hadrel, vincule o "
-            "usuario a um funcionario e marque esse funcionario como Vendedor em Emprego/Funcao. Depois sincronize "
-            "vendedores e usuarios."));
-    const UsuarioPermissaoService::FiliaisDisponiveis filiais = permissoes_.listarFiliaisDisponiveis(*usuario.idPessoa);
+        throw ApiException(QStringLiteral("Login autorizado no Pivra, mas nao encontrei vendedor do Hadrel "
+                                          "para este usuario. No Hadrel, vincule o "
+                                          "usuario a um funcionario e marque esse funcionario como Vendedor "
+                                          "em Emprego/Funcao. Depois sincronize "
+                                          "vendedores e usuarios."));
+    const UsuarioPermissaoService::FiliaisDisponiveis filiais =
+        permissoes_.listarFiliaisDisponiveis(*usuario.idPessoa);
     if (filiais.offline)
         return;
     if (filiais.filiais.isEmpty())
-        throw ApiException(QStringLiteral("Drevant respondeu zero filiais para a pessoa Hadrel %1. Libere a filial no "
-                                          "Hadrel/Drevant e sincronize novamente; o app nao usa loja do Pivra como "
-                                          "fallback para cod_filial.")
-                               .arg(*usuario.idPessoa));
+        throw ApiException(
+            QStringLiteral("Drevant respondeu zero filiais para a pessoa Hadrel %1. Libere a filial no "
+                           "Hadrel/Drevant e sincronize novamente; o app nao usa loja do Pivra como "
+                           "fallback para cod_filial.")
+                .arg(*usuario.idPessoa));
 }
 
 QString ErpUserLinker::normalizarComparacao(const QString &text) {
@@ -403,14 +413,15 @@ std::optional<QString> ErpUserLinker::resolverCodigoFilialDrevant(const StoreAcc
             if (!match)
                 continue;
             const QString codigo =
-                readString(item, {"codFilial", "cod_filial", "codigoFilial", "codigo_filial", "filial", "codigo",
-                                  "branchCode", "branch_code", "storeCode", "store_code"})
+                readString(item, {"codFilial", "cod_filial", "codigoFilial", "codigo_filial", "filial",
+                                  "codigo", "branchCode", "branch_code", "storeCode", "store_code"})
                     .trimmed();
             if (!codigo.isEmpty())
                 return codigo;
         }
     } catch (const std::exception &e) {
-        qWarning().noquote() << "⚠️ [LOGIN] Lojas do Drevant não lidas para o código de filial:" << e.what();
+        qWarning().noquote() << "⚠️ [LOGIN] Lojas do Drevant não lidas para o código de filial:"
+                             << e.what();
     }
     return std::nullopt;
 }

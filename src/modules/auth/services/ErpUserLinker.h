@@ -57,11 +57,13 @@ public:
 
     HadrelUserLink resolverVinculoHadrel(const QString &login, const PivraSession &session,
                                          const std::optional<Usuario> &local);
-    std::optional<HadrelUserLink> buscarVinculoUsuarioDrevant(const QString &login, std::optional<qint64> idPessoa);
+    std::optional<HadrelUserLink> buscarVinculoUsuarioDrevant(const QString &login,
+                                                              std::optional<qint64> idPessoa);
 
 private:
-    std::optional<HadrelUserLink> vinculoDrevantSeCorresponde(const QJsonObject &user, std::optional<qint64> idPessoa,
-                                                             const QString &loginNormalizado);
+    std::optional<HadrelUserLink> vinculoDrevantSeCorresponde(const QJsonObject &user,
+                                                              std::optional<qint64> idPessoa,
+                                                              const QString &loginNormalizado);
     bool idPessoaEhVendedor(qint64 idPessoa);
     void garantirLojasAutorizadasDoPivra(const PivraSession &session, AppStateProvider &appState);
     std::optional<QString> resolverCodigoFilialDrevant(const StoreAccess &store);

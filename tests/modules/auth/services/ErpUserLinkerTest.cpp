@@ -27,8 +27,9 @@ template <typename Call> QString failureText(Call call) {
     return "no ApiException";
 }
 
-const QString kNoPerson = "O usuario do Pivra nao esta vinculado a uma pessoa/vendedor do Hadrel. Vincule o usuario "
-                          "ao vendedor correto antes de usar o Tarnelo.";
+const QString kNoPerson =
+    "O usuario do Pivra nao esta vinculado a uma pessoa/vendedor do Hadrel. Vincule o usuario "
+    "ao vendedor correto antes de usar o Tarnelo.";
 
 class ErpUserLinkerTest : public testing::Test {
 protected:
@@ -46,7 +47,9 @@ protected:
     // list from `all`.
     void serveUsers(const QJsonArray &byPerson, const QJsonArray &bySearch, const QJsonArray &all) {
         rig->erp.appRoute("GET", "users").handle([=](const LoggedRequest &r) {
-            const QJsonArray rows = r.queryValue("id_pessoa") ? byPerson : r.queryValue("search") ? bySearch : all;
+            const QJsonArray rows = r.queryValue("id_pessoa") ? byPerson
+                                    : r.queryValue("search")  ? bySearch
+                                                              : all;
             return FakeErpServer::okReply(QJsonObject{{"usuarios", rows}});
         });
     }
@@ -56,8 +59,10 @@ protected:
             queries << r.rawQuery;
         return queries;
     }
-    static PivraSession session(std::optional<qint64> personId = std::nullopt, const QString &email = "Ana@X.com") {
-        return PivraSession{.accessToken = "t", .userName = "Ana Pivra", .email = email, .hadrelPersonId = personId};
+    static PivraSession session(std::optional<qint64> personId = std::nullopt,
+                                const QString &email = "Ana@X.com") {
+        return PivraSession{
+            .accessToken = "t", .userName = "Ana Pivra", .email = email, .hadrelPersonId = personId};
     }
     int userUpdates() const {
         return helper().database()->queryFirst("SELECT COUNT(*) AS n FROM upd_log")->value("n").toInt();
@@ -70,13 +75,14 @@ protected:
 };
 
 TEST_F(ErpUserLinkerTest, SearchesByPersonThenLoginThenAllAndStopsAtTheFirstMatch) {
-    serveUsers({}, {obj(R"({"email":"ana@x.com","idPessoa":"321","vendedor":"S","nome":"ANA ERP","idUsuario":9})")},
-               {obj(R"({"login":"ana@x.com","idPessoa":1})")});
+    serveUsers(
+        {}, {obj(R"({"email":"ana@x.com","idPessoa":"321","vendedor":"S","nome":"ANA ERP","idUsuario":9})")},
+        {obj(R"({"login":"ana@x.com","idPessoa":1})")});
 
     const Usuario usuario = linker->garantirUsuarioLocal(session(321));
 
-    EXPECT_EQ(userQueries(), (QStringList{"id_pessoa=321&limit=1&ativo=true",
-                                          "search=Ana%40X.com&limit=100&ativo=true"}));
+    EXPECT_EQ(userQueries(),
+              (QStringList{"id_pessoa=321&limit=1&ativo=true", "search=Ana%40X.com&limit=100&ativo=true"}));
     EXPECT_TRUE(rig->erp.appRequests("vendedores").isEmpty()) << "the seller flag was enough";
     EXPECT_EQ(usuario.nome, "ANA ERP");
     EXPECT_EQ(usuario.usuario, "Ana@X.com");
@@ -113,12 +119,24 @@ TEST_F(ErpUserLinkerTest, MatchesAndRefusals) {
         std::optional<qint64> personId;
         QString text;
     } cases[] = {
-        {"a seller among the first 250", noSellerFlag, QJsonArray{obj(R"({"id_pessoa_hadrel":"50"})")}, {}, ""},
-        {"no seller", noSellerFlag, QJsonArray{obj(R"({"idPessoa":51})")}, {},
-         "O funcionario vinculado a este usuario nao esta marcado como Vendedor no Hadrel. Abra o cadastro da "
+        {"a seller among the first 250",
+         noSellerFlag,
+         QJsonArray{obj(R"({"id_pessoa_hadrel":"50"})")},
+         {},
+         ""},
+        {"no seller",
+         noSellerFlag,
+         QJsonArray{obj(R"({"idPessoa":51})")},
+         {},
+         "O funcionario vinculado a este usuario nao esta marcado como Vendedor no Hadrel. Abra o cadastro "
+         "da "
          "pessoa/funcionario, va em Emprego/Funcao, marque Vendedor e sincronize novamente."},
-        {"user without person", obj(R"({"login":"ANA@X.COM","isSeller":true})"), {}, {},
-         "O usuario existe no Hadrel, mas nao esta conectado a um funcionario/pessoa. No Hadrel, vincule o usuario "
+        {"user without person",
+         obj(R"({"login":"ANA@X.COM","isSeller":true})"),
+         {},
+         {},
+         "O usuario existe no Hadrel, mas nao esta conectado a um funcionario/pessoa. No Hadrel, vincule o "
+         "usuario "
          "a um funcionario antes de usar o Tarnelo."},
         {"nobody at all", obj(R"({"login":"outra@x.com","idPessoa":7})"), {}, {}, kNoPerson},
     };
@@ -126,7 +144,8 @@ TEST_F(ErpUserLinkerTest, MatchesAndRefusals) {
         helper().resetLocalDatabase();
         rig->pointAtFake();
         serveUsers({}, {c.user}, {});
-        rig->erp.appRoute("GET", "vendedores").reply(FakeErpServer::okReply(QJsonObject{{"vendedores", c.vendedores}}));
+        rig->erp.appRoute("GET", "vendedores")
+            .reply(FakeErpServer::okReply(QJsonObject{{"vendedores", c.vendedores}}));
         const QString text = failureText([&] { linker->garantirUsuarioLocal(session(c.personId)); });
         EXPECT_EQ(text, c.text.isEmpty() ? QString("no ApiException") : c.text) << c.why;
     }
@@ -139,14 +158,20 @@ TEST_F(ErpUserLinkerTest, ChoosesTheDisplayName) {
         std::optional<qint64> personId;
         QString nome;
     } cases[] = {
-        {"ERP name by e-mail", obj(R"({"email":"ana@x.com","idPessoa":5,"vendedor":"S","nome":"Ana Hadrel"})"), {},
+        {"ERP name by e-mail",
+         obj(R"({"email":"ana@x.com","idPessoa":5,"vendedor":"S","nome":"Ana Hadrel"})"),
+         {},
          "Ana Hadrel"},
-        {"ERP name is an e-mail", obj(R"({"email":"ana@x.com","idPessoa":5,"vendedor":"S","nome":"a@b.c"})"), {},
+        {"ERP name is an e-mail",
+         obj(R"({"email":"ana@x.com","idPessoa":5,"vendedor":"S","nome":"a@b.c"})"),
+         {},
          "Ana Pivra"},
-        {"ERP name is the login", obj(R"({"email":"ana@x.com","idPessoa":5,"vendedor":"S","nome":"ANA@X.COM"})"),
-         {}, "Ana Pivra"},
-        {"matched by person only", obj(R"({"email":"outra@x.com","idPessoa":5,"vendedor":"S","nome":"Outra"})"), 5,
+        {"ERP name is the login",
+         obj(R"({"email":"ana@x.com","idPessoa":5,"vendedor":"S","nome":"ANA@X.COM"})"),
+         {},
          "Ana Pivra"},
+        {"matched by person only",
+         obj(R"({"email":"outra@x.com","idPessoa":5,"vendedor":"S","nome":"Outra"})"), 5, "Ana Pivra"},
     };
     for (const auto &c : cases) {
         helper().resetLocalDatabase();
@@ -162,8 +187,9 @@ TEST_F(ErpUserLinkerTest, TheLocalRowIsWrittenOnlyWhenSomethingChangedAndAnInact
     helper().database()->executeScript("CREATE TABLE upd_log (n INTEGER);"
                                        "CREATE TRIGGER log_upd AFTER UPDATE ON usuarios BEGIN "
                                        "INSERT INTO upd_log VALUES (1); END;");
-    serveUsers({}, {obj(R"({"email":"ana@x.com","idPessoa":5,"vendedor":"S","nome":"Ana Hadrel","idUsuario":2})")},
-               {});
+    serveUsers(
+        {}, {obj(R"({"email":"ana@x.com","idPessoa":5,"vendedor":"S","nome":"Ana Hadrel","idUsuario":2})")},
+        {});
     const Usuario first = linker->garantirUsuarioLocal(session());
     const Usuario again = linker->garantirUsuarioLocal(session());
     EXPECT_EQ(again.id, first.id);
@@ -181,13 +207,15 @@ TEST_F(ErpUserLinkerTest, TheLocalRowIsWrittenOnlyWhenSomethingChangedAndAnInact
 
 TEST_F(ErpUserLinkerTest, OtherUsersNeedAPersonASellerAndABranch) {
     const Usuario semPessoa{.usuario = "a"};
-    EXPECT_TRUE(failureText([&] { linker->validarUsuarioOperacional(semPessoa, *appState); })
-                    .startsWith("Login autorizado no Pivra, mas este usuario ainda nao esta vinculado"));
+    EXPECT_TRUE(failureText([&] {
+                    linker->validarUsuarioOperacional(semPessoa, *appState);
+                }).startsWith("Login autorizado no Pivra, mas este usuario ainda nao esta vinculado"));
 
     serveUsers({}, {}, {});
     const Usuario usuario = linker->garantirUsuarioLocal(session(321));
-    EXPECT_TRUE(failureText([&] { linker->validarUsuarioOperacional(usuario, *appState); })
-                    .startsWith("Login autorizado no Pivra, mas nao encontrei vendedor do Hadrel"));
+    EXPECT_TRUE(failureText([&] {
+                    linker->validarUsuarioOperacional(usuario, *appState);
+                }).startsWith("Login autorizado no Pivra, mas nao encontrei vendedor do Hadrel"));
 
     appState->setUsuarioLogado(usuario, false);
     ASSERT_TRUE(appState->vendedor());
@@ -199,7 +227,8 @@ TEST_F(ErpUserLinkerTest, OtherUsersNeedAPersonASellerAndABranch) {
     branches.reply(FakeErpServer::failureReply(503, "DOWN", "fora do ar"));
     EXPECT_EQ(failureText([&] { linker->validarUsuarioOperacional(usuario, *appState); }), "no ApiException")
         << "a branch request that fails lets the user work offline";
-    branches.reply(FakeErpServer::okReply(QJsonObject{{"filiais", QJsonArray{QJsonObject{{"codFilial", 1}}}}}));
+    branches.reply(
+        FakeErpServer::okReply(QJsonObject{{"filiais", QJsonArray{QJsonObject{{"codFilial", 1}}}}}));
     EXPECT_EQ(failureText([&] { linker->validarUsuarioOperacional(usuario, *appState); }), "no ApiException");
 }
 
@@ -230,7 +259,8 @@ protected:
     PivraSession staffSession(const QList<StoreAccess> &stores) const {
         return PivraSession{.accessToken = "t", .companyGroups = {{"1", "G", "t1", stores}}, .isStaff = true};
     }
-    qint64 loja(const QString &nome, std::optional<QString> codigo, std::optional<QString> cnpj = std::nullopt) {
+    qint64 loja(const QString &nome, std::optional<QString> codigo,
+                std::optional<QString> cnpj = std::nullopt) {
         return helper().insertLoja(Loja{.nome = nome,
                                         .codigo = codigo,
                                         .cnpj = cnpj,
@@ -244,8 +274,9 @@ TEST_F(StaffStoresTest, PlatformStoresAreCopiedWithTheErpBranchCode) {
     rig->erp.appRoute("GET", "lojas")
         .reply(FakeErpServer::okReply(QJsonObject{{"lojas", QJsonArray{obj(R"({"cnpj":"11.222.333/0001-81",
             "nomeFantasia":"Outra","codFilial":"3"})")}}}));
-    linker->validarUsuarioOperacional(staff, *appState,
-                                      staffSession({{"p-1", " Loja Centro ", "", "11222333000181"}, {"p-2", " ", "", ""}}));
+    linker->validarUsuarioOperacional(
+        staff, *appState,
+        staffSession({{"p-1", " Loja Centro ", "", "11222333000181"}, {"p-2", " ", "", ""}}));
 
     const QList<Loja> lojas = helper().getAllLojas();
     ASSERT_EQ(lojas.size(), 1);
@@ -275,7 +306,8 @@ TEST_F(StaffStoresTest, SelectionFollowsTheAuthorisedStores) {
 
     appState->setLoja(helper().getLoja(a));
     linker->validarUsuarioOperacional(staff, *appState, staffSession({{"x", "Beta", "2", ""}}));
-    EXPECT_EQ(appState->loja()->id, b) << "an unauthorised selection is cleared, then the authorised one taken";
+    EXPECT_EQ(appState->loja()->id, b)
+        << "an unauthorised selection is cleared, then the authorised one taken";
 
     appState->setLoja(helper().getLoja(a));
     linker->validarUsuarioOperacional(staff, *appState,
