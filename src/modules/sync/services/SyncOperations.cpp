@@ -1,0 +1,6 @@
+#include "modules/sync/services/SyncOperations.h"
+
+SyncOperations SyncOperations::standard() {
+    SyncOperations ops;
+    return ops;
+}
