@@ -2,7 +2,7 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build deps configure clean
+.PHONY: run test build deps configure clean check-display
 
 deps:
 	./scripts/install-deps.sh
@@ -13,7 +13,16 @@ configure: deps
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+# The application needs a graphical session; say so before building rather than after.
+check-display:
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ] && [ -z "$$QT_QPA_PLATFORM" ]; then \
+		echo "make run needs a graphical session (DISPLAY or WAYLAND_DISPLAY); without one: xvfb-run make run" >&2; \
+		exit 1; \
+	fi
+
+# Builds the application alone, not the tests and benchmarks.
+run: check-display configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target tarnelo
 	./$(BUILD_DIR)/src/tarnelo
 
 test: build

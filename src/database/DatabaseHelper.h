@@ -108,6 +108,41 @@ public:
     // ---- Clients, contacts and client-store links (DatabaseClientes) ----
     // Each forwards to the DatabaseClientes routine of the same name, whose header gives the
     // rules (upserts, defaults, link states); errors reach the caller.
+    std::optional<Cliente> getCliente(qint64 id);
+    QList<Cliente> getAllClientes();
+    QList<Cliente> getClientesByLoja(qint64 idLoja);
+    std::optional<Cliente> getClienteByCnpj(const QString &cnpj,
+                                            std::optional<qint64> excluirId = std::nullopt);
+    std::optional<Cliente> getClienteByCpf(const QString &cpf,
+                                           std::optional<qint64> excluirId = std::nullopt);
+    std::optional<Cliente> getClienteByIdPessoa(qint64 idPessoa);
+    qint64 insertCliente(const Cliente &cliente);
+    int updateCliente(const Cliente &cliente);
+    int deleteCliente(qint64 id);
+    std::optional<Responsavel> getResponsavelByCliente(qint64 idCliente);
+    qint64 insertResponsavel(const Responsavel &responsavel);
+    int updateResponsavel(const Responsavel &responsavel);
+    int deleteResponsavel(qint64 id);
+    std::optional<ClienteFoto> getClienteFotoPadrao(qint64 idCliente);
+    QList<ClienteFoto> getClienteFotosByCliente(qint64 idCliente);
+    qint64 insertClienteFoto(const ClienteFoto &foto);
+    int updateClienteFoto(const ClienteFoto &foto);
+    int deleteClienteFotosByCliente(qint64 idCliente);
+    DbRows getClienteFormasPagamento(qint64 idCliente);
+    qint64 insertClienteFormaPagamento(qint64 idCliente, qint64 idForma, const QString &descForma);
+    int deleteClienteFormasPagamento(qint64 idCliente);
+    DbRows getClienteCondicoesPagamento(qint64 idCliente);
+    qint64 insertClienteCondicaoPagamento(qint64 idCliente, qint64 idCondicao, const QString &descCondicao);
+    int deleteClienteCondicoesPagamento(qint64 idCliente);
+    DbRows getClienteTabelasPreco(qint64 idCliente);
+    qint64 insertClienteTabelaPreco(qint64 idCliente, qint64 idTabela, const QString &descTabela,
+                                    const std::optional<QString> &codTabela);
+    int deleteClienteTabelasPreco(qint64 idCliente);
+    // The link exchange calls getClienteLojaPendentesSync, limparPendenteClienteLojaPorPar and
+    // aplicarClienteLojaRemoto on DatabaseClientes with the connection (the last one with
+    // getTenantCnpjAtual()).
+    qint64 insertClienteLoja(const ClienteLoja &link, const Clock &clock = Clock::system());
+    int deleteClienteLoja(qint64 idCliente, qint64 idLoja, const Clock &clock = Clock::system());
     QList<EnderecoCliente> getEnderecosCliente(qint64 idCliente);
     std::optional<EnderecoCliente> getEnderecoPadraoCliente(qint64 idCliente);
     qint64 insertEnderecoCliente(const EnderecoCliente &endereco, const Clock &clock = Clock::system());

@@ -65,8 +65,12 @@ struct Table {
 void createTableIfMissing(Database &db, const Table &table) {
     if (db.tableExists(table.name))
         return;
-    for (const QString &object : table.objects)
-        db.executeScript(DatabaseTables::createStatement(object));
+    // All or nothing: after a crash between the table and its index, every later start would
+    // find the table and never make the index.
+    db.transaction([&] {
+        for (const QString &object : table.objects)
+            db.executeScript(DatabaseTables::createStatement(object));
+    });
 }
 
 void tableCheck(Database &db, const QString &warning, const std::vector<Table> &tables) {
@@ -130,6 +134,8 @@ struct Duplicates {
     QStringList preferences = {};
     std::vector<Ref> spared = {};
     QString uniqueIndex = {};
+    // The index is one of the schema's: it is made with the schema's own statement.
+    bool schemaIndex = false;
 };
 
 QString nonBlank(const QString &column) {
@@ -195,6 +201,8 @@ void repointDuplicates(Database &db, const QString &table, const Duplicates &d, 
 }
 
 QString uniqueIndexSql(const QString &table, const Duplicates &d) {
+    if (d.schemaIndex)
+        return DatabaseTables::createStatement(d.uniqueIndex);
     return u"CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2(%3)%4"_s.arg(d.uniqueIndex, table, d.key,
                                                                      whereClause(d));
 }
@@ -232,21 +240,21 @@ void contactCheck(Database &db, const QString &warning, const Cleanup &cleanup) 
 const QString kSincronizadoFirst = preferTrue(u"sincronizado = 1"_s);
 const QString kPadraoFirst = preferTrue(u"padrao = 1"_s);
 
-// Address key: case and blanks at the ends don't make another address.
-const QString kEnderecoKey =
-    u"id_cliente, lower(trim(coalesce(cep, ''))), lower(trim(coalesce(endereco, ''))), "
-    u"lower(trim(coalesce(numero, ''))), lower(trim(coalesce(bairro, ''))), "
-    u"lower(trim(coalesce(cidade, '')))"_s;
+// A clean-up on the key and rows of one of the schema's unique indexes (the contact indexes a
+// new file is made with): a new file's index, the one this check makes on an older file and
+// the grouping of the clean-up can't drift apart.
+Duplicates schemaIndex(const QString &index, QStringList preferences = {}) {
+    const DatabaseTables::IndexKey key = DatabaseTables::indexKey(index);
+    return {.key = key.key,
+            .considered = key.where,
+            .preferences = std::move(preferences),
+            .uniqueIndex = index,
+            .schemaIndex = true};
+}
 
-// Phone key: the number without "(", ")", "-", " ", "." and "+".
-const QString kTelefoneKey = u"id_cliente, replace(replace(replace(replace(replace(replace(telefone, '(', "
-                             u"''), ')', ''), '-', ''), ' ', ''), "
-                             u"'.', ''), '+', '')"_s;
-
-const Duplicates kEnderecoPorIdErp{.key = u"id_cliente, id_pes_end"_s,
-                                   .considered = isNotNull(u"id_pes_end"_s),
-                                   .preferences = {kSincronizadoFirst, kPadraoFirst},
-                                   .uniqueIndex = u"ux_enderecos_cliente_cliente_pes_end"_s};
+Duplicates enderecoPorIdErp() {
+    return schemaIndex(u"ux_enderecos_cliente_cliente_pes_end"_s, {kSincronizadoFirst, kPadraoFirst});
+}
 
 // ---- Uniqueness guards of the synchronised tables ------------------------------------------
 
@@ -428,24 +436,18 @@ void DatabaseMigrations::verificarEaplicarMigracaoEmailsCliente(Database &db) {
 void DatabaseMigrations::verificarEaplicarMigracaoUniqueEnderecosCliente(Database &db) {
     contactCheck(db, u"Aviso ao verificar migracao UNIQUE enderecos: "_s,
                  {u"enderecos_cliente"_s,
-                  {kEnderecoPorIdErp,
-                   {.key = kEnderecoKey,
-                    .considered = nonBlank(u"endereco"_s),
-                    .preferences = {preferTrue(isNotNull(u"id_pes_end"_s)), kSincronizadoFirst, kPadraoFirst},
-                    .uniqueIndex = u"ux_enderecos_cliente_cliente_composto"_s}}});
+                  {enderecoPorIdErp(),
+                   // Case and blanks at the ends don't make another address.
+                   schemaIndex(u"ux_enderecos_cliente_cliente_composto"_s,
+                               {preferTrue(isNotNull(u"id_pes_end"_s)), kSincronizadoFirst, kPadraoFirst})}});
 }
 
 void DatabaseMigrations::verificarEaplicarMigracaoUniqueEmailsCliente(Database &db) {
     contactCheck(db, u"Aviso ao verificar migracao UNIQUE emails: "_s,
                  {u"emails_cliente"_s,
-                  {{.key = u"id_cliente, id_email"_s,
-                    .considered = isNotNull(u"id_email"_s),
-                    .preferences = {kSincronizadoFirst, kPadraoFirst},
-                    .uniqueIndex = u"ux_emails_cliente_cliente_id_email"_s},
-                   {.key = u"id_cliente, lower(trim(email))"_s,
-                    .considered = nonBlank(u"email"_s),
-                    .preferences = {preferTrue(isNotNull(u"id_email"_s)), kSincronizadoFirst, kPadraoFirst},
-                    .uniqueIndex = u"ux_emails_cliente_cliente_email"_s}}});
+                  {schemaIndex(u"ux_emails_cliente_cliente_id_email"_s, {kSincronizadoFirst, kPadraoFirst}),
+                   schemaIndex(u"ux_emails_cliente_cliente_email"_s,
+                               {preferTrue(isNotNull(u"id_email"_s)), kSincronizadoFirst, kPadraoFirst})}});
 }
 
 void DatabaseMigrations::verificarEaplicarMigracaoTelefonesCliente(Database &db) {
@@ -456,13 +458,10 @@ void DatabaseMigrations::verificarEaplicarMigracaoUniqueTelefonesCliente(Databas
     // Phones have no preference for the default row, and none at all among ERP-id duplicates.
     contactCheck(db, u"Aviso ao verificar migracao UNIQUE telefones: "_s,
                  {u"telefones_cliente"_s,
-                  {{.key = u"id_cliente, id_telefone"_s,
-                    .considered = isNotNull(u"id_telefone"_s),
-                    .uniqueIndex = u"ux_telefones_cliente_cliente_id_telefone"_s},
-                   {.key = kTelefoneKey,
-                    .considered = nonBlank(u"telefone"_s),
-                    .preferences = {preferTrue(isNotNull(u"id_telefone"_s)), kSincronizadoFirst},
-                    .uniqueIndex = u"ux_telefones_cliente_cliente_numero"_s}}});
+                  {schemaIndex(u"ux_telefones_cliente_cliente_id_telefone"_s),
+                   // The number without "(", ")", "-", " ", "." and "+".
+                   schemaIndex(u"ux_telefones_cliente_cliente_numero"_s,
+                               {preferTrue(isNotNull(u"id_telefone"_s)), kSincronizadoFirst})}});
 }
 
 void DatabaseMigrations::verificarEaplicarMigracaoTiposTelefone(Database &db) {
@@ -524,7 +523,7 @@ void DatabaseMigrations::verificarEaplicarMigracaoIbgeCliente(Database &db) {
 void DatabaseMigrations::verificarEaplicarMigracaoUniqueEnderecoHadrel(Database &db) {
     guarded(db, u"⚠️ Aviso ao verificar migração UNIQUE endereços: "_s, [&] {
         if (db.tableExists(u"enderecos_cliente"_s))
-            db.executeScript(uniqueIndexSql(u"enderecos_cliente"_s, kEnderecoPorIdErp));
+            db.executeScript(uniqueIndexSql(u"enderecos_cliente"_s, enderecoPorIdErp()));
     });
 }
 

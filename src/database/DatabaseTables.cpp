@@ -580,3 +580,37 @@ QString DatabaseTables::createStatement(const QString &name) {
     }
     throw DatabaseError(QStringLiteral("Objeto desconhecido no esquema: %1").arg(name), SQLITE_MISUSE);
 }
+
+DatabaseTables::IndexKey DatabaseTables::indexKey(const QString &name) {
+    const QString statement = createStatement(name);
+    static const QRegularExpression on(QStringLiteral(R"(^CREATE (?:UNIQUE )?INDEX .*?\sON\s+(\w+)\s*\()"),
+                                       QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = on.match(statement);
+    if (!match.hasMatch())
+        throw DatabaseError(QStringLiteral("Não é um índice: %1").arg(name), SQLITE_MISUSE);
+
+    // The key ends at the parenthesis that closes the one after ON; parentheses inside quoted
+    // texts (the phone key removes "(" and ")") don't count.
+    int depth = 1;
+    bool quoted = false;
+    qsizetype end = match.capturedEnd(0);
+    for (; end < statement.size() && depth > 0; ++end) {
+        const QChar c = statement.at(end);
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        else if (!quoted && c == QLatin1Char('('))
+            ++depth;
+        else if (!quoted && c == QLatin1Char(')'))
+            --depth;
+    }
+    if (depth != 0)
+        throw DatabaseError(QStringLiteral("Índice mal formado: %1").arg(name), SQLITE_MISUSE);
+
+    const qsizetype keyStart = match.capturedEnd(0);
+    QString rest = statement.mid(end).trimmed();
+    static const QRegularExpression where(QStringLiteral(R"(^WHERE\s+)"));
+    if (!rest.isEmpty() && !rest.contains(where))
+        throw DatabaseError(QStringLiteral("Índice mal formado: %1").arg(name), SQLITE_MISUSE);
+    rest.remove(where);
+    return {match.captured(1), statement.mid(keyStart, end - 1 - keyStart).trimmed(), rest};
+}

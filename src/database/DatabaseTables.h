@@ -14,4 +14,15 @@ public:
     // exists. Used by the upgrade steps and the start-up checks. Throws DatabaseError for an
     // unknown name.
     static QString createStatement(const QString &name);
+
+    // What an index of the schema compares: its table, its key (the text between the
+    // parentheses) and its row filter (empty when it has none). A clean-up that must group rows
+    // exactly as a unique index does takes them from here. Throws DatabaseError for an unknown
+    // name or a statement that is not an index.
+    struct IndexKey {
+        QString table;
+        QString key;
+        QString where;
+    };
+    static IndexKey indexKey(const QString &name);
 };

@@ -103,7 +103,10 @@ void FilePreferenceStore::save() {
     QSaveFile file(path_);
     if (!file.open(QIODevice::WriteOnly))
         throw PreferenceError(QStringLiteral("Could not write %1: %2").arg(path_, file.errorString()));
-    file.write(QJsonDocument(object).toJson(QJsonDocument::Indented));
-    if (!file.commit())
+    // QSaveFile renames even after a write failed (a full disk), which would put a truncated
+    // file in place: the whole write and the flush are checked first, and a failure leaves the
+    // old file where it was.
+    const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Indented);
+    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit())
         throw PreferenceError(QStringLiteral("Could not write %1: %2").arg(path_, file.errorString()));
 }

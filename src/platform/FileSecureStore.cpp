@@ -72,7 +72,8 @@ void FileSecureStore::save(const QJsonObject &entries) {
     if (!file.open(QIODevice::WriteOnly) ||
         !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         throw SecureStoreError(QStringLiteral("Could not write %1: %2").arg(path_, file.errorString()));
-    file.write(QJsonDocument(entries).toJson(QJsonDocument::Compact));
-    if (!file.commit())
+    // Checked before the rename: QSaveFile renames even after a failed write (a full disk).
+    const QByteArray bytes = QJsonDocument(entries).toJson(QJsonDocument::Compact);
+    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit())
         throw SecureStoreError(QStringLiteral("Could not write %1: %2").arg(path_, file.errorString()));
 }

@@ -11,4 +11,35 @@ public:
     static QIcon sun(const QColor &color);
     static QIcon moon(const QColor &color);
     static QIcon back(const QColor &color);
+
+    // Settings, administration and ordering screens.
+    static QIcon settings(const QColor &color);
+    static QIcon chevronRight(const QColor &color);
+    static QIcon info(const QColor &color);
+    static QIcon warning(const QColor &color);
+    static QIcon wrench(const QColor &color);
+    static QIcon lock(const QColor &color);
+    static QIcon eye(const QColor &color);
+    static QIcon eyeOff(const QColor &color);
+    static QIcon storage(const QColor &color);
+    static QIcon image(const QColor &color);
+    static QIcon sort(const QColor &color);
+    static QIcon payments(const QColor &color);
+    static QIcon creditCard(const QColor &color);
+    static QIcon backup(const QColor &color);
+    static QIcon adminPanel(const QColor &color);
+    static QIcon sweep(const QColor &color);
+    static QIcon refresh(const QColor &color);
+    static QIcon dragHandle(const QColor &color);
+
+    // Login, endpoint settings and their dialogs.
+    static QIcon cloud(const QColor &color);
+    static QIcon cloudOff(const QColor &color);
+    static QIcon search(const QColor &color);
+    static QIcon clear(const QColor &color);
+    static QIcon business(const QColor &color);
+    static QIcon person(const QColor &color);
+    static QIcon mail(const QColor &color);
+    static QIcon download(const QColor &color);
+    static QIcon login(const QColor &color);
 };

@@ -343,17 +343,61 @@ TEST_F(DatabaseGeralTest, DuplicatePaymentFormIsIgnoredOnInsert) {
     EXPECT_EQ(value("SELECT descricao FROM formas_pagamento").toString(), "Boleto");
 }
 
-TEST_F(DatabaseGeralTest, PaymentFormByErpIdHonoursTenantAndBranch) {
-    row("formas_pagamento",
-        {{"descricao", "Outro"}, {"id_forma", 5}, {"cod_filial", 1}, {"tenant_cnpj", "99"}});
-    row("formas_pagamento",
-        {{"descricao", "Filial 2"}, {"id_forma", 5}, {"cod_filial", 2}, {"tenant_cnpj", kTenant}});
-    setTenant(kTenant);
-    EXPECT_FALSE(helper().getFormaPagamentoByIdForma(5, 1).has_value());
-    EXPECT_EQ(helper().getFormaPagamentoByIdForma(5, 2)->descricao, "Filial 2");
-    EXPECT_EQ(helper().getFormaPagamentoByIdForma(5, std::nullopt)->descricao, "Filial 2");
-    db->execute("DELETE FROM config_postgres");
-    EXPECT_TRUE(helper().getFormaPagamentoByIdForma(5, 1).has_value());
+TEST_F(DatabaseGeralTest, PaymentFormAndConditionByErpIdHonourTenantAndBranch) {
+    using Lookup = std::function<std::optional<QString>(qint64 id, std::optional<qint64> filial)>;
+    struct Kind {
+        QString table;
+        QString idColumn;
+        Lookup descricao;
+    };
+    const Kind kinds[] = {
+        {"formas_pagamento", "id_forma",
+         [&](qint64 id, std::optional<qint64> filial) {
+             const auto forma = helper().getFormaPagamentoByIdForma(id, filial);
+             return forma ? std::optional(forma->descricao) : std::nullopt;
+         }},
+        {"condicoes_pagamento", "id_condicao",
+         [&](qint64 id, std::optional<qint64> filial) {
+             const auto condicao = helper().getCondicaoPagamentoByIdCondicao(id, filial);
+             return condicao ? std::optional(condicao->descricao) : std::nullopt;
+         }},
+    };
+    struct Case {
+        QVariant tenant; // of the configuration row; invalid: no row
+        qint64 id;
+        std::optional<qint64> filial;
+        std::optional<QString> expected;
+    };
+    const Case cases[] = {
+        {kTenant, 5, 1, std::nullopt}, // branch 1 holds id 5 only for another tenant
+        {kTenant, 5, 2, "Filial 2"},
+        {kTenant, 5, std::nullopt, "Filial 2"},
+        {"12.345.678/0001-90", 5, 2, "Filial 2"}, // the tenant is compared by its digits
+        {kTenant, 6, 3, "Todas as filiais"},      // a row without branch serves every branch
+        {kTenant, 7, 1, std::nullopt},
+        {QVariant(), 5, 1, "Outro tenant"}, // without a configured tenant, every tenant's rows
+    };
+    for (const Kind &kind : kinds) {
+        SCOPED_TRACE(kind.table.toStdString());
+        const auto add = [&](const QString &descricao, qint64 id, QVariant filial, const QString &tenant) {
+            row(kind.table, {{"descricao", descricao},
+                             {kind.idColumn, id},
+                             {"cod_filial", filial},
+                             {"tenant_cnpj", tenant}});
+        };
+        add("Outro tenant", 5, 1, "99");
+        add("Filial 2", 5, 2, kTenant);
+        add("Todas as filiais", 6, QVariant(), kTenant);
+        add("Sem tenant", 7, 1, "");
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.tenant.toString().toStdString() + " / " + std::to_string(c.id) + " / " +
+                         std::to_string(c.filial.value_or(-1)));
+            db->execute("DELETE FROM config_postgres");
+            if (c.tenant.isValid())
+                setTenant(c.tenant);
+            EXPECT_EQ(kind.descricao(c.id, c.filial), c.expected);
+        }
+    }
 }
 
 TEST_F(DatabaseGeralTest, PaymentConditionListKeepsOneRowPerDuplicateGroup) {

@@ -3,6 +3,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QProcess>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -214,6 +215,16 @@ const std::vector<CleanupCase> &cleanupCases() {
          "2|4",
          "ux_enderecos_cliente_cliente_composto",
          true},
+        {"SellersSharingAPersonIdKeepTheLowestIdAndTheOneOnAnOrder",
+         {"ux_vendedores_id_pessoa"},
+         {"INSERT INTO clientes (id, razao_social, data_criacao) VALUES (1, 'A', 'd')",
+          "INSERT INTO vendedores (id, id_pessoa, nome, data_criacao) VALUES (10, 5, 'a', 'd'), "
+          "(11, 5, 'b', 'd'), (12, 5, 'c', 'd'), (13, 6, 'd', 'd')",
+          kOrder + ") VALUES (1, 12, 1, 1, 'd', 'd')"},
+         "SELECT id FROM vendedores WHERE id >= 10 ORDER BY id",
+         "10|12|13",
+         "ux_vendedores_id_pessoa",
+         false},
         {"StoresShareACodeOnlyWithinOneTenantAndNullTenantIsEmpty",
          {"ux_lojas_tenant_codigo"},
          {"INSERT INTO lojas (id, nome, codigo, tenant_cnpj, data_criacao) VALUES (10, 'a', '1', 'A', 'd'), "
@@ -580,6 +591,39 @@ TEST_F(StartupChecksTest, BackfillsWriteTheDerivedValuesAndKeepExistingOnes) {
 }
 
 // ---- Failures --------------------------------------------------------------------------------
+
+TEST_F(StartupChecksTest, KillBetweenATableAndItsIndexesLeavesNeitherAndTheNextStartMakesAll) {
+    struct Case {
+        QString table;
+        QString killedBefore; // the statement making this index never runs
+        QStringList indexes;
+    };
+    const Case cases[] = {
+        {"historico_pedidos", "idx_historico_pedido", {"idx_historico_pedido"}},
+        {"clientes_tabelas_preco",
+         "idx_clientes_tabelas_preco_cliente",
+         {"idx_clientes_tabelas_preco_cliente"}},
+        {"cidades", "idx_cidades_uf", {"idx_cidades_desc", "idx_cidades_uf", "idx_cidades_id_cidade"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.table.toStdString());
+        SetUp();
+        db->executeScript("DROP TABLE " + c.table);
+        const QString path = db->path();
+        db.reset();
+        DatabaseHelper::instance().closeAndReset();
+
+        QProcess pass;
+        pass.start(QStringLiteral(TARNELO_TEST_BINARY_DIR "/startup_pass_crash"), {path, c.killedBefore});
+        ASSERT_TRUE(pass.waitForFinished(30000));
+        ASSERT_EQ(pass.exitCode(), 9) << "the pass was not stopped before " << c.killedBefore.toStdString();
+
+        db = DatabaseHelper::instance().database();
+        EXPECT_TRUE(db->tableExists(c.table));
+        for (const QString &index : c.indexes)
+            EXPECT_TRUE(db->indexExists(index)) << index.toStdString();
+    }
+}
 
 TEST_F(StartupChecksTest, FailingCheckLogsAndTheOthersStillRun) {
     db->executeScript("ALTER TABLE pedidos DROP COLUMN erro_envio; DROP TABLE historico_pedidos;"

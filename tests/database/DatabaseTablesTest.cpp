@@ -635,6 +635,12 @@ const std::vector<UniqueCase> kUniqueCases = {
      "INSERT INTO enderecos_cliente (id_cliente, cep, endereco, numero, bairro, cidade) "
      "VALUES (1, ' 01000-000', 'rua a ', '10 ', 'CENTRO', 'santos')",
      true},
+    {"addresses whose number differs only in case",
+     "INSERT INTO enderecos_cliente (id_cliente, cep, endereco, numero, bairro, cidade) "
+     "VALUES (1, '01000-000', 'Rua A', '10A', 'Centro', 'Santos')",
+     "INSERT INTO enderecos_cliente (id_cliente, cep, endereco, numero, bairro, cidade) "
+     "VALUES (1, '01000-000', 'Rua A', '10a', 'Centro', 'Santos')",
+     true},
     {"addresses differing in the number",
      "INSERT INTO enderecos_cliente (id_cliente, cep, endereco, numero, bairro, cidade) "
      "VALUES (1, '01000-000', 'Rua A', '10', 'Centro', 'Santos')",

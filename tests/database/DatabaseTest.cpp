@@ -5,6 +5,10 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 namespace {
 
 class DatabaseTest : public testing::Test {
@@ -126,6 +130,28 @@ TEST_F(DatabaseTest, ClosedConnectionFailsCleanly) {
     EXPECT_FALSE(db->isOpen());
     EXPECT_THROW(db->query("SELECT 1"), DatabaseError);
     EXPECT_NO_THROW(db->close());
+}
+
+TEST_F(DatabaseTest, WriteOnASecondConnectionWaitsForTheFirstOnesShortTransaction) {
+    // A backup or a tool may hold the file for a moment: waiting beats "database is locked".
+    auto other = Database::open(dir.filePath("t.db"));
+    std::promise<void> starting;
+    std::future<void> started = starting.get_future();
+    std::future<qint64> written;
+    db->transaction(
+        [&] {
+            db->insert("INSERT INTO t (name) VALUES ('first')");
+            written = std::async(std::launch::async, [&] {
+                starting.set_value();
+                return other->insert("INSERT INTO t (name) VALUES ('second')");
+            });
+            started.wait();
+            // Long enough for the other write to find the file locked, far below the timeout.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        },
+        TransactionMode::Immediate);
+    EXPECT_NO_THROW(EXPECT_GT(written.get(), 0));
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM t").toInt(), 2);
 }
 
 } // namespace

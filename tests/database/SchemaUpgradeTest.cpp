@@ -127,9 +127,22 @@ protected:
     }
 };
 
+// What a created index compares: its statement from ON on, blanks next to punctuation dropped
+// and other runs of blanks made one, so that only the spelling of the same key may differ. The
+// keys on expressions (address, e-mail and phone) show up only here.
+QString indexDefinition(const QVariant &sql) {
+    if (sql.isNull())
+        return QStringLiteral("<automatic>");
+    static const QRegularExpression on(QStringLiteral("\\sON\\s"));
+    static const QRegularExpression blanksByPunctuation(QStringLiteral("\\s*([(),])\\s*"));
+    QString definition = sql.toString().mid(sql.toString().indexOf(on)).simplified();
+    return definition.replace(blanksByPunctuation, QStringLiteral("\\1"));
+}
+
 // Tables with their columns (name, type, NOT NULL, default, key) and indexes (table, unique,
-// origin, partial, key columns), as PRAGMA table_info and index_list report them. Column order
-// is left out on purpose: added columns come last on an upgraded file.
+// origin, partial, key columns, definition), as PRAGMA table_info and index_list and the
+// schema table report them. Column order is left out on purpose: added columns come last on
+// an upgraded file.
 struct SchemaShape {
     QMap<QString, QSet<QString>> columns;
     QMap<QString, QString> indexes;
@@ -150,10 +163,12 @@ SchemaShape shapeOf(Database &db) {
             for (const DbRow &k :
                  db.query("SELECT name FROM pragma_index_info(?) ORDER BY seqno", {i["name"]}))
                 keys << (k["name"].isValid() ? k["name"].toString() : QStringLiteral("<expr>"));
+            const QVariant sql =
+                db.scalar("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?", {i["name"]});
             shape.indexes.insert(i["name"].toString(),
-                                 QString("%1 unique=%2 origin=%3 partial=%4 (%5)")
+                                 QString("%1 unique=%2 origin=%3 partial=%4 (%5) %6")
                                      .arg(name, i["unique"].toString(), i["origin"].toString(),
-                                          i["partial"].toString(), keys.join(',')));
+                                          i["partial"].toString(), keys.join(','), indexDefinition(sql)));
         }
     }
     return shape;
@@ -411,10 +426,43 @@ struct GoesOnCase {
 };
 
 TEST_F(SchemaUpgradeTest, StepThatGoesOnLogsItsWarningAndTheUpgradeCompletes) {
+    // Steps 4 to 8 add their columns without looking; 22 to 25 look first, so they fail only
+    // where the table is missing or in the way.
     const GoesOnCase cases[] = {
-        {"inscricao_estadual already there", 3, &F::version3WithInscricaoEstadual,
+        {"step 4, fracao_qtde already there", 3,
+         [] { return F::version3With("ALTER TABLE produtos ADD COLUMN fracao_qtde REAL"); },
+         "Aviso ao adicionar fracao_qtde: ", "clientes", "id_pessoa"},
+        {"step 5, id_pessoa already there", 4,
+         [] { return F::version3With("ALTER TABLE clientes ADD COLUMN id_pessoa INTEGER"); },
+         "Aviso ao adicionar id_pessoa: ", "clientes", "inscricao_estadual"},
+        {"step 6, inscricao_estadual already there", 3, &F::version3WithInscricaoEstadual,
          "Aviso ao adicionar inscricao_estadual: ", "clientes", "bloqueado"},
-        {"vendedores missing", 36, &F::version36WithoutVendedores,
+        {"step 7, tem_pendencia_financeira already there", 6,
+         [] {
+             return F::version3With(
+                 "ALTER TABLE clientes ADD COLUMN tem_pendencia_financeira INTEGER DEFAULT 0");
+         },
+         "Aviso ao adicionar campos de pendência/bloqueio: ", "clientes", "id_situacao"},
+        {"step 8, id_situacao already there", 7,
+         [] { return F::version3With("ALTER TABLE clientes ADD COLUMN id_situacao INTEGER"); },
+         "Aviso ao adicionar campos de situação: ", "clientes", "horario_atendimento"},
+        {"step 22, clientes missing", 21,
+         [] { return F::version3With("DROP TABLE clientes_lojas; DROP TABLE clientes"); },
+         "❌ Erro ao aplicar migração versão 22: ", "responsaveis", nullptr},
+        {"step 23, clientes missing", 22,
+         [] { return F::version3With("DROP TABLE clientes_lojas; DROP TABLE clientes"); },
+         "❌ Erro ao aplicar migração versão 23: ", "responsaveis", nullptr},
+        {"step 24, an index holds the name responsaveis", 23,
+         [] { return F::version3With("CREATE INDEX responsaveis ON clientes (nome_fantasia)"); },
+         "❌ Erro ao aplicar migração versão 24: ", "tipos_endereco", nullptr},
+        {"step 25, cidades in an older shape", 24,
+         [] {
+             return F::version3With(
+                 "CREATE TABLE cidades (id INTEGER PRIMARY KEY AUTOINCREMENT, descricao TEXT NOT NULL);"
+                 "INSERT INTO cidades (id, descricao) VALUES (1, 'São José dos Campos')");
+         },
+         "❌ Erro ao aplicar migração versão 25: ", "tipos_endereco", nullptr},
+        {"step 38, vendedores missing", 36, &F::version36WithoutVendedores,
          "❌ Erro ao adicionar coluna id_pessoa à tabela vendedores: ", "sync_control", nullptr},
     };
     for (const GoesOnCase &c : cases) {

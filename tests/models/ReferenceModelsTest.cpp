@@ -307,6 +307,7 @@ TEST(ReferenceModelsTest, AddressTypeDescriptionIsNormalisedForTheDefaultTest) {
         {"", "", false},
         {"Ñandu", "ANDU", false},
         {"Çàéîõü", "CAEIOU", false},
+        {"ÀÄÇÈËÌÏÒÖÙÜ", "AACEEIIOOUU", false}, // both ends of every folded range
         {"Åse Æ Ø Ý", "SE", false},
         {QString("PADR\u00C3O\U0001F600"), "PADRAO", true}, // a code point beyond the basic plane is dropped
         {QString("Padra\u0303o"), "PADRAO", true},          // a combining tilde is dropped

@@ -1,4 +1,5 @@
 #include "platform/FilePreferenceStore.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,10 @@ class FilePreferenceStoreTest : public testing::Test {
 protected:
     QString path() const { return dir.filePath("preferences.json"); }
     QStringList asideFiles() const { return QDir(dir.path()).entryList({"preferences.json.corrupt-*"}); }
+    QByteArray readRaw() const {
+        QFile file(path());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
     void writeRaw(const QByteArray &bytes) const {
         QFile file(path());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -102,5 +107,25 @@ TEST_F(FilePreferenceStoreTest, FailedWriteThrowsAndKeepsTheValueInMemory) {
     EXPECT_THROW(store.setInt("k", 1), PreferenceError);
     EXPECT_EQ(store.getInt("k"), 1);
 }
+
+#ifdef Q_OS_UNIX
+TEST_F(FilePreferenceStoreTest, WriteThatFailsAfterOpeningThrowsAndKeepsTheOldFile) {
+    FilePreferenceStore store(path());
+    store.setString("app_theme_mode", "dark");
+    const QByteArray before = readRaw();
+    // A text that stays in Qt's write buffer fails at the flush, a longer one at the write.
+    for (const int length : {5000, 100000}) {
+        SCOPED_TRACE(length);
+        {
+            const FileSizeLimit diskFull(before.size());
+            EXPECT_THROW(store.setString("texto", QString(length, u'x')), PreferenceError);
+        }
+        EXPECT_EQ(readRaw(), before);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"preferences.json"})
+            << "the unfinished file is gone";
+        EXPECT_EQ(FilePreferenceStore(path()).getString("app_theme_mode"), QString("dark"));
+    }
+}
+#endif
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "platform/FileSecureStore.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,5 +63,29 @@ TEST_F(FileSecureStoreTest, WriteMovesADamagedFileAside) {
     EXPECT_EQ(store.read("k"), QString("v"));
     EXPECT_EQ(QDir(dir.path()).entryList({"secure-store.json.corrupt-*"}).size(), 1);
 }
+
+#ifdef Q_OS_UNIX
+TEST_F(FileSecureStoreTest, WriteThatFailsAfterOpeningThrowsAndKeepsTheOldFile) {
+    FileSecureStore store(path());
+    store.write("k", "segredo");
+    const auto readRaw = [&] {
+        QFile file(path());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = readRaw();
+    // A text that stays in Qt's write buffer fails at the flush, a longer one at the write.
+    for (const int length : {5000, 100000}) {
+        SCOPED_TRACE(length);
+        {
+            const FileSizeLimit diskFull(before.size());
+            EXPECT_THROW(store.write("grande", QString(length, u'x')), SecureStoreError);
+        }
+        EXPECT_EQ(readRaw(), before);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"secure-store.json"})
+            << "the unfinished file is gone";
+        EXPECT_EQ(FileSecureStore(path()).read("k"), QString("segredo"));
+    }
+}
+#endif
 
 } // namespace

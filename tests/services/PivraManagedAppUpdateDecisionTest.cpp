@@ -38,7 +38,7 @@ TEST(PivraManagedAppUpdateDecisionTest, ReadsThePackageLeniently) {
         R"({"status":7,"message":"Nova versão","latest":{"version":"2.1.0","downloadUrl":"https://x/app.msi",
             "buildNumber":12.7,"releaseNotes":"Correções","platform":"windows"}})");
     EXPECT_EQ(d.status, "7");
-    EXPECT_EQ(d.message, "Nova versão");
+    EXPECT_EQ(d.message, QString("Nova versão"));
     ASSERT_TRUE(d.latest);
     EXPECT_EQ(d.latest->version, "2.1.0");
     EXPECT_EQ(d.latest->downloadUrl, "https://x/app.msi");

@@ -83,6 +83,22 @@ TEST_F(EncryptionServiceTest, SecureStoreFailureGivesEmptyAndNeverReplacesTheKey
     EXPECT_EQ(store.writeCount(), 1);
 }
 
+TEST_F(EncryptionServiceTest, DamagedStoredKeyGivesEmptyAndIsNeverReplaced) {
+    // Replacing it would orphan every value sealed so far; the entry name is part of the format.
+    const QString keyEntry = "tarnelo_v2.crypto.credentials_key";
+    const QString sealed = service.encrypt("senha");
+    for (const QString &damaged :
+         {QString("não é base64!"), QString::fromLatin1(QByteArray(16, 'k').toBase64()), QString("")}) {
+        SCOPED_TRACE(damaged.toStdString());
+        store.write(keyEntry, damaged);
+        const int writes = store.writeCount();
+        EXPECT_EQ(service.encrypt("outra"), "");
+        EXPECT_EQ(service.decrypt(sealed), "");
+        EXPECT_EQ(store.read(keyEntry), damaged);
+        EXPECT_EQ(store.writeCount(), writes);
+    }
+}
+
 TEST_F(EncryptionServiceTest, KeyIsNotStoredWhenTheStoreRefusesIt) {
     InMemorySecureStore failing;
     failing.setFailing(true);
@@ -99,6 +115,9 @@ TEST_F(EncryptionServiceTest, ReadsTheOlderFormFromKnownAnswers) {
 TEST_F(EncryptionServiceTest, OlderFormWithBadPaddingOrKeyGivesEmpty) {
     EXPECT_EQ(service.decrypt("5egW9PjGpN8QhU0Wew5fUw=="), "") << "padding byte 0";
     EXPECT_EQ(service.decrypt("5egW9PjGpN8QhU0Wew5f"), "") << "not a whole block";
+    // "senha123" with eight padding bytes of 8, then the same with 5 in the first of them.
+    EXPECT_EQ(service.decrypt("4/4N/eue+ax94DVsFnU2Ww=="), "senha123");
+    EXPECT_EQ(service.decrypt("4/4N/eue+axw4DVsFnU2Ww=="), "") << "first padding byte wrong";
     EncryptionService unconfigured(store, {});
     EXPECT_EQ(unconfigured.decrypt("5egW9PjGpN8QhU0Wew5fUg=="), "") << "no pass phrase in this build";
 }

@@ -314,6 +314,12 @@ UPDATE clientes SET inscricao_estadual = '110.042.490.114' WHERE id = 5;
 )sql";
 }
 
+// A file as version 3 left it, plus `change`: the start of the files on which one step that
+// goes on fails.
+inline QStringList version3With(const char *change) {
+    return version1() << kV2Usuarios << kV3ProdutosEstoque << change;
+}
+
 // The users table as versions 32 to 38 had it.
 inline constexpr const char *kUsuariosV33 = R"sql(
 CREATE TABLE usuarios (

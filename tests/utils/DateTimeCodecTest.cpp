@@ -14,6 +14,9 @@ TEST(DateTimeCodecTest, WritesLocalWithoutZoneAndUtcWithZ) {
               QString("2024-01-01T00:00:00.000Z"));
     EXPECT_EQ(DateTimeCodec::toIsoWithMicros(local, 45), QString("2024-03-05T14:07:09.120045"));
     EXPECT_EQ(DateTimeCodec::toIsoWithMicros(local, 0), QString("2024-03-05T14:07:09.120"));
+    // Another offset is written as the same instant in local time.
+    EXPECT_EQ(DateTimeCodec::toIso(*DateTimeCodec::fromIso("2024-03-05T15:07:09.123-02:00")),
+              QString("2024-03-05T14:07:09.123"));
 }
 
 TEST(DateTimeCodecTest, RoundTripsKeepTheInstantAndTheForm) {

@@ -39,6 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         SanitizerCase{"AcuteE", QString::fromUtf16(u"\u00C3\u00A9"), QString::fromUtf16(u"\u00E9")},
         SanitizerCase{"CedillaAndTilde", QString::fromUtf16(u"\u00C3\u00A7\u00C3\u00A3o"), "ção"},
+        SanitizerCase{"CircumflexAIsTheOnlyMark", QString::fromUtf16(u"n\u00C2\u00BA 5"),
+                      QString::fromUtf16(u"n\u00BA 5")},
         SanitizerCase{"RightQuoteFromTable", QString::fromUtf16(u"\u00E2\u20AC\u2122"), "’"},
         SanitizerCase{"MangledTwiceNeedsTwoRounds", QString::fromUtf16(u"\u00C3\u0192\u00C2\u00A9"), "é"},
         SanitizerCase{"MangledFourTimesIsRepairedThreeTimes", mangle(mangle(mangle(mangle("Não")))),

@@ -1,8 +1,14 @@
 #include "database/modules/DatabaseClientes.h"
 
 #include "database/Database.h"
+#include "database/DatabaseMigrations.h"
 #include "database/RowModelAccess.h"
+#include "database/modules/DatabaseGeral.h"
+#include "models/ConfigPostgres.h"
 #include "utils/DateTimeCodec.h"
+
+#include <QDebug>
+#include <QRegularExpression>
 
 #include <stdexcept>
 
@@ -50,6 +56,75 @@ void setPadrao(Database &db, const QString &table, qint64 id, qint64 idCliente) 
 
 int deleteById(Database &db, const QString &table, qint64 id) {
     return db.deleteRows(table, QStringLiteral("id = ?"), {id});
+}
+
+// ---- Clients
+
+std::optional<Cliente> clientePorDocumento(Database &db, const QString &documento,
+                                           const QString &semPontuacao, std::optional<qint64> excluirId) {
+    const QString digitos = ConfigPostgres::somenteDigitos(documento);
+    if (digitos.isEmpty())
+        return std::nullopt;
+    return Access::first<Cliente>(db.queryFirst(
+        QStringLiteral("SELECT * FROM clientes WHERE %1 = ?1 AND (?2 IS NULL OR id <> ?2) LIMIT 1")
+            .arg(semPontuacao),
+        {digitos, nullable(excluirId)}));
+}
+
+DbRows linhasDoCliente(Database &db, const QString &table, const QString &orderBy, qint64 idCliente) {
+    return db.query(
+        QStringLiteral("SELECT * FROM %1 WHERE id_cliente = ? ORDER BY %2 ASC").arg(table, orderBy),
+        {idCliente});
+}
+
+int apagarDoCliente(Database &db, const QString &table, qint64 idCliente) {
+    return db.deleteRows(table, QStringLiteral("id_cliente = ?"), {idCliente});
+}
+
+// ---- Client-store links
+
+QString agoraUtc(const Clock &clock) {
+    return DateTimeCodec::toIso(clock.now().toUTC());
+}
+
+std::optional<QDateTime> instante(const QVariant &texto) {
+    if (texto.typeId() != QMetaType::QString)
+        return std::nullopt;
+    return DateTimeCodec::fromIso(texto.toString());
+}
+
+// A store's codigo read as a whole number: blanks around, a sign, leading zeros and the "0x"
+// form are read as integer parsing reads them; a fraction or a letter is no number.
+std::optional<qint64> codigoComoInteiro(const std::optional<QString> &codigo) {
+    static const QRegularExpression inteiro(QStringLiteral(R"(^([+-]?)(?:0[xX]([0-9A-Fa-f]+)|([0-9]+))$)"));
+    const QRegularExpressionMatch m = inteiro.match(codigo.value_or(QString()).trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 valor =
+        m.captured(2).isEmpty() ? m.captured(3).toLongLong(&ok, 10) : m.captured(2).toLongLong(&ok, 16);
+    if (!ok)
+        return std::nullopt;
+    return m.captured(1) == QLatin1String("-") ? -valor : valor;
+}
+
+// The store of a branch code: among the tenant's stores when the tenant is known (codes repeat
+// between companies), else the first of all stores in the database's order.
+std::optional<qint64> lojaDoCodigo(Database &db, qint64 codFilial, const std::optional<QString> &tenantCnpj) {
+    if (DatabaseGeral::normalizarCnpj(tenantCnpj)) {
+        for (const Loja &loja : DatabaseGeral::getAllLojas(db, tenantCnpj))
+            if (loja.id && codigoComoInteiro(loja.codigo) == codFilial)
+                return loja.id;
+        return std::nullopt;
+    }
+    for (const DbRow &loja : db.query(QStringLiteral("SELECT id, codigo FROM lojas"))) {
+        const QVariant codigo = loja.value(QStringLiteral("codigo"));
+        const std::optional<QString> texto =
+            codigo.typeId() == QMetaType::QString ? std::optional(codigo.toString()) : std::nullopt;
+        if (codigoComoInteiro(texto) == codFilial)
+            return loja.value(QStringLiteral("id")).toLongLong();
+    }
+    return std::nullopt;
 }
 
 // ---- Addresses
@@ -325,4 +400,273 @@ void DatabaseClientes::setEmailPadrao(Database &db, qint64 id, qint64 idCliente)
 
 int DatabaseClientes::deleteEmailCliente(Database &db, qint64 id) {
     return deleteById(db, kEmails, id);
+}
+
+// ---- Clients
+
+std::optional<Cliente> DatabaseClientes::getCliente(Database &db, qint64 id) {
+    return Access::byId<Cliente>(db, id);
+}
+
+QList<Cliente> DatabaseClientes::getAllClientes(Database &db) {
+    return Access::list<Cliente>(db.query(QStringLiteral("SELECT * FROM clientes ORDER BY razao_social")));
+}
+
+QList<Cliente> DatabaseClientes::getClientesByLoja(Database &db, qint64 idLoja) {
+    return Access::list<Cliente>(db.query(QStringLiteral("SELECT c.* FROM clientes c "
+                                                         "JOIN clientes_lojas cl ON cl.id_cliente = c.id "
+                                                         "WHERE cl.id_loja = ? AND cl.ativo = 1 "
+                                                         "GROUP BY c.id ORDER BY c.razao_social"),
+                                          {idLoja}));
+}
+
+std::optional<Cliente> DatabaseClientes::getClienteByCnpj(Database &db, const QString &cnpj,
+                                                          std::optional<qint64> excluirId) {
+    return clientePorDocumento(
+        db, cnpj, QStringLiteral("replace(replace(replace(cnpj, '.', ''), '-', ''), '/', '')"), excluirId);
+}
+
+std::optional<Cliente> DatabaseClientes::getClienteByCpf(Database &db, const QString &cpf,
+                                                         std::optional<qint64> excluirId) {
+    return clientePorDocumento(
+        db, cpf, QStringLiteral("replace(replace(replace(cpf, '.', ''), '-', ''), ' ', '')"), excluirId);
+}
+
+std::optional<Cliente> DatabaseClientes::getClienteByIdPessoa(Database &db, qint64 idPessoa) {
+    return Access::first<Cliente>(
+        db.queryFirst(QStringLiteral("SELECT * FROM clientes WHERE id_pessoa = ? LIMIT 1"), {idPessoa}));
+}
+
+std::optional<Cliente> DatabaseClientes::getClienteByIdRemoto(Database &db, qint64 idRemoto) {
+    return Access::first<Cliente>(
+        db.queryFirst(QStringLiteral("SELECT * FROM clientes WHERE id_remoto = ? LIMIT 1"), {idRemoto}));
+}
+
+qint64 DatabaseClientes::insertCliente(Database &db, const Cliente &cliente) {
+    DatabaseMigrations::verificarEaplicarMigracaoCodPessoa(db);
+    return Access::insert(db, cliente);
+}
+
+int DatabaseClientes::updateCliente(Database &db, const Cliente &cliente) {
+    DatabaseMigrations::verificarEaplicarMigracaoCodPessoa(db);
+    return Access::updateById(db, cliente);
+}
+
+int DatabaseClientes::deleteCliente(Database &db, qint64 id) {
+    return deleteById(db, QStringLiteral("clientes"), id);
+}
+
+// ---- Responsible person
+
+std::optional<Responsavel> DatabaseClientes::getResponsavelByCliente(Database &db, qint64 idCliente) {
+    return Access::first<Responsavel>(db.queryFirst(
+        QStringLiteral("SELECT * FROM responsaveis WHERE id_cliente = ? LIMIT 1"), {idCliente}));
+}
+
+qint64 DatabaseClientes::insertResponsavel(Database &db, const Responsavel &responsavel) {
+    return Access::insert(db, responsavel);
+}
+
+int DatabaseClientes::updateResponsavel(Database &db, const Responsavel &responsavel) {
+    return Access::updateById(db, responsavel);
+}
+
+int DatabaseClientes::deleteResponsavel(Database &db, qint64 id) {
+    return deleteById(db, QStringLiteral("responsaveis"), id);
+}
+
+// ---- Photos
+
+std::optional<ClienteFoto> DatabaseClientes::getClienteFotoPadrao(Database &db, qint64 idCliente) {
+    std::optional<DbRow> row = db.queryFirst(
+        QStringLiteral("SELECT * FROM clientes_fotos WHERE id_cliente = ? AND padrao = 1 LIMIT 1"),
+        {idCliente});
+    if (!row)
+        row = db.queryFirst(
+            QStringLiteral("SELECT * FROM clientes_fotos WHERE id_cliente = ? ORDER BY cod_foto ASC LIMIT 1"),
+            {idCliente});
+    if (!row)
+        return std::nullopt;
+    try {
+        return ClienteFoto::fromMap(*row);
+    } catch (const RowConversionError &e) {
+        // A picture is decoration: the screens show the client without one.
+        qWarning().noquote() << "Foto padrão do cliente" << idCliente << "ignorada:" << e.what();
+        return std::nullopt;
+    }
+}
+
+QList<ClienteFoto> DatabaseClientes::getClienteFotosByCliente(Database &db, qint64 idCliente) {
+    return Access::list<ClienteFoto>(
+        db.query(QStringLiteral(
+                     "SELECT * FROM clientes_fotos WHERE id_cliente = ? ORDER BY padrao DESC, cod_foto ASC"),
+                 {idCliente}));
+}
+
+qint64 DatabaseClientes::insertClienteFoto(Database &db, const ClienteFoto &foto) {
+    return Access::insert(db, foto);
+}
+
+int DatabaseClientes::updateClienteFoto(Database &db, const ClienteFoto &foto) {
+    return Access::updateById(db, foto);
+}
+
+int DatabaseClientes::deleteClienteFotosByCliente(Database &db, qint64 idCliente) {
+    return apagarDoCliente(db, QStringLiteral("clientes_fotos"), idCliente);
+}
+
+// ---- Authorised payment forms, conditions and price tables
+
+DbRows DatabaseClientes::getClienteFormasPagamento(Database &db, qint64 idCliente) {
+    return linhasDoCliente(db, QStringLiteral("clientes_formas_pagamento"), QStringLiteral("desc_forma"),
+                           idCliente);
+}
+
+qint64 DatabaseClientes::insertClienteFormaPagamento(Database &db, qint64 idCliente, qint64 idForma,
+                                                     const QString &descForma) {
+    return db.insertRow(QStringLiteral("clientes_formas_pagamento"),
+                        {{QStringLiteral("id_cliente"), idCliente},
+                         {QStringLiteral("id_forma"), idForma},
+                         {QStringLiteral("desc_forma"), descForma}});
+}
+
+int DatabaseClientes::deleteClienteFormasPagamento(Database &db, qint64 idCliente) {
+    return apagarDoCliente(db, QStringLiteral("clientes_formas_pagamento"), idCliente);
+}
+
+DbRows DatabaseClientes::getClienteCondicoesPagamento(Database &db, qint64 idCliente) {
+    return linhasDoCliente(db, QStringLiteral("clientes_condicoes_pagamento"),
+                           QStringLiteral("desc_condicao"), idCliente);
+}
+
+qint64 DatabaseClientes::insertClienteCondicaoPagamento(Database &db, qint64 idCliente, qint64 idCondicao,
+                                                        const QString &descCondicao) {
+    return db.insertRow(QStringLiteral("clientes_condicoes_pagamento"),
+                        {{QStringLiteral("id_cliente"), idCliente},
+                         {QStringLiteral("id_condicao"), idCondicao},
+                         {QStringLiteral("desc_condicao"), descCondicao}});
+}
+
+int DatabaseClientes::deleteClienteCondicoesPagamento(Database &db, qint64 idCliente) {
+    return apagarDoCliente(db, QStringLiteral("clientes_condicoes_pagamento"), idCliente);
+}
+
+DbRows DatabaseClientes::getClienteTabelasPreco(Database &db, qint64 idCliente) {
+    return linhasDoCliente(db, QStringLiteral("clientes_tabelas_preco"), QStringLiteral("desc_tabela"),
+                           idCliente);
+}
+
+qint64 DatabaseClientes::insertClienteTabelaPreco(Database &db, qint64 idCliente, qint64 idTabela,
+                                                  const QString &descTabela,
+                                                  const std::optional<QString> &codTabela) {
+    return db.insertRow(QStringLiteral("clientes_tabelas_preco"),
+                        {{QStringLiteral("id_cliente"), idCliente},
+                         {QStringLiteral("id_tabela"), idTabela},
+                         {QStringLiteral("desc_tabela"), descTabela},
+                         {QStringLiteral("cod_tabela"), nullable(codTabela)}});
+}
+
+int DatabaseClientes::deleteClienteTabelasPreco(Database &db, qint64 idCliente) {
+    return apagarDoCliente(db, QStringLiteral("clientes_tabelas_preco"), idCliente);
+}
+
+// ---- Client-store links
+
+qint64 DatabaseClientes::insertClienteLoja(Database &db, const ClienteLoja &link, const Clock &clock) {
+    DatabaseMigrations::verificarEaplicarMigracaoClientesLojasSync(db);
+    const QString editadoEm = agoraUtc(clock);
+    const QVariant dataVinculacao = link.dataVinculacao.isValid()
+                                        ? QVariant(DateTimeCodec::toIso(link.dataVinculacao.toLocalTime()))
+                                        : QVariant();
+    const QVariant existente = db.scalar(
+        QStringLiteral("SELECT id FROM clientes_lojas WHERE id_cliente = ? AND id_loja = ? LIMIT 1"),
+        {link.idCliente, link.idLoja});
+    if (existente.isNull())
+        return db.insertRow(QStringLiteral("clientes_lojas"),
+                            {{QStringLiteral("id_cliente"), link.idCliente},
+                             {QStringLiteral("id_loja"), link.idLoja},
+                             {QStringLiteral("data_vinculacao"), dataVinculacao},
+                             {QStringLiteral("ativo"), 1},
+                             {QStringLiteral("pendente_sync"), 1},
+                             {QStringLiteral("edited_at"), editadoEm}});
+    return db.update(
+        QStringLiteral("UPDATE clientes_lojas SET ativo = 1, data_vinculacao = ?, pendente_sync = 1, "
+                       "edited_at = ? WHERE id_cliente = ? AND id_loja = ?"),
+        {dataVinculacao, editadoEm, link.idCliente, link.idLoja});
+}
+
+int DatabaseClientes::deleteClienteLoja(Database &db, qint64 idCliente, qint64 idLoja, const Clock &clock) {
+    DatabaseMigrations::verificarEaplicarMigracaoClientesLojasSync(db);
+    const int desvinculados =
+        db.update(QStringLiteral("UPDATE clientes_lojas SET ativo = 0, pendente_sync = 1, edited_at = ? "
+                                 "WHERE id_cliente = ? AND id_loja = ? AND ativo = 1"),
+                  {agoraUtc(clock), idCliente, idLoja});
+    if (desvinculados > 0)
+        return desvinculados;
+    return db.deleteRows(QStringLiteral("clientes_lojas"), QStringLiteral("id_cliente = ? AND id_loja = ?"),
+                         {idCliente, idLoja});
+}
+
+DbRows DatabaseClientes::getClienteLojaPendentesSync(Database &db) {
+    DatabaseMigrations::verificarEaplicarMigracaoClientesLojasSync(db);
+    return db.query(
+        QStringLiteral("SELECT cl.id AS cl_id, cl.id_cliente, cl.id_loja, cl.ativo, cl.edited_at, "
+                       "c.id_pessoa, c.id_remoto, l.codigo AS loja_codigo "
+                       "FROM clientes_lojas cl "
+                       "JOIN clientes c ON c.id = cl.id_cliente "
+                       "JOIN lojas l ON l.id = cl.id_loja "
+                       "WHERE cl.pendente_sync = 1"));
+}
+
+void DatabaseClientes::limparPendenteClienteLojaPorPar(Database &db, qint64 idCliente, qint64 idLoja) {
+    db.update(
+        QStringLiteral("UPDATE clientes_lojas SET pendente_sync = 0 WHERE id_cliente = ? AND id_loja = ?"),
+        {idCliente, idLoja});
+}
+
+void DatabaseClientes::aplicarClienteLojaRemoto(Database &db, const ClienteLojaRemoto &remoto,
+                                                const std::optional<QString> &tenantCnpj,
+                                                const Clock &clock) {
+    DatabaseMigrations::verificarEaplicarMigracaoClientesLojasSync(db);
+    std::optional<Cliente> cliente;
+    if (remoto.idPessoa)
+        cliente = getClienteByIdPessoa(db, *remoto.idPessoa);
+    if (!cliente && remoto.idClienteRemoto)
+        cliente = getClienteByIdRemoto(db, *remoto.idClienteRemoto);
+    if (!cliente || !cliente->id)
+        return;
+    const std::optional<qint64> idLoja = lojaDoCodigo(db, remoto.codFilial, tenantCnpj);
+    if (!idLoja)
+        return;
+    const qint64 idCliente = *cliente->id;
+    const std::optional<DbRow> vinculo =
+        db.queryFirst(QStringLiteral("SELECT * FROM clientes_lojas WHERE id_cliente = ? AND id_loja = ?"),
+                      {idCliente, *idLoja});
+    const std::optional<QDateTime> servidor = DateTimeCodec::fromIso(remoto.updatedAt);
+    if (!servidor)
+        return;
+
+    if (vinculo) {
+        // A pending local edit at least as recent as the server's stays, and will be sent.
+        const std::optional<QDateTime> editado = instante(vinculo->value(QStringLiteral("edited_at")));
+        if (flagSet(vinculo->value(QStringLiteral("pendente_sync"))) && editado &&
+            editado->toUTC() >= servidor->toUTC())
+            return;
+        // This server change, or a newer one, was applied already.
+        const std::optional<QDateTime> aplicado =
+            instante(vinculo->value(QStringLiteral("updated_at_remoto")));
+        if (aplicado && servidor->toUTC() <= aplicado->toUTC())
+            return;
+        db.update(QStringLiteral("UPDATE clientes_lojas SET ativo = ?, pendente_sync = 0, edited_at = ?, "
+                                 "updated_at_remoto = ? WHERE id_cliente = ? AND id_loja = ?"),
+                  {remoto.ativo ? 1 : 0, remoto.updatedAt, remoto.updatedAt, idCliente, *idLoja});
+        return;
+    }
+    db.insertRow(QStringLiteral("clientes_lojas"), {{QStringLiteral("id_cliente"), idCliente},
+                                                    {QStringLiteral("id_loja"), *idLoja},
+                                                    {QStringLiteral("data_vinculacao"), agora(clock)},
+                                                    {QStringLiteral("ativo"), remoto.ativo ? 1 : 0},
+                                                    {QStringLiteral("pendente_sync"), 0},
+                                                    {QStringLiteral("edited_at"), remoto.updatedAt},
+                                                    {QStringLiteral("updated_at_remoto"), remoto.updatedAt}});
 }

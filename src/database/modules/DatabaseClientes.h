@@ -1,23 +1,137 @@
 #pragma once
 
+#include "database/Database.h"
+#include "models/Cliente.h"
+#include "models/ClienteFoto.h"
+#include "models/ClienteLoja.h"
 #include "models/EmailCliente.h"
 #include "models/EnderecoCliente.h"
+#include "models/Responsavel.h"
 #include "models/TelefoneCliente.h"
 #include "models/TipoEndereco.h"
 #include "models/TipoTelefone.h"
 #include "platform/Clock.h"
 
 #include <QList>
+#include <QString>
 
 #include <optional>
-
-class Database;
 
 // Data access of clients and their contacts. Stateless; every routine takes the connection
 // first, and errors (DatabaseError, RowConversionError) reach the caller. Routines that stamp a
 // creation or edit time take a Clock.
 class DatabaseClientes {
 public:
+    // ---- Clients ----
+    //
+    // Deleting a client takes its responsible person, contacts, photos and authorised payment
+    // forms, conditions and price tables with it (cascading keys); a store link, route stop,
+    // route visit or order still referring to it makes the database refuse the delete.
+
+    static std::optional<Cliente> getCliente(Database &db, qint64 id);
+    // Ordered by razao_social.
+    static QList<Cliente> getAllClientes(Database &db);
+    // Clients with an active link to the store, each once, ordered by razao_social.
+    static QList<Cliente> getClientesByLoja(Database &db, qint64 idLoja);
+    // By the digits of the given text (none, without a query, when it has no digit) against the
+    // stored cnpj with ".", "-" and "/" removed (a stored CNPJ with blanks does not match), or
+    // the stored cpf with ".", "-" and blanks removed (one with "/" does not match). excluirId
+    // leaves out the client being edited. The first row found, in no particular order.
+    static std::optional<Cliente> getClienteByCnpj(Database &db, const QString &cnpj,
+                                                   std::optional<qint64> excluirId = std::nullopt);
+    static std::optional<Cliente> getClienteByCpf(Database &db, const QString &cpf,
+                                                  std::optional<qint64> excluirId = std::nullopt);
+    static std::optional<Cliente> getClienteByIdPessoa(Database &db, qint64 idPessoa);
+    static std::optional<Cliente> getClienteByIdRemoto(Database &db, qint64 idRemoto);
+    // Both first make sure clientes.cod_pessoa exists (files that missed the start-up pass).
+    // The insert uses the model's id when it has one; the update rewrites every column (ERP
+    // ids, flags and dates included) and answers 0 without id.
+    static qint64 insertCliente(Database &db, const Cliente &cliente);
+    static int updateCliente(Database &db, const Cliente &cliente);
+    static int deleteCliente(Database &db, qint64 id);
+
+    // Responsible person: at most one per client (a second insert is refused).
+    static std::optional<Responsavel> getResponsavelByCliente(Database &db, qint64 idCliente);
+    static qint64 insertResponsavel(Database &db, const Responsavel &responsavel);
+    static int updateResponsavel(Database &db, const Responsavel &responsavel);
+    static int deleteResponsavel(Database &db, qint64 id);
+
+    // Photos. The default photo is the one marked padrao, else the one with the lowest cod_foto
+    // (a photo without code first); a row that cannot be read as a photo answers none, while
+    // database errors still reach the caller.
+    static std::optional<ClienteFoto> getClienteFotoPadrao(Database &db, qint64 idCliente);
+    // Default first, then by cod_foto.
+    static QList<ClienteFoto> getClienteFotosByCliente(Database &db, qint64 idCliente);
+    static qint64 insertClienteFoto(Database &db, const ClienteFoto &foto);
+    static int updateClienteFoto(Database &db, const ClienteFoto &foto);
+    static int deleteClienteFotosByCliente(Database &db, qint64 idCliente);
+
+    // What the ERP authorises the client to use in an order, as row maps of all columns ordered
+    // by description. The synchronisation replaces a client's list whole: delete, then insert
+    // each item (the same item twice for a client is refused).
+    static DbRows getClienteFormasPagamento(Database &db, qint64 idCliente);
+    static qint64 insertClienteFormaPagamento(Database &db, qint64 idCliente, qint64 idForma,
+                                              const QString &descForma);
+    static int deleteClienteFormasPagamento(Database &db, qint64 idCliente);
+    static DbRows getClienteCondicoesPagamento(Database &db, qint64 idCliente);
+    static qint64 insertClienteCondicaoPagamento(Database &db, qint64 idCliente, qint64 idCondicao,
+                                                 const QString &descCondicao);
+    static int deleteClienteCondicoesPagamento(Database &db, qint64 idCliente);
+    static DbRows getClienteTabelasPreco(Database &db, qint64 idCliente);
+    static qint64 insertClienteTabelaPreco(Database &db, qint64 idCliente, qint64 idTabela,
+                                           const QString &descTabela,
+                                           const std::optional<QString> &codTabela);
+    static int deleteClienteTabelasPreco(Database &db, qint64 idCliente);
+
+    // ---- Client-store links ----
+    //
+    // One clientes_lojas row per (client, store). An unlink keeps the row (ativo 0) so that it
+    // can reach the server; pendente_sync 1 marks a local change not yet confirmed. edited_at is
+    // the time of the last change: UTC text ending in "Z" for a local change, the server's text
+    // as received for a server change, which is also kept in updated_at_remoto. Every link
+    // routine first makes sure the link columns exist. None is atomic or opens a transaction:
+    // callers run them one at a time (a user action, the link exchange in sequence).
+
+    // Links the pair, or re-links it (every row of the pair active again, with the given date):
+    // pending, edited now. Only the link's client, store and dataVinculacao (written as local
+    // time) are used. Answers the new row id, or the number of rows re-linked.
+    static qint64 insertClienteLoja(Database &db, const ClienteLoja &link,
+                                    const Clock &clock = Clock::system());
+    // Unlinks the pair's active rows (inactive, pending, edited now) and answers their count;
+    // with no active row, deletes the pair's rows and answers how many.
+    static int deleteClienteLoja(Database &db, qint64 idCliente, qint64 idLoja,
+                                 const Clock &clock = Clock::system());
+    // Pending links whose client and store rows both exist, as maps with cl_id (the link's id),
+    // id_cliente, id_loja, ativo, edited_at, id_pessoa and id_remoto (of the client) and
+    // loja_codigo (the store's codigo); in no particular order.
+    static DbRows getClienteLojaPendentesSync(Database &db);
+    // The server confirmed the pair: no longer pending (ativo unchanged).
+    static void limparPendenteClienteLojaPorPar(Database &db, qint64 idCliente, qint64 idLoja);
+
+    // One link state sent by the server.
+    struct ClienteLojaRemoto {
+        bool ativo = true;
+        qint64 codFilial = 0;                    // the store's ERP branch code
+        std::optional<qint64> idClienteRemoto{}; // the client's record id in the ERP API
+        std::optional<qint64> idPessoa{};        // the client's person id in the ERP
+        QString updatedAt{};                     // the server's change time, ISO-8601
+    };
+    // Applies a server link state. The client is the one with that person id, else with that
+    // record id; the store is the first whose codigo reads as a whole number (blanks around and
+    // leading zeros allowed: "001" is branch 1; "1.0" and "1A" are not numbers) equal to the
+    // branch code. Store codes repeat between companies, so when the tenant is known (its CNPJ,
+    // as DatabaseHelper::getTenantCnpjAtual gives it) only the tenant's stores are looked at;
+    // only without a tenant is every store a candidate.
+    // Nothing changes when the client or the store is not found, when updatedAt is not a
+    // date-time, when the pair is pending with a local edit at least as recent as updatedAt (it
+    // will be sent), or when a server change at least as recent was applied already (times
+    // compared in UTC). Otherwise the pair's rows take ativo, stop being pending, and get
+    // updatedAt as received in edited_at and updated_at_remoto; a pair without row gets one,
+    // linked now (local time). The caller cannot tell an applied change from a skipped one.
+    static void aplicarClienteLojaRemoto(Database &db, const ClienteLojaRemoto &remoto,
+                                         const std::optional<QString> &tenantCnpj,
+                                         const Clock &clock = Clock::system());
+
     // ---- Contacts: addresses, phones and e-mails ----
     //
     // A contact can be entered in the form and arrive from the ERP, so addresses and e-mails

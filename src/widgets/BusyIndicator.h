@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QWidget>
+
+class QTimer;
+
+// A spinning arc in the theme's accent, shown while a screen loads. It only animates while
+// visible.
+class BusyIndicator : public QWidget {
+    Q_OBJECT
+public:
+    explicit BusyIndicator(QWidget *parent = nullptr, int diameter = 36);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    QTimer *timer_;
+    int diameter_;
+    int angle_ = 0;
+};
