@@ -4,6 +4,7 @@
 #include "app/PlaceholderPage.h"
 #include "app/RouteObserver.h"
 #include "providers/AppStateProvider.h"
+#include "providers/SyncRateLimitProvider.h"
 #include "shared/theme/AppTheme.h"
 
 #include <QApplication>
@@ -40,6 +41,15 @@ AppStateProvider &MainWindow::appState() {
     if (!appState_)
         appState_ = new AppStateProvider(this);
     return *appState_;
+}
+
+SyncRateLimitProvider &MainWindow::syncRateLimit() {
+    if (!syncRateLimit_) {
+        syncRateLimit_ = new SyncRateLimitProvider(this);
+        syncRateLimit_->cancelarAoSair(appState());
+        syncRateLimit_->initialize();
+    }
+    return *syncRateLimit_;
 }
 
 void MainWindow::applyTheme() {

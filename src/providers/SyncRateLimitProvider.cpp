@@ -17,7 +17,8 @@ SyncRateLimitProvider::SyncRateLimitProvider(SyncRateLimitService &service, Pref
     , tickInterval_(tick) {}
 
 SyncRateLimitProvider::SyncRateLimitProvider(QObject *parent)
-    : SyncRateLimitProvider(SyncRateLimitService::instance(), PreferenceStore::instance(), seconds(1), parent) {}
+    : SyncRateLimitProvider(SyncRateLimitService::instance(), PreferenceStore::instance(), seconds(1),
+                            parent) {}
 
 SyncRateLimitProvider::~SyncRateLimitProvider() = default;
 
@@ -27,7 +28,8 @@ void SyncRateLimitProvider::initialize() {
     try {
         sincronizacaoParcialPendente_ = preferences_.getBool(parcialPendenteKey()).value_or(false);
     } catch (const std::exception &error) {
-        qWarning().noquote() << "⚠️ [RATE LIMIT] Estado da última sincronização não lido:" << error.what();
+        qWarning().noquote() << "⚠️ [RATE LIMIT] Estado da última sincronização não lido:"
+                             << error.what();
     }
     emit changed();
 }
@@ -118,7 +120,8 @@ void SyncRateLimitProvider::setParcialPendente(bool pendente) {
         preferences_.setBool(parcialPendenteKey(), pendente);
         sincronizacaoParcialPendente_ = pendente;
     } catch (const std::exception &error) {
-        qWarning().noquote() << "⚠️ [RATE LIMIT] Estado da última sincronização não gravado:" << error.what();
+        qWarning().noquote() << "⚠️ [RATE LIMIT] Estado da última sincronização não gravado:"
+                             << error.what();
     }
     emit changed();
 }

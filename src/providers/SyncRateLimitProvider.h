@@ -24,7 +24,8 @@ public:
     static QString parcialPendenteKey() { return QStringLiteral("sync_parcial_pendente"); }
 
     SyncRateLimitProvider(SyncRateLimitService &service, PreferenceStore &preferences,
-                          std::chrono::milliseconds tick = std::chrono::seconds(1), QObject *parent = nullptr);
+                          std::chrono::milliseconds tick = std::chrono::seconds(1),
+                          QObject *parent = nullptr);
     // The process-wide retry service and preference store.
     explicit SyncRateLimitProvider(QObject *parent = nullptr);
     ~SyncRateLimitProvider() override;

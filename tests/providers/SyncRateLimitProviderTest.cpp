@@ -20,7 +20,8 @@ protected:
     SyncRateLimitProvider provider{service, preferences, 5ms};
 
     void planAhead(std::chrono::milliseconds ahead) {
-        preferences.setInt(SyncRateLimitService::retryAfterKey(), clock.now().toMSecsSinceEpoch() + ahead.count());
+        preferences.setInt(SyncRateLimitService::retryAfterKey(),
+                           clock.now().toMSecsSinceEpoch() + ahead.count());
         preferences.setBool(SyncRateLimitService::isWaitingKey(), true);
     }
 };
@@ -29,8 +30,8 @@ TEST_F(SyncRateLimitProviderTest, FormatsTheTimeLeft) {
     const struct {
         std::optional<std::chrono::milliseconds> left;
         QString text;
-    } cases[] = {{899s, "14m 59s"}, {899'900ms, "14m 59s"}, {845s, "14m 5s"}, {60s, "1m 0s"},
-                 {59s, "59s"},      {std::nullopt, ""}};
+    } cases[] = {{899s, "14m 59s"}, {899'900ms, "14m 59s"}, {845s, "14m 5s"},
+                 {60s, "1m 0s"},    {59s, "59s"},           {std::nullopt, ""}};
     for (const auto &c : cases)
         EXPECT_EQ(SyncRateLimitProvider::formatTimeUntilRetry(c.left), c.text);
 }
@@ -92,8 +93,8 @@ TEST_F(SyncRateLimitProviderTest, RemembersWhetherTheLastRunFinished) {
 TEST_F(SyncRateLimitProviderTest, LoggingOutCancelsThePlannedRerun) {
     AppStateProvider appState{preferences, DatabaseHelper::instance(), clock};
     provider.cancelarAoSair(appState);
-    appState.setUsuarioLogado(Usuario{.nome = "Ana", .usuario = "ana", .senhaHash = "x", .dataCriacao = clock.now(),
-                                      .ativo = true});
+    appState.setUsuarioLogado(Usuario{
+        .nome = "Ana", .usuario = "ana", .senhaHash = "x", .dataCriacao = clock.now(), .ativo = true});
     service.scheduleAutoRetry([] {});
     provider.setWaitingForRetry();
 

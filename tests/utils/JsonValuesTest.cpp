@@ -69,8 +69,8 @@ TEST(JsonValuesTest, LenientReadersTakeServerFieldsWrittenInSeveralWays) {
     const struct {
         const char *key;
         std::optional<bool> value;
-    } booleans[] = {{"s", true}, {"i", false}, {"b", true}, {"zero", false}, {"num", true},
-                    {"yes", std::nullopt}, {"obj", std::nullopt}, {"nul", std::nullopt}};
+    } booleans[] = {{"s", true},   {"i", false},          {"b", true},           {"zero", false},
+                    {"num", true}, {"yes", std::nullopt}, {"obj", std::nullopt}, {"nul", std::nullopt}};
     for (const auto &c : booleans)
         EXPECT_EQ(J::lenientBool(o[c.key]), c.value) << c.key;
 
@@ -79,13 +79,14 @@ TEST(JsonValuesTest, LenientReadersTakeServerFieldsWrittenInSeveralWays) {
 }
 
 TEST(JsonValuesTest, KeyRulesDecideWhichSpellingCounts) {
-    const QJsonObject o =
-        JsonValues::parseObject(R"({"camelNull": null, "snake_x": 7, "vazio": "", "outro": "x", "flag": "?", "flag2": "N"})");
+    const QJsonObject o = JsonValues::parseObject(
+        R"({"camelNull": null, "snake_x": 7, "vazio": "", "outro": "x", "flag": "?", "flag2": "N"})");
     using J = JsonValues;
     // A null camel-case value passes to the snake-case twin; a present one decides, even blank.
     EXPECT_EQ(J::readInt(o, {QLatin1StringView("camelNull"), QLatin1StringView("snake_x")}), 7);
     EXPECT_EQ(J::readText(o, {QLatin1StringView("vazio"), QLatin1StringView("outro")}), std::nullopt);
-    EXPECT_EQ(J::firstExisting(o, {QLatin1StringView("camelNull"), QLatin1StringView("snake_x")}).isNull(), true);
+    EXPECT_EQ(J::firstExisting(o, {QLatin1StringView("camelNull"), QLatin1StringView("snake_x")}).isNull(),
+              true);
     // Booleans move on past a value they cannot read.
     EXPECT_EQ(J::readBool(o, {QLatin1StringView("flag"), QLatin1StringView("flag2")}), false);
     EXPECT_EQ(J::readFirstInt(o, {QLatin1StringView("outro"), QLatin1StringView("snake_x")}), 7);

@@ -40,7 +40,8 @@ void FakeErpPagedList::clearFaults() {
 }
 
 ScriptedReply FakeErpPagedList::answer(const LoggedRequest &request) {
-    const int page = qMax(1, request.queryValue(QStringLiteral("page")).value_or(QStringLiteral("1")).toInt());
+    const int page =
+        qMax(1, request.queryValue(QStringLiteral("page")).value_or(QStringLiteral("1")).toInt());
     std::optional<Fault> fault;
     {
         std::lock_guard lock(mutex_);
@@ -60,12 +61,14 @@ ScriptedReply FakeErpPagedList::answer(const LoggedRequest &request) {
                                 : rateLimit               ? QStringLiteral("Limite de requisições excedido")
                                                           : QStringLiteral("Erro interno do servidor");
         return FakeErpServer::failureReply(
-            fault->status, rateLimit ? QStringLiteral("RATE_LIMITED") : QStringLiteral("INTERNAL_ERROR"), message);
+            fault->status, rateLimit ? QStringLiteral("RATE_LIMITED") : QStringLiteral("INTERNAL_ERROR"),
+            message);
     }
     case Fault::Kind::notJson:
         return ScriptedReply::bytes(200, "<html>Erro no gateway</html>", "text/html");
     case Fault::Kind::successFalse:
-        return ScriptedReply::json(200, FakeErpServer::failure(QStringLiteral("FALHA"), QStringLiteral("Falhou")));
+        return ScriptedReply::json(200,
+                                   FakeErpServer::failure(QStringLiteral("FALHA"), QStringLiteral("Falhou")));
     case Fault::Kind::dataNotObject:
         return ScriptedReply::json(200, QJsonObject{{"success", true}, {"data", QJsonArray{1, 2}}});
     case Fault::Kind::abruptClose:
@@ -105,9 +108,11 @@ QJsonObject FakeErpPagedList::pageData(const LoggedRequest &request) const {
     } else {
         rows = rows_;
     }
-    const int page = qMax(1, request.queryValue(QStringLiteral("page")).value_or(QStringLiteral("1")).toInt());
+    const int page =
+        qMax(1, request.queryValue(QStringLiteral("page")).value_or(QStringLiteral("1")).toInt());
     const int limit = qMax(
-        1, request.queryValue(QStringLiteral("limit")).value_or(QString::number(options_.defaultLimit)).toInt());
+        1,
+        request.queryValue(QStringLiteral("limit")).value_or(QString::number(options_.defaultLimit)).toInt());
     const int total = int(rows.size());
     const int totalPages = qMax(1, (total + limit - 1) / limit);
     QJsonArray slice;
@@ -117,16 +122,18 @@ QJsonObject FakeErpPagedList::pageData(const LoggedRequest &request) const {
     QJsonObject data{{listKey_, slice}};
     switch (options_.pagination) {
     case Pagination::standard:
-        data.insert("pagination",
-                    QJsonObject{{"page", page}, {"limit", limit}, {"total", total}, {"totalPages", totalPages}});
+        data.insert(
+            "pagination",
+            QJsonObject{{"page", page}, {"limit", limit}, {"total", total}, {"totalPages", totalPages}});
         break;
     case Pagination::textPageRealTotal:
         data.insert("pagination",
                     QJsonObject{{"page", QString::number(page)}, {"totalPages", double(totalPages)}});
         break;
     case Pagination::snakeCaseOnly:
-        data.insert("pagination",
-                    QJsonObject{{"page", page}, {"limit", limit}, {"total", total}, {"total_pages", totalPages}});
+        data.insert(
+            "pagination",
+            QJsonObject{{"page", page}, {"limit", limit}, {"total", total}, {"total_pages", totalPages}});
         break;
     case Pagination::none:
         break;

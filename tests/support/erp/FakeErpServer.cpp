@@ -102,17 +102,21 @@ ScriptedReply FakeErpServer::failureReply(int status, const QString &code, const
 
 FakeErpPagedList &FakeErpServer::servePagedList(const QString &relativePath, const QString &listKey,
                                                 const QJsonArray &rows, int defaultLimit) {
-    return servePagedList(relativePath, listKey, rows, FakeErpPagedList::Options{.defaultLimit = defaultLimit});
+    return servePagedList(relativePath, listKey, rows,
+                          FakeErpPagedList::Options{.defaultLimit = defaultLimit});
 }
 
 FakeErpPagedList &FakeErpServer::servePagedList(const QString &relativePath, const QString &listKey,
-                                                const QJsonArray &rows, const FakeErpPagedList::Options &options) {
+                                                const QJsonArray &rows,
+                                                const FakeErpPagedList::Options &options) {
     auto list = std::make_shared<FakeErpPagedList>(listKey, rows, options);
     {
         std::lock_guard lock(state_->mutex);
         state_->lists.append(list);
     }
-    appRoute("GET", relativePath).handle([list](const LoggedRequest &request) { return list->answer(request); });
+    appRoute("GET", relativePath).handle([list](const LoggedRequest &request) {
+        return list->answer(request);
+    });
     return *list;
 }
 

@@ -54,10 +54,10 @@ public:
     // Paged lists: "page" (from 1) and "limit" from the query; the page's rows under listKey
     // beside "pagination" {page, limit, total, totalPages}. The list lives as long as the
     // server; use it to change the rows, the pagination form or to script faults per page.
-    FakeErpPagedList &servePagedList(const QString &relativePath, const QString &listKey, const QJsonArray &rows,
-                                     int defaultLimit = 100);
-    FakeErpPagedList &servePagedList(const QString &relativePath, const QString &listKey, const QJsonArray &rows,
-                                     const FakeErpPagedList::Options &options);
+    FakeErpPagedList &servePagedList(const QString &relativePath, const QString &listKey,
+                                     const QJsonArray &rows, int defaultLimit = 100);
+    FakeErpPagedList &servePagedList(const QString &relativePath, const QString &listKey,
+                                     const QJsonArray &rows, const FakeErpPagedList::Options &options);
     static QJsonObject pagedAnswer(const LoggedRequest &request, const QString &listKey,
                                    const QJsonArray &rows, int defaultLimit = 100);
     // count rows made by make(index), index from 1.

@@ -12,8 +12,8 @@
 
 // What a synchronisation run is started with.
 struct SyncRunArgs {
-    std::optional<qint64> idPessoa{};      // ERP person id of the seller whose orders are synchronised
-    bool cancelarRetry = true;             // a run the user started (the automatic retry passes false)
+    std::optional<qint64> idPessoa{};     // ERP person id of the seller whose orders are synchronised
+    bool cancelarRetry = true;            // a run the user started (the automatic retry passes false)
     std::optional<QString> nomeUsuario{}; // sent with every uploaded record
 };
 

@@ -45,8 +45,9 @@ SyncLoopEnd SyncPageLoop::run(DrevantApiService &api, const Clock &clock, const 
             if (dataValue.isUndefined() || dataValue.isNull())
                 return SyncLoopEnd::stoppedEarly;
             if (!dataValue.isObject())
-                throw JsonTypeError(QStringLiteral("JSON inesperado: \"data\" deveria ser objeto, recebido %1")
-                                        .arg(JsonValues::typeName(dataValue)));
+                throw JsonTypeError(
+                    QStringLiteral("JSON inesperado: \"data\" deveria ser objeto, recebido %1")
+                        .arg(JsonValues::typeName(dataValue)));
             const QJsonObject data = dataValue.toObject();
             const QJsonArray list = listOf(data, config.listKeys);
             if (config.emptyListEnds && list.isEmpty())
@@ -61,8 +62,9 @@ SyncLoopEnd SyncPageLoop::run(DrevantApiService &api, const Clock &clock, const 
             if (current >= totalPages(pagination.toObject(), config.totalPages))
                 return SyncLoopEnd::lastPage;
             if (current + 1 <= page) {
-                qWarning().noquote() << "⚠️ [SYNC API]" << config.what << "- o servidor respondeu a página"
-                                     << current << "ao pedido da página" << page << "; paginação interrompida";
+                qWarning().noquote() << "⚠️ [SYNC API]" << config.what
+                                     << "- o servidor respondeu a página" << current << "ao pedido da página"
+                                     << page << "; paginação interrompida";
                 return SyncLoopEnd::stoppedEarly;
             }
             page = current + 1;
@@ -83,8 +85,8 @@ QString SyncPageLoop::errorText(const std::exception &error) {
 }
 
 bool SyncPageLoop::marksRateLimit(const QString &text, bool unaccentedMark) {
-    return text.contains(QStringLiteral("Muitas requisições")) || text.contains(QLatin1String("RATE_LIMIT")) ||
-           text.contains(QLatin1String("429")) ||
+    return text.contains(QStringLiteral("Muitas requisições")) ||
+           text.contains(QLatin1String("RATE_LIMIT")) || text.contains(QLatin1String("429")) ||
            (unaccentedMark && text.contains(QLatin1String("Muitas requisicoes")));
 }
 

@@ -38,7 +38,7 @@ enum class SyncLoopEnd { lastPage, stoppedEarly };
 
 struct SyncPageLoopConfig {
     QString path{}; // relative to the application base ("produtos/estoque")
-    int limit = 0; // page size
+    int limit = 0;  // page size
     DrevantApiService::QueryParams extraQuery{};
     QList<QLatin1StringView> listKeys{}; // the list under data: the first key present
     SyncPageErrors errors = SyncPageErrors::standard;

@@ -33,7 +33,8 @@ SyncRateLimitService::~SyncRateLimitService() = default;
 
 void SyncRateLimitService::handleRateLimit(std::function<void()> retry) {
     scheduleAutoRetry(std::move(retry));
-    throw RateLimitException(mensagemRetomadaAutomatica(), clock_.now().addSecs(RateLimitException::kRetryAfterSeconds));
+    throw RateLimitException(mensagemRetomadaAutomatica(),
+                             clock_.now().addSecs(RateLimitException::kRetryAfterSeconds));
 }
 
 void SyncRateLimitService::scheduleAutoRetry(std::function<void()> retry) {
@@ -43,7 +44,8 @@ void SyncRateLimitService::scheduleAutoRetry(std::function<void()> retry) {
         preferences_.setInt(retryAfterKey(), planned.toMSecsSinceEpoch());
         preferences_.setBool(isWaitingKey(), true);
     } catch (const std::exception &error) {
-        qWarning().noquote() << "⚠️ [RATE LIMIT] scheduleAutoRetry: preferências não gravadas:" << error.what();
+        qWarning().noquote() << "⚠️ [RATE LIMIT] scheduleAutoRetry: preferências não gravadas:"
+                             << error.what();
     }
     quint64 plan = 0;
     {
@@ -54,8 +56,10 @@ void SyncRateLimitService::scheduleAutoRetry(std::function<void()> retry) {
     if (QThread::currentThread() == thread())
         armTimer(plan);
     else
-        QMetaObject::invokeMethod(this, [this, plan] { armTimer(plan); }, Qt::QueuedConnection);
-    qDebug().noquote() << "⏳ [RATE LIMIT] Nova sincronização automática em" << retryDelay_.count() / 1000 << "s";
+        QMetaObject::invokeMethod(
+            this, [this, plan] { armTimer(plan); }, Qt::QueuedConnection);
+    qDebug().noquote() << "⏳ [RATE LIMIT] Nova sincronização automática em" << retryDelay_.count() / 1000
+                       << "s";
 }
 
 void SyncRateLimitService::cancelScheduledRetry() {
@@ -67,7 +71,8 @@ void SyncRateLimitService::cancelScheduledRetry() {
     if (QThread::currentThread() == thread())
         stopTimer();
     else
-        QMetaObject::invokeMethod(this, [this] { stopTimer(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { stopTimer(); }, Qt::QueuedConnection);
     clearKeys();
 }
 

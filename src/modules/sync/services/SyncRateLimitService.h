@@ -29,7 +29,8 @@ public:
     static QString isWaitingKey() { return QStringLiteral("sync_rate_limit_is_waiting"); }
     // The text a run ends with when it met a rate limit.
     static QString mensagemRetomadaAutomatica() {
-        return QStringLiteral("Muitas requisições. A sincronização será retomada automaticamente em 15 minutos.");
+        return QStringLiteral(
+            "Muitas requisições. A sincronização será retomada automaticamente em 15 minutos.");
     }
 
     // The process-wide one, on the application's main thread.

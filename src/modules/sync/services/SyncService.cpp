@@ -6,6 +6,8 @@
 #include "services/AppUpdateRequiredException.h"
 #include "services/DrevantApiService.h"
 #include "services/DrevantAuthService.h"
+#include "services/DrevantEndpointRefreshService.h"
+#include "services/PivraManagedAppUpdateService.h"
 #include "shared/errors/DrevantReauthRequiredException.h"
 #include "shared/errors/PlainError.h"
 #include "shared/errors/RateLimitException.h"
@@ -23,8 +25,9 @@ std::atomic_bool runUnderWay{false};
 } // namespace
 
 QString SyncService::mensagemAtualizacaoObrigatoria(const QString &versao) {
-    return QStringLiteral("O app continua funcionando normalmente. Para sincronizar, é necessário atualizar para a "
-                          "versão ") +
+    return QStringLiteral(
+               "O app continua funcionando normalmente. Para sincronizar, é necessário atualizar para a "
+               "versão ") +
            versao + QStringLiteral(". Baixe e instale a atualização para poder sincronizar.");
 }
 
@@ -103,24 +106,28 @@ SyncResult SyncService::run(const SyncRunArgs &args, const SyncProgressHandler &
         SyncRunArgs again = args;
         again.cancelarRetry = false;
         // On the rate-limit service's thread, when the timer fires.
-        services_.rateLimit.handleRateLimit([retry, again] {
-            if (!retry.service || !retry.receiver) {
-                qWarning().noquote() << "⚠️ [SYNC] Sincronização automática descartada: a tela que a pediu fechou";
-                return;
-            }
-            const bool started = retry.service->iniciar(
-                again, retry.receiver, retry.onProgress, [](const SyncOutcome &outcome) {
-                    if (!outcome.error)
-                        return;
-                    try {
-                        std::rethrow_exception(outcome.error);
-                    } catch (const std::exception &error) {
-                        qWarning().noquote() << "⚠️ [SYNC] A sincronização automática falhou:" << error.what();
-                    }
-                });
-            if (!started)
-                qWarning().noquote() << "⚠️ [SYNC] Sincronização automática não iniciada: outra em andamento";
-        });
+        services_.rateLimit.handleRateLimit(
+            [retry, again] {
+                if (!retry.service || !retry.receiver) {
+                    qWarning().noquote()
+                        << "⚠️ [SYNC] Sincronização automática descartada: a tela que a pediu fechou";
+                    return;
+                }
+                const bool started = retry.service->iniciar(
+                    again, retry.receiver, retry.onProgress, [](const SyncOutcome &outcome) {
+                        if (!outcome.error)
+                            return;
+                        try {
+                            std::rethrow_exception(outcome.error);
+                        } catch (const std::exception &error) {
+                            qWarning().noquote()
+                                << "⚠️ [SYNC] A sincronização automática falhou:" << error.what();
+                        }
+                    });
+                if (!started)
+                    qWarning().noquote()
+                        << "⚠️ [SYNC] Sincronização automática não iniciada: outra em andamento";
+            });
     }
 }
 
@@ -157,7 +164,8 @@ void SyncService::runGates(const SyncRunArgs &args) {
         const QString text = QString::fromUtf8(error.what());
         if (text.contains(QLatin1String("expirado")))
             throw DrevantReauthRequiredException(mensagemSessaoExpirada());
-        qWarning().noquote() << "⚠️ [SYNC] Renovação do token falhou; seguindo com os tokens salvos:" << text;
+        qWarning().noquote() << "⚠️ [SYNC] Renovação do token falhou; seguindo com os tokens salvos:"
+                             << text;
     }
     services_.api.carregarTokens(true);
 
@@ -188,7 +196,8 @@ SyncResult SyncService::runSteps(const SyncRunArgs &args, const SyncProgressHand
         if (!step.reportsItself)
             notify(step.direction);
 
-        SyncStepRun stepRun{context, services_.operations, notify, {}, &idPessoasModificados, &result.detalhes};
+        SyncStepRun stepRun{context, services_.operations,  notify,
+                            {},      &idPessoasModificados, &result.detalhes};
         if (step.operation) {
             const SyncOperations::Count &operation = services_.operations.*(step.operation);
             stepRun.values[step.counters.first()] = operation ? operation(context) : 0;
@@ -207,9 +216,9 @@ SyncResult SyncService::runSteps(const SyncRunArgs &args, const SyncProgressHand
     return result;
 }
 
-// TEMPORARY until the identity-platform client lands: no refresh, no update check.
 SyncService::SyncService(QObject *parent)
-    : SyncService(Services{DatabaseHelper::instance(), DrevantApiService::instance(), DrevantAuthService::instance(),
-                           SyncRateLimitService::instance(), Clock::system(), [] { return false; },
-                           {}, SyncOperations::standard()},
+    : SyncService(Services{DatabaseHelper::instance(), DrevantApiService::instance(),
+                           DrevantAuthService::instance(), SyncRateLimitService::instance(), Clock::system(),
+                           [] { return DrevantEndpointRefreshService().refreshFromPivra(); },
+                           [] { return AppUpdateCheckService::check(); }, SyncOperations::standard()},
                   parent) {}

@@ -32,11 +32,13 @@ public:
         return QStringLiteral("Drevant nao definido pelo Pivra. Faca login novamente.");
     }
     static QString mensagemSemConexao() {
-        return QStringLiteral("Nao foi possivel conectar ao Drevant informado pelo Pivra. Faca login novamente "
-                              "para atualizar a empresa.");
+        return QStringLiteral(
+            "Nao foi possivel conectar ao Drevant informado pelo Pivra. Faca login novamente "
+            "para atualizar a empresa.");
     }
     static QString mensagemReconexaoFalhou() {
-        return QStringLiteral("Não foi possível reconectar ao servidor automaticamente. Informe usuário e senha.");
+        return QStringLiteral(
+            "Não foi possível reconectar ao servidor automaticamente. Informe usuário e senha.");
     }
     static QString mensagemSessaoExpirada() {
         return QStringLiteral("Sessão expirada. Informe usuário e senha para sincronizar.");
@@ -52,7 +54,7 @@ public:
         DrevantAuthService &auth;
         SyncRateLimitService &rateLimit;
         const Clock &clock;
-        std::function<bool()> refreshEndpoint;                     // never throws; true: address current
+        std::function<bool()> refreshEndpoint;                      // never throws; true: address current
         std::function<PivraManagedAppUpdateDecision()> checkUpdate; // may throw (ignored)
         SyncOperations operations;
     };

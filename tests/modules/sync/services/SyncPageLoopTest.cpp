@@ -23,7 +23,10 @@ protected:
     FakeErpPagedList &serve(Pagination pagination = Pagination::standard) {
         return rig.erp.servePagedList(
             QStringLiteral("itens"), QStringLiteral("itens"),
-            FakeErpServer::generate(25, [](int i) { return QJsonObject{{"id", i}}; }),
+            FakeErpServer::generate(25,
+                                    [](int i) {
+                                        return QJsonObject{{"id", i}};
+                                    }),
             FakeErpPagedList::Options{.defaultLimit = 10, .pagination = pagination});
     }
 
@@ -33,10 +36,12 @@ protected:
         config.listKeys = {QLatin1StringView("itens")};
         config.what = QStringLiteral("itens");
         seen.clear();
-        return SyncPageLoop::run(rig.api, rig.clock, config, [this](const QJsonArray &list, const QJsonObject &) {
-            SyncPageLoop::forEachObject(list, QStringLiteral("item"),
-                                        [this](const QJsonObject &row) { seen.append(row.value("id").toInt()); });
-        });
+        return SyncPageLoop::run(
+            rig.api, rig.clock, config, [this](const QJsonArray &list, const QJsonObject &) {
+                SyncPageLoop::forEachObject(list, QStringLiteral("item"), [this](const QJsonObject &row) {
+                    seen.append(row.value("id").toInt());
+                });
+            });
     }
 
     QStringList pagesAsked() const {
@@ -109,14 +114,16 @@ TEST_F(SyncPageLoopTest, RateLimitsByRule) {
     } cases[] = {
         {"429 tres vezes", Fault::httpStatus(429), 3, SyncPageErrors::standard, false, true},
         {"429 engolido", Fault::httpStatus(429), 3, SyncPageErrors::swallowAll, false, false},
-        {"429 no texto", Fault::httpStatus(500, "Falha 429 no gateway"), 1, SyncPageErrors::standard, false, true},
-        {"429 no texto engolido", Fault::httpStatus(500, "Falha 429 no gateway"), 1, SyncPageErrors::swallowAll,
-         false, false},
+        {"429 no texto", Fault::httpStatus(500, "Falha 429 no gateway"), 1, SyncPageErrors::standard, false,
+         true},
+        {"429 no texto engolido", Fault::httpStatus(500, "Falha 429 no gateway"), 1,
+         SyncPageErrors::swallowAll, false, false},
         // The client itself asks again three times after a rate-limit text.
-        {"RATE_LIMIT", Fault::httpStatus(500, "RATE_LIMIT excedido"), 4, SyncPageErrors::escapeOthers, false, true},
+        {"RATE_LIMIT", Fault::httpStatus(500, "RATE_LIMIT excedido"), 4, SyncPageErrors::escapeOthers, false,
+         true},
         {"sem acento", Fault::httpStatus(500, "Muitas requisicoes"), 1, SyncPageErrors::standard, true, true},
-        {"sem acento sem a marca", Fault::httpStatus(500, "Muitas requisicoes"), 1, SyncPageErrors::standard, false,
-         false},
+        {"sem acento sem a marca", Fault::httpStatus(500, "Muitas requisicoes"), 1, SyncPageErrors::standard,
+         false, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,8 +156,9 @@ TEST_F(SyncPageLoopTest, OtherErrorsEscapeOnlyWhenTheDownloadSaysSo) {
 TEST_F(SyncPageLoopTest, APageThatDoesNotAdvanceStopsTheLoop) {
     // A server that answers page 1 whatever it is asked.
     rig.erp.appRoute("GET", QStringLiteral("itens")).handle([](const LoggedRequest &) {
-        return FakeErpServer::okReply(QJsonObject{{"itens", QJsonArray{QJsonObject{{"id", 1}}}},
-                                                  {"pagination", QJsonObject{{"page", 1}, {"totalPages", 3}}}});
+        return FakeErpServer::okReply(
+            QJsonObject{{"itens", QJsonArray{QJsonObject{{"id", 1}}}},
+                        {"pagination", QJsonObject{{"page", 1}, {"totalPages", 3}}}});
     });
     EXPECT_EQ(run(), SyncLoopEnd::stoppedEarly);
     EXPECT_EQ(pagesAsked(), (QStringList{"1", "2"}));
@@ -158,9 +166,10 @@ TEST_F(SyncPageLoopTest, APageThatDoesNotAdvanceStopsTheLoop) {
 
 TEST_F(SyncPageLoopTest, AnEmptyListEndsTheLoopOnlyWhereTheDownloadSaysSo) {
     rig.erp.appRoute("GET", QStringLiteral("itens")).handle([](const LoggedRequest &r) {
-        return FakeErpServer::okReply(QJsonObject{
-            {"itens", QJsonArray{}},
-            {"pagination", QJsonObject{{"page", r.queryValue("page").value_or("1").toInt()}, {"totalPages", 2}}}});
+        return FakeErpServer::okReply(
+            QJsonObject{{"itens", QJsonArray{}},
+                        {"pagination", QJsonObject{{"page", r.queryValue("page").value_or("1").toInt()},
+                                                   {"totalPages", 2}}}});
     });
     EXPECT_EQ(run({.emptyListEnds = true}), SyncLoopEnd::lastPage);
     EXPECT_EQ(pagesAsked(), QStringList{"1"});
@@ -171,12 +180,13 @@ TEST_F(SyncPageLoopTest, AnEmptyListEndsTheLoopOnlyWhereTheDownloadSaysSo) {
 
 TEST_F(SyncPageLoopTest, ItemsThatAreNotObjectsOrFailAreSkipped) {
     QList<int> handled;
-    SyncPageLoop::forEachObject(QJsonArray{QJsonObject{{"id", 1}}, 7, QJsonObject{{"id", 2}}, QJsonObject{{"id", 3}}},
-                                QStringLiteral("item"), [&](const QJsonObject &row) {
-                                    if (row.value("id").toInt() == 2)
-                                        throw std::runtime_error("falhou");
-                                    handled.append(row.value("id").toInt());
-                                });
+    SyncPageLoop::forEachObject(
+        QJsonArray{QJsonObject{{"id", 1}}, 7, QJsonObject{{"id", 2}}, QJsonObject{{"id", 3}}},
+        QStringLiteral("item"), [&](const QJsonObject &row) {
+            if (row.value("id").toInt() == 2)
+                throw std::runtime_error("falhou");
+            handled.append(row.value("id").toInt());
+        });
     EXPECT_EQ(handled, (QList<int>{1, 3}));
 }
 

@@ -67,7 +67,8 @@ TEST_F(SyncRateLimitServiceTest, HandleRateLimitPlansThenAlwaysThrows) {
         service.handleRateLimit(rerun());
         ADD_FAILURE() << "sem exceção";
     } catch (const RateLimitException &e) {
-        EXPECT_EQ(e.mensagem(), "Muitas requisições. A sincronização será retomada automaticamente em 15 minutos.");
+        EXPECT_EQ(e.mensagem(),
+                  "Muitas requisições. A sincronização será retomada automaticamente em 15 minutos.");
         EXPECT_EQ(e.retryAfter(), clock.now().addSecs(900));
     }
     EXPECT_TRUE(service.hasPendingRerun());

@@ -43,7 +43,8 @@ PivraManagedAppUpdateDecision forcedUpdate(bool withPackage) {
     PivraManagedAppUpdateDecision decision;
     decision.forceUpdate = true;
     if (withPackage)
-        decision.latest = PivraManagedAppUpdatePackage{.version = "2.1.0", .downloadUrl = "https://dl/app.msi"};
+        decision.latest =
+            PivraManagedAppUpdatePackage{.version = "2.1.0", .downloadUrl = "https://dl/app.msi"};
     return decision;
 }
 
@@ -52,18 +53,18 @@ public:
     SyncServiceTest() { rig.signIn(); }
 
     std::unique_ptr<SyncService> makeService() {
-        return std::make_unique<SyncService>(SyncService::Services{
-            DatabaseHelper::instance(), rig.api, rig.auth, rateLimit, rig.clock,
-            [this] {
-                ++refreshCalls;
-                return refreshAnswer;
-            },
-            [this] {
-                if (!update)
-                    throw std::runtime_error("Configure a API do Pivra.");
-                return *update;
-            },
-            ops});
+        return std::make_unique<SyncService>(
+            SyncService::Services{DatabaseHelper::instance(), rig.api, rig.auth, rateLimit, rig.clock,
+                                  [this] {
+                                      ++refreshCalls;
+                                      return refreshAnswer;
+                                  },
+                                  [this] {
+                                      if (!update)
+                                          throw std::runtime_error("Configure a API do Pivra.");
+                                      return *update;
+                                  },
+                                  ops});
     }
 
     // A blocking run: its result, or what ended it.
@@ -100,11 +101,13 @@ TEST_F(SyncServiceTest, GatesRunInOrderWithTheirTexts) {
         int refreshes;
     } cases[] = {
         {"sem configuracao",
-         [](SyncServiceTest &) { DatabaseHelper::instance().database()->execute("DELETE FROM config_postgres"); },
+         [](SyncServiceTest &) {
+             DatabaseHelper::instance().database()->execute("DELETE FROM config_postgres");
+         },
          "PlainError: Drevant nao definido pelo Pivra. Faca login novamente.", 0, 0},
         {"sem conexao, endereco nao atualizado",
-         [](SyncServiceTest &t) { t.rig.erp.healthRoute().reply(ScriptedReply::json(500, "{}")); }, semConexao, 1,
-         1},
+         [](SyncServiceTest &t) { t.rig.erp.healthRoute().reply(ScriptedReply::json(500, "{}")); },
+         semConexao, 1, 1},
         {"endereco atualizado, segunda verificacao falha",
          [](SyncServiceTest &t) {
              t.rig.erp.healthRoute().reply(ScriptedReply::json(500, "{}"));
@@ -121,12 +124,14 @@ TEST_F(SyncServiceTest, GatesRunInOrderWithTheirTexts) {
          [](SyncServiceTest &t) { t.rig.erp.healthRoute().reply(ScriptedReply::json(429, "{}")); },
          "RateLimitException: " + RateLimitException::standardMessage(), 1, 0},
         {"sem tokens e sem login salvo",
-         [](SyncServiceTest &) { DatabaseHelper::instance().database()->execute("DELETE FROM drevant_tokens"); },
+         [](SyncServiceTest &) {
+             DatabaseHelper::instance().database()->execute("DELETE FROM drevant_tokens");
+         },
          "DrevantReauthRequiredException: " + SyncService::mensagemReconexaoFalhou(), 1, 0},
         {"renovacao recusada",
          [](SyncServiceTest &t) {
-             t.rig.erp.refreshRoute().reply(FakeErpServer::failureReply(401, "REFRESH_TOKEN_EXPIRED",
-                                                                        "Refresh token expirado"));
+             t.rig.erp.refreshRoute().reply(
+                 FakeErpServer::failureReply(401, "REFRESH_TOKEN_EXPIRED", "Refresh token expirado"));
          },
          "DrevantReauthRequiredException: " + SyncService::mensagemSessaoExpirada(), 1, 0},
         {"renovacao com outra falha",
@@ -136,7 +141,8 @@ TEST_F(SyncServiceTest, GatesRunInOrderWithTheirTexts) {
          "", 1, 0},
         {"atualizacao obrigatoria", [](SyncServiceTest &t) { t.update = forcedUpdate(true); },
          "AppUpdateRequiredException: O app continua funcionando normalmente. Para sincronizar, é necessário "
-         "atualizar para a versão 2.1.0. Baixe e instale a atualização para poder sincronizar. | https://dl/app.msi",
+         "atualizar para a versão 2.1.0. Baixe e instale a atualização para poder sincronizar. | "
+         "https://dl/app.msi",
          1, 0},
         {"obrigatoria sem pacote", [](SyncServiceTest &t) { t.update = forcedUpdate(false); }, "", 1, 0},
         {"verificacao de atualizacao falha", [](SyncServiceTest &t) { t.update.reset(); }, "", 1, 0},
@@ -147,7 +153,8 @@ TEST_F(SyncServiceTest, GatesRunInOrderWithTheirTexts) {
         t.rig.pointAtFake();
         t.rig.signIn();
         t.rig.erp.healthRoute().reply(ScriptedReply::json(200, QJsonObject{{"status", "ok"}}));
-        t.rig.erp.refreshRoute().handle([](const LoggedRequest &) { return FakeErpServer::okReply(QJsonObject{}); });
+        t.rig.erp.refreshRoute().handle(
+            [](const LoggedRequest &) { return FakeErpServer::okReply(QJsonObject{}); });
         t.rig.erp.http().clearLog();
         t.refreshAnswer = false;
         t.refreshCalls = 0;
@@ -156,9 +163,11 @@ TEST_F(SyncServiceTest, GatesRunInOrderWithTheirTexts) {
 
         const auto outcome = runBlocking();
         if (c.ended.isEmpty())
-            EXPECT_TRUE(std::holds_alternative<SyncResult>(outcome)) << std::get<QString>(outcome).toStdString();
+            EXPECT_TRUE(std::holds_alternative<SyncResult>(outcome))
+                << std::get<QString>(outcome).toStdString();
         else
-            EXPECT_EQ(std::get_if<QString>(&outcome) ? *std::get_if<QString>(&outcome) : "concluída", c.ended);
+            EXPECT_EQ(std::get_if<QString>(&outcome) ? *std::get_if<QString>(&outcome) : "concluída",
+                      c.ended);
         EXPECT_EQ(rig.erp.http().requestsTo("/health").size(), c.healthChecks);
         EXPECT_EQ(refreshCalls, c.refreshes);
         EXPECT_FALSE(retryKeys());
@@ -235,41 +244,40 @@ TEST_F(SyncServiceTest, CountersComeInTableOrderWithTheirRules) {
     const SyncResult &result = std::get<SyncResult>(outcome);
     EXPECT_TRUE(result.sucesso);
     EXPECT_EQ(result.mensagem, "Sincronização concluída");
-    EXPECT_EQ(result.detalhes.keys(),
-              (QStringList{"usuarios",
-                           "vendedores",
-                           "lojas",
-                           "clientesEnviados",
-                           "clientesRecebidos",
-                           "clientes",
-                           "enderecosEnviados",
-                           "emailsEnviados",
-                           "telefonesEnviados",
-                           "produtos",
-                           "fotosProdutos",
-                           "produtosEmbalagens",
-                           "formasPagamento",
-                           "condicoesPagamento",
-                           "tabelasPreco",
-                           "produtosTabelasPreco",
-                           "estoque",
-                           "clientesLojasEnviados",
-                           "clientesLojasRecebidos",
-                           "cidades",
-                           "tiposEndereco",
-                           "tiposTelefone",
-                           "pedidosRecebidos",
-                           "pedidosEnviados",
-                           "pedidos",
-                           "cancelamentosEnviados",
-                           "fotosClientes",
-                           "enderecosClientes",
-                           "telefonesClientes",
-                           "emailsClientes",
-                           "responsaveisClientes",
-                           "formasPagamentoAutorizadas",
-                           "condicoesPagamentoAutorizadas",
-                           "tabelasPrecoAutorizadas"}));
+    EXPECT_EQ(result.detalhes.keys(), (QStringList{"usuarios",
+                                                   "vendedores",
+                                                   "lojas",
+                                                   "clientesEnviados",
+                                                   "clientesRecebidos",
+                                                   "clientes",
+                                                   "enderecosEnviados",
+                                                   "emailsEnviados",
+                                                   "telefonesEnviados",
+                                                   "produtos",
+                                                   "fotosProdutos",
+                                                   "produtosEmbalagens",
+                                                   "formasPagamento",
+                                                   "condicoesPagamento",
+                                                   "tabelasPreco",
+                                                   "produtosTabelasPreco",
+                                                   "estoque",
+                                                   "clientesLojasEnviados",
+                                                   "clientesLojasRecebidos",
+                                                   "cidades",
+                                                   "tiposEndereco",
+                                                   "tiposTelefone",
+                                                   "pedidosRecebidos",
+                                                   "pedidosEnviados",
+                                                   "pedidos",
+                                                   "cancelamentosEnviados",
+                                                   "fotosClientes",
+                                                   "enderecosClientes",
+                                                   "telefonesClientes",
+                                                   "emailsClientes",
+                                                   "responsaveisClientes",
+                                                   "formasPagamentoAutorizadas",
+                                                   "condicoesPagamentoAutorizadas",
+                                                   "tabelasPrecoAutorizadas"}));
     const SyncCounters &d = result.detalhes;
     EXPECT_EQ(d.value("usuarios"), 1);
     EXPECT_EQ(d.value("clientesEnviados"), 5);
@@ -299,8 +307,8 @@ TEST_F(SyncServiceTest, ARateLimitInAStepPlansTheRerunAndEndsTheRun) {
         return 1;
     };
     const auto outcome = runBlocking();
-    EXPECT_EQ(std::get<QString>(outcome),
-              "RateLimitException: Muitas requisições. A sincronização será retomada automaticamente em 15 minutos.");
+    EXPECT_EQ(std::get<QString>(outcome), "RateLimitException: Muitas requisições. A sincronização será "
+                                          "retomada automaticamente em 15 minutos.");
     EXPECT_EQ(ran, (QStringList{"condicoes", "tabelas"}));
     EXPECT_EQ(progress.last().step, 14);
     EXPECT_EQ(rig.preferences.getInt(SyncRateLimitService::retryAfterKey()),
@@ -311,7 +319,9 @@ TEST_F(SyncServiceTest, ARateLimitInAStepPlansTheRerunAndEndsTheRun) {
 }
 
 TEST_F(SyncServiceTest, OtherStepErrorsEndTheRunUnchanged) {
-    ops.sincronizarProdutos = [](const SyncStepContext &) -> int { throw PlainError("Erro na requisição: 500"); };
+    ops.sincronizarProdutos = [](const SyncStepContext &) -> int {
+        throw PlainError("Erro na requisição: 500");
+    };
     EXPECT_EQ(std::get<QString>(runBlocking()), "PlainError: Erro na requisição: 500");
     EXPECT_FALSE(retryKeys());
     EXPECT_EQ(completa(), std::nullopt);
@@ -350,7 +360,8 @@ TEST_F(SyncServiceRetryTest, TheRerunRepeatsTheRunForTheSameReceiver) {
     EXPECT_EQ(progress.size(), 14);
 
     // The rerun reports to the same receiver; its end is only logged.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return calls.size() == 2 && idle() && progress.size() == 14 + 25; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return calls.size() == 2 && idle() && progress.size() == 14 + 25; }, 5000));
     EXPECT_FALSE(calls[1].cancelarRetry);
     EXPECT_EQ(calls[1].idPessoa, 7);
     EXPECT_EQ(calls[1].nomeUsuario, "Ana");
@@ -365,14 +376,15 @@ TEST_F(SyncServiceRetryTest, NoRerunAfterAManualRunAReceiverGoneOrALogout) {
         std::function<void(SyncServiceRetryTest &, std::unique_ptr<QObject> &)> after;
     } cases[] = {
         {"execucao manual", [](SyncServiceRetryTest &t, std::unique_ptr<QObject> &) { t.runBlocking(); }},
-        {"tela fechada", [](SyncServiceRetryTest &, std::unique_ptr<QObject> &receiver) { receiver.reset(); }},
+        {"tela fechada",
+         [](SyncServiceRetryTest &, std::unique_ptr<QObject> &receiver) { receiver.reset(); }},
         {"logout",
          [](SyncServiceRetryTest &t, std::unique_ptr<QObject> &) {
              AppStateProvider appState{t.rig.preferences, DatabaseHelper::instance(), t.rig.clock};
              SyncRateLimitProvider provider{t.rateLimit, t.rig.preferences};
              provider.cancelarAoSair(appState);
-             appState.setUsuarioLogado(
-                 Usuario{.nome = "Ana", .usuario = "ana", .senhaHash = "x", .dataCriacao = {}, .ativo = true});
+             appState.setUsuarioLogado(Usuario{
+                 .nome = "Ana", .usuario = "ana", .senhaHash = "x", .dataCriacao = {}, .ativo = true});
              appState.setUsuarioLogado(std::nullopt);
          }},
     };

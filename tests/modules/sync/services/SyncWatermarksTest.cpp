@@ -9,7 +9,8 @@ using namespace std::chrono_literals;
 namespace {
 
 const QDateTime kAgora(QDate(2024, 3, 12), QTime(10, 0), Qt::UTC);
-const SyncWatermarks::Chaves kChaves{SyncControlKeys::produtosApiSince, SyncControlKeys::produtosLastFullSync};
+const SyncWatermarks::Chaves kChaves{SyncControlKeys::produtosApiSince,
+                                     SyncControlKeys::produtosLastFullSync};
 
 class SyncWatermarksTest : public testing::Test {
 protected:
@@ -40,7 +41,8 @@ TEST_F(SyncWatermarksTest, DeltaOnlyWithBothRowsAndARecentFullDownload) {
             db.registrarSincronizacaoEm(kChaves.since, *c.since);
         if (c.completo)
             db.registrarSincronizacaoEm(kChaves.ultimoCompleto, *c.completo);
-        EXPECT_EQ(SyncWatermarks::usarDelta(db, kChaves.since, kChaves.ultimoCompleto, clock), c.delta) << c.name;
+        EXPECT_EQ(SyncWatermarks::usarDelta(db, kChaves.since, kChaves.ultimoCompleto, clock), c.delta)
+            << c.name;
         EXPECT_EQ(SyncWatermarks::decidir(db, kChaves, 12h, clock).delta, c.delta) << c.name;
     }
 }
