@@ -68,6 +68,26 @@ std::optional<QJsonObject> JsonValues::objectOrNothing(const QJsonObject &object
     return value.isObject() ? std::optional(value.toObject()) : std::nullopt;
 }
 
+std::optional<QString> JsonValues::scalarText(const QJsonValue &value) {
+    switch (value.type()) {
+    case QJsonValue::String:
+    case QJsonValue::Bool:
+        return toDisplayText(value);
+    case QJsonValue::Double: {
+        // The parser keeps integer literals as 64-bit integers; a whole real literal is written
+        // the same way while a double holds it exactly.
+        const double d = value.toDouble();
+        constexpr double kExactIntegerLimit = 9007199254740992.0; // 2^53
+        if (value.toVariant().typeId() != QMetaType::LongLong && std::isfinite(d) && std::trunc(d) == d &&
+            std::fabs(d) <= kExactIntegerLimit)
+            return QString::number(static_cast<qint64>(d));
+        return toDisplayText(value);
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
 QString JsonValues::toDisplayText(const QJsonValue &value) {
     switch (value.type()) {
     case QJsonValue::String:
@@ -129,7 +149,7 @@ std::optional<qint64> JsonValues::lenientInt(const QJsonValue &value) {
             return std::nullopt;
         return qint64(std::trunc(real));
     }
-    const std::optional<QString> text = textOf(value);
+    const std::optional<QString> text = scalarText(value);
     if (!text)
         return std::nullopt;
     bool ok = false;
@@ -140,7 +160,7 @@ std::optional<qint64> JsonValues::lenientInt(const QJsonValue &value) {
 std::optional<double> JsonValues::lenientDecimal(const QJsonValue &value) {
     if (value.isDouble())
         return value.toDouble();
-    const std::optional<QString> text = textOf(value);
+    const std::optional<QString> text = scalarText(value);
     if (!text)
         return std::nullopt;
     bool ok = false;
@@ -149,7 +169,7 @@ std::optional<double> JsonValues::lenientDecimal(const QJsonValue &value) {
 }
 
 std::optional<QString> JsonValues::lenientText(const QJsonValue &value) {
-    std::optional<QString> text = textOf(value);
+    std::optional<QString> text = scalarText(value);
     if (!text)
         return std::nullopt;
     *text = text->trimmed();
@@ -179,12 +199,6 @@ std::optional<QDateTime> JsonValues::lenientDate(const QJsonValue &value) {
     if (!value.isString())
         return std::nullopt;
     return DateTimeCodec::fromIso(value.toString().trimmed());
-}
-
-std::optional<QString> JsonValues::textOf(const QJsonValue &value) {
-    if (value.isUndefined() || value.isNull())
-        return std::nullopt;
-    return toDisplayText(value);
 }
 
 QJsonValue JsonValues::firstPresent(const QJsonObject &object, Keys keys) {

@@ -41,6 +41,10 @@ public:
     // Forgiving field readers: a value of another type reads as nothing.
     static std::optional<QString> stringOrNothing(const QJsonObject &object, const QString &key);
     static std::optional<QJsonObject> objectOrNothing(const QJsonObject &object, const QString &key);
+    // A scalar read as text, for fields a service sends as a text or a number: a text as it is,
+    // a number without exponent or rounding where it is whole (3550308 and 3550308.0 both give
+    // "3550308"), a boolean as "true" / "false"; null, absent, lists and objects give nothing.
+    static std::optional<QString> scalarText(const QJsonValue &value);
 
     // A value written as messages show it: a text as it is, a list in square brackets and an
     // object in braces, items separated by ", ", each key followed by ": " and its value.
@@ -52,8 +56,8 @@ public:
     // A value is present unless it is missing or null.
     using Keys = std::initializer_list<QLatin1StringView>;
 
-    // An integer as it is, another number truncated toward zero, any other value as its text,
-    // trimmed and parsed as a decimal integer.
+    // An integer as it is, another number truncated toward zero, any other value as its text
+    // (scalarText), trimmed and parsed as a decimal integer.
     static std::optional<qint64> lenientInt(const QJsonValue &value);
     // A number as it is; any other value as its text with "," read as ".", trimmed.
     static std::optional<double> lenientDecimal(const QJsonValue &value);
@@ -64,8 +68,6 @@ public:
     static std::optional<bool> lenientBool(const QJsonValue &value);
     // An ISO-8601 text (DateTimeCodec), none when it does not parse.
     static std::optional<QDateTime> lenientDate(const QJsonValue &value);
-    // The value's text as received (a number in its shortest form); none when not present.
-    static std::optional<QString> textOf(const QJsonValue &value);
 
     // Which of several keys decides. firstPresent: the first whose value is present (the usual
     // camel-case key, then its snake-case twin). firstExisting: the first that exists in the

@@ -365,3 +365,99 @@ QIcon PaintedIcons::login(const QColor &color) {
         p.drawPolyline(QPolygonF({QPointF(10.5, 8), QPointF(14.5, 12), QPointF(10.5, 16)}));
     });
 }
+
+QIcon PaintedIcons::location(const QColor &color) {
+    return draw(color, [](QPainter &p) {
+        QPainterPath pin;
+        pin.moveTo(12, 21.5);
+        pin.cubicTo(12, 21.5, 5, 14.5, 5, 9.5);
+        pin.cubicTo(5, 5.5, 8.1, 2.5, 12, 2.5);
+        pin.cubicTo(15.9, 2.5, 19, 5.5, 19, 9.5);
+        pin.cubicTo(19, 14.5, 12, 21.5, 12, 21.5);
+        p.drawPath(pin);
+        p.drawEllipse(QPointF(12, 9.5), 2.5, 2.5);
+    });
+}
+
+QIcon PaintedIcons::navigation(const QColor &color) {
+    return draw(color, [&color](QPainter &p) {
+        QPainterPath arrow;
+        arrow.moveTo(20, 4);
+        arrow.lineTo(4, 10.5);
+        arrow.lineTo(11, 13);
+        arrow.lineTo(13.5, 20);
+        arrow.closeSubpath();
+        p.setBrush(color);
+        p.drawPath(arrow);
+    });
+}
+
+QIcon PaintedIcons::map(const QColor &color) {
+    return draw(color, [](QPainter &p) {
+        const QPointF outline[] = {{3, 6},   {9, 3.5},   {15, 6}, {21, 3.5},
+                                   {21, 18}, {15, 20.5}, {9, 18}, {3, 20.5}};
+        p.drawPolygon(outline, 8);
+        p.drawLine(QPointF(9, 3.5), QPointF(9, 18));
+        p.drawLine(QPointF(15, 6), QPointF(15, 20.5));
+    });
+}
+
+QIcon PaintedIcons::block(const QColor &color) {
+    return draw(color, [](QPainter &p) {
+        p.drawEllipse(QPointF(12, 12), 9, 9);
+        p.drawLine(QPointF(5.7, 5.7), QPointF(18.3, 18.3));
+    });
+}
+
+QIcon PaintedIcons::close(const QColor &color) {
+    return draw(color, [](QPainter &p) {
+        p.drawLine(QPointF(6, 6), QPointF(18, 18));
+        p.drawLine(QPointF(18, 6), QPointF(6, 18));
+    });
+}
+
+QIcon PaintedIcons::publicBuilding(const QColor &color) {
+    return draw(color, [](QPainter &p) {
+        const QPointF roof[] = {{3, 9}, {12, 3.5}, {21, 9}};
+        p.drawPolygon(roof, 3);
+        for (const qreal x : {6.0, 10.0, 14.0, 18.0})
+            p.drawLine(QPointF(x, 11.5), QPointF(x, 17));
+        p.drawLine(QPointF(3, 20), QPointF(21, 20));
+    });
+}
+
+QIcon PaintedIcons::clock(const QColor &color) {
+    return draw(color, [](QPainter &p) {
+        p.drawEllipse(QPointF(12, 12), 9, 9);
+        p.drawLine(QPointF(12, 7), QPointF(12, 12));
+        p.drawLine(QPointF(12, 12), QPointF(15.5, 14));
+    });
+}
+
+QIcon PaintedIcons::check(const QColor &color) {
+    return draw(color, [](QPainter &p) {
+        p.drawLine(QPointF(5, 12.5), QPointF(10, 17.5));
+        p.drawLine(QPointF(10, 17.5), QPointF(19, 7));
+    });
+}
+
+QIcon PaintedIcons::chevronUp(const QColor &color) {
+    return draw(color, [](QPainter &p) {
+        const QPointF line[] = {{6, 15}, {12, 9}, {18, 15}};
+        p.drawPolyline(line, 3);
+    });
+}
+
+QIcon PaintedIcons::chevronDown(const QColor &color) {
+    return draw(color, [](QPainter &p) {
+        const QPointF line[] = {{6, 9}, {12, 15}, {18, 9}};
+        p.drawPolyline(line, 3);
+    });
+}
+
+QIcon PaintedIcons::chevronLeft(const QColor &color) {
+    return draw(color, [](QPainter &p) {
+        const QPointF line[] = {{15, 6}, {9, 12}, {15, 18}};
+        p.drawPolyline(line, 3);
+    });
+}

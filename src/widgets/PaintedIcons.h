@@ -42,4 +42,17 @@ public:
     static QIcon mail(const QColor &color);
     static QIcon download(const QColor &color);
     static QIcon login(const QColor &color);
+
+    // Client form sections and cards.
+    static QIcon location(const QColor &color);   // map pin
+    static QIcon navigation(const QColor &color); // arrow head pointing north-east
+    static QIcon map(const QColor &color);        // folded map
+    static QIcon block(const QColor &color);      // circle with a bar
+    static QIcon close(const QColor &color);
+    static QIcon publicBuilding(const QColor &color); // columns under a pediment
+    static QIcon clock(const QColor &color);
+    static QIcon check(const QColor &color);
+    static QIcon chevronUp(const QColor &color);
+    static QIcon chevronDown(const QColor &color);
+    static QIcon chevronLeft(const QColor &color);
 };

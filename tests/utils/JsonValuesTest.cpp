@@ -64,7 +64,7 @@ TEST(JsonValuesTest, LenientReadersTakeServerFieldsWrittenInSeveralWays) {
     EXPECT_EQ(J::lenientText(o["t"]), "42");
     EXPECT_EQ(J::lenientText(o["num"]), "2");
     EXPECT_EQ(J::lenientText(o["blank"]), std::nullopt);
-    EXPECT_EQ(J::textOf(o["blank"]), "   "); // as received
+    EXPECT_EQ(J::scalarText(o["blank"]), "   "); // as received
 
     const struct {
         const char *key;
@@ -90,6 +90,28 @@ TEST(JsonValuesTest, KeyRulesDecideWhichSpellingCounts) {
     // Booleans move on past a value they cannot read.
     EXPECT_EQ(J::readBool(o, {QLatin1StringView("flag"), QLatin1StringView("flag2")}), false);
     EXPECT_EQ(J::readFirstInt(o, {QLatin1StringView("outro"), QLatin1StringView("snake_x")}), 7);
+}
+
+TEST(JsonValuesTest, ScalarTextOfLooselyTypedFields) {
+    const struct {
+        const char *json;
+        std::optional<QString> text;
+    } cases[] = {
+        {"3550308", "3550308"},
+        {"3550308.0", "3550308"},
+        {"12345678000190", "12345678000190"},
+        {"-12.5", "-12.5"},
+        {"1e21", "1e+21"},
+        {R"(" x ")", " x "},
+        {"true", "true"},
+        {"false", "false"},
+        {"null", std::nullopt},
+        {"[1]", std::nullopt},
+        {R"({"a":1})", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(JsonValues::scalarText(JsonValues::parse(c.json)), c.text) << c.json;
+    EXPECT_EQ(JsonValues::scalarText(QJsonValue(QJsonValue::Undefined)), std::nullopt);
 }
 
 } // namespace

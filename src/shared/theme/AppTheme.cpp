@@ -217,6 +217,7 @@ QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QComboBox, QDate
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus, QComboBox:focus, QDateEdit:focus {
     border: 2px solid {focusBorder}; padding: 7px 11px; }
 QLineEdit[error="true"], QPlainTextEdit[error="true"], QComboBox[error="true"] { border: 1px solid {error}; }
+QLineEdit[pin="true"] { lineedit-password-character: 8226; }
 QPushButton { background: {leading}; color: {onLeading}; border: none; border-radius: {buttonRadius}px;
     padding: 10px 20px; min-height: {buttonTextHeight}px; font-size: {bodyPx}px; font-weight: 600; }
 QPushButton:hover { background: {leadingHover}; }
