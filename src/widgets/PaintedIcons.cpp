@@ -74,6 +74,46 @@ QIcon PaintedIcons::back(const QColor &color) {
     });
 }
 
+// Backup screen.
+
+QIcon PaintedIcons::save(const QColor &color) {
+    return draw(color, [](QPainter &p) {
+        QPainterPath body;
+        body.moveTo(5, 4);
+        body.lineTo(16, 4);
+        body.lineTo(20, 8);
+        body.lineTo(20, 20);
+        body.lineTo(4, 20);
+        body.lineTo(4, 5);
+        body.closeSubpath();
+        p.drawPath(body);
+        p.drawRect(QRectF(8, 4, 7, 5));
+        p.drawRect(QRectF(7, 13, 10, 7));
+    });
+}
+
+QIcon PaintedIcons::restore(const QColor &color) {
+    return draw(color, [](QPainter &p) {
+        // A clock face with an arrow turning back round it.
+        p.drawArc(QRectF(4, 4, 16, 16), 200 * 16, -290 * 16);
+        p.drawLine(QPointF(4.6, 15.2), QPointF(3, 11.5));
+        p.drawLine(QPointF(4.6, 15.2), QPointF(8, 13.6));
+        p.drawLine(QPointF(12, 8), QPointF(12, 12));
+        p.drawLine(QPointF(12, 12), QPointF(15, 14));
+    });
+}
+
+QIcon PaintedIcons::upload(const QColor &color) {
+    return draw(color, [](QPainter &p) {
+        p.drawLine(QPointF(12, 16), QPointF(12, 4));
+        p.drawLine(QPointF(12, 4), QPointF(7, 9));
+        p.drawLine(QPointF(12, 4), QPointF(17, 9));
+        p.drawLine(QPointF(4, 15), QPointF(4, 20));
+        p.drawLine(QPointF(4, 20), QPointF(20, 20));
+        p.drawLine(QPointF(20, 20), QPointF(20, 15));
+    });
+}
+
 QIcon PaintedIcons::settings(const QColor &color) {
     return draw(color, [](QPainter &p) {
         p.drawEllipse(QPointF(12, 12), 3, 3);

@@ -11,6 +11,10 @@ public:
     static QIcon sun(const QColor &color);
     static QIcon moon(const QColor &color);
     static QIcon back(const QColor &color);
+    // Backup screen.
+    static QIcon save(const QColor &color);
+    static QIcon restore(const QColor &color);
+    static QIcon upload(const QColor &color);
 
     // Settings, administration and ordering screens.
     static QIcon settings(const QColor &color);
