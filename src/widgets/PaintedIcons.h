@@ -68,7 +68,6 @@ public:
     static QIcon table(const QColor &color);
     static QIcon minus(const QColor &color);
     static QIcon plus(const QColor &color);
-    static QIcon save(const QColor &color);
     static QIcon share(const QColor &color);
     static QIcon print(const QColor &color);
     static QIcon open(const QColor &color);
@@ -84,4 +83,9 @@ public:
     static QIcon chevronUp(const QColor &color);
     static QIcon chevronDown(const QColor &color);
     static QIcon chevronLeft(const QColor &color);
+    static QIcon phone(const QColor &color);
+    static QIcon star(const QColor &color); // outline
+    static QIcon starFilled(const QColor &color);
+    static QIcon home(const QColor &color);
+    static QIcon city(const QColor &color); // buildings of two heights
 };
