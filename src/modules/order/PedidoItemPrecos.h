@@ -23,7 +23,8 @@ public:
     // negotiated price rounded when given (else the item's own, rounded), everything else kept,
     // and the total recomputed (PedidoCalculosHelper::recalcularValorTotalItem).
     static PedidoItem recalcularItem(const PedidoItem &item, std::optional<double> precoNegociado,
-                                     double precoUnitario, std::optional<double> novaQuantidade = std::nullopt);
+                                     double precoUnitario,
+                                     std::optional<double> novaQuantidade = std::nullopt);
 
     // The total of a plain item (no negotiated price, discount or increase): quantity × rounded
     // price, 0 when negative.

@@ -7,7 +7,8 @@ namespace {
 
 TEST(PedidoItemPrecosTest, SuggestedPriceComesFromTheTableRowThenItsPercentage) {
     OrderSeed seed;
-    const qint64 menos10 = seed.row("tabelas_preco", {{"nome", "Atacado"}, {"tipo", "-"}, {"percentual", 10.0}});
+    const qint64 menos10 =
+        seed.row("tabelas_preco", {{"nome", "Atacado"}, {"tipo", "-"}, {"percentual", 10.0}});
     const qint64 semPct = seed.row("tabelas_preco", {{"nome", "Base"}});
     const qint64 semPreco = seed.produto("Sem preço");
     seed.precoTabela(seed.produtoUnidade, menos10, 0.0);
@@ -29,7 +30,8 @@ TEST(PedidoItemPrecosTest, SuggestedPriceComesFromTheTableRowThenItsPercentage) 
         {"no price", semPreco, tabela(seed.tabela10), 0.0},
     };
     for (const auto &c : cases)
-        EXPECT_DOUBLE_EQ(PedidoItemPrecos::obterPrecoProduto(db, produto(c.produto), c.tabela), c.preco) << c.name;
+        EXPECT_DOUBLE_EQ(PedidoItemPrecos::obterPrecoProduto(db, produto(c.produto), c.tabela), c.preco)
+            << c.name;
 }
 
 TEST(PedidoItemPrecosTest, RecalculatedItemKeepsAdjustmentsAndItsOwnNegotiatedPrice) {

@@ -56,7 +56,8 @@ ItemEditorDialog *ItemEditorDialog::abrir(QWidget *parent, DatabaseHelper &datab
 }
 
 ItemEditorDialog::ItemEditorDialog(const Produto &produto, const PedidoItem &item, double precoSugerido,
-                                   const QList<ProdutoEmbalagem> &embalagens, qint64 idPedido, QWidget *parent)
+                                   const QList<ProdutoEmbalagem> &embalagens, qint64 idPedido,
+                                   QWidget *parent)
     : QDialog(parent)
     , produto_(produto)
     , item_(item)
@@ -69,8 +70,12 @@ ItemEditorDialog::ItemEditorDialog(const Produto &produto, const PedidoItem &ite
     setMinimumSize(480, 680);
     const double f = fracao();
     modoCaixa_ = f > 1.0 && std::fmod(item.quantidade, f) < 0.01;
-    modoDesconto_ = item.descontoPercentual ? Modo::percentual : item.descontoValor ? Modo::valor : Modo::nenhum;
-    modoAcrescimo_ = item.acrescimoPercentual ? Modo::percentual : item.acrescimoValor ? Modo::valor : Modo::nenhum;
+    modoDesconto_ = item.descontoPercentual ? Modo::percentual
+                    : item.descontoValor    ? Modo::valor
+                                            : Modo::nenhum;
+    modoAcrescimo_ = item.acrescimoPercentual ? Modo::percentual
+                     : item.acrescimoValor    ? Modo::valor
+                                              : Modo::nenhum;
 
     auto *raiz = new QVBoxLayout(this);
     QLabel *titulo = rotulo(tr("Editar Item"));
@@ -88,7 +93,8 @@ ItemEditorDialog::ItemEditorDialog(const Produto &produto, const PedidoItem &ite
     nome->setWordWrap(true);
     coluna->addWidget(nome);
     if (produto.unidade && !produto.unidade->isEmpty()) {
-        QLabel *un = rotulo(tr("Unidade: ") + *produto.unidade, QStringLiteral("color: gray; font-size: 12px;"));
+        QLabel *un =
+            rotulo(tr("Unidade: ") + *produto.unidade, QStringLiteral("color: gray; font-size: 12px;"));
         un->setObjectName(QStringLiteral("lblUnidade"));
         coluna->addWidget(un);
     }
@@ -138,8 +144,8 @@ ItemEditorDialog::ItemEditorDialog(const Produto &produto, const PedidoItem &ite
     descontoValor_->setText(duasCasas(item.descontoValor));
     acrescimoPercentual_->setText(duasCasas(item.acrescimoPercentual));
     acrescimoValor_->setText(duasCasas(item.acrescimoValor));
-    for (QLineEdit *edit : {quantidade_, preco_, descontoPercentual_, descontoValor_, acrescimoPercentual_,
-                            acrescimoValor_})
+    for (QLineEdit *edit :
+         {quantidade_, preco_, descontoPercentual_, descontoValor_, acrescimoPercentual_, acrescimoValor_})
         connect(edit, &QLineEdit::textChanged, this, &ItemEditorDialog::atualizar);
     atualizar();
 }
@@ -241,18 +247,20 @@ QWidget *ItemEditorDialog::construirAjuste(bool desconto) {
     const QString prefixo = desconto ? QStringLiteral("segDesconto") : QStringLiteral("segAcrescimo");
     const QString textos[3] = {desconto ? tr("Sem Desconto") : tr("Sem Acréscimo"), QStringLiteral("%"),
                                QStringLiteral("R$")};
-    const QString sufixos[3] = {QStringLiteral("Nenhum"), QStringLiteral("Percentual"), QStringLiteral("Valor")};
+    const QString sufixos[3] = {QStringLiteral("Nenhum"), QStringLiteral("Percentual"),
+                                QStringLiteral("Valor")};
     QPushButton **segs = desconto ? segDesconto_ : segAcrescimo_;
     for (int i = 0; i < 3; ++i) {
         segs[i] = segmento(textos[i], prefixo + sufixos[i], bloco);
         grupo->addButton(segs[i]);
         linha->addWidget(segs[i]);
-        connect(segs[i], &QPushButton::clicked, this, [this, desconto, i] { escolherModo(desconto, Modo(i)); });
+        connect(segs[i], &QPushButton::clicked, this,
+                [this, desconto, i] { escolherModo(desconto, Modo(i)); });
     }
     linha->addStretch(1);
     coluna->addLayout(linha);
-    const auto campo = [&](const QString &titulo, const QString &ajuda, const QString &sufixo, const QString &nome,
-                           QWidget *&widget, QLineEdit *&edit) {
+    const auto campo = [&](const QString &titulo, const QString &ajuda, const QString &sufixo,
+                           const QString &nome, QWidget *&widget, QLineEdit *&edit) {
         widget = new QWidget(bloco);
         auto *c = new QVBoxLayout(widget);
         c->setContentsMargins(0, 0, 0, 0);
@@ -268,8 +276,8 @@ QWidget *ItemEditorDialog::construirAjuste(bool desconto) {
     if (desconto) {
         campo(tr("Desconto (%)"), tr("Ex: 10 para 10% de desconto"), QStringLiteral("%"),
               QStringLiteral("txtDescontoPercentual"), campoDescontoPercentual_, descontoPercentual_);
-        campo(tr("Desconto (R$)"), tr("Valor fixo de desconto"), QStringLiteral("R$"), QStringLiteral("txtDescontoValor"),
-              campoDescontoValor_, descontoValor_);
+        campo(tr("Desconto (R$)"), tr("Valor fixo de desconto"), QStringLiteral("R$"),
+              QStringLiteral("txtDescontoValor"), campoDescontoValor_, descontoValor_);
     } else {
         campo(tr("Acréscimo (%)"), tr("Ex: 10 para 10% de acréscimo"), QStringLiteral("%"),
               QStringLiteral("txtAcrescimoPercentual"), campoAcrescimoPercentual_, acrescimoPercentual_);
@@ -282,8 +290,9 @@ QWidget *ItemEditorDialog::construirAjuste(bool desconto) {
 QWidget *ItemEditorDialog::construirPreview() {
     preview_ = new QFrame(conteudo_);
     preview_->setObjectName(QStringLiteral("previewPanel"));
-    preview_->setStyleSheet(QStringLiteral("QFrame#previewPanel { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                                .arg(css(tom(azul(), 0.06)), css(tom(azul(), 0.3))));
+    preview_->setStyleSheet(
+        QStringLiteral("QFrame#previewPanel { background: %1; border: 1px solid %2; border-radius: 10px; }")
+            .arg(css(tom(azul(), 0.06)), css(tom(azul(), 0.3))));
     auto *coluna = new QVBoxLayout(preview_);
     const auto linha = [&](const QString &titulo, const QString &nome, const QString &estilo) {
         auto *w = new QWidget(preview_);
@@ -298,8 +307,10 @@ QWidget *ItemEditorDialog::construirPreview() {
         return valor;
     };
     previewSubtotal_ = linha(tr("Subtotal:"), QStringLiteral("previewSubtotal"), {});
-    previewDesconto_ = linha(tr("Desconto:"), QStringLiteral("previewDesconto"), QStringLiteral("color: %1;").arg(css(vermelho())));
-    previewAcrescimo_ = linha(tr("Acréscimo:"), QStringLiteral("previewAcrescimo"), QStringLiteral("color: %1;").arg(css(verde())));
+    previewDesconto_ = linha(tr("Desconto:"), QStringLiteral("previewDesconto"),
+                             QStringLiteral("color: %1;").arg(css(vermelho())));
+    previewAcrescimo_ = linha(tr("Acréscimo:"), QStringLiteral("previewAcrescimo"),
+                              QStringLiteral("color: %1;").arg(css(verde())));
     previewDivisor_ = divisor(preview_);
     coluna->addWidget(previewDivisor_);
     previewTotal_ = linha(tr("Total:"), QStringLiteral("previewTotal"), QStringLiteral("font-weight: 700;"));
@@ -361,19 +372,22 @@ void ItemEditorDialog::atualizar() {
     modoWidget_->setVisible(f > 0.0 && !e);
     segUnidade_->setChecked(!modoCaixa_);
     segCaixa_->setChecked(modoCaixa_);
-    conteudo_->setStyleSheet(e ? QStringLiteral("QFrame#conteudoItem { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                                     .arg(css(tom(laranja(), 0.06)), css(tom(laranja(), 0.4)))
-                               : QString());
+    conteudo_->setStyleSheet(
+        e ? QStringLiteral(
+                "QFrame#conteudoItem { background: %1; border: 1px solid %2; border-radius: 10px; }")
+                .arg(css(tom(laranja(), 0.06)), css(tom(laranja(), 0.4)))
+          : QString());
     const QString un = unidade();
     if (e)
-        info_->setText(QStringLiteral("1 ") + e->descricaoExibicao() + QStringLiteral(" = ") + semDecimais(e->embalagem) +
-                       u' ' + un + QStringLiteral(" · R$ ") +
+        info_->setText(QStringLiteral("1 ") + e->descricaoExibicao() + QStringLiteral(" = ") +
+                       semDecimais(e->embalagem) + u' ' + un + QStringLiteral(" · R$ ") +
                        (e->precoPacote ? OrderNumberText::fixed(*e->precoPacote, 2) : QStringLiteral("—")));
     else if (modoCaixa_)
         info_->setText(tr("1 caixa = ") + semDecimais(f) + u' ' + un);
     info_->setVisible(e || modoCaixa_);
-    rotuloQuantidade_->setText(e ? tr("Quantidade (caixas):")
-                                 : modoCaixa_ ? tr("Quantidade (Caixas):") : tr("Quantidade (%1):").arg(un));
+    rotuloQuantidade_->setText(e            ? tr("Quantidade (caixas):")
+                               : modoCaixa_ ? tr("Quantidade (Caixas):")
+                                            : tr("Quantidade (%1):").arg(un));
     const double q = OrderNumberText::parseDecimal(quantidade_->text()).value_or(0.0);
     if (e)
         totalUnidades_->setText(tr("Total: ") + OrderNumberText::quantidade(q * e->embalagem) + u' ' + un);
@@ -447,7 +461,8 @@ void ItemEditorDialog::salvar() {
     const double r = FinancialPrecision::roundTo(preco);
     const std::optional<double> negociado =
         FinancialPrecision::sameUnitPrice(r, precoSugerido_) ? std::nullopt : std::optional<double>(r);
-    const auto lido = [](Modo modo, Modo esperado, QLineEdit *edit, bool percentual) -> std::optional<double> {
+    const auto lido = [](Modo modo, Modo esperado, QLineEdit *edit,
+                         bool percentual) -> std::optional<double> {
         if (modo != esperado)
             return std::nullopt;
         const double v = OrderNumberText::parseDecimal(edit->text()).value_or(0.0);

@@ -34,7 +34,8 @@ public:
     // Reads the suggested price under the table and the product's packagings, then opens the
     // dialog without waiting (deleted when closed). Database errors reach the caller.
     static ItemEditorDialog *abrir(QWidget *parent, DatabaseHelper &database, const Produto &produto,
-                                   const PedidoItem &item, const std::optional<TabelaPreco> &tabela, qint64 idPedido);
+                                   const PedidoItem &item, const std::optional<TabelaPreco> &tabela,
+                                   qint64 idPedido);
 
     bool modoCaixa() const { return modoCaixa_; }
 

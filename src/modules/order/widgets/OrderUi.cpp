@@ -81,11 +81,12 @@ QPushButton *segmento(const QString &texto, const QString &nome, QWidget *parent
     botao->setObjectName(nome);
     botao->setCheckable(true);
     botao->setCursor(Qt::PointingHandCursor);
-    botao->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %1;"
-                                        " border-radius: 8px; padding: 5px 12px; min-height: 0px; font-weight: 500; }"
-                                        "QPushButton:checked { background: %1; color: white; }"
-                                        "QPushButton:disabled { color: gray; border-color: gray; }")
-                             .arg(css(accent)));
+    botao->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %1;"
+                       " border-radius: 8px; padding: 5px 12px; min-height: 0px; font-weight: 500; }"
+                       "QPushButton:checked { background: %1; color: white; }"
+                       "QPushButton:disabled { color: gray; border-color: gray; }")
+            .arg(css(accent)));
     return botao;
 }
 

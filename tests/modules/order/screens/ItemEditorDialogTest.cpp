@@ -25,8 +25,12 @@ protected:
         dialog->setAttribute(Qt::WA_DeleteOnClose, false);
         QObject::connect(dialog.get(), &ItemEditorDialog::salvo, [this](const PedidoItem &i) { salvo = i; });
     }
-    QLineEdit *edit(const char *nome) const { return dialog->findChild<QLineEdit *>(QString::fromLatin1(nome)); }
-    QString texto(const char *nome) const { return dialog->findChild<QLabel *>(QString::fromLatin1(nome))->text(); }
+    QLineEdit *edit(const char *nome) const {
+        return dialog->findChild<QLineEdit *>(QString::fromLatin1(nome));
+    }
+    QString texto(const char *nome) const {
+        return dialog->findChild<QLabel *>(QString::fromLatin1(nome))->text();
+    }
     bool visivel(const char *nome) const {
         return dialog->findChild<QWidget *>(QString::fromLatin1(nome))->isVisibleTo(dialog.get());
     }
@@ -96,7 +100,8 @@ TEST_F(ItemEditorDialogTest, RefusesBadQuantitiesAndPricesAndKeepsWhatWasTyped) 
         EXPECT_FALSE(salvo) << c.qtd << " " << c.preco;
         EXPECT_EQ(ultimaMensagem(), QString::fromUtf8(c.mensagem));
         EXPECT_EQ(MessageBar::history().last().durationMs, 4000);
-        EXPECT_EQ(edit("txtQuantidade")->text(), QString::fromUtf8(c.qtd)) << "the quantity field turns no comma";
+        EXPECT_EQ(edit("txtQuantidade")->text(), QString::fromUtf8(c.qtd))
+            << "the quantity field turns no comma";
     }
     digitar("txtQuantidade", "2");
     digitar("txtPreco", "12,5");
@@ -180,8 +185,9 @@ TEST_F(ItemEditorDialogTest, PreviewCapsTheDiscountAndModeSwitchesClearThePartne
 TEST_F(ItemEditorDialogTest, PackagingsAndBoxesConvertToBaseUnits) {
     const qint64 semPreco = seed.embalagem(seed.produtoCaixa, 24, std::nullopt);
     abrir(seed.produtoCaixa, {.quantidade = 5, .precoUnitario = 2.5});
-    EXPECT_EQ(dialog->findChild<QPushButton *>(QStringLiteral("chipEmbalagem_%1").arg(seed.embalagem6))->text(),
-              QString::fromUtf8("Caixa 6 un · R$ 30.00"));
+    EXPECT_EQ(
+        dialog->findChild<QPushButton *>(QStringLiteral("chipEmbalagem_%1").arg(seed.embalagem6))->text(),
+        QString::fromUtf8("Caixa 6 un · R$ 30.00"));
     EXPECT_EQ(dialog->findChild<QPushButton *>(QStringLiteral("chipEmbalagem_%1").arg(semPreco))->text(),
               QString::fromUtf8("Caixa 24 un · R$ —"));
     clicar(QStringLiteral("chipEmbalagem_%1").arg(seed.embalagem6));
@@ -236,8 +242,10 @@ TEST_F(ItemEditorDialogTest, RendersInLightAndDark) {
         {"item-editor-unidade", seed.produtoUnidade, {.quantidade = 3, .precoUnitario = 25.9}, false},
         {"item-editor-caixa", seed.produtoCaixa, {.quantidade = 24, .precoUnitario = 2.5}, false},
         {"item-editor-embalagem", seed.produtoCaixa, {.quantidade = 6, .precoUnitario = 2.5}, true},
-        {"item-editor-preview", seed.produtoUnidade,
-         {.quantidade = 4, .precoUnitario = 25.9, .descontoPercentual = 10, .acrescimoValor = 2}, false},
+        {"item-editor-preview",
+         seed.produtoUnidade,
+         {.quantidade = 4, .precoUnitario = 25.9, .descontoPercentual = 10, .acrescimoValor = 2},
+         false},
     };
     for (const auto &look : looks) {
         abrir(look.produto, look.item);
