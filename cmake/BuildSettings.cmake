@@ -24,8 +24,13 @@ if(NOT TARNELO_STAFF_EMAIL_DOMAIN MATCHES "^[A-Za-z0-9.-]+$")
   message(FATAL_ERROR "TARNELO_STAFF_EMAIL_DOMAIN must be a domain name without @")
 endif()
 
+# Base addresses (scheme and host) of the public lookup services the client form asks for a
+# postal code's address and a company's registration; tests point the services at loopback fakes.
+set(TARNELO_CEP_BASE_URL "https://viacep.com.br" CACHE STRING "Base address of the postal-code lookup service")
+set(TARNELO_CNPJ_BASE_URL "https://publica.cnpj.ws" CACHE STRING "Base address of the company-registry lookup service")
+
 foreach(setting TARNELO_CREDENTIAL_PASSPHRASE TARNELO_CREDENTIAL_IV_TEXT TARNELO_PIVRA_DEFAULT_BASE_URL
-        TARNELO_PIVRA_PUBLIC_HOST)
+        TARNELO_PIVRA_PUBLIC_HOST TARNELO_CEP_BASE_URL TARNELO_CNPJ_BASE_URL)
   if("${${setting}}" MATCHES "[\"\\\\]|[^ -~]")
     message(FATAL_ERROR "${setting} must be printable ASCII without quotes or backslashes")
   endif()

@@ -44,8 +44,16 @@ bool DatabaseError::isConstraintViolation() const {
 }
 
 std::shared_ptr<Database> Database::open(const QString &path) {
+    return openWithFlags(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX |
+                                   SQLITE_OPEN_URI);
+}
+
+std::shared_ptr<Database> Database::openReadOnly(const QString &path) {
+    return openWithFlags(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX);
+}
+
+std::shared_ptr<Database> Database::openWithFlags(const QString &path, int flags) {
     sqlite3 *db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = sqliteMessage(db, rc);

@@ -46,8 +46,11 @@ enum class TransactionMode { Deferred, Immediate, Exclusive };
 // BEGIN to COMMIT, so the UI thread and workers can share one connection safely.
 class Database {
 public:
-    // Opens (creating when missing) the file read-write. Throws DatabaseError.
+    // Opens (creating when missing) the file read-write. Throws DatabaseError. ATTACH on this
+    // connection also takes "file:" URIs (a read-only attach with "mode=ro").
     static std::shared_ptr<Database> open(const QString &path);
+    // Opens an existing file for reading only; nothing is created or written.
+    static std::shared_ptr<Database> openReadOnly(const QString &path);
     ~Database();
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
@@ -124,6 +127,7 @@ public:
 
 private:
     Database(sqlite3 *db, QString path);
+    static std::shared_ptr<Database> openWithFlags(const QString &path, int flags);
 
     sqlite3_stmt *prepare(const QString &sql);
     void bindAll(sqlite3_stmt *stmt, const QVariantList &args);

@@ -58,23 +58,7 @@ std::shared_ptr<Database> DatabaseHelper::openFile() {
     std::shared_ptr<Database> db = Database::open(path);
     try {
         db->execute(QStringLiteral("PRAGMA foreign_keys = ON"));
-        if (db->userVersion() != DatabaseLifecycle::kCurrentVersion) {
-            db->transaction(
-                [&] {
-                    const int stored = db->userVersion();
-                    if (stored == 0) {
-                        if (lifecycle_.create)
-                            lifecycle_.create(*db);
-                    } else if (stored < DatabaseLifecycle::kCurrentVersion) {
-                        if (lifecycle_.upgrade)
-                            lifecycle_.upgrade(*db, stored, DatabaseLifecycle::kCurrentVersion);
-                    }
-                    // A file written by a newer release keeps its own version number.
-                    if (stored < DatabaseLifecycle::kCurrentVersion)
-                        db->setUserVersion(DatabaseLifecycle::kCurrentVersion);
-                },
-                TransactionMode::Exclusive);
-        }
+        bringToCurrentVersion(*db);
     } catch (const DatabaseError &e) {
         db->close();
         if (e.code() == SQLITE_NOTADB)
@@ -87,6 +71,26 @@ std::shared_ptr<Database> DatabaseHelper::openFile() {
         throw;
     }
     return db;
+}
+
+void DatabaseHelper::bringToCurrentVersion(Database &db) {
+    if (db.userVersion() == DatabaseLifecycle::kCurrentVersion)
+        return;
+    db.transaction(
+        [&] {
+            const int stored = db.userVersion();
+            if (stored == 0) {
+                if (lifecycle_.create)
+                    lifecycle_.create(db);
+            } else if (stored < DatabaseLifecycle::kCurrentVersion) {
+                if (lifecycle_.upgrade)
+                    lifecycle_.upgrade(db, stored, DatabaseLifecycle::kCurrentVersion);
+            }
+            // A file written by a newer release keeps its own version number.
+            if (stored < DatabaseLifecycle::kCurrentVersion)
+                db.setUserVersion(DatabaseLifecycle::kCurrentVersion);
+        },
+        TransactionMode::Exclusive);
 }
 
 void DatabaseHelper::closeAndReset() {
@@ -769,3 +773,12 @@ std::optional<QDateTime> DatabaseHelper::getUltimaSincronizacaoGeral() {
 void DatabaseHelper::resetarSincronizacao() {
     DatabaseSyncControl::resetarSincronizacao(*database());
 }
+
+// ---- Backup and restore ----
+
+void DatabaseHelper::replaceDatabaseFile(const std::function<void(const QString &path)> &replace) {
+    std::lock_guard lock(openMutex_);
+    closeAndReset();
+    replace(getDatabaseFilePath());
+}
+// ---- end of backup and restore ----

@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -29,6 +30,9 @@ public:
     QString getDatabaseFilePath() const;
     // Closes the connection, if any; the next database() opens the file again.
     void closeAndReset();
+    // Creates (version 0) or upgrades (1..52) the schema of an open file in one exclusive
+    // transaction and stores the current version; a failure rolls it all back and throws.
+    void bringToCurrentVersion(Database &db);
     // Replaces the file by a new empty database. Throws when the old file cannot be deleted.
     void resetLocalDatabase();
 
@@ -231,6 +235,12 @@ public:
     bool podeSincronizar(const QString &tipoSync, int dias, const Clock &clock = Clock::system());
     std::optional<QDateTime> getUltimaSincronizacaoGeral();
     void resetarSincronizacao();
+
+    // ---- Backup and restore ----
+    // Closes the connection and runs `replace` with the database file's path while no thread
+    // can open the file again; the next database() opens whatever replace left there.
+    void replaceDatabaseFile(const std::function<void(const QString &path)> &replace);
+    // ---- end of backup and restore ----
 
     // Test seam: replaces the create, upgrade and start-up steps (closes any open connection).
     void setLifecycle(DatabaseLifecycle lifecycle);

@@ -1,5 +1,7 @@
 #include "models/ConfigPostgres.h"
 
+#include "utils/SomenteDigitos.h"
+
 using namespace rowmodel;
 
 const RowSchema<ConfigPostgres> &ConfigPostgres::schema() {
@@ -23,11 +25,7 @@ std::optional<QString> ConfigPostgres::cnpjNormalizado() const {
 }
 
 QString ConfigPostgres::somenteDigitos(const QString &texto) {
-    QString digits;
-    for (const QChar c : texto)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            digits += c;
-    return digits;
+    return ::somenteDigitos(texto);
 }
 
 ConfigPostgres ConfigPostgres::fromMap(const QVariantMap &row) {

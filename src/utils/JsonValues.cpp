@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QStringList>
 
+#include <cmath>
+
 JsonFormatError::JsonFormatError(const QString &message)
     : std::runtime_error(message.toStdString()) {}
 
@@ -62,6 +64,26 @@ std::optional<QString> JsonValues::stringOrNothing(const QJsonObject &object, co
 std::optional<QJsonObject> JsonValues::objectOrNothing(const QJsonObject &object, const QString &key) {
     const QJsonValue value = object.value(key);
     return value.isObject() ? std::optional(value.toObject()) : std::nullopt;
+}
+
+std::optional<QString> JsonValues::scalarText(const QJsonValue &value) {
+    switch (value.type()) {
+    case QJsonValue::String:
+    case QJsonValue::Bool:
+        return toDisplayText(value);
+    case QJsonValue::Double: {
+        // The parser keeps integer literals as 64-bit integers; a whole real literal is written
+        // the same way while a double holds it exactly.
+        const double d = value.toDouble();
+        constexpr double kExactIntegerLimit = 9007199254740992.0; // 2^53
+        if (value.toVariant().typeId() != QMetaType::LongLong && std::isfinite(d) && std::trunc(d) == d &&
+            std::fabs(d) <= kExactIntegerLimit)
+            return QString::number(static_cast<qint64>(d));
+        return toDisplayText(value);
+    }
+    default:
+        return std::nullopt;
+    }
 }
 
 QString JsonValues::toDisplayText(const QJsonValue &value) {

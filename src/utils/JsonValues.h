@@ -38,6 +38,10 @@ public:
     // Forgiving field readers: a value of another type reads as nothing.
     static std::optional<QString> stringOrNothing(const QJsonObject &object, const QString &key);
     static std::optional<QJsonObject> objectOrNothing(const QJsonObject &object, const QString &key);
+    // A scalar read as text, for fields a service sends as a text or a number: a text as it is,
+    // a number without exponent or rounding where it is whole (3550308 and 3550308.0 both give
+    // "3550308"), a boolean as "true" / "false"; null, absent, lists and objects give nothing.
+    static std::optional<QString> scalarText(const QJsonValue &value);
 
     // A value written as messages show it: a text as it is, a list in square brackets and an
     // object in braces, items separated by ", ", each key followed by ": " and its value.

@@ -11,6 +11,10 @@ public:
     static QIcon sun(const QColor &color);
     static QIcon moon(const QColor &color);
     static QIcon back(const QColor &color);
+    // Backup screen.
+    static QIcon save(const QColor &color);
+    static QIcon restore(const QColor &color);
+    static QIcon upload(const QColor &color);
 
     // Settings, administration and ordering screens.
     static QIcon settings(const QColor &color);
@@ -42,4 +46,42 @@ public:
     static QIcon mail(const QColor &color);
     static QIcon download(const QColor &color);
     static QIcon login(const QColor &color);
+
+    // Order screens.
+    static QIcon cart(const QColor &color);
+    static QIcon plusCircle(const QColor &color);
+    static QIcon pencil(const QColor &color);
+    static QIcon trash(const QColor &color);
+    static QIcon tag(const QColor &color);
+    static QIcon truck(const QColor &color);
+    static QIcon shield(const QColor &color);
+    static QIcon receipt(const QColor &color);
+    static QIcon trendDown(const QColor &color);
+    static QIcon trendUp(const QColor &color);
+    static QIcon percent(const QColor &color);
+    static QIcon history(const QColor &color);
+    static QIcon note(const QColor &color);
+    static QIcon people(const QColor &color);
+    static QIcon calendar(const QColor &color);
+    static QIcon route(const QColor &color);
+    static QIcon category(const QColor &color);
+    static QIcon table(const QColor &color);
+    static QIcon minus(const QColor &color);
+    static QIcon plus(const QColor &color);
+    static QIcon save(const QColor &color);
+    static QIcon share(const QColor &color);
+    static QIcon print(const QColor &color);
+    static QIcon open(const QColor &color);
+    // Client form sections and cards.
+    static QIcon location(const QColor &color);   // map pin
+    static QIcon navigation(const QColor &color); // arrow head pointing north-east
+    static QIcon map(const QColor &color);        // folded map
+    static QIcon block(const QColor &color);      // circle with a bar
+    static QIcon close(const QColor &color);
+    static QIcon publicBuilding(const QColor &color); // columns under a pediment
+    static QIcon clock(const QColor &color);
+    static QIcon check(const QColor &color);
+    static QIcon chevronUp(const QColor &color);
+    static QIcon chevronDown(const QColor &color);
+    static QIcon chevronLeft(const QColor &color);
 };

@@ -4,6 +4,7 @@
 #include "shared/theme/AppTheme.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QWidget>
 
@@ -18,6 +19,9 @@ QList<Rendered> renderLightAndDark(QWidget &widget, const QString &name) {
             dark ? AppTheme::darkTheme(ThemeProvider::kDefaultPrimary, ThemeProvider::kDefaultSecondary)
                  : AppTheme::lightTheme(ThemeProvider::kDefaultPrimary, ThemeProvider::kDefaultSecondary));
         QApplication::processEvents();
+        // A dialog takes the size its content asks for in this look, as when it opens.
+        if (qobject_cast<QDialog *>(&widget))
+            widget.adjustSize();
         const QImage image = widget.grab().toImage();
         if (!dir.isEmpty())
             image.save(QDir(dir).filePath(

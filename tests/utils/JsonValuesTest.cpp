@@ -42,4 +42,26 @@ TEST(JsonValuesTest, DisplayTextOfValues) {
         EXPECT_EQ(JsonValues::toDisplayText(JsonValues::parse(c.json)), c.text) << c.json;
 }
 
+TEST(JsonValuesTest, ScalarTextOfLooselyTypedFields) {
+    const struct {
+        const char *json;
+        std::optional<QString> text;
+    } cases[] = {
+        {"3550308", "3550308"},
+        {"3550308.0", "3550308"},
+        {"12345678000190", "12345678000190"},
+        {"-12.5", "-12.5"},
+        {"1e21", "1e+21"},
+        {R"(" x ")", " x "},
+        {"true", "true"},
+        {"false", "false"},
+        {"null", std::nullopt},
+        {"[1]", std::nullopt},
+        {R"({"a":1})", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(JsonValues::scalarText(JsonValues::parse(c.json)), c.text) << c.json;
+    EXPECT_EQ(JsonValues::scalarText(QJsonValue(QJsonValue::Undefined)), std::nullopt);
+}
+
 } // namespace

@@ -46,4 +46,15 @@ TEST(ConfirmDialogTest, ShowsItsTextsAsPlainText) {
     EXPECT_TRUE(dialog.cancelButton()->isDefault());
 }
 
+TEST(ConfirmDialogTest, RendersInLightAndDark) {
+    ConfirmDialog dialog(
+        "Apagar Todos os Pedidos",
+        "ATENÇÃO: Esta ação irá apagar TODOS os pedidos e seus itens do aplicativo.\n\nDeseja "
+        "continuar?",
+        "Sim, Apagar Tudo");
+    dialog.show();
+    for (const auto &r : Screenshots::renderLightAndDark(dialog, "confirm-dialog"))
+        EXPECT_FALSE(r.image.isNull());
+}
+
 } // namespace

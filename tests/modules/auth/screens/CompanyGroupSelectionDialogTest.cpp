@@ -1,7 +1,7 @@
 #include "modules/auth/screens/CompanyGroupSelectionDialog.h"
 #include "providers/ThemeProvider.h"
 #include "shared/theme/AppTheme.h"
-#include "support/QtTestPrinters.h"
+#include "support/AuthTestPrinters.h"
 
 #include <QAction>
 #include <QApplication>

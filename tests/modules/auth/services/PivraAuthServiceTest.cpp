@@ -3,7 +3,7 @@
 #include "core/network/ApiException.h"
 #include "platform/InMemorySecureStore.h"
 #include "platform/ScriptedHttpClient.h"
-#include "support/QtTestPrinters.h"
+#include "support/AuthTestPrinters.h"
 #include "support/pivra/FakePivraServer.h"
 
 #include <QJsonDocument>

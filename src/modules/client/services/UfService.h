@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include <mutex>
+#include <optional>
+
+class DatabaseHelper;
+
+// The state abbreviation (UF) of a state id of the local city table (cidades.id_uf), found
+// from the IBGE codes of that state's active cities. Answers are cached for the whole run, so
+// repeated address cards do not read the city table again; a state without an answer is asked
+// again next time (its cities may get codes at the next synchronisation).
+class UfService {
+public:
+    static UfService &instance();
+
+    explicit UfService(DatabaseHelper &database);
+
+    // The abbreviation, or none (no city of that state with a known IBGE prefix, or a failed read).
+    std::optional<QString> buscarUfPorIdUf(qint64 idUf);
+    // Every id of the set that has an abbreviation, with it; the others are left out.
+    QHash<qint64, QString> carregarUfsParaIdUfs(const QSet<qint64> &idUfs);
+
+private:
+    DatabaseHelper &database_;
+    std::mutex mutex_;
+    QHash<qint64, QString> cache_;
+};

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "models/PedidoItem.h"
+
+#include <QList>
+
+#include <optional>
+
+// Every monetary rule of an order: the item total, the sums over the items and the order
+// total. Pure functions; amounts are doubles evaluated in the order written here and never
+// rounded (only unit prices are, by FinancialPrecision::roundTo).
+//
+// Item level: the item's effective price is preco_negociado when present, else preco_unitario;
+// its base is quantidade × roundTo(effective price). A percentage in (0, 100] wins over the R$
+// amount (a percentage above 100 is ignored in favour of the amount); an R$ discount is capped
+// at the base; the item total is base − discount + increase, 0 when negative.
+//
+// Order level: the R$ amount wins when above 0, else the percentage of the gross items subtotal
+// (any size). The order discount is capped at what it applies to, the items' net value
+// (subtotal − item discounts + item increases, at least 0), so an order total never goes below
+// its expenses; the total is subtotal − (item + order discounts) + (item + order increases) +
+// freight + insurance + other expenses.
+//
+// Absent optional values and values of 0 or below count as not given everywhere.
+class PedidoCalculosHelper {
+public:
+    // What one item is made of; every field but the first two optional.
+    struct ValoresItem {
+        double quantidade = 0;
+        double precoUnitario = 0;
+        std::optional<double> precoNegociado{};
+        std::optional<double> descontoPercentual{};
+        std::optional<double> descontoValor{};
+        std::optional<double> acrescimoPercentual{};
+        std::optional<double> acrescimoValor{};
+    };
+    static ValoresItem valoresDe(const PedidoItem &item);
+
+    // The base of an item and the discount and increase its total applies.
+    struct AjustesItem {
+        double base = 0;
+        double desconto = 0;
+        double acrescimo = 0;
+    };
+    static AjustesItem ajustesItem(const ValoresItem &item);
+
+    // The item's total (its valor_total).
+    static double recalcularValorTotalItem(const ValoresItem &item);
+
+    // Sum of the item bases.
+    static double calcularSubtotalItens(const QList<PedidoItem> &itens);
+    // Sums of what the item totals apply, so that the item totals add up to
+    // subtotal − item discounts + item increases (items with a negative base aside).
+    static double calcularDescontoItens(const QList<PedidoItem> &itens);
+    static double calcularAcrescimoItens(const QList<PedidoItem> &itens);
+
+    // One order-level adjustment: valor when above 0, else percentual % of the subtotal when
+    // above 0, else 0. Not capped (see ResumoPedido for the discount cap).
+    static double ajustePedido(double subtotal, std::optional<double> percentual,
+                               std::optional<double> valor);
+
+    // The order-level values as the form holds them.
+    struct AjustesPedido {
+        std::optional<double> descontoPercentual{};
+        std::optional<double> descontoValor{};
+        std::optional<double> acrescimoPercentual{};
+        std::optional<double> acrescimoValor{};
+        double frete = 0;
+        double seguro = 0;
+        double outrasDespesas = 0;
+    };
+
+    // Every figure of the order summary; total is the order's valor_total.
+    struct ResumoPedido {
+        double subtotal = 0;
+        double descontoItens = 0;
+        double acrescimoItens = 0;
+        double descontoPedido = 0; // capped at the items' net value
+        double acrescimoPedido = 0;
+        double totalDescontos = 0;  // items + order
+        double totalAcrescimos = 0; // items + order
+        double frete = 0;
+        double seguro = 0;
+        double outrasDespesas = 0;
+        double total = 0;
+    };
+    static ResumoPedido calcularResumo(const QList<PedidoItem> &itens, const AjustesPedido &ajustes);
+
+    // The order's total (its valor_total): calcularResumo(...).total.
+    static double calcularValorTotal(const QList<PedidoItem> &itens, const AjustesPedido &ajustes);
+};

@@ -1,0 +1,35 @@
+#include "modules/order/PedidoValoresTextos.h"
+
+#include "modules/order/OrderNumberText.h"
+
+PedidoValoresTextos::PedidoValoresTextos(QObject *parent)
+    : QObject(parent) {}
+
+void PedidoValoresTextos::setTexto(Campo campo, const QString &texto) {
+    QString &atual = textos_[static_cast<int>(campo)];
+    if (atual == texto)
+        return;
+    atual = texto;
+    emit changed(campo);
+}
+
+void PedidoValoresTextos::limpar() {
+    bool mudou = false;
+    for (QString &texto : textos_) {
+        mudou = mudou || !texto.isEmpty();
+        texto.clear();
+    }
+    if (mudou)
+        emit changed(Campo::frete);
+}
+
+PedidoCalculosHelper::AjustesPedido PedidoValoresTextos::ajustes() const {
+    const auto numero = [this](Campo campo) { return OrderNumberText::parseDecimal(texto(campo)); };
+    return {.descontoPercentual = numero(Campo::descontoPercentual),
+            .descontoValor = numero(Campo::descontoValor),
+            .acrescimoPercentual = numero(Campo::acrescimoPercentual),
+            .acrescimoValor = numero(Campo::acrescimoValor),
+            .frete = numero(Campo::frete).value_or(0.0),
+            .seguro = numero(Campo::seguro).value_or(0.0),
+            .outrasDespesas = numero(Campo::outrasDespesas).value_or(0.0)};
+}

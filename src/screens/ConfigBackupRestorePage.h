@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QVariantMap>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ActionTile;
+class AppBar;
+class BackupRestoreService;
+class FileDialogs;
+
+// "Backup e restauração": saves a copy of the local database, restores one (the application
+// then restarts itself), and imports a database of the previous product generation. Each
+// action runs on a worker; its entry shows a spinner meanwhile, the others stay usable.
+class ConfigBackupRestorePage : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kRestartDelayMs = 2000;
+
+    struct Services {
+        BackupRestoreService *backup = nullptr;   // none: BackupRestoreService::instance()
+        std::shared_ptr<FileDialogs> fileDialogs; // none: the desktop's dialogs over this page
+        std::function<void()> restartApp;         // none: restart this process
+        int restartDelayMs = kRestartDelayMs;
+    };
+
+    explicit ConfigBackupRestorePage(QWidget *parent = nullptr);
+    explicit ConfigBackupRestorePage(Services services, QWidget *parent = nullptr);
+
+    bool isSaving() const { return saving_; }
+    bool isRestoring() const { return restoring_; }
+    bool isImporting() const { return importing_; }
+
+signals:
+    // The app bar's back button; whoever opened the page closes it.
+    void backRequested();
+
+private:
+    QWidget *buildInfoCard();
+    void refreshTiles();
+
+    void salvarBackup();
+    void restaurarBackup();
+    void importarBackupV1();
+    // Lets the user pick a ".db" file; bytes handed out without a path are staged in the
+    // temporary directory. None after a message saying why.
+    std::optional<QString> selecionarArquivoBackupDb(const QString &title, const QString &prefix);
+    void mostrarSnackBar(const QString &message, bool isError = false);
+    void mostrarRestauracaoConcluida(const QString &message);
+    // Runs work on a worker and hands its result to done on this thread, unless the page
+    // has been closed meanwhile.
+    void runOnWorker(std::function<QVariantMap()> work, std::function<void(const QVariantMap &)> done);
+
+    Services services_;
+    AppBar *appBar_ = nullptr;
+    ActionTile *saveTile_ = nullptr;
+    ActionTile *restoreTile_ = nullptr;
+    ActionTile *importTile_ = nullptr;
+    bool saving_ = false;
+    bool restoring_ = false;
+    bool importing_ = false;
+};

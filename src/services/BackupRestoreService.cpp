@@ -1,0 +1,249 @@
+#include "services/BackupRestoreService.h"
+
+#include "database/DatabaseHelper.h"
+#include "platform/Clock.h"
+#include "platform/DurableFiles.h"
+#include "platform/FileDialogs.h"
+#include "platform/PreferenceStore.h"
+#include "utils/DateTimeCodec.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <mutex>
+#include <stdexcept>
+
+#include <sqlite3.h>
+
+namespace {
+
+constexpr qint64 kCopyChunkBytes = 1 << 20;
+
+const QStringList kDatabaseCompanions = {QStringLiteral("-journal"), QStringLiteral("-wal"),
+                                         QStringLiteral("-shm")};
+
+[[noreturn]] void fail(const QString &reason) {
+    throw std::runtime_error(reason.toStdString());
+}
+
+QString errorText(const std::exception &e) {
+    return QString::fromUtf8(e.what());
+}
+
+// Streams `source` into `target` in chunks; `afterFirstChunk` runs once some bytes are out.
+void copyBytes(QFile &source, QFileDevice &target, const std::function<void()> &afterFirstChunk = {}) {
+    QByteArray buffer;
+    bool first = true;
+    while (!source.atEnd()) {
+        buffer = source.read(kCopyChunkBytes);
+        if (buffer.isEmpty() && source.error() != QFileDevice::NoError)
+            fail(QStringLiteral("não foi possível ler %1: %2").arg(source.fileName(), source.errorString()));
+        if (target.write(buffer) != buffer.size())
+            fail(QStringLiteral("não foi possível gravar %1: %2")
+                     .arg(target.fileName(), target.errorString()));
+        if (first && afterFirstChunk)
+            afterFirstChunk();
+        first = false;
+    }
+}
+
+// One restore at a time in the process: they share the staging file.
+std::mutex &restoreMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+} // namespace
+
+const QStringList &BackupRestoreService::requiredTables() {
+    static const QStringList tables = {QStringLiteral("lojas"), QStringLiteral("produtos"),
+                                       QStringLiteral("clientes"), QStringLiteral("pedidos"),
+                                       QStringLiteral("pedidos_itens")};
+    return tables;
+}
+
+BackupRestoreService &BackupRestoreService::instance() {
+    static BackupRestoreService service(DatabaseHelper::instance(), PreferenceStore::instance(),
+                                        Clock::system());
+    return service;
+}
+
+BackupRestoreService::BackupRestoreService(DatabaseHelper &database, PreferenceStore &preferences,
+                                           Clock &clock)
+    : database_(database)
+    , preferences_(preferences)
+    , clock_(clock) {}
+
+QString BackupRestoreService::suggestedBackupName() const {
+    return QStringLiteral("backup_tarnelo_%1.db")
+        .arg(clock_.now().toString(QStringLiteral("yyyyMMdd_HHmmss")));
+}
+
+QString BackupRestoreService::restoreStagingPath() const {
+    return database_.getDatabaseFilePath() + QStringLiteral(".restore");
+}
+
+// ---- Backup ----
+
+QVariantMap BackupRestoreService::salvarBackup(FileDialogs &dialogs) {
+    try {
+        if (!QFileInfo::exists(database_.getDatabaseFilePath()))
+            return {{QStringLiteral("success"), false},
+                    {QStringLiteral("message"), QStringLiteral("Arquivo do banco não encontrado.")}};
+
+        const std::optional<QString> chosen =
+            dialogs.saveFile({QStringLiteral("Salvar backup dos dados locais"), suggestedBackupName(), {}});
+        if (!chosen || chosen->isEmpty())
+            return {{QStringLiteral("success"), false},
+                    {QStringLiteral("message"), QStringLiteral("Operação cancelada.")}};
+
+        // The extension test is case-sensitive on purpose: "x.DB" becomes "x.DB.db".
+        QString target = *chosen;
+        if (!target.endsWith(QStringLiteral(".db")))
+            target += QStringLiteral(".db");
+        copyDatabaseTo(target);
+        return {{QStringLiteral("success"), true},
+                {QStringLiteral("message"), QStringLiteral("Backup salvo com sucesso.")},
+                {QStringLiteral("caminhoArquivo"), target}};
+    } catch (const std::exception &e) {
+        return {{QStringLiteral("success"), false},
+                {QStringLiteral("message"), QStringLiteral("Erro ao salvar backup: ") + errorText(e)}};
+    }
+}
+
+void BackupRestoreService::copyDatabaseTo(const QString &target) {
+    const std::shared_ptr<Database> db = database_.database();
+    // Holding the connection keeps every writer of this process out; with no transaction
+    // open, the file on disk is one consistent state (the journal is not in use).
+    std::lock_guard lock(db->mutex());
+    if (db->inTransaction())
+        fail(QStringLiteral("há uma gravação em andamento no banco de dados"));
+
+    QFile source(db->path());
+    if (!source.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("não foi possível ler %1: %2").arg(source.fileName(), source.errorString()));
+    // QSaveFile replaces an existing file only with a complete copy.
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        fail(QStringLiteral("não foi possível criar %1: %2").arg(target, out.errorString()));
+    copyBytes(source, out);
+    if (!out.commit())
+        fail(QStringLiteral("não foi possível gravar %1: %2").arg(target, out.errorString()));
+}
+
+// ---- Restore ----
+
+void BackupRestoreService::step(RestoreStep s) const {
+    if (restoreStepHook_)
+        restoreStepHook_(s);
+}
+
+QString BackupRestoreService::refusalReason(const QString &path) const {
+    const QString live = QFileInfo(database_.getDatabaseFilePath()).canonicalFilePath();
+    if (!live.isEmpty() && QFileInfo(path).canonicalFilePath() == live)
+        return QStringLiteral("o arquivo escolhido é o próprio banco de dados em uso.");
+    try {
+        const std::shared_ptr<Database> db = Database::openReadOnly(path);
+        const QVariant check = db->scalar(QStringLiteral("PRAGMA quick_check"));
+        if (check.toString() != QStringLiteral("ok"))
+            return QStringLiteral("o arquivo está danificado.");
+        const int version = db->userVersion();
+        if (version < 1 || version > DatabaseLifecycle::kCurrentVersion)
+            return QStringLiteral("o arquivo não é um backup de uma versão compatível do aplicativo "
+                                  "(versão do banco %1).")
+                .arg(version);
+        QStringList missing;
+        for (const QString &table : requiredTables())
+            if (!db->tableExists(table))
+                missing << table;
+        if (!missing.isEmpty())
+            return QStringLiteral("o arquivo não é um backup deste aplicativo (faltam as tabelas %1).")
+                .arg(missing.join(QStringLiteral(", ")));
+        db->close();
+    } catch (const DatabaseError &e) {
+        if (e.code() == SQLITE_NOTADB)
+            return QStringLiteral("o arquivo não é um banco de dados.");
+        if (e.code() == SQLITE_CORRUPT)
+            return QStringLiteral("o arquivo está danificado.");
+        return QStringLiteral("não foi possível ler o arquivo (%1).").arg(e.message());
+    }
+    return {};
+}
+
+void BackupRestoreService::stageRestore(const QString &source, const QString &staging) {
+    {
+        QFile in(source);
+        if (!in.open(QIODevice::ReadOnly))
+            fail(QStringLiteral("não foi possível ler o backup: %1").arg(in.errorString()));
+        QFile out(staging);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            fail(QStringLiteral("não foi possível criar a cópia de trabalho: %1").arg(out.errorString()));
+        copyBytes(in, out, [this] { step(RestoreStep::Copy); });
+        step(RestoreStep::Flush);
+        DurableFiles::syncToDisk(out);
+    }
+    // An older backup is brought to the current schema here, by the same steps an open of
+    // the database would run, so that a backup that cannot be upgraded is refused now.
+    step(RestoreStep::Upgrade);
+    const std::shared_ptr<Database> db = Database::open(staging);
+    try {
+        db->execute(QStringLiteral("PRAGMA foreign_keys = ON"));
+        database_.bringToCurrentVersion(*db);
+        db->close();
+    } catch (const std::exception &e) {
+        try {
+            db->close();
+        } catch (const std::exception &) {
+        }
+        fail(QStringLiteral("o backup não pôde ser atualizado para a versão atual (%1)").arg(errorText(e)));
+    }
+}
+
+QVariantMap BackupRestoreService::restaurarBackup(const QString &path) {
+    if (!QFileInfo(path).isFile())
+        return {{QStringLiteral("success"), false},
+                {QStringLiteral("message"), QStringLiteral("Arquivo de backup não encontrado.")}};
+
+    std::lock_guard restoreLock(restoreMutex());
+    const QString staging = restoreStagingPath();
+    const auto removeStaging = [&staging] {
+        for (const QString &suffix : QStringList{QString()} + kDatabaseCompanions)
+            DurableFiles::removeIfPresent(staging + suffix);
+    };
+    try {
+        const QString refusal = refusalReason(path);
+        if (!refusal.isEmpty())
+            fail(refusal);
+        // A crash during an earlier restore may have left its copy behind.
+        removeStaging();
+        stageRestore(path, staging);
+
+        step(RestoreStep::Close);
+        database_.replaceDatabaseFile([&](const QString &live) {
+            // The old database was closed cleanly, so a companion file holds nothing it needs;
+            // left in place, a stale journal would be played into the new file.
+            for (const QString &suffix : kDatabaseCompanions)
+                if (!DurableFiles::removeIfPresent(live + suffix))
+                    fail(QStringLiteral("não foi possível remover %1").arg(live + suffix));
+            step(RestoreStep::Rename);
+            DurableFiles::replace(staging, live);
+        });
+    } catch (const std::exception &e) {
+        removeStaging();
+        return {{QStringLiteral("success"), false},
+                {QStringLiteral("message"), QStringLiteral("Erro ao restaurar: ") + errorText(e)}};
+    }
+
+    try {
+        preferences_.setString(QString::fromLatin1(kBackupRestauradoEmKey),
+                               DateTimeCodec::toIso(clock_.now()));
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "⚠️ [BACKUP] Data da restauração não gravada:" << e.what();
+    }
+    return {{QStringLiteral("success"), true},
+            {QStringLiteral("message"),
+             QStringLiteral("Dados restaurados. Reinicie o aplicativo e faça uma sincronização para "
+                            "alinhar com o servidor e evitar duplicatas.")}};
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+
+class Clock;
+class DatabaseHelper;
+class FileDialogs;
+class PreferenceStore;
+
+// Saves a byte copy of the local database file and puts such a copy back in its place. The
+// operations answer with result maps ("success", "message", and "caminhoArquivo" for a saved
+// backup) and never throw. They block: screens run them on a worker.
+class BackupRestoreService {
+public:
+    static constexpr const char *kBackupRestauradoEmKey = "backup_restaurado_em";
+    // Tables a file must have to be taken as a database of this application.
+    static const QStringList &requiredTables();
+
+    // The service of the running application.
+    static BackupRestoreService &instance();
+    BackupRestoreService(DatabaseHelper &database, PreferenceStore &preferences, Clock &clock);
+
+    // "backup_tarnelo_<yyyyMMdd_HHmmss>.db" for the local time now.
+    QString suggestedBackupName() const;
+
+    // Asks for a place with the save dialog, then copies the database file there.
+    QVariantMap salvarBackup(FileDialogs &dialogs);
+    // Checks the file, brings a copy of it to the current schema beside the database, and
+    // only then swaps it in for the database file. A refused or failed restore leaves the
+    // database as it was.
+    QVariantMap restaurarBackup(const QString &path);
+
+    // The steps of a restore, for tests that make one of them fail.
+    enum class RestoreStep { Copy, Flush, Upgrade, Close, Rename };
+    void setRestoreStepHook(std::function<void(RestoreStep)> hook) { restoreStepHook_ = std::move(hook); }
+
+    // Where a restore stages its copy, beside the database file.
+    QString restoreStagingPath() const;
+
+private:
+    void copyDatabaseTo(const QString &target);
+    // Empty when the file may be restored, else the reason it may not.
+    QString refusalReason(const QString &path) const;
+    void stageRestore(const QString &source, const QString &staging);
+    void step(RestoreStep step) const;
+
+    DatabaseHelper &database_;
+    PreferenceStore &preferences_;
+    Clock &clock_;
+    std::function<void(RestoreStep)> restoreStepHook_;
+};

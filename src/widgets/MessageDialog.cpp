@@ -1,0 +1,104 @@
+#include "widgets/MessageDialog.h"
+
+#include "shared/theme/AppTheme.h"
+#include "shared/theme/ThemeMetrics.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace ThemeMetrics;
+
+MessageDialog::MessageDialog(const QString &title, const QString &text, QWidget *parent)
+    : QDialog(parent)
+    , text_(new QLabel(text, this))
+    , content_(new QVBoxLayout)
+    , buttons_(new QHBoxLayout) {
+    setObjectName(QStringLiteral("messageDialog"));
+    setWindowTitle(title);
+    setModal(true);
+    setMinimumWidth(420);
+    setMaximumWidth(560);
+
+    auto *titleLabel = new QLabel(title, this);
+    titleLabel->setObjectName(QStringLiteral("dialogTitle"));
+    titleLabel->setTextFormat(Qt::PlainText);
+    titleLabel->setProperty("role", "cardTitle");
+    titleLabel->setWordWrap(true);
+    text_->setObjectName(QStringLiteral("dialogText"));
+    text_->setTextFormat(Qt::PlainText);
+    text_->setWordWrap(true);
+    text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    content_->setSpacing(kSpaceM);
+    content_->addWidget(text_);
+    buttons_->setSpacing(kSpaceS);
+    buttons_->addStretch();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kSpaceXl, kSpaceXl, kSpaceXl, kSpaceL);
+    layout->setSpacing(kSpaceL);
+    layout->addWidget(titleLabel);
+    layout->addLayout(content_, 1);
+    layout->addLayout(buttons_);
+}
+
+QPushButton *MessageDialog::addButton(const QString &text, bool answer, ButtonStyle style,
+                                      const QString &objectName) {
+    auto *button = new QPushButton(text, this);
+    button->setObjectName(objectName);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setAutoDefault(false);
+    switch (style) {
+    case ButtonStyle::Text:
+        button->setProperty("variant", "text");
+        break;
+    case ButtonStyle::Destructive:
+        button->setProperty("variant", "text");
+        button->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().colors.error.name()));
+        break;
+    case ButtonStyle::Filled:
+        button->setDefault(true);
+        break;
+    }
+    connect(button, &QPushButton::clicked, this, [this, answer] { done(answer ? Accepted : Rejected); });
+    buttons_->addWidget(button);
+    return button;
+}
+
+void MessageDialog::addContent(QWidget *widget) {
+    content_->addWidget(widget);
+}
+
+void MessageDialog::setScrollingText(bool scrolling) {
+    if (!scrolling)
+        return;
+    content_->removeWidget(text_);
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("dialogScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setMinimumHeight(220);
+    scroll->setMaximumHeight(420);
+    scroll->setWidget(text_);
+    content_->insertWidget(0, scroll, 1);
+}
+
+QString MessageDialog::text() const {
+    return text_->text();
+}
+
+bool MessageDialog::ask(QWidget *parent, const QString &title, const QString &text, const QString &cancelText,
+                        const QString &confirmText, ButtonStyle confirmStyle) {
+    MessageDialog dialog(title, text, parent);
+    dialog.addButton(cancelText, false, ButtonStyle::Text, QStringLiteral("cancelButton"));
+    dialog.addButton(confirmText, true, confirmStyle, QStringLiteral("confirmButton"));
+    return dialog.exec() == Accepted;
+}
+
+void MessageDialog::reject() {
+    if (dismissible_)
+        QDialog::reject();
+}

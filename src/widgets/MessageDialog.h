@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+// A titled message with a row of answer buttons of any style on the right (ConfirmDialog is
+// the fixed form for destructive confirmations). Texts are plain text. Each button closes the
+// dialog with its answer (accepted for true); a dialog that is not dismissible ignores Esc and
+// the window's close button.
+class MessageDialog : public QDialog {
+    Q_OBJECT
+public:
+    enum class ButtonStyle {
+        Text,        // a plain text button
+        Destructive, // red text
+        Filled,      // the theme's raised button
+    };
+
+    MessageDialog(const QString &title, const QString &text, QWidget *parent = nullptr);
+
+    QPushButton *addButton(const QString &text, bool answer, ButtonStyle style, const QString &objectName);
+    void setDismissible(bool dismissible) { dismissible_ = dismissible; }
+    // Puts a widget (a choice, a scrolling text) between the text and the buttons.
+    void addContent(QWidget *widget);
+    // Shows long text in a scrolling area instead of the plain label.
+    void setScrollingText(bool scrolling);
+    QString text() const;
+
+    // The usual question: "Cancelar"-like answer false, confirm answer true.
+    static bool ask(QWidget *parent, const QString &title, const QString &text, const QString &cancelText,
+                    const QString &confirmText, ButtonStyle confirmStyle);
+
+public slots:
+    void reject() override;
+
+private:
+    QLabel *text_;
+    QVBoxLayout *content_;
+    QHBoxLayout *buttons_;
+    bool dismissible_ = true;
+};

@@ -1,0 +1,95 @@
+#include "widgets/SenhaBloqueioDialog.h"
+
+#include "shared/theme/ThemeMetrics.h"
+#include "widgets/PinField.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+SenhaBloqueioDialog::SenhaBloqueioDialog(const QString &title, SenhaBloqueioService &service, QWidget *parent)
+    : QDialog(parent)
+    , service_(service)
+    , field_(new PinField(tr("Senha (6 dígitos)"), this))
+    , cancel_(new QPushButton(tr("Cancelar"), this))
+    , confirm_(new QPushButton(tr("Confirmar"), this)) {
+    using namespace ThemeMetrics;
+    setObjectName(QStringLiteral("senhaBloqueioDialog"));
+    setWindowTitle(title);
+    setModal(true);
+
+    auto *heading = new QLabel(title, this);
+    heading->setObjectName(QStringLiteral("dialogTitle"));
+    heading->setTextFormat(Qt::PlainText);
+    heading->setProperty("role", "cardTitle");
+    auto *text = new QLabel(tr("Esta ação requer a senha de bloqueio configurada no app."), this);
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    text->setMinimumWidth(320);
+
+    cancel_->setObjectName(QStringLiteral("cancelButton"));
+    cancel_->setProperty("variant", "text");
+    cancel_->setAutoDefault(false);
+    confirm_->setObjectName(QStringLiteral("confirmButton"));
+    confirm_->setDefault(true);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(confirm_, &QPushButton::clicked, this, &SenhaBloqueioDialog::confirmar);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cancel_);
+    buttons->addWidget(confirm_);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kSpaceXl, kSpaceXl, kSpaceXl, kSpaceL);
+    layout->setSpacing(kSpaceL);
+    layout->addWidget(heading);
+    layout->addWidget(text);
+    layout->addWidget(field_);
+    layout->addLayout(buttons);
+    field_->setFocus();
+}
+
+void SenhaBloqueioDialog::confirmar() {
+    const QString senha = field_->text().trimmed();
+    if (senha.size() != PinField::kDigits) {
+        field_->setErrorText(tr("Digite os 6 dígitos"));
+        return;
+    }
+    bool certa = false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        certa = service_.verificarSenha(senha);
+    } catch (const std::exception &e) {
+        // The dialog stays; Cancelar still answers no.
+        QApplication::restoreOverrideCursor();
+        qWarning().noquote() << "⚠️ [SENHA] Erro ao verificar a senha de bloqueio: " +
+                                    QString::fromUtf8(e.what());
+        return;
+    }
+    QApplication::restoreOverrideCursor();
+    if (certa) {
+        accept();
+        return;
+    }
+    field_->setErrorText(tr("Senha incorreta"));
+    field_->clear();
+    field_->setFocus();
+}
+
+bool verificarSenhaBloqueio(QWidget *parent, const QString &title, SenhaBloqueioService &service) {
+    try {
+        if (!service.hasSenhaCadastrada())
+            return true;
+    } catch (const std::exception &e) {
+        // Closed by default: an unreadable PIN row must not open what it guards.
+        qWarning().noquote() << "⚠️ [SENHA] Erro ao consultar a senha de bloqueio: " +
+                                    QString::fromUtf8(e.what());
+        return false;
+    }
+    SenhaBloqueioDialog dialog(title, service, parent);
+    return dialog.exec() == QDialog::Accepted;
+}

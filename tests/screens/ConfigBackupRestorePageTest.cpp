@@ -1,0 +1,345 @@
+#include "screens/ConfigBackupRestorePage.h"
+
+#include "database/DatabaseHelper.h"
+#include "platform/Clock.h"
+#include "platform/InMemoryPreferenceStore.h"
+#include "platform/ScriptedFileDialogs.h"
+#include "providers/ThemeProvider.h"
+#include "services/BackupRestoreService.h"
+#include "shared/theme/AppTheme.h"
+#include "support/DatabaseDump.h"
+#include "widgets/ActionTile.h"
+#include "widgets/AppBar.h"
+#include "widgets/MessageBar.h"
+#include "widgets/MessageDialog.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QStyleFactory>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Acts on the first modal dialog with that object name that shows up (polling, since the
+// dialogs open inside slots run by the event loop).
+void whenDialog(const QString &objectName, std::function<void(MessageDialog *)> act) {
+    auto *poll = new QTimer(qApp);
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [poll, objectName, act] {
+        auto *dialog = qobject_cast<MessageDialog *>(QApplication::activeModalWidget());
+        if (!dialog || dialog->objectName() != objectName)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        act(dialog);
+    });
+    poll->start();
+}
+
+void click(MessageDialog *dialog, const char *button) {
+    dialog->findChild<QPushButton *>(button)->click();
+}
+
+// A save dialog that stays open until released, to see the page while it works.
+class HeldDialogs : public ScriptedFileDialogs {
+public:
+    std::optional<QString> saveFile(const SaveFileRequest &) override {
+        held.acquire();
+        return std::nullopt;
+    }
+    QSemaphore held;
+};
+
+class ConfigBackupRestorePageTest : public testing::Test {
+protected:
+    void SetUp() override {
+        QApplication::setStyle(QStyleFactory::create("Fusion"));
+        QObject::connect(&theme, &ThemeProvider::changed,
+                         [this] { AppTheme::apply(*qApp, AppTheme::forActiveTheme(theme.activeTheme())); });
+        theme.initialize();
+        MessageBar::clearHistory();
+        helper.database();
+        helper.closeAndReset();
+    }
+    void TearDown() override {
+        page.reset();
+        helper.closeAndReset();
+    }
+
+    void makePage(std::shared_ptr<FileDialogs> fileDialogs, int restartDelayMs = 5000) {
+        page = std::make_unique<ConfigBackupRestorePage>(ConfigBackupRestorePage::Services{
+            &service, std::move(fileDialogs), [this] { ++restarts; }, restartDelayMs});
+        page->resize(760, 720);
+        page->show();
+    }
+    ActionTile *tile(const char *name) const { return page->findChild<ActionTile *>(name); }
+    QString path(const QString &name) const { return QDir(dir.path()).filePath(name); }
+    QString backupNamed(const QString &name) {
+        ScriptedFileDialogs save;
+        save.answerSave(path(name));
+        EXPECT_EQ(service.salvarBackup(save).value("success"), true);
+        return path(name);
+    }
+    static MessageBar::Shown lastMessage() {
+        return MessageBar::history().isEmpty() ? MessageBar::Shown{} : MessageBar::history().last();
+    }
+    bool waitIdle() {
+        return QTest::qWaitFor([this] { return !page->isSaving() && !page->isRestoring(); }, 10000);
+    }
+
+    DatabaseHelper &helper = DatabaseHelper::instance();
+    InMemoryPreferenceStore preferences;
+    ThemeProvider theme{preferences};
+    BackupRestoreService service{helper, preferences, Clock::system()};
+    std::shared_ptr<ScriptedFileDialogs> dialogs = std::make_shared<ScriptedFileDialogs>();
+    std::unique_ptr<ConfigBackupRestorePage> page;
+    int restarts = 0;
+    QTemporaryDir dir;
+};
+
+TEST_F(ConfigBackupRestorePageTest, ShowsItsTextsAndEntries) {
+    makePage(dialogs);
+    EXPECT_EQ(page->findChild<AppBar *>("appBar")->title(), "Backup e restauração");
+    QStringList texts;
+    for (const QLabel *label : page->findChild<QWidget *>("infoCard")->findChildren<QLabel *>())
+        texts << label->text();
+    EXPECT_EQ(texts,
+              QStringList({"Backup total dos dados locais",
+                           "Salva uma cópia completa dos dados do app (clientes, pedidos, rotas, produtos, "
+                           "etc.) em um arquivo .db. Use a restauração para recuperar em outro aparelho ou "
+                           "após reinstalar o app."}));
+    const struct {
+        const char *name;
+        QString title;
+        QString subtitle;
+    } tiles[] = {
+        {"saveBackupTile", "Salvar backup", "Salvar cópia dos dados locais em um arquivo"},
+        {"restoreBackupTile", "Restaurar backup", "Substituir dados atuais por um backup da mesma versão"},
+        {"importV1Tile", "Importar backup da V1", "Mesclar backup antigo sem substituir os dados atuais"},
+    };
+    for (const auto &t : tiles) {
+        ASSERT_NE(tile(t.name), nullptr) << t.name;
+        EXPECT_EQ(tile(t.name)->title(), t.title);
+        EXPECT_EQ(tile(t.name)->subtitle(), t.subtitle);
+    }
+}
+
+TEST_F(ConfigBackupRestorePageTest, SaveRunsOnAWorkerAndReportsItsResult) {
+    auto held = std::make_shared<HeldDialogs>();
+    makePage(held);
+    tile("saveBackupTile")->click();
+    EXPECT_TRUE(page->isSaving());
+    EXPECT_TRUE(tile("saveBackupTile")->isBusy());
+    EXPECT_FALSE(tile("saveBackupTile")->isEnabled());
+    EXPECT_TRUE(tile("restoreBackupTile")->isEnabled()) << "the other entries stay usable";
+    tile("saveBackupTile")->click(); // ignored while busy
+    held->held.release();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_FALSE(tile("saveBackupTile")->isBusy());
+    EXPECT_EQ(lastMessage().text, "Operação cancelada.");
+    EXPECT_EQ(lastMessage().background, MessageBar::errorColor());
+    EXPECT_EQ(MessageBar::history().size(), 1);
+
+    makePage(dialogs);
+    dialogs->answerSave(path("copia"));
+    tile("saveBackupTile")->click();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(lastMessage().text, "Backup salvo com sucesso.");
+    EXPECT_EQ(lastMessage().background, MessageBar::successColor());
+    EXPECT_TRUE(QFile::exists(path("copia.db")));
+}
+
+TEST_F(ConfigBackupRestorePageTest, RestoreAsksFirstThenRestartsWhenTheDelayEnds) {
+    const QString backup = backupNamed("antes.db");
+    helper.database()->execute("INSERT INTO lojas (nome, data_criacao) VALUES ('Depois', 'x')");
+    // The extension test ignores letter case for a restore.
+    ASSERT_TRUE(QFile::rename(backup, path("ANTES.DB")));
+    makePage(dialogs, 40);
+
+    QString confirmation;
+    QString confirmColor;
+    whenDialog("restoreQuestionDialog", [&](MessageDialog *d) {
+        confirmation = d->windowTitle() + "|" + d->text() + "|" +
+                       d->findChild<QPushButton *>("cancelButton")->text() + "|" +
+                       d->findChild<QPushButton *>("confirmButton")->text();
+        confirmColor = d->findChild<QPushButton *>("confirmButton")->styleSheet();
+        click(d, "confirmButton");
+    });
+    QString done;
+    whenDialog("restoreDoneDialog", [&](MessageDialog *d) {
+        done = d->windowTitle() + "|" + d->text() + "|" +
+               d->findChild<QPushButton *>("restartNowButton")->text();
+        QTest::keyClick(d, Qt::Key_Escape); // cannot be dismissed
+    });
+    dialogs->answerOpenPath(path("ANTES.DB"));
+    tile("restoreBackupTile")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return restarts > 0; }, 10000));
+    ASSERT_TRUE(waitIdle());
+
+    EXPECT_EQ(confirmation,
+              "Restaurar backup|Os dados atuais serão substituídos pelos dados do backup. Essa ação "
+              "não pode ser desfeita.\n\nDeseja continuar?|Cancelar|Restaurar");
+    EXPECT_TRUE(confirmColor.contains(AppTheme::current().colors.error.name())) << "red Restaurar";
+    EXPECT_EQ(done, "Restauração concluída|Dados restaurados. Reinicie o aplicativo e faça uma sincronização "
+                    "para alinhar com o servidor e evitar duplicatas.\n\nO aplicativo será reiniciado "
+                    "automaticamente em 2 segundos.|Reiniciar agora");
+    EXPECT_EQ(restarts, 1);
+    EXPECT_EQ(helper.database()->scalar("SELECT count(*) FROM lojas WHERE nome = 'Depois'"), qint64(0));
+    const OpenFileRequest request = dialogs->openRequests().first();
+    EXPECT_EQ(request.title, "Selecionar arquivo de backup (.db)");
+    EXPECT_TRUE(request.withBytes);
+    EXPECT_EQ(ConfigBackupRestorePage::kRestartDelayMs, 2000);
+}
+
+TEST_F(ConfigBackupRestorePageTest, RestartNowRestartsOnce) {
+    const QString backup = backupNamed("agora.db");
+    makePage(dialogs, 150);
+    whenDialog("restoreQuestionDialog", [](MessageDialog *d) { click(d, "confirmButton"); });
+    whenDialog("restoreDoneDialog", [](MessageDialog *d) { click(d, "restartNowButton"); });
+    dialogs->answerOpenPath(backup);
+    tile("restoreBackupTile")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return restarts > 0; }, 10000));
+    QTest::qWait(250);
+    EXPECT_EQ(restarts, 1);
+}
+
+TEST_F(ConfigBackupRestorePageTest, CancelledOrRefusedRestoreChangesNothing) {
+    const QString backup = backupNamed("recusa.db");
+    helper.database()->execute("INSERT INTO lojas (nome, data_criacao) VALUES ('Fica', 'x')");
+    const QStringList before = DatabaseDump::of(*helper.database());
+    makePage(dialogs);
+
+    // "Cancelar" at the question.
+    whenDialog("restoreQuestionDialog", [](MessageDialog *d) { click(d, "cancelButton"); });
+    dialogs->answerOpenPath(backup);
+    tile("restoreBackupTile")->click();
+    EXPECT_FALSE(page->isRestoring());
+    EXPECT_TRUE(MessageBar::history().isEmpty());
+
+    // A file that is not a database, under the right extension: refused by the service.
+    QFile text(path("texto.db"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("texto");
+    text.close();
+    whenDialog("restoreQuestionDialog", [](MessageDialog *d) { click(d, "confirmButton"); });
+    dialogs->answerOpenPath(path("texto.db"));
+    tile("restoreBackupTile")->click();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(lastMessage().text, "Erro ao restaurar: o arquivo não é um banco de dados.");
+    EXPECT_EQ(lastMessage().background, MessageBar::errorColor());
+    EXPECT_EQ(DatabaseDump::of(*helper.database()), before);
+    EXPECT_EQ(restarts, 0);
+}
+
+TEST_F(ConfigBackupRestorePageTest, FileChoiceNeedsADatabaseFileItCanRead) {
+    makePage(dialogs);
+    bool asked = false;
+    const auto noQuestion = [&] {
+        whenDialog("restoreQuestionDialog", [&](MessageDialog *d) {
+            asked = true;
+            click(d, "cancelButton");
+        });
+    };
+    const struct {
+        ScriptedFileDialogs::OpenAnswer answer;
+        QString message;
+    } refused[] = {
+        {PickedFile{"dados.txt", path("dados.txt"), std::nullopt},
+         "Escolha um arquivo de backup com extensão .db."},
+        {PickedFile{"dados.db", "", std::nullopt}, "Não foi possível ler o arquivo selecionado."},
+        {PickedFile{"dados.db", "", QByteArray()}, "Não foi possível ler o arquivo selecionado."},
+        {FileDialogError("no_activity", "sem gerenciador"),
+         "Não foi possível abrir o seletor de arquivos (sem gerenciador). Atualize o app ou verifique se há "
+         "um "
+         "gerenciador de arquivos disponível."},
+        {FileDialogError("no_activity", ""),
+         "Não foi possível abrir o seletor de arquivos (no_activity). Atualize o app ou verifique se há um "
+         "gerenciador de arquivos disponível."},
+    };
+    for (const auto &c : refused) {
+        MessageBar::clearHistory();
+        noQuestion();
+        dialogs->answerOpen(c.answer);
+        tile("restoreBackupTile")->click();
+        QTest::qWait(20);
+        EXPECT_FALSE(asked) << c.message.toStdString();
+        EXPECT_EQ(lastMessage().text, c.message);
+        EXPECT_EQ(lastMessage().background, MessageBar::errorColor());
+    }
+
+    // A cancelled choice says nothing.
+    MessageBar::clearHistory();
+    dialogs->answerOpen(ScriptedFileDialogs::Cancel{});
+    tile("restoreBackupTile")->click();
+    EXPECT_TRUE(MessageBar::history().isEmpty());
+
+    // Bytes without a path are staged in the temporary directory and used from there.
+    QDir temp(QDir::tempPath());
+    const QStringList stagedBefore = temp.entryList({"restore_backup_*.db"});
+    whenDialog("restoreQuestionDialog", [&](MessageDialog *d) { click(d, "cancelButton"); });
+    dialogs->answerOpen(PickedFile{"celular.DB", "", QByteArray("bytes do backup")});
+    tile("restoreBackupTile")->click();
+    QStringList staged = temp.entryList({"restore_backup_*.db"});
+    for (const QString &name : stagedBefore)
+        staged.removeAll(name);
+    ASSERT_EQ(staged.size(), 1);
+    EXPECT_TRUE(QRegularExpression("^restore_backup_\\d{13}\\.db$").match(staged.first()).hasMatch());
+    QFile stagedFile(temp.filePath(staged.first()));
+    ASSERT_TRUE(stagedFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stagedFile.readAll(), "bytes do backup");
+    stagedFile.remove();
+}
+
+// Renders the page idle and busy, and both restore dialogs, in the light and dark looks.
+// With TARNELO_SCREENSHOT_DIR set, the pictures are kept there for a person to look at.
+TEST_F(ConfigBackupRestorePageTest, RendersInLightAndDark) {
+    const QString shots = qEnvironmentVariable("TARNELO_SCREENSHOT_DIR");
+    const auto save = [&](const QImage &image, const QString &name) {
+        if (!shots.isEmpty()) {
+            EXPECT_TRUE(image.save(QDir(shots).filePath(name)));
+        }
+    };
+    const QString backup = backupNamed("imagens.db");
+    auto held = std::make_shared<HeldDialogs>();
+    for (const auto &[mode, suffix, background] :
+         {std::tuple{AppThemeMode::light, QString("light"), QColor(Qt::white)},
+          std::tuple{AppThemeMode::dark, QString("dark"), QColor(0x0A, 0x18, 0x1C)}}) {
+        theme.setMode(mode);
+        makePage(held, 60000);
+        QApplication::processEvents();
+        QImage image = page->grab().toImage();
+        EXPECT_EQ(image.pixelColor(4, image.height() - 4), background) << suffix.toStdString();
+        save(image, "config-backup-" + suffix + ".png");
+
+        tile("saveBackupTile")->click();
+        QApplication::processEvents();
+        save(page->grab().toImage(), "config-backup-busy-" + suffix + ".png");
+        held->held.release();
+        ASSERT_TRUE(waitIdle());
+
+        held->answerOpenPath(backup);
+        whenDialog("restoreQuestionDialog", [&](MessageDialog *d) {
+            save(d->grab().toImage(), "config-backup-restore-question-" + suffix + ".png");
+            click(d, "confirmButton");
+        });
+        whenDialog("restoreDoneDialog", [&](MessageDialog *d) {
+            save(d->grab().toImage(), "config-backup-restore-done-" + suffix + ".png");
+            click(d, "restartNowButton");
+        });
+        const int before = restarts;
+        tile("restoreBackupTile")->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return restarts > before; }, 10000));
+        ASSERT_TRUE(waitIdle());
+    }
+}
+
+} // namespace

@@ -1,0 +1,377 @@
+#include "services/BackupRestoreService.h"
+
+#include "database/DatabaseHelper.h"
+#include "platform/Clock.h"
+#include "platform/InMemoryPreferenceStore.h"
+#include "platform/ScriptedFileDialogs.h"
+#include "support/DatabaseDump.h"
+#include "support/DatabaseSeed.h"
+#include "support/LegacyDatabaseFixtures.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+#include <sqlite3.h>
+
+namespace {
+
+using Step = BackupRestoreService::RestoreStep;
+
+QByteArray bytesOf(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+class BackupRestoreServiceTest : public testing::Test {
+protected:
+    void SetUp() override {
+        // A new file completes its schema over two start-up passes; after the second, a
+        // reopen changes nothing, so dumps taken before and after a reopen compare equal.
+        helper.database();
+        helper.closeAndReset();
+    }
+    void TearDown() override { helper.closeAndReset(); }
+
+    QString livePath() const { return helper.getDatabaseFilePath(); }
+    std::shared_ptr<Database> live() { return helper.database(); }
+    QString file(const QString &name) const { return QDir(dir.path()).filePath(name); }
+
+    // A backup of the seeded database, taken through the service.
+    QString seededBackup() {
+        DatabaseSeed::oneRowPerTable(*live());
+        dialogs.answerSave(file("seeded"));
+        const QVariantMap result = service.salvarBackup(dialogs);
+        EXPECT_TRUE(result.value("success").toBool()) << result.value("message").toString().toStdString();
+        return file("seeded.db");
+    }
+
+    // The live database as it is now must still be what `before` was, open and working.
+    void expectLiveUnchanged(const QStringList &before) {
+        EXPECT_EQ(DatabaseDump::of(*live()), before);
+        EXPECT_EQ(live()->userVersion(), 53);
+        EXPECT_FALSE(QFile::exists(service.restoreStagingPath()));
+        EXPECT_FALSE(QFile::exists(service.restoreStagingPath() + "-journal"));
+    }
+
+    DatabaseHelper &helper = DatabaseHelper::instance();
+    InMemoryPreferenceStore preferences;
+    ManualClock clock{QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9))};
+    BackupRestoreService service{helper, preferences, clock};
+    ScriptedFileDialogs dialogs;
+    QTemporaryDir dir;
+};
+
+TEST_F(BackupRestoreServiceTest, SavesTheFileBytesUnderTheChosenPath) {
+    live()->execute("INSERT INTO lojas (nome, codigo, data_criacao) VALUES ('Matriz São José', '1', 'x')");
+    const struct {
+        QString chosen;
+        QString written;
+    } cases[] = {
+        {"plain", "plain.db"},
+        {"upper.DB", "upper.DB.db"}, // the extension test counts letter case
+        {"kept.db", "kept.db"},
+    };
+    for (const auto &c : cases) {
+        dialogs.answerSave(file(c.chosen));
+        const QVariantMap result = service.salvarBackup(dialogs);
+        EXPECT_EQ(result.value("success"), true) << c.chosen.toStdString();
+        EXPECT_EQ(result.value("message"), "Backup salvo com sucesso.");
+        EXPECT_EQ(result.value("caminhoArquivo"), file(c.written));
+        EXPECT_EQ(bytesOf(file(c.written)), bytesOf(livePath())) << c.written.toStdString();
+    }
+    const SaveFileRequest request = dialogs.saveRequests().first();
+    EXPECT_EQ(request.title, "Salvar backup dos dados locais");
+    EXPECT_EQ(request.suggestedName, "backup_tarnelo_20240305_140709.db");
+    EXPECT_TRUE(request.filters.isEmpty());
+
+    // An existing file is replaced by a whole copy.
+    writeBytes(file("kept.db"), "older contents");
+    dialogs.answerSave(file("kept.db"));
+    EXPECT_EQ(service.salvarBackup(dialogs).value("success"), true);
+    EXPECT_EQ(bytesOf(file("kept.db")), bytesOf(livePath()));
+}
+
+TEST_F(BackupRestoreServiceTest, SaveFailuresAnswerWithTheirMessage) {
+    // No database file: nothing is asked.
+    QFile::remove(livePath());
+    EXPECT_EQ(service.salvarBackup(dialogs).value("message"), "Arquivo do banco não encontrado.");
+    EXPECT_TRUE(dialogs.saveRequests().isEmpty());
+
+    live();
+    dialogs.answerSave(ScriptedFileDialogs::Cancel{});
+    dialogs.answerSave(QString());
+    for (int i = 0; i < 2; ++i) {
+        const QVariantMap result = service.salvarBackup(dialogs);
+        EXPECT_EQ(result.value("success"), false);
+        EXPECT_EQ(result.value("message"), "Operação cancelada.");
+    }
+
+    dialogs.answerSave(file("missing-folder/backup.db"));
+    QVariantMap result = service.salvarBackup(dialogs);
+    EXPECT_EQ(result.value("success"), false);
+    EXPECT_TRUE(result.value("message").toString().startsWith("Erro ao salvar backup: "));
+    EXPECT_FALSE(QFile::exists(file("missing-folder/backup.db")));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+
+    dialogs.answerSave(FileDialogError("unavailable", "sem seletor"));
+    result = service.salvarBackup(dialogs);
+    EXPECT_EQ(result.value("message"), "Erro ao salvar backup: sem seletor");
+}
+
+// Writers of this process wait while the copy is made, so every backup holds the state
+// between two of their transactions.
+TEST_F(BackupRestoreServiceTest, BackupTakenDuringWritesHoldsWholeTransactions) {
+    live()->execute("CREATE TABLE pares (n INTEGER NOT NULL, lado INTEGER NOT NULL)");
+    std::atomic<bool> stop = false;
+    std::atomic<int> written = 0;
+    std::thread writer([&] {
+        auto db = helper.database();
+        for (int n = 0; !stop; ++n) {
+            db->transaction([&] {
+                db->execute("INSERT INTO pares (n, lado) VALUES (?, 1)", {n});
+                db->execute("INSERT INTO pares (n, lado) VALUES (?, 2)", {n});
+            });
+            ++written;
+        }
+    });
+    for (int i = 0; i < 8; ++i) {
+        dialogs.answerSave(file(QString("during-%1").arg(i)));
+        ASSERT_EQ(service.salvarBackup(dialogs).value("success"), true);
+    }
+    stop = true;
+    writer.join();
+    EXPECT_GT(written.load(), 0);
+    for (int i = 0; i < 8; ++i) {
+        auto copy = Database::openReadOnly(file(QString("during-%1.db").arg(i)));
+        EXPECT_EQ(copy->scalar("PRAGMA integrity_check").toString(), "ok");
+        EXPECT_EQ(copy->scalar("SELECT count(*) FROM (SELECT n FROM pares GROUP BY n HAVING count(*) <> 2)"),
+                  qint64(0));
+    }
+}
+
+TEST_F(BackupRestoreServiceTest, RestoredBackupReplacesTheDatabaseWhole) {
+    const QString backup = seededBackup();
+    const QStringList backupDump = DatabaseDump::ofFile(backup);
+    live()->execute("DELETE FROM rotas_clientes");
+    live()->execute("UPDATE clientes SET razao_social = 'Alterado depois do backup'");
+    live()->execute("INSERT INTO lojas (nome, data_criacao) VALUES ('Nova', 'x')");
+    ASSERT_NE(DatabaseDump::of(*live()), backupDump);
+
+    const QVariantMap result = service.restaurarBackup(backup);
+    EXPECT_EQ(result.value("success"), true);
+    EXPECT_EQ(result.value("message"),
+              "Dados restaurados. Reinicie o aplicativo e faça uma sincronização para "
+              "alinhar com o servidor e evitar duplicatas.");
+    EXPECT_EQ(DatabaseDump::of(*live()), backupDump);
+    EXPECT_EQ(live()->scalar("SELECT senha_hash FROM config_senha_bloqueio"),
+              "config_senha_bloqueio senha_hash ação");
+    EXPECT_EQ(preferences.getString(BackupRestoreService::kBackupRestauradoEmKey), "2024-03-05T14:07:09.000");
+    EXPECT_FALSE(QFile::exists(service.restoreStagingPath()));
+}
+
+TEST_F(BackupRestoreServiceTest, OlderBackupsAreBroughtToTheCurrentSchema) {
+    namespace F = LegacyDatabaseFixtures;
+    const struct {
+        const char *name;
+        int version;
+        QStringList scripts;
+        const char *rowsQuery;
+        qint64 rows;
+    } cases[] = {
+        {"v1", 1, F::version1(), "SELECT count(*) FROM clientes", 3},
+        {"v33", 33,
+         F::version33()
+             << F::kV1Produtos << F::kV1Pedidos
+             << "CREATE TABLE lojas (id INTEGER PRIMARY KEY AUTOINCREMENT, nome TEXT NOT NULL, "
+                "codigo TEXT, data_criacao TEXT NOT NULL, ultima_sincronizacao TEXT);"
+                "CREATE TABLE clientes (id INTEGER PRIMARY KEY AUTOINCREMENT, razao_social TEXT NOT "
+                "NULL, cnpj TEXT, cpf TEXT, data_criacao TEXT NOT NULL);",
+         "SELECT count(*) FROM config_postgres WHERE id = 7 AND host = '10.0.0.5'", 1},
+    };
+    live();
+    for (const auto &c : cases) {
+        const QString path = file(QString(c.name) + ".db");
+        F::writeDatabaseFile(path, c.version, c.scripts);
+        const QVariantMap result = service.restaurarBackup(path);
+        ASSERT_EQ(result.value("success"), true)
+            << c.name << ": " << result.value("message").toString().toStdString();
+        EXPECT_EQ(live()->userVersion(), 53) << c.name;
+        EXPECT_EQ(live()->scalar(c.rowsQuery), c.rows) << c.name;
+        EXPECT_TRUE(live()->columnExists("lojas", "tenant_cnpj")) << c.name;
+    }
+}
+
+TEST_F(BackupRestoreServiceTest, RefusedFilesLeaveTheDatabaseAsItWas) {
+    const QString backup = seededBackup();
+    const QByteArray good = bytesOf(backup);
+    const auto variant = [&](const QString &name, const std::function<void(const QString &)> &make) {
+        const QString path = file(name);
+        make(path);
+        return path;
+    };
+    const auto copyWithVersion = [&](int version) {
+        return [&, version](const QString &path) {
+            writeBytes(path, good);
+            auto db = Database::open(path);
+            db->setUserVersion(version);
+        };
+    };
+    const struct {
+        QString path;
+        QString reason;
+    } cases[] = {
+        {variant("texto.db", [](const QString &p) { writeBytes(p, "isto não é um banco de dados\n"); }),
+         "o arquivo não é um banco de dados."},
+        {variant("metade.db", [&](const QString &p) { writeBytes(p, good.left(good.size() / 2)); }),
+         "o arquivo está danificado."},
+        {variant("pagina.db",
+                 [&](const QString &p) {
+                     QByteArray damaged = good;
+                     // Every page after the first two is overwritten with garbage.
+                     for (qsizetype i = 2 * 4096; i < damaged.size(); ++i)
+                         damaged[i] = char(i * 7 + 3);
+                     writeBytes(p, damaged);
+                 }),
+         "o arquivo está danificado."},
+        {variant("outro.db",
+                 [](const QString &p) {
+                     auto db = Database::open(p);
+                     db->executeScript("CREATE TABLE notas (id INTEGER PRIMARY KEY, texto TEXT);"
+                                       "CREATE TABLE lojas (id INTEGER PRIMARY KEY)");
+                     db->setUserVersion(5);
+                 }),
+         "o arquivo não é um backup deste aplicativo (faltam as tabelas produtos, clientes, pedidos, "
+         "pedidos_itens)."},
+        {variant("futuro.db", copyWithVersion(60)),
+         "o arquivo não é um backup de uma versão compatível do aplicativo (versão do banco 60)."},
+        {variant("vazio.db", [](const QString &p) { writeBytes(p, {}); }),
+         "o arquivo não é um backup de uma versão compatível do aplicativo (versão do banco 0)."},
+        {livePath(), "o arquivo escolhido é o próprio banco de dados em uso."},
+    };
+    const QStringList before = DatabaseDump::of(*live());
+    for (const auto &c : cases) {
+        const QVariantMap result = service.restaurarBackup(c.path);
+        EXPECT_EQ(result.value("success"), false) << c.path.toStdString();
+        EXPECT_EQ(result.value("message").toString(), "Erro ao restaurar: " + c.reason)
+            << c.path.toStdString();
+        expectLiveUnchanged(before);
+    }
+
+    // A backup whose schema cannot be brought up to date is refused after the attempt.
+    const QString v8 = file("v8.db");
+    LegacyDatabaseFixtures::writeDatabaseFile(v8, 8, LegacyDatabaseFixtures::version8WithoutRotas());
+    const QVariantMap result = service.restaurarBackup(v8);
+    EXPECT_TRUE(result.value("message").toString().startsWith(
+        "Erro ao restaurar: o backup não pôde ser atualizado para a versão atual"))
+        << result.value("message").toString().toStdString();
+    expectLiveUnchanged(before);
+
+    EXPECT_EQ(service.restaurarBackup(file("nenhum.db")).value("message"),
+              "Arquivo de backup não encontrado.");
+    EXPECT_FALSE(preferences.contains(BackupRestoreService::kBackupRestauradoEmKey));
+}
+
+TEST_F(BackupRestoreServiceTest, FailureAtAnyStepLeavesTheDatabaseAsItWas) {
+    const QString backup = seededBackup();
+    live()->execute("INSERT INTO lojas (nome, data_criacao) VALUES ('Depois do backup', 'x')");
+    const QStringList before = DatabaseDump::of(*live());
+    for (const Step failing : {Step::Copy, Step::Flush, Step::Upgrade, Step::Close, Step::Rename}) {
+        service.setRestoreStepHook([failing](Step s) {
+            if (s == failing)
+                throw std::runtime_error("falha simulada");
+        });
+        const QVariantMap result = service.restaurarBackup(backup);
+        EXPECT_EQ(result.value("message"), "Erro ao restaurar: falha simulada") << int(failing);
+        expectLiveUnchanged(before);
+    }
+    service.setRestoreStepHook({});
+
+    // The connection itself refuses to close while a statement of its own is unfinished.
+    sqlite3_stmt *pending = nullptr;
+    auto db = live();
+    ASSERT_EQ(sqlite3_prepare_v2(db->handle(), "SELECT 1", -1, &pending, nullptr), SQLITE_OK);
+    const QVariantMap result = service.restaurarBackup(backup);
+    sqlite3_finalize(pending);
+    EXPECT_TRUE(result.value("message").toString().startsWith("Erro ao restaurar: Falha ao fechar"))
+        << result.value("message").toString().toStdString();
+    expectLiveUnchanged(before);
+}
+
+// A restore killed at any moment leaves the old database or the new one, never a mix.
+TEST_F(BackupRestoreServiceTest, KilledRestoreLeavesTheOldOrTheNewDatabase) {
+    const QString probe = QStringLiteral(TARNELO_TEST_BINARY_DIR "/restore_probe");
+    const QString dataDir = file("probe-data");
+    const QString probeDb = QDir(dataDir).filePath("databases/tarnelo.db");
+    const auto fill = [](const QString &path, const QString &marker, int rows) {
+        auto db = Database::open(path);
+        db->executeScript("CREATE TABLE lojas (id INTEGER PRIMARY KEY);"
+                          "CREATE TABLE produtos (id INTEGER PRIMARY KEY);"
+                          "CREATE TABLE clientes (id INTEGER PRIMARY KEY, nome TEXT);"
+                          "CREATE TABLE pedidos (id INTEGER PRIMARY KEY);"
+                          "CREATE TABLE pedidos_itens (id INTEGER PRIMARY KEY)");
+        db->transaction([&] {
+            for (int i = 0; i < rows; ++i)
+                db->execute("INSERT INTO clientes (nome) VALUES (?)", {marker + QString(200, QChar('x'))});
+        });
+        db->setUserVersion(53);
+    };
+    const QString oldDb = file("old.db");
+    const QString newDb = file("new.db");
+    fill(oldDb, "old", 5000);
+    fill(newDb, "new", 20000);
+    // A backup at the current version is installed as it is, byte for byte.
+    const QByteArray oldBytes = bytesOf(oldDb);
+    const QByteArray newBytes = bytesOf(newDb);
+
+    const auto reset = [&] {
+        QDir().mkpath(QFileInfo(probeDb).absolutePath());
+        QFile::remove(probeDb);
+        ASSERT_TRUE(QFile::copy(oldDb, probeDb));
+    };
+    reset();
+    QElapsedTimer timer;
+    timer.start();
+    QProcess whole;
+    whole.start(probe, {dataDir, newDb});
+    ASSERT_TRUE(whole.waitForFinished(30000));
+    ASSERT_EQ(whole.exitCode(), 0) << whole.readAllStandardOutput().toStdString();
+    const int runMs = int(timer.elapsed());
+    ASSERT_EQ(bytesOf(probeDb), newBytes);
+
+    int sawOld = 0;
+    int sawNew = 0;
+    for (int i = 0; i < 50; ++i) {
+        reset();
+        QProcess run;
+        run.start(probe, {dataDir, newDb});
+        ASSERT_TRUE(run.waitForStarted());
+        QThread::msleep(QRandomGenerator::global()->bounded(runMs + 1));
+        run.kill();
+        run.waitForFinished();
+        const QByteArray bytes = bytesOf(probeDb);
+        EXPECT_TRUE(bytes == oldBytes || bytes == newBytes) << "iteration " << i;
+        sawOld += bytes == oldBytes;
+        sawNew += bytes == newBytes;
+        auto reopened = Database::open(probeDb);
+        EXPECT_EQ(reopened->scalar("PRAGMA quick_check").toString(), "ok");
+    }
+    std::printf("killed restores: %d left the old database, %d the new one\n", sawOld, sawNew);
+}
+
+} // namespace
