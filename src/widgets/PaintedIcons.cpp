@@ -676,15 +676,6 @@ QIcon PaintedIcons::plus(const QColor &color) {
     });
 }
 
-QIcon PaintedIcons::save(const QColor &color) {
-    return draw(color, [](QPainter &p) {
-        p.drawPolygon(
-            QPolygonF({QPointF(4, 3), QPointF(17, 3), QPointF(21, 7), QPointF(21, 21), QPointF(4, 21)}));
-        p.drawRect(QRectF(8, 3, 7, 5));
-        p.drawRect(QRectF(7.5, 13, 9, 8));
-    });
-}
-
 QIcon PaintedIcons::share(const QColor &color) {
     return draw(color, [](QPainter &p) {
         p.drawEllipse(QPointF(18, 5), 2.5, 2.5);

@@ -68,7 +68,6 @@ public:
     static QIcon table(const QColor &color);
     static QIcon minus(const QColor &color);
     static QIcon plus(const QColor &color);
-    static QIcon save(const QColor &color);
     static QIcon share(const QColor &color);
     static QIcon print(const QColor &color);
     static QIcon open(const QColor &color);

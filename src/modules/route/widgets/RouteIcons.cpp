@@ -332,3 +332,30 @@ QIcon RouteIcons::business(const QColor &color) {
             p.drawLine(QPointF(7, y), QPointF(11, y));
     });
 }
+
+QIcon RouteIcons::phone(const QColor &color) {
+    return draw(color, [](QPainter &p) {
+        QPainterPath handset;
+        handset.moveTo(6.5, 3.5);
+        handset.lineTo(9.5, 3.5);
+        handset.lineTo(11, 8);
+        handset.lineTo(9, 9.5);
+        handset.cubicTo(10, 11.8, 12.2, 14, 14.5, 15);
+        handset.lineTo(16, 13);
+        handset.lineTo(20.5, 14.5);
+        handset.lineTo(20.5, 17.5);
+        handset.cubicTo(20.5, 19, 19.5, 20.5, 17.5, 20.5);
+        handset.cubicTo(10, 20, 4, 14, 3.5, 6.5);
+        handset.cubicTo(3.5, 4.5, 5, 3.5, 6.5, 3.5);
+        p.drawPath(handset);
+    });
+}
+
+QIcon RouteIcons::badge(const QColor &color) {
+    return draw(color, [](QPainter &p) {
+        p.drawRoundedRect(QRectF(3, 5, 18, 14), 2, 2);
+        p.drawEllipse(QPointF(8.5, 11), 2, 2);
+        p.drawLine(QPointF(13, 10), QPointF(18, 10));
+        p.drawLine(QPointF(13, 14), QPointF(17, 14));
+    });
+}

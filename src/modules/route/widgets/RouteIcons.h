@@ -41,4 +41,6 @@ public:
     static QIcon gift(const QColor &color);
     static QIcon chevronRight(const QColor &color);
     static QIcon business(const QColor &color);
+    static QIcon phone(const QColor &color);
+    static QIcon badge(const QColor &color); // card with a line, for registrations
 };
