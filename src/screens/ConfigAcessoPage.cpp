@@ -3,6 +3,7 @@
 #include "app/Navigator.h"
 #include "providers/AppStateProvider.h"
 #include "screens/AdminFerramentasPage.h"
+#include "screens/ConfigBackupRestorePage.h"
 #include "screens/ConfigOrdemFormasCondicoesPagamentoPage.h"
 #include "screens/ConfigOrdemTabelasPrecoPage.h"
 #include "screens/ConfigPostgresPage.h"
@@ -83,7 +84,7 @@ QList<ConfigAcessoPage::Entry> ConfigAcessoPage::entries() {
         // A full copy of the data leaves the device: the PIN guards it (none set: opens directly).
         {"backup", &PaintedIcons::backup, tr("Backup e restauração"),
          tr("Salvar ou restaurar cópia total dos dados locais"), false, tr("Senha para backup e restauração"),
-         pendente(tr("Backup e restauração"))},
+         [](const ConfigAcessoContext &) { return new ConfigBackupRestorePage(); }},
         {"adminClientes", &PaintedIcons::adminPanel, tr("Administração - Clientes"),
          tr("Gerenciar clientes e corrigir duplicatas"), true, senhaAdministracao,
          pendente(tr("Administração - Clientes"))},

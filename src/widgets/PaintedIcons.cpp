@@ -702,3 +702,66 @@ QIcon PaintedIcons::open(const QColor &color) {
         p.drawPolyline(QPolygonF({QPointF(14, 4), QPointF(20, 4), QPointF(20, 10)}));
     });
 }
+
+namespace {
+
+QPolygonF starOutline() {
+    QPolygonF points;
+    for (int i = 0; i < 10; ++i) {
+        const qreal radius = i % 2 == 0 ? 9.5 : 4;
+        const qreal angle = qDegreesToRadians(-90.0 + 36.0 * i);
+        points << QPointF(12 + radius * qCos(angle), 12.8 + radius * qSin(angle));
+    }
+    return points;
+}
+
+} // namespace
+
+QIcon PaintedIcons::phone(const QColor &color) {
+    return draw(color, [](QPainter &p) {
+        QPainterPath handset;
+        handset.moveTo(6.5, 3.5);
+        handset.lineTo(9.5, 3.5);
+        handset.lineTo(11, 8);
+        handset.lineTo(8.8, 9.6);
+        handset.cubicTo(9.9, 11.9, 12.1, 14.1, 14.4, 15.2);
+        handset.lineTo(16, 13);
+        handset.lineTo(20.5, 14.5);
+        handset.lineTo(20.5, 17.5);
+        handset.cubicTo(20.5, 19.2, 19.2, 20.5, 17.5, 20.5);
+        handset.cubicTo(10, 20, 4, 14, 3.5, 6.5);
+        handset.cubicTo(3.5, 4.8, 4.8, 3.5, 6.5, 3.5);
+        p.drawPath(handset);
+    });
+}
+
+QIcon PaintedIcons::star(const QColor &color) {
+    return draw(color, [](QPainter &p) { p.drawPolygon(starOutline()); });
+}
+
+QIcon PaintedIcons::starFilled(const QColor &color) {
+    return draw(color, [&color](QPainter &p) {
+        p.setBrush(color);
+        p.drawPolygon(starOutline());
+    });
+}
+
+QIcon PaintedIcons::home(const QColor &color) {
+    return draw(color, [](QPainter &p) {
+        p.drawPolyline(QPolygonF({QPointF(3, 11.5), QPointF(12, 3.5), QPointF(21, 11.5)}));
+        p.drawPolyline(
+            QPolygonF({QPointF(5.5, 9.5), QPointF(5.5, 20), QPointF(18.5, 20), QPointF(18.5, 9.5)}));
+        p.drawRect(QRectF(10, 14, 4, 6));
+    });
+}
+
+QIcon PaintedIcons::city(const QColor &color) {
+    return draw(color, [](QPainter &p) {
+        p.drawRect(QRectF(4, 8, 7, 12));
+        p.drawRect(QRectF(11, 3.5, 9, 16.5));
+        for (const qreal y : {7.5, 11.0, 14.5})
+            p.drawLine(QPointF(14, y), QPointF(17, y));
+        p.drawLine(QPointF(6.5, 12), QPointF(8.5, 12));
+        p.drawLine(QPointF(6.5, 15.5), QPointF(8.5, 15.5));
+    });
+}

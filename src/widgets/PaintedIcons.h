@@ -83,4 +83,9 @@ public:
     static QIcon chevronUp(const QColor &color);
     static QIcon chevronDown(const QColor &color);
     static QIcon chevronLeft(const QColor &color);
+    static QIcon phone(const QColor &color);
+    static QIcon star(const QColor &color); // outline
+    static QIcon starFilled(const QColor &color);
+    static QIcon home(const QColor &color);
+    static QIcon city(const QColor &color); // buildings of two heights
 };

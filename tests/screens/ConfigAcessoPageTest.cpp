@@ -9,6 +9,7 @@
 #include "providers/AppStateProvider.h"
 #include "providers/ThemeProvider.h"
 #include "screens/AdminFerramentasPage.h"
+#include "screens/ConfigBackupRestorePage.h"
 #include "screens/ConfigOrdemFormasCondicoesPagamentoPage.h"
 #include "screens/ConfigOrdemTabelasPrecoPage.h"
 #include "screens/ConfigPostgresPage.h"
@@ -157,11 +158,7 @@ TEST_F(ConfigAcessoPageTest, EachEntryOpensItsScreenAndItsBackButtonReturns) {
          [](QWidget *w) { return qobject_cast<ConfigOrdemTabelasPrecoPage *>(w) != nullptr; }},
         {"ordemFormas",
          [](QWidget *w) { return qobject_cast<ConfigOrdemFormasCondicoesPagamentoPage *>(w) != nullptr; }},
-        {"backup",
-         [](QWidget *w) {
-             auto *p = qobject_cast<PendingScreenPage *>(w);
-             return p && p->title() == "Backup e restauração";
-         }},
+        {"backup", [](QWidget *w) { return qobject_cast<ConfigBackupRestorePage *>(w) != nullptr; }},
         {"adminClientes",
          [](QWidget *w) {
              auto *p = qobject_cast<PendingScreenPage *>(w);
