@@ -29,6 +29,7 @@ public:
 
 private:
     void registerRoutes();
+    QWidget *newLoginPage();
     // Re-themes the whole application from the provider's choice (only when it changed).
     void applyTheme();
 
