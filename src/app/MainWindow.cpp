@@ -6,6 +6,7 @@
 #include "database/DatabaseHelper.h"
 #include "modules/auth/screens/LoginPage.h"
 #include "providers/AppStateProvider.h"
+#include "providers/SyncRateLimitProvider.h"
 #include "screens/ConfigAcessoPage.h"
 #include "screens/ConfigPostgresPage.h"
 #include "services/SenhaBloqueioService.h"
@@ -67,6 +68,15 @@ AppStateProvider &MainWindow::appState() {
     if (!appState_)
         appState_ = new AppStateProvider(this);
     return *appState_;
+}
+
+SyncRateLimitProvider &MainWindow::syncRateLimit() {
+    if (!syncRateLimit_) {
+        syncRateLimit_ = new SyncRateLimitProvider(this);
+        syncRateLimit_->cancelarAoSair(appState());
+        syncRateLimit_->initialize();
+    }
+    return *syncRateLimit_;
 }
 
 void MainWindow::applyTheme() {
