@@ -4,10 +4,14 @@
 #include "app/PlaceholderPage.h"
 #include "app/RouteObserver.h"
 #include "database/DatabaseHelper.h"
+#include "modules/auth/services/RememberedPivraLoginService.h"
+#include "platform/Clock.h"
 #include "providers/AppStateProvider.h"
 #include "providers/SyncRateLimitProvider.h"
 #include "screens/ConfigAcessoPage.h"
+#include "screens/HomePage.h"
 #include "services/SenhaBloqueioService.h"
+#include "services/UsuarioPermissaoService.h"
 #include "shared/theme/AppTheme.h"
 
 #include <QApplication>
@@ -35,7 +39,14 @@ void MainWindow::registerRoutes() {
         return [title, route] { return new PlaceholderPage(title, QString::fromLatin1(route)); };
     };
     navigator_->registerRoute(QString::fromLatin1(kLoginRoute), placeholder(tr("Login"), kLoginRoute));
-    navigator_->registerRoute(QString::fromLatin1(kHomeRoute), placeholder(tr("Início"), kHomeRoute));
+    navigator_->registerRoute(QString::fromLatin1(kHomeRoute), [this] {
+        return new HomePage(
+            {*navigator_, appState(), syncRateLimit(), DatabaseHelper::instance(), Clock::system(),
+             [](qint64 idPessoa) {
+                 return UsuarioPermissaoService::instance().listarFiliaisDisponiveis(idPessoa);
+             },
+             [] { RememberedPivraLoginService().clear(); }});
+    });
     navigator_->registerRoute(QString::fromLatin1(kConfigRoute), [this] {
         auto *hub = new ConfigAcessoPage(
             {*navigator_, appState(), *theme_, DatabaseHelper::instance(), SenhaBloqueioService::instance()});
