@@ -3,7 +3,10 @@
 #include "app/Navigator.h"
 #include "app/PlaceholderPage.h"
 #include "app/RouteObserver.h"
+#include "database/DatabaseHelper.h"
 #include "providers/AppStateProvider.h"
+#include "screens/ConfigAcessoPage.h"
+#include "services/SenhaBloqueioService.h"
 #include "shared/theme/AppTheme.h"
 
 #include <QApplication>
@@ -32,8 +35,12 @@ void MainWindow::registerRoutes() {
     };
     navigator_->registerRoute(QString::fromLatin1(kLoginRoute), placeholder(tr("Login"), kLoginRoute));
     navigator_->registerRoute(QString::fromLatin1(kHomeRoute), placeholder(tr("Início"), kHomeRoute));
-    navigator_->registerRoute(QString::fromLatin1(kConfigRoute),
-                              placeholder(tr("Configurações"), kConfigRoute));
+    navigator_->registerRoute(QString::fromLatin1(kConfigRoute), [this] {
+        auto *hub = new ConfigAcessoPage(
+            {*navigator_, appState(), *theme_, DatabaseHelper::instance(), SenhaBloqueioService::instance()});
+        connect(hub, &ConfigAcessoPage::backRequested, navigator_, [this] { navigator_->pop(); });
+        return hub;
+    });
 }
 
 AppStateProvider &MainWindow::appState() {

@@ -3,6 +3,7 @@
 #include "services/SenhaBloqueioService.h"
 #include "shared/theme/ThemeMetrics.h"
 #include "widgets/AppBar.h"
+#include "widgets/BusyButton.h"
 #include "widgets/BusyIndicator.h"
 #include "widgets/ColoredButton.h"
 #include "widgets/ConfirmDialog.h"
@@ -141,14 +142,9 @@ QWidget *ConfigSenhaBloqueioPage::buildFormCard(QWidget *parent) {
     layout->addWidget(novaSenha_);
     layout->addWidget(confirmacao_);
 
-    salvar_ = new QPushButton(formCard_);
+    salvar_ = new BusyButton(tr("Salvar senha"), formCard_);
     salvar_->setObjectName(QStringLiteral("salvarButton"));
     salvar_->setCursor(Qt::PointingHandCursor);
-    salvando_ = new BusyIndicator(salvar_, 18);
-    auto *inButton = new QHBoxLayout(salvar_);
-    inButton->setContentsMargins(0, 0, 0, 0);
-    inButton->addWidget(salvando_, 0, Qt::AlignCenter);
-    salvando_->hide();
     connect(salvar_, &QPushButton::clicked, this, &ConfigSenhaBloqueioPage::salvarSenha);
 
     remover_ = new ColoredButton(tr("Remover"), kRed, ColoredButton::Style::outlined, formCard_);
@@ -172,10 +168,10 @@ void ConfigSenhaBloqueioPage::atualizar() {
     cabecalhoAlteracao_->setVisible(temSenha_);
     novaSenha_->setLabel(temSenha_ ? tr("Nova senha") : tr("Senha"));
     confirmacao_->setLabel(temSenha_ ? tr("Confirmar nova senha") : tr("Confirmar senha"));
-    salvar_->setText(saving_ ? QString() : temSenha_ ? tr("Alterar senha") : tr("Salvar senha"));
-    salvando_->setVisible(saving_);
+    salvar_->setBusy(saving_);
+    if (!saving_)
+        salvar_->setText(temSenha_ ? tr("Alterar senha") : tr("Salvar senha"));
     remover_->setVisible(temSenha_);
-    salvar_->setEnabled(!saving_);
     remover_->setEnabled(!saving_);
 }
 

@@ -6,10 +6,9 @@
 
 class AppBar;
 class ColoredButton;
-class BusyIndicator;
+class BusyButton;
 class PinField;
 class QLabel;
-class QPushButton;
 class QStackedWidget;
 class SenhaBloqueioService;
 
@@ -50,7 +49,6 @@ private:
     QWidget *cabecalhoAlteracao_ = nullptr;
     PinField *novaSenha_ = nullptr;
     PinField *confirmacao_ = nullptr;
-    QPushButton *salvar_ = nullptr;
-    BusyIndicator *salvando_ = nullptr;
+    BusyButton *salvar_ = nullptr;
     ColoredButton *remover_ = nullptr;
 };

@@ -47,6 +47,30 @@ public:
     static QIcon download(const QColor &color);
     static QIcon login(const QColor &color);
 
+    // Order screens.
+    static QIcon cart(const QColor &color);
+    static QIcon plusCircle(const QColor &color);
+    static QIcon pencil(const QColor &color);
+    static QIcon trash(const QColor &color);
+    static QIcon tag(const QColor &color);
+    static QIcon truck(const QColor &color);
+    static QIcon shield(const QColor &color);
+    static QIcon receipt(const QColor &color);
+    static QIcon trendDown(const QColor &color);
+    static QIcon trendUp(const QColor &color);
+    static QIcon percent(const QColor &color);
+    static QIcon history(const QColor &color);
+    static QIcon note(const QColor &color);
+    static QIcon people(const QColor &color);
+    static QIcon calendar(const QColor &color);
+    static QIcon route(const QColor &color);
+    static QIcon category(const QColor &color);
+    static QIcon table(const QColor &color);
+    static QIcon minus(const QColor &color);
+    static QIcon plus(const QColor &color);
+    static QIcon share(const QColor &color);
+    static QIcon print(const QColor &color);
+    static QIcon open(const QColor &color);
     // Client form sections and cards.
     static QIcon location(const QColor &color);   // map pin
     static QIcon navigation(const QColor &color); // arrow head pointing north-east
@@ -59,4 +83,9 @@ public:
     static QIcon chevronUp(const QColor &color);
     static QIcon chevronDown(const QColor &color);
     static QIcon chevronLeft(const QColor &color);
+    static QIcon phone(const QColor &color);
+    static QIcon star(const QColor &color); // outline
+    static QIcon starFilled(const QColor &color);
+    static QIcon home(const QColor &color);
+    static QIcon city(const QColor &color); // buildings of two heights
 };

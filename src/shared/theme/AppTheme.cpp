@@ -216,6 +216,9 @@ QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QComboBox, QDate
     border-radius: {inputRadius}px; padding: 8px 12px; font-size: {bodyPx}px; }
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus, QComboBox:focus, QDateEdit:focus {
     border: 2px solid {focusBorder}; padding: 7px 11px; }
+QFrame[role="inputBox"] { background: {inputFill}; border: 1px solid {inputBorder}; border-radius: {inputRadius}px; }
+QFrame[role="inputBox"] QLineEdit { background: transparent; border: none; padding: 6px 2px; }
+QFrame[role="inputBox"] QLabel { background: transparent; }
 QLineEdit[error="true"], QPlainTextEdit[error="true"], QComboBox[error="true"] { border: 1px solid {error}; }
 QLineEdit[pin="true"] { lineedit-password-character: 8226; }
 QPushButton { background: {leading}; color: {onLeading}; border: none; border-radius: {buttonRadius}px;

@@ -1,0 +1,69 @@
+#include "support/order/OrderSeed.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
+
+OrderSeed::OrderSeed() {
+    helper().resetLocalDatabase();
+    db_ = helper().database();
+    cliente1 = cliente(QStringLiteral("Mercado Central Ltda"),
+                       {{"nome_fantasia", "Mercado Central"}, {"cnpj", "12345678000190"}});
+    tabela10 = row("tabelas_preco", {{"nome", "Tabela Varejo"}, {"tipo", "+"}, {"percentual", 10.0}});
+    produtoUnidade =
+        produto(QStringLiteral("Arroz Tipo 1 5kg"),
+                {{"codigo", "A100"}, {"codigo_barras", "7891000100103"}, {"unidade", "UN"}, {"preco", 25.9}});
+    fotoPadrao(produtoUnidade, pngSolido(QColor(0xC6, 0x28, 0x28)));
+    produtoCaixa = produto(QString::fromUtf8("Óleo de Soja 900ml"), {{"codigo", "B200"},
+                                                                     {"codigo_barras", "7891000200209"},
+                                                                     {"unidade", "UN"},
+                                                                     {"preco", 2.5},
+                                                                     {"fracao_qtde", 12.0}});
+    embalagem6 = embalagem(produtoCaixa, 6, 30.0);
+    precoTabela(produtoCaixa, tabela10, 2.75);
+}
+
+qint64 OrderSeed::row(const QString &table, QVariantMap values) {
+    if (!values.contains("data_criacao") && db_->columnExists(table, "data_criacao"))
+        values.insert("data_criacao", kCriacao);
+    return db_->insertRow(table, values);
+}
+
+qint64 OrderSeed::produto(const QString &descricao, QVariantMap values) {
+    values.insert("descricao", descricao);
+    return row("produtos", values);
+}
+
+qint64 OrderSeed::cliente(const QString &razaoSocial, QVariantMap values) {
+    values.insert("razao_social", razaoSocial);
+    return row("clientes", values);
+}
+
+void OrderSeed::precoTabela(qint64 idProduto, qint64 idTabela, double preco) {
+    row("produtos_tabelas_preco",
+        {{"id_produto", idProduto}, {"id_tabela_preco", idTabela}, {"preco", preco}});
+}
+
+qint64 OrderSeed::embalagem(qint64 idProduto, double unidades, std::optional<double> precoPacote,
+                            const QString &etiqueta) {
+    QVariantMap values = {{"id_produto", idProduto}, {"embalagem", unidades}};
+    if (precoPacote)
+        values.insert("preco_pacote", *precoPacote);
+    if (!etiqueta.isEmpty())
+        values.insert("descricao_etiqueta", etiqueta);
+    return row("produto_embalagens", values);
+}
+
+void OrderSeed::fotoPadrao(qint64 idProduto, const QByteArray &png) {
+    row("produtos_fotos", {{"id_produto", idProduto}, {"foto", png}, {"padrao", 1}});
+}
+
+QByteArray OrderSeed::pngSolido(const QColor &color, int size) {
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
