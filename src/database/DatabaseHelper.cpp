@@ -170,6 +170,10 @@ std::optional<Usuario> DatabaseHelper::getUsuarioByUsuario(const QString &login)
     return DatabaseGeral::getUsuarioByUsuario(*database(), login);
 }
 
+std::optional<Usuario> DatabaseHelper::getUsuarioByLogin(const QString &login) {
+    return DatabaseGeral::getUsuarioByLogin(*database(), login);
+}
+
 qint64 DatabaseHelper::insertUsuario(const Usuario &usuario) {
     return DatabaseGeral::insertUsuario(*database(), usuario);
 }

@@ -54,6 +54,7 @@ public:
     qint64 insertVendedor(const Vendedor &vendedor);
     int updateVendedor(const Vendedor &vendedor);
     std::optional<Usuario> getUsuarioByUsuario(const QString &login);
+    std::optional<Usuario> getUsuarioByLogin(const QString &login);
     qint64 insertUsuario(const Usuario &usuario);
     int updateUsuario(const Usuario &usuario);
 

@@ -162,6 +162,9 @@ TEST_F(DatabaseGeralTest, UserLoginMatchesExactlyAndOnlyActiveUsers) {
     EXPECT_FALSE(helper().getUsuarioByUsuario("ANA").has_value());
     EXPECT_FALSE(helper().getUsuarioByUsuario("bia").has_value());
     EXPECT_FALSE(helper().getUsuarioByUsuario("ana' OR '1'='1").has_value());
+    // The login lookup of the login flow finds an inactive user too, so it can be reactivated.
+    EXPECT_EQ(helper().getUsuarioByLogin("bia")->nome, "Bia");
+    EXPECT_FALSE(helper().getUsuarioByLogin("BIA").has_value());
 }
 
 TEST_F(DatabaseGeralTest, ConfigurationRowIsReplacedAndKeptWhenTheNewOneFails) {

@@ -162,6 +162,11 @@ std::optional<Usuario> DatabaseGeral::getUsuarioByUsuario(Database &db, const QS
         QStringLiteral("SELECT * FROM usuarios WHERE usuario = ? AND ativo = 1 LIMIT 1"), {login}));
 }
 
+std::optional<Usuario> DatabaseGeral::getUsuarioByLogin(Database &db, const QString &login) {
+    return Access::first<Usuario>(
+        db.queryFirst(QStringLiteral("SELECT * FROM usuarios WHERE usuario = ? LIMIT 1"), {login}));
+}
+
 qint64 DatabaseGeral::insertUsuario(Database &db, const Usuario &usuario) {
     return Access::insert(db, usuario);
 }

@@ -58,6 +58,8 @@ public:
     static int updateVendedor(Database &db, const Vendedor &vendedor);
     // The active user with exactly this login (case-sensitive).
     static std::optional<Usuario> getUsuarioByUsuario(Database &db, const QString &login);
+    // The user with exactly this login, active or not (the login is unique among all users).
+    static std::optional<Usuario> getUsuarioByLogin(Database &db, const QString &login);
     static qint64 insertUsuario(Database &db, const Usuario &usuario);
     static int updateUsuario(Database &db, const Usuario &usuario);
 
