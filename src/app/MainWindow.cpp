@@ -5,6 +5,7 @@
 #include "app/RouteObserver.h"
 #include "database/DatabaseHelper.h"
 #include "providers/AppStateProvider.h"
+#include "providers/SyncRateLimitProvider.h"
 #include "screens/ConfigAcessoPage.h"
 #include "services/SenhaBloqueioService.h"
 #include "shared/theme/AppTheme.h"
@@ -47,6 +48,15 @@ AppStateProvider &MainWindow::appState() {
     if (!appState_)
         appState_ = new AppStateProvider(this);
     return *appState_;
+}
+
+SyncRateLimitProvider &MainWindow::syncRateLimit() {
+    if (!syncRateLimit_) {
+        syncRateLimit_ = new SyncRateLimitProvider(this);
+        syncRateLimit_->cancelarAoSair(appState());
+        syncRateLimit_->initialize();
+    }
+    return *syncRateLimit_;
 }
 
 void MainWindow::applyTheme() {

@@ -3,6 +3,7 @@
 #include "providers/ThemeProvider.h"
 
 class AppStateProvider;
+class SyncRateLimitProvider;
 
 #include <QMainWindow>
 
@@ -26,6 +27,9 @@ public:
     ThemeProvider &themeProvider() { return *theme_; }
     // Made on first use (the first screen that reads it) and kept until the window goes.
     AppStateProvider &appState();
+    // The countdown to the automatic synchronisation after a rate limit and the last run's
+    // state; made on first use, initialised from the preferences, and told of logouts.
+    SyncRateLimitProvider &syncRateLimit();
 
 private:
     void registerRoutes();
@@ -36,5 +40,6 @@ private:
     Navigator *navigator_;
     ThemeProvider *theme_;
     AppStateProvider *appState_ = nullptr;
+    SyncRateLimitProvider *syncRateLimit_ = nullptr;
     std::optional<ThemeProvider::ActiveTheme> appliedTheme_;
 };

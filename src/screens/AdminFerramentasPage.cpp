@@ -8,6 +8,7 @@
 #include "widgets/ConfirmDialog.h"
 #include "widgets/MessageBar.h"
 #include "widgets/PaintedIcons.h"
+#include "widgets/PlainLabel.h"
 #include "widgets/ScrollColumn.h"
 #include "widgets/ThemedIcon.h"
 
@@ -25,15 +26,6 @@ const QColor kDarkOrange(0xE6, 0x51, 0x00);
 const QColor kOrange(0xFB, 0x8C, 0x00);
 constexpr int kButtonHeight = 46;
 constexpr int kActionRadius = 12;
-
-QLabel *newLabel(const QString &text, const char *role, QWidget *parent) {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (role)
-        label->setProperty("role", role);
-    return label;
-}
 
 // A tinted card that reads in both looks: the colour at low opacity over the page.
 QFrame *tintedCard(const char *name, const QColor &tint, QWidget *parent) {
@@ -139,19 +131,19 @@ AdminFerramentasPage::AdminFerramentasPage(DatabaseHelper &database, AppStatePro
     QVBoxLayout *column = scroll->column();
     column->addWidget(buildNote(scroll));
     column->addSpacing(kSpaceXs);
-    column->addWidget(newLabel(tr("Limpar dados locais"), "cardTitle", scroll));
+    column->addWidget(new PlainLabel(tr("Limpar dados locais"), "cardTitle", scroll));
     QFrame *critical = tintedCard("criticalCard", kRed, scroll);
     auto *criticalLayout = new QVBoxLayout(critical);
     criticalLayout->setContentsMargins(kSpaceL, kSpaceM, kSpaceL, kSpaceL);
     criticalLayout->setSpacing(kSpaceM);
-    QLabel *criticalTitle = newLabel(tr("Ação crítica"), nullptr, critical);
+    QLabel *criticalTitle = new PlainLabel(tr("Ação crítica"), nullptr, critical);
     criticalTitle->setStyleSheet(
         QStringLiteral("color: %1; font-size: %2px; font-weight: 700;").arg(kRed.name()).arg(kSmallTextPx));
     criticalLayout->addWidget(criticalTitle);
     criticalLayout->addWidget(actionButton(acoes[0], critical));
     column->addWidget(critical);
     column->addSpacing(kSpaceXs);
-    column->addWidget(newLabel(tr("Limpezas específicas"), "sectionTitle", scroll));
+    column->addWidget(new PlainLabel(tr("Limpezas específicas"), "sectionTitle", scroll));
     for (int i = 1; i < 4; ++i)
         column->addWidget(actionButton(acoes[i], scroll));
     column->addStretch();
@@ -170,9 +162,9 @@ QWidget *AdminFerramentasPage::buildNote(QWidget *parent) {
     layout->setSpacing(kSpaceM);
     layout->addWidget(new IconLabel(&PaintedIcons::info, kDarkOrange, kIconSize, note), 0, Qt::AlignTop);
     layout->addWidget(
-        newLabel(tr("Estas ações apagam apenas dados locais do app. Os dados serão sincronizados "
-                    "novamente na próxima sincronização."),
-                 nullptr, note),
+        new PlainLabel(tr("Estas ações apagam apenas dados locais do app. Os dados serão sincronizados "
+                          "novamente na próxima sincronização."),
+                       nullptr, note),
         1);
     return note;
 }

@@ -7,6 +7,7 @@
 #include "widgets/BusyIndicator.h"
 #include "widgets/MessageBar.h"
 #include "widgets/PaintedIcons.h"
+#include "widgets/PlainLabel.h"
 #include "widgets/ReorderableList.h"
 #include "widgets/ScrollColumn.h"
 #include "widgets/ThemedIcon.h"
@@ -24,15 +25,6 @@ using namespace ThemeMetrics;
 namespace {
 
 constexpr int kSavedMessageMs = 1000;
-
-QLabel *newLabel(const QString &text, const char *role, QWidget *parent) {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (role)
-        label->setProperty("role", role);
-    return label;
-}
 
 QString chave(const char *prefixo, const std::optional<qint64> &id, int posicao) {
     return QStringLiteral("%1_%2_%3")
@@ -54,12 +46,8 @@ ConfigOrdemFormasCondicoesPagamentoPage::ConfigOrdemFormasCondicoesPagamentoPage
     appBar_ = new AppBar(tr("Ordem formas e condições"), this);
     connect(appBar_, &AppBar::backClicked, this, &ConfigOrdemFormasCondicoesPagamentoPage::backRequested);
 
-    auto *busyPage = new QWidget(this);
-    auto *busyLayout = new QVBoxLayout(busyPage);
-    busyLayout->addWidget(new BusyIndicator(busyPage), 0, Qt::AlignCenter);
-
     stack_ = new QStackedWidget(this);
-    stack_->addWidget(busyPage);
+    stack_->addWidget(BusyIndicator::page(this));
     stack_->addWidget(buildContent());
 
     auto *layout = new QVBoxLayout(this);
@@ -82,9 +70,9 @@ QWidget *ConfigOrdemFormasCondicoesPagamentoPage::buildContent() {
     auto *introRow = new QHBoxLayout;
     introRow->setSpacing(kSpaceM);
     introRow->addWidget(
-        newLabel(tr("A primeira forma e a primeira condição da lista são sugeridas ao iniciar um "
-                    "pedido (respeitando o que o cliente pode usar). Arraste para reordenar."),
-                 nullptr, scroll),
+        new PlainLabel(tr("A primeira forma e a primeira condição da lista são sugeridas ao iniciar um "
+                          "pedido (respeitando o que o cliente pode usar). Arraste para reordenar."),
+                       nullptr, scroll),
         1);
     auto *reloadButton = new IconButton(&PaintedIcons::refresh, &AppTheme::Colors::accent, scroll);
     reloadButton->setObjectName(QStringLiteral("reloadButton"));
@@ -96,13 +84,13 @@ QWidget *ConfigOrdemFormasCondicoesPagamentoPage::buildContent() {
     const auto section = [&](const QString &heading, const char *listName, const QString &emptyText,
                              ReorderableList *&list, QLabel *&empty) {
         column->addSpacing(kSpaceXs);
-        column->addWidget(newLabel(heading, "cardTitle", scroll));
+        column->addWidget(new PlainLabel(heading, "cardTitle", scroll));
         list = new ReorderableList(scroll);
         list->setObjectName(QString::fromLatin1(listName));
         list->setFitsContent(true);
         list->setFirstRowChip(tr("Padrão"));
         column->addWidget(list);
-        empty = newLabel(emptyText, "hint", scroll);
+        empty = new PlainLabel(emptyText, "hint", scroll);
         empty->setAlignment(Qt::AlignCenter);
         empty->setObjectName(QString::fromLatin1(listName) + QStringLiteral("Empty"));
         column->addWidget(empty);

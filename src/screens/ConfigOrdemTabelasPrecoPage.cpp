@@ -6,6 +6,7 @@
 #include "widgets/AppBar.h"
 #include "widgets/BusyIndicator.h"
 #include "widgets/MessageBar.h"
+#include "widgets/PlainLabel.h"
 #include "widgets/ReorderableList.h"
 
 #include <QHBoxLayout>
@@ -20,13 +21,6 @@ namespace {
 
 constexpr int kSavedMessageMs = 1000;
 
-QLabel *newLabel(const QString &text, QWidget *parent) {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
-
 } // namespace
 
 ConfigOrdemTabelasPrecoPage::ConfigOrdemTabelasPrecoPage(DatabaseHelper &database, QWidget *parent)
@@ -36,18 +30,13 @@ ConfigOrdemTabelasPrecoPage::ConfigOrdemTabelasPrecoPage(DatabaseHelper &databas
     auto *appBar = new AppBar(tr("Ordem das tabelas de preço"), this);
     connect(appBar, &AppBar::backClicked, this, &ConfigOrdemTabelasPrecoPage::backRequested);
 
-    auto *busyPage = new QWidget(this);
-    auto *busyLayout = new QVBoxLayout(busyPage);
-    busyLayout->addWidget(new BusyIndicator(busyPage), 0, Qt::AlignCenter);
-
     emptyPage_ = new QWidget(this);
     auto *emptyLayout = new QVBoxLayout(emptyPage_);
     emptyLayout->setContentsMargins(kSpaceXl, kSpaceXl, kSpaceXl, kSpaceXl);
-    QLabel *empty = newLabel(
+    QLabel *empty = new PlainLabel(
         tr("Nenhuma tabela de preço sincronizada. Execute uma sincronização para carregar as tabelas."),
-        emptyPage_);
+        "hint", emptyPage_);
     empty->setObjectName(QStringLiteral("tabelasListEmpty"));
-    empty->setProperty("role", "hint");
     empty->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(empty, 0, Qt::AlignCenter);
 
@@ -59,9 +48,9 @@ ConfigOrdemTabelasPrecoPage::ConfigOrdemTabelasPrecoPage(DatabaseHelper &databas
     columnLayout->setContentsMargins(0, 0, 0, 0);
     columnLayout->setSpacing(kSpaceL);
     columnLayout->addWidget(
-        newLabel(tr("A primeira da lista é sugerida ao iniciar um pedido quando o cliente não "
-                    "tem apenas uma tabela definida pelo retaguarda. Arraste para reordenar."),
-                 listColumn));
+        new PlainLabel(tr("A primeira da lista é sugerida ao iniciar um pedido quando o cliente não "
+                          "tem apenas uma tabela definida pelo retaguarda. Arraste para reordenar."),
+                       nullptr, listColumn));
     list_ = new ReorderableList(listColumn);
     list_->setObjectName(QStringLiteral("tabelasList"));
     list_->setFirstRowChip(tr("Padrão"));
@@ -73,7 +62,7 @@ ConfigOrdemTabelasPrecoPage::ConfigOrdemTabelasPrecoPage(DatabaseHelper &databas
     listLayout->addStretch();
 
     stack_ = new QStackedWidget(this);
-    stack_->addWidget(busyPage);
+    stack_->addWidget(BusyIndicator::page(this));
     stack_->addWidget(emptyPage_);
     stack_->addWidget(listPage_);
 

@@ -10,6 +10,7 @@
 #include "widgets/MessageBar.h"
 #include "widgets/PaintedIcons.h"
 #include "widgets/PinField.h"
+#include "widgets/PlainLabel.h"
 #include "widgets/ScrollColumn.h"
 #include "widgets/SenhaBloqueioDialog.h"
 #include "widgets/ThemedIcon.h"
@@ -31,15 +32,6 @@ const QColor kAmber(0xFF, 0xB3, 0x00);
 const QColor kGreen(0x2E, 0x7D, 0x32);
 const QColor kRed(0xD3, 0x2F, 0x2F);
 
-QLabel *newLabel(const QString &text, const char *role, QWidget *parent) {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (role)
-        label->setProperty("role", role);
-    return label;
-}
-
 } // namespace
 
 ConfigSenhaBloqueioPage::ConfigSenhaBloqueioPage(SenhaBloqueioService &service, QWidget *parent)
@@ -50,17 +42,13 @@ ConfigSenhaBloqueioPage::ConfigSenhaBloqueioPage(SenhaBloqueioService &service, 
     appBar->setTitleIcon(&PaintedIcons::lock);
     connect(appBar, &AppBar::backClicked, this, &ConfigSenhaBloqueioPage::backRequested);
 
-    auto *busyPage = new QWidget(this);
-    auto *busyLayout = new QVBoxLayout(busyPage);
-    busyLayout->addWidget(new BusyIndicator(busyPage), 0, Qt::AlignCenter);
-
     auto *scroll = new ScrollColumn(this);
     scroll->column()->addWidget(buildWarningCard(scroll));
     scroll->column()->addWidget(buildFormCard(scroll));
     scroll->column()->addStretch();
 
     stack_ = new QStackedWidget(this);
-    stack_->addWidget(busyPage);
+    stack_->addWidget(BusyIndicator::page(this));
     stack_->addWidget(scroll);
 
     auto *layout = new QVBoxLayout(this);
@@ -99,8 +87,8 @@ QWidget *ConfigSenhaBloqueioPage::buildWarningCard(QWidget *parent) {
                       Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(kSpaceXs);
-    texts->addWidget(newLabel(tr("Importante"), "sectionTitle", card));
-    texts->addWidget(newLabel(
+    texts->addWidget(new PlainLabel(tr("Importante"), "sectionTitle", card));
+    texts->addWidget(new PlainLabel(
         tr("A senha não poderá ser recuperada caso você esqueça. Guarde esta informação em local seguro."),
         nullptr, card));
     layout->addLayout(texts, 1);
@@ -115,7 +103,7 @@ QWidget *ConfigSenhaBloqueioPage::buildFormCard(QWidget *parent) {
     layout->setContentsMargins(kSpaceL, kSpaceL, kSpaceL, kSpaceL);
     layout->setSpacing(kSpaceM);
 
-    tituloCriacao_ = newLabel(tr("Definir senha de 6 dígitos"), "cardTitle", formCard_);
+    tituloCriacao_ = new PlainLabel(tr("Definir senha de 6 dígitos"), "cardTitle", formCard_);
     tituloCriacao_->setObjectName(QStringLiteral("tituloCriacao"));
     layout->addWidget(tituloCriacao_);
 
@@ -127,9 +115,9 @@ QWidget *ConfigSenhaBloqueioPage::buildFormCard(QWidget *parent) {
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(kSpaceS);
     titleRow->addWidget(new IconLabel(&PaintedIcons::lock, kGreen, kIconSize, cabecalhoAlteracao_));
-    titleRow->addWidget(newLabel(tr("Senha configurada"), "cardTitle", cabecalhoAlteracao_), 1);
+    titleRow->addWidget(new PlainLabel(tr("Senha configurada"), "cardTitle", cabecalhoAlteracao_), 1);
     header->addLayout(titleRow);
-    header->addWidget(newLabel(
+    header->addWidget(new PlainLabel(
         tr("Para alterar a senha, defina uma nova abaixo. Para remover o bloqueio, use o botão abaixo."),
         "hint", cabecalhoAlteracao_));
     layout->addWidget(cabecalhoAlteracao_);

@@ -1,5 +1,7 @@
 #include "utils/JsonValues.h"
 
+#include "utils/DateTimeCodec.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStringList>
@@ -135,4 +137,105 @@ QString JsonValues::typeName(const QJsonValue &value) {
         break;
     }
     return QStringLiteral("nulo");
+}
+
+std::optional<qint64> JsonValues::lenientInt(const QJsonValue &value) {
+    if (value.isDouble()) {
+        const QVariant number = value.toVariant();
+        if (number.typeId() == QMetaType::LongLong)
+            return number.toLongLong();
+        const double real = value.toDouble();
+        if (!std::isfinite(real) || std::abs(real) >= 9.2e18)
+            return std::nullopt;
+        return qint64(std::trunc(real));
+    }
+    const std::optional<QString> text = scalarText(value);
+    if (!text)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 parsed = text->trimmed().toLongLong(&ok, 10);
+    return ok ? std::optional(parsed) : std::nullopt;
+}
+
+std::optional<double> JsonValues::lenientDecimal(const QJsonValue &value) {
+    if (value.isDouble())
+        return value.toDouble();
+    const std::optional<QString> text = scalarText(value);
+    if (!text)
+        return std::nullopt;
+    bool ok = false;
+    const double parsed = QString(*text).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
+    return ok ? std::optional(parsed) : std::nullopt;
+}
+
+std::optional<QString> JsonValues::lenientText(const QJsonValue &value) {
+    std::optional<QString> text = scalarText(value);
+    if (!text)
+        return std::nullopt;
+    *text = text->trimmed();
+    if (text->isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+std::optional<bool> JsonValues::lenientBool(const QJsonValue &value) {
+    if (value.isBool())
+        return value.toBool();
+    if (value.isDouble())
+        return value.toDouble() != 0;
+    if (!value.isString())
+        return std::nullopt;
+    const QString text = value.toString().trimmed().toUpper();
+    if (text == QLatin1String("S") || text == QLatin1String("A") || text == QLatin1String("TRUE") ||
+        text == QLatin1String("1"))
+        return true;
+    if (text == QLatin1String("N") || text == QLatin1String("I") || text == QLatin1String("FALSE") ||
+        text == QLatin1String("0"))
+        return false;
+    return std::nullopt;
+}
+
+std::optional<QDateTime> JsonValues::lenientDate(const QJsonValue &value) {
+    if (!value.isString())
+        return std::nullopt;
+    return DateTimeCodec::fromIso(value.toString().trimmed());
+}
+
+QJsonValue JsonValues::firstPresent(const QJsonObject &object, Keys keys) {
+    for (const QLatin1StringView key : keys) {
+        const QJsonValue value = object.value(key);
+        if (!value.isUndefined() && !value.isNull())
+            return value;
+    }
+    return QJsonValue(QJsonValue::Undefined);
+}
+
+QJsonValue JsonValues::firstExisting(const QJsonObject &object, Keys keys) {
+    for (const QLatin1StringView key : keys) {
+        const auto it = object.constFind(key);
+        if (it != object.constEnd())
+            return it.value();
+    }
+    return QJsonValue(QJsonValue::Undefined);
+}
+
+std::optional<bool> JsonValues::readBool(const QJsonObject &object, Keys keys) {
+    for (const QLatin1StringView key : keys)
+        if (const std::optional<bool> value = lenientBool(object.value(key)))
+            return value;
+    return std::nullopt;
+}
+
+std::optional<QDateTime> JsonValues::readDate(const QJsonObject &object, Keys keys) {
+    for (const QLatin1StringView key : keys)
+        if (std::optional<QDateTime> value = lenientDate(object.value(key)))
+            return value;
+    return std::nullopt;
+}
+
+std::optional<qint64> JsonValues::readFirstInt(const QJsonObject &object, Keys keys) {
+    for (const QLatin1StringView key : keys)
+        if (const std::optional<qint64> value = lenientInt(object.value(key)))
+            return value;
+    return std::nullopt;
 }

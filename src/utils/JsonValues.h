@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QDateTime>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QLatin1StringView>
 #include <QString>
 
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 
@@ -48,4 +51,43 @@ public:
     static QString toDisplayText(const QJsonValue &value);
     // "objeto", "lista", "texto", ... for error messages.
     static QString typeName(const QJsonValue &value);
+
+    // ---- Lenient readers, for server fields written in several ways ----
+    // A value is present unless it is missing or null.
+    using Keys = std::initializer_list<QLatin1StringView>;
+
+    // An integer as it is, another number truncated toward zero, any other value as its text
+    // (scalarText), trimmed and parsed as a decimal integer.
+    static std::optional<qint64> lenientInt(const QJsonValue &value);
+    // A number as it is; any other value as its text with "," read as ".", trimmed.
+    static std::optional<double> lenientDecimal(const QJsonValue &value);
+    // The value's text, trimmed; none when that is empty.
+    static std::optional<QString> lenientText(const QJsonValue &value);
+    // A boolean as it is; a number is true unless 0; a text, trimmed and in any case, is true for
+    // "S", "A", "TRUE", "1" and false for "N", "I", "FALSE", "0"; anything else gives none.
+    static std::optional<bool> lenientBool(const QJsonValue &value);
+    // An ISO-8601 text (DateTimeCodec), none when it does not parse.
+    static std::optional<QDateTime> lenientDate(const QJsonValue &value);
+
+    // Which of several keys decides. firstPresent: the first whose value is present (the usual
+    // camel-case key, then its snake-case twin). firstExisting: the first that exists in the
+    // object, even with null. Undefined when none.
+    static QJsonValue firstPresent(const QJsonObject &object, Keys keys);
+    static QJsonValue firstExisting(const QJsonObject &object, Keys keys);
+
+    // The usual field readers: the first present value decides.
+    static std::optional<qint64> readInt(const QJsonObject &object, Keys keys) {
+        return lenientInt(firstPresent(object, keys));
+    }
+    static std::optional<double> readDecimal(const QJsonObject &object, Keys keys) {
+        return lenientDecimal(firstPresent(object, keys));
+    }
+    static std::optional<QString> readText(const QJsonObject &object, Keys keys) {
+        return lenientText(firstPresent(object, keys));
+    }
+    // Booleans and dates: the first key that gives one (an unreadable value passes to the next).
+    static std::optional<bool> readBool(const QJsonObject &object, Keys keys);
+    static std::optional<QDateTime> readDate(const QJsonObject &object, Keys keys);
+    // The first key whose value reads as an integer.
+    static std::optional<qint64> readFirstInt(const QJsonObject &object, Keys keys);
 };

@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace {
 constexpr int kFrameMs = 16;
@@ -21,6 +22,13 @@ BusyIndicator::BusyIndicator(QWidget *parent, int diameter)
         angle_ = (angle_ + kDegreesPerFrame) % 360;
         update();
     });
+}
+
+QWidget *BusyIndicator::page(QWidget *parent) {
+    auto *page = new QWidget(parent);
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(new BusyIndicator(page), 0, Qt::AlignCenter);
+    return page;
 }
 
 QSize BusyIndicator::sizeHint() const {

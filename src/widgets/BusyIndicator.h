@@ -11,6 +11,8 @@ class BusyIndicator : public QWidget {
 public:
     explicit BusyIndicator(QWidget *parent = nullptr, int diameter = 36);
     QSize sizeHint() const override;
+    // A blank page with an indicator in its centre, shown while a screen loads.
+    static QWidget *page(QWidget *parent);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -1,6 +1,7 @@
 #include "screens/ConfigOrdemFormasCondicoesPagamentoPage.h"
 
 #include "database/DatabaseHelper.h"
+#include "support/ReorderDrag.h"
 #include "support/Screenshots.h"
 #include "widgets/MessageBar.h"
 #include "widgets/ReorderableList.h"
@@ -15,21 +16,6 @@
 namespace {
 
 const QDateTime kCriacao(QDate(2024, 3, 5), QTime(14, 7, 9));
-
-// Drags row `from` by its handle and drops it on gap `gap`, as a user's mouse would.
-void drag(ReorderableList *list, int from, int gap) {
-    QWidget *viewport = list->viewport();
-    const QPoint start = list->handleRect(from).center();
-    const QPoint end(start.x(), gap * ReorderableList::kRowHeight);
-    const auto send = [viewport](QEvent::Type type, QPoint pos, Qt::MouseButtons buttons) {
-        QMouseEvent event(type, pos, viewport->mapToGlobal(pos), Qt::LeftButton, buttons, Qt::NoModifier);
-        QApplication::sendEvent(viewport, &event);
-    };
-    send(QEvent::MouseButtonPress, start, Qt::LeftButton);
-    send(QEvent::MouseMove, (start + end) / 2, Qt::LeftButton);
-    send(QEvent::MouseMove, end, Qt::LeftButton);
-    send(QEvent::MouseButtonRelease, end, Qt::NoButton);
-}
 
 QStringList column(const QList<ReorderableList::Row> &rows, QString ReorderableList::Row::*member) {
     QStringList values;
@@ -143,7 +129,7 @@ TEST_F(ConfigOrdemFormasCondicoesPagamentoPageTest, EachDropWritesTheWholeShownO
     const qint64 oculta = forma("Forma 0", 7, 2); // hidden copy of the first, another branch
     open();
 
-    drag(list("formasList"), 0, 2);
+    dragRow(list("formasList"), 0, 2);
     const QList<qint64> esperado = {ids[1], ids[0], ids[2], ids[3], ids[4]};
     for (int i = 0; i < esperado.size(); ++i)
         EXPECT_EQ(ordemNoBanco("formas_pagamento", esperado[i]), i);
@@ -166,7 +152,7 @@ TEST_F(ConfigOrdemFormasCondicoesPagamentoPageTest, EachDropWritesTheWholeShownO
         {3, 1, {"Forma 4", "Forma 3", "Forma 0", "Forma 2", "Forma 1"}},
     };
     for (const Move &m : moves) {
-        drag(list("formasList"), m.from, m.gap);
+        dragRow(list("formasList"), m.from, m.gap);
         EXPECT_EQ(column(list("formasList")->rows(), &ReorderableList::Row::title), m.titles);
     }
     helper().getAllFormasPagamento();
@@ -180,7 +166,7 @@ TEST_F(ConfigOrdemFormasCondicoesPagamentoPageTest, ConditionsAreSavedWithTheirO
     const qint64 a = condicao("A", 1, 0);
     const qint64 b = condicao("B", 2, 1);
     open();
-    drag(list("condicoesList"), 1, 0);
+    dragRow(list("condicoesList"), 1, 0);
     EXPECT_EQ(ordemNoBanco("condicoes_pagamento", b), 0);
     EXPECT_EQ(ordemNoBanco("condicoes_pagamento", a), 1);
     EXPECT_EQ(MessageBar::history().last().text, "Ordem das condições salva.");
@@ -192,7 +178,7 @@ TEST_F(ConfigOrdemFormasCondicoesPagamentoPageTest, AFailedSaveSaysSoAndShowsThe
     open();
     db->execute("CREATE TRIGGER falha BEFORE UPDATE ON formas_pagamento BEGIN SELECT RAISE(ABORT, 'gravação "
                 "recusada'); END");
-    drag(list("formasList"), 0, 2);
+    dragRow(list("formasList"), 0, 2);
     waitLoaded();
 
     ASSERT_FALSE(MessageBar::history().isEmpty());

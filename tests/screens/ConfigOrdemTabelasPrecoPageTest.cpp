@@ -1,6 +1,7 @@
 #include "screens/ConfigOrdemTabelasPrecoPage.h"
 
 #include "database/DatabaseHelper.h"
+#include "support/ReorderDrag.h"
 #include "support/Screenshots.h"
 #include "widgets/MessageBar.h"
 #include "widgets/ReorderableList.h"
@@ -35,18 +36,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([this] { return !page->isLoading(); }, 2000));
     }
     ReorderableList *list() const { return page->findChild<ReorderableList *>("tabelasList"); }
-    void drop(int from, int gap) {
-        QWidget *viewport = list()->viewport();
-        const QPoint start = list()->handleRect(from).center();
-        const QPoint end(start.x(), gap * ReorderableList::kRowHeight);
-        for (const auto &[type, pos, buttons] :
-             {std::tuple{QEvent::MouseButtonPress, start, Qt::MouseButtons(Qt::LeftButton)},
-              std::tuple{QEvent::MouseMove, end, Qt::MouseButtons(Qt::LeftButton)},
-              std::tuple{QEvent::MouseButtonRelease, end, Qt::MouseButtons(Qt::NoButton)}}) {
-            QMouseEvent event(type, pos, viewport->mapToGlobal(pos), Qt::LeftButton, buttons, Qt::NoModifier);
-            QApplication::sendEvent(viewport, &event);
-        }
-    }
+    void drop(int from, int gap) { dragRow(list(), from, gap); }
 
     std::shared_ptr<Database> db;
     std::unique_ptr<ConfigOrdemTabelasPrecoPage> page;

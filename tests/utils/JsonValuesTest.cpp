@@ -42,6 +42,56 @@ TEST(JsonValuesTest, DisplayTextOfValues) {
         EXPECT_EQ(JsonValues::toDisplayText(JsonValues::parse(c.json)), c.text) << c.json;
 }
 
+TEST(JsonValuesTest, LenientReadersTakeServerFieldsWrittenInSeveralWays) {
+    const QJsonObject o = JsonValues::parseObject(R"({
+        "t": " 42 ", "neg": -4.9, "real": 3.0, "big": 12345678901234, "dec": "4,5", "nan": "4.5x",
+        "blank": "   ", "s": "s", "i": " i ", "b": true, "zero": 0, "num": 2, "yes": "talvez",
+        "obj": {"a": 1}, "nul": null, "date": "2024-03-05T10:00:00.000Z", "bad": "ontem"})");
+    using J = JsonValues;
+    EXPECT_EQ(J::lenientInt(o["t"]), 42);
+    EXPECT_EQ(J::lenientInt(o["neg"]), -4); // truncated toward zero
+    EXPECT_EQ(J::lenientInt(o["real"]), 3);
+    EXPECT_EQ(J::lenientInt(o["big"]), 12345678901234);
+    EXPECT_EQ(J::lenientInt(o["dec"]), std::nullopt);
+    EXPECT_EQ(J::lenientInt(o["b"]), std::nullopt);
+    EXPECT_EQ(J::lenientInt(o["nul"]), std::nullopt);
+
+    EXPECT_EQ(J::lenientDecimal(o["dec"]), 4.5);
+    EXPECT_EQ(J::lenientDecimal(o["t"]), 42.0);
+    EXPECT_EQ(J::lenientDecimal(o["neg"]), -4.9);
+    EXPECT_EQ(J::lenientDecimal(o["nan"]), std::nullopt);
+
+    EXPECT_EQ(J::lenientText(o["t"]), "42");
+    EXPECT_EQ(J::lenientText(o["num"]), "2");
+    EXPECT_EQ(J::lenientText(o["blank"]), std::nullopt);
+    EXPECT_EQ(J::scalarText(o["blank"]), "   "); // as received
+
+    const struct {
+        const char *key;
+        std::optional<bool> value;
+    } booleans[] = {{"s", true},   {"i", false},          {"b", true},           {"zero", false},
+                    {"num", true}, {"yes", std::nullopt}, {"obj", std::nullopt}, {"nul", std::nullopt}};
+    for (const auto &c : booleans)
+        EXPECT_EQ(J::lenientBool(o[c.key]), c.value) << c.key;
+
+    EXPECT_EQ(J::lenientDate(o["date"]), QDateTime(QDate(2024, 3, 5), QTime(10, 0), Qt::UTC));
+    EXPECT_EQ(J::lenientDate(o["bad"]), std::nullopt);
+}
+
+TEST(JsonValuesTest, KeyRulesDecideWhichSpellingCounts) {
+    const QJsonObject o = JsonValues::parseObject(
+        R"({"camelNull": null, "snake_x": 7, "vazio": "", "outro": "x", "flag": "?", "flag2": "N"})");
+    using J = JsonValues;
+    // A null camel-case value passes to the snake-case twin; a present one decides, even blank.
+    EXPECT_EQ(J::readInt(o, {QLatin1StringView("camelNull"), QLatin1StringView("snake_x")}), 7);
+    EXPECT_EQ(J::readText(o, {QLatin1StringView("vazio"), QLatin1StringView("outro")}), std::nullopt);
+    EXPECT_EQ(J::firstExisting(o, {QLatin1StringView("camelNull"), QLatin1StringView("snake_x")}).isNull(),
+              true);
+    // Booleans move on past a value they cannot read.
+    EXPECT_EQ(J::readBool(o, {QLatin1StringView("flag"), QLatin1StringView("flag2")}), false);
+    EXPECT_EQ(J::readFirstInt(o, {QLatin1StringView("outro"), QLatin1StringView("snake_x")}), 7);
+}
+
 TEST(JsonValuesTest, ScalarTextOfLooselyTypedFields) {
     const struct {
         const char *json;

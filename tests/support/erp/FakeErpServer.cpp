@@ -13,6 +13,7 @@ struct FakeErpServer::State {
     QString senha;
     int issued = 0;
     QString lastAccess;
+    QList<std::shared_ptr<FakeErpPagedList>> lists;
 
     // A new pair, accepted from now on.
     QJsonObject issue() {
@@ -99,11 +100,24 @@ ScriptedReply FakeErpServer::failureReply(int status, const QString &code, const
     return ScriptedReply::json(status, failure(code, message, details));
 }
 
-void FakeErpServer::servePagedList(const QString &relativePath, const QString &listKey,
-                                   const QJsonArray &rows, int defaultLimit) {
-    appRoute("GET", relativePath).handle([listKey, rows, defaultLimit](const LoggedRequest &request) {
-        return okReply(pagedAnswer(request, listKey, rows, defaultLimit));
+FakeErpPagedList &FakeErpServer::servePagedList(const QString &relativePath, const QString &listKey,
+                                                const QJsonArray &rows, int defaultLimit) {
+    return servePagedList(relativePath, listKey, rows,
+                          FakeErpPagedList::Options{.defaultLimit = defaultLimit});
+}
+
+FakeErpPagedList &FakeErpServer::servePagedList(const QString &relativePath, const QString &listKey,
+                                                const QJsonArray &rows,
+                                                const FakeErpPagedList::Options &options) {
+    auto list = std::make_shared<FakeErpPagedList>(listKey, rows, options);
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->lists.append(list);
+    }
+    appRoute("GET", relativePath).handle([list](const LoggedRequest &request) {
+        return list->answer(request);
     });
+    return *list;
 }
 
 QJsonObject FakeErpServer::pagedAnswer(const LoggedRequest &request, const QString &listKey,

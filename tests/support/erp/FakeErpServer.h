@@ -13,6 +13,7 @@
 // An area never edits another area's file; this class only gains helpers every area shares.
 // Tests script single answers (429s, hang-ups, delays) on the same routes with then().
 
+#include "support/erp/FakeErpPagedList.h"
 #include "support/http/ScriptedLoopbackServer.h"
 
 #include <QJsonArray>
@@ -51,9 +52,12 @@ public:
                                       const QJsonValue &details = QJsonValue(QJsonValue::Undefined));
 
     // Paged lists: "page" (from 1) and "limit" from the query; the page's rows under listKey
-    // beside "pagination" {page, limit, total, totalPages}.
-    void servePagedList(const QString &relativePath, const QString &listKey, const QJsonArray &rows,
-                        int defaultLimit = 100);
+    // beside "pagination" {page, limit, total, totalPages}. The list lives as long as the
+    // server; use it to change the rows, the pagination form or to script faults per page.
+    FakeErpPagedList &servePagedList(const QString &relativePath, const QString &listKey,
+                                     const QJsonArray &rows, int defaultLimit = 100);
+    FakeErpPagedList &servePagedList(const QString &relativePath, const QString &listKey,
+                                     const QJsonArray &rows, const FakeErpPagedList::Options &options);
     static QJsonObject pagedAnswer(const LoggedRequest &request, const QString &listKey,
                                    const QJsonArray &rows, int defaultLimit = 100);
     // count rows made by make(index), index from 1.

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -72,6 +73,21 @@ QToolButton *botaoIcone(IconPainter painter, const QColor &cor, const QString &d
     button->setCursor(Qt::PointingHandCursor);
     button->setToolTip(dica);
     return button;
+}
+
+QPushButton *segmento(const QString &texto, const QString &nome, QWidget *parent) {
+    const QColor accent = AppTheme::current().colors.accent;
+    auto *botao = new QPushButton(texto, parent);
+    botao->setObjectName(nome);
+    botao->setCheckable(true);
+    botao->setCursor(Qt::PointingHandCursor);
+    botao->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %1;"
+                       " border-radius: 8px; padding: 5px 12px; min-height: 0px; font-weight: 500; }"
+                       "QPushButton:checked { background: %1; color: white; }"
+                       "QPushButton:disabled { color: gray; border-color: gray; }")
+            .arg(css(accent)));
+    return botao;
 }
 
 CampoDecimal campoDecimal(const QString &titulo, const QString &prefixo, const QString &sufixo,

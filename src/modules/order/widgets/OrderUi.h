@@ -8,6 +8,7 @@
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QToolButton;
 class QWidget;
 
@@ -32,6 +33,9 @@ QLabel *rotulo(const QString &texto, const QString &estilo = {}, QWidget *parent
 QLabel *icone(IconPainter painter, const QColor &cor, int tamanho = 20, QWidget *parent = nullptr);
 QToolButton *botaoIcone(IconPainter painter, const QColor &cor, const QString &dica,
                         QWidget *parent = nullptr);
+
+// A segment of a choice row or a choice chip: a checkable button, filled while checked.
+QPushButton *segmento(const QString &texto, const QString &nome, QWidget *parent = nullptr);
 
 // A labelled decimal field: the label above, then an optional icon, the prefix ("R$ "), the
 // line edit and the suffix ("%") in one framed row. Commas typed become points.

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "modules/sync/models/SyncRun.h"
+#include "platform/Clock.h"
+
+#include <QMap>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <utility>
+
+class DatabaseHelper;
+class DrevantApiService;
+
+// What every step operation is given: the database, the ERP API client, the run's clock and
+// the run's arguments (seller's person id, user name).
+struct SyncStepContext {
+    DatabaseHelper &db;
+    DrevantApiService &api;
+    const Clock &clock;
+    const SyncRunArgs &args;
+};
+
+// The client download's answer: clients received and the ERP person ids of those changed.
+struct SyncClientesRecebidos {
+    int count = 0;
+    QSet<qint64> idPessoasModificados{};
+};
+
+// The operations the synchronisation steps call, one member each. A member left empty is an
+// operation not built yet: its step still reports progress and its counters are 0.
+//
+// Plugging an operation into the run is one line in SyncOperations::standard():
+//     ops.sincronizarClientes = [](const SyncStepContext &c) { return
+//     SyncClientesApi::sincronizarClientes(c.db, c.api); };
+// The labels, order, directions and counting rules stay in the step table (SyncSteps.cpp).
+// Tests replace single members (a step that throws, counts, or records its call).
+struct SyncOperations {
+    using Count = std::function<int(const SyncStepContext &)>;
+
+    Count sincronizarUsuarios;                                                         // step 1
+    Count sincronizarVendedores;                                                       // step 2
+    Count sincronizarLojas;                                                            // step 3
+    Count enviarNovosClientes;                                                         // step 4
+    Count enviarAlteracoesClientes;                                                    // step 4
+    std::function<SyncClientesRecebidos(const SyncStepContext &)> sincronizarClientes; // step 5
+    Count enviarEnderecosPendentes;                                                    // step 6
+    Count enviarEmailsPendentes;                                                       // step 7
+    Count enviarTelefonesPendentes;                                                    // step 8
+    Count sincronizarProdutos;                                                         // step 9
+    Count sincronizarProdutosFotos;                                                    // step 10
+    Count sincronizarProdutosEmbalagens;                                               // step 11
+    Count sincronizarFormasPagamento;                                                  // step 12
+    Count sincronizarCondicoesPagamento;                                               // step 13
+    Count sincronizarTabelasPreco;                                                     // step 14
+    Count sincronizarProdutosTabelasPreco;                                             // step 15
+    Count sincronizarEstoque;                                                          // step 16
+    // step 17: client-store links sent and received
+    std::function<std::pair<int, int>(const SyncStepContext &)> sincronizarClientesLojas;
+    Count sincronizarCidades;       // step 18
+    Count sincronizarTiposEndereco; // step 19
+    Count sincronizarTiposTelefone; // step 20
+    Count sincronizarPedidos;       // step 21 (idPessoa may be absent)
+    Count enviarPedidos;            // step 21
+    std::function<void(const SyncStepContext &)> atualizarPedidosComDadosHadrel; // step 21, with idPessoa
+    Count enviarCancelamentos;                                                   // step 21
+    // step 22: counts by "fotos", "enderecos", "telefones", "emails", "responsaveis",
+    // "formasPagamento", "condicoesPagamento", "tabelasPreco"
+    std::function<QMap<QString, int>(const SyncStepContext &, const QSet<qint64> &idPessoasModificados)>
+        sincronizarDadosCompletos;
+
+    // The operations built so far.
+    static SyncOperations standard();
+};

@@ -1,0 +1,126 @@
+#include "modules/sync/services/SyncPageLoop.h"
+
+#include "shared/errors/RateLimitException.h"
+#include "utils/JsonValues.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+int clampPage(qint64 value) {
+    return int(std::clamp<qint64>(value, 0, std::numeric_limits<int>::max() - 1));
+}
+
+QJsonArray listOf(const QJsonObject &data, const QList<QLatin1StringView> &keys) {
+    for (const QLatin1StringView key : keys) {
+        const QJsonValue value = data.value(key);
+        if (value.isUndefined() || value.isNull())
+            continue;
+        if (!value.isArray())
+            throw JsonTypeError(QStringLiteral("JSON inesperado: \"%1\" deveria ser lista, recebido %2")
+                                    .arg(key, JsonValues::typeName(value)));
+        return value.toArray();
+    }
+    return {};
+}
+
+} // namespace
+
+SyncLoopEnd SyncPageLoop::run(DrevantApiService &api, const Clock &clock, const SyncPageLoopConfig &config,
+                              const PageHandler &handlePage) {
+    int page = 1;
+    for (;;) {
+        try {
+            DrevantApiService::QueryParams query{{QStringLiteral("page"), QString::number(page)},
+                                                 {QStringLiteral("limit"), QString::number(config.limit)}};
+            query.append(config.extraQuery);
+            const QJsonObject answer = api.get(config.path, query);
+
+            if (answer.value(QLatin1StringView("success")) != QJsonValue(true))
+                return SyncLoopEnd::stoppedEarly;
+            const QJsonValue dataValue = answer.value(QLatin1StringView("data"));
+            if (dataValue.isUndefined() || dataValue.isNull())
+                return SyncLoopEnd::stoppedEarly;
+            if (!dataValue.isObject())
+                throw JsonTypeError(
+                    QStringLiteral("JSON inesperado: \"data\" deveria ser objeto, recebido %1")
+                        .arg(JsonValues::typeName(dataValue)));
+            const QJsonObject data = dataValue.toObject();
+            const QJsonArray list = listOf(data, config.listKeys);
+            if (config.emptyListEnds && list.isEmpty())
+                return SyncLoopEnd::lastPage;
+
+            handlePage(list, data);
+
+            const QJsonValue pagination = data.value(QLatin1StringView("pagination"));
+            if (!pagination.isObject())
+                return SyncLoopEnd::lastPage;
+            const int current = answeredPage(pagination.toObject(), page);
+            if (current >= totalPages(pagination.toObject(), config.totalPages))
+                return SyncLoopEnd::lastPage;
+            if (current + 1 <= page) {
+                qWarning().noquote() << "⚠️ [SYNC API]" << config.what
+                                     << "- o servidor respondeu a página" << current << "ao pedido da página"
+                                     << page << "; paginação interrompida";
+                return SyncLoopEnd::stoppedEarly;
+            }
+            page = current + 1;
+        } catch (const std::exception &error) {
+            if (config.errors != SyncPageErrors::swallowAll)
+                throwIfRateLimit(error, config.unaccentedMark, clock);
+            if (config.errors == SyncPageErrors::escapeOthers)
+                throw;
+            qWarning().noquote() << "❌ [SYNC API] Erro ao buscar" << config.what << "(página" << page
+                                 << "):" << errorText(error);
+            return SyncLoopEnd::stoppedEarly;
+        }
+    }
+}
+
+QString SyncPageLoop::errorText(const std::exception &error) {
+    return QString::fromUtf8(error.what());
+}
+
+bool SyncPageLoop::marksRateLimit(const QString &text, bool unaccentedMark) {
+    return text.contains(QStringLiteral("Muitas requisições")) ||
+           text.contains(QLatin1String("RATE_LIMIT")) || text.contains(QLatin1String("429")) ||
+           (unaccentedMark && text.contains(QLatin1String("Muitas requisicoes")));
+}
+
+void SyncPageLoop::throwIfRateLimit(const std::exception &error, bool unaccentedMark, const Clock &clock) {
+    if (const auto *rateLimit = dynamic_cast<const RateLimitException *>(&error))
+        throw *rateLimit;
+    if (marksRateLimit(errorText(error), unaccentedMark))
+        throw RateLimitException::standard(clock);
+}
+
+void SyncPageLoop::forEachObject(const QJsonArray &list, const QString &what,
+                                 const std::function<void(const QJsonObject &)> &handle) {
+    for (const QJsonValue &item : list) {
+        try {
+            if (!item.isObject())
+                throw JsonTypeError(
+                    QStringLiteral("item deveria ser objeto, recebido %1").arg(JsonValues::typeName(item)));
+            handle(item.toObject());
+        } catch (const std::exception &error) {
+            qWarning().noquote() << "⚠️ [SYNC API] Erro ao processar" << what << ":" << errorText(error);
+        }
+    }
+}
+
+int SyncPageLoop::answeredPage(const QJsonObject &pagination, int requested) {
+    const std::optional<qint64> page = JsonValues::readFirstInt(pagination, {QLatin1StringView("page")});
+    return page ? clampPage(*page) : requested;
+}
+
+int SyncPageLoop::totalPages(const QJsonObject &pagination, SyncTotalPages where) {
+    const std::optional<qint64> total =
+        where == SyncTotalPages::totalPagesOnly
+            ? JsonValues::readFirstInt(pagination, {QLatin1StringView("totalPages")})
+            : JsonValues::readFirstInt(pagination,
+                                       {QLatin1StringView("totalPages"), QLatin1StringView("total_pages")});
+    return total ? clampPage(*total) : 1;
+}

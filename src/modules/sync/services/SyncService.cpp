@@ -1,0 +1,224 @@
+#include "modules/sync/services/SyncService.h"
+
+#include "database/DatabaseHelper.h"
+#include "modules/sync/services/SyncRateLimitService.h"
+#include "modules/sync/services/SyncSteps.h"
+#include "services/AppUpdateRequiredException.h"
+#include "services/DrevantApiService.h"
+#include "services/DrevantAuthService.h"
+#include "services/DrevantEndpointRefreshService.h"
+#include "services/PivraManagedAppUpdateService.h"
+#include "shared/errors/DrevantReauthRequiredException.h"
+#include "shared/errors/PlainError.h"
+#include "shared/errors/RateLimitException.h"
+
+#include <QDebug>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <atomic>
+
+namespace {
+
+constexpr int kTotalEtapas = 22;
+std::atomic_bool runUnderWay{false};
+
+} // namespace
+
+QString SyncService::mensagemAtualizacaoObrigatoria(const QString &versao) {
+    return QStringLiteral(
+               "O app continua funcionando normalmente. Para sincronizar, é necessário atualizar para a "
+               "versão ") +
+           versao + QStringLiteral(". Baixe e instale a atualização para poder sincronizar.");
+}
+
+SyncService::SyncService(Services services, QObject *parent)
+    : QObject(parent)
+    , services_(std::move(services))
+    , connection_(services_.db, services_.api) {}
+
+SyncService::~SyncService() {
+    for (QFuture<void> &worker : workers_)
+        worker.waitForFinished();
+}
+
+bool SyncService::emAndamento() {
+    return runUnderWay.load();
+}
+
+bool SyncService::acquire() {
+    return !runUnderWay.exchange(true);
+}
+
+void SyncService::release() {
+    runUnderWay.store(false);
+}
+
+SyncResult SyncService::sincronizar(const SyncRunArgs &args, const SyncProgressHandler &onProgress) {
+    if (!acquire())
+        throw PlainError(mensagemEmAndamento());
+    struct Release {
+        ~Release() { SyncService::release(); }
+    } release;
+    return run(args, onProgress, Retry{this, this, onProgress});
+}
+
+bool SyncService::iniciar(const SyncRunArgs &args, QObject *receiver, SyncProgressHandler onProgress,
+                          SyncFinishedHandler onFinished) {
+    if (!acquire()) {
+        qWarning().noquote() << "⚠️ [SYNC] Sincronização recusada: outra já está em andamento";
+        return false;
+    }
+    const QPointer<QObject> target(receiver);
+    // Runs on the receiver's thread, and only while the receiver lives.
+    auto deliver = [this, target](std::function<void()> call) {
+        QMetaObject::invokeMethod(
+            this,
+            [target, call = std::move(call)] {
+                if (target)
+                    call();
+            },
+            Qt::QueuedConnection);
+    };
+    workers_.removeIf([](const QFuture<void> &worker) { return worker.isFinished(); });
+    workers_.append(QtConcurrent::run([this, args, target, onProgress, onFinished, deliver] {
+        SyncOutcome outcome;
+        try {
+            const SyncProgressHandler report = [&deliver, onProgress](const SyncProgress &progress) {
+                if (onProgress)
+                    deliver([onProgress, progress] { onProgress(progress); });
+            };
+            outcome.result = run(args, report, Retry{this, target, onProgress});
+        } catch (...) {
+            outcome.error = std::current_exception();
+        }
+        release();
+        if (onFinished)
+            deliver([onFinished, outcome] { onFinished(outcome); });
+    }));
+    return true;
+}
+
+SyncResult SyncService::run(const SyncRunArgs &args, const SyncProgressHandler &report, const Retry &retry) {
+    runGates(args);
+    try {
+        return runSteps(args, report);
+    } catch (const RateLimitException &) {
+        SyncRunArgs again = args;
+        again.cancelarRetry = false;
+        // On the rate-limit service's thread, when the timer fires.
+        services_.rateLimit.handleRateLimit(
+            [retry, again] {
+                if (!retry.service || !retry.receiver) {
+                    qWarning().noquote()
+                        << "⚠️ [SYNC] Sincronização automática descartada: a tela que a pediu fechou";
+                    return;
+                }
+                const bool started = retry.service->iniciar(
+                    again, retry.receiver, retry.onProgress, [](const SyncOutcome &outcome) {
+                        if (!outcome.error)
+                            return;
+                        try {
+                            std::rethrow_exception(outcome.error);
+                        } catch (const std::exception &error) {
+                            qWarning().noquote()
+                                << "⚠️ [SYNC] A sincronização automática falhou:" << error.what();
+                        }
+                    });
+                if (!started)
+                    qWarning().noquote()
+                        << "⚠️ [SYNC] Sincronização automática não iniciada: outra em andamento";
+            });
+    }
+}
+
+void SyncService::runGates(const SyncRunArgs &args) {
+    if (args.cancelarRetry)
+        services_.rateLimit.cancelScheduledRetry();
+
+    if (!connection_.hasConfiguration())
+        throw PlainError(mensagemSemConfiguracao());
+
+    if (!connection_.testConnection()) {
+        bool refreshed = false;
+        try {
+            refreshed = services_.refreshEndpoint && services_.refreshEndpoint();
+        } catch (const std::exception &error) {
+            qWarning().noquote() << "⚠️ [SYNC] Endereço do Drevant não atualizado:" << error.what();
+        }
+        if (!refreshed || !connection_.testConnection())
+            throw PlainError(mensagemSemConexao());
+    }
+
+    DrevantAuthService &auth = services_.auth;
+    if (!auth.temTokensSalvos() && !auth.tentarLoginAutomatico())
+        throw DrevantReauthRequiredException(mensagemReconexaoFalhou());
+
+    auth.carregarTokens();
+    try {
+        auth.refreshAccessToken();
+    } catch (const RateLimitException &) {
+        throw;
+    } catch (const DrevantReauthRequiredException &) {
+        throw;
+    } catch (const std::exception &error) {
+        const QString text = QString::fromUtf8(error.what());
+        if (text.contains(QLatin1String("expirado")))
+            throw DrevantReauthRequiredException(mensagemSessaoExpirada());
+        qWarning().noquote() << "⚠️ [SYNC] Renovação do token falhou; seguindo com os tokens salvos:"
+                             << text;
+    }
+    services_.api.carregarTokens(true);
+
+    std::optional<PivraManagedAppUpdateDecision> decision;
+    try {
+        if (services_.checkUpdate)
+            decision = services_.checkUpdate();
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "⚠️ [SYNC] Verificação de atualização falhou:" << error.what();
+    }
+    if (decision && decision->forceUpdate && decision->latest)
+        throw AppUpdateRequiredException(mensagemAtualizacaoObrigatoria(decision->latest->version),
+                                         decision->latest->downloadUrl);
+}
+
+SyncResult SyncService::runSteps(const SyncRunArgs &args, const SyncProgressHandler &report) {
+    SyncResult result{.sucesso = true, .mensagem = mensagemConcluida(), .detalhes = {}};
+    const SyncStepContext context{services_.db, services_.api, services_.clock, args};
+    QSet<qint64> idPessoasModificados;
+
+    const QList<SyncStep> &steps = syncSteps();
+    for (int i = 0; i < steps.size(); ++i) {
+        const SyncStep &step = steps.at(i);
+        const auto notify = [&](SyncProgressDirection direction) {
+            if (report)
+                report(SyncProgress{step.label, i + 1, kTotalEtapas, direction});
+        };
+        if (!step.reportsItself)
+            notify(step.direction);
+
+        SyncStepRun stepRun{context, services_.operations,  notify,
+                            {},      &idPessoasModificados, &result.detalhes};
+        if (step.operation) {
+            const SyncOperations::Count &operation = services_.operations.*(step.operation);
+            stepRun.values[step.counters.first()] = operation ? operation(context) : 0;
+        } else if (step.run) {
+            step.run(stepRun);
+        }
+        for (const QString &counter : step.counters)
+            result.detalhes.set(counter, stepRun.values.value(counter, 0));
+    }
+
+    try {
+        services_.db.registrarSincronizacao(SyncControlKeys::sincronizacaoCompleta, services_.clock);
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "⚠️ [SYNC] Fim da sincronização não registrado:" << error.what();
+    }
+    return result;
+}
+
+SyncService::SyncService(QObject *parent)
+    : SyncService(Services{DatabaseHelper::instance(), DrevantApiService::instance(),
+                           DrevantAuthService::instance(), SyncRateLimitService::instance(), Clock::system(),
+                           [] { return DrevantEndpointRefreshService().refreshFromPivra(); },
+                           [] { return AppUpdateCheckService::check(); }, SyncOperations::standard()},
+                  parent) {}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "modules/sync/models/SyncRun.h"
+#include "modules/sync/services/SyncConnection.h"
+#include "modules/sync/services/SyncOperations.h"
+#include "services/PivraManagedAppUpdateDecision.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class DatabaseHelper;
+class DrevantApiService;
+class DrevantAuthService;
+class SyncRateLimitService;
+
+// One complete synchronisation with the ERP API server: the gates (configuration, connection
+// with one endpoint refresh, tokens, mandatory update), then the 22 steps of the step table
+// (SyncSteps.cpp) with a progress report before each, collecting their counters.
+//
+// One run at a time in the process: a start while a run is under way is refused at once.
+// A step that lets a RateLimitException escape ends the run with the automatic-retry text and
+// plans one rerun 15 minutes later (SyncRateLimitService); any other error a step lets escape
+// ends the run unchanged, with the earlier steps' writes kept.
+class SyncService : public QObject {
+    Q_OBJECT
+public:
+    static QString mensagemConcluida() { return QStringLiteral("Sincronização concluída"); }
+    static QString mensagemSemConfiguracao() {
+        return QStringLiteral("Drevant nao definido pelo Pivra. Faca login novamente.");
+    }
+    static QString mensagemSemConexao() {
+        return QStringLiteral(
+            "Nao foi possivel conectar ao Drevant informado pelo Pivra. Faca login novamente "
+            "para atualizar a empresa.");
+    }
+    static QString mensagemReconexaoFalhou() {
+        return QStringLiteral(
+            "Não foi possível reconectar ao servidor automaticamente. Informe usuário e senha.");
+    }
+    static QString mensagemSessaoExpirada() {
+        return QStringLiteral("Sessão expirada. Informe usuário e senha para sincronizar.");
+    }
+    static QString mensagemEmAndamento() { return QStringLiteral("Uma sincronização já está em andamento."); }
+    static QString mensagemAtualizacaoObrigatoria(const QString &versao);
+
+    // What the gates and steps use. The endpoint refresh and the update check are functions so
+    // that tests can script them.
+    struct Services {
+        DatabaseHelper &db;
+        DrevantApiService &api;
+        DrevantAuthService &auth;
+        SyncRateLimitService &rateLimit;
+        const Clock &clock;
+        std::function<bool()> refreshEndpoint;                      // never throws; true: address current
+        std::function<PivraManagedAppUpdateDecision()> checkUpdate; // may throw (ignored)
+        SyncOperations operations;
+    };
+
+    // The process-wide database, ERP API client, token service, retry service and clock.
+    explicit SyncService(QObject *parent = nullptr);
+    explicit SyncService(Services services, QObject *parent = nullptr);
+    // Waits for a run under way on a worker.
+    ~SyncService() override;
+
+    // Runs on the calling thread (a worker) and returns the result, or throws what ended the
+    // run. onProgress is called on this thread. The automatic retry after a rate limit reruns
+    // through iniciar() with this service as receiver and the same onProgress.
+    SyncResult sincronizar(const SyncRunArgs &args, const SyncProgressHandler &onProgress);
+
+    // Starts a run on a worker and returns at once; false (nothing started) while a run is
+    // under way. Progress and the end reach `receiver`'s thread through queued calls, and
+    // nothing reaches a receiver that is gone. After a rate limit the rerun reports to the same
+    // receiver and onProgress (its end is only logged); it does nothing when the service or the
+    // receiver is gone by then.
+    bool iniciar(const SyncRunArgs &args, QObject *receiver, SyncProgressHandler onProgress,
+                 SyncFinishedHandler onFinished);
+
+    // Whether a run is under way in this process.
+    static bool emAndamento();
+
+    SyncConnection &connection() { return connection_; }
+
+private:
+    struct Retry {
+        QPointer<SyncService> service;
+        QPointer<QObject> receiver;
+        SyncProgressHandler onProgress;
+    };
+
+    SyncResult run(const SyncRunArgs &args, const SyncProgressHandler &report, const Retry &retry);
+    void runGates(const SyncRunArgs &args);
+    SyncResult runSteps(const SyncRunArgs &args, const SyncProgressHandler &report);
+    static bool acquire();
+    static void release();
+
+    Services services_;
+    SyncConnection connection_;
+    QList<QFuture<void>> workers_; // runs started here, waited for by the destructor
+};

@@ -1,0 +1,42 @@
+#include "modules/sync/services/SyncWatermarks.h"
+
+#include "database/DatabaseHelper.h"
+
+namespace {
+constexpr qint64 kMsPorDia = 86400LL * 1000;
+}
+
+bool SyncWatermarks::usarDelta(DatabaseHelper &db, const QString &sinceKey, const QString &lastFullKey,
+                               const Clock &clock) {
+    const std::optional<QDateTime> since = db.getUltimaSincronizacao(sinceKey);
+    const std::optional<QDateTime> ultimoCompleto = db.getUltimaSincronizacao(lastFullKey);
+    if (!since || !ultimoCompleto)
+        return false;
+    return ultimoCompleto->msecsTo(clock.now()) / kMsPorDia < kDiasEntreDownloadsCompletos;
+}
+
+SyncWatermarks::Modo SyncWatermarks::decidir(DatabaseHelper &db, const Chaves &chaves,
+                                             std::chrono::seconds overlap, const Clock &clock) {
+    if (!usarDelta(db, chaves.since, chaves.ultimoCompleto, clock))
+        return Modo{};
+    const std::optional<QDateTime> since = db.getUltimaSincronizacao(chaves.since);
+    if (!since) // the row went away between the two reads
+        return Modo{};
+    return Modo{.delta = true, .since = sinceText(*since, overlap)};
+}
+
+QString SyncWatermarks::sinceText(const QDateTime &instant, std::chrono::seconds overlap) {
+    return instant.toUTC().addSecs(-overlap.count()).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) +
+           QLatin1Char('Z');
+}
+
+void SyncWatermarks::registrar(DatabaseHelper &db, const Chaves &chaves, const Modo &modo,
+                               const std::optional<QDateTime> &maisRecente, const Clock &clock) {
+    const QDateTime agora = clock.now().toUTC();
+    if (!modo.delta)
+        db.registrarSincronizacaoEm(chaves.ultimoCompleto, agora);
+    if (maisRecente)
+        db.registrarSincronizacaoEm(chaves.since, *maisRecente);
+    else if (!modo.delta)
+        db.registrarSincronizacaoEm(chaves.since, agora);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/Clock.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+class DatabaseHelper;
+
+// Incremental downloads: a pair of sync_control rows per entity, the server time from which to
+// ask for changes ("<entity>_api_since") and when it was last downloaded in full
+// ("<entity>_last_full_sync"), both in UTC. A full download is forced when either row is
+// missing and at least every 7 days; it is what catches rows a delta missed.
+class SyncWatermarks {
+public:
+    static constexpr int kDiasEntreDownloadsCompletos = 7;
+
+    struct Chaves {
+        QString since;
+        QString ultimoCompleto;
+    };
+
+    // How one download runs: delta with its "since" parameter, or full without one.
+    struct Modo {
+        bool delta = false;
+        std::optional<QString> since{};
+    };
+
+    // True when both rows exist and fewer than 7 whole days (rounded down) have passed since the
+    // last full download.
+    static bool usarDelta(DatabaseHelper &db, const QString &sinceKey, const QString &lastFullKey,
+                          const Clock &clock = Clock::system());
+    // Delta or full; in a delta, "since" is the stored since time minus the overlap.
+    static Modo decidir(DatabaseHelper &db, const Chaves &chaves, std::chrono::seconds overlap,
+                        const Clock &clock = Clock::system());
+    // The instant in UTC minus the overlap, as "yyyy-MM-ddTHH:mm:ss.zzzZ".
+    static QString sinceText(const QDateTime &instant, std::chrono::seconds overlap = {});
+
+    // The closing writes of a download whose page loop reached its last page: after a full
+    // download the last-full row becomes now; the since row becomes the newest change time seen,
+    // else now after a full download (a delta without change times leaves it). A download that
+    // stopped early writes neither, so the next run asks for the same changes again.
+    static void registrar(DatabaseHelper &db, const Chaves &chaves, const Modo &modo,
+                          const std::optional<QDateTime> &maisRecente, const Clock &clock = Clock::system());
+};

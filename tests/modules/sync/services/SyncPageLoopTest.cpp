@@ -1,0 +1,193 @@
+#include "modules/sync/services/SyncPageLoop.h"
+
+#include "shared/errors/PlainError.h"
+#include "shared/errors/RateLimitException.h"
+#include "support/erp/ErpClientRig.h"
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using Fault = FakeErpPagedList::Fault;
+using Pagination = FakeErpPagedList::Pagination;
+
+namespace {
+
+// 25 rows in pages of 10: pages 1 and 2 full, page 3 with five.
+class SyncPageLoopTest : public testing::Test {
+protected:
+    SyncPageLoopTest() {
+        rig.signIn();
+        rig.api.setTimeouts({.request = HttpTimeouts::withTotal(400ms)});
+    }
+
+    FakeErpPagedList &serve(Pagination pagination = Pagination::standard) {
+        return rig.erp.servePagedList(
+            QStringLiteral("itens"), QStringLiteral("itens"),
+            FakeErpServer::generate(25,
+                                    [](int i) {
+                                        return QJsonObject{{"id", i}};
+                                    }),
+            FakeErpPagedList::Options{.defaultLimit = 10, .pagination = pagination});
+    }
+
+    SyncLoopEnd run(SyncPageLoopConfig config = {}) {
+        config.path = QStringLiteral("itens");
+        config.limit = 10;
+        config.listKeys = {QLatin1StringView("itens")};
+        config.what = QStringLiteral("itens");
+        seen.clear();
+        return SyncPageLoop::run(
+            rig.api, rig.clock, config, [this](const QJsonArray &list, const QJsonObject &) {
+                SyncPageLoop::forEachObject(list, QStringLiteral("item"), [this](const QJsonObject &row) {
+                    seen.append(row.value("id").toInt());
+                });
+            });
+    }
+
+    QStringList pagesAsked() const {
+        QStringList pages;
+        for (const LoggedRequest &r : rig.erp.appRequests(QStringLiteral("itens")))
+            pages.append(r.queryValue(QStringLiteral("page")).value_or(QStringLiteral("-")));
+        return pages;
+    }
+
+    ErpClientRig rig;
+    QList<int> seen;
+};
+
+TEST_F(SyncPageLoopTest, FollowsEveryPaginationForm) {
+    const struct {
+        Pagination pagination;
+        SyncTotalPages where;
+        QStringList pages;
+    } cases[] = {
+        {Pagination::standard, SyncTotalPages::totalPagesOrSnakeCase, {"1", "2", "3"}},
+        {Pagination::textPageRealTotal, SyncTotalPages::totalPagesOrSnakeCase, {"1", "2", "3"}},
+        {Pagination::snakeCaseOnly, SyncTotalPages::totalPagesOrSnakeCase, {"1", "2", "3"}},
+        {Pagination::snakeCaseOnly, SyncTotalPages::totalPagesOnly, {"1"}},
+        {Pagination::none, SyncTotalPages::totalPagesOrSnakeCase, {"1"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.pagination));
+        rig.erp.http().clearLog();
+        serve(c.pagination);
+        EXPECT_EQ(run({.totalPages = c.where}), SyncLoopEnd::lastPage);
+        EXPECT_EQ(pagesAsked(), c.pages);
+        EXPECT_EQ(seen.size(), c.pages.size() == 3 ? 25 : 10);
+    }
+    const LoggedRequest first = rig.erp.appRequests(QStringLiteral("itens")).first();
+    EXPECT_EQ(first.rawQuery, "page=1&limit=10");
+}
+
+TEST_F(SyncPageLoopTest, AFailingSecondPageStopsEarlyWithTheFirstPageWhole) {
+    const struct {
+        const char *name;
+        Fault fault;
+        int times;
+    } cases[] = {
+        {"500", Fault::httpStatus(500), 1},
+        {"tempo esgotado", Fault::delay(3s), 1},
+        {"nao e JSON", Fault::notJson(), 1},
+        {"success false", Fault::successFalse(), 1},
+        {"data nao e objeto", Fault::dataNotObject(), 1},
+        // libcurl may send a GET again on a fresh connection once.
+        {"conexao encerrada", Fault::abruptClose(), 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        rig.erp.http().clearLog();
+        serve().failPage(2, c.fault, c.times);
+        EXPECT_EQ(run(), SyncLoopEnd::stoppedEarly);
+        EXPECT_EQ(seen, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+        EXPECT_FALSE(pagesAsked().contains("3"));
+    }
+}
+
+TEST_F(SyncPageLoopTest, RateLimitsByRule) {
+    const struct {
+        const char *name;
+        Fault fault;
+        int times;
+        SyncPageErrors errors;
+        bool unaccented;
+        bool rateLimit;
+    } cases[] = {
+        {"429 tres vezes", Fault::httpStatus(429), 3, SyncPageErrors::standard, false, true},
+        {"429 engolido", Fault::httpStatus(429), 3, SyncPageErrors::swallowAll, false, false},
+        {"429 no texto", Fault::httpStatus(500, "Falha 429 no gateway"), 1, SyncPageErrors::standard, false,
+         true},
+        {"429 no texto engolido", Fault::httpStatus(500, "Falha 429 no gateway"), 1,
+         SyncPageErrors::swallowAll, false, false},
+        // The client itself asks again three times after a rate-limit text.
+        {"RATE_LIMIT", Fault::httpStatus(500, "RATE_LIMIT excedido"), 4, SyncPageErrors::escapeOthers, false,
+         true},
+        {"sem acento", Fault::httpStatus(500, "Muitas requisicoes"), 1, SyncPageErrors::standard, true, true},
+        {"sem acento sem a marca", Fault::httpStatus(500, "Muitas requisicoes"), 1, SyncPageErrors::standard,
+         false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        serve().failPage(2, c.fault, c.times);
+        const SyncPageLoopConfig config{.errors = c.errors, .unaccentedMark = c.unaccented};
+        if (c.rateLimit) {
+            try {
+                run(config);
+                ADD_FAILURE() << "sem limite de requisições";
+            } catch (const RateLimitException &e) {
+                EXPECT_EQ(e.retryAfter(), rig.clock.now().addSecs(900));
+            }
+        } else {
+            EXPECT_EQ(run(config), SyncLoopEnd::stoppedEarly);
+        }
+        EXPECT_EQ(seen.size(), 10);
+    }
+}
+
+TEST_F(SyncPageLoopTest, OtherErrorsEscapeOnlyWhenTheDownloadSaysSo) {
+    serve().failPage(2, Fault::httpStatus(500));
+    try {
+        run({.errors = SyncPageErrors::escapeOthers});
+        ADD_FAILURE() << "o erro não saiu";
+    } catch (const PlainError &e) {
+        EXPECT_EQ(e.message(), "Erro interno do servidor");
+    }
+}
+
+TEST_F(SyncPageLoopTest, APageThatDoesNotAdvanceStopsTheLoop) {
+    // A server that answers page 1 whatever it is asked.
+    rig.erp.appRoute("GET", QStringLiteral("itens")).handle([](const LoggedRequest &) {
+        return FakeErpServer::okReply(
+            QJsonObject{{"itens", QJsonArray{QJsonObject{{"id", 1}}}},
+                        {"pagination", QJsonObject{{"page", 1}, {"totalPages", 3}}}});
+    });
+    EXPECT_EQ(run(), SyncLoopEnd::stoppedEarly);
+    EXPECT_EQ(pagesAsked(), (QStringList{"1", "2"}));
+}
+
+TEST_F(SyncPageLoopTest, AnEmptyListEndsTheLoopOnlyWhereTheDownloadSaysSo) {
+    rig.erp.appRoute("GET", QStringLiteral("itens")).handle([](const LoggedRequest &r) {
+        return FakeErpServer::okReply(
+            QJsonObject{{"itens", QJsonArray{}},
+                        {"pagination", QJsonObject{{"page", r.queryValue("page").value_or("1").toInt()},
+                                                   {"totalPages", 2}}}});
+    });
+    EXPECT_EQ(run({.emptyListEnds = true}), SyncLoopEnd::lastPage);
+    EXPECT_EQ(pagesAsked(), QStringList{"1"});
+    rig.erp.http().clearLog();
+    EXPECT_EQ(run(), SyncLoopEnd::lastPage);
+    EXPECT_EQ(pagesAsked(), (QStringList{"1", "2"}));
+}
+
+TEST_F(SyncPageLoopTest, ItemsThatAreNotObjectsOrFailAreSkipped) {
+    QList<int> handled;
+    SyncPageLoop::forEachObject(
+        QJsonArray{QJsonObject{{"id", 1}}, 7, QJsonObject{{"id", 2}}, QJsonObject{{"id", 3}}},
+        QStringLiteral("item"), [&](const QJsonObject &row) {
+            if (row.value("id").toInt() == 2)
+                throw std::runtime_error("falhou");
+            handled.append(row.value("id").toInt());
+        });
+    EXPECT_EQ(handled, (QList<int>{1, 3}));
+}
+
+} // namespace

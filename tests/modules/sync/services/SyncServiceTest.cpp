@@ -1,0 +1,432 @@
+#include "modules/sync/services/SyncService.h"
+
+#include "database/DatabaseHelper.h"
+#include "modules/sync/services/SyncRateLimitService.h"
+#include "providers/AppStateProvider.h"
+#include "providers/SyncRateLimitProvider.h"
+#include "services/AppUpdateRequiredException.h"
+#include "shared/errors/DrevantReauthRequiredException.h"
+#include "shared/errors/PlainError.h"
+#include "shared/errors/RateLimitException.h"
+#include "support/erp/ErpClientRig.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using Dir = SyncProgressDirection;
+
+// What ended a run, as "Type: text".
+QString describe(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const RateLimitException &e) {
+        return "RateLimitException: " + e.mensagem();
+    } catch (const DrevantReauthRequiredException &e) {
+        return "DrevantReauthRequiredException: " + e.message();
+    } catch (const AppUpdateRequiredException &e) {
+        return "AppUpdateRequiredException: " + e.message() + " | " + e.downloadUrl();
+    } catch (const PlainError &e) {
+        return "PlainError: " + e.message();
+    } catch (const std::exception &e) {
+        return QString("outro: ") + e.what();
+    }
+}
+
+PivraManagedAppUpdateDecision forcedUpdate(bool withPackage) {
+    PivraManagedAppUpdateDecision decision;
+    decision.forceUpdate = true;
+    if (withPackage)
+        decision.latest =
+            PivraManagedAppUpdatePackage{.version = "2.1.0", .downloadUrl = "https://dl/app.msi"};
+    return decision;
+}
+
+class SyncServiceTest : public testing::Test {
+public:
+    SyncServiceTest() { rig.signIn(); }
+
+    std::unique_ptr<SyncService> makeService() {
+        return std::make_unique<SyncService>(
+            SyncService::Services{DatabaseHelper::instance(), rig.api, rig.auth, rateLimit, rig.clock,
+                                  [this] {
+                                      ++refreshCalls;
+                                      return refreshAnswer;
+                                  },
+                                  [this] {
+                                      if (!update)
+                                          throw std::runtime_error("Configure a API do Pivra.");
+                                      return *update;
+                                  },
+                                  ops});
+    }
+
+    // A blocking run: its result, or what ended it.
+    std::variant<SyncResult, QString> runBlocking(const SyncRunArgs &args = {}) {
+        progress.clear();
+        try {
+            return makeService()->sincronizar(args, [this](const SyncProgress &p) { progress.append(p); });
+        } catch (...) {
+            return describe(std::current_exception());
+        }
+    }
+
+    std::optional<QDateTime> completa() {
+        return DatabaseHelper::instance().getUltimaSincronizacao(SyncControlKeys::sincronizacaoCompleta);
+    }
+    bool retryKeys() const { return rig.preferences.contains(SyncRateLimitService::retryAfterKey()); }
+
+    ErpClientRig rig;
+    SyncRateLimitService rateLimit{rig.preferences, rig.clock, 60ms};
+    SyncOperations ops;
+    bool refreshAnswer = false;
+    int refreshCalls = 0;
+    std::optional<PivraManagedAppUpdateDecision> update = PivraManagedAppUpdateDecision{};
+    QList<SyncProgress> progress;
+};
+
+TEST_F(SyncServiceTest, GatesRunInOrderWithTheirTexts) {
+    const QString semConexao = "PlainError: " + SyncService::mensagemSemConexao();
+    const struct {
+        const char *name;
+        std::function<void(SyncServiceTest &)> setUp;
+        QString ended; // empty: the steps ran
+        int healthChecks;
+        int refreshes;
+    } cases[] = {
+        {"sem configuracao",
+         [](SyncServiceTest &) {
+             DatabaseHelper::instance().database()->execute("DELETE FROM config_postgres");
+         },
+         "PlainError: Drevant nao definido pelo Pivra. Faca login novamente.", 0, 0},
+        {"sem conexao, endereco nao atualizado",
+         [](SyncServiceTest &t) { t.rig.erp.healthRoute().reply(ScriptedReply::json(500, "{}")); },
+         semConexao, 1, 1},
+        {"endereco atualizado, segunda verificacao falha",
+         [](SyncServiceTest &t) {
+             t.rig.erp.healthRoute().reply(ScriptedReply::json(500, "{}"));
+             t.refreshAnswer = true;
+         },
+         semConexao, 2, 1},
+        {"endereco atualizado, servidor responde",
+         [](SyncServiceTest &t) {
+             t.rig.erp.healthRoute().then(ScriptedReply::json(500, "{}"));
+             t.refreshAnswer = true;
+         },
+         "", 2, 1},
+        {"verificacao com 429",
+         [](SyncServiceTest &t) { t.rig.erp.healthRoute().reply(ScriptedReply::json(429, "{}")); },
+         "RateLimitException: " + RateLimitException::standardMessage(), 1, 0},
+        {"sem tokens e sem login salvo",
+         [](SyncServiceTest &) {
+             DatabaseHelper::instance().database()->execute("DELETE FROM drevant_tokens");
+         },
+         "DrevantReauthRequiredException: " + SyncService::mensagemReconexaoFalhou(), 1, 0},
+        {"renovacao recusada",
+         [](SyncServiceTest &t) {
+             t.rig.erp.refreshRoute().reply(
+                 FakeErpServer::failureReply(401, "REFRESH_TOKEN_EXPIRED", "Refresh token expirado"));
+         },
+         "DrevantReauthRequiredException: " + SyncService::mensagemSessaoExpirada(), 1, 0},
+        {"renovacao com outra falha",
+         [](SyncServiceTest &t) {
+             t.rig.erp.refreshRoute().reply(FakeErpServer::failureReply(500, "X", "Erro interno"));
+         },
+         "", 1, 0},
+        {"atualizacao obrigatoria", [](SyncServiceTest &t) { t.update = forcedUpdate(true); },
+         "AppUpdateRequiredException: O app continua funcionando normalmente. Para sincronizar, é necessário "
+         "atualizar para a versão 2.1.0. Baixe e instale a atualização para poder sincronizar. | "
+         "https://dl/app.msi",
+         1, 0},
+        {"obrigatoria sem pacote", [](SyncServiceTest &t) { t.update = forcedUpdate(false); }, "", 1, 0},
+        {"verificacao de atualizacao falha", [](SyncServiceTest &t) { t.update.reset(); }, "", 1, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SyncServiceTest &t = *this;
+        t.rig.pointAtFake();
+        t.rig.signIn();
+        t.rig.erp.healthRoute().reply(ScriptedReply::json(200, QJsonObject{{"status", "ok"}}));
+        t.rig.erp.refreshRoute().handle(
+            [](const LoggedRequest &) { return FakeErpServer::okReply(QJsonObject{}); });
+        t.rig.erp.http().clearLog();
+        t.refreshAnswer = false;
+        t.refreshCalls = 0;
+        t.update = PivraManagedAppUpdateDecision{};
+        c.setUp(t);
+
+        const auto outcome = runBlocking();
+        if (c.ended.isEmpty())
+            EXPECT_TRUE(std::holds_alternative<SyncResult>(outcome))
+                << std::get<QString>(outcome).toStdString();
+        else
+            EXPECT_EQ(std::get_if<QString>(&outcome) ? *std::get_if<QString>(&outcome) : "concluída",
+                      c.ended);
+        EXPECT_EQ(rig.erp.http().requestsTo("/health").size(), c.healthChecks);
+        EXPECT_EQ(refreshCalls, c.refreshes);
+        EXPECT_FALSE(retryKeys());
+        if (c.healthChecks == 0) {
+            EXPECT_TRUE(rig.erp.requests().isEmpty());
+        }
+    }
+}
+
+TEST_F(SyncServiceTest, ReportsEveryStepInOrder) {
+    QList<SyncProgress> expected;
+    const QStringList labels{"Sincronizando usuários...",
+                             "Sincronizando vendedores...",
+                             "Sincronizando lojas...",
+                             "Enviando novos clientes e alterações...",
+                             "Sincronizando clientes...",
+                             "Enviando endereços de clientes...",
+                             "Enviando e-mails de clientes...",
+                             "Enviando telefones de clientes...",
+                             "Sincronizando produtos...",
+                             "Sincronizando fotos de produtos...",
+                             "Sincronizando embalagens de produtos...",
+                             "Sincronizando formas de pagamento...",
+                             "Sincronizando condições de pagamento...",
+                             "Sincronizando tabelas de preço...",
+                             "Sincronizando preços de produtos nas tabelas...",
+                             "Sincronizando estoque...",
+                             "Sincronizando vínculos cliente-loja...",
+                             "Sincronizando cidades...",
+                             "Sincronizando tipos de endereço...",
+                             "Sincronizando tipos de telefone..."};
+    const QList<int> uploads{4, 6, 7, 8, 17};
+    for (int i = 0; i < labels.size(); ++i)
+        expected.append({labels[i], i + 1, 22, uploads.contains(i + 1) ? Dir::upload : Dir::download});
+    const QString pedidos = "Sincronizando pedidos...";
+    const SyncProgress batch{"Sincronizando dados completos de clientes (batch)...", 22, 22, Dir::download};
+
+    bool confirmed = false;
+    ops.atualizarPedidosComDadosHadrel = [&](const SyncStepContext &c) { confirmed = c.args.idPessoa == 7; };
+
+    const auto without = runBlocking({});
+    ASSERT_TRUE(std::holds_alternative<SyncResult>(without));
+    EXPECT_EQ(progress, (expected + QList<SyncProgress>{{pedidos, 21, 22, Dir::download},
+                                                        {pedidos, 21, 22, Dir::upload},
+                                                        {pedidos, 21, 22, Dir::upload},
+                                                        batch}));
+    EXPECT_FALSE(confirmed);
+
+    runBlocking({.idPessoa = 7});
+    EXPECT_EQ(progress, (expected + QList<SyncProgress>{{pedidos, 21, 22, Dir::download},
+                                                        {pedidos, 21, 22, Dir::upload},
+                                                        {pedidos, 21, 22, Dir::download},
+                                                        {pedidos, 21, 22, Dir::upload},
+                                                        batch}));
+    EXPECT_TRUE(confirmed);
+}
+
+TEST_F(SyncServiceTest, CountersComeInTableOrderWithTheirRules) {
+    ops.sincronizarUsuarios = [](const SyncStepContext &) { return 1; };
+    ops.enviarNovosClientes = [](const SyncStepContext &) { return 2; };
+    ops.enviarAlteracoesClientes = [](const SyncStepContext &) { return 3; };
+    ops.sincronizarClientes = [](const SyncStepContext &) { return SyncClientesRecebidos{5, {41, 42}}; };
+    ops.sincronizarClientesLojas = [](const SyncStepContext &) { return std::pair{6, 7}; };
+    ops.sincronizarPedidos = [](const SyncStepContext &) { return 8; };
+    ops.enviarPedidos = [](const SyncStepContext &) { return 9; };
+    QSet<qint64> modificados;
+    ops.sincronizarDadosCompletos = [&](const SyncStepContext &, const QSet<qint64> &ids) {
+        modificados = ids;
+        return QMap<QString, int>{{"fotos", 11}, {"tabelasPreco", 12}}; // no "responsaveis"
+    };
+
+    const auto outcome = runBlocking();
+    ASSERT_TRUE(std::holds_alternative<SyncResult>(outcome));
+    const SyncResult &result = std::get<SyncResult>(outcome);
+    EXPECT_TRUE(result.sucesso);
+    EXPECT_EQ(result.mensagem, "Sincronização concluída");
+    EXPECT_EQ(result.detalhes.keys(), (QStringList{"usuarios",
+                                                   "vendedores",
+                                                   "lojas",
+                                                   "clientesEnviados",
+                                                   "clientesRecebidos",
+                                                   "clientes",
+                                                   "enderecosEnviados",
+                                                   "emailsEnviados",
+                                                   "telefonesEnviados",
+                                                   "produtos",
+                                                   "fotosProdutos",
+                                                   "produtosEmbalagens",
+                                                   "formasPagamento",
+                                                   "condicoesPagamento",
+                                                   "tabelasPreco",
+                                                   "produtosTabelasPreco",
+                                                   "estoque",
+                                                   "clientesLojasEnviados",
+                                                   "clientesLojasRecebidos",
+                                                   "cidades",
+                                                   "tiposEndereco",
+                                                   "tiposTelefone",
+                                                   "pedidosRecebidos",
+                                                   "pedidosEnviados",
+                                                   "pedidos",
+                                                   "cancelamentosEnviados",
+                                                   "fotosClientes",
+                                                   "enderecosClientes",
+                                                   "telefonesClientes",
+                                                   "emailsClientes",
+                                                   "responsaveisClientes",
+                                                   "formasPagamentoAutorizadas",
+                                                   "condicoesPagamentoAutorizadas",
+                                                   "tabelasPrecoAutorizadas"}));
+    const SyncCounters &d = result.detalhes;
+    EXPECT_EQ(d.value("usuarios"), 1);
+    EXPECT_EQ(d.value("clientesEnviados"), 5);
+    EXPECT_EQ(d.value("clientesRecebidos"), 5);
+    EXPECT_EQ(d.value("clientes"), 10);
+    EXPECT_EQ(d.value("clientesLojasRecebidos"), 7);
+    EXPECT_EQ(d.value("pedidos"), 17);
+    EXPECT_EQ(d.value("fotosClientes"), 11);
+    EXPECT_EQ(d.value("responsaveisClientes"), 0);
+    EXPECT_TRUE(d.contains("responsaveisClientes"));
+    EXPECT_EQ(modificados, (QSet<qint64>{41, 42}));
+    EXPECT_EQ(completa(), rig.clock.now());
+}
+
+TEST_F(SyncServiceTest, ARateLimitInAStepPlansTheRerunAndEndsTheRun) {
+    QStringList ran;
+    ops.sincronizarCondicoesPagamento = [&](const SyncStepContext &) {
+        ran << "condicoes";
+        return 1;
+    };
+    ops.sincronizarTabelasPreco = [&](const SyncStepContext &c) -> int {
+        ran << "tabelas";
+        throw RateLimitException::standard(c.clock);
+    };
+    ops.sincronizarProdutosTabelasPreco = [&](const SyncStepContext &) {
+        ran << "precos";
+        return 1;
+    };
+    const auto outcome = runBlocking();
+    EXPECT_EQ(std::get<QString>(outcome), "RateLimitException: Muitas requisições. A sincronização será "
+                                          "retomada automaticamente em 15 minutos.");
+    EXPECT_EQ(ran, (QStringList{"condicoes", "tabelas"}));
+    EXPECT_EQ(progress.last().step, 14);
+    EXPECT_EQ(rig.preferences.getInt(SyncRateLimitService::retryAfterKey()),
+              rig.clock.now().addMSecs(60).toMSecsSinceEpoch());
+    EXPECT_TRUE(rateLimit.hasPendingRerun());
+    EXPECT_EQ(completa(), std::nullopt);
+    rateLimit.cancelScheduledRetry();
+}
+
+TEST_F(SyncServiceTest, OtherStepErrorsEndTheRunUnchanged) {
+    ops.sincronizarProdutos = [](const SyncStepContext &) -> int {
+        throw PlainError("Erro na requisição: 500");
+    };
+    EXPECT_EQ(std::get<QString>(runBlocking()), "PlainError: Erro na requisição: 500");
+    EXPECT_FALSE(retryKeys());
+    EXPECT_EQ(completa(), std::nullopt);
+}
+
+// A run on a worker whose price-table step meets a rate limit the first time only.
+class SyncServiceRetryTest : public SyncServiceTest {
+public:
+    SyncServiceRetryTest() {
+        ops.sincronizarTabelasPreco = [this](const SyncStepContext &c) -> int {
+            calls.append(c.args);
+            if (calls.size() == 1)
+                throw RateLimitException::standard(c.clock);
+            return 0;
+        };
+        service = makeService();
+    }
+
+    void start(QObject *receiver, const SyncRunArgs &args = {.idPessoa = 7, .nomeUsuario = "Ana"}) {
+        ASSERT_TRUE(service->iniciar(
+            args, receiver, [this](const SyncProgress &p) { progress.append(p); },
+            [this](const SyncOutcome &o) { ended.append(o.error ? describe(o.error) : "concluída"); }));
+    }
+    bool idle() const { return !SyncService::emAndamento(); }
+
+    std::unique_ptr<SyncService> service;
+    QList<SyncRunArgs> calls;
+    QStringList ended;
+};
+
+TEST_F(SyncServiceRetryTest, TheRerunRepeatsTheRunForTheSameReceiver) {
+    QObject receiver;
+    start(&receiver);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ended.isEmpty(); }, 5000));
+    EXPECT_TRUE(ended.first().startsWith("RateLimitException: Muitas requisições. A sincronização"));
+    EXPECT_EQ(progress.size(), 14);
+
+    // The rerun reports to the same receiver; its end is only logged.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return calls.size() == 2 && idle() && progress.size() == 14 + 25; }, 5000));
+    EXPECT_FALSE(calls[1].cancelarRetry);
+    EXPECT_EQ(calls[1].idPessoa, 7);
+    EXPECT_EQ(calls[1].nomeUsuario, "Ana");
+    EXPECT_EQ(ended.size(), 1);
+    EXPECT_FALSE(retryKeys());
+    EXPECT_EQ(completa(), rig.clock.now());
+}
+
+TEST_F(SyncServiceRetryTest, NoRerunAfterAManualRunAReceiverGoneOrALogout) {
+    const struct {
+        const char *name;
+        std::function<void(SyncServiceRetryTest &, std::unique_ptr<QObject> &)> after;
+    } cases[] = {
+        {"execucao manual", [](SyncServiceRetryTest &t, std::unique_ptr<QObject> &) { t.runBlocking(); }},
+        {"tela fechada",
+         [](SyncServiceRetryTest &, std::unique_ptr<QObject> &receiver) { receiver.reset(); }},
+        {"logout",
+         [](SyncServiceRetryTest &t, std::unique_ptr<QObject> &) {
+             AppStateProvider appState{t.rig.preferences, DatabaseHelper::instance(), t.rig.clock};
+             SyncRateLimitProvider provider{t.rateLimit, t.rig.preferences};
+             provider.cancelarAoSair(appState);
+             appState.setUsuarioLogado(Usuario{
+                 .nome = "Ana", .usuario = "ana", .senhaHash = "x", .dataCriacao = {}, .ativo = true});
+             appState.setUsuarioLogado(std::nullopt);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        calls.clear();
+        ended.clear();
+        auto receiver = std::make_unique<QObject>();
+        start(receiver.get());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !ended.isEmpty() && idle(); }, 5000));
+        c.after(*this, receiver);
+        const qsizetype before = calls.size();
+        QTest::qWait(200);
+        EXPECT_TRUE(idle());
+        EXPECT_EQ(calls.size(), before);
+        EXPECT_FALSE(rateLimit.hasPendingRerun());
+    }
+}
+
+TEST_F(SyncServiceTest, ASecondStartIsRefusedWhileARunIsUnderWay) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic_bool entered{false};
+    ops.sincronizarUsuarios = [&](const SyncStepContext &) {
+        entered = true;
+        released.wait();
+        return 0;
+    };
+    auto service = makeService();
+    QObject receiver;
+    QStringList ended;
+    ASSERT_TRUE(service->iniciar({}, &receiver, {}, [&](const SyncOutcome &o) {
+        ended.append(o.error ? describe(o.error) : "concluída");
+    }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return entered.load(); }, 5000));
+
+    EXPECT_FALSE(service->iniciar({}, &receiver, {}, {}));
+    EXPECT_EQ(std::get<QString>(runBlocking()), "PlainError: " + SyncService::mensagemEmAndamento());
+
+    release.set_value();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ended.isEmpty(); }, 5000));
+    EXPECT_EQ(ended, QStringList{"concluída"});
+}
+
+} // namespace
