@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
@@ -37,6 +38,13 @@ template <typename T> QVariant nullable(const std::optional<T> &value) {
 
 using DbRows = QList<QVariantMap>;
 
+// A query's rows as positional values under one list of column names: lists of thousands of
+// rows read this way without building a map per row (RowModelAccess::list).
+struct DbTable {
+    QStringList columns;
+    QList<QVariantList> rows;
+};
+
 enum class ConflictAlgorithm { None, Ignore, Replace, Abort, Fail, Rollback };
 enum class TransactionMode { Deferred, Immediate, Exclusive };
 
@@ -67,6 +75,7 @@ public:
 
     DbRows query(const QString &sql, const QVariantList &args = {});
     DbRows queryNamed(const QString &sql, const QVariantMap &namedArgs);
+    DbTable queryTable(const QString &sql, const QVariantList &args = {});
     std::optional<DbRow> queryFirst(const QString &sql, const QVariantList &args = {});
     // First column of the first row, or a null QVariant when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &args = {});
@@ -133,6 +142,7 @@ private:
     void bindAll(sqlite3_stmt *stmt, const QVariantList &args);
     void bindNamed(sqlite3_stmt *stmt, const QVariantMap &args);
     DbRows stepAll(sqlite3_stmt *stmt, const QString &sql);
+    DbTable stepTable(sqlite3_stmt *stmt, const QString &sql);
     void stepDone(sqlite3_stmt *stmt, const QString &sql);
     [[noreturn]] void fail(const QString &context, int rc = 0) const;
     void ensureOpen() const;
