@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
@@ -38,6 +39,13 @@ template <typename T> QVariant nullable(const std::optional<T> &value) {
 
 using DbRows = QList<QVariantMap>;
 
+// A query's rows as positional values under one list of column names: lists of thousands of
+// rows read this way without building a map per row (RowModelAccess::list).
+struct DbTable {
+    QStringList columns;
+    QList<QVariantList> rows;
+};
+
 enum class ConflictAlgorithm { None, Ignore, Replace, Abort, Fail, Rollback };
 enum class TransactionMode { Deferred, Immediate, Exclusive };
 
@@ -68,6 +76,7 @@ public:
 
     DbRows query(const QString &sql, const QVariantList &args = {});
     DbRows queryNamed(const QString &sql, const QVariantMap &namedArgs);
+    DbTable queryTable(const QString &sql, const QVariantList &args = {});
     std::optional<DbRow> queryFirst(const QString &sql, const QVariantList &args = {});
     // Hands each row to fn as it is read, without holding the whole result; fn may run other
     // statements on this connection meanwhile. The statement is not cached.
@@ -138,6 +147,7 @@ private:
     void bindAll(sqlite3_stmt *stmt, const QVariantList &args);
     void bindNamed(sqlite3_stmt *stmt, const QVariantMap &args);
     DbRows stepAll(sqlite3_stmt *stmt, const QString &sql);
+    DbTable stepTable(sqlite3_stmt *stmt, const QString &sql);
     void stepDone(sqlite3_stmt *stmt, const QString &sql);
     [[noreturn]] void fail(const QString &context, int rc = 0) const;
     void ensureOpen() const;
