@@ -3,9 +3,11 @@
 #include "database/DatabaseHelper.h"
 #include "modules/order/OrderNumberText.h"
 #include "modules/order/PedidoCalculosHelper.h"
+#include "platform/DurableFiles.h"
 #include "shared/errors/PlainError.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QImageReader>
 #include <QRegularExpression>
 
@@ -501,9 +503,105 @@ PedidoLogoSource &PedidoLogoSource::nenhum() {
     return nenhum;
 }
 
-PedidoPdfService::PedidoPdfService(DatabaseHelper &db, PedidoLogoSource &logo)
+PedidoPdfService::PedidoPdfService(DatabaseHelper &db, PedidoLogoSource &logo, DocumentsLocation &documentos,
+                                   Clock &clock)
     : db_(db)
-    , logo_(logo) {}
+    , logo_(logo)
+    , documentos_(documentos)
+    , clock_(clock) {}
+
+QString PedidoPdfService::gerarPdfArquivo(Pedido pedido, LayoutRelatorioPedido layout) {
+    if (pedido.id && pedido.sincronizado && pedido.status == QLatin1String("sincronizado") &&
+        !temTexto(pedido.codPedVendaHadrel) && pedido.idPedVendaHadrel &&
+        db_.reenfileirarPedidoSemCodigoErp(*pedido.id) > 0) {
+        pedido.status = QStringLiteral("finalizado");
+        pedido.sincronizado = false;
+        pedido.alteradoViaErp = false;
+        pedido.erroEnvio.reset();
+        pedido.servidorUpdatedAt.reset();
+    }
+    if (!pedido.id)
+        throw PlainError(QStringLiteral("Pedido não possui ID. Salve o pedido antes de gerar o PDF."));
+    const QByteArray pdf =
+        construir(reunirDados(pedido), layout)
+            .paraPdf(QStringLiteral("Pedido ") + textoNumero(pedido, _obterNumeroPedido(pedido)));
+    const QString arquivo = QDir(documentos_.path())
+                                .filePath(QStringLiteral("pedido_%1_%2.pdf")
+                                              .arg(*pedido.id)
+                                              .arg(clock_.now().toString(QStringLiteral("yyyyMMdd_HHmmss"))));
+    DurableFiles::writeAll(arquivo, pdf);
+    return arquivo;
+}
+
+QString PedidoPdfService::_gerarTextoPedido(const Pedido &pedido) {
+    if (!pedido.id)
+        throw PlainError(QStringLiteral("Pedido não possui ID. Salve o pedido antes de gerar o texto."));
+    const std::optional<Cliente> cliente = db_.getCliente(pedido.idCliente);
+    const std::optional<Vendedor> vendedor = db_.getVendedor(pedido.idVendedor);
+    const std::optional<Loja> loja = db_.getLoja(pedido.idLoja);
+    const QList<PedidoItem> itens = db_.getPedidoItensByPedido(*pedido.id);
+    QList<std::optional<Produto>> produtos;
+    for (const PedidoItem &item : itens)
+        produtos << db_.getProduto(item.idProduto);
+    const NumeroPedidoDocumento numero = _obterNumeroPedido(pedido);
+
+    const QString separador(39, QChar(0x2550));
+    const auto valor = [](double v) { return OrderNumberText::fixed(v, 2); };
+    QStringList linhas{separador};
+    if (numero.tipo == QLatin1String("rascunho"))
+        linhas << QStringLiteral("RASCUNHO") << QStringLiteral("(Pedido em edição)");
+    else if (numero.tipo == QLatin1String("pendente"))
+        linhas << QStringLiteral("PEDIDO PENDENTE") << QStringLiteral("(Pedido ainda não sincronizado)");
+    else
+        linhas << QStringLiteral("PEDIDO #") + numero.numero.value_or(QString());
+    linhas << QStringLiteral("Tipo: ") + (pedido.tipo == TipoPedido::venda ? QStringLiteral("VENDA")
+                                                                           : QStringLiteral("BONIFICAÇÃO"));
+    linhas << separador << QString();
+    linhas << QStringLiteral("Data: ") + pedido.dataPedido.toString(QStringLiteral("dd/MM/yyyy HH:mm"))
+           << QString();
+    if (cliente) {
+        linhas << QStringLiteral("CLIENTE:") << cliente->razaoSocial;
+        if (cliente->cnpj)
+            linhas << QStringLiteral("CNPJ: ") + *cliente->cnpj;
+        if (cliente->endereco) {
+            linhas << QStringLiteral("Endereço: ") + *cliente->endereco + QStringLiteral(", ") +
+                          cliente->numero.value_or(QString());
+            if (cliente->bairro)
+                linhas << QStringLiteral("Bairro: ") + *cliente->bairro;
+            if (cliente->cidade)
+                linhas << *cliente->cidade + QStringLiteral(" - ") + cliente->uf.value_or(QString());
+            if (cliente->cep)
+                linhas << QStringLiteral("CEP: ") + *cliente->cep;
+        }
+        linhas << QString();
+    }
+    if (vendedor)
+        linhas << QStringLiteral("Vendedor: ") + vendedor->nome;
+    if (loja)
+        linhas << QStringLiteral("Loja: ") + loja->nome;
+    linhas << QString() << separador << QStringLiteral("ITENS DO PEDIDO") << separador << QString();
+    for (qsizetype i = 0; i < itens.size(); ++i) {
+        const PedidoItem &item = itens.at(i);
+        const std::optional<Produto> &produto = produtos.at(i);
+        linhas << QStringLiteral("%1. ").arg(i + 1) +
+                      (produto ? produto->descricao
+                               : QStringLiteral("Produto #") + QString::number(item.idProduto));
+        linhas << QStringLiteral("   Qtd: ") + valor(item.quantidade);
+        linhas << QStringLiteral("   Preço Unit.: R$ ") +
+                      valor(item.precoNegociado.value_or(item.precoUnitario));
+        if (item.descontoPercentual)
+            linhas << QStringLiteral("   Desconto: ") + valor(*item.descontoPercentual) + QLatin1Char('%');
+        else if (item.descontoValor)
+            linhas << QStringLiteral("   Desconto: R$ ") + valor(*item.descontoValor);
+        linhas << QStringLiteral("   Total: R$ ") + valor(item.valorTotal) << QString();
+    }
+    linhas << separador << QStringLiteral("TOTAL: R$ ") + valor(pedido.valorTotal) << separador;
+    if (temTexto(pedido.observacoes))
+        linhas << QString() << QStringLiteral("OBSERVAÇÕES:") << *pedido.observacoes;
+    if (const std::optional<QString> rodape = _rodapeSnapshotCliente(pedido))
+        linhas << QString() << QStringLiteral("---") << *rodape;
+    return linhas.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
 
 DadosPedidoPdf PedidoPdfService::reunirDados(const Pedido &pedido) {
     DadosPedidoPdf dados;

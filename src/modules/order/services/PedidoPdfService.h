@@ -11,6 +11,9 @@
 #include "models/Vendedor.h"
 #include "modules/order/services/PdfDocumento.h"
 #include "modules/order/services/PedidoLogoSource.h"
+#include "platform/Clock.h"
+#include "platform/DocumentsLocation.h"
+#include "services/LogoPedidoService.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -49,7 +52,17 @@ struct DadosPedidoPdf {
 // it on a worker.
 class PedidoPdfService {
 public:
-    explicit PedidoPdfService(DatabaseHelper &db, PedidoLogoSource &logo = PedidoLogoSource::nenhum());
+    explicit PedidoPdfService(DatabaseHelper &db, PedidoLogoSource &logo = LogoPedidoService::instance(),
+                              DocumentsLocation &documentos = DocumentsLocation::system(),
+                              Clock &clock = Clock::system());
+
+    // Writes the document to "<documents>/pedido_<id>_<yyyyMMdd_HHmmss>.pdf" (replacing a file
+    // of that name) and gives its path. A synchronised order still without its ERP code is
+    // put back into the upload queue first. Throws PlainError "Pedido não possui ID. ..." for an
+    // unsaved order; any other failure reaches the caller.
+    QString gerarPdfArquivo(Pedido pedido, LayoutRelatorioPedido layout);
+    // The plain-text summary of the order (e-mail body). Throws PlainError for an unsaved order.
+    QString _gerarTextoPedido(const Pedido &pedido);
 
     // Reads what the document shows, in a fixed order; read errors reach the caller (only the
     // store list read behind the heading never fails).
@@ -86,4 +99,6 @@ public:
 private:
     DatabaseHelper &db_;
     PedidoLogoSource &logo_;
+    DocumentsLocation &documentos_;
+    Clock &clock_;
 };
