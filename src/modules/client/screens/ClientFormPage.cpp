@@ -1,10 +1,11 @@
 #include "modules/client/screens/ClientFormPage.h"
 
-#include "database/DatabaseHelper.h"
 #include "BuildSettings.h"
+#include "database/DatabaseHelper.h"
 #include "modules/client/services/ClienteCnpjPreenchimento.h"
 #include "modules/client/services/ClienteDadosValidacao.h"
 #include "modules/client/services/ClienteFormCarga.h"
+#include "modules/client/services/ClienteFormSalvamento.h"
 #include "modules/client/services/ClienteGeolocHelper.h"
 #include "modules/client/services/CnpjService.h"
 #include "modules/client/widgets/ClienteDadosBasicosWidget.h"
@@ -14,6 +15,7 @@
 #include "modules/client/widgets/EmailsClienteWidget.h"
 #include "modules/client/widgets/EnderecosClienteWidget.h"
 #include "modules/client/widgets/HorarioAtendimentoWidget.h"
+#include "modules/client/widgets/ResponsavelClienteWidget.h"
 #include "modules/client/widgets/TelefonesClienteWidget.h"
 #include "platform/Clock.h"
 #include "platform/PositionProvider.h"
@@ -121,7 +123,7 @@ std::optional<qint64> ClientFormPage::idCliente() const {
 void ClientFormPage::buildFrame() {
     appBar_ = new AppBar(cliente_ ? tr("Editar Cliente") : tr("Novo Cliente"), this);
     appBar_->setTitleIcon(cliente_ ? &PaintedIcons::person : &PaintedIcons::plusCircle);
-    appBar_->setBackVisible(false);
+    connect(appBar_, &AppBar::backClicked, this, &ClientFormPage::fechar);
 
     salvarTopo_ = new QToolButton(this);
     salvarTopo_->setObjectName(QStringLiteral("salvarTopoButton"));
@@ -194,10 +196,19 @@ void ClientFormPage::concluirCarga() {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(conteudo);
     paginasAbas_->addWidget(scroll);
-    // The responsible person's tab.
-    auto *responsavel = new QWidget(paginasAbas_);
-    responsavel->setObjectName(QStringLiteral("responsavelAba"));
-    paginasAbas_->addWidget(responsavel);
+    const EnderecoCardWidget::Dependencias &consultas = dependencias_.enderecos;
+    responsavel_ = new ResponsavelClienteWidget({.database = &database_,
+                                                 .ufService = consultas.ufService,
+                                                 .cepBaseUrl = consultas.cepBaseUrl,
+                                                 .cepTempoLimite = consultas.cepTempoLimite});
+    responsavel_->setDados(dados_.responsavel, dados_.cidadeResponsavel);
+    connect(responsavel_, &ResponsavelClienteWidget::salvarClicado, this, &ClientFormPage::salvar);
+    auto *scrollResponsavel = new QScrollArea(paginasAbas_);
+    scrollResponsavel->setObjectName(QStringLiteral("responsavelScroll"));
+    scrollResponsavel->setWidgetResizable(true);
+    scrollResponsavel->setFrameShape(QFrame::NoFrame);
+    scrollResponsavel->setWidget(responsavel_);
+    paginasAbas_->addWidget(scrollResponsavel);
     preencherWidgets();
     // Attached after the fields are filled, so loading never starts a check.
     connect(basicos_->cnpj(), &QLineEdit::textChanged, this, &ClientFormPage::onCnpjChanged);
@@ -443,11 +454,84 @@ void ClientFormPage::atualizarBotoesSalvar() {
     salvarTopoBusy_->setVisible(salvando_);
     if (salvarFim_)
         salvarFim_->setEnabled(habilitado);
+    if (responsavel_)
+        responsavel_->setSalvando(salvando_, habilitado);
+}
+
+bool ClientFormPage::validarFormulario() {
+    return basicos_->validar();
+}
+
+// The page's state with the texts as they stand in the fields.
+ClienteFormDados ClientFormPage::dadosDoFormulario() const {
+    ClienteFormDados dados = dados_;
+    dados.razaoSocial = basicos_->razaoSocial()->text();
+    dados.nomeFantasia = basicos_->nomeFantasia()->text();
+    dados.cnpj = basicos_->cnpj()->text();
+    dados.cpf = basicos_->cpf()->text();
+    dados.rg = basicos_->rg()->text();
+    dados.inscricaoEstadual = basicos_->inscricaoEstadual()->text();
+    dados.observacoes = notas_->toPlainText();
+    dados.responsavel = responsavel_->dados();
+    dados.cidadeResponsavel = responsavel_->cidade();
+    return dados;
 }
 
 void ClientFormPage::salvar() {
-    if (basicos_)
-        basicos_->validar();
+    if (!basicos_ || salvando_)
+        return;
+    if (!validarFormulario()) {
+        MessageBar::warning(this, tr("Por favor, preencha todos os campos obrigatórios"));
+        return;
+    }
+    if (documentoDuplicadoLocalBloqueiaSalvar()) {
+        MessageBar::error(
+            this, tr("Não é possível salvar: já existe cliente com este CPF ou CNPJ neste aparelho."));
+        return;
+    }
+    // Once more against the database: a number typed within the pause was never checked.
+    try {
+        const QString cpf = basicos_->cpf()->text();
+        const QString cnpj = basicos_->cnpj()->text();
+        std::optional<Cliente> duplicado;
+        QString documento;
+        if (contarDigitos(cpf) == kCpfDigitos) {
+            duplicado = database_.getClienteByCpf(cpf.trimmed(), idCliente());
+            documento = QStringLiteral("CPF");
+        }
+        if (!duplicado && contarDigitos(cnpj) == kCnpjDigitos) {
+            duplicado = database_.getClienteByCnpj(cnpj.trimmed(), idCliente());
+            documento = QStringLiteral("CNPJ");
+        }
+        if (duplicado) {
+            MessageBar::error(this, tr("Não é possível salvar: já existe cadastro com este %1 (%2).")
+                                        .arg(documento, duplicado->razaoSocial));
+            return;
+        }
+    } catch (const std::exception &e) {
+        MessageBar::error(this, tr("Erro ao salvar cliente: ") + QString::fromUtf8(e.what()));
+        return;
+    }
+
+    salvando_ = true;
+    atualizarBotoesSalvar();
+    enderecos_->atualizarTodosEnderecos();
+    try {
+        // One transaction: a failure leaves the tables and this page's state as they were, so the
+        // next save writes the client once.
+        const ClienteFormSalvamento::Resultado resultado = ClienteFormSalvamento::salvar(
+            database_, dadosDoFormulario(), cliente_, dependencias_.loja, Clock::system());
+        dados_.telefones = resultado.telefones;
+        dados_.emails = resultado.emails;
+        salvando_ = false;
+        atualizarBotoesSalvar();
+        MessageBar::success(this, tr("Cliente salvo com sucesso!"));
+        emit fechar();
+    } catch (const std::exception &e) {
+        salvando_ = false;
+        atualizarBotoesSalvar();
+        MessageBar::error(this, tr("Erro ao salvar cliente: ") + QString::fromUtf8(e.what()));
+    }
 }
 
 // ---- Company registry

@@ -30,6 +30,7 @@ class QTextDocument;
 class QTimer;
 class QToolButton;
 class QVBoxLayout;
+class ResponsavelClienteWidget;
 class TelefonesClienteWidget;
 class UrlOpener;
 
@@ -71,6 +72,8 @@ public:
     void abrirNoGoogleMaps(double latitude, double longitude);
 
 signals:
+    // The page is done (saved, or left with the back action); the opener closes it.
+    void fechar();
     void carregamentoConcluido();
     void buscaCnpjConcluida();
     void duplicadoVerificado();
@@ -92,6 +95,8 @@ private:
     void atualizarAvisos();
     void atualizarBotoesSalvar();
     void salvar();
+    bool validarFormulario();
+    ClienteFormDados dadosDoFormulario() const;
     std::optional<qint64> idCliente() const;
 
     std::optional<Cliente> cliente_;
@@ -126,6 +131,7 @@ private:
     ClienteObservacoesWidget *observacoes_ = nullptr;
     HorarioAtendimentoWidget *horario_ = nullptr;
     QWidget *pagamentos_ = nullptr;
+    ResponsavelClienteWidget *responsavel_ = nullptr;
     QPushButton *salvarFim_ = nullptr;
     QTimer *debounceCnpj_ = nullptr;
     QTimer *debounceCpf_ = nullptr;

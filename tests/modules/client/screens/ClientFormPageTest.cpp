@@ -72,6 +72,7 @@ protected:
             QSignalSpy carregou(page.get(), &ClientFormPage::carregamentoConcluido);
             EXPECT_TRUE(carregou.wait(2000));
         }
+        QApplication::processEvents(); // the sections' own loads
         return page.get();
     }
     template <typename T> T *in(const char *name) {
@@ -296,6 +297,78 @@ TEST_F(ClientFormPageTest, PositionCaptureAndMapLink) {
         EXPECT_TRUE(opener.opened.isEmpty()) << base;
         EXPECT_EQ(mensagens().last(), "Não foi possível abrir o Google Maps") << base;
     }
+}
+
+TEST_F(ClientFormPageTest, SavingANewClientAndEditingIt) {
+    DatabaseHelper::instance().insertTipoEndereco(
+        {.idTipoEnd = 1, .codFilial = 1, .codTipoEnd = 1, .descEndereco = "PADRÃO", .situacao = "A"});
+    abrir(std::nullopt);
+    QSignalSpy fechou(page.get(), &ClientFormPage::fechar);
+    in<QPushButton>("salvarButton")->click();
+    EXPECT_EQ(mensagens().last(), "Por favor, preencha todos os campos obrigatórios");
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM clientes").toInt(), 0);
+
+    in<QToolButton>("pessoaFisicaButton")->click();
+    digitar("razaoSocialEdit", "Ana Souza");
+    digitar("cpfEdit", "12345678901");
+    page->findChild<QWidget *>("telefonesClienteWidget")
+        ->findChild<QToolButton *>("adicionarButton")
+        ->click();
+    QLineEdit *numero =
+        page->findChild<QWidget *>("telefonesClienteWidget")->findChild<QLineEdit *>("telefoneEdit");
+    ASSERT_NE(numero, nullptr);
+    numero->setFocus();
+    QTest::keyClicks(numero, "11987654321");
+    EXPECT_EQ(numero->text(), "(11) 98765-4321");
+    QLineEdit *rua =
+        page->findChild<QWidget *>("enderecosClienteWidget")->findChild<QLineEdit *>("enderecoEdit");
+    ASSERT_NE(rua, nullptr);
+    rua->setText("Rua das Flores");
+    in<QToolButton>("salvarTopoButton")->click();
+    EXPECT_EQ(mensagens().last(), "Cliente salvo com sucesso!");
+    EXPECT_EQ(fechou.size(), 1);
+    ASSERT_EQ(db->scalar("SELECT count(*) FROM clientes").toInt(), 1);
+    const QVariantMap row = db->queryFirst("SELECT * FROM clientes").value();
+    EXPECT_EQ(row.value("telefone").toString(), "11987654321");
+    EXPECT_EQ(row.value("tipo_pessoa").toString(), "F");
+    EXPECT_EQ(row.value("novo_cliente").toInt(), 1);
+    EXPECT_EQ(db->scalar("SELECT endereco FROM enderecos_cliente WHERE padrao = 1").toString(),
+              "Rua das Flores");
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM telefones_cliente").toInt(), 1);
+
+    // Another client with the same CPF, typed faster than the check: the final check stops it.
+    abrir(std::nullopt);
+    in<QToolButton>("pessoaFisicaButton")->click();
+    digitar("razaoSocialEdit", "Outra");
+    digitar("cpfEdit", "12345678901");
+    in<QPushButton>("salvarButton")->click();
+    EXPECT_EQ(mensagens().last(), "Não é possível salvar: já existe cadastro com este CPF (Ana Souza).");
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM clientes").toInt(), 1);
+
+    // A failing write: the error, nothing written, the page open; then saved once.
+    db->execute(
+        "CREATE TRIGGER falha BEFORE INSERT ON telefones_cliente BEGIN SELECT RAISE(ABORT, 'disco'); END");
+    abrir(std::nullopt);
+    QSignalSpy fechou2(page.get(), &ClientFormPage::fechar);
+    digitar("razaoSocialEdit", "Empresa");
+    digitar("inscricaoEstadualEdit", "123");
+    page->findChild<QWidget *>("telefonesClienteWidget")
+        ->findChild<QToolButton *>("adicionarButton")
+        ->click();
+    QTest::keyClicks(
+        page->findChild<QWidget *>("telefonesClienteWidget")->findChild<QLineEdit *>("telefoneEdit"),
+        "1133334444");
+    in<QPushButton>("salvarButton")->click();
+    EXPECT_TRUE(mensagens().last().startsWith("Erro ao salvar cliente: "))
+        << mensagens().last().toStdString();
+    EXPECT_TRUE(mensagens().last().contains("disco"));
+    EXPECT_EQ(fechou2.size(), 0);
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM clientes").toInt(), 1);
+    EXPECT_TRUE(in<QPushButton>("salvarButton")->isEnabled());
+    db->execute("DROP TRIGGER falha");
+    in<QPushButton>("salvarButton")->click();
+    EXPECT_EQ(fechou2.size(), 1);
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM clientes").toInt(), 2);
 }
 
 TEST_F(ClientFormPageTest, RendersInLightAndDark) {
