@@ -5,6 +5,7 @@
 #include "database/DatabaseHelper.h"
 #include "modules/auth/screens/LoginPage.h"
 #include "modules/auth/services/RememberedPivraLoginService.h"
+#include "modules/sync/services/SyncServiceRunner.h"
 #include "platform/Clock.h"
 #include "providers/AppStateProvider.h"
 #include "providers/SyncRateLimitProvider.h"
@@ -14,8 +15,10 @@
 #include "services/SenhaBloqueioService.h"
 #include "services/UsuarioPermissaoService.h"
 #include "shared/theme/AppTheme.h"
+#include "widgets/DrevantReloginDialog.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QPointer>
 #include <QStackedWidget>
 
@@ -44,7 +47,12 @@ void MainWindow::registerRoutes() {
              [](qint64 idPessoa) {
                  return UsuarioPermissaoService::instance().listarFiliaisDisponiveis(idPessoa);
              },
-             [] { RememberedPivraLoginService().clear(); }});
+             [] { RememberedPivraLoginService().clear(); }, PreferenceStore::instance(),
+             [] { return std::make_unique<SyncServiceRunner>(); },
+             [](QWidget *context, const std::optional<QString> &login) {
+                 return showDrevantReloginDialog(context, login);
+             },
+             [](const QUrl &url) { return QDesktopServices::openUrl(url); }});
     });
     navigator_->registerRoute(QString::fromLatin1(kConfigRoute), [this] {
         auto *hub = new ConfigAcessoPage(

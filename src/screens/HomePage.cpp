@@ -3,20 +3,32 @@
 #include "app/MainWindow.h"
 #include "app/Navigator.h"
 #include "database/DatabaseHelper.h"
+#include "modules/sync/services/SyncRunner.h"
+#include "modules/sync/services/SyncService.h"
 #include "platform/Clock.h"
+#include "platform/PreferenceStore.h"
 #include "providers/AppStateProvider.h"
 #include "providers/SyncRateLimitProvider.h"
 #include "screens/PendingScreenPage.h"
+#include "services/AppUpdateRequiredException.h"
+#include "shared/errors/DrevantReauthRequiredException.h"
+#include "shared/errors/PlainError.h"
+#include "shared/errors/RateLimitException.h"
 #include "shared/theme/AppTheme.h"
 #include "shared/theme/ThemeMetrics.h"
 #include "utils/AppVersion.h"
 #include "utils/DataHoraRelativa.h"
+#include "utils/DateTimeCodec.h"
 #include "utils/DrevantHost.h"
+#include "widgets/BusyIndicator.h"
 #include "widgets/ConfirmDialog.h"
 #include "widgets/ElidedLabel.h"
 #include "widgets/MenuCard.h"
+#include "widgets/MessageBar.h"
+#include "widgets/MessageDialog.h"
 #include "widgets/PaintedIcons.h"
 #include "widgets/PlainLabel.h"
+#include "widgets/SyncProgressDialog.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -30,6 +42,7 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
@@ -100,8 +113,13 @@ QColor HomePage::badgeColor(int pedidosAEnviar) {
 
 HomePage::HomePage(HomeContext context, QWidget *parent)
     : QWidget(parent)
-    , context_(std::move(context)) {
+    , context_(std::move(context))
+    , syncRunner_(context_.criarSyncRunner ? context_.criarSyncRunner() : nullptr)
+    , progresso_(SyncProgressDialog::inicio()) {
     setObjectName(QStringLiteral("homePage"));
+    tickerCooldownManual_ = new QTimer(this);
+    tickerCooldownManual_->setInterval(1000);
+    connect(tickerCooldownManual_, &QTimer::timeout, this, &HomePage::tickCooldownManual);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -123,6 +141,7 @@ HomePage::HomePage(HomeContext context, QWidget *parent)
         carregarDados();
         carregarUltimaSincronizacao();
         context_.syncRateLimit.initialize();
+        carregarCooldownManualSyncPrefs();
     });
 }
 
@@ -155,6 +174,7 @@ QWidget *HomePage::buildTitleBar() {
         logo_->setIconSize(size);
         logo_->setFixedSize(size);
     }
+    connect(logo_, &QToolButton::clicked, this, &HomePage::tocarLogo);
 
     auto *title = new ElidedLabel(tr("Corvenne Tarnelo"), titleBar_);
     title->setObjectName(QStringLiteral("homeTitle"));
@@ -355,10 +375,36 @@ QWidget *HomePage::buildBottomBar() {
     row->addStretch();
     column->addLayout(row);
 
-    syncButton_ = new QPushButton(tr("Sincronizar"), bottomBar_);
+    // The button's own text stays empty: its content is a row of the icon (or a spinner) and two
+    // lines of text.
+    syncButton_ = new QPushButton(bottomBar_);
     syncButton_->setObjectName(QStringLiteral("syncButton"));
-    syncButton_->setMinimumHeight(48);
-    syncButton_->setEnabled(false);
+    syncButton_->setMinimumHeight(52);
+    syncButton_->setCursor(Qt::PointingHandCursor);
+    syncSpinner_ = new BusyIndicator(syncButton_, 20);
+    syncIcon_ = new QLabel(syncButton_);
+    syncLabel_ = new QLabel(syncButton_);
+    syncLabel_->setObjectName(QStringLiteral("syncButtonLabel"));
+    syncLabel_->setTextFormat(Qt::PlainText);
+    syncSubLabel_ = new QLabel(syncButton_);
+    syncSubLabel_->setObjectName(QStringLiteral("syncButtonSubLabel"));
+    syncSubLabel_->setTextFormat(Qt::PlainText);
+    for (QWidget *w : {syncSpinner_, static_cast<QWidget *>(syncIcon_), static_cast<QWidget *>(syncLabel_),
+                       static_cast<QWidget *>(syncSubLabel_)})
+        w->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    texts->addWidget(syncLabel_, 0, Qt::AlignHCenter);
+    texts->addWidget(syncSubLabel_, 0, Qt::AlignHCenter);
+    auto *content = new QHBoxLayout(syncButton_);
+    content->setContentsMargins(kSpaceL, kSpaceS, kSpaceL, kSpaceS);
+    content->setSpacing(kSpaceS);
+    content->addStretch();
+    content->addWidget(syncSpinner_, 0, Qt::AlignVCenter);
+    content->addWidget(syncIcon_, 0, Qt::AlignVCenter);
+    content->addLayout(texts);
+    content->addStretch();
+    connect(syncButton_, &QPushButton::clicked, this, &HomePage::aoPressionarSync);
     column->addWidget(syncButton_);
     return bottomBar_;
 }
@@ -590,15 +636,7 @@ void HomePage::refreshColors() {
             .arg(kSmallTextPx);
     if (titleBar_->styleSheet() != titleStyle)
         titleBar_->setStyleSheet(titleStyle);
-    const QString bottomStyle =
-        bar.arg(bottomBar_->objectName(), c.primary.name()) +
-        QStringLiteral(" #syncButton { background: white; color: %1; border: none; border-radius: %2px; "
-                       "font-weight: 600; font-size: %3px; } #syncButton:disabled { background: rgba(255, "
-                       "255, 255, 170); color: %4; }")
-            .arg(c.primary.name())
-            .arg(kButtonRadius)
-            .arg(kCardTitleTextPx)
-            .arg(QColor(c.primary.red(), c.primary.green(), c.primary.blue(), 150).name(QColor::HexArgb));
+    const QString bottomStyle = bar.arg(bottomBar_->objectName(), c.primary.name());
     if (bottomBar_->styleSheet() != bottomStyle)
         bottomBar_->setStyleSheet(bottomStyle);
     const QString bannerStyle = QStringLiteral("#syncBanner { background: %1; border: 1px solid %2; "
@@ -609,8 +647,7 @@ void HomePage::refreshColors() {
                                     .arg(kCardRadius);
     if (banner_->styleSheet() != bannerStyle)
         banner_->setStyleSheet(bannerStyle);
-    syncButton_->setIcon(PaintedIcons::sync(c.primary));
-    syncButton_->setIconSize(QSize(kIconSize, kIconSize));
+    syncButton_->setProperty("estilo", QVariant());
     refresh();
 }
 
@@ -620,6 +657,7 @@ void HomePage::refresh() {
     refreshMenu();
     refreshBottomBar();
     refreshServerIndicator();
+    refreshSyncButton();
 }
 
 void HomePage::refreshStoreCard() {
@@ -696,4 +734,407 @@ void HomePage::refreshServerIndicator() {
     faint.setAlphaF(0.38f);
     serverIndicator_->setPixmap(producao ? iconPixmap(&PaintedIcons::cloudFilled, kNuvemProducao, kIconSize)
                                          : iconPixmap(&PaintedIcons::cloud, faint, kIconSize));
+}
+
+void HomePage::refreshSyncButton() {
+    const AppTheme::Colors &c = AppTheme::current().colors;
+    const bool aguardando = context_.syncRateLimit.isWaitingForRetry();
+    const bool bloqueado = manualSyncBloqueadoPorCooldown() && !aguardando;
+    syncButton_->setEnabled(!sincronizando_ && !bloqueado && syncRunner_);
+
+    const QColor fundo = aguardando ? c.secondary : QColor(Qt::white);
+    const QColor frente = aguardando ? QColor(Qt::white) : c.primary;
+    syncButton_->setProperty("fundo", fundo);
+    syncButton_->setProperty("frente", frente);
+    QColor fundoInativo = fundo;
+    fundoInativo.setAlphaF(0.75f);
+    const QString estilo =
+        QStringLiteral("#syncButton { background: %1; border: none; border-radius: %2px; } "
+                       "#syncButton:disabled { background: %3; } #syncButton QLabel { "
+                       "color: %4; background: transparent; } #syncButtonLabel { "
+                       "font-weight: 600; font-size: %5px; } #syncButtonSubLabel { "
+                       "font-size: %6px; }")
+            .arg(fundo.name())
+            .arg(kButtonRadius)
+            .arg(fundoInativo.name(QColor::HexArgb), frente.name())
+            .arg(kCardTitleTextPx)
+            .arg(kSmallTextPx);
+    if (syncButton_->styleSheet() != estilo)
+        syncButton_->setStyleSheet(estilo);
+
+    IconPainter icone = nullptr;
+    if (aguardando)
+        icone = &PaintedIcons::clock;
+    else if (bloqueado)
+        icone = &PaintedIcons::timer;
+    else
+        icone = drevantSyncButtonIcon(hostDrevant_) == DrevantSyncIcon::CloudSync ? &PaintedIcons::cloudSync
+                                                                                  : &PaintedIcons::sync;
+    syncSpinner_->setVisible(sincronizando_);
+    syncIcon_->setVisible(!sincronizando_);
+    syncIcon_->setPixmap(iconPixmap(icone, frente, kIconSize));
+    syncIcon_->setProperty("icone", sincronizando_                      ? QStringLiteral("spinner")
+                                    : aguardando                        ? QStringLiteral("clock")
+                                    : bloqueado                         ? QStringLiteral("timer")
+                                    : icone == &PaintedIcons::cloudSync ? QStringLiteral("cloudSync")
+                                                                        : QStringLiteral("sync"));
+
+    syncLabel_->setText(sincronizando_ ? tr("Sincronizando...")
+                        : aguardando   ? tr("Aguardando retry automático")
+                                       : tr("Sincronizar"));
+    QString segunda;
+    if (aguardando) {
+        const QString falta = context_.syncRateLimit.formattedTimeUntilRetry();
+        if (!falta.isEmpty())
+            segunda = tr("Nova tentativa em: ") + falta;
+    } else if (bloqueado) {
+        if (const std::optional<QString> contador = formatarContadorCooldown())
+            segunda = tr("Disponível em ") + *contador;
+    }
+    syncSubLabel_->setText(segunda);
+    syncSubLabel_->setVisible(!segunda.isEmpty());
+}
+
+// ---- Manual synchronisation
+
+bool HomePage::manualSyncEmCooldown() const {
+    return cooldownManualAte_ && context_.clock.now() < *cooldownManualAte_;
+}
+
+bool HomePage::manualSyncBloqueadoPorCooldown() const {
+    return manualSyncEmCooldown() && !cooldownLiberadoUmaVez_;
+}
+
+std::optional<QString> HomePage::formatarContadorCooldown() const {
+    if (!manualSyncEmCooldown())
+        return std::nullopt;
+    const qint64 restante = context_.clock.now().msecsTo(*cooldownManualAte_);
+    if (restante < 1000)
+        return std::nullopt;
+    const qint64 segundos = restante / 1000;
+    return QStringLiteral("%1:%2").arg(segundos / 60).arg(segundos % 60, 2, 10, QLatin1Char('0'));
+}
+
+bool HomePage::sincronizacaoExigeReloginDrevant(std::exception_ptr error) {
+    QString texto;
+    try {
+        std::rethrow_exception(error);
+    } catch (const DrevantReauthRequiredException &) {
+        return true;
+    } catch (const PlainError &e) {
+        texto = e.message();
+    } catch (const std::exception &e) {
+        texto = QString::fromUtf8(e.what());
+    } catch (...) {
+        return false;
+    }
+    return texto.contains(QStringLiteral("Token de autenticação não fornecido")) ||
+           texto.contains(QStringLiteral("Faça login na API do Drevant")) ||
+           (texto.contains(QStringLiteral("Faça login novamente")) &&
+            texto.contains(QStringLiteral("Drevant")));
+}
+
+void HomePage::aoPressionarSync() {
+    if (!ativa() || sincronizando_)
+        return;
+    const bool aguardando = context_.syncRateLimit.isWaitingForRetry();
+    // The user does not wait for the automatic retry: it is dropped and this run goes ahead,
+    // cooldown or not.
+    if (aguardando)
+        context_.syncRateLimit.cancelRetry();
+    sincronizar(false, aguardando);
+}
+
+void HomePage::sincronizar(bool aposReloginRemote, bool doEsperaRetry) {
+    if (!ativa() || sincronizando_)
+        return;
+    if (!aposReloginRemote) {
+        if (manualSyncEmCooldown() && !cooldownLiberadoUmaVez_ && !doEsperaRetry)
+            return;
+        cooldownLiberadoUmaVez_ = false; // the logo's override is used up
+    }
+    const bool aplicaCooldown = !aposReloginRemote;
+    sincronizando_ = true;
+    progresso_ = SyncProgressDialog::inicio();
+    auto *dialog = new SyncProgressDialog(this);
+    dialog->setProgress(progresso_);
+    progressoDialog_ = dialog;
+    dialog->open();
+    refreshSyncButton();
+
+    const AppStateProvider &app = context_.appState;
+    SyncRunArgs args;
+    if (app.vendedor()) {
+        if (app.vendedor()->idPessoa) {
+            args.idPessoa = app.vendedor()->idPessoa;
+        } else if (app.vendedor()->codigo) {
+            bool ok = false;
+            const qint64 codigo = app.vendedor()->codigo->trimmed().toLongLong(&ok);
+            if (ok)
+                args.idPessoa = codigo;
+        }
+    }
+    if (app.usuario())
+        args.nomeUsuario = app.usuario()->nome;
+    args.cancelarRetry = true;
+
+    QPointer<HomePage> self(this);
+    bool iniciada = false;
+    try {
+        iniciada = syncRunner_ && syncRunner_->iniciar(
+                                      args, this,
+                                      [self](const SyncProgress &progress) {
+                                          if (self)
+                                              self->aoProgresso(progress);
+                                      },
+                                      [self, aposReloginRemote, aplicaCooldown](const SyncOutcome &outcome) {
+                                          if (self)
+                                              self->aoTerminar(outcome, aposReloginRemote, aplicaCooldown);
+                                      });
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "⚠️ [HOME] Sincronização não iniciada:" << texto(e);
+    }
+    // A run already under way (the automatic retry) refuses this one: an ordinary failure.
+    if (!iniciada)
+        aoTerminar({std::nullopt, std::make_exception_ptr(PlainError(SyncService::mensagemEmAndamento()))},
+                   aposReloginRemote, aplicaCooldown);
+}
+
+void HomePage::aoProgresso(const SyncProgress &progress) {
+    // The automatic retry reports here too, with no dialog open: the values are only kept.
+    progresso_ = progress;
+    if (ativa() && progressoDialog_)
+        progressoDialog_->setProgress(progress);
+}
+
+void HomePage::fecharProgresso() {
+    // This run's own dialog, never "whatever is in front" (that may be another dialog).
+    if (SyncProgressDialog *dialog = progressoDialog_) {
+        progressoDialog_.clear();
+        dialog->accept();
+        dialog->deleteLater();
+    }
+}
+
+void HomePage::aoTerminar(const SyncOutcome &outcome, bool aposReloginRemote, bool aplicaCooldown) {
+    if (!ativa())
+        return;
+    QPointer<HomePage> self(this);
+    bool cooldown = aplicaCooldown;
+    try {
+        fecharProgresso();
+        if (outcome.error)
+            std::rethrow_exception(outcome.error);
+        context_.syncRateLimit.marcarSincronizacaoCompleta();
+        MessageBar::success(
+            this, outcome.result ? outcome.result->mensagem : SyncService::mensagemConcluida(), 3000);
+        const std::optional<qint64> lojaAntes = lojaSelecionada_ ? lojaSelecionada_->id : std::nullopt;
+        aposCargaReparaLoja(lojaAntes);
+        carregarDados();
+        carregarUltimaSincronizacao();
+        carregarPedidosAEnviar();
+    } catch (...) {
+        try {
+            if (tratarFalha(std::current_exception(), aposReloginRemote))
+                return; // the repeat after the re-login runs and ends on its own
+        } catch (const std::exception &e) {
+            qWarning().noquote() << "⚠️ [HOME] Falha ao mostrar o resultado da sincronização:"
+                                 << texto(e);
+        } catch (...) {
+            qWarning().noquote() << "⚠️ [HOME] Falha ao mostrar o resultado da sincronização.";
+        }
+    }
+    if (!self || !ativa())
+        return;
+    sincronizando_ = false;
+    if (cooldown)
+        aplicarCooldownAposSyncManual();
+    refreshSyncButton();
+}
+
+bool HomePage::tratarFalha(std::exception_ptr error, bool aposReloginRemote) {
+    SyncRateLimitProvider &rateLimit = context_.syncRateLimit;
+    QString mensagem;
+    try {
+        std::rethrow_exception(error);
+    } catch (const AppUpdateRequiredException &e) {
+        rateLimit.marcarSincronizacaoParcial();
+        mostrarDialogoAtualizacao(e.message(), e.downloadUrl());
+        return false;
+    } catch (const RateLimitException &) {
+        mensagem = QStringLiteral("429");
+    } catch (const DrevantReauthRequiredException &e) {
+        mensagem = e.message();
+    } catch (const PlainError &e) {
+        mensagem = e.message();
+    } catch (const std::exception &e) {
+        mensagem = QString::fromUtf8(e.what());
+    } catch (...) {
+        mensagem = tr("erro desconhecido");
+    }
+
+    if (mensagem.contains(QStringLiteral("Muitas requisições")) ||
+        mensagem.contains(QStringLiteral("RATE_LIMIT")) || mensagem.contains(QStringLiteral("429"))) {
+        rateLimit.setWaitingForRetry();
+        rateLimit.marcarSincronizacaoParcial();
+        MessageBar::show(this, tr("Muitas requisições. Aguarde o retry automático em 15 minutos."),
+                         AppTheme::current().colors.secondary, 5000);
+        return false;
+    }
+    if (sincronizacaoExigeReloginDrevant(error)) {
+        rateLimit.marcarSincronizacaoParcial();
+        if (aposReloginRemote) {
+            MessageBar::error(
+                this,
+                tr("Ainda não foi possível sincronizar. Verifique usuário, senha e conexão e tente de novo."),
+                5000);
+            return false;
+        }
+        const std::optional<Usuario> usuario = context_.appState.usuario();
+        QPointer<HomePage> self(this);
+        const bool conectado =
+            context_.reloginDrevant &&
+            context_.reloginDrevant(this, usuario ? std::optional(usuario->usuario) : std::nullopt);
+        if (!self || !ativa())
+            return true; // gone meanwhile: nothing more to show or to change
+        if (conectado) {
+            sincronizando_ = false;
+            sincronizar(true);
+            return true;
+        }
+        MessageBar::error(
+            this, tr("Para sincronizar, é necessário conectar ao servidor com usuário e senha."), 5000);
+        return false;
+    }
+    rateLimit.marcarSincronizacaoParcial();
+    MessageBar::error(this, tr("Erro na sincronização: ") + mensagem);
+    return false;
+}
+
+void HomePage::aposCargaReparaLoja(std::optional<qint64> lojaAntes) {
+    if (!lojaAntes)
+        return;
+    // Once, after the reload this run started: a store the reload lost while the state still
+    // holds it is chosen again.
+    auto conexao = std::make_shared<QMetaObject::Connection>();
+    *conexao = connect(this, &HomePage::dadosCarregados, this, [this, conexao, lojaAntes] {
+        disconnect(*conexao);
+        try {
+            const std::optional<Loja> noEstado = context_.appState.loja();
+            if (lojaSelecionada_ || !noEstado || noEstado->id != lojaAntes)
+                return;
+            for (const Loja &loja : context_.database.getAllLojas())
+                if (loja.id == lojaAntes) {
+                    lojaSelecionada_ = loja;
+                    context_.appState.setLoja(loja);
+                    refresh();
+                    break;
+                }
+        } catch (const std::exception &e) {
+            qWarning().noquote() << "⚠️ [HOME] Loja não restaurada após a sincronização:" << texto(e);
+        }
+    });
+}
+
+void HomePage::mostrarDialogoAtualizacao(const QString &mensagem, const QString &downloadUrl) {
+    MessageDialog dialog(tr("Atualização necessária para sincronizar"), mensagem, this);
+    dialog.setObjectName(QStringLiteral("atualizacaoDialog"));
+    dialog.addButton(tr("Fechar"), false, MessageDialog::ButtonStyle::Text, QStringLiteral("fecharButton"));
+    dialog.addButton(tr("Baixar atualização"), true, MessageDialog::ButtonStyle::Filled,
+                     QStringLiteral("baixarButton"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // Only a web address goes to the browser: a server must not make us open files or programs.
+    const QUrl url(downloadUrl.trimmed(), QUrl::StrictMode);
+    const QString esquema = url.scheme().toLower();
+    if (url.isValid() && (esquema == QLatin1String("http") || esquema == QLatin1String("https")) &&
+        !url.host().isEmpty() && context_.abrirUrl)
+        context_.abrirUrl(url);
+}
+
+void HomePage::aplicarCooldownAposSyncManual() {
+    const QDateTime ate = context_.clock.now().addSecs(kCooldownSecs);
+    cooldownManualAte_ = ate;
+    refreshSyncButton();
+    persistirCooldownManualSync(ate);
+    agendarTickerCooldownManual();
+}
+
+void HomePage::agendarTickerCooldownManual() {
+    tickerCooldownManual_->stop();
+    if (!cooldownManualAte_)
+        return;
+    if (context_.clock.now() < *cooldownManualAte_) {
+        tickerCooldownManual_->start();
+        return;
+    }
+    cooldownManualAte_.reset();
+    if (ativa())
+        refreshSyncButton();
+    persistirCooldownManualSync(std::nullopt);
+}
+
+void HomePage::tickCooldownManual() {
+    if (!ativa())
+        return;
+    if (cooldownManualAte_ && context_.clock.now() < *cooldownManualAte_) {
+        refreshSyncButton(); // the counter moves on
+        return;
+    }
+    tickerCooldownManual_->stop();
+    cooldownManualAte_.reset();
+    refreshSyncButton();
+    persistirCooldownManualSync(std::nullopt);
+}
+
+void HomePage::persistirCooldownManualSync(const std::optional<QDateTime> &ate) {
+    // A preference failure leaves the cooldown in memory only.
+    try {
+        if (ate)
+            context_.preferences.setString(QString::fromLatin1(kCooldownKey),
+                                           DateTimeCodec::toIso(ate->toLocalTime()));
+        else
+            context_.preferences.remove(QString::fromLatin1(kCooldownKey));
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "⚠️ [HOME] Fim do intervalo de sincronização não gravado:" << texto(e);
+    }
+}
+
+void HomePage::carregarCooldownManualSyncPrefs() {
+    if (!ativa())
+        return;
+    try {
+        const QString chave = QString::fromLatin1(kCooldownKey);
+        const std::optional<QString> texto = context_.preferences.getString(chave);
+        if (!texto)
+            return;
+        const std::optional<QDateTime> ate = DateTimeCodec::fromIso(*texto);
+        const QDateTime agora = context_.clock.now();
+        if (!ate || !ate->isValid() || *ate <= agora) {
+            context_.preferences.remove(chave);
+            return;
+        }
+        // An end further ahead than one cooldown means the clock was set back: never block longer.
+        const QDateTime limite = agora.addSecs(kCooldownSecs);
+        cooldownManualAte_ = *ate > limite ? limite : *ate;
+        refreshSyncButton();
+        agendarTickerCooldownManual();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "⚠️ [HOME] Intervalo de sincronização não lido:" << texto(e);
+    }
+}
+
+void HomePage::tocarLogo() {
+    if (!ativa())
+        return;
+    const QDateTime agora = context_.clock.now();
+    if (!ultimoToqueLogo_ || ultimoToqueLogo_->msecsTo(agora) > kIntervaloToquesMs)
+        toquesLogo_ = 0;
+    ultimoToqueLogo_ = agora;
+    if (++toquesLogo_ >= kToquesLiberacao) {
+        toquesLogo_ = 0;
+        ultimoToqueLogo_.reset();
+        cooldownLiberadoUmaVez_ = true;
+        refreshSyncButton();
+    }
 }

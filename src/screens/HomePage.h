@@ -1,15 +1,20 @@
 #pragma once
 
 #include "models/Loja.h"
+#include "modules/sync/models/SyncRun.h"
 #include "services/LojasPermitidas.h"
+#include "widgets/SyncProgressDialog.h"
 #include "widgets/ThemedIcon.h"
 
 #include <QColor>
 #include <QDateTime>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
+#include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppStateProvider;
@@ -18,13 +23,18 @@ class DatabaseHelper;
 class ElidedLabel;
 class MenuCard;
 class Navigator;
+class PreferenceStore;
 class QComboBox;
 class QFrame;
 class QGridLayout;
 class QLabel;
 class QPushButton;
+class QTimer;
 class QToolButton;
+class QUrl;
+
 class SyncRateLimitProvider;
+class SyncRunner;
 
 // What the home screen works with. The application passes the process-wide objects; tests pass
 // their own database, clock and a scripted grant source.
@@ -38,6 +48,13 @@ struct HomeContext {
     LojasPermitidas::ConsultaFiliais consultaFiliais;
     // Forgets the remembered login, so the next start shows the login form.
     std::function<void()> esquecerLoginLembrado;
+    PreferenceStore &preferences;
+    // The synchronisation runs of one home screen; none: the button never starts one.
+    std::function<std::unique_ptr<SyncRunner>()> criarSyncRunner;
+    // Asks the ERP password of `login` again; true once logged in.
+    std::function<bool(QWidget *context, const std::optional<QString> &login)> reloginDrevant;
+    // Opens an address in the browser.
+    std::function<bool(const QUrl &url)> abrirUrl;
 };
 
 // The hub the login leads to ("/home"): the store to work in (limited to the branches the ERP
@@ -49,6 +66,10 @@ class HomePage : public QWidget {
 public:
     static constexpr const char *kLogoResource = ":/assets/images/Corvenne_semfundo.png";
     static constexpr int kLogoHeight = 32;
+    static constexpr const char *kCooldownKey = "home_manual_sync_cooldown_until_iso";
+    static constexpr int kCooldownSecs = 300;
+    static constexpr int kToquesLiberacao = 3;
+    static constexpr int kIntervaloToquesMs = 1800;
 
     struct MenuEntry {
         const char *id; // object name of its card: "menu_" + id
@@ -81,6 +102,26 @@ public:
     int pedidosAEnviar() const { return pedidosAEnviar_; }
     const std::optional<QString> &hostDrevant() const { return hostDrevant_; }
 
+    // ---- Manual synchronisation
+    // One run: refused while one runs or, unless armed by the logo or started from the wait for
+    // the automatic retry, during the cooldown. Every run that starts ends with a cooldown,
+    // except one that went through an accepted re-login (neither it nor its repeat).
+    void sincronizar(bool aposReloginRemote = false, bool doEsperaRetry = false);
+    bool sincronizando() const { return sincronizando_; }
+    bool manualSyncEmCooldown() const;
+    bool manualSyncBloqueadoPorCooldown() const;
+    const std::optional<QDateTime> &cooldownManualAte() const { return cooldownManualAte_; }
+    // "4:59"; none without a cooldown or under one second left.
+    std::optional<QString> formatarContadorCooldown() const;
+    // The run ended because the ERP wants the user's password again.
+    static bool sincronizacaoExigeReloginDrevant(std::exception_ptr error);
+    // The cooldown ticker's second (the timer calls it; tests call it with their clock).
+    void tickCooldownManual();
+    // Resumes a cooldown stored by an earlier run, even of an earlier start.
+    void carregarCooldownManualSyncPrefs();
+    SyncProgressDialog *progressoDialog() const { return progressoDialog_; }
+    const SyncProgress &progresso() const { return progresso_; }
+
 signals:
     void dadosCarregados();
 
@@ -105,6 +146,19 @@ private:
     void abrir(const MenuEntry &entry);
     void abrirConfiguracoes();
     void sair();
+
+    void aoPressionarSync();
+    void aoProgresso(const SyncProgress &progress);
+    void aoTerminar(const SyncOutcome &outcome, bool aposReloginRemote, bool aplicaCooldown);
+    // True when a repeat after an accepted re-login took over.
+    bool tratarFalha(std::exception_ptr error, bool aposReloginRemote);
+    void aposCargaReparaLoja(std::optional<qint64> lojaAntes);
+    void fecharProgresso();
+    void mostrarDialogoAtualizacao(const QString &mensagem, const QString &downloadUrl);
+    void aplicarCooldownAposSyncManual();
+    void agendarTickerCooldownManual();
+    void persistirCooldownManualSync(const std::optional<QDateTime> &ate);
+    void tocarLogo();
     // Still the screen the user works on (not left by logout or deleted).
     bool ativa() const;
 
@@ -114,6 +168,7 @@ private:
     void refreshMenu();
     void refreshBottomBar();
     void refreshServerIndicator();
+    void refreshSyncButton();
 
     HomeContext context_;
 
@@ -125,6 +180,16 @@ private:
     std::optional<QString> hostDrevant_;
     int geracaoCarga_ = 0; // only the latest load applies its result
     bool encerrada_ = false;
+
+    std::unique_ptr<SyncRunner> syncRunner_;
+    bool sincronizando_ = false;
+    std::optional<QDateTime> cooldownManualAte_;
+    bool cooldownLiberadoUmaVez_ = false;
+    int toquesLogo_ = 0;
+    std::optional<QDateTime> ultimoToqueLogo_;
+    QTimer *tickerCooldownManual_ = nullptr;
+    SyncProgress progresso_;
+    QPointer<SyncProgressDialog> progressoDialog_;
 
     QFrame *titleBar_ = nullptr;
     QToolButton *logo_ = nullptr;
@@ -145,4 +210,8 @@ private:
     QLabel *ultimaSincronizacaoIcon_ = nullptr;
     QLabel *ultimaSincronizacaoLabel_ = nullptr;
     QPushButton *syncButton_ = nullptr;
+    QWidget *syncSpinner_ = nullptr;
+    QLabel *syncIcon_ = nullptr;
+    QLabel *syncLabel_ = nullptr;
+    QLabel *syncSubLabel_ = nullptr;
 };

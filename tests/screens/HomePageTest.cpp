@@ -11,6 +11,7 @@
 #include "platform/InMemoryPreferenceStore.h"
 #include "providers/AppStateProvider.h"
 #include "providers/SyncRateLimitProvider.h"
+#include "screens/HomePageFixture.h"
 #include "screens/PendingScreenPage.h"
 #include "support/ModalScript.h"
 #include "support/Screenshots.h"
@@ -35,92 +36,7 @@
 
 namespace {
 
-using Resposta = UsuarioPermissaoService::FiliaisDisponiveis;
-
-QJsonArray filiais(const char *json) {
-    return QJsonDocument::fromJson(json).array();
-}
-
-class HomePageTest : public testing::Test {
-protected:
-    void SetUp() override {
-        helper().resetLocalDatabase();
-        centro = helper().insertLoja({.nome = "Centro", .codigo = "007", .dataCriacao = agora()});
-        norte = helper().insertLoja({.nome = "Norte", .codigo = " 8 ", .dataCriacao = agora()});
-        sul = helper().insertLoja({.nome = "Sul", .codigo = "9", .dataCriacao = agora()});
-        vendedor = helper().insertVendedor({.idPessoa = 42, .nome = "Ana Souza", .dataCriacao = agora()});
-        cliente = helper().database()->insertRow(
-            "clientes", {{"razao_social", "Mercado Bom Preço"}, {"data_criacao", "2025-03-10T09:00:00.000"}});
-        navigator.registerRoute(MainWindow::kLoginRoute,
-                                [] { return new PlaceholderPage("Login", "/login"); });
-        navigator.registerRoute(MainWindow::kConfigRoute,
-                                [] { return new PendingScreenPage("Configurações"); });
-        stack.resize(480, 860);
-        stack.show();
-        // Something under the home screens the tests open, so that popping one deletes it.
-        navigator.push(new QWidget);
-    }
-    static DatabaseHelper &helper() { return DatabaseHelper::instance(); }
-    static QDateTime agora() { return QDateTime(QDate(2025, 3, 10), QTime(10, 0)); }
-
-    void login(std::optional<qint64> idPessoa = 42, bool staff = false) {
-        appState.setUsuarioLogado(
-            Usuario{
-                .nome = "Ana", .usuario = "ana", .idPessoa = idPessoa, .dataCriacao = agora(), .ativo = true},
-            staff);
-    }
-    // The home screen as the login leaves it: the first page, its loads done.
-    HomePage *abrirHome() {
-        auto *page = new HomePage({navigator, appState, syncRateLimit, helper(), clock,
-                                   [this](qint64 idPessoa) {
-                                       perguntados << idPessoa;
-                                       return consulta(idPessoa);
-                                   },
-                                   [this] { RememberedPivraLoginService(preferences, clock).clear(); }});
-        navigator.push(page);
-        esperarCarga(page);
-        return page;
-    }
-    static void esperarCarga(HomePage *page) {
-        QSignalSpy carregado(page, &HomePage::dadosCarregados);
-        ASSERT_TRUE(carregado.wait(5000));
-    }
-    static QComboBox *selector(HomePage *page) { return page->findChild<QComboBox *>("lojaSelector"); }
-    static QString rotulo(HomePage *page) { return page->findChild<ElidedLabel *>("lojaLabel")->fullText(); }
-    static MenuCard *card(HomePage *page, const char *id) {
-        return page->findChild<MenuCard *>(QString("menu_") + id);
-    }
-    static bool menuVisivel(HomePage *page) {
-        return page->findChild<QWidget *>("menuGrid")->isVisibleTo(page);
-    }
-    static QString semAcesso(HomePage *page) {
-        return page->findChild<QWidget *>("semAcessoCard")->isVisibleTo(page)
-                   ? page->findChild<QLabel *>("semAcessoText")->text()
-                   : QString();
-    }
-    qint64 pedido(qint64 idLoja, std::optional<qint64> idVendedor, const QString &status, bool sincronizado) {
-        return helper().database()->insertRow("pedidos", {{"id_loja", idLoja},
-                                                          {"id_vendedor", idVendedor.value_or(vendedor)},
-                                                          {"id_cliente", cliente},
-                                                          {"status", status},
-                                                          {"sincronizado", sincronizado ? 1 : 0},
-                                                          {"data_pedido", "2025-03-10T09:00:00.000"},
-                                                          {"data_criacao", "2025-03-10T09:00:00.000"}});
-    }
-
-    InMemoryPreferenceStore preferences;
-    ManualClock clock{agora()};
-    AppStateProvider appState{preferences, helper(), clock};
-    SyncRateLimitService rateLimitService{preferences, clock};
-    SyncRateLimitProvider syncRateLimit{rateLimitService, preferences};
-    QStackedWidget stack;
-    Navigator navigator{&stack, nullptr};
-    std::function<Resposta(qint64)> consulta = [](qint64) {
-        return Resposta{filiais(R"([{"codigo": 7}])"), false};
-    };
-    QList<qint64> perguntados;
-    qint64 centro = 0, norte = 0, sul = 0, vendedor = 0, cliente = 0;
-};
+using HomePageTest = HomePageFixture;
 
 TEST_F(HomePageTest, OffersTheGrantedStoresAndKeepsTheChoiceInTheApplicationState) {
     const struct {
@@ -374,7 +290,7 @@ TEST_F(HomePageTest, BannerAndLastSynchronisationLine) {
     auto *linha = page->findChild<QLabel *>("ultimaSincronizacaoLabel");
     EXPECT_EQ(linha->text(), "Nenhuma sincronização realizada");
     EXPECT_FALSE(page->findChild<QWidget *>("syncBanner")->isVisibleTo(page));
-    EXPECT_EQ(page->findChild<QPushButton *>("syncButton")->text(), "Sincronizar");
+    EXPECT_EQ(page->findChild<QLabel *>("syncButtonLabel")->text(), "Sincronizar");
 
     syncRateLimit.marcarSincronizacaoParcial();
     EXPECT_TRUE(page->findChild<QWidget *>("syncBanner")->isVisibleTo(page));
@@ -436,7 +352,8 @@ TEST_F(HomePageTest, LogoutAsksThenForgetsOnlyTheRememberedLogin) {
     // The next login builds a new home screen with that user's stores.
     consulta = [](qint64) { return Resposta{filiais(R"([{"codigo": 9}])"), false}; };
     appState.setUsuarioLogado(Usuario{.nome = "Caio", .usuario = "caio", .idPessoa = 77, .ativo = true});
-    HomePage *nova = new HomePage({navigator, appState, syncRateLimit, helper(), clock, consulta, {}});
+    HomePage *nova = new HomePage(
+        {navigator, appState, syncRateLimit, helper(), clock, consulta, {}, preferences, {}, {}, {}});
     navigator.push(nova);
     esperarCarga(nova);
     EXPECT_EQ(nova->lojaSelecionada()->nome, "Sul");

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "modules/sync/services/SyncRunner.h"
+
+#include <memory>
+
+class SyncService;
+
+// The application's runs: one SyncService of its own, on a worker.
+class SyncServiceRunner : public SyncRunner {
+public:
+    SyncServiceRunner();
+    explicit SyncServiceRunner(std::unique_ptr<SyncService> service);
+    // Waits for a run of its service under way on a worker.
+    ~SyncServiceRunner() override;
+
+    bool iniciar(const SyncRunArgs &args, QObject *receiver, SyncProgressHandler onProgress,
+                 SyncFinishedHandler onFinished) override;
+
+private:
+    std::unique_ptr<SyncService> service_;
+};

@@ -1,0 +1,498 @@
+#include "screens/HomePage.h"
+
+#include "database/modules/DatabaseSyncControl.h"
+#include "modules/sync/services/SyncService.h"
+#include "modules/sync/services/SyncServiceRunner.h"
+#include "screens/HomePageFixture.h"
+#include "services/AppUpdateRequiredException.h"
+#include "shared/errors/DrevantReauthRequiredException.h"
+#include "shared/errors/PlainError.h"
+#include "shared/errors/RateLimitException.h"
+#include "shared/theme/AppTheme.h"
+#include "support/ModalScript.h"
+#include "support/Screenshots.h"
+#include "support/erp/ErpClientRig.h"
+#include "utils/DateTimeCodec.h"
+#include "widgets/MessageBar.h"
+#include "widgets/MessageDialog.h"
+#include "widgets/SyncDirectionArrow.h"
+#include "widgets/SyncProgressDialog.h"
+
+#include <QTest>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+using Dir = SyncProgressDirection;
+
+class HomeSyncTest : public HomePageFixture {
+public:
+    void SetUp() override {
+        HomePageFixture::SetUp();
+        MessageBar::clearHistory();
+        ScriptedSyncRunner::recusar = false;
+        login();
+        page = abrirHome();
+    }
+    QPushButton *botao() const { return page->findChild<QPushButton *>("syncButton"); }
+    QString rotuloBotao() const { return page->findChild<QLabel *>("syncButtonLabel")->text(); }
+    QString segundaLinha() const {
+        auto *label = page->findChild<QLabel *>("syncButtonSubLabel");
+        return label->isVisibleTo(page) ? label->text() : QString();
+    }
+    QString iconeBotao() const {
+        for (QLabel *l : botao()->findChildren<QLabel *>())
+            if (l->property("icone").isValid())
+                return l->property("icone").toString();
+        return {};
+    }
+    std::optional<QString> chaveCooldown() const { return preferences.getString(HomePage::kCooldownKey); }
+    bool bannerVisivel() const { return page->findChild<QWidget *>("syncBanner")->isVisibleTo(page); }
+    MessageBar::Shown ultimaMensagem() const {
+        const QList<MessageBar::Shown> h = MessageBar::history();
+        return h.isEmpty() ? MessageBar::Shown{} : h.last();
+    }
+    static SyncOutcome sucesso() { return {SyncResult{true, "Sincronização concluída", {}}, nullptr}; }
+    template <typename E> static SyncOutcome falha(E error) {
+        return {std::nullopt, std::make_exception_ptr(error)};
+    }
+
+    HomePage *page = nullptr;
+};
+
+TEST_F(HomeSyncTest, ButtonStates) {
+    const QColor primary = AppTheme::current().colors.primary;
+    const QColor secondary = AppTheme::current().colors.secondary;
+    const struct {
+        const char *nome;
+        std::function<void(HomeSyncTest &)> preparar;
+        QString rotulo, segunda, icone;
+        bool habilitado;
+        QColor fundo, frente;
+    } cases[] = {
+        {"idle", [](HomeSyncTest &) {}, "Sincronizar", "", "sync", true, Qt::white, primary},
+        {"running", [](HomeSyncTest &t) { t.botao()->click(); }, "Sincronizando...", "", "spinner", false,
+         Qt::white, primary},
+        {"waiting for the automatic retry",
+         [](HomeSyncTest &t) {
+             t.rateLimitService.scheduleAutoRetry([] {});
+             t.syncRateLimit.initialize();
+         },
+         "Aguardando retry automático", "Nova tentativa em: 15m 0s", "clock", true, secondary, Qt::white},
+        {"blocked by the cooldown",
+         [](HomeSyncTest &t) {
+             t.botao()->click();
+             t.runs->last().finish(sucesso());
+             t.clock.advanceSecs(60);
+             t.page->tickCooldownManual();
+         },
+         "Sincronizar", "Disponível em 4:00", "timer", false, Qt::white, primary},
+        {"both: the wait wins",
+         [](HomeSyncTest &t) {
+             t.botao()->click();
+             t.rateLimitService.scheduleAutoRetry([] {}); // as the run plans it
+             t.runs->last().finish(falha(RateLimitException::standard(t.clock)));
+         },
+         "Aguardando retry automático", "Nova tentativa em: 15m 0s", "clock", true, secondary, Qt::white},
+        {"cooldown with the override armed",
+         [](HomeSyncTest &t) {
+             t.botao()->click();
+             t.runs->last().finish(sucesso());
+             for (int i = 0; i < 3; ++i)
+                 t.page->findChild<QToolButton *>("logoButton")->click();
+         },
+         "Sincronizar", "", "sync", true, Qt::white, primary},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.nome);
+        rateLimitService.cancelScheduledRetry();
+        syncRateLimit.cancelRetry();
+        preferences.remove(HomePage::kCooldownKey);
+        navigator.pop();
+        page = abrirHome();
+        c.preparar(*this);
+        EXPECT_EQ(rotuloBotao(), c.rotulo);
+        EXPECT_EQ(segundaLinha(), c.segunda);
+        EXPECT_EQ(iconeBotao(), c.icone);
+        EXPECT_EQ(botao()->isEnabled(), c.habilitado);
+        EXPECT_EQ(botao()->property("fundo").value<QColor>(), c.fundo);
+        EXPECT_EQ(botao()->property("frente").value<QColor>(), c.frente);
+        if (page->progressoDialog())
+            runs->last().finish(sucesso());
+    }
+    rateLimitService.cancelScheduledRetry();
+}
+
+TEST_F(HomeSyncTest, ASuccessfulRunReportsProgressThenReloadsAndStartsTheCooldown) {
+    syncRateLimit.marcarSincronizacaoParcial();
+    botao()->click();
+    ASSERT_EQ(runs->size(), 1);
+    EXPECT_EQ(runs->at(0).args.idPessoa, 42);
+    EXPECT_EQ(runs->at(0).args.nomeUsuario, "Ana");
+    EXPECT_TRUE(runs->at(0).args.cancelarRetry);
+    SyncProgressDialog *dialog = page->progressoDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->label(), "Iniciando...");
+    EXPECT_EQ(dialog->etapas(), "0 de 20 etapas");
+    botao()->click(); // running: a second press starts nothing
+    EXPECT_EQ(runs->size(), 1);
+
+    runs->at(0).report({"Sincronizando usuários", 1, 22, Dir::download});
+    EXPECT_EQ(dialog->label(), "Sincronizando usuários");
+    EXPECT_EQ(dialog->etapas(), "1 de 22 etapas");
+    QApplication::sendEvent(dialog, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    dialog->close();
+    EXPECT_TRUE(dialog->isVisible()) << "Esc and closing do nothing";
+
+    pedido(centro, vendedor, "finalizado", false);
+    helper().registrarSincronizacaoEm("clientes", clock.now().addSecs(-5));
+    QSignalSpy carregado(page, &HomePage::dadosCarregados);
+    runs->at(0).finish(sucesso());
+    EXPECT_EQ(page->progressoDialog(), nullptr);
+    EXPECT_FALSE(syncRateLimit.sincronizacaoParcialPendente());
+    EXPECT_FALSE(bannerVisivel());
+    EXPECT_EQ(ultimaMensagem().text, "Sincronização concluída");
+    EXPECT_EQ(ultimaMensagem().background, MessageBar::successColor());
+    EXPECT_EQ(ultimaMensagem().durationMs, 3000);
+    EXPECT_EQ(chaveCooldown(), DateTimeCodec::toIso(clock.now().addSecs(300)));
+    EXPECT_EQ(page->findChild<QLabel *>("ultimaSincronizacaoLabel")->text(),
+              "Última atualização: há alguns segundos");
+    EXPECT_EQ(card(page, "pedidos")->badgeText(), "1 a enviar");
+    ASSERT_TRUE(carregado.wait(5000));
+    EXPECT_EQ(page->lojaSelecionada()->nome, "Centro");
+    EXPECT_FALSE(page->sincronizando());
+    EXPECT_EQ(segundaLinha(), "Disponível em 5:00");
+}
+
+TEST_F(HomeSyncTest, EachFailureHasItsMessageBannerAndCooldown) {
+    const QColor secondary = AppTheme::current().colors.secondary;
+    const struct {
+        const char *nome;
+        std::exception_ptr erro;
+        QString texto;
+        QColor cor;
+        int duracao;
+        bool aguardaRetry;
+    } cases[] = {
+        {"rate limit", std::make_exception_ptr(RateLimitException::standard(clock)),
+         "Muitas requisições. Aguarde o retry automático em 15 minutos.", secondary, 5000, true},
+        {"429 in a server text", std::make_exception_ptr(PlainError("Erro na requisição: 429")),
+         "Muitas requisições. Aguarde o retry automático em 15 minutos.", secondary, 5000, true},
+        {"RATE_LIMIT code", std::make_exception_ptr(PlainError("RATE_LIMIT: espere")),
+         "Muitas requisições. Aguarde o retry automático em 15 minutos.", secondary, 5000, true},
+        {"a step failing", std::make_exception_ptr(PlainError("Falha ao baixar produtos")),
+         "Erro na sincronização: Falha ao baixar produtos", MessageBar::errorColor(), 4000, false},
+        {"anything else", std::make_exception_ptr(std::runtime_error("disco cheio")),
+         "Erro na sincronização: disco cheio", MessageBar::errorColor(), 4000, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.nome);
+        syncRateLimit.cancelRetry();
+        syncRateLimit.marcarSincronizacaoCompleta();
+        preferences.remove(HomePage::kCooldownKey);
+        navigator.pop();
+        page = abrirHome();
+        botao()->click();
+        runs->last().finish({std::nullopt, c.erro});
+        EXPECT_EQ(page->progressoDialog(), nullptr);
+        EXPECT_EQ(ultimaMensagem().text, c.texto);
+        EXPECT_EQ(ultimaMensagem().background, c.cor);
+        EXPECT_EQ(ultimaMensagem().durationMs, c.duracao);
+        EXPECT_TRUE(bannerVisivel());
+        EXPECT_EQ(syncRateLimit.isWaitingForRetry(), c.aguardaRetry);
+        EXPECT_TRUE(chaveCooldown());
+        EXPECT_FALSE(page->sincronizando());
+    }
+    syncRateLimit.cancelRetry();
+}
+
+TEST_F(HomeSyncTest, ReloginIsAskedOnceAndItsRepeatSetsNoCooldown) {
+    const auto reauth = [] { return falha(DrevantReauthRequiredException("Sessão expirada.")); };
+    // Accepted, and the repeat succeeds.
+    reloginAceito = true;
+    botao()->click();
+    runs->last().finish(reauth());
+    EXPECT_EQ(relogins, QStringList{"ana"});
+    ASSERT_EQ(runs->size(), 2) << "one repeat";
+    ASSERT_NE(page->progressoDialog(), nullptr) << "the repeat has its own dialog";
+    runs->last().finish(sucesso());
+    EXPECT_EQ(ultimaMensagem().text, "Sincronização concluída");
+    EXPECT_FALSE(chaveCooldown());
+    EXPECT_FALSE(page->cooldownManualAte());
+
+    // Accepted, and the repeat needs a re-login again: no second password dialog.
+    botao()->click();
+    runs->last().finish(falha(PlainError("Token de autenticação não fornecido")));
+    ASSERT_EQ(runs->size(), 4);
+    runs->last().finish(reauth());
+    EXPECT_EQ(relogins.size(), 2);
+    EXPECT_EQ(ultimaMensagem().text,
+              "Ainda não foi possível sincronizar. Verifique usuário, senha e conexão e tente de novo.");
+    EXPECT_EQ(ultimaMensagem().background, MessageBar::errorColor());
+    EXPECT_EQ(ultimaMensagem().durationMs, 5000);
+    EXPECT_FALSE(chaveCooldown());
+    EXPECT_TRUE(bannerVisivel());
+
+    // Refused.
+    reloginAceito = false;
+    botao()->click();
+    runs->last().finish(falha(PlainError("Faça login novamente no Drevant")));
+    EXPECT_EQ(runs->size(), 5);
+    EXPECT_EQ(ultimaMensagem().text,
+              "Para sincronizar, é necessário conectar ao servidor com usuário e senha.");
+    EXPECT_EQ(ultimaMensagem().durationMs, 5000);
+    EXPECT_TRUE(chaveCooldown());
+}
+
+TEST_F(HomeSyncTest, TheUpdateDialogOpensOnlyWebAddresses) {
+    const struct {
+        QString url;
+        bool baixar;
+        QStringList abertos;
+    } cases[] = {
+        {"https://downloads.example.com/app.msi", true, {"https://downloads.example.com/app.msi"}},
+        {"file:///C:/Windows/system32/calc.exe", true, {}},
+        {"", true, {}},
+        {"https://downloads.example.com/app.msi", false, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.url.toStdString());
+        abertos.clear();
+        syncRateLimit.marcarSincronizacaoCompleta();
+        preferences.remove(HomePage::kCooldownKey);
+        navigator.pop();
+        page = abrirHome();
+        botao()->click();
+        ModalScript dialogo;
+        dialogo.then([&c](QWidget *w) {
+            auto *d = qobject_cast<MessageDialog *>(w);
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->windowTitle(), "Atualização necessária para sincronizar");
+            EXPECT_EQ(d->text(), "Atualize o aplicativo para a versão 2.1.0.");
+            EXPECT_NE(d->findChild<QPushButton *>("fecharButton"), nullptr);
+            d->findChild<QPushButton *>(c.baixar ? "baixarButton" : "fecharButton")->click();
+        });
+        runs->last().finish(
+            falha(AppUpdateRequiredException("Atualize o aplicativo para a versão 2.1.0.", c.url)));
+        EXPECT_EQ(dialogo.answered(), 1);
+        EXPECT_EQ(abertos, c.abertos);
+        EXPECT_TRUE(bannerVisivel());
+        EXPECT_TRUE(chaveCooldown());
+    }
+}
+
+TEST_F(HomeSyncTest, CooldownCounterSurvivesARestartAndEnds) {
+    const struct {
+        qint64 restanteMs;
+        std::optional<QString> contador;
+    } contadores[] = {
+        {299900, "4:59"}, {61000, "1:01"}, {59500, "0:59"}, {999, std::nullopt}, {-1, std::nullopt}};
+    for (const auto &c : contadores) {
+        SCOPED_TRACE(c.restanteMs);
+        preferences.setString(HomePage::kCooldownKey,
+                              DateTimeCodec::toIso(clock.now().addMSecs(c.restanteMs)));
+        navigator.pop();
+        page = abrirHome();
+        EXPECT_EQ(page->formatarContadorCooldown(), c.contador);
+    }
+
+    // A run, then a restart two minutes later: the counter resumes near 3:00.
+    preferences.remove(HomePage::kCooldownKey);
+    navigator.pop();
+    page = abrirHome();
+    botao()->click();
+    runs->last().finish(falha(PlainError("x")));
+    clock.advanceSecs(120);
+    navigator.pop();
+    page = abrirHome();
+    EXPECT_EQ(segundaLinha(), "Disponível em 3:00");
+    EXPECT_FALSE(botao()->isEnabled());
+    botao()->click();
+    EXPECT_EQ(runs->size(), 1);
+    clock.advanceSecs(179);
+    page->tickCooldownManual();
+    EXPECT_EQ(segundaLinha(), "Disponível em 0:01");
+    clock.advanceSecs(1);
+    page->tickCooldownManual();
+    EXPECT_TRUE(botao()->isEnabled());
+    EXPECT_FALSE(chaveCooldown()) << "the key goes when the cooldown ends";
+
+    // Restarted six minutes after a run: the stale key is removed at once.
+    preferences.setString(HomePage::kCooldownKey, DateTimeCodec::toIso(clock.now().addSecs(-60)));
+    navigator.pop();
+    page = abrirHome();
+    EXPECT_TRUE(botao()->isEnabled());
+    EXPECT_FALSE(chaveCooldown());
+    // Unreadable: removed too.
+    preferences.setString(HomePage::kCooldownKey, "amanhã");
+    navigator.pop();
+    page = abrirHome();
+    EXPECT_FALSE(chaveCooldown());
+    // The clock was set back: never blocked for longer than one cooldown.
+    preferences.setString(HomePage::kCooldownKey, DateTimeCodec::toIso(clock.now().addSecs(3600)));
+    navigator.pop();
+    page = abrirHome();
+    EXPECT_EQ(segundaLinha(), "Disponível em 5:00");
+}
+
+TEST_F(HomeSyncTest, ThreeQuickLogoTapsLiftTheCooldownForOneRun) {
+    botao()->click();
+    runs->last().finish(sucesso());
+    ASSERT_FALSE(botao()->isEnabled());
+    const struct {
+        qint64 segundoToqueMs, terceiroToqueMs;
+        bool libera;
+    } cases[] = {{1000, 1700, true}, {1000, 1900, false}, {1800, 1800, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.terceiroToqueMs);
+        auto *logo = page->findChild<QToolButton *>("logoButton");
+        clock.advanceSecs(5);
+        logo->click();
+        clock.advanceMs(c.segundoToqueMs);
+        logo->click();
+        clock.advanceMs(c.terceiroToqueMs);
+        logo->click();
+        EXPECT_EQ(botao()->isEnabled(), c.libera);
+        if (!c.libera)
+            continue;
+        EXPECT_EQ(segundaLinha(), "");
+        const int antes = runs->size();
+        botao()->click();
+        ASSERT_EQ(runs->size(), antes + 1);
+        runs->last().finish(sucesso());
+        EXPECT_EQ(chaveCooldown(), DateTimeCodec::toIso(clock.now().addSecs(300))) << "a fresh cooldown";
+        EXPECT_FALSE(botao()->isEnabled()) << "the override is used up";
+    }
+}
+
+TEST_F(HomeSyncTest, APressWhileWaitingCancelsTheRetryAndARefusedRunIsAFailure) {
+    botao()->click();
+    runs->last().finish(falha(RateLimitException::standard(clock)));
+    ASSERT_TRUE(syncRateLimit.isWaitingForRetry());
+    ASSERT_TRUE(botao()->isEnabled()) << "cooldown or not";
+    botao()->click();
+    EXPECT_FALSE(syncRateLimit.isWaitingForRetry());
+    EXPECT_EQ(runs->size(), 2);
+    runs->last().finish(sucesso());
+
+    // The automatic rerun is under way elsewhere: this run is refused and shown as a failure.
+    ScriptedSyncRunner::recusar = true;
+    for (int i = 0; i < 3; ++i)
+        page->findChild<QToolButton *>("logoButton")->click();
+    botao()->click();
+    EXPECT_EQ(ultimaMensagem().text, "Erro na sincronização: Uma sincronização já está em andamento.");
+    EXPECT_EQ(page->progressoDialog(), nullptr);
+    EXPECT_FALSE(page->sincronizando());
+    ScriptedSyncRunner::recusar = false;
+}
+
+TEST_F(HomeSyncTest, APageGoneBeforeTheRunReportsHearsNothing) {
+    botao()->click();
+    const ScriptedSyncRunner::Run run = runs->last();
+    QPointer<SyncProgressDialog> dialog = page->progressoDialog();
+    navigator.pop(); // the window closes (or the user left) mid-run
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(run.receiver);
+    const int mensagens = MessageBar::history().size();
+    // Even handlers called regardless of the receiver touch nothing.
+    run.onProgress({"Baixando produtos", 5, 22, Dir::download});
+    run.onFinished(sucesso());
+    EXPECT_EQ(MessageBar::history().size(), mensagens);
+    EXPECT_FALSE(dialog);
+}
+
+TEST_F(HomeSyncTest, SyncDirectionArrowTravelsEasedAcrossAFifthOfItsSize) {
+    const struct {
+        qreal v;
+        Dir d;
+        qreal offset;
+    } cases[] = {{0, Dir::download, -10.4}, {1, Dir::download, 10.4}, {0.5, Dir::download, 0},
+                 {0, Dir::upload, 10.4},    {1, Dir::upload, -10.4},  {0.25, Dir::download, -7.71}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.v);
+        EXPECT_NEAR(SyncDirectionArrow::offsetAt(c.v, c.d, 52), c.offset, 0.15);
+    }
+    SyncDirectionArrow arrow(Dir::download);
+    EXPECT_EQ(arrow.size(), QSize(52, 52));
+    EXPECT_TRUE(arrow.animating());
+    arrow.setDirection(Dir::upload);
+    EXPECT_TRUE(arrow.animating()) << "a new direction keeps the animation";
+}
+
+TEST_F(HomeSyncTest, RealRunsAgainstTheFakeErpServer) {
+    ErpClientRig rig;
+    rig.signIn();
+    const struct {
+        const char *nome;
+        bool falhaNoMeio;
+    } cases[] = {{"complete", false}, {"a step fails halfway", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.nome);
+        helper().database()->execute("DELETE FROM sync_control");
+        syncRateLimit.marcarSincronizacaoCompleta();
+        preferences.remove(HomePage::kCooldownKey);
+        SyncOperations ops;
+        ops.sincronizarUsuarios = [](const SyncStepContext &ctx) {
+            ctx.db.registrarSincronizacaoEm("usuarios", ctx.clock.now());
+            return 1;
+        };
+        if (c.falhaNoMeio)
+            ops.sincronizarProdutos = [](const SyncStepContext &) -> int {
+                throw PlainError("Erro na requisição: 500");
+            };
+        fabricaRunner = [&rig, ops, this] {
+            return std::make_unique<SyncServiceRunner>(std::make_unique<SyncService>(SyncService::Services{
+                helper(), rig.api, rig.auth, rateLimitService, rig.clock, [] { return false; },
+                [] { return PivraManagedAppUpdateDecision{}; }, ops}));
+        };
+        navigator.pop();
+        page = abrirHome();
+        botao()->click();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !page->sincronizando(); }, 10000));
+        EXPECT_TRUE(helper().getUltimaSincronizacao("usuarios")) << "earlier steps' rows stay";
+        EXPECT_EQ(helper().getUltimaSincronizacao(SyncControlKeys::sincronizacaoCompleta).has_value(),
+                  !c.falhaNoMeio);
+        EXPECT_EQ(ultimaMensagem().text, c.falhaNoMeio ? "Erro na sincronização: Erro na requisição: 500"
+                                                       : "Sincronização concluída");
+        EXPECT_EQ(bannerVisivel(), c.falhaNoMeio);
+        EXPECT_EQ(page->progressoDialog(), nullptr);
+    }
+}
+
+TEST_F(HomeSyncTest, RendersInLightAndDark) {
+    botao()->click();
+    rateLimitService.scheduleAutoRetry([] {}); // as the run plans it
+    runs->last().finish(falha(RateLimitException::standard(clock)));
+    for (const Screenshots::Rendered &r : Screenshots::renderLightAndDark(
+             *page->findChild<QWidget *>("homeBottomBar"), "home-sync-aguardando"))
+        EXPECT_FALSE(r.image.isNull());
+    EXPECT_EQ(segundaLinha(), "Nova tentativa em: 15m 0s");
+    syncRateLimit.cancelRetry();
+
+    SyncProgressDialog progresso;
+    progresso.setProgress({"Enviando pedidos", 9, 22, Dir::upload});
+    progresso.show();
+    for (const Screenshots::Rendered &r : Screenshots::renderLightAndDark(progresso, "home-sync-progresso"))
+        EXPECT_FALSE(r.image.isNull());
+
+    page->findChild<QToolButton *>("logoButton")->click();
+    page->findChild<QToolButton *>("logoButton")->click();
+    page->findChild<QToolButton *>("logoButton")->click();
+    botao()->click();
+    ModalScript dialogo;
+    dialogo.then([](QWidget *w) {
+        for (const Screenshots::Rendered &r : Screenshots::renderLightAndDark(*w, "home-sync-atualizacao"))
+            EXPECT_FALSE(r.image.isNull());
+        w->findChild<QPushButton *>("fecharButton")->click();
+    });
+    runs->last().finish(falha(
+        AppUpdateRequiredException("Atualize o aplicativo para a versão 2.1.0 para continuar sincronizando.",
+                                   "https://example.com/app.msi")));
+    EXPECT_EQ(dialogo.answered(), 1);
+}
+
+} // namespace
