@@ -6,6 +6,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <functional>
+
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -66,6 +68,10 @@ public:
     void executeScript(const QString &sql);
 
     DbRows query(const QString &sql, const QVariantList &args = {});
+    // Streams the rows to `row`, the values in column order, without a map per row (large
+    // reads such as the whole catalogue). The connection stays locked until the last row.
+    void forEachRow(const QString &sql, const QVariantList &args,
+                    const std::function<void(const QVariantList &)> &row);
     DbRows queryNamed(const QString &sql, const QVariantMap &namedArgs);
     std::optional<DbRow> queryFirst(const QString &sql, const QVariantList &args = {});
     // First column of the first row, or a null QVariant when there is no row.

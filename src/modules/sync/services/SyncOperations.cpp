@@ -3,6 +3,9 @@
 #include "modules/sync/services/SyncCondicoesPagamentoApi.h"
 #include "modules/sync/services/SyncFormasPagamentoApi.h"
 #include "modules/sync/services/SyncLojasApi.h"
+#include "modules/sync/services/SyncProdutosApi.h"
+#include "modules/sync/services/SyncProdutosEmbalagensApi.h"
+#include "modules/sync/services/SyncProdutosFotosApi.h"
 #include "modules/sync/services/SyncTabelasPrecoApi.h"
 #include "modules/sync/services/SyncUsuariosApi.h"
 #include "modules/sync/services/SyncVendedoresApi.h"
@@ -15,6 +18,13 @@ SyncOperations SyncOperations::standard() {
         return SyncVendedoresApi::sincronizarVendedores(c.db, c.api, c.clock);
     };
     ops.sincronizarLojas = [](C c) { return SyncLojasApi::sincronizarLojas(c.db, c.api, c.clock); };
+    ops.sincronizarProdutos = [](C c) { return SyncProdutosApi::sincronizarProdutos(c.db, c.api, c.clock); };
+    ops.sincronizarProdutosFotos = [](C c) {
+        return SyncProdutosFotosApi::sincronizarProdutosFotos(c.db, c.api, c.clock);
+    };
+    ops.sincronizarProdutosEmbalagens = [](C c) {
+        return SyncProdutosEmbalagensApi::sincronizarProdutosEmbalagens(c.db, c.api, c.clock);
+    };
     ops.sincronizarFormasPagamento = [](C c) {
         return SyncFormasPagamentoApi::sincronizarFormasPagamento(c.db, c.api, c.clock);
     };
