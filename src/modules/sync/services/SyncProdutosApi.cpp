@@ -126,13 +126,12 @@ int SyncProdutosApi::sincronizarProdutos(DatabaseHelper &db, DrevantApiService &
     std::optional<QDateTime> maisRecente;
     int count = 0;
 
-    SyncPageLoopConfig config{.path = QStringLiteral("produtos"),
-                              .limit = 500,
-                              .listKeys = {L("produtos")},
-                              .unaccentedMark = true,
-                              .what = QStringLiteral("produtos")};
-    if (modo.since)
-        config.extraQuery.append({QStringLiteral("since"), *modo.since});
+    const SyncPageLoopConfig config{.path = QStringLiteral("produtos"),
+                                    .limit = 500,
+                                    .extraQuery = modo.query(),
+                                    .listKeys = {L("produtos")},
+                                    .unaccentedMark = true,
+                                    .what = QStringLiteral("produtos")};
 
     const SyncLoopEnd end =
         SyncPageLoop::run(api, clock, config, [&](const QJsonArray &list, const QJsonObject &) {

@@ -81,15 +81,14 @@ int SyncProdutosEmbalagensApi::sincronizarProdutosEmbalagens(DatabaseHelper &db,
     std::optional<QDateTime> maisRecente;
     int count = 0;
 
-    SyncPageLoopConfig config{.path = QStringLiteral("produtos/embalagens"),
-                              .limit = 1000,
-                              .listKeys = {L("embalagens")},
-                              .errors = SyncPageErrors::escapeOthers,
-                              .unaccentedMark = true,
-                              .totalPages = SyncTotalPages::totalPagesOnly,
-                              .what = QStringLiteral("embalagens")};
-    if (modo.since)
-        config.extraQuery.append({QStringLiteral("since"), *modo.since});
+    const SyncPageLoopConfig config{.path = QStringLiteral("produtos/embalagens"),
+                                    .limit = 1000,
+                                    .extraQuery = modo.query(),
+                                    .listKeys = {L("embalagens")},
+                                    .errors = SyncPageErrors::escapeOthers,
+                                    .unaccentedMark = true,
+                                    .totalPages = SyncTotalPages::totalPagesOnly,
+                                    .what = QStringLiteral("embalagens")};
 
     const SyncLoopEnd end =
         SyncPageLoop::run(api, clock, config, [&](const QJsonArray &list, const QJsonObject &) {
