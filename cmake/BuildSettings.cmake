@@ -29,8 +29,12 @@ endif()
 set(TARNELO_CEP_BASE_URL "https://viacep.com.br" CACHE STRING "Base address of the postal-code lookup service")
 set(TARNELO_CNPJ_BASE_URL "https://publica.cnpj.ws" CACHE STRING "Base address of the company-registry lookup service")
 
+# Base address (https scheme and host) of the web map service whose directions page a route visit
+# opens for the client's address.
+set(TARNELO_MAPS_BASE_URL "https://www.google.com" CACHE STRING "Base address of the web map service")
+
 foreach(setting TARNELO_CREDENTIAL_PASSPHRASE TARNELO_CREDENTIAL_IV_TEXT TARNELO_PIVRA_DEFAULT_BASE_URL
-        TARNELO_PIVRA_PUBLIC_HOST TARNELO_CEP_BASE_URL TARNELO_CNPJ_BASE_URL)
+        TARNELO_PIVRA_PUBLIC_HOST TARNELO_CEP_BASE_URL TARNELO_CNPJ_BASE_URL TARNELO_MAPS_BASE_URL)
   if("${${setting}}" MATCHES "[\"\\\\]|[^ -~]")
     message(FATAL_ERROR "${setting} must be printable ASCII without quotes or backslashes")
   endif()

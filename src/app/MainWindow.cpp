@@ -4,13 +4,16 @@
 #include "app/PlaceholderPage.h"
 #include "app/RouteObserver.h"
 #include "database/DatabaseHelper.h"
+#include "modules/auth/screens/LoginPage.h"
 #include "providers/AppStateProvider.h"
 #include "providers/SyncRateLimitProvider.h"
 #include "screens/ConfigAcessoPage.h"
+#include "screens/ConfigPostgresPage.h"
 #include "services/SenhaBloqueioService.h"
 #include "shared/theme/AppTheme.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QStackedWidget>
 
 MainWindow::MainWindow(QWidget *parent)
@@ -34,7 +37,7 @@ void MainWindow::registerRoutes() {
     const auto placeholder = [](const QString &title, const char *route) {
         return [title, route] { return new PlaceholderPage(title, QString::fromLatin1(route)); };
     };
-    navigator_->registerRoute(QString::fromLatin1(kLoginRoute), placeholder(tr("Login"), kLoginRoute));
+    navigator_->registerRoute(QString::fromLatin1(kLoginRoute), [this] { return newLoginPage(); });
     navigator_->registerRoute(QString::fromLatin1(kHomeRoute), placeholder(tr("Início"), kHomeRoute));
     navigator_->registerRoute(QString::fromLatin1(kConfigRoute), [this] {
         auto *hub = new ConfigAcessoPage(
@@ -42,6 +45,23 @@ void MainWindow::registerRoutes() {
         connect(hub, &ConfigAcessoPage::backRequested, navigator_, [this] { navigator_->pop(); });
         return hub;
     });
+}
+
+QWidget *MainWindow::newLoginPage() {
+    auto *login = new LoginPage(appState());
+    connect(login, &LoginPage::homeRequested, navigator_,
+            [this] { navigator_->replaceNamed(QString::fromLatin1(kHomeRoute)); });
+    // The login's gear opens the endpoint settings themselves, not the settings hub.
+    connect(login, &LoginPage::settingsRequested, navigator_, [this, login] {
+        auto *settings = new ConfigPostgresPage();
+        connect(settings, &ConfigPostgresPage::backRequested, navigator_, [this] { navigator_->pop(); });
+        const QPointer<LoginPage> guard(login);
+        navigator_->push(settings, [guard](const QVariant &) {
+            if (guard)
+                guard->reloadSettings();
+        });
+    });
+    return login;
 }
 
 AppStateProvider &MainWindow::appState() {

@@ -2,12 +2,12 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
 
 #include <functional>
-
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -39,6 +39,13 @@ template <typename T> QVariant nullable(const std::optional<T> &value) {
 
 using DbRows = QList<QVariantMap>;
 
+// A query's rows as positional values under one list of column names: lists of thousands of
+// rows read this way without building a map per row (RowModelAccess::list).
+struct DbTable {
+    QStringList columns;
+    QList<QVariantList> rows;
+};
+
 enum class ConflictAlgorithm { None, Ignore, Replace, Abort, Fail, Rollback };
 enum class TransactionMode { Deferred, Immediate, Exclusive };
 
@@ -68,12 +75,18 @@ public:
     void executeScript(const QString &sql);
 
     DbRows query(const QString &sql, const QVariantList &args = {});
-    // Streams the rows to `row`, the values in column order, without a map per row (large
-    // reads such as the whole catalogue). The connection stays locked until the last row.
-    void forEachRow(const QString &sql, const QVariantList &args,
-                    const std::function<void(const QVariantList &)> &row);
+    // Streams the rows to `row`, the values in column order, with neither a map per row nor
+    // the whole result held (large reads such as the whole catalogue). The connection stays
+    // locked until the last row; `row` must not run this same statement.
+    void forEachRowValues(const QString &sql, const QVariantList &args,
+                          const std::function<void(const QVariantList &)> &row);
     DbRows queryNamed(const QString &sql, const QVariantMap &namedArgs);
+    DbTable queryTable(const QString &sql, const QVariantList &args = {});
     std::optional<DbRow> queryFirst(const QString &sql, const QVariantList &args = {});
+    // Hands each row to fn as it is read, without holding the whole result; fn may run other
+    // statements on this connection meanwhile. The statement is not cached.
+    void forEachRow(const QString &sql, const QVariantList &args,
+                    const std::function<void(const DbRow &)> &fn);
     // First column of the first row, or a null QVariant when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &args = {});
 
@@ -139,6 +152,7 @@ private:
     void bindAll(sqlite3_stmt *stmt, const QVariantList &args);
     void bindNamed(sqlite3_stmt *stmt, const QVariantMap &args);
     DbRows stepAll(sqlite3_stmt *stmt, const QString &sql);
+    DbTable stepTable(sqlite3_stmt *stmt, const QString &sql);
     void stepDone(sqlite3_stmt *stmt, const QString &sql);
     [[noreturn]] void fail(const QString &context, int rc = 0) const;
     void ensureOpen() const;

@@ -86,6 +86,14 @@ qint64 DatabaseRotas::insertRotaExecucao(Database &db, const RotaExecucao &execu
     return *execucao.id;
 }
 
+RotaExecucao DatabaseRotas::inserirExecucaoDoDia(Database &db, qint64 idRota, const QDate &data,
+                                                 const QDateTime &agora) {
+    QVariantMap valores = RotaExecucao{.idRota = idRota, .dataUltimaAtualizacao = agora}.toMap();
+    valores.insert(QStringLiteral("data_execucao"), dia(data) + QStringLiteral("T00:00:00.000"));
+    const qint64 id = db.insertRow(RotaExecucao::schema().table(), valores);
+    return *Access::byId<RotaExecucao>(db, id);
+}
+
 int DatabaseRotas::updateRotaExecucao(Database &db, const RotaExecucao &execucao) {
     return Access::updateById(db, execucao);
 }

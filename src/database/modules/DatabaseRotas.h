@@ -56,6 +56,11 @@ public:
     // Without an id: inserts and answers the new id. With an id: rewrites that row and answers the
     // same id, whether or not a row was there to change.
     static qint64 insertRotaExecucao(Database &db, const RotaExecucao &execucao);
+    // Starts the run of a route on a day: data_execucao is the day at "T00:00:00.000", written from
+    // the calendar date itself (a local midnight that a daylight-saving change skips would give
+    // another text), position 0, open, changed at `agora`. Answers the run as stored.
+    static RotaExecucao inserirExecucaoDoDia(Database &db, qint64 idRota, const QDate &dia,
+                                             const QDateTime &agora);
     static int updateRotaExecucao(Database &db, const RotaExecucao &execucao);
     // Runs of every route and seller dated from the first day's "T00:00:00.000" to the last day's
     // "T23:59:59.000" (local text compared as text, so a run later within that last second is left

@@ -5,15 +5,16 @@
 SyncProdutoLookup SyncProdutoLookup::load(Database &db, Repeated rule) {
     SyncProdutoLookup lookup;
     const bool lastWins = rule == Repeated::lastWins;
-    db.forEachRow(QStringLiteral("SELECT id, codigo, id_produto_hadrel FROM produtos ORDER BY descricao"), {},
-                  [&](const QVariantList &row) {
-                      const qint64 id = row[0].toLongLong();
-                      const QString code = row[1].toString().trimmed();
-                      if (!code.isEmpty() && (lastWins || !lookup.byCode_.contains(code)))
-                          lookup.byCode_.insert(code, id);
-                      if (!row[2].isNull() && (lastWins || !lookup.byHadrel_.contains(row[2].toLongLong())))
-                          lookup.byHadrel_.insert(row[2].toLongLong(), id);
-                  });
+    db.forEachRowValues(
+        QStringLiteral("SELECT id, codigo, id_produto_hadrel FROM produtos ORDER BY descricao"), {},
+        [&](const QVariantList &row) {
+            const qint64 id = row[0].toLongLong();
+            const QString code = row[1].toString().trimmed();
+            if (!code.isEmpty() && (lastWins || !lookup.byCode_.contains(code)))
+                lookup.byCode_.insert(code, id);
+            if (!row[2].isNull() && (lastWins || !lookup.byHadrel_.contains(row[2].toLongLong())))
+                lookup.byHadrel_.insert(row[2].toLongLong(), id);
+        });
     return lookup;
 }
 

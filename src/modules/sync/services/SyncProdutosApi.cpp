@@ -44,7 +44,7 @@ std::optional<QString> trimmedCode(const std::optional<QString> &codigo) {
 } // namespace
 
 void SyncProdutosApi::Indice::load(Database &db) {
-    db.forEachRow(
+    db.forEachRowValues(
         QStringLiteral("SELECT id, descricao, codigo, codigo_barras, unidade, preco, fracao_qtde, "
                        "id_produto_hadrel, sincronizado FROM produtos ORDER BY descricao"),
         {}, [&](const QVariantList &row) {
@@ -236,7 +236,7 @@ std::optional<QDateTime> SyncProdutosApi::dateTimeValue(const QJsonObject &json)
 int SyncProdutosApi::removerProdutosNaoSincronizados(DatabaseHelper &db, const QSet<QString> &codigosVistos) {
     QList<std::pair<qint64, QString>> ausentes;
     try {
-        db.database()->forEachRow(
+        db.database()->forEachRowValues(
             QStringLiteral("SELECT id, codigo FROM produtos WHERE sincronizado = 1 ORDER BY descricao"), {},
             [&](const QVariantList &row) {
                 const QString codigo = row[1].toString().trimmed();
