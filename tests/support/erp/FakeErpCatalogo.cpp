@@ -2,6 +2,7 @@
 
 #include "utils/DateTimeCodec.h"
 
+#include <QJsonDocument>
 #include <QTimeZone>
 
 namespace fakeerp {
@@ -49,6 +50,50 @@ FakeErpPagedList &serveFotos(FakeErpServer &erp, const QJsonArray &rows) {
     return serve(erp, "produtos/fotos", "fotos", rows, 100);
 }
 
+FakeErpPagedList &servePrecosTabela(FakeErpServer &erp, const QJsonArray &rows) {
+    return serve(erp, "tabelas-preco/produtos", "produtos", rows, 1000);
+}
+
+FakeErpPagedList &serveEstoque(FakeErpServer &erp, const QJsonArray &rows, EstoqueModo modo) {
+    FakeErpPagedList &list = erp.servePagedList(QStringLiteral("produtos/estoque"), QStringLiteral("estoque"),
+                                                rows, FakeErpPagedList::Options{.defaultLimit = 1000});
+    if (modo == EstoqueModo::pagina)
+        return list;
+    erp.appRoute("GET", QStringLiteral("produtos/estoque")).handle([&list](const LoggedRequest &request) {
+        const std::optional<QString> after = request.queryValue(QStringLiteral("after_id"));
+        if (!after)
+            return list.answer(request);
+        // The batch after the id is a numbered page of the same list.
+        const QJsonArray all = list.rows();
+        const int limit =
+            request.queryValue(QStringLiteral("limit")).value_or(QStringLiteral("1000")).toInt();
+        int before = 0;
+        while (before < all.size() &&
+               all.at(before).toObject().value("id").toInteger() <= after->toLongLong())
+            ++before;
+        LoggedRequest paged = request;
+        paged.query = {{QStringLiteral("page"), QString::number(before / qMax(1, limit) + 1)},
+                       {QStringLiteral("limit"), QString::number(limit)}};
+        ScriptedReply reply = list.answer(paged);
+        const QJsonObject answer = QJsonDocument::fromJson(reply.body).object();
+        if (reply.status != 200 || answer.value("success") != QJsonValue(true) ||
+            !answer.value("data").isObject())
+            return reply;
+        QJsonObject data = answer.value("data").toObject();
+        const QJsonArray batch = data.value("estoque").toArray();
+        const bool hasMore = before + batch.size() < all.size();
+        data.insert("pagination",
+                    QJsonObject{{"cursorMode", true},
+                                {"hasMore", hasMore},
+                                {"nextAfterId", batch.isEmpty() ? QJsonValue(QJsonValue::Null)
+                                                                : batch.last().toObject().value("id")}});
+        ScriptedReply cursor = FakeErpServer::okReply(data);
+        cursor.delay = reply.delay;
+        return cursor;
+    });
+    return list;
+}
+
 QString changeTime(int i) {
     return DateTimeCodec::toIso(kInicio.addSecs(qint64(i) * 60));
 }
@@ -92,6 +137,28 @@ QJsonObject foto(int i) {
         {"foto", QString::fromLatin1(tinyPng(i % 200).toBase64())},
         {"padrao", true},
         {camel ? "updatedAt" : "updated_at", changeTime(i)},
+    };
+}
+
+QJsonObject precoTabela(int i, int products, int tables) {
+    const int produto = (i - 1) % products + 1;
+    const int tabela = qMin(tables, (i - 1) / products + 1);
+    const bool camel = i % 2 == 1;
+    return QJsonObject{
+        {camel ? "codTabela" : "cod_tabela", QStringLiteral("T%1").arg(tabela)},
+        {camel ? "codProduto" : "cod_produto", codigoProduto(produto)},
+        {"preco", 10 + i % 50},
+        {camel ? "updatedAt" : "updated_at", changeTime(i)},
+    };
+}
+
+QJsonObject estoque(int i, int products) {
+    const bool camel = i % 2 == 1;
+    return QJsonObject{
+        {"id", i},
+        {camel ? "codProduto" : "cod_produto", codigoProduto((i - 1) % products + 1)},
+        {camel ? "codFilial" : "cod_filial", 1 + (i - 1) / products},
+        {camel ? "saldoAtual" : "saldo_atual", double(i % 37) + 0.5},
     };
 }
 

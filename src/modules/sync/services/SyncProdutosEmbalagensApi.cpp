@@ -55,7 +55,13 @@ int SyncProdutosEmbalagensApi::sincronizarProdutosEmbalagens(DatabaseHelper &db,
     const SyncWatermarks::Modo modo = SyncWatermarks::decidir(db, kChaves, 12h, clock);
 
     QHash<QString, Embalagem> porChave;
-    connection->forEachRow(
+    QHash<qint64, QStringList> chavesPorProduto; // so a product's rows leave the index at once
+    const auto indexar = [&](const QString &chave, const Embalagem &embalagem) {
+        if (!porChave.contains(chave))
+            chavesPorProduto[embalagem.idProduto].append(chave);
+        porChave.insert(chave, embalagem);
+    };
+    connection->forEachRowValues(
         QStringLiteral(
             "SELECT id, id_produto, cod_barra, embalagem, preco_venda, preco_pacote, descricao_etiqueta, "
             "inativo FROM produto_embalagens ORDER BY id"),
@@ -74,7 +80,7 @@ int SyncProdutosEmbalagensApi::sincronizarProdutosEmbalagens(DatabaseHelper &db,
                                    .precoPacote = real(row[5]),
                                    .descricaoEtiqueta = text(row[6]),
                                    .inativo = row[7].isNull() ? 0 : int(row[7].toLongLong())};
-            porChave.insert(embalagemKey(stored), stored);
+            indexar(embalagemKey(stored), stored);
         });
 
     QSet<qint64> substituidos; // products whose packagings this full run already replaced
@@ -108,8 +114,8 @@ int SyncProdutosEmbalagensApi::sincronizarProdutosEmbalagens(DatabaseHelper &db,
                             continue;
                         substituidos.insert(*idProduto);
                         connection->remove(kDeleteDoProduto, {*idProduto});
-                        porChave.removeIf(
-                            [&](const auto &entry) { return entry.value().idProduto == *idProduto; });
+                        for (const QString &chave : chavesPorProduto.take(*idProduto))
+                            porChave.remove(chave);
                     }
                 }
                 for (const QJsonValue &item : list) {
@@ -131,7 +137,7 @@ int SyncProdutosEmbalagensApi::sincronizarProdutosEmbalagens(DatabaseHelper &db,
                             kInsert, {candidato.idProduto, nullable(candidato.codBarra), candidato.embalagem,
                                       nullable(candidato.precoVenda), nullable(candidato.precoPacote),
                                       nullable(candidato.descricaoEtiqueta), candidato.inativo});
-                        porChave.insert(chave, candidato);
+                        indexar(chave, candidato);
                         ++countDaPagina;
                         continue;
                     }
