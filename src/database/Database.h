@@ -75,6 +75,11 @@ public:
     void executeScript(const QString &sql);
 
     DbRows query(const QString &sql, const QVariantList &args = {});
+    // Streams the rows to `row`, the values in column order, with neither a map per row nor
+    // the whole result held (large reads such as the whole catalogue). The connection stays
+    // locked until the last row; `row` must not run this same statement.
+    void forEachRowValues(const QString &sql, const QVariantList &args,
+                          const std::function<void(const QVariantList &)> &row);
     DbRows queryNamed(const QString &sql, const QVariantMap &namedArgs);
     DbTable queryTable(const QString &sql, const QVariantList &args = {});
     std::optional<DbRow> queryFirst(const QString &sql, const QVariantList &args = {});

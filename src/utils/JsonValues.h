@@ -73,6 +73,8 @@ public:
     // camel-case key, then its snake-case twin). firstExisting: the first that exists in the
     // object, even with null. Undefined when none.
     static QJsonValue firstPresent(const QJsonObject &object, Keys keys);
+    // firstPresent, for fields that must hold a scalar: a list or an object throws JsonTypeError.
+    static QJsonValue firstPresentScalar(const QJsonObject &object, Keys keys);
     static QJsonValue firstExisting(const QJsonObject &object, Keys keys);
 
     // The usual field readers: the first present value decides.

@@ -165,6 +165,9 @@ ScriptedLoopbackServer::ScriptedLoopbackServer(Options options)
     } else {
         d_->server = std::make_unique<httplib::Server>();
     }
+    // Headers and body leave in separate writes: without this, each answer waits for the
+    // client's delayed acknowledgement (about 40 ms on loopback).
+    d_->server->set_tcp_nodelay(true);
     d_->fallback = [](const LoggedRequest &request) {
         return ScriptedReply::bytes(
             404, "no route for " + request.method.toUtf8() + ' ' + request.path.toUtf8(), "text/plain");

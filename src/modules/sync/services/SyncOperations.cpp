@@ -1,10 +1,18 @@
 #include "modules/sync/services/SyncOperations.h"
 
+#include "modules/sync/services/SyncCidadesApi.h"
 #include "modules/sync/services/SyncClientesApi.h"
 #include "modules/sync/services/SyncCondicoesPagamentoApi.h"
+#include "modules/sync/services/SyncEstoqueApi.h"
 #include "modules/sync/services/SyncFormasPagamentoApi.h"
 #include "modules/sync/services/SyncLojasApi.h"
+#include "modules/sync/services/SyncProdutosApi.h"
+#include "modules/sync/services/SyncProdutosEmbalagensApi.h"
+#include "modules/sync/services/SyncProdutosFotosApi.h"
+#include "modules/sync/services/SyncProdutosTabelasPrecoApi.h"
 #include "modules/sync/services/SyncTabelasPrecoApi.h"
+#include "modules/sync/services/SyncTiposEnderecoApi.h"
+#include "modules/sync/services/SyncTiposTelefoneApi.h"
 #include "modules/sync/services/SyncUsuariosApi.h"
 #include "modules/sync/services/SyncVendedoresApi.h"
 
@@ -17,6 +25,13 @@ SyncOperations SyncOperations::standard() {
     };
     ops.sincronizarLojas = [](C c) { return SyncLojasApi::sincronizarLojas(c.db, c.api, c.clock); };
     ops.sincronizarClientes = [](C c) { return SyncClientesApi::sincronizarClientes(c.db, c.api, c.clock); };
+    ops.sincronizarProdutos = [](C c) { return SyncProdutosApi::sincronizarProdutos(c.db, c.api, c.clock); };
+    ops.sincronizarProdutosFotos = [](C c) {
+        return SyncProdutosFotosApi::sincronizarProdutosFotos(c.db, c.api, c.clock);
+    };
+    ops.sincronizarProdutosEmbalagens = [](C c) {
+        return SyncProdutosEmbalagensApi::sincronizarProdutosEmbalagens(c.db, c.api, c.clock);
+    };
     ops.sincronizarFormasPagamento = [](C c) {
         return SyncFormasPagamentoApi::sincronizarFormasPagamento(c.db, c.api, c.clock);
     };
@@ -25,6 +40,17 @@ SyncOperations SyncOperations::standard() {
     };
     ops.sincronizarTabelasPreco = [](C c) {
         return SyncTabelasPrecoApi::sincronizarTabelasPreco(c.db, c.api, c.clock);
+    };
+    ops.sincronizarProdutosTabelasPreco = [](C c) {
+        return SyncProdutosTabelasPrecoApi::sincronizarProdutosTabelasPreco(c.db, c.api, c.clock);
+    };
+    ops.sincronizarEstoque = [](C c) { return SyncEstoqueApi::sincronizarEstoque(c.db, c.api, c.clock); };
+    ops.sincronizarCidades = [](C c) { return SyncCidadesApi::sincronizarCidades(c.db, c.api, c.clock); };
+    ops.sincronizarTiposEndereco = [](C c) {
+        return SyncTiposEnderecoApi::sincronizarTiposEndereco(c.db, c.api, c.clock);
+    };
+    ops.sincronizarTiposTelefone = [](C c) {
+        return SyncTiposTelefoneApi::sincronizarTiposTelefone(c.db, c.api, c.clock);
     };
     return ops;
 }

@@ -25,6 +25,12 @@ SyncWatermarks::Modo SyncWatermarks::decidir(DatabaseHelper &db, const Chaves &c
     return Modo{.delta = true, .since = sinceText(*since, overlap)};
 }
 
+UrlEncoding::QueryItems SyncWatermarks::Modo::query() const {
+    if (!since)
+        return {};
+    return {{QStringLiteral("since"), *since}};
+}
+
 QString SyncWatermarks::sinceText(const QDateTime &instant, std::chrono::seconds overlap) {
     return instant.toUTC().addSecs(-overlap.count()).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) +
            QLatin1Char('Z');

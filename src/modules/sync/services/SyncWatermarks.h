@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Clock.h"
+#include "platform/UrlEncoding.h"
 
 #include <QDateTime>
 #include <QString>
@@ -27,6 +28,9 @@ public:
     struct Modo {
         bool delta = false;
         std::optional<QString> since{};
+
+        // The download's query: "since" in a delta, nothing in a full download.
+        UrlEncoding::QueryItems query() const;
     };
 
     // True when both rows exist and fewer than 7 whole days (rounded down) have passed since the

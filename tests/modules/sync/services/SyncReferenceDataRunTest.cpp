@@ -3,10 +3,9 @@
 
 #include "database/DatabaseHelper.h"
 #include "modules/sync/services/SyncRateLimitService.h"
-#include "modules/sync/services/SyncService.h"
-#include "shared/errors/RateLimitException.h"
 #include "support/erp/ErpClientRig.h"
 #include "support/erp/FakeErpReferenceData.h"
+#include "support/sync/SyncRunOutcome.h"
 
 #include <gtest/gtest.h>
 
@@ -63,19 +62,7 @@ protected:
     }
 
     // What ended the run: empty when it completed.
-    QString run() {
-        SyncService service(SyncService::Services{DatabaseHelper::instance(), rig.api, rig.auth, rateLimit,
-                                                  rig.clock, [] { return false; },
-                                                  [] { return PivraManagedAppUpdateDecision{}; }, ops});
-        try {
-            service.sincronizar({}, {});
-            return {};
-        } catch (const RateLimitException &e) {
-            return e.mensagem();
-        } catch (const std::exception &e) {
-            return QString::fromUtf8(e.what());
-        }
-    }
+    QString run() { return syncRunOutcome(rig, rateLimit, ops); }
 
     int count(const QString &table) {
         return DatabaseHelper::instance().database()->scalar("SELECT COUNT(*) FROM " + table).toInt();

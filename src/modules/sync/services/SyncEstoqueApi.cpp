@@ -1,0 +1,185 @@
+#include "modules/sync/services/SyncEstoqueApi.h"
+
+#include "database/DatabaseHelper.h"
+#include "modules/sync/services/SyncPageLoop.h"
+#include "modules/sync/services/SyncProdutoLookup.h"
+#include "modules/sync/services/SyncWatermarks.h"
+#include "services/DrevantApiService.h"
+#include "shared/errors/RateLimitException.h"
+#include "utils/DateTimeCodec.h"
+#include "utils/JsonValues.h"
+
+#include <QDebug>
+#include <QHash>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using L = QLatin1StringView;
+
+const SyncWatermarks::Chaves kChaves{SyncControlKeys::estoqueApiSince, SyncControlKeys::estoqueLastFullSync};
+constexpr int kLimite = 1000;
+
+const QString kInsert =
+    QStringLiteral("INSERT INTO produtos_estoque (id_produto, cod_filial, saldo_atual, "
+                   "data_criacao, ultima_sincronizacao, sincronizado) VALUES (?, ?, ?, ?, ?, 1)");
+const QString kUpdate = QStringLiteral(
+    "UPDATE produtos_estoque SET saldo_atual = ?, ultima_sincronizacao = ?, sincronizado = 1 WHERE id = ?");
+
+// Product id and branch code in one key; local ids stay far below 2^32.
+quint64 chave(qint64 idProduto, qint64 codFilial) {
+    return (quint64(idProduto) << 32) ^ quint64(quint32(codFilial));
+}
+
+// What one download keeps: the products and the stored rows, and the count.
+struct Estado {
+    std::shared_ptr<Database> connection;
+    SyncProdutoLookup produtos;
+    QHash<quint64, qint64> guardados; // (product, branch) → row id
+    int count = 0;
+};
+
+} // namespace
+
+int SyncEstoqueApi::sincronizarEstoque(DatabaseHelper &db, DrevantApiService &api, const Clock &clock) {
+    Estado estado;
+    bool chegouAoFim = false;
+    SyncWatermarks::Modo modo;
+    const QDateTime inicio = clock.now().toUTC();
+
+    // Writes one batch in one transaction; a row that fails is logged and skipped.
+    const auto processarPagina = [&](const QJsonArray &list) {
+        if (list.isEmpty())
+            return;
+        const QString agora = DateTimeCodec::toIso(clock.now());
+        estado.connection->transaction([&] {
+            SyncPageLoop::forEachObject(list, QStringLiteral("estoque"), [&](const QJsonObject &json) {
+                const std::optional<QString> codigo = stringValue(json);
+                const std::optional<qint64> idHadrel = JsonValues::lenientInt(
+                    JsonValues::firstPresentScalar(json, {L("idProdutoHadrel"), L("id_produto_hadrel")}));
+                const std::optional<qint64> codFilial = JsonValues::lenientInt(
+                    JsonValues::firstPresentScalar(json, {L("codFilial"), L("cod_filial")}));
+                if ((!codigo && !idHadrel) || !codFilial)
+                    return;
+                const std::optional<qint64> idProduto = estado.produtos.resolve(codigo, idHadrel);
+                if (!idProduto)
+                    return;
+                const double saldo =
+                    JsonValues::lenientDecimal(
+                        JsonValues::firstPresentScalar(json, {L("saldoAtual"), L("saldo_atual")}))
+                        .value_or(0);
+                const quint64 key = chave(*idProduto, *codFilial);
+                if (const auto guardado = estado.guardados.constFind(key);
+                    guardado != estado.guardados.constEnd())
+                    estado.connection->update(kUpdate, {saldo, agora, *guardado});
+                else
+                    estado.guardados.insert(key, estado.connection->insert(
+                                                     kInsert, {*idProduto, *codFilial, saldo, agora, agora}));
+                ++estado.count;
+            });
+        });
+    };
+
+    try {
+        estado.connection = db.database();
+        estado.produtos = SyncProdutoLookup::load(*estado.connection, SyncProdutoLookup::Repeated::firstWins);
+        estado.connection->forEachRowValues(
+            QStringLiteral("SELECT id, id_produto, cod_filial FROM produtos_estoque"), {},
+            [&](const QVariantList &row) {
+                estado.guardados.insert(chave(row[1].toLongLong(), row[2].toLongLong()), row[0].toLongLong());
+            });
+        modo = SyncWatermarks::decidir(db, kChaves, 2s, clock);
+
+        // Cursor mode, as long as the server confirms it.
+        bool modoPagina = false;
+        qint64 afterId = 0;
+        for (bool primeira = true;; primeira = false) {
+            DrevantApiService::QueryParams query{{QStringLiteral("limit"), QString::number(kLimite)},
+                                                 {QStringLiteral("after_id"), QString::number(afterId)}};
+            query.append(modo.query());
+            std::optional<QJsonObject> data;
+            try {
+                data = parseDataPayload(api.get(QStringLiteral("produtos/estoque"), query));
+            } catch (const std::exception &error) {
+                SyncPageLoop::throwIfRateLimit(error, false, clock);
+                qWarning().noquote() << "❌ [SYNC API] Erro ao buscar estoque (cursor after_id=" << afterId
+                                     << "):" << SyncPageLoop::errorText(error);
+                throw;
+            }
+            if (!data) {
+                modoPagina = primeira;
+                break;
+            }
+            const QJsonObject pagination = data->value(L("pagination")).toObject();
+            if (primeira && !isCursorPagination(pagination)) {
+                modoPagina = true;
+                break;
+            }
+            const QJsonValue lista = data->value(L("estoque"));
+            if (!lista.isUndefined() && !lista.isNull() && !lista.isArray())
+                throw JsonTypeError(QStringLiteral("JSON inesperado: \"estoque\" deveria ser lista"));
+            processarPagina(lista.toArray());
+            const std::optional<qint64> proximo = readNextAfterId(pagination);
+            if (pagination.value(L("hasMore")) != QJsonValue(true) || !proximo) {
+                chegouAoFim = true;
+                break;
+            }
+            if (*proximo <= afterId) {
+                qWarning().noquote() << "⚠️ [SYNC API] estoque - o cursor não avançou de" << afterId
+                                     << "; paginação interrompida";
+                break;
+            }
+            afterId = *proximo;
+        }
+
+        if (modoPagina) {
+            const SyncPageLoopConfig config{.path = QStringLiteral("produtos/estoque"),
+                                            .limit = kLimite,
+                                            .extraQuery = modo.query(),
+                                            .listKeys = {L("estoque")},
+                                            .what = QStringLiteral("estoque da API")};
+            chegouAoFim =
+                SyncPageLoop::run(api, clock, config, [&](const QJsonArray &list, const QJsonObject &) {
+                    processarPagina(list);
+                }) == SyncLoopEnd::lastPage;
+        }
+    } catch (const RateLimitException &) {
+        throw;
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "❌ [SYNC API] Erro na sincronização de estoque:"
+                             << SyncPageLoop::errorText(error);
+        return estado.count;
+    }
+
+    if (chegouAoFim) {
+        // Rows carry no change time: the next delta asks from when this download began.
+        SyncWatermarks::registrar(db, kChaves, modo, inicio, clock);
+    }
+    qDebug().noquote() << "[SYNC API] Estoque sincronizado:" << estado.count;
+    return estado.count;
+}
+
+bool SyncEstoqueApi::isCursorPagination(const QJsonObject &pagination) {
+    return pagination.value(L("cursorMode")) == QJsonValue(true);
+}
+
+std::optional<qint64> SyncEstoqueApi::readNextAfterId(const QJsonObject &pagination) {
+    return JsonValues::lenientInt(pagination.value(L("nextAfterId")));
+}
+
+std::optional<QJsonObject> SyncEstoqueApi::parseDataPayload(const QJsonObject &answer) {
+    if (answer.value(L("success")) != QJsonValue(true))
+        return std::nullopt;
+    const QJsonValue data = answer.value(L("data"));
+    if (data.isUndefined() || data.isNull())
+        return std::nullopt;
+    if (!data.isObject())
+        throw JsonTypeError(QStringLiteral("JSON inesperado: \"data\" deveria ser objeto, recebido %1")
+                                .arg(JsonValues::typeName(data)));
+    return data.toObject();
+}
+
+std::optional<QString> SyncEstoqueApi::stringValue(const QJsonObject &json) {
+    return JsonValues::lenientText(JsonValues::firstPresentScalar(json, {L("codProduto"), L("cod_produto")}));
+}

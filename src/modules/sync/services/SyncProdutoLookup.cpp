@@ -1,0 +1,30 @@
+#include "modules/sync/services/SyncProdutoLookup.h"
+
+#include "database/Database.h"
+
+SyncProdutoLookup SyncProdutoLookup::load(Database &db, Repeated rule) {
+    SyncProdutoLookup lookup;
+    const bool lastWins = rule == Repeated::lastWins;
+    db.forEachRowValues(
+        QStringLiteral("SELECT id, codigo, id_produto_hadrel FROM produtos ORDER BY descricao"), {},
+        [&](const QVariantList &row) {
+            const qint64 id = row[0].toLongLong();
+            const QString code = row[1].toString().trimmed();
+            if (!code.isEmpty() && (lastWins || !lookup.byCode_.contains(code)))
+                lookup.byCode_.insert(code, id);
+            if (!row[2].isNull() && (lastWins || !lookup.byHadrel_.contains(row[2].toLongLong())))
+                lookup.byHadrel_.insert(row[2].toLongLong(), id);
+        });
+    return lookup;
+}
+
+std::optional<qint64> SyncProdutoLookup::resolve(const std::optional<QString> &code,
+                                                 std::optional<qint64> idHadrel) const {
+    if (code && !code->isEmpty())
+        if (const auto it = byCode_.constFind(*code); it != byCode_.constEnd())
+            return *it;
+    if (idHadrel)
+        if (const auto it = byHadrel_.constFind(*idHadrel); it != byHadrel_.constEnd())
+            return *it;
+    return std::nullopt;
+}

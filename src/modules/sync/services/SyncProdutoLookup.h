@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include <optional>
+
+class Database;
+
+// The local products as the catalogue downloads (packagings, table prices, stock) find them:
+// by trimmed non-blank code, else by ERP product id. Only ids are kept, so a catalogue of any
+// size costs two small hashes.
+class SyncProdutoLookup {
+public:
+    // Which product a repeated code or ERP id names, in the order of the products by description.
+    enum class Repeated { firstWins, lastWins };
+
+    static SyncProdutoLookup load(Database &db, Repeated rule);
+
+    bool isEmpty() const { return byCode_.isEmpty() && byHadrel_.isEmpty(); }
+    // The code first (when not blank); the ERP id only when the code is blank or names no product.
+    std::optional<qint64> resolve(const std::optional<QString> &code, std::optional<qint64> idHadrel) const;
+
+private:
+    QHash<QString, qint64> byCode_;
+    QHash<qint64, qint64> byHadrel_;
+};

@@ -1,0 +1,200 @@
+#include "modules/sync/services/SyncProdutosEmbalagensApi.h"
+
+#include "database/DatabaseHelper.h"
+#include "modules/sync/services/SyncPageLoop.h"
+#include "modules/sync/services/SyncProdutoLookup.h"
+#include "modules/sync/services/SyncWatermarks.h"
+#include "utils/JsonValues.h"
+
+#include <QDebug>
+#include <QHash>
+#include <QSet>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using L = QLatin1StringView;
+
+const SyncWatermarks::Chaves kChaves{SyncControlKeys::produtoEmbalagensApiSince,
+                                     SyncControlKeys::produtoEmbalagensLastFullSync};
+
+const QString kInsert = QStringLiteral(
+    "INSERT INTO produto_embalagens (id_produto, cod_barra, embalagem, preco_venda, preco_pacote, "
+    "descricao_etiqueta, inativo) VALUES (?, ?, ?, ?, ?, ?, ?)");
+const QString kUpdate = QStringLiteral(
+    "UPDATE produto_embalagens SET id_produto = ?, cod_barra = ?, embalagem = ?, preco_venda = ?, "
+    "preco_pacote = ?, descricao_etiqueta = ?, inativo = ? WHERE id = ?");
+const QString kDeleteDoProduto = QStringLiteral("DELETE FROM produto_embalagens WHERE id_produto = ?");
+
+// The value's text, trimmed; an empty text stays empty (the barcode and the label keep it).
+std::optional<QString> trimmedText(const QJsonObject &json, JsonValues::Keys keys) {
+    const std::optional<QString> text = JsonValues::scalarText(JsonValues::firstPresentScalar(json, keys));
+    return text ? std::optional(text->trimmed()) : std::nullopt;
+}
+
+std::optional<double> decimal(const QJsonObject &json, JsonValues::Keys keys) {
+    return JsonValues::lenientDecimal(JsonValues::firstPresentScalar(json, keys));
+}
+
+// Only a true boolean or the ERP's "S" flag marks a packaging inactive (not 1, nor "true").
+bool marcaInativo(const QJsonValue &value) {
+    return value == QJsonValue(true) || value == QJsonValue(QStringLiteral("S")) ||
+           value == QJsonValue(QStringLiteral("s"));
+}
+
+} // namespace
+
+int SyncProdutosEmbalagensApi::sincronizarProdutosEmbalagens(DatabaseHelper &db, DrevantApiService &api,
+                                                             const Clock &clock) {
+    const std::shared_ptr<Database> connection = db.database();
+    const SyncProdutoLookup produtos =
+        SyncProdutoLookup::load(*connection, SyncProdutoLookup::Repeated::lastWins);
+    if (produtos.isEmpty())
+        return 0;
+    const SyncWatermarks::Modo modo = SyncWatermarks::decidir(db, kChaves, 12h, clock);
+
+    QHash<QString, Embalagem> porChave;
+    QHash<qint64, QStringList> chavesPorProduto; // so a product's rows leave the index at once
+    const auto indexar = [&](const QString &chave, const Embalagem &embalagem) {
+        if (!porChave.contains(chave))
+            chavesPorProduto[embalagem.idProduto].append(chave);
+        porChave.insert(chave, embalagem);
+    };
+    connection->forEachRowValues(
+        QStringLiteral(
+            "SELECT id, id_produto, cod_barra, embalagem, preco_venda, preco_pacote, descricao_etiqueta, "
+            "inativo FROM produto_embalagens ORDER BY id"),
+        {}, [&](const QVariantList &row) {
+            const auto text = [](const QVariant &v) {
+                return v.isNull() ? std::nullopt : std::optional(v.toString());
+            };
+            const auto real = [](const QVariant &v) {
+                return v.isNull() ? std::nullopt : std::optional(v.toDouble());
+            };
+            const Embalagem stored{.id = row[0].toLongLong(),
+                                   .idProduto = row[1].toLongLong(),
+                                   .codBarra = text(row[2]),
+                                   .embalagem = row[3].toDouble(),
+                                   .precoVenda = real(row[4]),
+                                   .precoPacote = real(row[5]),
+                                   .descricaoEtiqueta = text(row[6]),
+                                   .inativo = row[7].isNull() ? 0 : int(row[7].toLongLong())};
+            indexar(embalagemKey(stored), stored);
+        });
+
+    QSet<qint64> substituidos; // products whose packagings this full run already replaced
+    std::optional<QDateTime> maisRecente;
+    int count = 0;
+
+    const SyncPageLoopConfig config{.path = QStringLiteral("produtos/embalagens"),
+                                    .limit = 1000,
+                                    .extraQuery = modo.query(),
+                                    .listKeys = {L("embalagens")},
+                                    .errors = SyncPageErrors::escapeOthers,
+                                    .unaccentedMark = true,
+                                    .totalPages = SyncTotalPages::totalPagesOnly,
+                                    .what = QStringLiteral("embalagens")};
+
+    const SyncLoopEnd end =
+        SyncPageLoop::run(api, clock, config, [&](const QJsonArray &list, const QJsonObject &) {
+            if (list.isEmpty())
+                return;
+            // The in-memory state follows the page only when it commits; a failing page ends the
+            // download, so what it changed here is never read again.
+            int countDaPagina = 0;
+            std::optional<QDateTime> maisRecenteDaPagina = maisRecente;
+            connection->transaction([&] {
+                if (!modo.delta) {
+                    for (const QJsonValue &item : list) {
+                        if (!item.isObject())
+                            continue;
+                        const std::optional<qint64> idProduto = produtoFromApi(produtos, item.toObject());
+                        if (!idProduto || substituidos.contains(*idProduto))
+                            continue;
+                        substituidos.insert(*idProduto);
+                        connection->remove(kDeleteDoProduto, {*idProduto});
+                        for (const QString &chave : chavesPorProduto.take(*idProduto))
+                            porChave.remove(chave);
+                    }
+                }
+                for (const QJsonValue &item : list) {
+                    if (!item.isObject())
+                        continue;
+                    const QJsonObject json = item.toObject();
+                    const std::optional<qint64> idProduto = produtoFromApi(produtos, json);
+                    if (!idProduto)
+                        continue;
+                    const std::optional<QDateTime> alterado = dateTimeValue(json);
+                    if (alterado && (!maisRecenteDaPagina || *alterado > *maisRecenteDaPagina))
+                        maisRecenteDaPagina = alterado;
+
+                    Embalagem candidato = mapApiToModel(json, *idProduto);
+                    const QString chave = embalagemKey(candidato);
+                    const auto stored = porChave.constFind(chave);
+                    if (stored == porChave.constEnd()) {
+                        candidato.id = connection->insert(
+                            kInsert, {candidato.idProduto, nullable(candidato.codBarra), candidato.embalagem,
+                                      nullable(candidato.precoVenda), nullable(candidato.precoPacote),
+                                      nullable(candidato.descricaoEtiqueta), candidato.inativo});
+                        indexar(chave, candidato);
+                        ++countDaPagina;
+                        continue;
+                    }
+                    if (!embalagemMudou(*stored, candidato))
+                        continue;
+                    candidato.id = stored->id;
+                    connection->update(
+                        kUpdate, {candidato.idProduto, nullable(candidato.codBarra), candidato.embalagem,
+                                  nullable(candidato.precoVenda), nullable(candidato.precoPacote),
+                                  nullable(candidato.descricaoEtiqueta), candidato.inativo, candidato.id});
+                    porChave.insert(chave, candidato);
+                    ++countDaPagina;
+                }
+            });
+            count += countDaPagina;
+            maisRecente = maisRecenteDaPagina;
+        });
+
+    if (end == SyncLoopEnd::lastPage)
+        SyncWatermarks::registrar(db, kChaves, modo, maisRecente, clock);
+    qDebug().noquote() << "[SYNC API] Embalagens sincronizadas:" << count;
+    return count;
+}
+
+std::optional<qint64> SyncProdutosEmbalagensApi::produtoFromApi(const SyncProdutoLookup &produtos,
+                                                                const QJsonObject &json) {
+    return produtos.resolve(trimmedText(json, {L("codProduto"), L("cod_produto")}),
+                            JsonValues::lenientInt(JsonValues::firstPresentScalar(
+                                json, {L("idProdutoHadrel"), L("id_produto_hadrel")})));
+}
+
+QString SyncProdutosEmbalagensApi::embalagemKey(const Embalagem &embalagem) {
+    return QString::number(embalagem.idProduto) + QLatin1Char(':') +
+           embalagem.codBarra.value_or(QString()).trimmed() + QLatin1Char(':') +
+           QString::number(embalagem.embalagem, 'g', 17);
+}
+
+SyncProdutosEmbalagensApi::Embalagem SyncProdutosEmbalagensApi::mapApiToModel(const QJsonObject &json,
+                                                                              qint64 idProduto) {
+    return Embalagem{
+        .idProduto = idProduto,
+        .codBarra = trimmedText(json, {L("codBarra"), L("cod_barra")}),
+        .embalagem = decimal(json, {L("embalagem")}).value_or(0),
+        .precoVenda = decimal(json, {L("precoVenda"), L("preco_venda")}),
+        .precoPacote = decimal(json, {L("precoPacote"), L("preco_pacote")}),
+        .descricaoEtiqueta = trimmedText(json, {L("descricaoEtiqueta"), L("descricao_etiqueta")}),
+        .inativo = marcaInativo(json.value(L("inativo"))) ? 1 : 0,
+    };
+}
+
+bool SyncProdutosEmbalagensApi::embalagemMudou(const Embalagem &stored, const Embalagem &candidate) {
+    return stored.codBarra != candidate.codBarra || stored.embalagem != candidate.embalagem ||
+           stored.precoVenda != candidate.precoVenda || stored.precoPacote != candidate.precoPacote ||
+           stored.descricaoEtiqueta != candidate.descricaoEtiqueta || stored.inativo != candidate.inativo;
+}
+
+std::optional<QDateTime> SyncProdutosEmbalagensApi::dateTimeValue(const QJsonObject &json) {
+    return JsonValues::readDate(
+        json, {L("updatedAt"), L("updated_at"), L("sourceUpdatedAt"), L("source_updated_at")});
+}

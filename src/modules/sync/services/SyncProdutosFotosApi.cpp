@@ -1,0 +1,116 @@
+#include "modules/sync/services/SyncProdutosFotosApi.h"
+
+#include "database/DatabaseHelper.h"
+#include "modules/sync/services/SyncPageLoop.h"
+#include "modules/sync/services/SyncProdutoLookup.h"
+#include "modules/sync/services/SyncWatermarks.h"
+#include "utils/JsonValues.h"
+
+#include <QDebug>
+
+namespace {
+
+using L = QLatin1StringView;
+
+// The server's "padrao": a boolean, absent (or null) meaning false; anything else is an error.
+bool padraoOf(const QJsonObject &json) {
+    const QJsonValue value = json.value(L("padrao"));
+    if (value.isUndefined() || value.isNull())
+        return false;
+    if (!value.isBool())
+        throw JsonTypeError(
+            QStringLiteral("JSON inesperado: \"padrao\" recebido como %1").arg(JsonValues::typeName(value)));
+    return value.toBool();
+}
+
+} // namespace
+
+int SyncProdutosFotosApi::sincronizarProdutosFotos(DatabaseHelper &db, DrevantApiService &api,
+                                                   const Clock &clock) {
+    SyncPageLoopConfig config{.path = QStringLiteral("produtos/fotos"),
+                              .limit = 100,
+                              .listKeys = {L("fotos")},
+                              .errors = SyncPageErrors::swallowAll,
+                              .what = QStringLiteral("fotos de produtos")};
+    SyncProdutoLookup produtos;
+    try {
+        if (const std::optional<QDateTime> since =
+                db.getUltimaSincronizacao(SyncControlKeys::produtosFotosApi))
+            config.extraQuery.append({QStringLiteral("since"), SyncWatermarks::sinceText(*since)});
+        produtos = SyncProdutoLookup::load(*db.database(), SyncProdutoLookup::Repeated::lastWins);
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "❌ [SYNC API] Erro geral na sincronização de fotos de produtos:"
+                             << error.what();
+        return 0;
+    }
+
+    std::optional<QDateTime> maisRecente;
+    int count = 0;
+    const SyncLoopEnd end =
+        SyncPageLoop::run(api, clock, config, [&](const QJsonArray &list, const QJsonObject &) {
+            SyncPageLoop::forEachObject(
+                list, QStringLiteral("foto individual"), [&](const QJsonObject &json) {
+                    const std::optional<QString> codigo =
+                        JsonValues::readText(json, {L("codProduto"), L("cod_produto")});
+                    const std::optional<qint64> idProduto = produtos.resolve(codigo, std::nullopt);
+                    const QJsonValue base64 = json.value(L("foto"));
+                    if (!idProduto || !base64.isString())
+                        return;
+                    const auto decoded = QByteArray::fromBase64Encoding(
+                        base64.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+                    if (!decoded) {
+                        qWarning().noquote()
+                            << "⚠️ [SYNC API] Erro ao decodificar foto base64: texto inválido";
+                        return;
+                    }
+                    const QByteArray &bytes = *decoded;
+                    if (bytes.isEmpty())
+                        return;
+                    const bool padrao = padraoOf(json);
+                    if (const std::optional<QDateTime> alterado =
+                            JsonValues::readDate(json, {L("updatedAt"), L("updated_at")});
+                        alterado && (!maisRecente || *alterado > *maisRecente))
+                        maisRecente = alterado;
+
+                    const QList<ProdutoFoto> stored = db.getProdutoFotosByProduto(*idProduto);
+                    const ProdutoFoto *target = stored.isEmpty() ? nullptr : &stored.first();
+                    if (padrao)
+                        for (const ProdutoFoto &foto : stored)
+                            if (foto.padrao.value_or(false)) {
+                                target = &foto;
+                                break;
+                            }
+                    const QDateTime agora = clock.now();
+                    if (!target) {
+                        db.insertProdutoFoto(ProdutoFoto{.idProduto = *idProduto,
+                                                         .foto = bytes,
+                                                         .padrao = padrao,
+                                                         .dataCriacao = agora,
+                                                         .ultimaSincronizacao = agora,
+                                                         .sincronizado = true});
+                        ++count;
+                        return;
+                    }
+                    if (target->padrao.value_or(false) == padrao && bytesEquals(target->foto, bytes))
+                        return;
+                    ProdutoFoto atualizada = *target;
+                    atualizada.foto = bytes;
+                    atualizada.padrao = padrao;
+                    atualizada.ultimaSincronizacao = agora;
+                    atualizada.sincronizado = true;
+                    db.updateProdutoFoto(atualizada);
+                    ++count;
+                });
+        });
+
+    // A download that stopped early asks for the same changes again next time.
+    if (end == SyncLoopEnd::lastPage)
+        db.registrarSincronizacaoEm(SyncControlKeys::produtosFotosApi,
+                                    maisRecente ? maisRecente->toUTC() : clock.now().toUTC());
+    qDebug().noquote() << "[SYNC API] Fotos de produtos sincronizadas:" << count;
+    return count;
+}
+
+bool SyncProdutosFotosApi::bytesEquals(const std::optional<QByteArray> &a, const QByteArray &b) {
+    return a && *a == b;
+}

@@ -1,0 +1,136 @@
+#include "modules/sync/services/SyncProdutosTabelasPrecoApi.h"
+
+#include "database/DatabaseHelper.h"
+#include "modules/sync/services/SyncPageLoop.h"
+#include "modules/sync/services/SyncProdutoLookup.h"
+#include "modules/sync/services/SyncWatermarks.h"
+#include "utils/DateTimeCodec.h"
+#include "utils/JsonValues.h"
+
+#include <QDebug>
+#include <QHash>
+
+#include <cmath>
+#include <cstdlib>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using L = QLatin1StringView;
+
+const SyncWatermarks::Chaves kChaves{SyncControlKeys::produtosTabelasPrecoApiSince,
+                                     SyncControlKeys::produtosTabelasPrecoLastFullSync};
+
+const QString kInsert =
+    QStringLiteral("INSERT INTO produtos_tabelas_preco (id_produto, id_tabela_preco, preco, "
+                   "data_criacao, ultima_sincronizacao, sincronizado) VALUES (?, ?, ?, ?, ?, 1)");
+const QString kUpdate = QStringLiteral(
+    "UPDATE produtos_tabelas_preco SET preco = ?, ultima_sincronizacao = ?, sincronizado = 1 WHERE id = ?");
+
+struct PrecoGuardado {
+    qint64 id = 0;
+    double preco = 0;
+    bool sincronizado = false;
+};
+
+// Product and table ids in one key; local ids stay far below 2^32.
+quint64 chave(qint64 idProduto, qint64 idTabela) {
+    return (quint64(idProduto) << 32) ^ quint64(idTabela);
+}
+
+} // namespace
+
+bool SyncProdutosTabelasPrecoApi::dentroDaTolerancia(double stored, double server) {
+    return std::llabs(std::llround(stored * 10000) - std::llround(server * 10000)) <= 100;
+}
+
+int SyncProdutosTabelasPrecoApi::sincronizarProdutosTabelasPreco(DatabaseHelper &db, DrevantApiService &api,
+                                                                 const Clock &clock) {
+    const std::shared_ptr<Database> connection = db.database();
+    QHash<QString, qint64> tabelas;
+    for (const TabelaPreco &tabela : db.getAllTabelasPreco())
+        if (tabela.id && tabela.codigo && !tabela.codigo->trimmed().isEmpty())
+            tabelas.insert(tabela.codigo->trimmed(), *tabela.id);
+    const SyncProdutoLookup produtos =
+        SyncProdutoLookup::load(*connection, SyncProdutoLookup::Repeated::lastWins);
+    if (tabelas.isEmpty() || produtos.isEmpty())
+        return 0;
+
+    QHash<quint64, PrecoGuardado> guardados;
+    connection->forEachRowValues(
+        QStringLiteral(
+            "SELECT id, id_produto, id_tabela_preco, preco, sincronizado FROM produtos_tabelas_preco"),
+        {}, [&](const QVariantList &row) {
+            guardados.insert(chave(row[1].toLongLong(), row[2].toLongLong()),
+                             PrecoGuardado{row[0].toLongLong(), row[3].toDouble(), row[4].toLongLong() == 1});
+        });
+    const SyncWatermarks::Modo modo = SyncWatermarks::decidir(db, kChaves, 12h, clock);
+
+    std::optional<QDateTime> maisRecente;
+    int count = 0;
+    const SyncPageLoopConfig config{.path = QStringLiteral("tabelas-preco/produtos"),
+                                    .limit = 1000,
+                                    .extraQuery = modo.query(),
+                                    .listKeys = {L("produtos")},
+                                    .unaccentedMark = true,
+                                    .what = QStringLiteral("preços por tabela")};
+    const SyncLoopEnd end =
+        SyncPageLoop::run(api, clock, config, [&](const QJsonArray &list, const QJsonObject &) {
+            if (list.isEmpty())
+                return;
+            const QString agora = DateTimeCodec::toIso(clock.now());
+            connection->transaction([&] {
+                SyncPageLoop::forEachObject(
+                    list, QStringLiteral("preço por tabela"), [&](const QJsonObject &json) {
+                        const std::optional<QString> codTabela = JsonValues::lenientText(
+                            JsonValues::firstPresentScalar(json, {L("codTabela"), L("cod_tabela")}));
+                        const auto tabela = codTabela ? tabelas.constFind(*codTabela) : tabelas.constEnd();
+                        if (tabela == tabelas.constEnd())
+                            return;
+                        const std::optional<qint64> idProduto =
+                            produtos.resolve(JsonValues::lenientText(JsonValues::firstPresentScalar(
+                                                 json, {L("codProduto"), L("cod_produto")})),
+                                             JsonValues::lenientInt(JsonValues::firstPresentScalar(
+                                                 json, {L("idProdutoHadrel"), L("id_produto_hadrel")})));
+                        if (!idProduto)
+                            return;
+                        const std::optional<double> preco =
+                            JsonValues::lenientDecimal(JsonValues::firstPresentScalar(json, {L("preco")}));
+                        if (!preco || !std::isfinite(*preco) || *preco <= 0)
+                            return;
+                        const std::optional<QDateTime> alterado = dateTimeValue(json);
+                        if (alterado && (!maisRecente || *alterado > *maisRecente))
+                            maisRecente = alterado;
+                        const QString ultima = alterado ? DateTimeCodec::toIso(*alterado) : agora;
+
+                        const quint64 key = chave(*idProduto, *tabela);
+                        const auto guardado = guardados.find(key);
+                        if (guardado == guardados.end()) {
+                            const qint64 id =
+                                connection->insert(kInsert, {*idProduto, *tabela, *preco, agora, ultima});
+                            guardados.insert(key, PrecoGuardado{id, *preco, true});
+                            ++count;
+                            return;
+                        }
+                        if (guardado->sincronizado && dentroDaTolerancia(guardado->preco, *preco))
+                            return;
+                        connection->update(kUpdate, {*preco, ultima, guardado->id});
+                        guardado->preco = *preco;
+                        guardado->sincronizado = true;
+                        ++count;
+                    });
+            });
+        });
+
+    if (end == SyncLoopEnd::lastPage)
+        SyncWatermarks::registrar(db, kChaves, modo, maisRecente, clock);
+    qDebug().noquote() << "[SYNC API] Preços por tabela sincronizados:" << count;
+    return count;
+}
+
+std::optional<QDateTime> SyncProdutosTabelasPrecoApi::dateTimeValue(const QJsonObject &json) {
+    return JsonValues::readDate(json, {L("updatedAt"), L("updated_at"), L("sourceUpdatedAt"),
+                                       L("source_updated_at"), L("ultimaSincronizacao"),
+                                       L("ultima_sincronizacao")});
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "models/TipoEndereco.h"
+#include "platform/Clock.h"
+
+#include <QJsonObject>
+#include <QList>
+
+class DatabaseHelper;
+class DrevantApiService;
+
+// Step 19: the address types of every branch into `tipos_endereco`, at most every 7 days, and
+// at once while the only local types are the two built-in fallbacks. A type is matched by
+// (branch, ERP id) among every stored type, inactive ones too, and rewritten; only new ones
+// count. Nothing escapes the page loop: a failure ends the download without its gate row, so
+// the next run tries again.
+class SyncTiposEnderecoApi {
+public:
+    // Types inserted.
+    static int sincronizarTiposEndereco(DatabaseHelper &db, DrevantApiService &api,
+                                        const Clock &clock = Clock::system());
+
+private:
+    static TipoEndereco mapApiTipoToModel(const QJsonObject &json);
+    // At most two local types, described Principal and Entrega in any spelling.
+    static bool pareceFallbackLegado(const QList<TipoEndereco> &tipos);
+};

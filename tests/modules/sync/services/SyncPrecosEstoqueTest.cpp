@@ -1,0 +1,167 @@
+#include "modules/sync/services/SyncEstoqueApi.h"
+#include "modules/sync/services/SyncProdutosTabelasPrecoApi.h"
+
+#include "database/DatabaseHelper.h"
+#include "support/erp/ErpClientRig.h"
+#include "support/erp/FakeErpCatalogo.h"
+
+#include <QTimeZone>
+#include <gtest/gtest.h>
+
+using Fault = FakeErpPagedList::Fault;
+
+namespace {
+
+const QDateTime kAgora(QDate(2024, 6, 10), QTime(12, 0), Qt::UTC);
+
+class SyncPrecosEstoqueTest : public testing::Test {
+protected:
+    SyncPrecosEstoqueTest() {
+        rig.signIn();
+        rig.clock.setNow(kAgora);
+    }
+
+    DatabaseHelper &db = DatabaseHelper::instance();
+    Database &sql = *db.database();
+    ErpClientRig rig;
+
+    qint64 produto(const QString &codigo) {
+        return sql.insertRow("produtos",
+                             {{"descricao", codigo}, {"codigo", codigo}, {"data_criacao", "2024-01-01"}});
+    }
+    qint64 tabela(const QString &codigo) {
+        return sql.insertRow("tabelas_preco",
+                             {{"nome", codigo}, {"codigo", codigo}, {"data_criacao", "2024-01-01"}});
+    }
+    qint64 preco(qint64 idProduto, qint64 idTabela, double valor, bool sincronizado) {
+        return sql.insertRow("produtos_tabelas_preco", {{"id_produto", idProduto},
+                                                        {"id_tabela_preco", idTabela},
+                                                        {"preco", valor},
+                                                        {"sincronizado", sincronizado ? 1 : 0},
+                                                        {"data_criacao", "2024-01-01"}});
+    }
+    int precos(const QJsonArray &rows) {
+        fakeerp::servePrecosTabela(rig.erp, rows);
+        return SyncProdutosTabelasPrecoApi::sincronizarProdutosTabelasPreco(db, rig.api, rig.clock);
+    }
+    int estoque() { return SyncEstoqueApi::sincronizarEstoque(db, rig.api, rig.clock); }
+    double precoDe(qint64 id) {
+        return sql.scalar("SELECT preco FROM produtos_tabelas_preco WHERE id = ?", {id}).toDouble();
+    }
+    // "branch:balance" of a product's stock rows.
+    QStringList estoqueDe(qint64 idProduto) {
+        QStringList result;
+        for (const DbRow &row : sql.query(
+                 "SELECT * FROM produtos_estoque WHERE id_produto = ? ORDER BY cod_filial", {idProduto}))
+            result.append(
+                QStringLiteral("%1:%2").arg(row["cod_filial"].toInt()).arg(row["saldo_atual"].toDouble()));
+        return result;
+    }
+    QStringList queries(const QString &path) {
+        QStringList result;
+        for (const LoggedRequest &r : rig.erp.appRequests(path))
+            result.append(r.rawQuery);
+        return result;
+    }
+};
+
+TEST_F(SyncPrecosEstoqueTest, PricesNeedTablesAndProducts) {
+    EXPECT_EQ(precos({fakeerp::precoTabela(1, 1, 1)}), 0);
+    produto(fakeerp::codigoProduto(1));
+    EXPECT_EQ(precos({fakeerp::precoTabela(1, 1, 1)}), 0);
+    EXPECT_TRUE(rig.erp.appRequests("tabelas-preco/produtos").isEmpty());
+    tabela("T1");
+    EXPECT_EQ(precos({fakeerp::precoTabela(1, 1, 1)}), 1);
+    EXPECT_EQ(queries("tabelas-preco/produtos"), QStringList{"page=1&limit=1000"});
+}
+
+TEST_F(SyncPrecosEstoqueTest, APriceWithinOneCentOfASynchronisedOneIsNotRewritten) {
+    const qint64 t = tabela("T1");
+    const struct {
+        const char *codigo;
+        double stored;
+        bool sincronizado;
+        QJsonValue server;
+        bool counted;
+        double after;
+    } cases[] = {
+        {"A", 10.00, true, 10.01, false, 10.00}, {"B", 10.00, true, 10.02, true, 10.02},
+        {"C", 10.00, false, 10.00, true, 10.00}, {"D", 1.00, true, 1.01, false, 1.00},
+        {"E", 5.00, true, "12,50", true, 12.5},  {"F", 5.00, true, 0, false, 5.00},
+        {"G", 5.00, true, "caro", false, 5.00},  {"H", 5.00, true, -1, false, 5.00},
+    };
+    QJsonArray rows;
+    QList<qint64> ids;
+    int expected = 0;
+    for (const auto &c : cases) {
+        ids.append(preco(produto(c.codigo), t, c.stored, c.sincronizado));
+        rows.append(QJsonObject{{"codTabela", "T1"}, {"codProduto", c.codigo}, {"preco", c.server}});
+        expected += c.counted;
+    }
+    rows.append(QJsonObject{{"codTabela", "T9"}, {"codProduto", "A"}, {"preco", 3}}); // unknown table
+    EXPECT_EQ(precos(rows), expected);
+    for (int i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(cases[i].codigo);
+        EXPECT_DOUBLE_EQ(precoDe(ids[i]), cases[i].after);
+    }
+    EXPECT_EQ(sql.scalar("SELECT COUNT(*) FROM produtos_tabelas_preco").toInt(), ids.size());
+}
+
+TEST_F(SyncPrecosEstoqueTest, StockFollowsTheCursorWhileTheServerConfirmsIt) {
+    const qint64 a = produto("A"), b = produto("B");
+    const auto page = [](const QJsonArray &rows, const QJsonObject &pagination) {
+        return FakeErpServer::okReply(QJsonObject{{"estoque", rows}, {"pagination", pagination}});
+    };
+    rig.erp.appRoute("GET", "produtos/estoque")
+        .thenEach({page({QJsonObject{{"codProduto", "A"}, {"codFilial", 1}, {"saldoAtual", "2,5"}},
+                         QJsonObject{{"codProduto", "A"}, {"cod_filial", "2"}}, // no balance: 0
+                         QJsonObject{{"codProduto", "B"}, {"saldoAtual", 9}}},  // no branch: skipped
+                        {{"cursorMode", true}, {"hasMore", true}, {"nextAfterId", "1500"}}),
+                   page({QJsonObject{{"codProduto", "A"}, {"codFilial", 1}, {"saldoAtual", 2.5}},
+                         QJsonObject{{"codProduto", "DESCONHECIDO"}, {"codFilial", 1}}},
+                        {{"cursorMode", true}, {"hasMore", false}, {"nextAfterId", 1600}})});
+    EXPECT_EQ(estoque(), 3); // the same balance again is rewritten and counted
+    EXPECT_EQ(queries("produtos/estoque"),
+              (QStringList{"limit=1000&after_id=0", "limit=1000&after_id=1500"}));
+    EXPECT_EQ(estoqueDe(a), (QStringList{"1:2.5", "2:0"}));
+    EXPECT_TRUE(estoqueDe(b).isEmpty());
+    EXPECT_EQ(db.getUltimaSincronizacao(SyncControlKeys::estoqueApiSince), kAgora);
+}
+
+TEST_F(SyncPrecosEstoqueTest, WithoutCursorModeTheFirstAnswerIsDroppedForNumberedPages) {
+    const qint64 a = produto(fakeerp::codigoProduto(1));
+    fakeerp::serveEstoque(rig.erp, {fakeerp::estoque(1, 1), fakeerp::estoque(2, 1)},
+                          fakeerp::EstoqueModo::pagina);
+    EXPECT_EQ(estoque(), 2);
+    EXPECT_EQ(queries("produtos/estoque"), (QStringList{"limit=1000&after_id=0", "page=1&limit=1000"}));
+    EXPECT_EQ(estoqueDe(a), (QStringList{"1:1.5", "2:2.5"}));
+}
+
+TEST_F(SyncPrecosEstoqueTest, StockDeltaAsksFromTwoSecondsBeforeAndRecordsWhenItBegan) {
+    produto(fakeerp::codigoProduto(1));
+    db.registrarSincronizacaoEm(SyncControlKeys::estoqueApiSince,
+                                QDateTime(QDate(2024, 6, 9), QTime(10, 0), Qt::UTC));
+    db.registrarSincronizacaoEm(SyncControlKeys::estoqueLastFullSync, kAgora.addDays(-1));
+    // A 429 first: the client's back-off moves the clock on before the rows come.
+    fakeerp::serveEstoque(rig.erp, {fakeerp::estoque(1, 1)}).failPage(1, Fault::httpStatus(429));
+    EXPECT_EQ(estoque(), 1);
+    EXPECT_EQ(rig.erp.appRequests("produtos/estoque").last().rawQuery,
+              "limit=1000&after_id=0&since=2024-06-09T09%3A59%3A58.000Z");
+    EXPECT_GT(rig.clock.now(), kAgora);
+    EXPECT_EQ(db.getUltimaSincronizacao(SyncControlKeys::estoqueApiSince), kAgora);
+    EXPECT_EQ(db.getUltimaSincronizacao(SyncControlKeys::estoqueLastFullSync), kAgora.addDays(-1));
+}
+
+TEST_F(SyncPrecosEstoqueTest, ACursorThatDoesNotAdvanceStopsEarly) {
+    produto("A");
+    rig.erp.appRoute("GET", "produtos/estoque").handle([](const LoggedRequest &) {
+        return FakeErpServer::okReply(QJsonObject{
+            {"estoque", QJsonArray{QJsonObject{{"codProduto", "A"}, {"codFilial", 1}}}},
+            {"pagination", QJsonObject{{"cursorMode", true}, {"hasMore", true}, {"nextAfterId", 0}}}});
+    });
+    EXPECT_EQ(estoque(), 1);
+    EXPECT_EQ(rig.erp.appRequests("produtos/estoque").size(), 1);
+    EXPECT_FALSE(db.getUltimaSincronizacao(SyncControlKeys::estoqueApiSince));
+}
+
+} // namespace

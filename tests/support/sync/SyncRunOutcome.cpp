@@ -1,0 +1,21 @@
+#include "support/sync/SyncRunOutcome.h"
+
+#include "database/DatabaseHelper.h"
+#include "modules/sync/services/SyncRateLimitService.h"
+#include "modules/sync/services/SyncService.h"
+#include "shared/errors/RateLimitException.h"
+#include "support/erp/ErpClientRig.h"
+
+QString syncRunOutcome(ErpClientRig &rig, SyncRateLimitService &rateLimit, const SyncOperations &ops) {
+    SyncService service(SyncService::Services{DatabaseHelper::instance(), rig.api, rig.auth, rateLimit,
+                                              rig.clock, [] { return false; },
+                                              [] { return PivraManagedAppUpdateDecision{}; }, ops});
+    try {
+        service.sincronizar({}, {});
+        return {};
+    } catch (const RateLimitException &e) {
+        return e.mensagem();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    }
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "modules/sync/services/SyncOperations.h"
+
+#include <QString>
+
+class ErpClientRig;
+class SyncRateLimitService;
+
+// One blocking synchronisation run against the rig's fake ERP server with the given step
+// operations (no automatic login, no update required). Returns what ended the run: the
+// rate-limit message, another error's text, or an empty text when the run completed.
+QString syncRunOutcome(ErpClientRig &rig, SyncRateLimitService &rateLimit, const SyncOperations &ops);
