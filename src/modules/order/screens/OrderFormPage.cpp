@@ -6,6 +6,7 @@
 #include "modules/order/screens/ItemEditorDialog.h"
 #include "modules/order/screens/PedidoHistoricoProdutosPage.h"
 #include "modules/order/widgets/BuscaClienteSheet.h"
+#include "modules/order/widgets/ExportarPedidoDialog.h"
 #include "modules/order/widgets/OrderUi.h"
 #include "modules/order/widgets/PedidoClienteWidget.h"
 #include "modules/order/widgets/PedidoDadosWidget.h"
@@ -66,7 +67,13 @@ OrderFormPage::OrderFormPage(OrderFormController::Argumentos argumentos, Context
     setObjectName(QStringLiteral("orderFormPage"));
     construir();
     connect(controller_, &OrderFormController::changed, this, &OrderFormPage::atualizar);
-    connect(controller_, &OrderFormController::mensagem, this, &OrderFormPage::mostrarMensagem);
+    // Messages may come after the page closed (a save closes it): they go to its window then.
+    connect(controller_, &OrderFormController::mensagem, controller_,
+            [pagina = QPointer<OrderFormPage>(this)](const QString &texto,
+                                                     OrderFormController::TipoMensagem tipo, int duracaoMs) {
+                if (pagina)
+                    pagina->mostrarMensagem(texto, tipo, duracaoMs);
+            });
     connect(&contexto_.appState, &AppStateProvider::changed, this, &OrderFormPage::atualizarAppBar);
     atualizar();
     // The load starts once the page is built, as the screen opens.
@@ -194,10 +201,7 @@ QWidget *OrderFormPage::construirAppBar() {
     actSemPedido_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     connect(actSemPedido_, &QToolButton::clicked, this, &OrderFormPage::semPedido);
     actFinalizar_ = acao("actFinalizar", &PaintedIcons::check, tr("Finalizar Pedido"), appBar_);
-    connect(actFinalizar_, &QToolButton::clicked, this, [this] {
-        if (onFinalizar)
-            onFinalizar();
-    });
+    connect(actFinalizar_, &QToolButton::clicked, this, &OrderFormPage::finalizar);
     for (QToolButton *b :
          {actHistoricoProdutos_, actAvisoCliente_, actHistoricoAlteracoes_, actSemPedido_, actFinalizar_})
         linha->addWidget(b);
@@ -276,10 +280,7 @@ QWidget *OrderFormPage::construirFormulario() {
     salvar_ = new BusyButton(tr("Salvar Pedido"), barra);
     salvar_->setObjectName(QStringLiteral("btnSalvarPedido"));
     salvar_->setIcon(PaintedIcons::save(Qt::white));
-    connect(salvar_, &QPushButton::clicked, this, [this] {
-        if (onSalvar)
-            onSalvar();
-    });
+    connect(salvar_, &QPushButton::clicked, this, [this] { salvar(); });
     linha->addWidget(salvar_);
     coluna->addWidget(barra);
     return pagina;
@@ -414,12 +415,8 @@ void OrderFormPage::voltar() {
         mostrarPagina(0);
         return;
     }
-    if (!onConfirmarSaida) {
-        fecharCom({});
-        return;
-    }
     const QPointer<OrderFormPage> guarda(this);
-    onConfirmarSaida([guarda](bool podeSair) {
+    confirmarSaida([guarda](bool podeSair) {
         if (guarda && podeSair)
             guarda->fecharCom({});
     });
@@ -492,6 +489,176 @@ void OrderFormPage::mostrarDialogoItem(int indice, const Produto &produto, const
         mostrarMensagem(tr("Erro ao carregar: ") + QString::fromUtf8(error.what()),
                         OrderFormController::TipoMensagem::erro, 4000);
     }
+}
+
+QDialog *OrderFormPage::abrirDialogo(QDialog *dialog) {
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialogo_ = dialog;
+    dialog->open();
+    return dialog;
+}
+
+void OrderFormPage::salvar(std::function<void(std::optional<qint64>)> depois) {
+    salvarVerificado(false, std::move(depois));
+}
+
+void OrderFormPage::salvarVerificado(bool pendenciaConfirmada,
+                                     std::function<void(std::optional<qint64>)> depois) {
+    const auto responder = [depois](std::optional<qint64> id) {
+        if (depois)
+            depois(id);
+    };
+    using V = OrderFormController::Verificacao;
+    switch (controller_->verificarAntesDeSalvar(pendenciaConfirmada)) {
+    case V::clienteBloqueado: {
+        auto *dialog =
+            new MessageDialog(tr("Cliente Bloqueado"),
+                              tr("Este cliente está bloqueado para vendas.\n\nNão é permitido salvar ou "
+                                 "faturar pedido para cliente bloqueado."),
+                              this);
+        dialog->setObjectName(QStringLiteral("dialogoClienteBloqueado"));
+        dialog->addButton(tr("OK"), true, MessageDialog::ButtonStyle::Filled, QStringLiteral("btnOk"));
+        connect(dialog, &QDialog::finished, this, [responder] { responder(std::nullopt); });
+        abrirDialogo(dialog);
+        return;
+    }
+    case V::pendenciaFinanceira: {
+        auto *dialog =
+            new MessageDialog(tr("Pendências Financeiras"),
+                              tr("Este cliente possui pendências financeiras.\n\nDeseja continuar mesmo "
+                                 "assim?"),
+                              this);
+        dialog->setObjectName(QStringLiteral("dialogoPendencias"));
+        dialog->addButton(tr("Cancelar"), false, MessageDialog::ButtonStyle::Text,
+                          QStringLiteral("btnCancelar"));
+        dialog->addButton(tr("Continuar"), true, MessageDialog::ButtonStyle::Filled,
+                          QStringLiteral("btnContinuar"));
+        connect(dialog, &QDialog::finished, this, [this, responder, depois](int resultado) {
+            if (resultado == QDialog::Accepted)
+                salvarVerificado(true, depois);
+            else
+                responder(std::nullopt);
+        });
+        abrirDialogo(dialog);
+        return;
+    }
+    case V::ok:
+        break;
+    default:
+        responder(std::nullopt);
+        return;
+    }
+    const std::optional<qint64> id = controller_->salvarPedido();
+    if (id)
+        fecharCom(controller_->argumentos().idRota ? QVariant(true) : QVariant());
+    responder(id);
+}
+
+void OrderFormPage::finalizar() {
+    if (dialogoAberto())
+        return;
+    auto *dialog = new MessageDialog(
+        tr("Finalizar Pedido"),
+        tr("Deseja finalizar este pedido? Após finalizado, ele poderá ser sincronizado."), this);
+    dialog->setObjectName(QStringLiteral("dialogoFinalizar"));
+    dialog->addButton(tr("Cancelar"), false, MessageDialog::ButtonStyle::Text, QStringLiteral("btnCancelar"));
+    dialog->addButton(tr("Finalizar"), true, MessageDialog::ButtonStyle::Filled,
+                      QStringLiteral("btnFinalizar"));
+    connect(dialog, &QDialog::accepted, this, [this] {
+        // The save closes the page; what follows runs on the controller and the window.
+        const QPointer<QWidget> janela(window());
+        const QPointer<OrderFormController> controller(controller_);
+        PedidoExportador *exportador = contexto_.exportador;
+        salvar([janela, controller, exportador](std::optional<qint64> id) {
+            if (!id || !controller || !controller->finalizarPedidoSalvo(*id))
+                return;
+            if (janela && exportador)
+                if (const std::optional<Pedido> pedido = controller->database().getPedido(*id))
+                    mostrarOpcoesExportacao(janela, exportador, *pedido);
+        });
+    });
+    abrirDialogo(dialog);
+}
+
+QDialog *OrderFormPage::mostrarOpcoesExportacao(QWidget *janela, PedidoExportador *exportador,
+                                                const Pedido &pedido) {
+    auto *dialog = new ExportarPedidoDialog(janela);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &ExportarPedidoDialog::escolhido, janela,
+            [janela = QPointer<QWidget>(janela), exportador, pedido](PedidoExportador::Acao acao,
+                                                                     PedidoExportador::Layout layout) {
+                try {
+                    exportador->exportar(pedido, acao, layout);
+                } catch (const std::exception &error) {
+                    qWarning().noquote() << "❌ [ORDER FORM] exportação:" << error.what();
+                    if (janela)
+                        MessageBar::error(janela,
+                                          tr("Erro ao exportar pedido: ") + QString::fromUtf8(error.what()));
+                }
+            });
+    dialog->open();
+    return dialog;
+}
+
+void OrderFormPage::confirmarSaida(std::function<void(bool)> responder) {
+    if (!controller_->temAlteracoesNaoSalvas()) {
+        responder(true);
+        return;
+    }
+    auto *dialog =
+        new MessageDialog(tr("Pedido não salvo"),
+                          tr("Você tem alterações não salvas no pedido.\n\nDeseja salvar o pedido antes "
+                             "de sair ou sair sem salvar?"),
+                          this);
+    dialog->setObjectName(QStringLiteral("dialogoPedidoNaoSalvo"));
+    QPushButton *sair =
+        dialog->addButton(tr("Sair sem salvar"), true, MessageDialog::ButtonStyle::Destructive,
+                          QStringLiteral("btnSairSemSalvar"));
+    dialog->addButton(tr("Cancelar"), false, MessageDialog::ButtonStyle::Text, QStringLiteral("btnCancelar"));
+    QPushButton *salvarESair = dialog->addButton(
+        tr("Salvar e sair"), true, MessageDialog::ButtonStyle::Filled, QStringLiteral("btnSalvarESair"));
+    salvarESair->setIcon(PaintedIcons::save(Qt::white));
+    auto escolha = std::make_shared<int>(0); // 1 leave, 2 save and leave
+    // pressed comes before the click that closes the dialog.
+    connect(sair, &QPushButton::pressed, dialog, [escolha] { *escolha = 1; });
+    connect(salvarESair, &QPushButton::pressed, dialog, [escolha] { *escolha = 2; });
+    connect(dialog, &QDialog::finished, this, [this, escolha, responder] {
+        if (*escolha == 1) {
+            responder(true);
+            return;
+        }
+        if (*escolha != 2) {
+            responder(false);
+            return;
+        }
+        const QPointer<QWidget> janela(window());
+        const QPointer<OrderFormPage> pagina(this);
+        salvar([janela, pagina, responder](std::optional<qint64> id) {
+            if (id) {
+                // The save already closed the page with its result.
+                if (janela)
+                    MessageBar::success(janela, tr("Pedido salvo com sucesso!"), 2000);
+                responder(false);
+                return;
+            }
+            if (!pagina) {
+                responder(false);
+                return;
+            }
+            auto *erro =
+                new MessageDialog(tr("Erro ao salvar"),
+                                  tr("Não foi possível salvar o pedido. Deseja sair mesmo assim?"), pagina);
+            erro->setObjectName(QStringLiteral("dialogoErroSalvar"));
+            erro->addButton(tr("Não, voltar"), false, MessageDialog::ButtonStyle::Text,
+                            QStringLiteral("btnVoltar"));
+            erro->addButton(tr("Sim, sair sem salvar"), true, MessageDialog::ButtonStyle::Destructive,
+                            QStringLiteral("btnSairMesmoAssim"));
+            connect(erro, &QDialog::finished, pagina,
+                    [responder](int resultado) { responder(resultado == QDialog::Accepted); });
+            pagina->abrirDialogo(erro);
+        });
+    });
+    abrirDialogo(dialog);
 }
 
 void OrderFormPage::mostrarMensagem(const QString &texto, OrderFormController::TipoMensagem tipo,

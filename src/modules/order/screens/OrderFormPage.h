@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modules/order/OrderFormController.h"
+#include "modules/order/PedidoExportador.h"
 
 #include <QPointer>
 #include <QVariant>
@@ -45,6 +46,8 @@ public:
         std::function<void(qint64 idPedido)> abrirHistoricoAlteracoes{};
         // Shows the ERP's note about the order's client (nothing without it).
         std::function<void(const Cliente &cliente)> mostrarAvisoCliente{};
+        // The order documents offered after finalising (no export offered without it).
+        PedidoExportador *exportador = nullptr;
     };
 
     OrderFormPage(OrderFormController::Argumentos argumentos, Contexto contexto, QWidget *parent = nullptr);
@@ -72,11 +75,20 @@ public:
     // The dialog the page has open (a closed one may linger until deleted).
     QDialog *dialogoAberto() const;
 
-    // Save, leave check and finalising are set by the owner of those flows; until then the save
-    // button does nothing and leaving never asks.
-    std::function<void()> onSalvar{};
-    std::function<void(std::function<void(bool podeSair)> responder)> onConfirmarSaida{};
-    std::function<void()> onFinalizar{};
+    // "Salvar Pedido": the checks (with the blocked-client and pending-payments dialogs), the
+    // guarded save, and on success the page closes (true with a route, else nothing). `depois`
+    // hears the saved id, or none when the save was refused or failed.
+    void salvar(std::function<void(std::optional<qint64>)> depois = {});
+    // "Finalizar Pedido": asks, saves (which closes the page), marks the order finalised and
+    // offers the export over the window the page returned to.
+    void finalizar();
+    // Whether the page may close now; asks "Pedido não salvo" when something would be lost.
+    void confirmarSaida(std::function<void(bool podeSair)> responder);
+    // "Exportar/Compartilhar Pedido" over `janela`; the chosen action goes to the exporter.
+    static QDialog *mostrarOpcoesExportacao(QWidget *janela, PedidoExportador *exportador,
+                                            const Pedido &pedido);
+
+    // The product picker (opened by the items card's add button).
     std::function<void()> onAdicionarItem{};
 
 signals:
@@ -93,6 +105,8 @@ private:
     void atualizarAppBar();
     void mostrarMensagem(const QString &texto, OrderFormController::TipoMensagem tipo, int duracaoMs);
     void fecharCom(const QVariant &resultado);
+    void salvarVerificado(bool pendenciaConfirmada, std::function<void(std::optional<qint64>)> depois);
+    QDialog *abrirDialogo(QDialog *dialog);
 
     Contexto contexto_;
     OrderFormController *controller_;

@@ -1,14 +1,19 @@
 #include "modules/order/screens/OrderFormPage.h"
+#include "modules/order/screens/ItemEditorDialog.h"
 #include "modules/order/widgets/BuscaClienteSheet.h"
 #include "modules/order/widgets/DataPedidoDialog.h"
+#include "modules/order/widgets/ExportarPedidoDialog.h"
 #include "modules/order/widgets/PedidoClienteWidget.h"
 #include "modules/order/widgets/PedidoDadosWidget.h"
+#include "modules/order/widgets/PedidoItensListaWidget.h"
+#include "modules/order/widgets/PedidoResumoWidget.h"
 #include "platform/InMemoryPreferenceStore.h"
 #include "providers/AppStateProvider.h"
 #include "support/Screenshots.h"
 #include "support/order/OrderSeed.h"
 #include "widgets/Animations.h"
 #include "widgets/MessageBar.h"
+#include "widgets/MessageDialog.h"
 #include "widgets/TimePickerDialog.h"
 
 #include <QApplication>
@@ -19,12 +24,30 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
+
+// Records the exports the form asks for; fails when told to.
+class ExportadorGravador : public PedidoExportador {
+public:
+    void exportar(const Pedido &pedido, Acao acao, Layout layout) override {
+        chamadas.append({pedido.id.value_or(0), acao, layout});
+        if (falhar)
+            throw std::runtime_error("impressora desligada");
+    }
+    struct Chamada {
+        qint64 idPedido;
+        Acao acao;
+        Layout layout;
+    };
+    QList<Chamada> chamadas;
+    bool falhar = false;
+};
 
 class OrderFormPageTest : public testing::Test {
 protected:
@@ -43,9 +66,13 @@ protected:
         page.reset();
         page = std::make_unique<OrderFormPage>(
             std::move(args),
-            OrderFormPage::Contexto{appState, OrderSeed::helper(), clock, nullptr, abrirLista});
+            OrderFormPage::Contexto{
+                appState, OrderSeed::helper(), clock, nullptr, abrirLista, {}, {}, &exportador});
+        fechou = false;
+        fechamentos = 0;
         QObject::connect(page.get(), &OrderFormPage::fechar, [this](const QVariant &r) {
             fechou = true;
+            ++fechamentos;
             resultado = r;
         });
         page->resize(760, 1100);
@@ -82,6 +109,28 @@ protected:
                 return d;
         return nullptr;
     }
+    void adicionarItem(double quantidade = 2) {
+        page->controller().adicionarOuAtualizarProduto(*OrderSeed::helper().getProduto(seed.produtoUnidade),
+                                                       quantidade, 25.9, false, std::nullopt);
+    }
+    QString textoDialogo() const {
+        auto *d = qobject_cast<MessageDialog *>(page->dialogoAberto());
+        return d ? d->text() : QStringLiteral("<none>");
+    }
+    void responder(const QString &texto) const {
+        QDialog *d = page->dialogoAberto();
+        ASSERT_NE(d, nullptr) << texto.toStdString();
+        QPushButton *b = botao(d, texto);
+        ASSERT_NE(b, nullptr) << texto.toStdString();
+        b->click();
+        QApplication::processEvents();
+    }
+    ExportarPedidoDialog *exportacao() const {
+        for (auto *d : page->findChildren<ExportarPedidoDialog *>())
+            if (d->isVisible())
+                return d;
+        return nullptr;
+    }
     static QPushButton *botao(QWidget *onde, const QString &texto) {
         for (QPushButton *b : onde->findChildren<QPushButton *>())
             if (b->text() == texto)
@@ -93,7 +142,9 @@ protected:
     InMemoryPreferenceStore preferences;
     ManualClock clock{QDateTime(QDate(2024, 6, 10), QTime(9, 30))};
     AppStateProvider appState{preferences, OrderSeed::helper(), clock};
+    ExportadorGravador exportador;
     std::unique_ptr<OrderFormPage> page;
+    int fechamentos = 0;
     bool fechou = false;
     QVariant resultado;
 };
@@ -240,6 +291,7 @@ TEST_F(OrderFormPageTest, RouteVisitWithoutOrderAndTheBackButton) {
     EXPECT_EQ(w<QStackedWidget>("paginasPedido")->currentIndex(), 0);
     EXPECT_FALSE(fechou);
     w<QToolButton>("btnVoltar")->click();
+    responder("Sair sem salvar"); // a route visit with its client has something to lose
     EXPECT_TRUE(fechou);
     EXPECT_FALSE(resultado.isValid());
 }
@@ -388,6 +440,258 @@ TEST_F(OrderFormPageTest, DateAndTimePickers) {
     botao(hora, "OK")->click();
     EXPECT_EQ(c.dataPedido(), QDateTime(QDate(2024, 5, 20), QTime(8, 0, 0)));
     EXPECT_EQ(w<QPushButton>("btnDataPedido")->text(), "20/05/2024 08:00");
+}
+
+TEST_F(OrderFormPageTest, SavingAsksAboutTheClientAndClosesWithItsResult) {
+    seed.db().execute("UPDATE clientes SET bloqueado = 1 WHERE id = ?", {seed.cliente2});
+    abrir({.clienteInicial = *OrderSeed::helper().getCliente(seed.cliente2)});
+    adicionarItem();
+    w<QPushButton>("btnSalvarPedido")->click();
+    EXPECT_EQ(page->dialogoAberto()->windowTitle(), "Cliente Bloqueado");
+    EXPECT_EQ(textoDialogo(),
+              QString::fromUtf8("Este cliente está bloqueado para vendas.\n\nNão é permitido salvar ou "
+                                "faturar pedido para cliente bloqueado."));
+    responder("OK");
+    EXPECT_FALSE(fechou);
+    EXPECT_EQ(seed.db().query("SELECT id FROM pedidos").size(), 0);
+
+    // Leaving: "Salvar e sair" meets the blocked client, then the way out.
+    w<QToolButton>("btnVoltar")->click();
+    EXPECT_EQ(page->dialogoAberto()->windowTitle(), QString::fromUtf8("Pedido não salvo"));
+    responder("Salvar e sair");
+    responder("OK");
+    EXPECT_EQ(page->dialogoAberto()->windowTitle(), "Erro ao salvar");
+    EXPECT_EQ(textoDialogo(),
+              QString::fromUtf8("Não foi possível salvar o pedido. Deseja sair mesmo assim?"));
+    responder(QString::fromUtf8("Não, voltar"));
+    EXPECT_FALSE(fechou);
+    w<QToolButton>("btnVoltar")->click();
+    responder("Salvar e sair");
+    responder("OK");
+    responder("Sim, sair sem salvar");
+    EXPECT_TRUE(fechou);
+    EXPECT_FALSE(resultado.isValid());
+
+    // Pending payments: "Cancelar" stops quietly, "Continuar" saves; a route visit closes with true.
+    seed.db().execute("UPDATE clientes SET bloqueado = 0, tem_pendencia_financeira = 1");
+    const qint64 rota =
+        seed.row("rotas", {{"nome", "Rota"}, {"id_vendedor", seed.vendedor}, {"id_loja", seed.loja}});
+    abrir({.clienteInicial = *OrderSeed::helper().getCliente(seed.cliente2), .idRota = rota});
+    adicionarItem();
+    w<QPushButton>("btnSalvarPedido")->click();
+    EXPECT_EQ(page->dialogoAberto()->windowTitle(), QString::fromUtf8("Pendências Financeiras"));
+    responder("Cancelar");
+    EXPECT_EQ(seed.db().query("SELECT id FROM pedidos").size(), 0);
+    w<QPushButton>("btnSalvarPedido")->click();
+    responder("Continuar");
+    EXPECT_EQ(seed.db().query("SELECT id FROM pedidos").size(), 1);
+    EXPECT_EQ(fechamentos, 1);
+    EXPECT_EQ(resultado, QVariant(true));
+    EXPECT_EQ(MessageBar::history().last().text, "Pedido salvo com sucesso!");
+}
+
+TEST_F(OrderFormPageTest, LeavingAsksOnlyWhenSomethingWouldBeLost) {
+    abrir();
+    w<QToolButton>("btnVoltar")->click();
+    EXPECT_TRUE(fechou) << "a new empty order leaves at once";
+
+    const qint64 id = seed.row("pedidos", {{"id_vendedor", seed.vendedor},
+                                           {"id_loja", seed.loja},
+                                           {"id_cliente", seed.cliente2},
+                                           {"data_pedido", "2024-06-01T09:15:00.000"},
+                                           {"id_forma", seed.formaBoleto},
+                                           {"id_condicao", seed.condicao3060}});
+    seed.row("pedidos_itens", {{"id_pedido", id},
+                               {"id_produto", seed.produtoUnidade},
+                               {"quantidade", 1},
+                               {"preco_unitario", 25.9},
+                               {"valor_total", 25.9}});
+    abrir({.pedido = *OrderSeed::helper().getPedido(id)});
+    w<QToolButton>("btnVoltar")->click();
+    EXPECT_EQ(page->dialogoAberto()->windowTitle(), QString::fromUtf8("Pedido não salvo"))
+        << "items count as changes";
+    responder("Cancelar");
+    EXPECT_FALSE(fechou);
+    w<QToolButton>("btnVoltar")->click();
+    responder("Salvar e sair");
+    EXPECT_EQ(fechamentos, 1) << "closed once, by the save";
+    EXPECT_FALSE(resultado.isValid());
+    EXPECT_EQ(MessageBar::history().last().text, "Pedido salvo com sucesso!");
+    EXPECT_EQ(MessageBar::history().last().durationMs, 2000);
+
+    abrir({.clienteInicial = *OrderSeed::helper().getCliente(seed.cliente1), .idRota = 3});
+    w<QToolButton>("btnVoltar")->click();
+    ASSERT_NE(page->dialogoAberto(), nullptr) << "a route visit with its client asks";
+    responder("Sair sem salvar");
+    EXPECT_TRUE(fechou);
+}
+
+TEST_F(OrderFormPageTest, FinalisingClosesTheFormAndOffersTheExport) {
+    const qint64 id = seed.row("pedidos", {{"id_vendedor", seed.vendedor},
+                                           {"id_loja", seed.loja},
+                                           {"id_cliente", seed.cliente2},
+                                           {"data_pedido", "2024-06-01T09:15:00.000"},
+                                           {"id_forma", seed.formaBoleto},
+                                           {"id_condicao", seed.condicao3060}});
+    seed.row("pedidos_itens", {{"id_pedido", id},
+                               {"id_produto", seed.produtoUnidade},
+                               {"quantidade", 1},
+                               {"preco_unitario", 25.9},
+                               {"valor_total", 25.9}});
+    abrir({.pedido = *OrderSeed::helper().getPedido(id)});
+    w<QToolButton>("actFinalizar")->click();
+    EXPECT_EQ(
+        textoDialogo(),
+        QString::fromUtf8("Deseja finalizar este pedido? Após finalizado, ele poderá ser sincronizado."));
+    responder("Cancelar");
+    EXPECT_EQ(seed.db().query("SELECT status FROM pedidos").value(0).value("status"), "rascunho");
+
+    using A = PedidoExportador::Acao;
+    using L = PedidoExportador::Layout;
+    const struct {
+        const char *botao;
+        bool comFotos;
+        A acao;
+    } cases[] = {{"Salvar PDF", false, A::salvarPdf},
+                 {"Abrir PDF", true, A::abrirPdf},
+                 {"Compartilhar", false, A::compartilhar},
+                 {"Imprimir", true, A::imprimir}};
+    for (const auto &caso : cases) {
+        SCOPED_TRACE(caso.botao);
+        seed.db().execute("UPDATE pedidos SET status = 'rascunho'");
+        abrir({.pedido = *OrderSeed::helper().getPedido(id)});
+        w<QToolButton>("actFinalizar")->click();
+        responder("Finalizar");
+        EXPECT_TRUE(fechou);
+        const QVariantMap r = seed.db().query("SELECT * FROM pedidos").value(0);
+        EXPECT_EQ(r.value("status"), "finalizado");
+        EXPECT_EQ(r.value("sincronizado"), 0);
+        ExportarPedidoDialog *dialog = exportacao();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->findChild<QRadioButton *>("layoutPadrao")->isChecked());
+        if (caso.comFotos)
+            dialog->findChild<QRadioButton *>("layoutComFotos")->click();
+        exportador.chamadas.clear();
+        botao(dialog, QString::fromUtf8(caso.botao))->click();
+        ASSERT_EQ(exportador.chamadas.size(), 1);
+        EXPECT_EQ(exportador.chamadas[0].idPedido, id);
+        EXPECT_EQ(exportador.chamadas[0].acao, caso.acao);
+        EXPECT_EQ(exportador.chamadas[0].layout, caso.comFotos ? L::comFotos : L::padrao);
+    }
+
+    exportador.falhar = true;
+    seed.db().execute("UPDATE pedidos SET status = 'rascunho'");
+    abrir({.pedido = *OrderSeed::helper().getPedido(id)});
+    w<QToolButton>("actFinalizar")->click();
+    responder("Finalizar");
+    botao(exportacao(), "Imprimir")->click();
+    EXPECT_EQ(MessageBar::history().last().text, "Erro ao exportar pedido: impressora desligada");
+    EXPECT_EQ(MessageBar::history().last().background, MessageBar::errorColor());
+}
+
+TEST_F(OrderFormPageTest, APersonTakesAnOrderFromStartToFinish) {
+    abrir();
+    QTest::mouseClick(w("clienteBox"), Qt::LeftButton);
+    BuscaClienteSheet *sheet = page->findChild<PedidoClienteWidget *>()->buscaAberta();
+    ASSERT_NE(sheet, nullptr);
+    QTest::keyClicks(sheet->findChild<QLineEdit *>("txtBuscaCliente"), "padaria");
+    auto *lista = sheet->findChild<QListView *>("listaClientesBusca");
+    QTest::mouseClick(lista->viewport(), Qt::LeftButton, {},
+                      lista->visualRect(lista->model()->index(0, 0)).center());
+    QApplication::processEvents();
+    ASSERT_EQ(page->controller().clienteSelecionado()->id, seed.cliente2);
+
+    // Two products as the picker hands them over: 3 units of rice and 2 boxes of oil under
+    // the table (rice 25.90 + 10 % = 28.49, oil's own row 2.75).
+    OrderFormController &c = page->controller();
+    c.adicionarOuAtualizarProduto(*OrderSeed::helper().getProduto(seed.produtoUnidade), 3, 28.49, false,
+                                  std::nullopt);
+    c.adicionarOuAtualizarProduto(*OrderSeed::helper().getProduto(seed.produtoCaixa), 2, 2.75, true,
+                                  std::nullopt);
+    ASSERT_EQ(w("itemCard_1") != nullptr, true);
+
+    // 10 % off the rice in the item editor.
+    w("itemCard_0")->findChild<QToolButton *>("btnEditarItem")->click();
+    auto *editor = qobject_cast<ItemEditorDialog *>(page->dialogoAberto());
+    ASSERT_NE(editor, nullptr);
+    editor->findChild<QPushButton *>("segDescontoPercentual")->click();
+    QTest::keyClicks(editor->findChild<QLineEdit *>("txtDescontoPercentual"), "10");
+    editor->findChild<QPushButton *>("btnSalvar")->click();
+    QApplication::processEvents();
+
+    auto *frete = w<QLineEdit>("txtFrete");
+    QTest::keyClicks(frete, "15,5");
+    EXPECT_EQ(frete->text(), "15.5");
+    const QString totalMostrado = page->findChild<PedidoItensListaWidget *>()->resumo()->valor("total");
+    w<QPushButton>("btnSalvarPedido")->click();
+    ASSERT_TRUE(fechou);
+
+    // Worked out by hand: rice 3 × 28.49 = 85.47, less 10 % = 8.547 → 76.923; oil 24 × 2.75 = 66;
+    // subtotal 151.47, item discount 8.547, freight 15.5: total 158.423.
+    const QVariantMap r = seed.db().query("SELECT * FROM pedidos").value(0);
+    EXPECT_DOUBLE_EQ(r.value("subtotal").toDouble(), 151.47);
+    EXPECT_DOUBLE_EQ(r.value("desconto").toDouble(), 8.547);
+    EXPECT_DOUBLE_EQ(r.value("frete").toDouble(), 15.5);
+    EXPECT_DOUBLE_EQ(r.value("valor_total").toDouble(), 158.423);
+    EXPECT_EQ(totalMostrado, "R$ 158.42");
+    const DbRows itens = seed.db().query("SELECT * FROM pedidos_itens ORDER BY id");
+    ASSERT_EQ(itens.size(), 2);
+    EXPECT_EQ(itens[0].value("id_produto"), seed.produtoUnidade);
+    EXPECT_DOUBLE_EQ(itens[0].value("valor_total").toDouble(), 76.923);
+    EXPECT_EQ(itens[1].value("quantidade").toDouble(), 24);
+    EXPECT_DOUBLE_EQ(itens[1].value("valor_total").toDouble(), 66);
+
+    // The stored order, finalised, with the export cancelled.
+    const qint64 id = r.value("id").toLongLong();
+    abrir({.pedido = *OrderSeed::helper().getPedido(id)});
+    w<QToolButton>("actFinalizar")->click();
+    responder("Finalizar");
+    ASSERT_NE(exportacao(), nullptr);
+    botao(exportacao(), "Cancelar")->click();
+    EXPECT_TRUE(exportador.chamadas.isEmpty());
+    const QVariantMap f = seed.db().query("SELECT * FROM pedidos").value(0);
+    EXPECT_EQ(f.value("status"), "finalizado");
+    EXPECT_DOUBLE_EQ(f.value("valor_total").toDouble(), 158.423);
+    EXPECT_EQ(seed.db().query("SELECT id FROM pedidos_itens ORDER BY id").size(), 2);
+}
+
+TEST_F(OrderFormPageTest, SaveDialogsRenderInLightAndDark) {
+    seed.db().execute("UPDATE clientes SET bloqueado = 1 WHERE id = ?", {seed.cliente2});
+    abrir({.clienteInicial = *OrderSeed::helper().getCliente(seed.cliente2)});
+    adicionarItem();
+    w<QPushButton>("btnSalvarPedido")->click();
+    for (const auto &r : Screenshots::renderLightAndDark(*page->dialogoAberto(), "pedido-cliente-bloqueado"))
+        EXPECT_FALSE(r.image.isNull());
+    responder("OK");
+    w<QToolButton>("btnVoltar")->click();
+    for (const auto &r : Screenshots::renderLightAndDark(*page->dialogoAberto(), "pedido-nao-salvo"))
+        EXPECT_FALSE(r.image.isNull());
+    responder("Salvar e sair");
+    responder("OK");
+    for (const auto &r : Screenshots::renderLightAndDark(*page->dialogoAberto(), "pedido-erro-salvar"))
+        EXPECT_FALSE(r.image.isNull());
+    responder(QString::fromUtf8("Não, voltar"));
+
+    seed.db().execute("UPDATE clientes SET bloqueado = 0, tem_pendencia_financeira = 1");
+    abrir({.clienteInicial = *OrderSeed::helper().getCliente(seed.cliente2)});
+    adicionarItem();
+    w<QPushButton>("btnSalvarPedido")->click();
+    for (const auto &r : Screenshots::renderLightAndDark(*page->dialogoAberto(), "pedido-pendencias"))
+        EXPECT_FALSE(r.image.isNull());
+    responder("Cancelar");
+
+    const qint64 id = seed.row("pedidos", {{"id_vendedor", seed.vendedor},
+                                           {"id_loja", seed.loja},
+                                           {"id_cliente", seed.cliente1},
+                                           {"data_pedido", "2024-06-01T09:15:00.000"}});
+    abrir({.pedido = *OrderSeed::helper().getPedido(id)});
+    w<QToolButton>("actFinalizar")->click();
+    for (const auto &r : Screenshots::renderLightAndDark(*page->dialogoAberto(), "pedido-finalizar"))
+        EXPECT_FALSE(r.image.isNull());
+    responder("Cancelar");
+    ExportarPedidoDialog exportar;
+    for (const auto &r : Screenshots::renderLightAndDark(exportar, "pedido-exportar"))
+        EXPECT_FALSE(r.image.isNull());
 }
 
 TEST_F(OrderFormPageTest, RendersInLightAndDark) {
