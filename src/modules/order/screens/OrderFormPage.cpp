@@ -5,6 +5,7 @@
 #include "modules/order/ProdutoCache.h"
 #include "modules/order/screens/ItemEditorDialog.h"
 #include "modules/order/screens/PedidoHistoricoProdutosPage.h"
+#include "modules/order/screens/SelecionarProdutoPage.h"
 #include "modules/order/widgets/BuscaClienteSheet.h"
 #include "modules/order/widgets/ExportarPedidoDialog.h"
 #include "modules/order/widgets/OrderUi.h"
@@ -258,10 +259,7 @@ QWidget *OrderFormPage::construirFormulario() {
     secoes->addWidget(dados_);
 
     itens_ = new PedidoItensListaWidget(controller_->valores(), *produtos_, interno);
-    itens_->onAdicionarItem = [this] {
-        if (onAdicionarItem)
-            onAdicionarItem();
-    };
+    itens_->onAdicionarItem = [this] { adicionarItem(); };
     itens_->onEditarItem = [this](int indice, const Produto &produto, const PedidoItem &item) {
         mostrarDialogoItem(indice, produto, item);
     };
@@ -420,6 +418,49 @@ void OrderFormPage::voltar() {
         if (guarda && podeSair)
             guarda->fecharCom({});
     });
+}
+
+SelecionarProdutoPage *OrderFormPage::seletorAberto() const {
+    return seletor_;
+}
+
+void OrderFormPage::adicionarItem() {
+    if (!controller_->podeEditar() || seletor_)
+        return;
+    const QPointer<OrderFormController> c(controller_);
+    SelecionarProdutoPage::Pedido pedido;
+    pedido.tabelaPreco = controller_->tabelaPrecoSelecionada();
+    pedido.onAdicionarProduto = [c](const Produto &produto, double quantidade, double preco, bool caixa,
+                                    const std::optional<ProdutoEmbalagem> &embalagem) {
+        if (c)
+            c->adicionarOuAtualizarProduto(produto, quantidade, preco, caixa, embalagem);
+    };
+    pedido.onRemoverProduto = [c](const Produto &produto) {
+        if (c)
+            c->removerProduto(produto);
+    };
+    pedido.idsProdutosNoPedido = [c] {
+        QList<qint64> ids;
+        if (c)
+            for (const PedidoItem &item : c->itens())
+                ids.append(item.idProduto);
+        return ids;
+    };
+    pedido.buscarItemDoPedido = [c](qint64 id) { return c ? c->buscarItemDoPedido(id) : std::nullopt; };
+    auto *seletor = new SelecionarProdutoPage(contexto_.database, std::move(pedido));
+    seletor_ = seletor;
+    if (contexto_.navigator) {
+        Navigator *navigator = contexto_.navigator;
+        connect(seletor, &SelecionarProdutoPage::fechar, navigator, [navigator] { navigator->pop(); });
+        navigator->push(seletor);
+    } else {
+        // Without a navigator (tests) the picker is a window of its own.
+        seletor->setParent(this, Qt::Window);
+        seletor->setAttribute(Qt::WA_DeleteOnClose);
+        connect(seletor, &SelecionarProdutoPage::fechar, seletor, &QWidget::close);
+        seletor->resize(600, 900);
+        seletor->show();
+    }
 }
 
 QDialog *OrderFormPage::dialogoAberto() const {

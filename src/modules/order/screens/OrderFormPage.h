@@ -19,6 +19,7 @@ class PedidoHistoricoProdutosPage;
 class PedidoItensListaWidget;
 class ProdutoCache;
 class QDialog;
+class SelecionarProdutoPage;
 class QFrame;
 class QLabel;
 class QStackedWidget;
@@ -88,8 +89,9 @@ public:
     static QDialog *mostrarOpcoesExportacao(QWidget *janela, PedidoExportador *exportador,
                                             const Pedido &pedido);
 
-    // The product picker (opened by the items card's add button).
-    std::function<void()> onAdicionarItem{};
+    // The product picker over the order's items (the items card's add button).
+    void adicionarItem();
+    SelecionarProdutoPage *seletorAberto() const;
 
 signals:
     void fechar(const QVariant &resultado);
@@ -137,4 +139,5 @@ private:
     PedidoHistoricoProdutosPage *historico_ = nullptr;
     int versaoItensMostrada_ = -1;
     QPointer<QDialog> dialogo_;
+    QPointer<SelecionarProdutoPage> seletor_;
 };

@@ -1,5 +1,6 @@
 #include "modules/order/screens/OrderFormPage.h"
 #include "modules/order/screens/ItemEditorDialog.h"
+#include "modules/order/screens/SelecionarProdutoPage.h"
 #include "modules/order/widgets/BuscaClienteSheet.h"
 #include "modules/order/widgets/DataPedidoDialog.h"
 #include "modules/order/widgets/ExportarPedidoDialog.h"
@@ -7,6 +8,7 @@
 #include "modules/order/widgets/PedidoDadosWidget.h"
 #include "modules/order/widgets/PedidoItensListaWidget.h"
 #include "modules/order/widgets/PedidoResumoWidget.h"
+#include "modules/order/widgets/ProdutoPickerRow.h"
 #include "platform/InMemoryPreferenceStore.h"
 #include "providers/AppStateProvider.h"
 #include "support/Screenshots.h"
@@ -653,6 +655,26 @@ TEST_F(OrderFormPageTest, APersonTakesAnOrderFromStartToFinish) {
     EXPECT_EQ(f.value("status"), "finalizado");
     EXPECT_DOUBLE_EQ(f.value("valor_total").toDouble(), 158.423);
     EXPECT_EQ(seed.db().query("SELECT id FROM pedidos_itens ORDER BY id").size(), 2);
+}
+
+TEST_F(OrderFormPageTest, ThePickerOpenedFromTheFormAddsItems) {
+    abrir({.clienteInicial = *OrderSeed::helper().getCliente(seed.cliente2)});
+    w<QToolButton>("btnAdicionarItem")->click();
+    SelecionarProdutoPage *seletor = page->seletorAberto();
+    ASSERT_NE(seletor, nullptr);
+    QTest::keyClicks(seletor->findChild<QLineEdit *>("txtBuscaProduto"), "arroz");
+    seletor->linha(seed.produtoUnidade)->findChild<QPushButton *>("btnAddRemove")->click();
+    seletor->findChild<QLineEdit *>("txtBuscaProduto")->clear();
+    seletor->findChild<QPushButton *>("segCaixa")->click();
+    seletor->linha(seed.produtoCaixa)->findChild<QPushButton *>("btnAddRemove")->click();
+    seletor->findChild<QToolButton *>("btnFechar")->click();
+    QApplication::processEvents();
+    EXPECT_EQ(page->seletorAberto(), nullptr);
+    ASSERT_EQ(page->controller().itens().size(), 2);
+    EXPECT_EQ(page->controller().itens()[1].quantidade, 12) << "one box of 12";
+    EXPECT_NE(w("itemCard_1"), nullptr);
+    // Table +10 %: rice 28.49; the oil's own row 2.75 × 12.
+    EXPECT_EQ(page->findChild<PedidoItensListaWidget *>()->resumo()->valor("total"), "R$ 61.49");
 }
 
 TEST_F(OrderFormPageTest, SaveDialogsRenderInLightAndDark) {
