@@ -24,8 +24,8 @@ using namespace OrderUi;
 
 namespace {
 
-// Rows are built a screenful at a time, as the list scrolls towards its end.
-constexpr int kLote = 20;
+// Rows are built a few at a time (about a screenful), as the list scrolls towards its end.
+constexpr int kLote = 6;
 
 } // namespace
 
@@ -112,15 +112,15 @@ SelecionarProdutoPage::SelecionarProdutoPage(DatabaseHelper &database, Pedido pe
     busca_->setFocus();
 }
 
-bool SelecionarProdutoPage::corresponde(const Produto &p, const QString &termo) {
-    return p.descricao.toLower().contains(termo) ||
-           (p.codigoBarras && p.codigoBarras->toLower().contains(termo)) ||
-           (p.codigo && p.codigo->toLower().contains(termo));
-}
-
 void SelecionarProdutoPage::carregarProdutos() {
     try {
         todos_ = database_.getAllProdutos();
+        // The lower-cased texts the filter compares, once per opening.
+        chaves_.clear();
+        chaves_.reserve(todos_.size());
+        for (const Produto &p : std::as_const(todos_))
+            chaves_.append({p.descricao.toLower(), p.codigoBarras ? p.codigoBarras->toLower() : QString(),
+                            p.codigo ? p.codigo->toLower() : QString()});
     } catch (const std::exception &error) {
         // A failed read ends the loading instead of spinning for ever.
         qWarning().noquote() << "❌ [PICKER] produtos não lidos:" << error.what();
@@ -132,9 +132,12 @@ void SelecionarProdutoPage::carregarProdutos() {
 void SelecionarProdutoPage::aplicarFiltro() {
     termo_ = busca_->text().toLower().trimmed();
     filtrados_.clear();
-    for (int i = 0; i < todos_.size(); ++i)
-        if (termo_.isEmpty() || corresponde(todos_[i], termo_))
+    for (int i = 0; i < chaves_.size(); ++i) {
+        const Chave &c = chaves_[i];
+        if (termo_.isEmpty() || c.descricao.contains(termo_) || c.codigoBarras.contains(termo_) ||
+            c.codigo.contains(termo_))
             filtrados_.append(i);
+    }
     reconstruirLinhas();
 }
 

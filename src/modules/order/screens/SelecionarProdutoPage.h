@@ -44,8 +44,6 @@ public:
     QList<qint64> idsFiltrados() const;
     ProdutoPickerRow *linha(qint64 idProduto) const;
     bool modoCaixa() const { return modoCaixa_; }
-    // The filter: the lower-cased trimmed term in the description, barcode or code.
-    static bool corresponde(const Produto &produto, const QString &termo);
 
 signals:
     void fechar();
@@ -60,6 +58,12 @@ private:
     DatabaseHelper &database_;
     Pedido pedido_;
     QList<Produto> todos_;
+    struct Chave {
+        QString descricao;
+        QString codigoBarras; // empty when absent: an empty term never reaches the comparison
+        QString codigo;
+    };
+    QList<Chave> chaves_;
     QList<int> filtrados_;
     bool modoCaixa_ = false;
     QString termo_;
