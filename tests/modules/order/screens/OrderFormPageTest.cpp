@@ -677,6 +677,39 @@ TEST_F(OrderFormPageTest, ThePickerOpenedFromTheFormAddsItems) {
     EXPECT_EQ(page->findChild<PedidoItensListaWidget *>()->resumo()->valor("total"), "R$ 61.49");
 }
 
+TEST_F(OrderFormPageTest, LastProductsAddAsksWhenTheProductIsAlreadyThere) {
+    abrir({.clienteInicial = *OrderSeed::helper().getCliente(seed.cliente2)});
+    adicionarItem(10);
+    const Produto arroz = *OrderSeed::helper().getProduto(seed.produtoUnidade);
+    const PedidoItem historico{
+        .idProduto = seed.produtoUnidade, .quantidade = 5, .precoUnitario = 20, .valorTotal = 100};
+    page->mostrarPagina(1);
+    const struct {
+        const char *resposta;
+        double quantidade;
+        double preco;
+    } cases[] = {{"Cancelar", 10, 25.9}, {"Somar", 15, 25.9}, {"Substituir", 5, 20}};
+    for (const auto &caso : cases) {
+        SCOPED_TRACE(caso.resposta);
+        page->adicionarDoHistorico(historico, arroz);
+        EXPECT_EQ(page->controller().paginaAtual(), 0) << "back to the form";
+        ASSERT_NE(page->dialogoAberto(), nullptr);
+        EXPECT_EQ(page->dialogoAberto()->windowTitle(), QString::fromUtf8("Produto já existe"));
+        EXPECT_EQ(
+            textoDialogo(),
+            QString::fromUtf8("Este produto já está no pedido. Deseja substituir ou somar a quantidade?"));
+        if (std::string(caso.resposta) == "Somar") {
+            for (const auto &r :
+                 Screenshots::renderLightAndDark(*page->dialogoAberto(), "pedido-produto-existe"))
+                EXPECT_FALSE(r.image.isNull());
+        }
+        responder(QString::fromUtf8(caso.resposta));
+        ASSERT_EQ(page->controller().itens().size(), 1);
+        EXPECT_EQ(page->controller().itens()[0].quantidade, caso.quantidade);
+        EXPECT_EQ(page->controller().itens()[0].precoUnitario, caso.preco);
+    }
+}
+
 TEST_F(OrderFormPageTest, SaveDialogsRenderInLightAndDark) {
     seed.db().execute("UPDATE clientes SET bloqueado = 1 WHERE id = ?", {seed.cliente2});
     abrir({.clienteInicial = *OrderSeed::helper().getCliente(seed.cliente2)});
