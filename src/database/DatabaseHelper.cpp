@@ -682,6 +682,10 @@ QMap<qint64, int> DatabaseHelper::countPedidosGroupByCliente() {
     return DatabasePedidos::countPedidosGroupByCliente(*database());
 }
 
+int DatabaseHelper::countPedidosAEnviar(qint64 idLoja, std::optional<qint64> idVendedor) {
+    return DatabasePedidos::countPedidosAEnviar(*database(), idLoja, idVendedor);
+}
+
 // ---- Routes and route runs (DatabaseRotas) ----
 
 std::optional<Rota> DatabaseHelper::getRota(qint64 id) {
