@@ -1,16 +1,22 @@
 #include "app/MainWindow.h"
 
 #include "app/Navigator.h"
-#include "app/PlaceholderPage.h"
 #include "app/RouteObserver.h"
 #include "database/DatabaseHelper.h"
+#include "modules/auth/screens/LoginPage.h"
+#include "modules/auth/services/RememberedPivraLoginService.h"
+#include "platform/Clock.h"
 #include "providers/AppStateProvider.h"
 #include "providers/SyncRateLimitProvider.h"
 #include "screens/ConfigAcessoPage.h"
+#include "screens/ConfigPostgresPage.h"
+#include "screens/HomePage.h"
 #include "services/SenhaBloqueioService.h"
+#include "services/UsuarioPermissaoService.h"
 #include "shared/theme/AppTheme.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QStackedWidget>
 
 MainWindow::MainWindow(QWidget *parent)
@@ -31,17 +37,38 @@ MainWindow::MainWindow(QWidget *parent)
 }
 
 void MainWindow::registerRoutes() {
-    const auto placeholder = [](const QString &title, const char *route) {
-        return [title, route] { return new PlaceholderPage(title, QString::fromLatin1(route)); };
-    };
-    navigator_->registerRoute(QString::fromLatin1(kLoginRoute), placeholder(tr("Login"), kLoginRoute));
-    navigator_->registerRoute(QString::fromLatin1(kHomeRoute), placeholder(tr("Início"), kHomeRoute));
+    navigator_->registerRoute(QString::fromLatin1(kLoginRoute), [this] { return newLoginPage(); });
+    navigator_->registerRoute(QString::fromLatin1(kHomeRoute), [this] {
+        return new HomePage(
+            {*navigator_, appState(), syncRateLimit(), DatabaseHelper::instance(), Clock::system(),
+             [](qint64 idPessoa) {
+                 return UsuarioPermissaoService::instance().listarFiliaisDisponiveis(idPessoa);
+             },
+             [] { RememberedPivraLoginService().clear(); }});
+    });
     navigator_->registerRoute(QString::fromLatin1(kConfigRoute), [this] {
         auto *hub = new ConfigAcessoPage(
             {*navigator_, appState(), *theme_, DatabaseHelper::instance(), SenhaBloqueioService::instance()});
         connect(hub, &ConfigAcessoPage::backRequested, navigator_, [this] { navigator_->pop(); });
         return hub;
     });
+}
+
+QWidget *MainWindow::newLoginPage() {
+    auto *login = new LoginPage(appState());
+    connect(login, &LoginPage::homeRequested, navigator_,
+            [this] { navigator_->replaceNamed(QString::fromLatin1(kHomeRoute)); });
+    // The login's gear opens the endpoint settings themselves, not the settings hub.
+    connect(login, &LoginPage::settingsRequested, navigator_, [this, login] {
+        auto *settings = new ConfigPostgresPage();
+        connect(settings, &ConfigPostgresPage::backRequested, navigator_, [this] { navigator_->pop(); });
+        const QPointer<LoginPage> guard(login);
+        navigator_->push(settings, [guard](const QVariant &) {
+            if (guard)
+                guard->reloadSettings();
+        });
+    });
+    return login;
 }
 
 AppStateProvider &MainWindow::appState() {

@@ -33,6 +33,7 @@ public:
 
 private:
     void registerRoutes();
+    QWidget *newLoginPage();
     // Re-themes the whole application from the provider's choice (only when it changed).
     void applyTheme();
 

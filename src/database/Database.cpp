@@ -5,6 +5,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <numeric>
+
 namespace {
 
 constexpr int kMaxCachedStatements = 256;
@@ -226,10 +229,9 @@ static QVariant columnValue(sqlite3_stmt *stmt, int column) {
     }
 }
 
-DbRows Database::stepAll(sqlite3_stmt *stmt, const QString &sql) {
-    DbRows rows;
+DbTable Database::stepTable(sqlite3_stmt *stmt, const QString &sql) {
+    DbTable table;
     int columns = 0;
-    QStringList names;
     for (;;) {
         const int rc = sqlite3_step(stmt);
         if (rc == SQLITE_DONE)
@@ -240,19 +242,39 @@ DbRows Database::stepAll(sqlite3_stmt *stmt, const QString &sql) {
         }
         // The columns are read after the first step: a cached statement is prepared again
         // inside sqlite3_step when the schema changed, and "SELECT *" may then have other columns.
-        if (rows.isEmpty()) {
+        if (table.rows.isEmpty()) {
             columns = sqlite3_column_count(stmt);
-            names.reserve(columns);
+            table.columns.reserve(columns);
             for (int c = 0; c < columns; ++c)
-                names << QString::fromUtf8(sqlite3_column_name(stmt, c));
+                table.columns << QString::fromUtf8(sqlite3_column_name(stmt, c));
         }
-        DbRow row;
+        QVariantList row;
+        row.reserve(columns);
         for (int c = 0; c < columns; ++c)
-            row.insert(names.at(c), columnValue(stmt, c));
-        rows.append(std::move(row));
+            row.append(columnValue(stmt, c));
+        table.rows.append(std::move(row));
     }
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
+    return table;
+}
+
+DbRows Database::stepAll(sqlite3_stmt *stmt, const QString &sql) {
+    DbTable table = stepTable(stmt, sql);
+    // The keys go in in their own order, each at the map's end; stable, so that of two columns
+    // with one name the later one still wins.
+    QList<int> byName(table.columns.size());
+    std::iota(byName.begin(), byName.end(), 0);
+    std::stable_sort(byName.begin(), byName.end(),
+                     [&](int a, int b) { return table.columns.at(a) < table.columns.at(b); });
+    DbRows rows;
+    rows.reserve(table.rows.size());
+    for (QVariantList &values : table.rows) {
+        DbRow row;
+        for (const int c : byName)
+            row.insert(row.cend(), table.columns.at(c), std::move(values[c]));
+        rows.append(std::move(row));
+    }
     return rows;
 }
 
@@ -301,11 +323,49 @@ DbRows Database::queryNamed(const QString &sql, const QVariantMap &namedArgs) {
     return stepAll(stmt, sql);
 }
 
+DbTable Database::queryTable(const QString &sql, const QVariantList &args) {
+    std::lock_guard lock(mutex_);
+    sqlite3_stmt *stmt = prepare(sql);
+    bindAll(stmt, args);
+    return stepTable(stmt, sql);
+}
+
 std::optional<DbRow> Database::queryFirst(const QString &sql, const QVariantList &args) {
     DbRows rows = query(sql, args);
     if (rows.isEmpty())
         return std::nullopt;
     return rows.first();
+}
+
+void Database::forEachRow(const QString &sql, const QVariantList &args,
+                          const std::function<void(const DbRow &)> &fn) {
+    std::lock_guard lock(mutex_);
+    ensureOpen();
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(db_, utf8.constData(), int(utf8.size()), &stmt, nullptr);
+    if (rc != SQLITE_OK)
+        fail(sql, rc);
+    if (!stmt)
+        throw DatabaseError(QStringLiteral("Comando SQL vazio"), SQLITE_MISUSE);
+    // Finalized on every way out, also when fn throws.
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> owner(stmt, &sqlite3_finalize);
+    bindAll(stmt, args);
+    const int columns = sqlite3_column_count(stmt);
+    QStringList names;
+    for (int c = 0; c < columns; ++c)
+        names << QString::fromUtf8(sqlite3_column_name(stmt, c));
+    for (;;) {
+        const int step = sqlite3_step(stmt);
+        if (step == SQLITE_DONE)
+            return;
+        if (step != SQLITE_ROW)
+            fail(sql, step);
+        DbRow row;
+        for (int c = 0; c < columns; ++c)
+            row.insert(names.at(c), columnValue(stmt, c));
+        fn(row);
+    }
 }
 
 QVariant Database::scalar(const QString &sql, const QVariantList &args) {

@@ -2,10 +2,12 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -37,6 +39,13 @@ template <typename T> QVariant nullable(const std::optional<T> &value) {
 
 using DbRows = QList<QVariantMap>;
 
+// A query's rows as positional values under one list of column names: lists of thousands of
+// rows read this way without building a map per row (RowModelAccess::list).
+struct DbTable {
+    QStringList columns;
+    QList<QVariantList> rows;
+};
+
 enum class ConflictAlgorithm { None, Ignore, Replace, Abort, Fail, Rollback };
 enum class TransactionMode { Deferred, Immediate, Exclusive };
 
@@ -67,7 +76,12 @@ public:
 
     DbRows query(const QString &sql, const QVariantList &args = {});
     DbRows queryNamed(const QString &sql, const QVariantMap &namedArgs);
+    DbTable queryTable(const QString &sql, const QVariantList &args = {});
     std::optional<DbRow> queryFirst(const QString &sql, const QVariantList &args = {});
+    // Hands each row to fn as it is read, without holding the whole result; fn may run other
+    // statements on this connection meanwhile. The statement is not cached.
+    void forEachRow(const QString &sql, const QVariantList &args,
+                    const std::function<void(const DbRow &)> &fn);
     // First column of the first row, or a null QVariant when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &args = {});
 
@@ -133,6 +147,7 @@ private:
     void bindAll(sqlite3_stmt *stmt, const QVariantList &args);
     void bindNamed(sqlite3_stmt *stmt, const QVariantMap &args);
     DbRows stepAll(sqlite3_stmt *stmt, const QString &sql);
+    DbTable stepTable(sqlite3_stmt *stmt, const QString &sql);
     void stepDone(sqlite3_stmt *stmt, const QString &sql);
     [[noreturn]] void fail(const QString &context, int rc = 0) const;
     void ensureOpen() const;

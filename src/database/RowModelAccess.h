@@ -19,6 +19,17 @@ public:
         return models;
     }
 
+    // The same from positional rows: each column is found by name once for the whole list.
+    template <typename Model> static QList<Model> list(const DbTable &table) {
+        const auto &schema = Model::schema();
+        const QList<qsizetype> positions = schema.positionsIn(table.columns);
+        QList<Model> models;
+        models.reserve(table.rows.size());
+        for (const QVariantList &row : table.rows)
+            models.append(schema.fromValues(positions, row));
+        return models;
+    }
+
     template <typename Model> static std::optional<Model> first(const std::optional<DbRow> &row) {
         if (!row)
             return std::nullopt;

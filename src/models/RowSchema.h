@@ -189,6 +189,31 @@ public:
         return model;
     }
 
+    // The same reading for rows given as positional values under one list of names (what a
+    // query gives once for all its rows): positionsIn finds each column's place once, then
+    // fromValues reads any number of rows without a lookup by name. A name given twice counts
+    // at its last place, as in a map; a column missing from names counts as NULL.
+    QList<qsizetype> positionsIn(const QStringList &names) const {
+        QList<qsizetype> positions;
+        positions.reserve(columns_.size());
+        for (const auto &column : columns_)
+            positions.append(names.lastIndexOf(column.name));
+        return positions;
+    }
+
+    Model fromValues(const QList<qsizetype> &positions, const QVariantList &values) const {
+        static const QVariant null;
+        Model model{};
+        for (qsizetype i = 0; i < columns_.size(); ++i) {
+            const auto &column = columns_.at(i);
+            const qsizetype at = positions.at(i);
+            const QString problem = column.read(model, at >= 0 && at < values.size() ? values.at(at) : null);
+            if (!problem.isEmpty())
+                throw RowConversionError(table_, column.name, problem);
+        }
+        return model;
+    }
+
     // Every column, none as NULL, except an absent "id": left out so that SQLite assigns one
     // on insert (and an update by id matches nothing).
     QVariantMap toMap(const Model &model) const {

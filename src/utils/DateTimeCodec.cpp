@@ -18,7 +18,51 @@ QString DateTimeCodec::toIsoWithMicros(const QDateTime &value, int microsWithinM
     return text;
 }
 
+namespace {
+
+// The value of count ASCII digits from pos, or -1 when one of them is not a digit.
+int digitsAt(const QString &text, qsizetype pos, int count) {
+    int value = 0;
+    for (int i = 0; i < count; ++i) {
+        const char16_t c = text.at(pos + i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// The form this codec writes ("2024-03-05T14:07:09.120", optionally "Z"), read without the
+// general pattern: lists of thousands of rows read two or three dates each.
+std::optional<QDateTime> fromWrittenForm(const QString &text) {
+    const qsizetype size = text.size();
+    if (size != 23 && !(size == 24 && text.at(23) == QLatin1Char('Z')))
+        return std::nullopt;
+    if (text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-') || text.at(10) != QLatin1Char('T') ||
+        text.at(13) != QLatin1Char(':') || text.at(16) != QLatin1Char(':') || text.at(19) != QLatin1Char('.'))
+        return std::nullopt;
+    const int year = digitsAt(text, 0, 4), month = digitsAt(text, 5, 2), day = digitsAt(text, 8, 2);
+    const int hour = digitsAt(text, 11, 2), minute = digitsAt(text, 14, 2), second = digitsAt(text, 17, 2);
+    const int ms = digitsAt(text, 20, 3);
+    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0 || ms < 0)
+        return std::nullopt;
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second, ms);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    if (size == 24)
+        return QDateTime(date, time, Qt::UTC);
+    QDateTime local(date, time, Qt::LocalTime);
+    return local.isValid() ? std::optional(local) : std::nullopt;
+}
+
+} // namespace
+
 std::optional<QDateTime> DateTimeCodec::fromIso(const QString &text) {
+    if (text.size() == 23 || text.size() == 24) {
+        if (std::optional<QDateTime> written = fromWrittenForm(text))
+            return written;
+    }
     static const QRegularExpression pattern(QStringLiteral(
         R"(^\s*([+-]?\d{4,6})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d+))?)?\s*(Z|z|[+-]\d{2}(?::?\d{2})?)?)?\s*$)"));
     const QRegularExpressionMatch m = pattern.match(text);

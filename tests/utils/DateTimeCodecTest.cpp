@@ -48,6 +48,8 @@ TEST(DateTimeCodecTest, ReadsTheFormsOthersWrite) {
         {"2024-03-05T14:07:09.123456", local},
         {"2024-03-05 14:07:09.123", local},
         {"2024-03-05T17:07:09.123Z", local},
+        {"2024-03-05T17:07:09.123z", local},
+        {"2024-03-05T17:07:09.12Z", local - 3},
         {"2024-03-05T14:07:09.123-03:00", local},
         {"2024-03-05T15:07:09.123-0200", local},
         {"2024-03-05T14:07:09.12", local - 3},
@@ -63,8 +65,10 @@ TEST(DateTimeCodecTest, ReadsTheFormsOthersWrite) {
 }
 
 TEST(DateTimeCodecTest, RejectsBadText) {
-    for (const char *text : {"", "   ", "hoje", "2024-13-01T00:00:00", "2024-02-30", "2024-03-05T25:00:00",
-                             "05/03/2024", "2024-03-05T14:07:09.123+25:00", "2024-3-5"}) {
+    for (const char *text :
+         {"", "   ", "hoje", "2024-13-01T00:00:00", "2024-02-30", "2024-03-05T25:00:00", "05/03/2024",
+          "2024-03-05T14:07:09.123+25:00", "2024-3-5", "2024-02-30T10:00:00.000", "2024-03-05T24:00:00.000",
+          "2024-03-05T14:07:09.123Y", "2024-03-05X14:07:09.123", "2024-03-05T14:07:60.000Z"}) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(DateTimeCodec::fromIso(QString::fromLatin1(text)).has_value());
     }

@@ -416,25 +416,29 @@ QList<Produto> DatabaseGeral::searchProdutos(Database &db, const SearchProdutosA
         params << padrao << padrao << padrao;
     }
     if (args.somenteComEstoque.value_or(false) && args.codFilial) {
-        sql += QStringLiteral(" AND id IN (SELECT DISTINCT id_produto FROM produtos_estoque "
-                              "WHERE cod_filial = ? AND saldo_atual > 0)");
+        // A lookup per product on the (product, branch) key, rather than a set of every
+        // stocked product built before the page can start.
+        sql +=
+            QStringLiteral(" AND EXISTS (SELECT 1 FROM produtos_estoque e WHERE e.id_produto = produtos.id "
+                           "AND e.cod_filial = ? AND e.saldo_atual > 0)");
         params << *args.codFilial;
     }
     sql += QStringLiteral(" ORDER BY descricao LIMIT ? OFFSET ?");
     params << kProdutosPorPagina << args.offset;
-    return RowModelAccess::list<Produto>(db.query(sql, params));
+    return RowModelAccess::list<Produto>(db.queryTable(sql, params));
 }
 
 QList<ProdutoTabelaPreco> DatabaseGeral::getPrecosTabelaByProduto(Database &db, qint64 idProduto) {
-    return RowModelAccess::list<ProdutoTabelaPreco>(
-        db.query(QStringLiteral("SELECT * FROM produtos_tabelas_preco WHERE id_produto = ?"), {idProduto}));
+    return RowModelAccess::list<ProdutoTabelaPreco>(db.queryTable(
+        QStringLiteral("SELECT * FROM produtos_tabelas_preco WHERE id_produto = ?"), {idProduto}));
 }
 
 QList<ProdutoEstoque> DatabaseGeral::getEstoqueByProduto(Database &db, qint64 idProduto) {
     return RowModelAccess::list<ProdutoEstoque>(
-        db.query(QStringLiteral("SELECT * FROM produtos_estoque WHERE id_produto = ?"), {idProduto}));
+        db.queryTable(QStringLiteral("SELECT * FROM produtos_estoque WHERE id_produto = ?"), {idProduto}));
 }
 
 QList<ProdutoEstoque> DatabaseGeral::getAllProdutoEstoque(Database &db) {
-    return RowModelAccess::list<ProdutoEstoque>(db.query(QStringLiteral("SELECT * FROM produtos_estoque")));
+    return RowModelAccess::list<ProdutoEstoque>(
+        db.queryTable(QStringLiteral("SELECT * FROM produtos_estoque")));
 }

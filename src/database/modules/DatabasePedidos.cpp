@@ -41,12 +41,12 @@ std::optional<Pedido> DatabasePedidos::getPedido(Database &db, qint64 id) {
 }
 
 QList<Pedido> DatabasePedidos::getAllPedidos(Database &db) {
-    return Access::list<Pedido>(db.query(QStringLiteral("SELECT * FROM pedidos") + kMaisRecentes));
+    return Access::list<Pedido>(db.queryTable(QStringLiteral("SELECT * FROM pedidos") + kMaisRecentes));
 }
 
 QList<Pedido> DatabasePedidos::getPedidosByRota(Database &db, qint64 idRota) {
     return Access::list<Pedido>(
-        db.query(QStringLiteral("SELECT * FROM pedidos WHERE id_rota = ?") + kMaisRecentes, {idRota}));
+        db.queryTable(QStringLiteral("SELECT * FROM pedidos WHERE id_rota = ?") + kMaisRecentes, {idRota}));
 }
 
 QList<Pedido> DatabasePedidos::getPedidosComFiltros(Database &db, const PedidosComFiltrosArgs &args) {
@@ -67,7 +67,7 @@ QList<Pedido> DatabasePedidos::getPedidosComFiltros(Database &db, const PedidosC
             params << padrao;
     }
     return Access::list<Pedido>(
-        db.query(sql + where + QStringLiteral(" ORDER BY p.data_pedido DESC, p.id DESC"), params));
+        db.queryTable(sql + where + QStringLiteral(" ORDER BY p.data_pedido DESC, p.id DESC"), params));
 }
 
 qint64 DatabasePedidos::insertPedido(Database &db, const Pedido &pedido) {
@@ -78,6 +78,18 @@ qint64 DatabasePedidos::insertPedido(Database &db, const Pedido &pedido) {
 int DatabasePedidos::updatePedido(Database &db, const Pedido &pedido) {
     garantirColunasPedidos(db);
     return Access::updateById(db, pedido);
+}
+
+int DatabasePedidos::reenfileirarPedidoSemCodigoErp(Database &db, qint64 id) {
+    garantirColunasPedidos(db);
+    // Guarded by the stored row, not by a caller's copy that may be older than what a
+    // synchronisation stored meanwhile; only the five queue columns change.
+    return db.update(QStringLiteral("UPDATE pedidos SET status = ?, sincronizado = 0, alterado_via_erp = 0, "
+                                    "erro_envio = NULL, servidor_updated_at = NULL "
+                                    "WHERE id = ? AND sincronizado = 1 AND status = ? "
+                                    "AND id_ped_venda_hadrel IS NOT NULL "
+                                    "AND (cod_ped_venda_hadrel IS NULL OR cod_ped_venda_hadrel = '')"),
+                     {QStringLiteral("finalizado"), id, QStringLiteral("sincronizado")});
 }
 
 int DatabasePedidos::deletePedido(Database &db, qint64 id) {
@@ -92,8 +104,8 @@ void DatabasePedidos::deleteAllPedidos(Database &db) {
 }
 
 QList<PedidoItem> DatabasePedidos::getPedidoItensByPedido(Database &db, qint64 idPedido) {
-    return Access::list<PedidoItem>(
-        db.query(QStringLiteral("SELECT * FROM pedidos_itens WHERE id_pedido = ? ORDER BY id"), {idPedido}));
+    return Access::list<PedidoItem>(db.queryTable(
+        QStringLiteral("SELECT * FROM pedidos_itens WHERE id_pedido = ? ORDER BY id"), {idPedido}));
 }
 
 qint64 DatabasePedidos::insertPedidoItem(Database &db, const PedidoItem &item) {
@@ -120,9 +132,9 @@ QList<qint64> DatabasePedidos::substituirItensPedido(Database &db, qint64 idPedi
 
 QList<PedidoHistorico> DatabasePedidos::getHistoricoPedido(Database &db, qint64 idPedido) {
     return Access::list<PedidoHistorico>(
-        db.query(QStringLiteral("SELECT * FROM historico_pedidos WHERE id_pedido = ? "
-                                "ORDER BY data_alteracao DESC, id DESC"),
-                 {idPedido}));
+        db.queryTable(QStringLiteral("SELECT * FROM historico_pedidos WHERE id_pedido = ? "
+                                     "ORDER BY data_alteracao DESC, id DESC"),
+                      {idPedido}));
 }
 
 qint64 DatabasePedidos::insertPedidoHistorico(Database &db, const PedidoHistorico &historico) {
@@ -149,4 +161,16 @@ QMap<qint64, int> DatabasePedidos::countPedidosGroupByCliente(Database &db) {
         contagem.insert(row.value(QStringLiteral("id_cliente")).toLongLong(),
                         int(row.value(QStringLiteral("c")).toLongLong()));
     return contagem;
+}
+
+int DatabasePedidos::countPedidosAEnviar(Database &db, qint64 idLoja, std::optional<qint64> idVendedor) {
+    // The order model reads sincronizado as true only for the integer 1; "IS NOT 1" says the same.
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM pedidos WHERE id_loja = ? AND status = 'finalizado' "
+                                 "AND sincronizado IS NOT 1");
+    QVariantList args{idLoja};
+    if (idVendedor) {
+        sql += QStringLiteral(" AND id_vendedor = ?");
+        args << *idVendedor;
+    }
+    return int(db.scalar(sql, args).toLongLong());
 }

@@ -18,7 +18,7 @@ std::optional<Produto> DatabaseProdutos::getProdutoByIdHadrel(Database &db, qint
 }
 
 QList<Produto> DatabaseProdutos::getAllProdutos(Database &db) {
-    return Access::list<Produto>(db.query(QStringLiteral("SELECT * FROM produtos ORDER BY descricao")));
+    return Access::list<Produto>(db.queryTable(QStringLiteral("SELECT * FROM produtos ORDER BY descricao")));
 }
 
 int DatabaseProdutos::updateProduto(Database &db, const Produto &produto) {
@@ -51,10 +51,10 @@ std::optional<ProdutoFoto> DatabaseProdutos::getProdutoFotoPadrao(Database &db, 
 }
 
 QList<ProdutoFoto> DatabaseProdutos::getProdutoFotosByProduto(Database &db, qint64 idProduto) {
-    return Access::list<ProdutoFoto>(
-        db.query(QStringLiteral(
-                     "SELECT * FROM produtos_fotos WHERE id_produto = ? ORDER BY padrao DESC, cod_foto ASC"),
-                 {idProduto}));
+    return Access::list<ProdutoFoto>(db.queryTable(
+        QStringLiteral(
+            "SELECT * FROM produtos_fotos WHERE id_produto = ? ORDER BY padrao DESC, cod_foto ASC"),
+        {idProduto}));
 }
 
 qint64 DatabaseProdutos::insertProdutoFoto(Database &db, const ProdutoFoto &foto) {
@@ -71,9 +71,9 @@ int DatabaseProdutos::deleteProdutoFotosByProduto(Database &db, qint64 idProduto
 
 QList<ProdutoEmbalagem> DatabaseProdutos::getEmbalagensByProduto(Database &db, qint64 idProduto) {
     return Access::list<ProdutoEmbalagem>(
-        db.query(QStringLiteral("SELECT * FROM produto_embalagens WHERE id_produto = ? "
-                                "AND (inativo IS NULL OR inativo = 0) ORDER BY embalagem ASC"),
-                 {idProduto}));
+        db.queryTable(QStringLiteral("SELECT * FROM produto_embalagens WHERE id_produto = ? "
+                                     "AND (inativo IS NULL OR inativo = 0) ORDER BY embalagem ASC"),
+                      {idProduto}));
 }
 
 int DatabaseProdutos::deleteEmbalagensByProduto(Database &db, qint64 idProduto) {

@@ -67,3 +67,42 @@ QByteArray OrderSeed::pngSolido(const QColor &color, int size) {
     image.save(&buffer, "PNG");
     return bytes;
 }
+
+qint64 OrderSeed::vincular(qint64 idCliente, qint64 idLoja, bool ativo) {
+    return row("clientes_lojas", {{"id_cliente", idCliente},
+                                  {"id_loja", idLoja},
+                                  {"data_vinculacao", kCriacao},
+                                  {"ativo", ativo ? 1 : 0}});
+}
+
+void OrderSeed::prepararPedidos() {
+    loja = helper().insertLoja({.nome = "Loja Centro",
+                                .codigo = QString("2"),
+                                .cnpj = QString("11.222.333/0001-81"),
+                                .dataCriacao = QDateTime(QDate(2024, 3, 5), QTime(14, 7))});
+    vendedor = row("vendedores", {{"nome", "Ana Souza"}, {"id_pessoa", kPessoaVendedor}, {"codigo", "501"}});
+    usuario = row("usuarios", {{"nome", "Ana Souza"},
+                               {"usuario", "ana"},
+                               {"senha_hash", "x"},
+                               {"id_pessoa", kPessoaVendedor},
+                               {"ativo", 1}});
+    cliente2 = cliente("Padaria Sol", {{"nome_fantasia", "Sol"}, {"cpf", "12345678901"}});
+    vincular(cliente1, loja);
+    vincular(cliente2, loja);
+    formaDinheiro =
+        row("formas_pagamento", {{"id_forma", 1}, {"descricao", "Dinheiro"}, {"ordem_exibicao", 0}});
+    formaBoleto =
+        row("formas_pagamento",
+            {{"id_forma", 2}, {"descricao", QString::fromUtf8("Boleto Bancário")}, {"ordem_exibicao", 1}});
+    condicao3060 = row("condicoes_pagamento",
+                       {{"id_condicao", 10}, {"descricao", "30/60"}, {"parcelas", 2}, {"ordem_exibicao", 0}});
+    condicaoVista = row("condicoes_pagamento", {{"id_condicao", 11},
+                                                {"descricao", QString::fromUtf8("À Vista")},
+                                                {"parcelas", 1},
+                                                {"ordem_exibicao", 1}});
+    row("clientes_formas_pagamento", {{"id_cliente", cliente2}, {"id_forma", 2}, {"desc_forma", "Boleto"}});
+    row("clientes_condicoes_pagamento",
+        {{"id_cliente", cliente2}, {"id_condicao", 10}, {"desc_condicao", "30/60"}});
+    row("clientes_tabelas_preco",
+        {{"id_cliente", cliente2}, {"id_tabela", tabela10}, {"desc_tabela", "Tabela Varejo"}});
+}

@@ -30,6 +30,13 @@ public:
     // A small solid PNG, for photos.
     static QByteArray pngSolido(const QColor &color, int size = 32);
 
+    // The set an order form needs: a store (code "2", with CNPJ), a seller and a user of ERP
+    // person 501, a second client, both clients linked to the store, payment forms ("Dinheiro",
+    // "Boleto Bancário") and conditions ("30/60" in 2, "À Vista" in 1) for every branch, and the
+    // second client authorised for the boleto, the 30/60 and the +10 % table only.
+    void prepararPedidos();
+    qint64 vincular(qint64 idCliente, qint64 idLoja, bool ativo = true);
+
     inline static const QString kCriacao = QStringLiteral("2024-03-05T14:07:09.120");
 
     qint64 cliente1 = 0;       // "Mercado Central Ltda", CNPJ 12345678000190
@@ -37,6 +44,17 @@ public:
     qint64 produtoUnidade = 0; // "Arroz Tipo 1 5kg", R$ 25.90 by the unit, with a photo
     qint64 produtoCaixa = 0;   // "Óleo de Soja 900ml", R$ 2.50, box of 12, packaging of 6 at R$ 30
     qint64 embalagem6 = 0;
+
+    // Filled by prepararPedidos.
+    qint64 loja = 0;
+    qint64 vendedor = 0;
+    qint64 usuario = 0;
+    qint64 cliente2 = 0; // "Padaria Sol"
+    qint64 formaDinheiro = 0;
+    qint64 formaBoleto = 0;   // id_forma 2
+    qint64 condicao3060 = 0;  // id_condicao 10
+    qint64 condicaoVista = 0; // id_condicao 11
+    static constexpr qint64 kPessoaVendedor = 501;
 
 private:
     std::shared_ptr<Database> db_;

@@ -17,7 +17,8 @@ bool ConsultaPublica::enderecoPermitido(const QString &url) {
         return false;
     const QString host = parsed.host().toLower();
     static const QRegularExpression loopbackV4(QStringLiteral("^127\\.\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}$"));
-    return host == QLatin1String("localhost") || host == QLatin1String("::1") || loopbackV4.match(host).hasMatch();
+    return host == QLatin1String("localhost") || host == QLatin1String("::1") ||
+           loopbackV4.match(host).hasMatch();
 }
 
 std::optional<HttpResponse> ConsultaPublica::get(const QString &baseUrl, const QString &path,

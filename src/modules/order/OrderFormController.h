@@ -1,0 +1,224 @@
+#pragma once
+
+#include "models/Cliente.h"
+#include "models/CondicaoPagamento.h"
+#include "models/FormaPagamento.h"
+#include "models/Loja.h"
+#include "models/Pedido.h"
+#include "models/PedidoItem.h"
+#include "models/Produto.h"
+#include "models/ProdutoEmbalagem.h"
+#include "models/TabelaPreco.h"
+#include "models/TipoPedido.h"
+#include "models/Vendedor.h"
+#include "modules/order/PedidoValoresTextos.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QRandomGenerator>
+
+#include <functional>
+#include <optional>
+
+class AppStateProvider;
+class Clock;
+class DatabaseHelper;
+
+// The state of the order form, and everything it does that needs no widget: loading what the
+// form offers, the reactions to the seller's choices, the payment lists, the repricing after a
+// change of price table, and the checks and look-ups run before a save. The page is a view on
+// it: it draws from the getters, sends the user's choices to the reactions, and routes
+// `mensagem` to the message bar. Every state change ends in one `changed`.
+//
+// Database reads are synchronous, in the order the form needs them, so two client changes can
+// never overlap; should a read move to a worker, its answer must carry a generation number so
+// that an older answer is dropped.
+class OrderFormController : public QObject {
+    Q_OBJECT
+public:
+    enum class TipoMensagem { padrao, sucesso, aviso, erro };
+
+    struct Argumentos {
+        std::optional<Pedido> pedido{};          // the stored order to edit; none for a new one
+        std::optional<Cliente> clienteInicial{}; // preselected (route visit)
+        std::optional<qint64> idRota{};          // the route whose visit opened the form
+        std::function<void(const Pedido &)> onSaved{};
+    };
+
+    OrderFormController(Argumentos argumentos, AppStateProvider &appState, DatabaseHelper &database,
+                        Clock &clock, QObject *parent = nullptr);
+
+    const Argumentos &argumentos() const { return argumentos_; }
+    DatabaseHelper &database() { return database_; }
+    AppStateProvider &appState() { return appState_; }
+    Clock &clock() { return clock_; }
+
+    // ---- State ----
+    const std::optional<Cliente> &clienteSelecionado() const { return clienteSelecionado_; }
+    const std::optional<TabelaPreco> &tabelaPrecoSelecionada() const { return tabelaPrecoSelecionada_; }
+    const std::optional<FormaPagamento> &formaPagamentoSelecionada() const {
+        return formaPagamentoSelecionada_;
+    }
+    const std::optional<CondicaoPagamento> &condicaoPagamentoSelecionada() const {
+        return condicaoPagamentoSelecionada_;
+    }
+    TipoPedido tipoPedido() const { return tipoPedido_; }
+    const QList<PedidoItem> &itens() const { return itens_; }
+    const QList<Cliente> &clientes() const { return clientes_; }
+    const QList<TabelaPreco> &tabelasPreco() const { return tabelasPreco_; }
+    const QList<TabelaPreco> &tabelasPrecoDisponiveis() const { return tabelasPrecoDisponiveis_; }
+    const QList<FormaPagamento> &formasPagamento() const { return formasPagamento_; }
+    const QList<FormaPagamento> &formasPagamentoDisponiveis() const { return formasPagamentoDisponiveis_; }
+    const QList<CondicaoPagamento> &condicoesPagamento() const { return condicoesPagamento_; }
+    const QList<CondicaoPagamento> &condicoesPagamentoDisponiveis() const {
+        return condicoesPagamentoDisponiveis_;
+    }
+    const QList<Vendedor> &vendedores() const { return vendedores_; }
+    const std::optional<Vendedor> &vendedorSelecionado() const { return vendedorSelecionado_; }
+    bool isStaff() const { return isStaff_; }
+    QString observacoes() const { return observacoes_; }
+    PedidoValoresTextos &valores() { return valores_; }
+    const PedidoValoresTextos &valores() const { return valores_; }
+    QDateTime dataPedido() const { return dataPedido_; }
+    bool carregando() const { return carregando_; }
+    bool salvando() const { return salvando_; }
+    int paginaAtual() const { return paginaAtual_; }
+
+    // The stored order is closed or cancelled in the ERP: it may only be looked at.
+    bool pedidoFechadoViaHadrel() const;
+    bool pedidoCanceladoViaHadrel() const;
+    bool pedidoBloqueadoParaEdicaoViaHadrel() const;
+    bool podeEditar() const { return !pedidoBloqueadoParaEdicaoViaHadrel(); }
+
+    // ---- Loading ----
+    // Reads everything the form offers and, for a stored order, its values. Also the reload
+    // after the client list closes: selections a step does not set keep their values. A
+    // database failure ends the loading state, keeps what was read and reports in red.
+    void carregarDados();
+    std::optional<qint64> codFilialSelecionada() const;
+    static bool vendedorPodeAssinarPedido(const Vendedor &vendedor);
+    static std::optional<qint64> idPessoaVendedor(const Vendedor &vendedor);
+
+    // ---- The user's choices ----
+    void selecionarCliente(const Cliente &cliente);
+    void selecionarTipoPedido(std::optional<TipoPedido> tipo);
+    void selecionarFormaPagamento(const std::optional<FormaPagamento> &forma);
+    void selecionarCondicaoPagamento(const std::optional<CondicaoPagamento> &condicao);
+    void selecionarTabelaPreco(const std::optional<TabelaPreco> &tabela);
+    void selecionarVendedor(const std::optional<Vendedor> &vendedor);
+    void setDataPedido(const QDateTime &data);
+    void setObservacoes(const QString &texto);
+    void setPaginaAtual(int pagina);
+
+    // ---- Items ----
+    // Grows with every change of the items, so a view rebuilds its cards only then.
+    int versaoItens() const { return versaoItens_; }
+    void setItens(const QList<PedidoItem> &itens);
+    void substituirItem(int index, const PedidoItem &item);
+    void removerItem(int index);
+    void recalcularTodosItensComNovaTabela();
+
+    // The product's item: the first of the order with its id.
+    std::optional<int> indiceItemDoProduto(qint64 idProduto) const;
+    std::optional<PedidoItem> buscarItemDoPedido(qint64 idProduto) const;
+    // The picker's add or update: quantity in packages, boxes or units, unit price per unit.
+    void adicionarOuAtualizarProduto(const Produto &produto, double quantidade, double precoUnitario,
+                                     bool modoCaixa, const std::optional<ProdutoEmbalagem> &embalagem);
+    // The picker's removal of every item of the product; the message says what happened.
+    void removerProduto(const Produto &produto);
+    // The last-products page's add: a product not in the order is appended as it came (true);
+    // for one already there nothing happens here (false) and the page asks the user, who
+    // answers with substituir or somar.
+    bool adicionarItemDoHistorico(const PedidoItem &item, const Produto &produto);
+    void substituirPorItemDoHistorico(const PedidoItem &item);
+    void somarItemDoHistorico(const PedidoItem &item);
+
+    // ---- Lists (used by the reactions; public for the tests) ----
+    void atualizarTabelasPrecoDisponiveis();
+    void atualizarFormasPagamentoDisponiveis();
+    void atualizarCondicoesPagamentoDisponiveis();
+    void definirFormaECondicaoPadraoNovoPedido();
+    void realinharCondicaoSelecionadaComListaDisponivel();
+
+    // ---- Saving ----
+    // The checks before anything changes, in order. The snack-bar ones (no client, no client
+    // offered, no items) are shown here; the two client dialogs are the page's to show, and
+    // with the pending-payments question already answered the checks go on after it.
+    enum class Verificacao { ok, semCliente, clienteBloqueado, pendenciaFinanceira, semClientes, semItens };
+    Verificacao verificarAntesDeSalvar(bool pendenciaConfirmada = false);
+    // The guarded part of the save: validates against the database, writes the order and its
+    // items in one transaction, runs onSaved, says "Pedido salvo com sucesso!" and emits
+    // `salvo`. Any failure is shown in red and leaves every edit in place. The id, or none.
+    std::optional<qint64> salvarPedido();
+    // Marks the saved order finalised (the second write); emits `finalizado` with the row, or
+    // shows the failure in red. Runs after salvarPedido, also once the page is gone.
+    bool finalizarPedidoSalvo(qint64 idPedido);
+    // Whether leaving would lose something (a read-only order never does).
+    bool temAlteracoesNaoSalvas() const;
+    // The random source of new order codes (tests).
+    void setGeradorCodigo(QRandomGenerator *gerador) { geradorCodigo_ = gerador; }
+
+    // ---- Before a save; each throws PlainError with the text the save shows ----
+    void revalidarReferenciasPedido();
+    Loja resolverLojaPersistida(const Loja &loja);
+    Vendedor resolverVendedorPersistido(const Vendedor &vendedor);
+    std::optional<qint64> resolverIdPessoaUsuarioLogado();
+
+    // Test seam: reads after this many succeed fail (the load's failure handling).
+    void setFalhaAposLeituras(std::optional<int> leituras) { falhaAposLeituras_ = leituras; }
+
+signals:
+    void changed();
+    // A save wrote the order (the row read back).
+    void salvo(const Pedido &pedido);
+    void finalizado(const Pedido &pedido);
+    void mensagem(const QString &texto, OrderFormController::TipoMensagem tipo, int duracaoMs);
+
+protected:
+    void avisar(const QString &texto, TipoMensagem tipo, int duracaoMs);
+    void leitura(); // counts a read for the test seam
+    void setSalvando(bool salvando);
+
+    Argumentos argumentos_;
+    AppStateProvider &appState_;
+    DatabaseHelper &database_;
+    Clock &clock_;
+
+    std::optional<Cliente> clienteSelecionado_;
+    std::optional<TabelaPreco> tabelaPrecoSelecionada_;
+    std::optional<FormaPagamento> formaPagamentoSelecionada_;
+    std::optional<CondicaoPagamento> condicaoPagamentoSelecionada_;
+    TipoPedido tipoPedido_ = TipoPedido::venda;
+    QList<PedidoItem> itens_;
+    QList<Cliente> clientes_;
+    QList<TabelaPreco> tabelasPreco_;
+    QList<TabelaPreco> tabelasPrecoDisponiveis_;
+    QList<FormaPagamento> formasPagamento_;
+    QList<FormaPagamento> formasPagamentoDisponiveis_;
+    QList<CondicaoPagamento> condicoesPagamento_;
+    QList<CondicaoPagamento> condicoesPagamentoDisponiveis_;
+    QList<Vendedor> vendedores_;
+    std::optional<Vendedor> vendedorSelecionado_;
+    bool isStaff_ = false;
+    QString observacoes_;
+    PedidoValoresTextos valores_;
+    QDateTime dataPedido_;
+    bool carregando_ = true;
+    bool salvando_ = false;
+    int paginaAtual_ = 0;
+    int versaoItens_ = 0;
+
+private:
+    qint64 idPedidoDosItens() const;
+    void itensMudaram();
+    void garantirVendedorNaLista(const std::optional<Vendedor> &vendedor);
+    QList<FormaPagamento> formasDasAutorizacoesDeTodosClientes();
+    void carregarPedido(const Pedido &pedido, std::optional<qint64> codFilial);
+    std::optional<CondicaoPagamento>
+    condicaoNaListaDisponivel(const std::optional<CondicaoPagamento> &c) const;
+
+    QRandomGenerator *geradorCodigo_ = nullptr;
+    std::optional<int> falhaAposLeituras_;
+    int leituras_ = 0;
+};
