@@ -1,6 +1,8 @@
 #pragma once
 
+#include "services/V1BackupImportOptions.h"
 #include "services/V1BackupImportPreview.h"
+#include "services/V1BackupImportResult.h"
 
 #include <QString>
 
@@ -12,12 +14,18 @@ class DatabaseHelper;
 class V1BackupImportService {
 public:
     static constexpr const char *kPreviewAlias = "v1_preview";
+    static constexpr const char *kImportAlias = "v1_import";
 
     explicit V1BackupImportService(DatabaseHelper &database);
 
     // Never writes the local database. Throws PlainError for the service's own
     // failures and DatabaseError for the file's; the file is detached on every path.
     V1BackupImportPreview analisar(const QString &path);
+
+    // Merges the file into the local database in one transaction. Every failure of the
+    // import comes back in the result (nothing of it stays); only a failure to open the local
+    // database throws. Other database calls wait until it ends.
+    V1BackupImportResult importar(const QString &path, const V1BackupImportOptions &options);
 
 private:
     DatabaseHelper &database_;

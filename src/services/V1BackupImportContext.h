@@ -1,0 +1,63 @@
+#pragma once
+
+#include "database/Database.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class V1BackupSource;
+struct V1BackupImportOptions;
+struct V1BackupImportResult;
+
+// What the steps of one legacy import share: the connection (inside the import's transaction),
+// the attached file, the user's options, the counters, the local schema and the id maps that
+// earlier steps fill for later ones (file id -> local id; a row mapped to an existing local row
+// and a row inserted are both there, a row passed over is not).
+class V1BackupImportContext {
+public:
+    V1BackupImportContext(Database &db, V1BackupSource &source, const V1BackupImportOptions &options,
+                          QString sourceCompanyCnpj, V1BackupImportResult &result);
+
+    Database &db;
+    V1BackupSource &source;
+    const V1BackupImportOptions &options;
+    // Digits of the company CNPJ the file was set up for; "" when it names none.
+    const QString sourceCompanyCnpj;
+    V1BackupImportResult &result;
+
+    QHash<qint64, qint64> lojas;
+    QHash<qint64, qint64> vendedores;
+    QHash<qint64, qint64> produtos;
+    QHash<qint64, qint64> tabelasPreco;
+    QHash<qint64, qint64> formas;
+    QHash<qint64, qint64> condicoes;
+    QHash<qint64, qint64> clientes;
+    QHash<qint64, qint64> pedidos;
+    QHash<qint64, qint64> rotas;
+
+    // Reads the column lists of every local table (names not beginning with "sqlite_").
+    void loadTargetColumns();
+    bool localHas(const QString &table) const { return columns_.contains(table); }
+    bool localHasColumn(const QString &table, const QString &column) const;
+    // The file and the local database both have the table.
+    bool bothHave(const QString &table) const;
+
+    // Every row of the file's table with all its columns, by ascending id (else in the file's
+    // own order), one at a time.
+    void forEachSourceRow(const QString &table, const std::function<void(const DbRow &)> &fn,
+                          bool byId = true);
+
+    // The row copy: the file row's columns that the local table also has, without "id".
+    QVariantMap filtered(const DbRow &row, const QString &table) const;
+    // Inserts into a local table; the new id, or 0 when an ignoring insert left the row out.
+    qint64 insert(const QString &table, const QVariantMap &values,
+                  ConflictAlgorithm conflict = ConflictAlgorithm::None);
+    void updateById(const QString &table, qint64 id, const QVariantMap &values);
+
+private:
+    QHash<QString, QSet<QString>> columns_;
+};
