@@ -1,15 +1,18 @@
 #include "app/MainWindow.h"
 
 #include "app/Navigator.h"
-#include "app/PlaceholderPage.h"
 #include "app/RouteObserver.h"
 #include "database/DatabaseHelper.h"
 #include "modules/auth/screens/LoginPage.h"
+#include "modules/auth/services/RememberedPivraLoginService.h"
+#include "platform/Clock.h"
 #include "providers/AppStateProvider.h"
 #include "providers/SyncRateLimitProvider.h"
 #include "screens/ConfigAcessoPage.h"
 #include "screens/ConfigPostgresPage.h"
+#include "screens/HomePage.h"
 #include "services/SenhaBloqueioService.h"
+#include "services/UsuarioPermissaoService.h"
 #include "shared/theme/AppTheme.h"
 
 #include <QApplication>
@@ -34,11 +37,15 @@ MainWindow::MainWindow(QWidget *parent)
 }
 
 void MainWindow::registerRoutes() {
-    const auto placeholder = [](const QString &title, const char *route) {
-        return [title, route] { return new PlaceholderPage(title, QString::fromLatin1(route)); };
-    };
     navigator_->registerRoute(QString::fromLatin1(kLoginRoute), [this] { return newLoginPage(); });
-    navigator_->registerRoute(QString::fromLatin1(kHomeRoute), placeholder(tr("Início"), kHomeRoute));
+    navigator_->registerRoute(QString::fromLatin1(kHomeRoute), [this] {
+        return new HomePage(
+            {*navigator_, appState(), syncRateLimit(), DatabaseHelper::instance(), Clock::system(),
+             [](qint64 idPessoa) {
+                 return UsuarioPermissaoService::instance().listarFiliaisDisponiveis(idPessoa);
+             },
+             [] { RememberedPivraLoginService().clear(); }});
+    });
     navigator_->registerRoute(QString::fromLatin1(kConfigRoute), [this] {
         auto *hub = new ConfigAcessoPage(
             {*navigator_, appState(), *theme_, DatabaseHelper::instance(), SenhaBloqueioService::instance()});

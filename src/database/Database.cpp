@@ -337,6 +337,37 @@ std::optional<DbRow> Database::queryFirst(const QString &sql, const QVariantList
     return rows.first();
 }
 
+void Database::forEachRow(const QString &sql, const QVariantList &args,
+                          const std::function<void(const DbRow &)> &fn) {
+    std::lock_guard lock(mutex_);
+    ensureOpen();
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(db_, utf8.constData(), int(utf8.size()), &stmt, nullptr);
+    if (rc != SQLITE_OK)
+        fail(sql, rc);
+    if (!stmt)
+        throw DatabaseError(QStringLiteral("Comando SQL vazio"), SQLITE_MISUSE);
+    // Finalized on every way out, also when fn throws.
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> owner(stmt, &sqlite3_finalize);
+    bindAll(stmt, args);
+    const int columns = sqlite3_column_count(stmt);
+    QStringList names;
+    for (int c = 0; c < columns; ++c)
+        names << QString::fromUtf8(sqlite3_column_name(stmt, c));
+    for (;;) {
+        const int step = sqlite3_step(stmt);
+        if (step == SQLITE_DONE)
+            return;
+        if (step != SQLITE_ROW)
+            fail(sql, step);
+        DbRow row;
+        for (int c = 0; c < columns; ++c)
+            row.insert(names.at(c), columnValue(stmt, c));
+        fn(row);
+    }
+}
+
 QVariant Database::scalar(const QString &sql, const QVariantList &args) {
     std::lock_guard lock(mutex_);
     sqlite3_stmt *stmt = prepare(sql);

@@ -7,6 +7,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -77,6 +78,10 @@ public:
     DbRows queryNamed(const QString &sql, const QVariantMap &namedArgs);
     DbTable queryTable(const QString &sql, const QVariantList &args = {});
     std::optional<DbRow> queryFirst(const QString &sql, const QVariantList &args = {});
+    // Hands each row to fn as it is read, without holding the whole result; fn may run other
+    // statements on this connection meanwhile. The statement is not cached.
+    void forEachRow(const QString &sql, const QVariantList &args,
+                    const std::function<void(const DbRow &)> &fn);
     // First column of the first row, or a null QVariant when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &args = {});
 

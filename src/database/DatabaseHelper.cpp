@@ -650,6 +650,10 @@ void DatabaseHelper::deleteAllPedidos() {
     DatabasePedidos::deleteAllPedidos(*database());
 }
 
+int DatabaseHelper::reenfileirarPedidoSemCodigoErp(qint64 id) {
+    return DatabasePedidos::reenfileirarPedidoSemCodigoErp(*database(), id);
+}
+
 QList<PedidoItem> DatabaseHelper::getPedidoItensByPedido(qint64 idPedido) {
     return DatabasePedidos::getPedidoItensByPedido(*database(), idPedido);
 }
@@ -680,6 +684,10 @@ DbRows DatabaseHelper::getUltimosItensPedidosByCliente(qint64 idCliente) {
 
 QMap<qint64, int> DatabaseHelper::countPedidosGroupByCliente() {
     return DatabasePedidos::countPedidosGroupByCliente(*database());
+}
+
+int DatabaseHelper::countPedidosAEnviar(qint64 idLoja, std::optional<qint64> idVendedor) {
+    return DatabasePedidos::countPedidosAEnviar(*database(), idLoja, idVendedor);
 }
 
 // ---- Routes and route runs (DatabaseRotas) ----

@@ -196,6 +196,7 @@ public:
     int updatePedido(const Pedido &pedido);
     int deletePedido(qint64 id);
     void deleteAllPedidos();
+    int reenfileirarPedidoSemCodigoErp(qint64 id);
     QList<PedidoItem> getPedidoItensByPedido(qint64 idPedido);
     qint64 insertPedidoItem(const PedidoItem &item);
     int deletePedidoItensByPedido(qint64 idPedido);
@@ -205,6 +206,7 @@ public:
     qint64 insertPedidoHistorico(const PedidoHistorico &historico);
     DbRows getUltimosItensPedidosByCliente(qint64 idCliente);
     QMap<qint64, int> countPedidosGroupByCliente();
+    int countPedidosAEnviar(qint64 idLoja, std::optional<qint64> idVendedor);
 
     // ---- Routes and route runs (DatabaseRotas) ----
     // Each opens the connection if needed and forwards to the DatabaseRotas routine of the same

@@ -1,9 +1,17 @@
 #include "services/V1BackupImportService.h"
 
 #include "database/DatabaseHelper.h"
+#include "services/V1BackupCadastrosImport.h"
+#include "services/V1BackupClientesImport.h"
+#include "services/V1BackupImportContext.h"
+#include "services/V1BackupPedidosImport.h"
+#include "services/V1BackupProdutoDependenciasImport.h"
+#include "services/V1BackupRotasImport.h"
 #include "services/V1BackupSource.h"
 #include "services/V1BackupValues.h"
+#include "shared/errors/PlainError.h"
 
+#include <QFileInfo>
 #include <QHash>
 
 namespace {
@@ -132,10 +140,35 @@ void findBarcodeDuplicates(V1BackupSource &file, V1BackupImportPreview &preview)
     }
 }
 
+// The file's stores that have no CNPJ digits and no store chosen for them, as the user knows
+// them: the name and code, or the name and the id when there is no code.
+QStringList lojasSemMapeamentoManual(V1BackupSource &file, const V1BackupImportOptions &options) {
+    const QString lojas = QStringLiteral("lojas");
+    QStringList listed;
+    for (const DbRow &row : file.db().query(
+             QStringLiteral("SELECT %1 AS id, %2 AS nome, %3 AS codigo, %4 AS cnpj FROM %5 ORDER BY 1")
+                 .arg(file.column(lojas, "id"), file.column(lojas, "nome"), file.column(lojas, "codigo"),
+                      file.column(lojas, "cnpj"), file.table(lojas)))) {
+        const std::optional<qint64> id = asInt(row.value("id"));
+        if (!id || !digitsOnly(row.value("cnpj")).isEmpty() || options.mapeamentoManualLojas.contains(*id))
+            continue;
+        const QString codigo = text(row.value("codigo"));
+        listed << text(row.value("nome")) + (codigo.isEmpty() ? QStringLiteral(" (id antigo %1)").arg(*id)
+                                                              : QStringLiteral("/codigo ") + codigo);
+    }
+    return listed;
+}
+
 } // namespace
 
 V1BackupImportService::V1BackupImportService(DatabaseHelper &database)
     : database_(database) {}
+
+QString V1BackupImportService::failureText(const std::exception &e) {
+    if (const auto *plain = dynamic_cast<const PlainError *>(&e))
+        return plain->textForm();
+    return QString::fromUtf8(e.what());
+}
 
 V1BackupImportPreview V1BackupImportService::analisar(const QString &path) {
     const std::shared_ptr<Database> db = database_.database();
@@ -150,4 +183,56 @@ V1BackupImportPreview V1BackupImportService::analisar(const QString &path) {
     countClientes(file, preview);
     findBarcodeDuplicates(file, preview);
     return preview;
+}
+
+V1BackupImportResult V1BackupImportService::importar(const QString &path,
+                                                     const V1BackupImportOptions &options) {
+    if (!QFileInfo(path).isFile())
+        return V1BackupImportResult(false, QStringLiteral("Arquivo de backup nao encontrado."));
+    const std::shared_ptr<Database> db = database_.database();
+    // Held from the attach to the detach: other callers wait, and none of them runs a statement
+    // inside the import's transaction.
+    std::lock_guard lock(db->mutex());
+    try {
+        // SQLite refuses ATTACH inside a transaction: the checks come first, outside it.
+        V1BackupSource file(*db, path, QString::fromLatin1(kImportAlias), database_.getDatabaseFilePath());
+        file.validarTabelasObrigatorias();
+        const QString sourceCompanyCnpj = digitsOnly(file.sourceConfigCnpj().value_or(QString()));
+        if (const QStringList pending = lojasSemMapeamentoManual(file, options); !pending.isEmpty())
+            return V1BackupImportResult(
+                false,
+                QStringLiteral("O backup tem lojas sem CNPJ. Confirme manualmente a loja real antes de "
+                               "importar: ") +
+                    pending.join(QStringLiteral(", ")) + QLatin1Char('.'));
+
+        V1BackupImportResult result;
+        db->transaction(
+            [&] {
+                V1BackupImportContext ctx(*db, file, options, sourceCompanyCnpj, result);
+                ctx.afterChildRowError = childRowErrorHook_;
+                ctx.loadTargetColumns();
+                V1BackupCadastrosImport::importReferenceTables(ctx);
+                V1BackupCadastrosImport::importLojas(ctx);
+                V1BackupCadastrosImport::importVendedores(ctx);
+                V1BackupCadastrosImport::importProdutos(ctx);
+                V1BackupCadastrosImport::importTabelasPreco(ctx);
+                V1BackupCadastrosImport::importFormasPagamento(ctx);
+                V1BackupCadastrosImport::importCondicoesPagamento(ctx);
+                V1BackupCadastrosImport::importCondicoesDetalhe(ctx);
+                V1BackupClientesImport::importClientes(ctx);
+                V1BackupClientesImport::importClienteDependencias(ctx);
+                V1BackupProdutoDependenciasImport::importProdutoDependencias(ctx);
+                V1BackupPedidosImport::importPedidos(ctx);
+                V1BackupRotasImport::importRotas(ctx);
+                V1BackupPedidosImport::linkPedidosInseridosARotas(ctx);
+                V1BackupPedidosImport::importHistoricoPedidos(ctx);
+            },
+            TransactionMode::Immediate);
+        result.message = QStringLiteral(
+            "Importacao concluida. Confira os totais e sincronize depois para reconciliar com o servidor.");
+        return result;
+    } catch (const std::exception &e) {
+        // The counters of a failed import are not reported: nothing of it stayed.
+        return V1BackupImportResult(false, QStringLiteral("Erro ao importar: ") + failureText(e));
+    }
 }

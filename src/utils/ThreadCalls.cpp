@@ -3,6 +3,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QThread>
+#include <QThreadPool>
 
 #include <exception>
 
@@ -24,4 +25,14 @@ void callOnThreadOf(QObject *context, const std::function<void()> &call) {
         Qt::BlockingQueuedConnection);
     if (failure)
         std::rethrow_exception(failure);
+}
+
+QThreadPool &longWorkPool() {
+    // Never destroyed: a worker may still be waiting on a server when the application ends.
+    static QThreadPool *pool = [] {
+        auto *created = new QThreadPool;
+        created->setMaxThreadCount(4);
+        return created;
+    }();
+    return *pool;
 }

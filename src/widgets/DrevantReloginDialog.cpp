@@ -3,6 +3,7 @@
 #include "services/DrevantAuthService.h"
 #include "shared/theme/AppTheme.h"
 #include "shared/theme/ThemeMetrics.h"
+#include "utils/ThreadCalls.h"
 #include "widgets/BusyButton.h"
 #include "widgets/MessageDialog.h"
 #include "widgets/PaintedIcons.h"
@@ -178,7 +179,8 @@ void DrevantReloginDialog::connectToServer() {
     });
     const LoginCall login = login_;
     const QString usuario = usuario_;
-    watcher->setFuture(QtConcurrent::run([login, usuario, senha] { return login(usuario, senha); }));
+    watcher->setFuture(
+        QtConcurrent::run(&longWorkPool(), [login, usuario, senha] { return login(usuario, senha); }));
 }
 
 void DrevantReloginDialog::reject() {

@@ -47,6 +47,18 @@ public:
     static QIcon download(const QColor &color);
     static QIcon login(const QColor &color);
 
+    // Home screen and its synchronisation.
+    static QIcon cloudFilled(const QColor &color);
+    static QIcon cloudSync(const QColor &color);
+    static QIcon sync(const QColor &color);
+    static QIcon inventory(const QColor &color); // a box with its lid
+    static QIcon store(const QColor &color);     // a shop front under an awning
+    static QIcon personOff(const QColor &color); // a person struck through
+    static QIcon logout(const QColor &color);
+    static QIcon timer(const QColor &color); // a stopwatch
+    static QIcon arrowUp(const QColor &color);
+    static QIcon arrowDown(const QColor &color);
+
     // Order screens.
     static QIcon cart(const QColor &color);
     static QIcon plusCircle(const QColor &color);

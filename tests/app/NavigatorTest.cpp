@@ -1,6 +1,7 @@
 #include "app/Navigator.h"
 #include "app/MainWindow.h"
 #include "app/RouteObserver.h"
+#include "screens/HomePage.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -75,7 +76,7 @@ TEST(MainWindowTest, OpensTitledOnTheLoginRouteWithTheNamedRoutes) {
     for (const char *route : {"/login", "/home", "/config"})
         EXPECT_TRUE(window.navigator().hasRoute(route)) << route;
     window.navigator().replaceNamed("/home");
-    EXPECT_EQ(window.navigator().currentPage()->objectName(), QString("placeholder:/home"));
+    EXPECT_NE(qobject_cast<HomePage *>(window.navigator().currentPage()), nullptr);
 }
 
 } // namespace

@@ -343,4 +343,31 @@ TEST_F(DatabasePedidosTest, OrdersAreCountedPerClient) {
     EXPECT_EQ(helper().countPedidosGroupByCliente(), (QMap<qint64, int>{{cliente, 3}, {outro, 1}}));
 }
 
+TEST_F(DatabasePedidosTest, OrdersToSendAreFinishedUnsentOrdersOfTheStoreAndSeller) {
+    const qint64 outraLoja = row("lojas", {{"nome", "Norte"}});
+    const qint64 outroVendedor = row("vendedores", {{"nome", "Bia"}});
+    const QString dia = "2024-03-05T10:00:00.000";
+    pedidoRow(dia, {{"status", "finalizado"}, {"sincronizado", 0}});
+    pedidoRow(dia, {{"status", "finalizado"}, {"sincronizado", QVariant()}}); // never marked: not sent
+    pedidoRow(dia, {{"status", "finalizado"}, {"sincronizado", 1}});
+    pedidoRow(dia, {{"status", "rascunho"}, {"sincronizado", 0}});
+    pedidoRow(dia, {{"status", "enviado"}, {"sincronizado", 0}});
+    pedidoRow(dia, {{"status", "Finalizado"}, {"sincronizado", 0}});
+    pedidoRow(dia, {{"status", "finalizado"}, {"sincronizado", 0}, {"id_loja", outraLoja}});
+    pedidoRow(dia, {{"status", "finalizado"}, {"sincronizado", 0}, {"id_vendedor", outroVendedor}});
+
+    const struct {
+        qint64 idLoja;
+        std::optional<qint64> idVendedor;
+        int esperado;
+    } cases[] = {
+        {loja, vendedor, 2},      {loja, std::nullopt, 3}, // staff: every seller of the store
+        {loja, outroVendedor, 1}, {outraLoja, vendedor, 1}, {outraLoja + 100, std::nullopt, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.idLoja << "/" << c.idVendedor.value_or(-1));
+        EXPECT_EQ(helper().countPedidosAEnviar(c.idLoja, c.idVendedor), c.esperado);
+    }
+}
+
 } // namespace

@@ -80,6 +80,18 @@ int DatabasePedidos::updatePedido(Database &db, const Pedido &pedido) {
     return Access::updateById(db, pedido);
 }
 
+int DatabasePedidos::reenfileirarPedidoSemCodigoErp(Database &db, qint64 id) {
+    garantirColunasPedidos(db);
+    // Guarded by the stored row, not by a caller's copy that may be older than what a
+    // synchronisation stored meanwhile; only the five queue columns change.
+    return db.update(QStringLiteral("UPDATE pedidos SET status = ?, sincronizado = 0, alterado_via_erp = 0, "
+                                    "erro_envio = NULL, servidor_updated_at = NULL "
+                                    "WHERE id = ? AND sincronizado = 1 AND status = ? "
+                                    "AND id_ped_venda_hadrel IS NOT NULL "
+                                    "AND (cod_ped_venda_hadrel IS NULL OR cod_ped_venda_hadrel = '')"),
+                     {QStringLiteral("finalizado"), id, QStringLiteral("sincronizado")});
+}
+
 int DatabasePedidos::deletePedido(Database &db, qint64 id) {
     return db.remove(QStringLiteral("DELETE FROM pedidos WHERE id = ?"), {id});
 }
@@ -149,4 +161,16 @@ QMap<qint64, int> DatabasePedidos::countPedidosGroupByCliente(Database &db) {
         contagem.insert(row.value(QStringLiteral("id_cliente")).toLongLong(),
                         int(row.value(QStringLiteral("c")).toLongLong()));
     return contagem;
+}
+
+int DatabasePedidos::countPedidosAEnviar(Database &db, qint64 idLoja, std::optional<qint64> idVendedor) {
+    // The order model reads sincronizado as true only for the integer 1; "IS NOT 1" says the same.
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM pedidos WHERE id_loja = ? AND status = 'finalizado' "
+                                 "AND sincronizado IS NOT 1");
+    QVariantList args{idLoja};
+    if (idVendedor) {
+        sql += QStringLiteral(" AND id_vendedor = ?");
+        args << *idVendedor;
+    }
+    return int(db.scalar(sql, args).toLongLong());
 }

@@ -49,6 +49,10 @@ public:
     static qint64 insertPedido(Database &db, const Pedido &pedido);
     static int updatePedido(Database &db, const Pedido &pedido);
     // The order's items and change log go with it (cascading foreign keys).
+    // A synchronised order whose ERP code never came back goes back to the upload queue:
+    // "finalizado", not synchronised, not changed by the ERP, no upload error or server time.
+    // Only when the stored row is still in that state; gives the rows changed (0 or 1).
+    static int reenfileirarPedidoSemCodigoErp(Database &db, qint64 id);
     static int deletePedido(Database &db, qint64 id);
     // Every order with its items and change log, all or nothing.
     static void deleteAllPedidos(Database &db);
@@ -78,4 +82,8 @@ public:
 
     // Local client id -> number of its orders; clients without orders are absent.
     static QMap<qint64, int> countPedidosGroupByCliente(Database &db);
+
+    // Finished orders of the store not sent yet (sincronizado not 1: NULL counts as not sent),
+    // of one seller when idVendedor is given. The home screen's badge.
+    static int countPedidosAEnviar(Database &db, qint64 idLoja, std::optional<qint64> idVendedor);
 };

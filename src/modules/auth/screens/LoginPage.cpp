@@ -464,8 +464,8 @@ void LoginPage::login() {
         finish(result);
     });
     const std::shared_ptr<Runtime> runtime = runtime_;
-    watcher->setFuture(
-        QtConcurrent::run([runtime, email, senha] { return runtime->flow.fazerLogin(email, senha); }));
+    watcher->setFuture(QtConcurrent::run(
+        &longWorkPool(), [runtime, email, senha] { return runtime->flow.fazerLogin(email, senha); }));
 }
 
 void LoginPage::enterWithRememberedLogin() {
@@ -489,7 +489,8 @@ void LoginPage::enterWithRememberedLogin() {
         finish(result);
     });
     const std::shared_ptr<Runtime> runtime = runtime_;
-    watcher->setFuture(QtConcurrent::run([runtime] { return runtime->flow.entrarComSessaoLembrada(); }));
+    watcher->setFuture(
+        QtConcurrent::run(&longWorkPool(), [runtime] { return runtime->flow.entrarComSessaoLembrada(); }));
 }
 
 void LoginPage::finish(const LoginResult &result) {

@@ -3,6 +3,7 @@
 #include "core/network/ApiException.h"
 #include "services/DrevantAuthService.h"
 #include "shared/theme/ThemeMetrics.h"
+#include "utils/ThreadCalls.h"
 #include "utils/UserMessageSanitizer.h"
 #include "widgets/BusyButton.h"
 #include "widgets/MessageBar.h"
@@ -109,7 +110,7 @@ void TwoFactorDialog::validate() {
         done(session_ ? Accepted : Rejected);
     });
     const Verify verify = verify_;
-    watcher->setFuture(QtConcurrent::run([verify, code]() -> Outcome {
+    watcher->setFuture(QtConcurrent::run(&longWorkPool(), [verify, code]() -> Outcome {
         try {
             return Outcome{verify(code), QString()};
         } catch (const ApiException &e) {

@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -209,6 +210,31 @@ TEST_F(LoginPageTest, TwoFactorCodeIsAskedForStaffAndCanBeRetried) {
     EXPECT_EQ(lastMessage(), "Validacao de 2 fatores cancelada.");
     EXPECT_EQ(pivra.requestsTo(FakePivraServer::verifyPath("ch-9")).first().jsonBody(),
               QJsonObject({{"code", "000000"}}));
+}
+
+// The login's worker waits for the dialog while the code is checked: with a single shared worker
+// thread (a one-core machine) the check must still run, not wait behind the login for ever.
+TEST_F(LoginPageTest, AVerifiedCodeEntersEvenWithASingleWorkerThread) {
+    const int threads = QThreadPool::globalInstance()->maxThreadCount();
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    pivra.loginRoute().reply(
+        ScriptedReply::json(200, QJsonObject{{"erpContext", QJsonObject{{"isStaff", true}}},
+                                             {"twoFactor", QJsonObject{{"challengeId", "ch-1"}}}}));
+    pivra.verifyRoute("ch-1").reply(ScriptedReply::json(200, FakePivraServer::loginAnswer(account)));
+    open();
+    bool checked = false;
+    whenDialog<TwoFactorDialog>([&checked, threads](TwoFactorDialog *dialog) {
+        dialog->findChild<QLineEdit *>("codeField")->setText("123456");
+        dialog->findChild<QPushButton *>("validateButton")->click();
+        checked = QTest::qWaitFor([dialog] { return !dialog->isVisible(); }, 5000);
+        // A stuck check gets its thread back, so that the dialog and the test can end.
+        QThreadPool::globalInstance()->setMaxThreadCount(threads);
+    });
+    typeAndLogin("suporte@corvenne.example");
+    ASSERT_TRUE(waitIdle());
+    QThreadPool::globalInstance()->setMaxThreadCount(threads);
+    EXPECT_TRUE(checked) << "the code check waited behind the login";
+    EXPECT_EQ(home->count(), 1) << lastMessage().toStdString();
 }
 
 TEST_F(LoginPageTest, CancellingTheGroupChoiceEndsTheLogin) {

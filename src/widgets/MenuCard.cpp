@@ -1,0 +1,119 @@
+#include "widgets/MenuCard.h"
+
+#include "shared/theme/ThemeMetrics.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+using namespace ThemeMetrics;
+
+namespace {
+
+constexpr int kMenuIconSize = 40;
+
+// The accent laid thinly over the card, so the tint reads on light and dark cards alike.
+QColor tint(const QColor &accent, qreal alpha) {
+    QColor c = accent;
+    c.setAlphaF(float(alpha));
+    return c;
+}
+
+} // namespace
+
+MenuCard::MenuCard(IconPainter icon, const QString &title, const QColor &accent, QWidget *parent)
+    : QAbstractButton(parent)
+    , accent_(accent)
+    , iconBox_(new IconLabel(icon, accent, kMenuIconSize, this))
+    , title_(new QLabel(title, this))
+    , badge_(new QLabel(this)) {
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(title);
+    // Cards of one row take the height of the tallest (the one with a badge).
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    iconBox_->setObjectName(QStringLiteral("menuIcon"));
+    iconBox_->setAlignment(Qt::AlignCenter);
+    iconBox_->setFixedSize(kMenuIconSize + 2 * kSpaceM, kMenuIconSize + 2 * kSpaceM);
+    title_->setObjectName(QStringLiteral("menuTitle"));
+    title_->setTextFormat(Qt::PlainText);
+    title_->setAlignment(Qt::AlignCenter);
+    badge_->setObjectName(QStringLiteral("badge"));
+    badge_->setTextFormat(Qt::PlainText);
+    badge_->setAlignment(Qt::AlignCenter);
+    badge_->hide();
+    for (QLabel *label : {iconBox_, title_, badge_})
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kSpaceL, kSpaceXl, kSpaceL, kSpaceL);
+    layout->setSpacing(kSpaceM);
+    layout->addWidget(iconBox_, 0, Qt::AlignHCenter);
+    layout->addWidget(title_);
+    layout->addWidget(badge_, 0, Qt::AlignHCenter);
+    layout->addStretch();
+    restyle();
+}
+
+QString MenuCard::title() const {
+    return title_->text();
+}
+
+QString MenuCard::badgeText() const {
+    return badge_->isHidden() ? QString() : badge_->text();
+}
+
+void MenuCard::setBadge(const QString &text, const QColor &color) {
+    badgeColor_ = color;
+    badge_->setText(text);
+    badge_->setVisible(!text.isEmpty());
+    restyle();
+}
+
+QSize MenuCard::sizeHint() const {
+    return layout()->sizeHint();
+}
+
+void MenuCard::restyle() {
+    iconBox_->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
+                                .arg(tint(accent_, 0.14).name(QColor::HexArgb))
+                                .arg(kCardRadius));
+    title_->setStyleSheet(
+        QStringLiteral("font-weight: 700; font-size: %1px; background: transparent;").arg(kCardTitleTextPx));
+    badge_->setStyleSheet(
+        QStringLiteral("color: %1; background: %2; border-radius: 10px; padding: 2px 10px; font-weight: 600; "
+                       "font-size: %3px;")
+            .arg(badgeColor_.name(), tint(badgeColor_, 0.15).name(QColor::HexArgb))
+            .arg(kSmallTextPx));
+}
+
+void MenuCard::paintEvent(QPaintEvent *) {
+    const AppTheme::Colors &c = AppTheme::current().colors;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor fill = c.card;
+    if (isDown())
+        fill = c.surfaceContainerHighest;
+    else if (underMouse() || hasFocus())
+        fill = c.surfaceContainerHigh;
+    p.setPen(QPen(hasFocus() ? c.focusBorder : c.cardBorder, 1));
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius, kCardRadius);
+}
+
+void MenuCard::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        update();
+    QAbstractButton::changeEvent(event);
+}
+
+void MenuCard::enterEvent(QEnterEvent *event) {
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void MenuCard::leaveEvent(QEvent *event) {
+    update();
+    QAbstractButton::leaveEvent(event);
+}

@@ -1,0 +1,501 @@
+#include "screens/HomePage.h"
+
+#include "app/MainWindow.h"
+#include "app/Navigator.h"
+#include "app/PlaceholderPage.h"
+#include "database/Database.h"
+#include "database/DatabaseHelper.h"
+#include "modules/auth/services/RememberedPivraLoginService.h"
+#include "modules/sync/services/SyncRateLimitService.h"
+#include "platform/Clock.h"
+#include "platform/InMemoryPreferenceStore.h"
+#include "providers/AppStateProvider.h"
+#include "providers/SyncRateLimitProvider.h"
+#include "screens/PendingScreenPage.h"
+#include "support/ModalScript.h"
+#include "support/Screenshots.h"
+#include "widgets/ConfirmDialog.h"
+#include "widgets/ElidedLabel.h"
+#include "widgets/MenuCard.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QThreadPool>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+using Resposta = UsuarioPermissaoService::FiliaisDisponiveis;
+
+QJsonArray filiais(const char *json) {
+    return QJsonDocument::fromJson(json).array();
+}
+
+class HomePageTest : public testing::Test {
+protected:
+    void SetUp() override {
+        helper().resetLocalDatabase();
+        centro = helper().insertLoja({.nome = "Centro", .codigo = "007", .dataCriacao = agora()});
+        norte = helper().insertLoja({.nome = "Norte", .codigo = " 8 ", .dataCriacao = agora()});
+        sul = helper().insertLoja({.nome = "Sul", .codigo = "9", .dataCriacao = agora()});
+        vendedor = helper().insertVendedor({.idPessoa = 42, .nome = "Ana Souza", .dataCriacao = agora()});
+        cliente = helper().database()->insertRow(
+            "clientes", {{"razao_social", "Mercado Bom Preço"}, {"data_criacao", "2025-03-10T09:00:00.000"}});
+        navigator.registerRoute(MainWindow::kLoginRoute,
+                                [] { return new PlaceholderPage("Login", "/login"); });
+        navigator.registerRoute(MainWindow::kConfigRoute,
+                                [] { return new PendingScreenPage("Configurações"); });
+        stack.resize(480, 860);
+        stack.show();
+        // Something under the home screens the tests open, so that popping one deletes it.
+        navigator.push(new QWidget);
+    }
+    static DatabaseHelper &helper() { return DatabaseHelper::instance(); }
+    static QDateTime agora() { return QDateTime(QDate(2025, 3, 10), QTime(10, 0)); }
+
+    void login(std::optional<qint64> idPessoa = 42, bool staff = false) {
+        appState.setUsuarioLogado(
+            Usuario{
+                .nome = "Ana", .usuario = "ana", .idPessoa = idPessoa, .dataCriacao = agora(), .ativo = true},
+            staff);
+    }
+    // The home screen as the login leaves it: the first page, its loads done.
+    HomePage *abrirHome() {
+        auto *page = new HomePage({navigator, appState, syncRateLimit, helper(), clock,
+                                   [this](qint64 idPessoa) {
+                                       perguntados << idPessoa;
+                                       return consulta(idPessoa);
+                                   },
+                                   [this] { RememberedPivraLoginService(preferences, clock).clear(); }});
+        navigator.push(page);
+        esperarCarga(page);
+        return page;
+    }
+    static void esperarCarga(HomePage *page) {
+        QSignalSpy carregado(page, &HomePage::dadosCarregados);
+        ASSERT_TRUE(carregado.wait(5000));
+    }
+    static QComboBox *selector(HomePage *page) { return page->findChild<QComboBox *>("lojaSelector"); }
+    static QString rotulo(HomePage *page) { return page->findChild<ElidedLabel *>("lojaLabel")->fullText(); }
+    static MenuCard *card(HomePage *page, const char *id) {
+        return page->findChild<MenuCard *>(QString("menu_") + id);
+    }
+    static bool menuVisivel(HomePage *page) {
+        return page->findChild<QWidget *>("menuGrid")->isVisibleTo(page);
+    }
+    static QString semAcesso(HomePage *page) {
+        return page->findChild<QWidget *>("semAcessoCard")->isVisibleTo(page)
+                   ? page->findChild<QLabel *>("semAcessoText")->text()
+                   : QString();
+    }
+    qint64 pedido(qint64 idLoja, std::optional<qint64> idVendedor, const QString &status, bool sincronizado) {
+        return helper().database()->insertRow("pedidos", {{"id_loja", idLoja},
+                                                          {"id_vendedor", idVendedor.value_or(vendedor)},
+                                                          {"id_cliente", cliente},
+                                                          {"status", status},
+                                                          {"sincronizado", sincronizado ? 1 : 0},
+                                                          {"data_pedido", "2025-03-10T09:00:00.000"},
+                                                          {"data_criacao", "2025-03-10T09:00:00.000"}});
+    }
+
+    InMemoryPreferenceStore preferences;
+    ManualClock clock{agora()};
+    AppStateProvider appState{preferences, helper(), clock};
+    SyncRateLimitService rateLimitService{preferences, clock};
+    SyncRateLimitProvider syncRateLimit{rateLimitService, preferences};
+    QStackedWidget stack;
+    Navigator navigator{&stack, nullptr};
+    std::function<Resposta(qint64)> consulta = [](qint64) {
+        return Resposta{filiais(R"([{"codigo": 7}])"), false};
+    };
+    QList<qint64> perguntados;
+    qint64 centro = 0, norte = 0, sul = 0, vendedor = 0, cliente = 0;
+};
+
+TEST_F(HomePageTest, OffersTheGrantedStoresAndKeepsTheChoiceInTheApplicationState) {
+    const struct {
+        const char *nome;
+        std::function<Resposta(qint64)> consulta;
+        std::optional<qint64> lojaGuardada; // chosen on an earlier visit
+        std::optional<qint64> idPessoa;
+        QStringList lojas;
+        std::optional<QString> escolhida;
+        bool selectorHabilitado;
+        QString rotulo;
+        std::optional<qint64> lojaNoEstado;
+    } cases[] = {
+        {"one grant: chosen, stored, fixed",
+         [](qint64) {
+             return Resposta{filiais(R"([{"codigo": 7}])"), false};
+         },
+         std::nullopt,
+         42,
+         {"Centro"},
+         "Centro",
+         false,
+         "Centro",
+         1},
+        {"two grants, one local match: chosen, switchable",
+         [](qint64) {
+             return Resposta{filiais(R"([{"codFilial": 8.9}, {"codigo": 70}])"), false};
+         },
+         std::nullopt,
+         42,
+         {"Norte"},
+         "Norte",
+         true,
+         "Loja",
+         2},
+        {"offline: every store, the earlier choice kept",
+         [](qint64) {
+             return Resposta{{}, true};
+         },
+         3,
+         42,
+         {"Centro", "Norte", "Sul"},
+         "Sul",
+         true,
+         "Loja",
+         3},
+        {"a stored store not offered among several is dropped",
+         [](qint64) {
+             return Resposta{filiais(R"([{"codigo": "7"}, {"codigo": " 8 "}])"), false};
+         },
+         3,
+         42,
+         {"Centro", "Norte"},
+         std::nullopt,
+         true,
+         "Loja",
+         std::nullopt},
+        {"no ERP person: none",
+         [](qint64) {
+             return Resposta{filiais(R"([{"codigo": 7}])"), false};
+         },
+         3,
+         std::nullopt,
+         {},
+         std::nullopt,
+         false,
+         "Loja",
+         3},
+        {"a grant source that throws: none",
+         [](qint64) -> Resposta { throw std::runtime_error("sem rede"); },
+         std::nullopt,
+         42,
+         {},
+         std::nullopt,
+         false,
+         "Loja",
+         std::nullopt},
+        {"entries that are no objects are skipped",
+         [](qint64) {
+             return Resposta{filiais(R"([9, "8", {"codigo": "abc", "code": 9}])"), false};
+         },
+         std::nullopt,
+         42,
+         {"Sul"},
+         "Sul",
+         true,
+         "Loja",
+         3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.nome);
+        const std::optional<Loja> guardada =
+            c.lojaGuardada ? helper().getLoja(*c.lojaGuardada) : std::nullopt;
+        appState.setLoja(guardada);
+        login(c.idPessoa);
+        consulta = c.consulta;
+        HomePage *page = abrirHome();
+
+        QStringList nomes;
+        for (const Loja &l : page->lojas())
+            nomes << l.nome;
+        EXPECT_EQ(nomes, c.lojas);
+        QStringList listados;
+        for (int i = 0; i < selector(page)->count(); ++i)
+            listados << selector(page)->itemText(i);
+        EXPECT_EQ(listados, c.lojas);
+        EXPECT_EQ(page->lojaSelecionada() ? std::optional(page->lojaSelecionada()->nome) : std::nullopt,
+                  c.escolhida);
+        EXPECT_EQ(selector(page)->currentText(), c.escolhida.value_or(QString()));
+        EXPECT_EQ(selector(page)->isEnabled(), c.selectorHabilitado);
+        EXPECT_EQ(rotulo(page), c.rotulo);
+        EXPECT_EQ(appState.loja() ? appState.loja()->id : std::nullopt, c.lojaNoEstado);
+        EXPECT_EQ(menuVisivel(page), c.escolhida.has_value());
+        navigator.pop();
+        appState.setLoja(std::nullopt);
+    }
+}
+
+TEST_F(HomePageTest, ChoosingAStoreCountsItsOrdersAndTheStateFollowsOtherScreens) {
+    consulta = [](qint64) { return Resposta{filiais(R"([{"codigo": 7}, {"codigo": 8}])"), false}; };
+    pedido(centro, vendedor, "finalizado", false);
+    pedido(norte, vendedor, "finalizado", false);
+    pedido(norte, vendedor, "finalizado", false);
+    login();
+    HomePage *page = abrirHome();
+    EXPECT_FALSE(page->lojaSelecionada());
+    EXPECT_EQ(semAcesso(page), "Selecione uma loja para acessar as funcionalidades");
+
+    selector(page)->setCurrentIndex(1); // programmatic: nothing chosen
+    EXPECT_FALSE(appState.loja());
+    selector(page)->activated(1);
+    EXPECT_EQ(appState.loja()->nome, "Norte");
+    EXPECT_TRUE(menuVisivel(page));
+    EXPECT_EQ(card(page, "pedidos")->badgeText(), "2 a enviar");
+
+    // Another screen choosing a store: the home screen follows, without choosing back.
+    appState.setLoja(helper().getLoja(centro));
+    EXPECT_EQ(page->lojaSelecionada()->nome, "Centro");
+    EXPECT_EQ(selector(page)->currentText(), "Centro");
+    // A store that is not offered changes nothing here.
+    appState.setLoja(helper().getLoja(sul));
+    EXPECT_EQ(page->lojaSelecionada()->nome, "Centro");
+}
+
+TEST_F(HomePageTest, TheBadgeCountsFinishedUnsentOrdersOfTheStoreAndSeller) {
+    const qint64 outro = helper().insertVendedor({.idPessoa = 99, .nome = "Bia", .dataCriacao = agora()});
+    pedido(centro, vendedor, "finalizado", false);
+    pedido(centro, outro, "finalizado", false);
+    pedido(centro, vendedor, "finalizado", true);
+    pedido(centro, vendedor, "rascunho", false);
+    pedido(norte, vendedor, "finalizado", false);
+    const struct {
+        const char *nome;
+        bool staff;
+        QString badge;
+        QColor cor;
+    } cases[] = {
+        {"own seller", false, "1 a enviar", QColor(0xFB, 0x8C, 0x00)},
+        {"staff: every seller of the store", true, "2 a enviar", QColor(0xFB, 0x8C, 0x00)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.nome);
+        login(42, c.staff);
+        HomePage *page = abrirHome();
+        EXPECT_EQ(card(page, "pedidos")->badgeText(), c.badge);
+        EXPECT_EQ(card(page, "pedidos")->badgeColor(), c.cor);
+        navigator.pop();
+    }
+    EXPECT_EQ(HomePage::badgeColor(0), QColor(0xFF5A6568));
+}
+
+TEST_F(HomePageTest, SellerLineAndNoAccessCard) {
+    const struct {
+        const char *nome;
+        std::optional<qint64> idPessoa;
+        bool staff;
+        QString vendedor, aviso, semAcesso;
+    } cases[] = {
+        {"own seller (renamed after the user)", 42, false, "Vendedor: Ana", "", ""},
+        {"staff", 42, true, "Staff: escolha o vendedor no pedido",
+         "Usuario staff: o vendedor sera escolhido obrigatoriamente em cada novo pedido.", ""},
+        {"no seller", std::nullopt, false, "Vendedor: Ana",
+         "Vendedor não encontrado. Sincronize os dados primeiro.",
+         "Vendedor não encontrado. Sincronize os dados primeiro."},
+    };
+    consulta = [](qint64) { return Resposta{{}, true}; }; // offline: every store offered
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.nome);
+        appState.setLoja(helper().getLoja(centro));
+        login(c.idPessoa, c.staff);
+        HomePage *page = abrirHome();
+        EXPECT_EQ(page->findChild<QLabel *>("vendedorLabel")->text(), c.vendedor);
+        auto *aviso = page->findChild<QLabel *>("vendedorAvisoText");
+        EXPECT_EQ(aviso->isVisibleTo(page) ? aviso->text() : QString(), c.aviso);
+        EXPECT_EQ(semAcesso(page), c.semAcesso);
+        navigator.pop();
+    }
+}
+
+TEST_F(HomePageTest, CardsOpenTheirScreensAndClosingTheOrdersRecounts) {
+    login();
+    HomePage *page = abrirHome();
+    EXPECT_EQ(card(page, "pedidos")->badgeText(), "0 a enviar");
+    EXPECT_EQ(card(page, "pedidos")->badgeColor(), QColor(0x5A, 0x65, 0x68));
+    const struct {
+        const char *id;
+        QString titulo;
+    } cases[] = {
+        {"clientes", "Clientes"}, {"produtos", "Produtos"}, {"rotas", "Rotas"}, {"pedidos", "Pedidos"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(card(page, c.id)->title(), c.titulo);
+        card(page, c.id)->click();
+        auto *aberta = qobject_cast<PendingScreenPage *>(navigator.currentPage());
+        ASSERT_NE(aberta, nullptr);
+        EXPECT_EQ(aberta->title(), c.titulo);
+        card(page, "clientes")->click(); // the home screen is behind: nothing else opens
+        EXPECT_EQ(navigator.depth(), 3);
+        if (QString(c.id) == "pedidos")
+            pedido(centro, vendedor, "finalizado", false);
+        emit aberta->backRequested();
+        EXPECT_EQ(navigator.currentPage(), page);
+    }
+    EXPECT_EQ(card(page, "pedidos")->badgeText(), "1 a enviar");
+    EXPECT_EQ(card(page, "pedidos")->badgeColor(), QColor(0xFB, 0x8C, 0x00));
+}
+
+TEST_F(HomePageTest, TitleBarShowsTheServerAndFollowsTheSettings) {
+    helper().insertConfigPostgres({.host = "http://10.0.0.5:8080", .port = 8080, .dataCriacao = agora()});
+    login();
+    HomePage *page = abrirHome();
+    EXPECT_EQ(page->findChild<QLabel *>("homeVersion")->text().left(1), "v");
+    EXPECT_EQ(page->findChild<QToolButton *>("settingsButton")->toolTip(), "Configurações");
+    EXPECT_EQ(page->findChild<QToolButton *>("logoutButton")->toolTip(), "Sair");
+    EXPECT_EQ(page->findChild<QToolButton *>("logoButton")->height(), HomePage::kLogoHeight);
+    auto *indicador = page->findChild<QLabel *>("serverIndicator");
+    EXPECT_FALSE(indicador->property("producao").toBool());
+
+    page->findChild<QToolButton *>("settingsButton")->click();
+    EXPECT_EQ(navigator.currentRouteName(), "/config");
+    helper().database()->execute("UPDATE config_postgres SET host = ?", {"https://192.0.2.10:443/api"});
+    EXPECT_FALSE(indicador->property("producao").toBool()) << "read again only when the settings close";
+    navigator.pop();
+    EXPECT_TRUE(indicador->property("producao").toBool());
+    EXPECT_EQ(page->hostDrevant(), "https://192.0.2.10:443/api");
+}
+
+TEST_F(HomePageTest, BannerAndLastSynchronisationLine) {
+    login();
+    HomePage *page = abrirHome();
+    auto *linha = page->findChild<QLabel *>("ultimaSincronizacaoLabel");
+    EXPECT_EQ(linha->text(), "Nenhuma sincronização realizada");
+    EXPECT_FALSE(page->findChild<QWidget *>("syncBanner")->isVisibleTo(page));
+    EXPECT_EQ(page->findChild<QPushButton *>("syncButton")->text(), "Sincronizar");
+
+    syncRateLimit.marcarSincronizacaoParcial();
+    EXPECT_TRUE(page->findChild<QWidget *>("syncBanner")->isVisibleTo(page));
+    EXPECT_EQ(page->findChild<QLabel *>("syncBannerTitle")->text(),
+              "Opa, alguns dados ainda não foram atualizados!");
+    syncRateLimit.marcarSincronizacaoCompleta();
+    EXPECT_FALSE(page->findChild<QWidget *>("syncBanner")->isVisibleTo(page));
+
+    helper().registrarSincronizacaoEm("clientes", agora().addSecs(-(2 * 3600 + 5 * 60)));
+    page->carregarUltimaSincronizacao();
+    EXPECT_EQ(linha->text(), "Última atualização: há 2 horas");
+}
+
+TEST_F(HomePageTest, LogoutAsksThenForgetsOnlyTheRememberedLogin) {
+    RememberedPivraLoginService lembrado(preferences, clock);
+    lembrado.save("12345678000199", false, "ana");
+    login();
+    HomePage *page = abrirHome();
+    ASSERT_TRUE(appState.loja());
+    const QString chaveLoja = appState.chaveEscopada(AppStateProvider::kLojaKey);
+    const QString chaveVendedor = appState.chaveEscopada(AppStateProvider::kVendedorKey);
+    ASSERT_TRUE(preferences.getInt(chaveLoja));
+    ASSERT_TRUE(preferences.getInt(chaveVendedor));
+    rateLimitService.scheduleAutoRetry([] { FAIL() << "no rerun after the logout"; });
+    syncRateLimit.initialize();
+    ASSERT_TRUE(syncRateLimit.isWaitingForRetry());
+
+    const auto answer = [](bool sair) {
+        return [sair](QWidget *w) {
+            auto *dialog = qobject_cast<ConfirmDialog *>(w);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->windowTitle(), "Sair");
+            EXPECT_EQ(dialog->cancelButton()->text(), "Cancelar");
+            (sair ? dialog->confirmButton() : dialog->cancelButton())->click();
+        };
+    };
+    {
+        ModalScript cancelar;
+        cancelar.then(answer(false));
+        page->findChild<QToolButton *>("logoutButton")->click();
+        EXPECT_EQ(cancelar.answered(), 1);
+        EXPECT_EQ(navigator.currentPage(), page);
+        EXPECT_TRUE(appState.usuario());
+    }
+    QPointer<HomePage> home(page);
+    ModalScript sair;
+    sair.then(answer(true));
+    page->findChild<QToolButton *>("logoutButton")->click();
+    EXPECT_EQ(sair.answered(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(navigator.currentRouteName(), "/login");
+    EXPECT_FALSE(home) << "the home screen ends with the logout";
+    EXPECT_FALSE(appState.usuario());
+    EXPECT_FALSE(lembrado.loadValid());
+    EXPECT_FALSE(syncRateLimit.isWaitingForRetry());
+    EXPECT_TRUE(preferences.getInt(chaveLoja)) << "store and seller choices stay";
+    EXPECT_TRUE(preferences.getInt(chaveVendedor));
+
+    // The next login builds a new home screen with that user's stores.
+    consulta = [](qint64) { return Resposta{filiais(R"([{"codigo": 9}])"), false}; };
+    appState.setUsuarioLogado(Usuario{.nome = "Caio", .usuario = "caio", .idPessoa = 77, .ativo = true});
+    HomePage *nova = new HomePage({navigator, appState, syncRateLimit, helper(), clock, consulta, {}});
+    navigator.push(nova);
+    esperarCarga(nova);
+    EXPECT_EQ(nova->lojaSelecionada()->nome, "Sul");
+}
+
+TEST_F(HomePageTest, FailingReadsKeepTheScreenAndALogoutDuringTheGrantQueryIsHarmless) {
+    pedido(centro, vendedor, "finalizado", false);
+    login();
+    HomePage *page = abrirHome();
+    EXPECT_EQ(card(page, "pedidos")->badgeText(), "1 a enviar");
+    helper().database()->execute("ALTER TABLE pedidos RENAME TO pedidos_fora");
+    page->carregarPedidosAEnviar();
+    EXPECT_EQ(card(page, "pedidos")->badgeText(), "1 a enviar");
+    helper().database()->execute("ALTER TABLE lojas RENAME TO lojas_fora");
+    QSignalSpy carregado(page, &HomePage::dadosCarregados);
+    page->carregarDados();
+    QApplication::processEvents();
+    EXPECT_EQ(carregado.count(), 0);
+    EXPECT_EQ(page->lojaSelecionada()->nome, "Centro");
+    EXPECT_TRUE(menuVisivel(page));
+    helper().database()->execute("ALTER TABLE lojas_fora RENAME TO lojas");
+    helper().database()->execute("ALTER TABLE pedidos_fora RENAME TO pedidos");
+
+    // The grant query still runs while the user leaves: its late answer reaches nobody.
+    QSemaphore liberar;
+    consulta = [&liberar](qint64) {
+        liberar.acquire();
+        return Resposta{filiais(R"([{"codigo": 8}])"), false};
+    };
+    page->carregarDados();
+    QPointer<HomePage> home(page);
+    ModalScript sair;
+    sair.then([](QWidget *w) { qobject_cast<ConfirmDialog *>(w)->confirmButton()->click(); });
+    page->findChild<QToolButton *>("logoutButton")->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(home);
+    liberar.release();
+    QThreadPool::globalInstance()->waitForDone(5000);
+    QApplication::processEvents();
+    EXPECT_EQ(navigator.currentRouteName(), "/login");
+    EXPECT_EQ(appState.loja()->nome, "Centro") << "the late answer chose nothing";
+}
+
+TEST_F(HomePageTest, RendersInLightAndDark) {
+    helper().registrarSincronizacaoEm("clientes", agora().addSecs(-30 * 3600));
+    pedido(centro, vendedor, "finalizado", false);
+    login();
+    HomePage *page = abrirHome();
+    for (const Screenshots::Rendered &r : Screenshots::renderLightAndDark(*page, "home-menu"))
+        EXPECT_FALSE(r.image.isNull());
+
+    syncRateLimit.marcarSincronizacaoParcial();
+    consulta = [](qint64) { return Resposta{filiais(R"([{"codigo": 7}, {"codigo": 8}])"), false}; };
+    appState.setLoja(std::nullopt);
+    page->carregarDados();
+    esperarCarga(page);
+    ASSERT_EQ(semAcesso(page), "Selecione uma loja para acessar as funcionalidades");
+    for (const Screenshots::Rendered &r : Screenshots::renderLightAndDark(*page, "home-sem-acesso"))
+        EXPECT_FALSE(r.image.isNull());
+}
+
+} // namespace
