@@ -12,6 +12,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest
   libcpp-httplib-dev
   fonts-dejavu-core
+  # Order documents: a face with Helvetica's metrics, and the PDF tools their tests read them with.
+  fonts-urw-base35 poppler-utils
 )
 
 missing=()

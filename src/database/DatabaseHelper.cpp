@@ -650,6 +650,10 @@ void DatabaseHelper::deleteAllPedidos() {
     DatabasePedidos::deleteAllPedidos(*database());
 }
 
+int DatabaseHelper::reenfileirarPedidoSemCodigoErp(qint64 id) {
+    return DatabasePedidos::reenfileirarPedidoSemCodigoErp(*database(), id);
+}
+
 QList<PedidoItem> DatabaseHelper::getPedidoItensByPedido(qint64 idPedido) {
     return DatabasePedidos::getPedidoItensByPedido(*database(), idPedido);
 }

@@ -196,6 +196,7 @@ public:
     int updatePedido(const Pedido &pedido);
     int deletePedido(qint64 id);
     void deleteAllPedidos();
+    int reenfileirarPedidoSemCodigoErp(qint64 id);
     QList<PedidoItem> getPedidoItensByPedido(qint64 idPedido);
     qint64 insertPedidoItem(const PedidoItem &item);
     int deletePedidoItensByPedido(qint64 idPedido);

@@ -5,8 +5,10 @@
 QStringList SchemaChanges::addMissingColumns(Database &db, const QString &table,
                                              const std::vector<ColumnDefinition> &columns) {
     QStringList present;
-    for (const DbRow &row : db.query(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table}))
-        present << row.value(QStringLiteral("name")).toString();
+    // Positional rows: writes that make sure of a column call this every time.
+    for (const QVariantList &row :
+         db.queryTable(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table}).rows)
+        present << row[0].toString();
     QStringList added;
     for (const ColumnDefinition &column : columns) {
         if (present.contains(column.name))

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <filesystem>
 #include <stdexcept>
@@ -64,4 +65,17 @@ void DurableFiles::replace(const QString &source, const QString &target) {
 bool DurableFiles::removeIfPresent(const QString &path) {
     QFile file(path);
     return !file.exists() || file.remove();
+}
+
+void DurableFiles::writeAll(const QString &path, const QByteArray &bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        fail(QStringLiteral("não foi possível criar %1: %2").arg(path, file.errorString()));
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        fail(QStringLiteral("não foi possível gravar %1: %2").arg(path, reason));
+    }
+    if (!file.commit())
+        fail(QStringLiteral("não foi possível gravar %1: %2").arg(path, file.errorString()));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 class QFileDevice;
@@ -14,6 +15,10 @@ public:
     // Moves `source` over `target` in one step: a reader sees the old file or the new one,
     // never a mix. Both must be on the same volume.
     static void replace(const QString &source, const QString &target);
+    // Writes the bytes as the whole new content of `path` in one replacement: a failed write
+    // (full disk, no permission) leaves the old file as it was. Each step is checked before the
+    // rename, because QSaveFile renames even after a failed write.
+    static void writeAll(const QString &path, const QByteArray &bytes);
     // Removes a file if it is there; false when it stays.
     static bool removeIfPresent(const QString &path);
 };

@@ -1,10 +1,12 @@
 #include "screens/ConfigBackupRestorePage.h"
 
+#include "database/DatabaseHelper.h"
 #include "platform/FileDialogs.h"
 #include "platform/ProcessControl.h"
 #include "platform/ui/QtFileDialogs.h"
 #include "services/BackupRestoreService.h"
 #include "services/NativeAppControlService.h"
+#include "services/V1BackupValues.h"
 #include "shared/theme/ThemeMetrics.h"
 #include "widgets/ActionTile.h"
 #include "widgets/AppBar.h"
@@ -13,6 +15,7 @@
 #include "widgets/PaintedIcons.h"
 #include "widgets/ScrollColumn.h"
 
+#include <QComboBox>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -21,6 +24,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -118,8 +122,7 @@ QWidget *ConfigBackupRestorePage::buildInfoCard() {
 void ConfigBackupRestorePage::refreshTiles() {
     saveTile_->setBusy(saving_);
     restoreTile_->setBusy(restoring_);
-    // The merge of a previous-generation file is not available yet.
-    importTile_->setEnabled(false);
+    importTile_->setBusy(importing_);
 }
 
 void ConfigBackupRestorePage::mostrarSnackBar(const QString &message, bool isError) {
@@ -259,4 +262,214 @@ void ConfigBackupRestorePage::mostrarRestauracaoConcluida(const QString &message
 
 // ---- Import of the previous generation ----
 
-void ConfigBackupRestorePage::importarBackupV1() {}
+QString ConfigBackupRestorePage::texto(const QVariant &value) {
+    if (!value.isValid() || value.isNull())
+        return {};
+    return value.toString().trimmed();
+}
+
+QString ConfigBackupRestorePage::dataCurta(const QVariant &value) {
+    const QString text = texto(value);
+    if (text.isEmpty())
+        return QStringLiteral("-");
+    const auto dayMonthYear = [](const QDate &date) { return date.toString(QStringLiteral("dd/MM/yyyy")); };
+    // ISO-8601 as written, with "T" or a blank between date and time, or a date alone.
+    QString iso = text;
+    if (iso.size() > 10 && iso.at(10) == QLatin1Char(' '))
+        iso[10] = QLatin1Char('T');
+    if (const QDateTime parsed = QDateTime::fromString(iso, Qt::ISODateWithMs); parsed.isValid())
+        return dayMonthYear(parsed.date());
+    if (const QDate date = QDate::fromString(iso, Qt::ISODate); date.isValid())
+        return dayMonthYear(date);
+    static const QRegularExpression leadingDate(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})"));
+    if (const QRegularExpressionMatch m = leadingDate.match(text); m.hasMatch())
+        return QStringLiteral("%1/%2/%3").arg(m.captured(3), m.captured(2), m.captured(1));
+    static const QRegularExpression separator(QStringLiteral("[T ]"));
+    return text.section(separator, 0, 0);
+}
+
+QString ConfigBackupRestorePage::valorAmostra(const QVariant &value) {
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return QString::number(value.toDouble(), 'f', 2);
+    default:
+        break;
+    }
+    bool ok = false;
+    const double number = texto(value).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    return ok ? QString::number(number, 'f', 2) : QStringLiteral("0,00");
+}
+
+QString ConfigBackupRestorePage::linhas(const QVariantMap &counters) {
+    if (counters.isEmpty())
+        return tr("Nenhum");
+    QStringList lines;
+    // QVariantMap keeps its keys in text order.
+    for (auto it = counters.constBegin(); it != counters.constEnd(); ++it)
+        lines << it.key() + QStringLiteral(": ") + QString::number(it.value().toLongLong());
+    return lines.join(QLatin1Char('\n'));
+}
+
+void ConfigBackupRestorePage::setImporting(bool importing) {
+    importing_ = importing;
+    refreshTiles();
+}
+
+void ConfigBackupRestorePage::importarBackupV1() {
+    if (importing_)
+        return;
+    const std::optional<QString> path =
+        selecionarArquivoBackupDb(tr("Selecionar backup da V1 (.db)"), QStringLiteral("import_v1_backup"));
+    if (!path)
+        return;
+
+    // The entry stays busy while the file is read; nothing is written before the merge.
+    setImporting(true);
+    BackupRestoreService *service = services_.backup;
+    runOnWorker([service, path = *path] { return service->analisarBackupV1(path); },
+                [this, service, path = *path](const QVariantMap &analysis) {
+                    setImporting(false);
+                    if (!analysis.value(QStringLiteral("success")).toBool()) {
+                        mostrarSnackBar(analysis.value(QStringLiteral("message")).toString(), true);
+                        return;
+                    }
+                    QPointer<ConfigBackupRestorePage> self(this);
+                    const std::optional<QHash<qint64, qint64>> lojas =
+                        resolverLojasV1(analysis.value(QStringLiteral("preview")).toMap());
+                    if (!self || !lojas || !confirmarImportacaoV1() || !self)
+                        return;
+                    setImporting(true);
+                    runOnWorker(
+                        [service, path, lojas = *lojas] { return service->importarBackupV1(path, lojas); },
+                        [this](const QVariantMap &result) {
+                            setImporting(false);
+                            if (result.value(QStringLiteral("success")).toBool())
+                                mostrarResumoImportacaoV1(result);
+                            else
+                                mostrarSnackBar(result.value(QStringLiteral("message")).toString(), true);
+                        });
+                });
+}
+
+std::optional<QHash<qint64, qint64>> ConfigBackupRestorePage::resolverLojasV1(const QVariantMap &preview) {
+    QList<QVariantMap> semCnpj;
+    for (const QVariant &entry : preview.value(QStringLiteral("lojas")).toList())
+        if (const QVariantMap loja = entry.toMap(); texto(loja.value(QStringLiteral("cnpj"))).isEmpty())
+            semCnpj << loja;
+    QHash<qint64, qint64> escolhas;
+    if (semCnpj.isEmpty())
+        return escolhas;
+
+    const QList<Loja> lojas = services_.backup->database().getAllLojas();
+    if (lojas.isEmpty()) {
+        mostrarSnackBar(tr("Sincronize as lojas atuais antes de importar a V1."), true);
+        return std::nullopt;
+    }
+    QPointer<ConfigBackupRestorePage> self(this);
+    for (const QVariantMap &loja : std::as_const(semCnpj)) {
+        if (!self)
+            return std::nullopt;
+        const std::optional<qint64> id = V1BackupValues::asInt(loja.value(QStringLiteral("id")));
+        if (!id)
+            continue;
+        const std::optional<qint64> escolhida = perguntarLojaDestino(loja, lojas);
+        if (!escolhida || !self)
+            return std::nullopt;
+        escolhas.insert(*id, *escolhida);
+    }
+    return escolhas;
+}
+
+std::optional<qint64> ConfigBackupRestorePage::perguntarLojaDestino(const QVariantMap &loja,
+                                                                    const QList<Loja> &lojas) {
+    QStringList amostras;
+    for (const QVariant &entry : loja.value(QStringLiteral("pedidosAmostra")).toList().mid(0, 4)) {
+        const QVariantMap pedido = entry.toMap();
+        amostras << texto(pedido.value(QStringLiteral("codigo"))) + QStringLiteral(" - ") +
+                        dataCurta(pedido.value(QStringLiteral("dataPedido"))) + QStringLiteral(" - ") +
+                        texto(pedido.value(QStringLiteral("cliente"))) + QStringLiteral(" - R$ ") +
+                        valorAmostra(pedido.value(QStringLiteral("valorTotal")));
+    }
+    QString text =
+        tr("Loja antiga: codigo %1, id %2.")
+            .arg(texto(loja.value(QStringLiteral("codigo"))), texto(loja.value(QStringLiteral("id"))));
+    text += QStringLiteral("\n\n") + tr("Pedidos de amostra:");
+    for (const QString &line : std::as_const(amostras))
+        text += QLatin1Char('\n') + line;
+
+    MessageDialog dialog(tr("Qual loja real e %1?").arg(texto(loja.value(QStringLiteral("nome")))), text,
+                         this);
+    dialog.setObjectName(QStringLiteral("lojaDestinoDialog"));
+    dialog.setDismissible(false);
+    auto *label = new QLabel(tr("Loja real no V2/Hadrel"), &dialog);
+    label->setTextFormat(Qt::PlainText);
+    auto *choice = new QComboBox(&dialog);
+    choice->setObjectName(QStringLiteral("lojaDestinoCombo"));
+    choice->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Sized for a usual entry, not the longest one: the dialog keeps its width and a long
+    // name is elided in the closed box (the list shows it whole).
+    choice->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    choice->setMinimumContentsLength(44);
+    const auto orDash = [](const std::optional<QString> &value) {
+        return value && !value->trimmed().isEmpty() ? *value : QStringLiteral("-");
+    };
+    for (const Loja &atual : lojas)
+        choice->addItem(
+            tr("%1 - CNPJ %2 - codigo %3").arg(atual.nome, orDash(atual.cnpj), orDash(atual.codigo)),
+            atual.id.value_or(0));
+    choice->setPlaceholderText(tr("Escolha a loja"));
+    choice->setCurrentIndex(-1);
+    auto *field = new QWidget(&dialog);
+    auto *fieldLayout = new QVBoxLayout(field);
+    fieldLayout->setContentsMargins(0, 0, 0, 0);
+    fieldLayout->setSpacing(kSpaceXs);
+    fieldLayout->addWidget(label);
+    fieldLayout->addWidget(choice);
+    dialog.addContent(field);
+    dialog.addButton(tr("Cancelar"), false, MessageDialog::ButtonStyle::Text, QStringLiteral("cancelButton"));
+    QPushButton *confirm = dialog.addButton(tr("Confirmar"), true, MessageDialog::ButtonStyle::Filled,
+                                            QStringLiteral("confirmButton"));
+    confirm->setEnabled(false);
+    connect(choice, &QComboBox::currentIndexChanged, confirm,
+            [confirm](int index) { confirm->setEnabled(index >= 0); });
+    if (dialog.exec() != QDialog::Accepted || choice->currentIndex() < 0)
+        return std::nullopt;
+    return choice->currentData().toLongLong();
+}
+
+bool ConfigBackupRestorePage::confirmarImportacaoV1() {
+    MessageDialog question(tr("Importar backup da V1"),
+                           tr("Os dados atuais serão mantidos. O backup antigo será lido e mesclado por "
+                              "chaves confiáveis: lojas por "
+                              "CNPJ quando existir ou por confirmação assistida, clientes por CPF/CNPJ e "
+                              "produtos pelo código interno "
+                              "do Hadrel. Pedidos com item sem produto identificável por código do Hadrel "
+                              "serão ignorados para evitar "
+                              "totais incorretos.") +
+                               QStringLiteral("\n\n") + tr("Deseja continuar?"),
+                           this);
+    question.setObjectName(QStringLiteral("importConfirmDialog"));
+    question.addButton(tr("Cancelar"), false, MessageDialog::ButtonStyle::Text,
+                       QStringLiteral("cancelButton"));
+    question.addButton(tr("Importar"), true, MessageDialog::ButtonStyle::Filled,
+                       QStringLiteral("confirmButton"));
+    return question.exec() == QDialog::Accepted;
+}
+
+void ConfigBackupRestorePage::mostrarResumoImportacaoV1(const QVariantMap &result) {
+    const QString text = result.value(QStringLiteral("message")).toString() + QStringLiteral("\n\n") +
+                         tr("Importados/atualizados:") + QLatin1Char('\n') +
+                         linhas(result.value(QStringLiteral("imported")).toMap()) + QStringLiteral("\n\n") +
+                         tr("Ignorados:") + QLatin1Char('\n') +
+                         linhas(result.value(QStringLiteral("skipped")).toMap());
+    MessageDialog summary(tr("Importação concluída"), text, this);
+    summary.setObjectName(QStringLiteral("importSummaryDialog"));
+    summary.setScrollingText(true);
+    summary.addButton(tr("Fechar"), true, MessageDialog::ButtonStyle::Filled, QStringLiteral("closeButton"));
+    summary.exec();
+}

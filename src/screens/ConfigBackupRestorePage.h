@@ -1,5 +1,8 @@
 #pragma once
 
+#include "models/Loja.h"
+
+#include <QHash>
 #include <QVariantMap>
 #include <QWidget>
 
@@ -34,6 +37,15 @@ public:
     bool isRestoring() const { return restoring_; }
     bool isImporting() const { return importing_; }
 
+    // Texts of the import wizard.
+    static QString texto(const QVariant &value);
+    // A date as day/month/year ("-" for none); other text up to its first "T" or blank.
+    static QString dataCurta(const QVariant &value);
+    // A sample order's total with two decimals; "0,00" when it is not a number.
+    static QString valorAmostra(const QVariant &value);
+    // "key: count" lines in key order, or "Nenhum".
+    static QString linhas(const QVariantMap &counters);
+
 signals:
     // The app bar's back button; whoever opened the page closes it.
     void backRequested();
@@ -45,6 +57,12 @@ private:
     void salvarBackup();
     void restaurarBackup();
     void importarBackupV1();
+    // The stores chosen for the file's stores without CNPJ (file id -> local id); none when
+    // the wizard ends here.
+    std::optional<QHash<qint64, qint64>> resolverLojasV1(const QVariantMap &preview);
+    std::optional<qint64> perguntarLojaDestino(const QVariantMap &loja, const QList<Loja> &lojas);
+    bool confirmarImportacaoV1();
+    void mostrarResumoImportacaoV1(const QVariantMap &result);
     // Lets the user pick a ".db" file; bytes handed out without a path are staged in the
     // temporary directory. None after a message saying why.
     std::optional<QString> selecionarArquivoBackupDb(const QString &title, const QString &prefix);
@@ -52,6 +70,7 @@ private:
     void mostrarRestauracaoConcluida(const QString &message);
     // Runs work on a worker and hands its result to done on this thread, unless the page
     // has been closed meanwhile.
+    void setImporting(bool importing);
     void runOnWorker(std::function<QVariantMap()> work, std::function<void(const QVariantMap &)> done);
 
     Services services_;

@@ -5,6 +5,7 @@
 #include "platform/DurableFiles.h"
 #include "platform/FileDialogs.h"
 #include "platform/PreferenceStore.h"
+#include "services/V1BackupImportService.h"
 #include "utils/DateTimeCodec.h"
 
 #include <QDebug>
@@ -129,6 +130,9 @@ void BackupRestoreService::copyDatabaseTo(const QString &target) {
     if (!out.open(QIODevice::WriteOnly))
         fail(QStringLiteral("não foi possível criar %1: %2").arg(target, out.errorString()));
     copyBytes(source, out);
+    // A failed flush still lets commit() rename the partial copy into place.
+    if (!out.flush())
+        fail(QStringLiteral("não foi possível gravar %1: %2").arg(target, out.errorString()));
     if (!out.commit())
         fail(QStringLiteral("não foi possível gravar %1: %2").arg(target, out.errorString()));
 }
@@ -246,4 +250,33 @@ QVariantMap BackupRestoreService::restaurarBackup(const QString &path) {
             {QStringLiteral("message"),
              QStringLiteral("Dados restaurados. Reinicie o aplicativo e faça uma sincronização para "
                             "alinhar com o servidor e evitar duplicatas.")}};
+}
+
+// ---- Import of the previous generation ----
+
+QVariantMap BackupRestoreService::analisarBackupV1(const QString &path) {
+    try {
+        const V1BackupImportPreview preview = V1BackupImportService(database_).analisar(path);
+        return {{QStringLiteral("success"), true},
+                {QStringLiteral("message"), QStringLiteral("Backup analisado.")},
+                {QStringLiteral("preview"), preview.toMap()}};
+    } catch (const std::exception &e) {
+        return {{QStringLiteral("success"), false},
+                {QStringLiteral("message"),
+                 QStringLiteral("Erro ao analisar backup: ") + V1BackupImportService::failureText(e)}};
+    }
+}
+
+QVariantMap BackupRestoreService::importarBackupV1(const QString &path,
+                                                   const QHash<qint64, qint64> &mapeamentoLojas) {
+    try {
+        return V1BackupImportService(database_)
+            .importar(path, V1BackupImportOptions(mapeamentoLojas))
+            .toMap();
+    } catch (const std::exception &e) {
+        // Only the local database failing to open gets here; the screen shows it like any failure.
+        return V1BackupImportResult(false, QStringLiteral("Erro ao importar: ") +
+                                               V1BackupImportService::failureText(e))
+            .toMap();
+    }
 }

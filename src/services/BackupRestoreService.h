@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QVariantMap>
 
@@ -32,6 +33,14 @@ public:
     // only then swaps it in for the database file. A refused or failed restore leaves the
     // database as it was.
     QVariantMap restaurarBackup(const QString &path);
+
+    // Looks into a file of the previous product generation: {"success", "message", "preview"}.
+    QVariantMap analisarBackupV1(const QString &path);
+    // Merges such a file into the local database with the stores the user chose for the
+    // file's stores without CNPJ; the import's result map.
+    QVariantMap importarBackupV1(const QString &path, const QHash<qint64, qint64> &mapeamentoLojas);
+
+    DatabaseHelper &database() { return database_; }
 
     // The steps of a restore, for tests that make one of them fail.
     enum class RestoreStep { Copy, Flush, Upgrade, Close, Rename };

@@ -213,11 +213,17 @@ QJsonObject DrevantApiService::get(const QString &endpoint, const QueryParams &q
 }
 
 QJsonObject DrevantApiService::post(const QString &endpoint, const QJsonObject &body) {
-    return send(Method::Post, endpoint, {}, &body);
+    const QByteArray json = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    return send(Method::Post, endpoint, {}, &json);
+}
+
+QJsonObject DrevantApiService::postJson(const QString &endpoint, const QByteArray &jsonBody) {
+    return send(Method::Post, endpoint, {}, &jsonBody);
 }
 
 QJsonObject DrevantApiService::put(const QString &endpoint, const QJsonObject &body) {
-    return send(Method::Put, endpoint, {}, &body);
+    const QByteArray json = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    return send(Method::Put, endpoint, {}, &json);
 }
 
 QJsonObject DrevantApiService::del(const QString &endpoint) {
@@ -225,7 +231,7 @@ QJsonObject DrevantApiService::del(const QString &endpoint) {
 }
 
 QJsonObject DrevantApiService::send(Method method, const QString &endpoint, const QueryParams &queryParams,
-                                    const QJsonObject *body) {
+                                    const QByteArray *body) {
     enum class Next { RepeatAfterRefresh, WaitAndRepeat };
     int retryCount = 0;
     bool retriedTokenRefresh = false;
@@ -240,7 +246,7 @@ QJsonObject DrevantApiService::send(Method method, const QString &endpoint, cons
         request.url = isGet ? UrlEncoding::withQuery(url, queryParams) : url;
         request.headers = buildHeaders(); // a failure here ends the call at once
         if (body)
-            request.body = QJsonDocument(*body).toJson(QJsonDocument::Compact);
+            request.body = *body;
         request.timeouts = timeouts().request;
 
         Next next;

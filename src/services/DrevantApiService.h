@@ -61,6 +61,8 @@ public:
     // queryParams, when not empty, replace any query written into the endpoint.
     QJsonObject get(const QString &endpoint, const QueryParams &queryParams = {});
     QJsonObject post(const QString &endpoint, const QJsonObject &body);
+    // POST of a JSON text as given, for bodies whose key order matters (QJsonObject sorts keys).
+    QJsonObject postJson(const QString &endpoint, const QByteArray &jsonBody);
     QJsonObject put(const QString &endpoint, const QJsonObject &body);
     // DELETE. Never waits out a 429.
     QJsonObject del(const QString &endpoint);
@@ -93,7 +95,7 @@ private:
     static QByteArray methodName(Method method);
 
     QJsonObject send(Method method, const QString &endpoint, const QueryParams &queryParams,
-                     const QJsonObject *body);
+                     const QByteArray *body);
     HttpHeaders buildHeaders();
     QJsonObject handleResponse(const HttpResponse &response);
     DrevantAuthService &auth();

@@ -2,6 +2,7 @@
 
 #include "services/V1BackupImportResult.h"
 #include "services/V1BackupSource.h"
+#include "services/V1BackupValues.h"
 
 V1BackupImportContext::V1BackupImportContext(Database &db, V1BackupSource &source,
                                              const V1BackupImportOptions &options, QString sourceCompanyCnpj,
@@ -88,4 +89,52 @@ void V1BackupImportContext::updateById(const QString &table, qint64 id, const QV
     db.update(QStringLiteral("UPDATE %1 SET %2 WHERE id = ?")
                   .arg(V1BackupSource::quoted(table), sets.join(QStringLiteral(", "))),
               args);
+}
+
+std::optional<qint64> V1BackupImportContext::mapped(const QHash<qint64, qint64> &map, const QVariant &value) {
+    const std::optional<qint64> id = V1BackupValues::asInt(value);
+    if (!id)
+        return std::nullopt;
+    const auto it = map.constFind(*id);
+    return it == map.constEnd() ? std::nullopt : std::optional<qint64>(*it);
+}
+
+QVariantMap V1BackupImportContext::mergeInto(const QString &table, qint64 id, QVariantMap copy,
+                                             const QStringList &kept) {
+    for (const QString &column : kept)
+        copy.remove(column);
+    for (auto it = copy.begin(); it != copy.end();)
+        it = it->isNull() ? copy.erase(it) : std::next(it);
+    updateById(table, id, copy);
+    return copy;
+}
+
+void V1BackupImportContext::copyChildTable(const QString &table, const QString &parentColumn,
+                                           const QHash<qint64, qint64> &parents,
+                                           const QString &unmappedSuffix) {
+    if (!bothHave(table))
+        return;
+    forEachSourceRow(table, [&](const DbRow &row) {
+        const std::optional<qint64> parent = mapped(parents, row.value(parentColumn));
+        if (!parent) {
+            result.countSkipped(table + unmappedSuffix);
+            return;
+        }
+        QVariantMap copy = filtered(row, table);
+        copy.insert(parentColumn, *parent);
+        try {
+            // A savepoint of its own: a refused row is undone alone.
+            db.transaction([&] { insert(table, copy, ConflictAlgorithm::Ignore); });
+        } catch (const DatabaseError &) {
+            if (afterChildRowError)
+                afterChildRowError(db);
+            // SQLite ends the whole transaction on a full disk, an I/O error or lack of memory;
+            // going on would write outside it, so the import fails instead.
+            if (!db.inTransaction())
+                throw;
+            result.countSkipped(table + QStringLiteral("_duplicado"));
+            return;
+        }
+        result.countImported(table);
+    });
 }

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class V1BackupSource;
 struct V1BackupImportOptions;
@@ -38,6 +39,15 @@ public:
     QHash<qint64, qint64> clientes;
     QHash<qint64, qint64> pedidos;
     QHash<qint64, qint64> rotas;
+    // The file's route id of each order this run inserted, by local order id: the routes come
+    // in after the orders.
+    QHash<qint64, qint64> rotaDosPedidosInseridos;
+    // Runs after a child row was refused and undone (tests end the transaction here).
+    std::function<void(Database &)> afterChildRowError;
+
+    // The local id the map gives for the file's value read as an integer; none when it does
+    // not read or is not mapped.
+    static std::optional<qint64> mapped(const QHash<qint64, qint64> &map, const QVariant &value);
 
     // Reads the column lists of every local table (names not beginning with "sqlite_").
     void loadTargetColumns();
@@ -57,6 +67,15 @@ public:
     qint64 insert(const QString &table, const QVariantMap &values,
                   ConflictAlgorithm conflict = ConflictAlgorithm::None);
     void updateById(const QString &table, qint64 id, const QVariantMap &values);
+    // Updates a matched local row from the file's copy, leaving alone the columns in `kept` and
+    // every column the copy has as NULL. Returns what was written.
+    QVariantMap mergeInto(const QString &table, qint64 id, QVariantMap copy, const QStringList &kept);
+    // Copies a table that hangs on clients or products: `parentColumn` re-pointed through
+    // `parents` (else skipped table + unmappedSuffix), each row inserted or ignored under the
+    // local rules (imported[table]); a row the database refuses is undone alone and counted
+    // table + "_duplicado".
+    void copyChildTable(const QString &table, const QString &parentColumn,
+                        const QHash<qint64, qint64> &parents, const QString &unmappedSuffix);
 
 private:
     QHash<QString, QSet<QString>> columns_;

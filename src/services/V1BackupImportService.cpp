@@ -2,7 +2,11 @@
 
 #include "database/DatabaseHelper.h"
 #include "services/V1BackupCadastrosImport.h"
+#include "services/V1BackupClientesImport.h"
 #include "services/V1BackupImportContext.h"
+#include "services/V1BackupPedidosImport.h"
+#include "services/V1BackupProdutoDependenciasImport.h"
+#include "services/V1BackupRotasImport.h"
 #include "services/V1BackupSource.h"
 #include "services/V1BackupValues.h"
 #include "shared/errors/PlainError.h"
@@ -155,16 +159,16 @@ QStringList lojasSemMapeamentoManual(V1BackupSource &file, const V1BackupImportO
     return listed;
 }
 
-QString failureText(const std::exception &e) {
-    if (const auto *plain = dynamic_cast<const PlainError *>(&e))
-        return plain->textForm();
-    return QString::fromUtf8(e.what());
-}
-
 } // namespace
 
 V1BackupImportService::V1BackupImportService(DatabaseHelper &database)
     : database_(database) {}
+
+QString V1BackupImportService::failureText(const std::exception &e) {
+    if (const auto *plain = dynamic_cast<const PlainError *>(&e))
+        return plain->textForm();
+    return QString::fromUtf8(e.what());
+}
 
 V1BackupImportPreview V1BackupImportService::analisar(const QString &path) {
     const std::shared_ptr<Database> db = database_.database();
@@ -205,6 +209,7 @@ V1BackupImportResult V1BackupImportService::importar(const QString &path,
         db->transaction(
             [&] {
                 V1BackupImportContext ctx(*db, file, options, sourceCompanyCnpj, result);
+                ctx.afterChildRowError = childRowErrorHook_;
                 ctx.loadTargetColumns();
                 V1BackupCadastrosImport::importReferenceTables(ctx);
                 V1BackupCadastrosImport::importLojas(ctx);
@@ -214,6 +219,13 @@ V1BackupImportResult V1BackupImportService::importar(const QString &path,
                 V1BackupCadastrosImport::importFormasPagamento(ctx);
                 V1BackupCadastrosImport::importCondicoesPagamento(ctx);
                 V1BackupCadastrosImport::importCondicoesDetalhe(ctx);
+                V1BackupClientesImport::importClientes(ctx);
+                V1BackupClientesImport::importClienteDependencias(ctx);
+                V1BackupProdutoDependenciasImport::importProdutoDependencias(ctx);
+                V1BackupPedidosImport::importPedidos(ctx);
+                V1BackupRotasImport::importRotas(ctx);
+                V1BackupPedidosImport::linkPedidosInseridosARotas(ctx);
+                V1BackupPedidosImport::importHistoricoPedidos(ctx);
             },
             TransactionMode::Immediate);
         result.message = QStringLiteral(

@@ -80,6 +80,18 @@ int DatabasePedidos::updatePedido(Database &db, const Pedido &pedido) {
     return Access::updateById(db, pedido);
 }
 
+int DatabasePedidos::reenfileirarPedidoSemCodigoErp(Database &db, qint64 id) {
+    garantirColunasPedidos(db);
+    // Guarded by the stored row, not by a caller's copy that may be older than what a
+    // synchronisation stored meanwhile; only the five queue columns change.
+    return db.update(QStringLiteral("UPDATE pedidos SET status = ?, sincronizado = 0, alterado_via_erp = 0, "
+                                    "erro_envio = NULL, servidor_updated_at = NULL "
+                                    "WHERE id = ? AND sincronizado = 1 AND status = ? "
+                                    "AND id_ped_venda_hadrel IS NOT NULL "
+                                    "AND (cod_ped_venda_hadrel IS NULL OR cod_ped_venda_hadrel = '')"),
+                     {QStringLiteral("finalizado"), id, QStringLiteral("sincronizado")});
+}
+
 int DatabasePedidos::deletePedido(Database &db, qint64 id) {
     return db.remove(QStringLiteral("DELETE FROM pedidos WHERE id = ?"), {id});
 }

@@ -49,6 +49,10 @@ public:
     static qint64 insertPedido(Database &db, const Pedido &pedido);
     static int updatePedido(Database &db, const Pedido &pedido);
     // The order's items and change log go with it (cascading foreign keys).
+    // A synchronised order whose ERP code never came back goes back to the upload queue:
+    // "finalizado", not synchronised, not changed by the ERP, no upload error or server time.
+    // Only when the stored row is still in that state; gives the rows changed (0 or 1).
+    static int reenfileirarPedidoSemCodigoErp(Database &db, qint64 id);
     static int deletePedido(Database &db, qint64 id);
     // Every order with its items and change log, all or nothing.
     static void deleteAllPedidos(Database &db);

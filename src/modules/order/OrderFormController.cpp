@@ -2,9 +2,12 @@
 
 #include "database/DatabaseHelper.h"
 #include "modules/auth/services/RememberedPivraLoginService.h"
+#include "modules/order/FinancialPrecision.h"
 #include "modules/order/OrderNumberText.h"
 #include "modules/order/PagamentoListas.h"
 #include "modules/order/PedidoCalculosHelper.h"
+#include "modules/order/PedidoClienteSnapshot.h"
+#include "modules/order/PedidoGravacao.h"
 #include "modules/order/PedidoItemPrecos.h"
 #include "modules/sync/services/SyncPedidosUtils.h"
 #include "platform/Clock.h"
@@ -295,6 +298,7 @@ void OrderFormController::carregarPedido(const Pedido &pedido, std::optional<qin
     if (pedido.id) {
         leitura();
         itens_ = database_.getPedidoItensByPedido(*pedido.id);
+        ++versaoItens_;
     }
 
     using Campo = PedidoValoresTextos::Campo;
@@ -590,23 +594,123 @@ void OrderFormController::setPaginaAtual(int pagina) {
 
 // ---- Items ----
 
+void OrderFormController::itensMudaram() {
+    ++versaoItens_;
+    emit changed();
+}
+
 void OrderFormController::setItens(const QList<PedidoItem> &itens) {
     itens_ = itens;
-    emit changed();
+    itensMudaram();
 }
 
 void OrderFormController::substituirItem(int index, const PedidoItem &item) {
     if (index < 0 || index >= itens_.size())
         return;
     itens_[index] = item;
-    emit changed();
+    itensMudaram();
 }
 
 void OrderFormController::removerItem(int index) {
     if (index < 0 || index >= itens_.size())
         return;
     itens_.removeAt(index);
-    emit changed();
+    itensMudaram();
+}
+
+qint64 OrderFormController::idPedidoDosItens() const {
+    return argumentos_.pedido ? argumentos_.pedido->id.value_or(0) : 0;
+}
+
+std::optional<int> OrderFormController::indiceItemDoProduto(qint64 idProduto) const {
+    for (int i = 0; i < itens_.size(); ++i)
+        if (itens_[i].idProduto == idProduto)
+            return i;
+    return std::nullopt;
+}
+
+std::optional<PedidoItem> OrderFormController::buscarItemDoPedido(qint64 idProduto) const {
+    const std::optional<int> i = indiceItemDoProduto(idProduto);
+    return i ? std::optional(itens_[*i]) : std::nullopt;
+}
+
+void OrderFormController::adicionarOuAtualizarProduto(const Produto &produto, double quantidade,
+                                                      double precoUnitario, bool modoCaixa,
+                                                      const std::optional<ProdutoEmbalagem> &embalagem) {
+    if (!produto.id)
+        return;
+    const double u = FinancialPrecision::roundTo(precoUnitario);
+    const double fracao = produto.fracaoQtde.value_or(0.0);
+    double q = quantidade;
+    if (embalagem)
+        q = quantidade * embalagem->embalagem;
+    else if (modoCaixa && fracao > 1)
+        q = quantidade * fracao;
+    if (const std::optional<int> i = indiceItemDoProduto(*produto.id)) {
+        const PedidoItem &e = itens_[*i];
+        const std::optional<double> n =
+            FinancialPrecision::sameUnitPrice(u, e.precoUnitario) ? e.precoNegociado : std::optional(u);
+        itens_[*i] = PedidoItemPrecos::recalcularItem(e, n, u, q);
+    } else {
+        PedidoItem novo;
+        novo.idPedido = idPedidoDosItens();
+        novo.idProduto = *produto.id;
+        novo.quantidade = q;
+        novo.precoUnitario = u;
+        novo.valorTotal = PedidoItemPrecos::recalcularValorTotalItem(u, q);
+        itens_.append(novo);
+    }
+    itensMudaram();
+}
+
+void OrderFormController::removerProduto(const Produto &produto) {
+    if (!produto.id) {
+        avisar(tr("Não foi possível remover: produto sem identificação."), TipoMensagem::aviso, 4000);
+        return;
+    }
+    const qsizetype antes = itens_.size();
+    itens_.removeIf([&](const PedidoItem &item) { return item.idProduto == *produto.id; });
+    const qsizetype removidos = antes - itens_.size();
+    itensMudaram();
+    if (removidos == 0)
+        avisar(tr("Nenhum item deste produto foi encontrado no pedido."), TipoMensagem::aviso, 4000);
+    else if (removidos == 1)
+        avisar(produto.descricao + tr(" removido do pedido"), TipoMensagem::aviso, 4000);
+    else
+        avisar(QString::number(removidos) + tr(" itens removidos do pedido"), TipoMensagem::aviso, 4000);
+}
+
+bool OrderFormController::adicionarItemDoHistorico(const PedidoItem &item, const Produto &produto) {
+    if (indiceItemDoProduto(item.idProduto))
+        return false;
+    PedidoItem novo = item; // taken as the page built it; its total is not recomputed
+    novo.id.reset();
+    novo.idPedido = idPedidoDosItens();
+    itens_.append(novo);
+    itensMudaram();
+    avisar(produto.descricao + tr(" adicionado ao pedido"), TipoMensagem::sucesso, 2000);
+    return true;
+}
+
+void OrderFormController::substituirPorItemDoHistorico(const PedidoItem &item) {
+    const std::optional<int> i = indiceItemDoProduto(item.idProduto);
+    if (!i)
+        return;
+    PedidoItem novo = item;
+    novo.id = itens_[*i].id;
+    novo.idPedido = itens_[*i].idPedido;
+    itens_[*i] = novo;
+    itensMudaram();
+}
+
+void OrderFormController::somarItemDoHistorico(const PedidoItem &item) {
+    const std::optional<int> i = indiceItemDoProduto(item.idProduto);
+    if (!i)
+        return;
+    const PedidoItem &e = itens_[*i];
+    itens_[*i] = PedidoItemPrecos::recalcularItem(e, e.precoNegociado, e.precoUnitario,
+                                                  e.quantidade + item.quantidade);
+    itensMudaram();
 }
 
 void OrderFormController::recalcularTodosItensComNovaTabela() {
@@ -625,7 +729,7 @@ void OrderFormController::recalcularTodosItensComNovaTabela() {
         novos.append(PedidoItemPrecos::recalcularItem(item, preco, preco));
     }
     itens_ = novos;
-    emit changed();
+    itensMudaram();
 }
 
 // ---- Before a save ----
@@ -734,4 +838,180 @@ std::optional<qint64> OrderFormController::resolverIdPessoaUsuarioLogado() {
         qWarning().noquote() << "⚠️ [ORDER FORM] login lembrado não lido:" << error.what();
     }
     return std::nullopt;
+}
+
+// ---- Saving ----
+
+OrderFormController::Verificacao OrderFormController::verificarAntesDeSalvar(bool pendenciaConfirmada) {
+    if (!clienteSelecionado_) {
+        avisar(tr("Selecione um cliente"), TipoMensagem::erro, 4000);
+        return Verificacao::semCliente;
+    }
+    if (!pendenciaConfirmada) {
+        if (clienteSelecionado_->bloqueado)
+            return Verificacao::clienteBloqueado;
+        if (clienteSelecionado_->temPendenciaFinanceira)
+            return Verificacao::pendenciaFinanceira;
+    }
+    if (clientes_.isEmpty()) {
+        avisar(tr("É necessário vincular pelo menos um cliente à loja antes de criar um pedido"),
+               TipoMensagem::aviso, 4000);
+        return Verificacao::semClientes;
+    }
+    if (itens_.isEmpty()) {
+        avisar(tr("Adicione pelo menos um item ao pedido"), TipoMensagem::erro, 4000);
+        return Verificacao::semItens;
+    }
+    return Verificacao::ok;
+}
+
+std::optional<qint64> OrderFormController::salvarPedido() {
+    setSalvando(true);
+    try {
+        const std::optional<Vendedor> vendedorEscolhido =
+            isStaff_ ? vendedorSelecionado_ : appState_.vendedor();
+        const std::optional<Loja> lojaEscolhida = appState_.loja();
+        if (isStaff_ && vendedores_.isEmpty())
+            throw PlainError(
+                tr("Usuario staff nao pode criar pedido sem vendedor local. Sincronize os vendedores "
+                   "antes de fazer pedidos."));
+        if (!vendedorEscolhido)
+            throw PlainError(tr("Selecione o vendedor do pedido."));
+        if (!lojaEscolhida)
+            throw PlainError(tr("Selecione uma loja"));
+        const std::optional<qint64> pessoaVendedor = idPessoaVendedor(*vendedorEscolhido);
+        if (!pessoaVendedor)
+            throw PlainError(
+                tr("Vendedor selecionado sem idPessoa do Hadrel. Sincronize os vendedores antes de "
+                   "salvar o pedido."));
+        if (!isStaff_) {
+            const std::optional<qint64> pessoaUsuario = resolverIdPessoaUsuarioLogado();
+            if (!pessoaUsuario)
+                throw PlainError(
+                    tr("Usuario sem vinculo com pessoa/vendedor do Hadrel. Faca login novamente apos "
+                       "vincular o usuario no Pivra/Drevant."));
+            if (*pessoaUsuario != *pessoaVendedor)
+                throw PlainError(tr("Vendedor selecionado nao pertence ao usuario logado. Refaca o login e "
+                                    "sincronize os vendedores."));
+        }
+        const Vendedor vendedor = resolverVendedorPersistido(*vendedorEscolhido);
+        const Loja loja = resolverLojaPersistida(*lojaEscolhida);
+        revalidarReferenciasPedido();
+        const std::optional<qint64> filial = SyncPedidosUtils::codFilialFromLojaCodigo(loja.codigo);
+        if (!filial)
+            throw PlainError(
+                tr("A loja selecionada não tem código de filial (Hadrel). Sincronize as lojas antes de "
+                   "salvar o pedido."));
+        const bool bonificacao = tipoPedido_ == TipoPedido::bonificacao;
+        if (!bonificacao && !formaPagamentoSelecionada_)
+            throw PlainError(tr("Forma de pagamento é obrigatória para pedidos de venda"));
+        if (!bonificacao && !condicaoPagamentoSelecionada_ &&
+            !PagamentoListas::formaEmDinheiro(formaPagamentoSelecionada_))
+            throw PlainError(tr("Condição de pagamento é obrigatória para pedidos de venda"));
+
+        using Campo = PedidoValoresTextos::Campo;
+        const PedidoGravacao::Valores v = PedidoGravacao::calcularValores(
+            itens_, valores_.ajustes(), !valores_.texto(Campo::descontoPercentual).trimmed().isEmpty(),
+            !valores_.texto(Campo::acrescimoPercentual).trimmed().isEmpty());
+
+        const std::optional<Pedido> &armazenado = argumentos_.pedido;
+        const QDateTime agora = clock_.now();
+        Pedido p;
+        p.id = armazenado ? armazenado->id : std::nullopt;
+        p.codigo = armazenado ? armazenado->codigo : std::nullopt;
+        if (!p.codigo || p.codigo->trimmed().isEmpty()) {
+            const qint64 numero = vendedor.idPessoa ? *vendedor.idPessoa : vendedor.id.value_or(0);
+            p.codigo = geradorCodigo_ ? Pedido::gerarCodigo(numero, dataPedido_, *geradorCodigo_)
+                                      : Pedido::gerarCodigo(numero, dataPedido_);
+        }
+        p.idVendedor = *vendedor.id;
+        p.idLoja = *loja.id;
+        p.codFilial = filial;
+        p.idCliente = *clienteSelecionado_->id;
+        p.idTabelaPreco = tabelaPrecoSelecionada_ ? tabelaPrecoSelecionada_->id : std::nullopt;
+        p.idRota = argumentos_.idRota ? argumentos_.idRota : (armazenado ? armazenado->idRota : std::nullopt);
+        p.idForma = formaPagamentoSelecionada_ ? formaPagamentoSelecionada_->id : std::nullopt;
+        p.idCondicao = condicaoPagamentoSelecionada_ ? condicaoPagamentoSelecionada_->id : std::nullopt;
+        p.dataPedido = dataPedido_;
+        p.valorTotal = v.valorTotal;
+        p.subtotal = v.subtotal;
+        p.desconto = v.desconto;
+        p.descontoPercentual = v.descontoPercentual;
+        p.acrescimo = v.acrescimo;
+        p.acrescimoPercentual = v.acrescimoPercentual;
+        p.frete = v.frete;
+        p.seguro = v.seguro;
+        p.outrasDespesas = v.outrasDespesas;
+        const QString notas = observacoes_.trimmed();
+        p.observacoes = notas.isEmpty() ? std::nullopt : std::optional(notas);
+        p.status = PedidoGravacao::statusAoSalvar(armazenado);
+        p.tipo = tipoPedido_;
+        p.dataCriacao = armazenado ? armazenado->dataCriacao : agora;
+        p.ultimaSincronizacao = armazenado ? std::optional(agora) : std::nullopt;
+        p.sincronizado = false;
+        p.idPedVendaHadrel = armazenado ? armazenado->idPedVendaHadrel : std::nullopt;
+        p.codPedVendaHadrel = armazenado ? armazenado->codPedVendaHadrel : std::nullopt;
+        p.idPessoaCliente = clienteSelecionado_->idPessoa;
+        p.erroEnvio.reset();
+        p.clienteSnapshot = PedidoClienteSnapshot::fromCliente(*clienteSelecionado_);
+        p.servidorUpdatedAt = armazenado ? armazenado->servidorUpdatedAt : std::nullopt;
+        p.alteradoViaErp = false;
+
+        const Pedido gravado = PedidoGravacao::gravar(database_, p, itens_);
+        if (argumentos_.onSaved)
+            argumentos_.onSaved(gravado);
+        avisar(tr("Pedido salvo com sucesso!"), TipoMensagem::sucesso, 4000);
+        setSalvando(false);
+        emit salvo(gravado);
+        return gravado.id;
+    } catch (const PlainError &error) {
+        qWarning().noquote() << "❌ [ORDER FORM] pedido não salvo:" << error.message();
+        avisar(tr("Erro ao salvar pedido: ") + error.textForm(), TipoMensagem::erro, 4000);
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "❌ [ORDER FORM] pedido não salvo:" << error.what();
+        avisar(tr("Erro ao salvar pedido: ") + QString::fromUtf8(error.what()), TipoMensagem::erro, 4000);
+    }
+    setSalvando(false);
+    return std::nullopt;
+}
+
+bool OrderFormController::finalizarPedidoSalvo(qint64 idPedido) {
+    try {
+        std::optional<Pedido> pedido = database_.getPedido(idPedido);
+        if (!pedido)
+            return false;
+        pedido->status = QStringLiteral("finalizado");
+        pedido->ultimaSincronizacao = clock_.now();
+        pedido->sincronizado = false;
+        pedido->alteradoViaErp = false;
+        if (formaPagamentoSelecionada_ && formaPagamentoSelecionada_->id)
+            pedido->idForma = formaPagamentoSelecionada_->id;
+        if (condicaoPagamentoSelecionada_ && condicaoPagamentoSelecionada_->id)
+            pedido->idCondicao = condicaoPagamentoSelecionada_->id;
+        if (!pedido->clienteSnapshot && clienteSelecionado_)
+            pedido->clienteSnapshot = PedidoClienteSnapshot::fromCliente(*clienteSelecionado_);
+        database_.updatePedido(*pedido);
+        emit finalizado(*pedido);
+        return true;
+    } catch (const std::exception &error) {
+        // The form is already closed as saved: the seller must not believe it was finalised.
+        qWarning().noquote() << "❌ [ORDER FORM] pedido não finalizado:" << error.what();
+        avisar(tr("Erro ao finalizar pedido: ") + QString::fromUtf8(error.what()), TipoMensagem::erro, 4000);
+        return false;
+    }
+}
+
+bool OrderFormController::temAlteracoesNaoSalvas() const {
+    if (pedidoBloqueadoParaEdicaoViaHadrel())
+        return false;
+    if (!itens_.isEmpty())
+        return true;
+    const std::optional<Pedido> &armazenado = argumentos_.pedido;
+    if (clienteSelecionado_ && !armazenado)
+        return true;
+    if (armazenado && (!clienteSelecionado_ || clienteSelecionado_->id != armazenado->idCliente))
+        return true;
+    if (!armazenado)
+        return false;
+    return observacoes_.trimmed() != armazenado->observacoes.value_or(QString());
 }

@@ -6,6 +6,8 @@
 #include "models/Loja.h"
 #include "models/Pedido.h"
 #include "models/PedidoItem.h"
+#include "models/Produto.h"
+#include "models/ProdutoEmbalagem.h"
 #include "models/TabelaPreco.h"
 #include "models/TipoPedido.h"
 #include "models/Vendedor.h"
@@ -14,6 +16,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QRandomGenerator>
 
 #include <functional>
 #include <optional>
@@ -109,10 +112,27 @@ public:
     void setPaginaAtual(int pagina);
 
     // ---- Items ----
+    // Grows with every change of the items, so a view rebuilds its cards only then.
+    int versaoItens() const { return versaoItens_; }
     void setItens(const QList<PedidoItem> &itens);
     void substituirItem(int index, const PedidoItem &item);
     void removerItem(int index);
     void recalcularTodosItensComNovaTabela();
+
+    // The product's item: the first of the order with its id.
+    std::optional<int> indiceItemDoProduto(qint64 idProduto) const;
+    std::optional<PedidoItem> buscarItemDoPedido(qint64 idProduto) const;
+    // The picker's add or update: quantity in packages, boxes or units, unit price per unit.
+    void adicionarOuAtualizarProduto(const Produto &produto, double quantidade, double precoUnitario,
+                                     bool modoCaixa, const std::optional<ProdutoEmbalagem> &embalagem);
+    // The picker's removal of every item of the product; the message says what happened.
+    void removerProduto(const Produto &produto);
+    // The last-products page's add: a product not in the order is appended as it came (true);
+    // for one already there nothing happens here (false) and the page asks the user, who
+    // answers with substituir or somar.
+    bool adicionarItemDoHistorico(const PedidoItem &item, const Produto &produto);
+    void substituirPorItemDoHistorico(const PedidoItem &item);
+    void somarItemDoHistorico(const PedidoItem &item);
 
     // ---- Lists (used by the reactions; public for the tests) ----
     void atualizarTabelasPrecoDisponiveis();
@@ -120,6 +140,24 @@ public:
     void atualizarCondicoesPagamentoDisponiveis();
     void definirFormaECondicaoPadraoNovoPedido();
     void realinharCondicaoSelecionadaComListaDisponivel();
+
+    // ---- Saving ----
+    // The checks before anything changes, in order. The snack-bar ones (no client, no client
+    // offered, no items) are shown here; the two client dialogs are the page's to show, and
+    // with the pending-payments question already answered the checks go on after it.
+    enum class Verificacao { ok, semCliente, clienteBloqueado, pendenciaFinanceira, semClientes, semItens };
+    Verificacao verificarAntesDeSalvar(bool pendenciaConfirmada = false);
+    // The guarded part of the save: validates against the database, writes the order and its
+    // items in one transaction, runs onSaved, says "Pedido salvo com sucesso!" and emits
+    // `salvo`. Any failure is shown in red and leaves every edit in place. The id, or none.
+    std::optional<qint64> salvarPedido();
+    // Marks the saved order finalised (the second write); emits `finalizado` with the row, or
+    // shows the failure in red. Runs after salvarPedido, also once the page is gone.
+    bool finalizarPedidoSalvo(qint64 idPedido);
+    // Whether leaving would lose something (a read-only order never does).
+    bool temAlteracoesNaoSalvas() const;
+    // The random source of new order codes (tests).
+    void setGeradorCodigo(QRandomGenerator *gerador) { geradorCodigo_ = gerador; }
 
     // ---- Before a save; each throws PlainError with the text the save shows ----
     void revalidarReferenciasPedido();
@@ -132,6 +170,9 @@ public:
 
 signals:
     void changed();
+    // A save wrote the order (the row read back).
+    void salvo(const Pedido &pedido);
+    void finalizado(const Pedido &pedido);
     void mensagem(const QString &texto, OrderFormController::TipoMensagem tipo, int duracaoMs);
 
 protected:
@@ -166,14 +207,18 @@ protected:
     bool carregando_ = true;
     bool salvando_ = false;
     int paginaAtual_ = 0;
+    int versaoItens_ = 0;
 
 private:
+    qint64 idPedidoDosItens() const;
+    void itensMudaram();
     void garantirVendedorNaLista(const std::optional<Vendedor> &vendedor);
     QList<FormaPagamento> formasDasAutorizacoesDeTodosClientes();
     void carregarPedido(const Pedido &pedido, std::optional<qint64> codFilial);
     std::optional<CondicaoPagamento>
     condicaoNaListaDisponivel(const std::optional<CondicaoPagamento> &c) const;
 
+    QRandomGenerator *geradorCodigo_ = nullptr;
     std::optional<int> falhaAposLeituras_;
     int leituras_ = 0;
 };

@@ -34,9 +34,12 @@ QString OrderNumberText::reais(double value) {
 }
 
 QString OrderNumberText::moeda(double value) {
+    return QStringLiteral("R$") + QChar(0x00A0) + br(value);
+}
+
+QString OrderNumberText::br(double value) {
     static const QLocale kPtBr(QLocale::Portuguese, QLocale::Brazil);
-    const QString numero = kPtBr.toString(std::abs(value) < 0.005 ? 0.0 : value, 'f', 2);
-    return QStringLiteral("R$") + QChar(0x00A0) + numero;
+    return kPtBr.toString(std::abs(value) < 0.005 ? 0.0 : value, 'f', 2);
 }
 
 QString OrderNumberText::quantidade(double value) {

@@ -26,6 +26,10 @@ public:
     // with a comma ("R$ 1.234,50").
     static QString moeda(double value);
 
+    // The document form "#,##0.00" with Brazilian symbols and no currency sign: thousands with a
+    // point, 2 decimals with a comma ("1.234,50", "0,00", "-3,46").
+    static QString br(double value);
+
     // The shortest decimal form of a quantity, a whole number with a trailing ".0" ("12.0",
     // "2.5"), in fixed notation even for large values.
     static QString quantidade(double value);

@@ -105,3 +105,25 @@ double PedidoCalculosHelper::calcularValorTotal(const QList<PedidoItem> &itens,
                                                 const AjustesPedido &ajustes) {
     return calcularResumo(itens, ajustes).total;
 }
+
+double PedidoCalculosHelper::valorBrutoDocumento(const PedidoItem &item) {
+    return item.quantidade * (item.precoNegociado ? *item.precoNegociado : item.precoUnitario);
+}
+
+double PedidoCalculosHelper::descontoDocumento(const PedidoItem &item) {
+    if (item.descontoValor)
+        return *item.descontoValor;
+    return item.descontoPercentual.value_or(0.0) / 100.0 * valorBrutoDocumento(item);
+}
+
+PedidoCalculosHelper::TotaisDocumento PedidoCalculosHelper::totaisDocumento(const QList<PedidoItem> &itens) {
+    TotaisDocumento totais;
+    for (const PedidoItem &item : itens) {
+        const double bruto = valorBrutoDocumento(item);
+        totais.quantidade += item.quantidade;
+        totais.bruto += bruto;
+        totais.desconto += bruto - item.valorTotal;
+        totais.total += item.valorTotal;
+    }
+    return totais;
+}

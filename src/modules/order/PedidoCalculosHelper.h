@@ -88,4 +88,19 @@ public:
 
     // The order's total (its valor_total): calcularResumo(...).total.
     static double calcularValorTotal(const QList<PedidoItem> &itens, const AjustesPedido &ajustes);
+
+    // What the order document prints, from the stored item as it is (no rounding, no caps):
+    // the gross is quantidade × (preco_negociado, else preco_unitario); the discount cell is
+    // desconto_valor when stored, else desconto_percentual % of the gross.
+    static double valorBrutoDocumento(const PedidoItem &item);
+    static double descontoDocumento(const PedidoItem &item);
+    // The document's totals row. Its discount is Σ(gross − valor_total), which also carries
+    // what the item totals added, so it is not the sum of the discount cells.
+    struct TotaisDocumento {
+        double quantidade = 0;
+        double bruto = 0;
+        double desconto = 0;
+        double total = 0;
+    };
+    static TotaisDocumento totaisDocumento(const QList<PedidoItem> &itens);
 };

@@ -426,4 +426,89 @@ TEST_F(OrderFormControllerTest, WithoutMasterFormsTheAuthorisationsOfAllClientsS
     EXPECT_FALSE(c.formasPagamento()[0].id);
 }
 
+TEST_F(OrderFormControllerTest, PickerAndHistoryHandOversChangeTheItems) {
+    OrderFormController &c = abrir();
+    const Produto caixa = *OrderSeed::helper().getProduto(seed.produtoCaixa);
+    const Produto unidade = *OrderSeed::helper().getProduto(seed.produtoUnidade);
+    const ProdutoEmbalagem emb6 = OrderSeed::helper().getEmbalagensByProduto(seed.produtoCaixa).first();
+
+    c.adicionarOuAtualizarProduto(caixa, 2, 2.5, true, std::nullopt);
+    ASSERT_EQ(c.itens().size(), 1);
+    EXPECT_EQ(c.itens()[0].quantidade, 24) << "2 boxes of 12";
+    EXPECT_EQ(c.itens()[0].valorTotal, 60);
+    EXPECT_EQ(c.itens()[0].idPedido, 0) << "an order never saved";
+    c.adicionarOuAtualizarProduto(caixa, 3, 2.5, false, emb6);
+    EXPECT_EQ(c.itens()[0].quantidade, 18) << "3 packages of 6 replace the quantity";
+    c.adicionarOuAtualizarProduto(unidade, 3, 25.9, true, std::nullopt);
+    EXPECT_EQ(c.itens()[1].quantidade, 3) << "no box: units";
+
+    PedidoItem negociado = c.itens()[1];
+    negociado.quantidade = 10;
+    negociado.precoNegociado = 20;
+    negociado.descontoPercentual = 10;
+    c.substituirItem(1, negociado);
+    c.adicionarOuAtualizarProduto(unidade, 5, 25.9, false, std::nullopt);
+    EXPECT_EQ(c.itens()[1].quantidade, 5);
+    EXPECT_EQ(c.itens()[1].precoNegociado, 20) << "its own price keeps the negotiated one";
+    EXPECT_DOUBLE_EQ(c.itens()[1].valorTotal, 90);
+    c.adicionarOuAtualizarProduto(unidade, 5, 30, false, std::nullopt);
+    EXPECT_EQ(c.itens()[1].precoUnitario, 30);
+    EXPECT_EQ(c.itens()[1].precoNegociado, 30);
+    EXPECT_DOUBLE_EQ(c.itens()[1].valorTotal, 135);
+
+    // The last products: a new product comes as it is; one in the order is summed or replaced.
+    const qint64 outro = seed.produto("Feijão", {{"preco", 8.0}});
+    const Produto feijao = *OrderSeed::helper().getProduto(outro);
+    EXPECT_TRUE(c.adicionarItemDoHistorico(
+        {.id = 77, .idProduto = outro, .quantidade = 2, .precoUnitario = 8, .valorTotal = 99}, feijao));
+    EXPECT_EQ(c.itens()[2].valorTotal, 99) << "the history item's total is kept";
+    EXPECT_FALSE(c.itens()[2].id);
+    EXPECT_EQ(mensagens.last().texto, QString::fromUtf8("Feijão adicionado ao pedido"));
+    EXPECT_EQ(mensagens.last().tipo, Tipo::sucesso);
+    EXPECT_EQ(mensagens.last().duracaoMs, 2000);
+
+    PedidoItem existente = c.itens()[1];
+    existente.id = 5;
+    existente.quantidade = 10;
+    existente.precoNegociado.reset();
+    existente.precoUnitario = 10;
+    c.substituirItem(1, existente);
+    const PedidoItem historico{
+        .idProduto = seed.produtoUnidade, .quantidade = 5, .precoUnitario = 12, .valorTotal = 60};
+    EXPECT_FALSE(c.adicionarItemDoHistorico(historico, unidade)) << "already there: the page asks";
+    c.somarItemDoHistorico(historico);
+    EXPECT_EQ(c.itens()[1].quantidade, 15);
+    EXPECT_EQ(c.itens()[1].precoUnitario, 10);
+    EXPECT_DOUBLE_EQ(c.itens()[1].valorTotal, 15 * 10 * 0.9) << "the discount on the new base";
+    c.substituirPorItemDoHistorico(historico);
+    EXPECT_EQ(c.itens()[1].id, 5);
+    EXPECT_EQ(c.itens()[1].quantidade, 5);
+    EXPECT_EQ(c.itens()[1].precoUnitario, 12);
+    EXPECT_FALSE(c.itens()[1].descontoPercentual);
+
+    // Removal.
+    QList<PedidoItem> comDois = c.itens();
+    comDois.append(PedidoItem{.idProduto = outro, .quantidade = 1, .precoUnitario = 8, .valorTotal = 8});
+    c.setItens(comDois);
+    const struct {
+        Produto produto;
+        QString texto;
+        int restantes;
+    } remocoes[] = {
+        {feijao, "2 itens removidos do pedido", 2},
+        {feijao, "Nenhum item deste produto foi encontrado no pedido.", 2},
+        {caixa, QString::fromUtf8("Óleo de Soja 900ml removido do pedido"), 1},
+        {Produto{}, QString::fromUtf8("Não foi possível remover: produto sem identificação."), 1},
+    };
+    for (const auto &r : remocoes) {
+        c.removerProduto(r.produto);
+        EXPECT_EQ(mensagens.last().texto, r.texto);
+        EXPECT_EQ(mensagens.last().tipo, Tipo::aviso);
+        EXPECT_EQ(mensagens.last().duracaoMs, 4000);
+        EXPECT_EQ(c.itens().size(), r.restantes);
+    }
+    EXPECT_EQ(c.buscarItemDoPedido(seed.produtoUnidade)->id, 5);
+    EXPECT_FALSE(c.buscarItemDoPedido(seed.produtoCaixa));
+}
+
 } // namespace

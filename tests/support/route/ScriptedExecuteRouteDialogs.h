@@ -13,10 +13,14 @@ public:
     bool respostaReset = false;
     bool respostaFinalizar = false;
     bool respostaEncerrar = false;
+    std::optional<RespostaSemPedido> respostaSemPedido;
+    std::optional<EscolhaPulado> escolhaPulado;
+    QList<QList<Cliente>> puladosMostrados;
     // Runs while a dialog is "open" (a test can close the screen meanwhile).
     std::function<void()> durante;
 
-    QStringList perguntas; // "reset:3", "finalizar", "encerrar", "resumo"
+    QStringList perguntas; // "reset:3", "finalizar", "encerrar", "resumo",
+                           // "semPedido:<name>", "pulados:<n>"
     QList<ResumoExecucao> resumos;
 
     bool confirmarReset(int quantidadePedidos) override {
@@ -39,6 +43,18 @@ public:
         perguntas << QStringLiteral("resumo");
         resumos << resumo;
         abrir();
+    }
+
+    std::optional<RespostaSemPedido> perguntarSemPedido(const Cliente &cliente) override {
+        perguntas << QStringLiteral("semPedido:") + cliente.razaoSocial;
+        abrir();
+        return respostaSemPedido;
+    }
+    std::optional<EscolhaPulado> escolherPulado(const QList<Cliente> &pulados) override {
+        perguntas << QStringLiteral("pulados:%1").arg(pulados.size());
+        puladosMostrados << pulados;
+        abrir();
+        return escolhaPulado;
     }
 
 private:

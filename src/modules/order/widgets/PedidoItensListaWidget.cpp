@@ -119,9 +119,9 @@ void PedidoItensListaWidget::reconstruirCards() {
         const std::optional<Produto> produto = produtos_.produto(item.idProduto);
         auto *card = new PedidoItemCardWidget(item, produto, i, podeEditar_, produtos_, cards_);
         if (produto)
-            card->onEditar = [this, produto = *produto, item] {
+            card->onEditar = [this, i, produto = *produto, item] {
                 if (onEditarItem)
-                    onEditarItem(produto, item);
+                    onEditarItem(i, produto, item);
             };
         card->onRemover = [this, i] {
             if (onRemoverItem)

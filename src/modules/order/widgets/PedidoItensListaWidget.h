@@ -29,7 +29,7 @@ public:
     void setTemClientes(bool temClientes);
 
     std::function<void()> onAdicionarItem;
-    std::function<void(const Produto &produto, const PedidoItem &item)> onEditarItem;
+    std::function<void(int index, const Produto &produto, const PedidoItem &item)> onEditarItem;
     std::function<void(int index)> onRemoverItem;
     std::function<void()> onValoresChanged;
 

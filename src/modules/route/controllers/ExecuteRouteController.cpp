@@ -100,13 +100,15 @@ struct ExecuteRouteController::Resto {
 
 ExecuteRouteController::ExecuteRouteController(Rota rota, DatabaseHelper &database,
                                                AppStateProvider &appState, Clock &clock,
-                                               ExecuteRouteDialogs &dialogs, QObject *parent)
+                                               ExecuteRouteDialogs &dialogs, OrderFormLauncher &pedidos,
+                                               QObject *parent)
     : QObject(parent)
     , rota_(std::move(rota))
     , database_(database)
     , appState_(appState)
     , clock_(clock)
-    , dialogs_(dialogs) {}
+    , dialogs_(dialogs)
+    , pedidos_(pedidos) {}
 
 bool ExecuteRouteController::temSelecao() const {
     return appState_.vendedor().has_value() && appState_.loja().has_value();
@@ -266,15 +268,18 @@ void ExecuteRouteController::concluirCarga(QList<Cliente> clientes, Resto resto)
         }
         indiceAtual_ = posicaoRetomada(resto.execucao.indiceAtual);
     }
-    if (resto.pedidos) {
-        // Newest first: a later (older) order overwrites, so a client keeps its oldest order.
-        for (const Pedido &pedido : *resto.pedidos) {
-            pedidosPorCliente_.insert(pedido.idCliente, pedido.id.value_or(0));
-            statusVisitas_.set(pedido.idCliente, StatusVisita::comPedido);
-        }
-    }
+    if (resto.pedidos)
+        marcarPedidos(*resto.pedidos);
     carregando_ = false;
     notificar();
+}
+
+void ExecuteRouteController::marcarPedidos(const QList<Pedido> &pedidos) {
+    // Newest first: a later (older) order overwrites, so a client keeps its oldest order.
+    for (const Pedido &pedido : pedidos) {
+        pedidosPorCliente_.insert(pedido.idCliente, pedido.id.value_or(0));
+        statusVisitas_.set(pedido.idCliente, StatusVisita::comPedido);
+    }
 }
 
 void ExecuteRouteController::falhaCarga(const QString &texto) {
@@ -410,6 +415,269 @@ void ExecuteRouteController::encerrarRota() {
 void ExecuteRouteController::aoFecharTela() {
     if (execucao_ && !execucao_->finalizada)
         salvarEstadoExecucao();
+}
+
+// ---- Footer filter ----
+
+QString ExecuteRouteController::filtroLabel(const std::optional<QString> &filtro) {
+    if (filtro == QLatin1String("pendente"))
+        return tr("Pendentes");
+    if (filtro == QLatin1String("atendido"))
+        return tr("Atendidos");
+    if (filtro == QLatin1String("nao_atendido"))
+        return tr("Não Atendidos");
+    return {};
+}
+
+bool ExecuteRouteController::correspondeFiltro(const Cliente &cliente, const QString &filtro) const {
+    const std::optional<StatusVisita> status = statusVisitas_.value(idDe(cliente));
+    if (filtro == QLatin1String("pendente"))
+        return !status;
+    if (filtro == QLatin1String("atendido"))
+        return status == StatusVisita::comPedido;
+    if (filtro == QLatin1String("nao_atendido"))
+        return status == StatusVisita::semPedido;
+    return status != StatusVisita::visitado;
+}
+
+QList<Cliente> ExecuteRouteController::clientesFiltrados() const {
+    if (!filtro_)
+        return clientes_;
+    QList<Cliente> lista;
+    for (const Cliente &cliente : clientes_)
+        if (correspondeFiltro(cliente, *filtro_))
+            lista.append(cliente);
+    return lista;
+}
+
+void ExecuteRouteController::escolherFiltro(std::optional<QString> filtro) {
+    const bool umPorVez = !filtro_;
+    filtro_ = std::move(filtro);
+    if (umPorVez && filtro_) {
+        for (int p = 0; p < clientes_.size(); ++p) {
+            if (correspondeFiltro(clientes_.at(p), *filtro_)) {
+                indiceAtual_ = p;
+                break;
+            }
+        }
+    }
+    notificar();
+}
+
+void ExecuteRouteController::limparFiltro() {
+    filtro_.reset();
+    notificar();
+}
+
+void ExecuteRouteController::selecionarDaLista(int posicao) {
+    if (posicao < 0 || posicao >= clientes_.size())
+        return;
+    indiceAtual_ = posicao;
+    filtro_.reset();
+    notificar();
+}
+
+int ExecuteRouteController::posicaoDe(qint64 idCliente) const {
+    for (int p = 0; p < clientes_.size(); ++p)
+        if (idDe(clientes_.at(p)) == idCliente)
+            return p;
+    return -1;
+}
+
+int ExecuteRouteController::posicaoMostrada() const {
+    if (indiceAtual_ < 0 || indiceAtual_ >= clientes_.size())
+        return indiceAtual_;
+    return posicaoDe(idDe(clientes_.at(indiceAtual_)));
+}
+
+// ---- Visit actions ----
+
+bool ExecuteRouteController::algumSemStatus() const {
+    for (const Cliente &cliente : clientes_)
+        if (!temStatus(idDe(cliente)))
+            return true;
+    return false;
+}
+
+void ExecuteRouteController::proximoPasso(bool aposSemPedido) {
+    if (!algumSemStatus()) {
+        perguntarFinalizarRota();
+        return;
+    }
+    if (indiceAtual_ + 1 < clientes_.size())
+        irParaCliente(indiceAtual_ + 1);
+    else if (aposSemPedido)
+        mostrarResumo();
+}
+
+void ExecuteRouteController::iniciarPedido(const Cliente &cliente) {
+    if (!temSelecao()) {
+        mostrar(tr("Selecione um vendedor e uma loja primeiro"), Cor::erro, 4000);
+        return;
+    }
+    const auto conhecido = pedidosPorCliente_.constFind(idDe(cliente));
+    if (conhecido == pedidosPorCliente_.constEnd()) {
+        abrirFormulario(cliente, std::nullopt);
+        return;
+    }
+    const qint64 idPedido = *conhecido;
+    DatabaseHelper *database = &database_;
+    worker::run(
+        this, [database, idPedido] { return DatabasePedidos::getPedido(*database->database(), idPedido); },
+        [this, cliente](WorkerOutcome<std::optional<Pedido>> outcome) {
+            if (!outcome.ok())
+                qWarning().noquote() << "⚠️ [ROTA] Pedido do cliente não lido:"
+                                     << errorText(outcome.error);
+            // An order deleted meanwhile (or unreadable) leaves a new order to take.
+            abrirFormulario(cliente, outcome.ok() ? *outcome.value : std::nullopt);
+        });
+}
+
+void ExecuteRouteController::abrirFormulario(const Cliente &cliente, std::optional<Pedido> pedido) {
+    QPointer<ExecuteRouteController> self(this);
+    OrderFormLauncher::Abertura abertura;
+    abertura.pedido = std::move(pedido);
+    abertura.clienteInicial = cliente;
+    abertura.idRota = rota_.id;
+    abertura.onSaved = [self](const Pedido &salvo) {
+        if (!self)
+            return;
+        self->pedidosPorCliente_.insert(salvo.idCliente, salvo.id.value_or(0));
+        self->statusVisitas_.set(salvo.idCliente, StatusVisita::comPedido);
+        self->notificar();
+        self->salvarEstadoExecucao();
+    };
+    const qint64 idCliente = idDe(cliente);
+    pedidos_.abrir(std::move(abertura), [self, idCliente](OrderFormLauncher::Resultado resultado) {
+        if (!self)
+            return;
+        if (resultado == OrderFormLauncher::Resultado::semPedido) {
+            self->statusVisitas_.set(idCliente, StatusVisita::semPedido);
+            self->justificativas_.remove(idCliente);
+            self->notificar();
+            self->salvarEstadoExecucao([self] {
+                if (self)
+                    self->proximoPasso(false);
+            });
+            return;
+        }
+        if (resultado != OrderFormLauncher::Resultado::salvo || !self->rota_.id)
+            return;
+        const qint64 idRota = *self->rota_.id;
+        DatabaseHelper *database = &self->database_;
+        worker::run(
+            self.data(),
+            [database, idRota] { return DatabasePedidos::getPedidosByRota(*database->database(), idRota); },
+            [self](WorkerOutcome<QList<Pedido>> outcome) {
+                if (outcome.ok())
+                    self->marcarPedidos(*outcome.value);
+                else
+                    qWarning().noquote()
+                        << "⚠️ [ROTA] Pedidos da rota não lidos:" << errorText(outcome.error);
+                self->notificar();
+                self->salvarEstadoExecucao([self] {
+                    if (self)
+                        self->proximoPasso(false);
+                });
+            });
+    });
+}
+
+void ExecuteRouteController::marcarSemPedido(const Cliente &cliente) {
+    QPointer<ExecuteRouteController> self(this);
+    const std::optional<RespostaSemPedido> resposta = dialogs_.perguntarSemPedido(cliente);
+    if (!self || !resposta)
+        return;
+    const qint64 id = idDe(cliente);
+    statusVisitas_.set(id, StatusVisita::semPedido);
+    justificativas_.insert(id, resposta->justificativa);
+    notificar();
+    salvarEstadoExecucao([self] {
+        if (self)
+            self->proximoPasso(true);
+    });
+}
+
+void ExecuteRouteController::pularCliente() {
+    if (indiceAtual_ < 0 || indiceAtual_ >= clientes_.size())
+        return;
+    const qint64 id = idDe(clientes_.at(indiceAtual_));
+    clientesPulados_.insert(id);
+    notificar();
+
+    const auto seguir = [this, id] {
+        int destino = -1;
+        const auto livre = [&](int p) {
+            const qint64 outro = idDe(clientes_.at(p));
+            return outro != id && !temStatus(outro);
+        };
+        for (int p = indiceAtual_ + 1; p < clientes_.size() && destino < 0; ++p)
+            if (livre(p))
+                destino = p;
+        for (int p = 0; p < indiceAtual_ && destino < 0; ++p)
+            if (livre(p))
+                destino = p;
+        if (destino < 0) {
+            mostrar(tr("Este é o único cliente pendente na rota."), Cor::aviso, 2000);
+            return;
+        }
+        irParaCliente(destino);
+        mostrar(tr("Cliente pulado. Clique em \"PULADOS\" para ver a lista."), Cor::roxo, 2000);
+    };
+    if (!execucao_ || !execucao_->id) {
+        seguir();
+        return;
+    }
+    const RotaExecucaoStatus linha{.idExecucao = *execucao_->id,
+                                   .idCliente = id,
+                                   .status = QString::fromLatin1(kPalavraPulado),
+                                   .dataAtualizacao = clock_.now(),
+                                   .justificativa = std::nullopt};
+    DatabaseHelper *database = &database_;
+    worker::run(
+        this,
+        [database, linha] { DatabaseRotas::insertOrUpdateRotaExecucaoStatus(*database->database(), linha); },
+        [seguir](WorkerOutcome<WorkerVoid> outcome) {
+            // The skip stops here without a word: the client stays among the skipped.
+            if (!outcome.ok()) {
+                qWarning().noquote() << "⚠️ [ROTA] Cliente pulado não gravado:"
+                                     << errorText(outcome.error);
+                return;
+            }
+            seguir();
+        },
+        &laneDeGravacao());
+}
+
+QList<Cliente> ExecuteRouteController::clientesPuladosPendentes() const {
+    QList<Cliente> lista;
+    QSet<qint64> vistos;
+    for (const Cliente &cliente : clientes_) {
+        const qint64 id = idDe(cliente);
+        if (clientesPulados_.contains(id) && !temStatus(id) && !vistos.contains(id)) {
+            vistos.insert(id);
+            lista.append(cliente);
+        }
+    }
+    return lista;
+}
+
+void ExecuteRouteController::mostrarClientesPulados() {
+    const QList<Cliente> pulados = clientesPuladosPendentes();
+    if (pulados.isEmpty()) {
+        mostrar(tr("Nenhum cliente pulado pendente."), Cor::cinza, 4000);
+        return;
+    }
+    QPointer<ExecuteRouteController> self(this);
+    const std::optional<EscolhaPulado> escolha = dialogs_.escolherPulado(pulados);
+    if (!self || !escolha)
+        return;
+    const int posicao = posicaoDe(escolha->idCliente);
+    if (posicao < 0)
+        return;
+    irParaCliente(posicao);
+    if (escolha->acao == EscolhaPulado::Acao::iniciarPedido)
+        iniciarPedido(clientes_.at(posicao));
 }
 
 QString ExecuteRouteController::formatarEnderecoCompleto(const Cliente &cliente) {

@@ -3,6 +3,7 @@
 #include "models/Cliente.h"
 #include "models/Rota.h"
 #include "models/RotaExecucao.h"
+#include "modules/order/OrderFormLauncher.h"
 #include "modules/route/controllers/ExecuteRouteDialogs.h"
 #include "modules/route/models/StatusVisita.h"
 
@@ -53,7 +54,8 @@ public:
     Q_ENUM(Cor)
 
     ExecuteRouteController(Rota rota, DatabaseHelper &database, AppStateProvider &appState, Clock &clock,
-                           ExecuteRouteDialogs &dialogs, QObject *parent = nullptr);
+                           ExecuteRouteDialogs &dialogs, OrderFormLauncher &pedidos,
+                           QObject *parent = nullptr);
 
     // Starts the load (once, when the screen opens).
     void carregar();
@@ -84,6 +86,34 @@ public:
     void mostrarResumo();
     // The screen is closing: an open run is saved (not awaited; the write completes anyway).
     void aoFecharTela();
+
+    // ---- Footer filter ("pendente", "atendido", "nao_atendido"; none: one client at a time) ----
+    const std::optional<QString> &filtro() const { return filtro_; }
+    static QString filtroLabel(const std::optional<QString> &filtro);
+    // The clients the filter lists, in route order; clients visited without an outcome of
+    // their own kind are listed only without a filter.
+    QList<Cliente> clientesFiltrados() const;
+    // The footer's choice. Showing one client, a filter also moves to the first client it
+    // lists; in a list it only changes the list.
+    void escolherFiltro(std::optional<QString> filtro);
+    void limparFiltro();
+    // A tap in the filtered list: that client, one at a time.
+    void selecionarDaLista(int posicao);
+    // The first position holding the current client (a route may hold a client twice).
+    int posicaoMostrada() const;
+    // The first position holding `idCliente`, or -1.
+    int posicaoDe(qint64 idCliente) const;
+
+    // ---- Visit actions ----
+    // Opens the order form for the client and records how it was left.
+    void iniciarPedido(const Cliente &cliente);
+    // Asks for the justification of a visit without an order and records it.
+    void marcarSemPedido(const Cliente &cliente);
+    // Skips the current client and moves to the next one still without an outcome.
+    void pularCliente();
+    // The skipped clients still pending, to look at or to start an order from.
+    void mostrarClientesPulados();
+    QList<Cliente> clientesPuladosPendentes() const;
 
     // The client's own address as one line: endereco, numero, complemento, bairro, cidade and
     // uf as stored (not trimmed) when not empty, then "CEP: " and the postal code.
@@ -121,12 +151,20 @@ private:
     void concluirCarga(QList<Cliente> clientes, Resto resto);
     void falhaCarga(const QString &texto);
     bool temSelecao() const;
+    bool algumSemStatus() const;
+    // What follows an outcome: the next client, or the summary (after the no-order dialog on
+    // the last client), or the offer to finish once every client has an outcome.
+    void proximoPasso(bool aposSemPedido);
+    void abrirFormulario(const Cliente &cliente, std::optional<Pedido> pedido);
+    void marcarPedidos(const QList<Pedido> &pedidos);
+    bool correspondeFiltro(const Cliente &cliente, const QString &filtro) const;
 
     Rota rota_;
     DatabaseHelper &database_;
     AppStateProvider &appState_;
     Clock &clock_;
     ExecuteRouteDialogs &dialogs_;
+    OrderFormLauncher &pedidos_;
 
     QList<Cliente> clientes_;
     StatusVisitas statusVisitas_;
@@ -136,4 +174,5 @@ private:
     bool carregando_ = true;
     int indiceAtual_ = 0;
     std::optional<RotaExecucao> execucao_;
+    std::optional<QString> filtro_;
 };

@@ -1,5 +1,12 @@
 #pragma once
 
+#include "models/Cliente.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
 // The counts the finish dialog, the route summary and the execution footer show.
 struct ResumoExecucao {
     int clientes = 0;  // clients of the route
@@ -10,6 +17,18 @@ struct ResumoExecucao {
     int pulados = 0;   // skipped clients still without an outcome
 
     bool operator==(const ResumoExecucao &) const = default;
+};
+
+// The salesperson's answer to "Sem Pedido": the justification chosen or typed, if any.
+struct RespostaSemPedido {
+    std::optional<QString> justificativa;
+};
+
+// What the salesperson chose in the list of skipped clients.
+struct EscolhaPulado {
+    enum class Acao { verCliente, iniciarPedido };
+    Acao acao = Acao::verCliente;
+    qint64 idCliente = 0;
 };
 
 // The questions the route execution asks the salesperson. The screen answers them with modal
@@ -26,4 +45,8 @@ public:
     virtual bool confirmarEncerrar(const ResumoExecucao &resumo) = 0;
     // "Resumo da Rota", closed with "OK".
     virtual void mostrarResumo(const ResumoExecucao &resumo) = 0;
+    // "Sem Pedido" for the client; none when cancelled or dismissed.
+    virtual std::optional<RespostaSemPedido> perguntarSemPedido(const Cliente &cliente) = 0;
+    // "Clientes Pulados (n)" over the skipped clients still pending; none when closed.
+    virtual std::optional<EscolhaPulado> escolherPulado(const QList<Cliente> &pulados) = 0;
 };

@@ -1,14 +1,17 @@
 #include "modules/route/widgets/ExecuteRouteDialogsUi.h"
 
+#include "modules/route/widgets/ClientesPuladosSheet.h"
 #include "modules/route/widgets/ResumoCard.h"
 #include "modules/route/widgets/RouteDialog.h"
 #include "modules/route/widgets/RouteIcons.h"
+#include "modules/route/widgets/SemPedidoDialog.h"
 #include "shared/theme/AppTheme.h"
 #include "widgets/PaintedIcons.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -147,4 +150,28 @@ bool ExecuteRouteDialogsUi::confirmarEncerrar(const ResumoExecucao &resumo) {
 
 void ExecuteRouteDialogsUi::mostrarResumo(const ResumoExecucao &resumo) {
     RouteDialog::run(resumoDialog(resumo, parent_));
+}
+
+std::optional<RespostaSemPedido> ExecuteRouteDialogsUi::perguntarSemPedido(const Cliente &cliente) {
+    auto *dialog = new SemPedidoDialog(cliente, parent_);
+    QPointer<SemPedidoDialog> guarda(dialog);
+    const int resultado = dialog->exec();
+    if (!guarda)
+        return std::nullopt;
+    std::optional<RespostaSemPedido> resposta;
+    if (resultado == QDialog::Accepted)
+        resposta = dialog->resposta();
+    delete dialog;
+    return resposta;
+}
+
+std::optional<EscolhaPulado> ExecuteRouteDialogsUi::escolherPulado(const QList<Cliente> &pulados) {
+    auto *sheet = new ClientesPuladosSheet(pulados, parent_);
+    QPointer<ClientesPuladosSheet> guarda(sheet);
+    sheet->exec();
+    if (!guarda)
+        return std::nullopt;
+    const std::optional<EscolhaPulado> escolha = sheet->escolha();
+    delete sheet;
+    return escolha;
 }

@@ -14,6 +14,8 @@ public:
     bool oferecerFinalizar() override;
     bool confirmarEncerrar(const ResumoExecucao &resumo) override;
     void mostrarResumo(const ResumoExecucao &resumo) override;
+    std::optional<RespostaSemPedido> perguntarSemPedido(const Cliente &cliente) override;
+    std::optional<EscolhaPulado> escolherPulado(const QList<Cliente> &pulados) override;
 
     // The dialogs themselves (not yet shown), for the screen tests.
     static RouteDialog *resetDialog(int quantidadePedidos, QWidget *parent);

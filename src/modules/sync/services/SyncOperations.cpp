@@ -1,5 +1,6 @@
 #include "modules/sync/services/SyncOperations.h"
 
+#include "modules/sync/services/SyncClientesApi.h"
 #include "modules/sync/services/SyncCondicoesPagamentoApi.h"
 #include "modules/sync/services/SyncFormasPagamentoApi.h"
 #include "modules/sync/services/SyncLojasApi.h"
@@ -15,6 +16,7 @@ SyncOperations SyncOperations::standard() {
         return SyncVendedoresApi::sincronizarVendedores(c.db, c.api, c.clock);
     };
     ops.sincronizarLojas = [](C c) { return SyncLojasApi::sincronizarLojas(c.db, c.api, c.clock); };
+    ops.sincronizarClientes = [](C c) { return SyncClientesApi::sincronizarClientes(c.db, c.api, c.clock); };
     ops.sincronizarFormasPagamento = [](C c) {
         return SyncFormasPagamentoApi::sincronizarFormasPagamento(c.db, c.api, c.clock);
     };

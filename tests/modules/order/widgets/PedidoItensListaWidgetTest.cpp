@@ -136,9 +136,14 @@ TEST_F(PedidoItensListaWidgetTest, EditHandsOverProductAndItemAndRemovalRenumber
         itens.append(item(i % 2 ? seed.produtoCaixa : seed.produtoUnidade, i + 1, 1));
     lista.setItens(itens);
     std::optional<std::pair<Produto, PedidoItem>> editado;
-    lista.onEditarItem = [&](const Produto &p, const PedidoItem &i) { editado = {p, i}; };
+    int indiceEditado = -1;
+    lista.onEditarItem = [&](int indice, const Produto &p, const PedidoItem &i) {
+        editado = {p, i};
+        indiceEditado = indice;
+    };
     card(3)->findChild<QToolButton *>("btnEditarItem")->click();
     ASSERT_TRUE(editado);
+    EXPECT_EQ(indiceEditado, 3);
     EXPECT_EQ(editado->first.id, seed.produtoCaixa);
     EXPECT_EQ(editado->second.quantidade, 4);
 

@@ -2,9 +2,11 @@
 
 #include "support/route/RotaSeed.h"
 #include "support/route/ScriptedExecuteRouteDialogs.h"
+#include "support/route/ScriptedOrderFormLauncher.h"
 
 #include <QSemaphore>
 #include <QTest>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 namespace {
@@ -24,7 +26,8 @@ protected:
         return abrir(*seed.helper().getRota(idRota));
     }
     std::unique_ptr<ExecuteRouteController> abrir(const Rota &rota) {
-        auto c = std::make_unique<ExecuteRouteController>(rota, seed.helper(), *seed.state, clock, dialogs);
+        auto c = std::make_unique<ExecuteRouteController>(rota, seed.helper(), *seed.state, clock, dialogs,
+                                                          formulario);
         QObject::connect(c.get(), &ExecuteRouteController::mensagem,
                          [this](const QString &texto, ExecuteRouteController::Cor cor, int) {
                              mensagens << texto;
@@ -85,6 +88,7 @@ protected:
     RotaSeed seed;
     ManualClock clock{QDateTime(kHoje, QTime(10, 0))};
     ScriptedExecuteRouteDialogs dialogs;
+    ScriptedOrderFormLauncher formulario;
     QList<qint64> clientes;
     QHash<qint64, QString> nomes;
     QStringList mensagens;
@@ -412,6 +416,239 @@ TEST_F(ExecuteRouteControllerTest, ClosingTheScreenDuringADialogStopsTheAction) 
     esperarGravacoes();
     EXPECT_FALSE(noInicio);
     EXPECT_EQ(execucoes(), QStringList{"2025-03-05T00:00:00.000|0|0"});
+}
+
+// ---- Visit actions ----
+
+// Lets worker reads and the write lane settle, several rounds for chained steps.
+void assentar() {
+    for (int i = 0; i < 6; ++i) {
+        QThreadPool::globalInstance()->waitForDone();
+        ExecuteRouteController::aguardarGravacoes();
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(ExecuteRouteControllerTest, SkipMovesToTheNextClientWithoutAnOutcome) {
+    struct Caso {
+        const char *nome;
+        int clientes;
+        int posicao;
+        QStringList linhas; // "<position>:<word>" stored before opening
+        int esperado;
+        QString mensagem;
+    };
+    const QString roxo = "Cliente pulado. Clique em \"PULADOS\" para ver a lista.";
+    const QString unico = "Este é o único cliente pendente na rota.";
+    const QList<Caso> casos = {
+        {"onward", 5, 1, {"0:com_pedido", "2:sem_pedido"}, 3, roxo},
+        {"wraps before", 5, 4, {"1:com_pedido", "2:com_pedido", "3:visitado"}, 0, roxo},
+        {"an earlier skipped client", 3, 1, {"0:pulado", "2:com_pedido"}, 0, roxo},
+        {"the only pending client", 3, 2, {"0:com_pedido", "1:sem_pedido"}, 2, unico},
+    };
+    for (const Caso &caso : casos) {
+        mensagens.clear();
+        cores.clear();
+        const qint64 rota = rotaCom(caso.clientes);
+        const qint64 execucao = seed.execucao(rota, kHoje, caso.posicao);
+        for (const QString &linha : caso.linhas)
+            seed.status(execucao, clientes.at(linha.section(':', 0, 0).toInt()), linha.section(':', 1));
+        auto c = abrir(rota);
+        ASSERT_EQ(c->indiceAtual(), caso.posicao) << caso.nome;
+        const qint64 pulado = clientes.at(caso.posicao);
+        c->pularCliente();
+        assentar();
+        EXPECT_EQ(c->indiceAtual(), caso.esperado) << caso.nome;
+        EXPECT_EQ(mensagens, QStringList{caso.mensagem}) << caso.nome;
+        EXPECT_EQ(cores.value(0), caso.mensagem == unico ? ExecuteRouteController::Cor::aviso
+                                                         : ExecuteRouteController::Cor::roxo);
+        EXPECT_TRUE(c->clientesPulados().contains(pulado));
+        EXPECT_EQ(
+            seed.rows("SELECT status, justificativa FROM rota_execucao_status WHERE id_execucao = ? AND "
+                      "id_cliente = ?",
+                      {execucao, pulado})
+                .value(0)
+                .value("status"),
+            "pulado")
+            << caso.nome;
+    }
+}
+
+TEST_F(ExecuteRouteControllerTest, AFailingSkipWriteStopsBeforeTheMove) {
+    const qint64 rota = rotaCom(3);
+    auto c = abrir(rota);
+    seed.db->execute("CREATE TRIGGER falha BEFORE INSERT ON rota_execucao_status WHEN NEW.status = 'pulado' "
+                     "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END");
+    c->pularCliente();
+    assentar();
+    EXPECT_EQ(c->indiceAtual(), 0);
+    EXPECT_TRUE(mensagens.isEmpty());
+    EXPECT_TRUE(c->clientesPulados().contains(clientes[0]));
+}
+
+TEST_F(ExecuteRouteControllerTest, AfterAnOutcomeTheRunMovesOnOrOffersToFinish) {
+    struct Caso {
+        const char *nome;
+        int posicao;
+        QStringList linhas;
+        bool semPedido; // the no-order dialog, else an order saved in the form
+        int esperado;
+        QStringList perguntas;
+    };
+    const QList<Caso> casos = {
+        {"an order on a middle client moves on", 1, {"2:com_pedido"}, false, 2, {}},
+        {"an order on the last client stays", 2, {"1:com_pedido"}, false, 2, {}},
+        {"no order on the last client shows the summary",
+         2,
+         {"1:com_pedido"},
+         true,
+         2,
+         {"semPedido:C", "resumo"}},
+        {"nothing pending offers to finish", 1, {"0:com_pedido", "2:sem_pedido"}, false, 1, {"finalizar"}},
+        {"nothing pending after no order",
+         1,
+         {"0:com_pedido", "2:sem_pedido"},
+         true,
+         1,
+         {"semPedido:B", "finalizar"}},
+    };
+    for (const Caso &caso : casos) {
+        dialogs.perguntas.clear();
+        const qint64 rota = rotaCom(3);
+        const qint64 execucao = seed.execucao(rota, kHoje, caso.posicao);
+        for (const QString &linha : caso.linhas)
+            seed.status(execucao, clientes.at(linha.section(':', 0, 0).toInt()), linha.section(':', 1));
+        auto c = abrir(rota);
+        ASSERT_EQ(c->indiceAtual(), caso.posicao) << caso.nome;
+        const Cliente cliente = c->clientes().at(caso.posicao);
+        if (caso.semPedido) {
+            dialogs.respostaSemPedido = RespostaSemPedido{};
+            c->marcarSemPedido(cliente);
+        } else {
+            formulario.formulario = [&](const OrderFormLauncher::Abertura &a) {
+                seed.pedido(a.clienteInicial->id.value(), *a.idRota, QDateTime(kHoje, QTime(11, 0)));
+                return OrderFormLauncher::Resultado::salvo;
+            };
+            c->iniciarPedido(cliente);
+        }
+        assentar();
+        EXPECT_EQ(c->indiceAtual(), caso.esperado) << caso.nome;
+        EXPECT_EQ(dialogs.perguntas, caso.perguntas) << caso.nome;
+        EXPECT_EQ(c->statusVisitas().value(*cliente.id),
+                  caso.semPedido ? StatusVisita::semPedido : StatusVisita::comPedido);
+    }
+}
+
+TEST_F(ExecuteRouteControllerTest, TheOrderFormOpensOnTheKnownOrderAndItsResultIsRecorded) {
+    const qint64 rota = rotaCom(3);
+    const qint64 antigo = seed.pedido(clientes[0], rota, QDateTime(QDate(2025, 3, 1), QTime(9, 0)));
+    seed.pedido(clientes[0], rota, QDateTime(QDate(2025, 3, 3), QTime(9, 0)));
+    const qint64 apagado = seed.pedido(clientes[1], rota, QDateTime(QDate(2025, 3, 2), QTime(9, 0)));
+    auto c = abrir(rota);
+    const qint64 execucao = *c->execucao()->id;
+    seed.db->execute("DELETE FROM pedidos WHERE id = ?", {apagado});
+
+    c->iniciarPedido(c->clientes()[0]);
+    assentar();
+    ASSERT_EQ(formulario.aberturas.size(), 1);
+    EXPECT_EQ(formulario.aberturas[0].pedido->id, antigo) << "the older of two orders";
+    EXPECT_EQ(formulario.aberturas[0].clienteInicial->id, clientes[0]);
+    EXPECT_EQ(formulario.aberturas[0].idRota, rota);
+    EXPECT_EQ(c->indiceAtual(), 0) << "the form was left without saving";
+
+    c->iniciarPedido(c->clientes()[1]);
+    assentar();
+    ASSERT_EQ(formulario.aberturas.size(), 2);
+    EXPECT_FALSE(formulario.aberturas[1].pedido) << "an order deleted since: a new one";
+
+    formulario.resultado = OrderFormLauncher::Resultado::semPedido;
+    c->iniciarPedido(c->clientes()[2]);
+    assentar();
+    EXPECT_EQ(c->statusVisitas().value(clientes[2]), StatusVisita::semPedido);
+    EXPECT_TRUE(linhas(execucao).contains("C:sem_pedido:-"));
+
+    // The form saving while still open marks the client at once.
+    formulario.aguardar = true;
+    const qint64 outro = seed.cliente("Z");
+    c->iniciarPedido(c->clientes()[2]);
+    Pedido salvo;
+    salvo.id = 777;
+    salvo.idCliente = clientes[2];
+    formulario.aberturas.last().onSaved(salvo);
+    assentar();
+    EXPECT_EQ(c->statusVisitas().value(clientes[2]), StatusVisita::comPedido);
+    EXPECT_EQ(c->pedidosPorCliente().value(clientes[2]), 777);
+    EXPECT_TRUE(linhas(execucao).contains("C:com_pedido:-"));
+    c.reset();
+    formulario.aberturas.last().onSaved(Pedido{.idCliente = outro});
+    formulario.fechar(OrderFormLauncher::Resultado::salvo); // the screen is gone: nothing happens
+
+    seed.semSelecao();
+    auto d = abrir(rota);
+    mensagens.clear();
+    const int antes = int(formulario.aberturas.size());
+    d->iniciarPedido(d->clientes()[0]);
+    assentar();
+    EXPECT_EQ(formulario.aberturas.size(), antes);
+    EXPECT_EQ(mensagens, QStringList{"Selecione um vendedor e uma loja primeiro"});
+    EXPECT_EQ(cores.last(), ExecuteRouteController::Cor::erro);
+}
+
+TEST_F(ExecuteRouteControllerTest, TheSkippedListOpensTheClientOrItsOrder) {
+    const qint64 rota = rotaCom(4);
+    auto c = abrir(rota);
+    c->mostrarClientesPulados();
+    EXPECT_EQ(mensagens, QStringList{"Nenhum cliente pulado pendente."});
+    EXPECT_EQ(cores.last(), ExecuteRouteController::Cor::cinza);
+
+    c->pularCliente(); // A
+    assentar();
+    c->pularCliente(); // B
+    assentar();
+    ASSERT_EQ(c->indiceAtual(), 2);
+    dialogs.escolhaPulado = EscolhaPulado{EscolhaPulado::Acao::verCliente, clientes[1]};
+    c->mostrarClientesPulados();
+    assentar();
+    ASSERT_EQ(dialogs.puladosMostrados.size(), 1);
+    EXPECT_EQ(dialogs.puladosMostrados[0].size(), 2);
+    EXPECT_EQ(dialogs.puladosMostrados[0][0].razaoSocial, "A") << "in route order";
+    EXPECT_EQ(c->indiceAtual(), 1);
+
+    formulario.formulario = [&](const OrderFormLauncher::Abertura &a) {
+        seed.pedido(a.clienteInicial->id.value(), *a.idRota, QDateTime(kHoje, QTime(11, 0)));
+        return OrderFormLauncher::Resultado::salvo;
+    };
+    dialogs.escolhaPulado = EscolhaPulado{EscolhaPulado::Acao::iniciarPedido, clientes[0]};
+    c->mostrarClientesPulados();
+    assentar();
+    ASSERT_EQ(formulario.aberturas.size(), 1);
+    EXPECT_EQ(formulario.aberturas[0].clienteInicial->id, clientes[0]);
+    EXPECT_EQ(c->indiceAtual(), 1) << "moved to A, then on to the next client";
+    EXPECT_EQ(c->clientesPuladosPendentes().size(), 1) << "A's order takes it off the list";
+    EXPECT_EQ(c->resumo().pulados, 1);
+}
+
+TEST_F(ExecuteRouteControllerTest, FooterFilterMovesTheCardOnlyWhenOneClientIsShown) {
+    const qint64 rota = rotaCom(5);
+    const qint64 execucao = seed.execucao(rota, kHoje, 0);
+    seed.status(execucao, clientes[0], "com_pedido");
+    seed.status(execucao, clientes[1], "visitado");
+    seed.status(execucao, clientes[3], "sem_pedido");
+    auto c = abrir(rota);
+    c->irParaCliente(4);
+    c->escolherFiltro(QStringLiteral("pendente"));
+    EXPECT_EQ(c->indiceAtual(), 2) << "the first client without an outcome";
+    EXPECT_EQ(c->clientesFiltrados().size(), 2);
+    c->escolherFiltro(QStringLiteral("atendido"));
+    EXPECT_EQ(c->indiceAtual(), 2) << "from a list the position stays";
+    EXPECT_EQ(c->clientesFiltrados().size(), 1);
+    c->selecionarDaLista(0);
+    EXPECT_EQ(c->indiceAtual(), 0);
+    EXPECT_FALSE(c->filtro());
+    EXPECT_EQ(c->clientesFiltrados().size(), 5) << "visited clients only without a filter";
+    c->escolherFiltro(QStringLiteral("nao_atendido"));
+    EXPECT_EQ(c->indiceAtual(), 3);
+    EXPECT_EQ(ExecuteRouteController::filtroLabel(c->filtro()), "Não Atendidos");
 }
 
 TEST(ExecuteRouteAddressTest, FullAddressJoinsTheClientsOwnFields) {

@@ -1,0 +1,68 @@
+#include "modules/order/PedidoGravacao.h"
+
+#include "database/DatabaseHelper.h"
+#include "shared/errors/PlainError.h"
+
+PedidoGravacao::Valores PedidoGravacao::calcularValores(const QList<PedidoItem> &itens,
+                                                        const PedidoCalculosHelper::AjustesPedido &ajustes,
+                                                        bool descontoPercentualDigitado,
+                                                        bool acrescimoPercentualDigitado) {
+    const PedidoCalculosHelper::ResumoPedido r = PedidoCalculosHelper::calcularResumo(itens, ajustes);
+    const auto percentual = [&](std::optional<double> p, std::optional<double> valor, bool digitado) {
+        if (p && *p > 0)
+            return *p;
+        if (!digitado && valor && *valor > 0 && r.subtotal > 0)
+            return *valor / r.subtotal * 100.0;
+        return 0.0;
+    };
+    Valores v;
+    v.subtotal = r.subtotal;
+    // The stored discount and increase follow the total's own precedence, so that
+    // desconto − item discounts always explains valor_total.
+    v.desconto = r.totalDescontos;
+    v.acrescimo = r.totalAcrescimos;
+    v.descontoPercentual =
+        percentual(ajustes.descontoPercentual, ajustes.descontoValor, descontoPercentualDigitado);
+    v.acrescimoPercentual =
+        percentual(ajustes.acrescimoPercentual, ajustes.acrescimoValor, acrescimoPercentualDigitado);
+    v.frete = ajustes.frete;
+    v.seguro = ajustes.seguro;
+    v.outrasDespesas = ajustes.outrasDespesas;
+    v.valorTotal = r.total;
+    return v;
+}
+
+QString PedidoGravacao::statusAoSalvar(const std::optional<Pedido> &armazenado) {
+    if (!armazenado)
+        return QStringLiteral("rascunho");
+    if (armazenado->idPedVendaHadrel || armazenado->status == QStringLiteral("sincronizado"))
+        return QStringLiteral("finalizado");
+    return armazenado->status;
+}
+
+Pedido PedidoGravacao::gravar(DatabaseHelper &database, const Pedido &pedido,
+                              const QList<PedidoItem> &itens) {
+    return database.database()->transaction([&] {
+        Pedido gravado;
+        if (!pedido.id) {
+            const qint64 id = database.insertPedido(pedido);
+            const std::optional<Pedido> lido = database.getPedido(id);
+            if (!lido)
+                throw PlainError(QStringLiteral("Erro: Pedido inserido mas não encontrado no banco"));
+            gravado = *lido;
+        } else {
+            database.updatePedido(pedido);
+            gravado = database.getPedido(*pedido.id).value_or(pedido);
+            database.deletePedidoItensByPedido(*pedido.id);
+        }
+        for (PedidoItem item : itens) {
+            item.id.reset();
+            item.idPedido = *gravado.id;
+            item.valorFrete.reset();
+            item.valorSeguro.reset();
+            item.valorOutrasDespesas.reset();
+            database.insertPedidoItem(item);
+        }
+        return gravado;
+    });
+}

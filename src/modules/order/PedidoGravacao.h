@@ -1,0 +1,42 @@
+#pragma once
+
+#include "models/Pedido.h"
+#include "models/PedidoItem.h"
+#include "modules/order/PedidoCalculosHelper.h"
+
+#include <QList>
+
+class DatabaseHelper;
+
+// Writes an order and its items: the row (insert for a new order, update for a stored one), the
+// removal of the stored items and the new items in list order, all in one transaction, so a
+// failure anywhere leaves the database as it was. Also the money columns of the row.
+class PedidoGravacao {
+public:
+    // The order-level money columns: subtotal, the discounts and increases (items and order,
+    // by the same precedence as the total) with their percentages, the expenses and the total.
+    struct Valores {
+        double subtotal = 0;
+        double desconto = 0;
+        double descontoPercentual = 0;
+        double acrescimo = 0;
+        double acrescimoPercentual = 0;
+        double frete = 0;
+        double seguro = 0;
+        double outrasDespesas = 0;
+        double valorTotal = 0;
+    };
+    // `percentualDigitado` tells whether the % field holds text: only an empty % field takes
+    // its percentage from the R$ amount.
+    static Valores calcularValores(const QList<PedidoItem> &itens,
+                                   const PedidoCalculosHelper::AjustesPedido &ajustes,
+                                   bool descontoPercentualDigitado, bool acrescimoPercentualDigitado);
+
+    // The status a save writes: "rascunho" for a new order, "finalizado" for one the ERP knows
+    // (its order id, or "sincronizado"), any other stored status unchanged.
+    static QString statusAoSalvar(const std::optional<Pedido> &armazenado);
+
+    // Writes `pedido` and `itens` (their ids dropped, id_pedido set, per-item expenses empty) and
+    // returns the row read back. Throws on any failure, after rolling everything back.
+    static Pedido gravar(DatabaseHelper &database, const Pedido &pedido, const QList<PedidoItem> &itens);
+};

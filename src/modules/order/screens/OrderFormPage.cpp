@@ -1,0 +1,730 @@
+#include "modules/order/screens/OrderFormPage.h"
+
+#include "app/Navigator.h"
+#include "database/DatabaseHelper.h"
+#include "modules/order/ProdutoCache.h"
+#include "modules/order/screens/ItemEditorDialog.h"
+#include "modules/order/screens/PedidoHistoricoProdutosPage.h"
+#include "modules/order/screens/SelecionarProdutoPage.h"
+#include "modules/order/widgets/BuscaClienteSheet.h"
+#include "modules/order/widgets/ExportarPedidoDialog.h"
+#include "modules/order/widgets/OrderUi.h"
+#include "modules/order/widgets/PedidoClienteWidget.h"
+#include "modules/order/widgets/PedidoDadosWidget.h"
+#include "modules/order/widgets/PedidoItensListaWidget.h"
+#include "modules/order/widgets/PedidoValoresWidget.h"
+#include "providers/AppStateProvider.h"
+#include "screens/PendingScreenPage.h"
+#include "shared/theme/AppTheme.h"
+#include "shared/theme/ThemeMetrics.h"
+#include "widgets/Animations.h"
+#include "widgets/BusyButton.h"
+#include "widgets/BusyIndicator.h"
+#include "widgets/ConfirmDialog.h"
+#include "widgets/MessageBar.h"
+#include "widgets/MessageDialog.h"
+#include "widgets/PaintedIcons.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace OrderUi;
+
+namespace {
+
+constexpr int kTrocaPaginaMs = 300;
+
+bool preenchido(const std::optional<QString> &texto) {
+    return texto && !texto->trimmed().isEmpty();
+}
+
+QToolButton *acao(const char *nome, IconPainter icon, const QString &dica, QWidget *parent) {
+    auto *botao = new QToolButton(parent);
+    botao->setObjectName(QString::fromLatin1(nome));
+    botao->setIcon(icon(AppTheme::current().colors.onLeading));
+    botao->setIconSize(QSize(ThemeMetrics::kIconSize, ThemeMetrics::kIconSize));
+    botao->setToolTip(dica);
+    botao->setCursor(Qt::PointingHandCursor);
+    return botao;
+}
+
+} // namespace
+
+OrderFormPage::OrderFormPage(OrderFormController::Argumentos argumentos, Contexto contexto, QWidget *parent)
+    : QWidget(parent)
+    , contexto_(std::move(contexto))
+    , controller_(new OrderFormController(std::move(argumentos), contexto_.appState, contexto_.database,
+                                          contexto_.clock, this))
+    , produtos_(new ProdutoCache(contexto_.database)) {
+    setObjectName(QStringLiteral("orderFormPage"));
+    construir();
+    connect(controller_, &OrderFormController::changed, this, &OrderFormPage::atualizar);
+    // Messages may come after the page closed (a save closes it): they go to its window then.
+    connect(controller_, &OrderFormController::mensagem, controller_,
+            [pagina = QPointer<OrderFormPage>(this)](const QString &texto,
+                                                     OrderFormController::TipoMensagem tipo, int duracaoMs) {
+                if (pagina)
+                    pagina->mostrarMensagem(texto, tipo, duracaoMs);
+            });
+    connect(&contexto_.appState, &AppStateProvider::changed, this, &OrderFormPage::atualizarAppBar);
+    atualizar();
+    // The load starts once the page is built, as the screen opens.
+    QMetaObject::invokeMethod(
+        this, [this] { controller_->carregarDados(); }, Qt::QueuedConnection);
+}
+
+OrderFormPage::~OrderFormPage() {
+    delete produtos_;
+}
+
+void OrderFormPage::construir() {
+    auto *raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(0, 0, 0, 0);
+    raiz->setSpacing(0);
+    raiz->addWidget(construirAppBar());
+
+    corpo_ = new QStackedWidget(this);
+    carregando_ = BusyIndicator::page(corpo_);
+    carregando_->setObjectName(QStringLiteral("carregandoPedido"));
+    corpo_->addWidget(carregando_);
+
+    conteudo_ = new QWidget(corpo_);
+    auto *coluna = new QVBoxLayout(conteudo_);
+    coluna->setContentsMargins(0, 0, 0, 0);
+    coluna->setSpacing(0);
+    banner_ = new QFrame(conteudo_);
+    banner_->setObjectName(QStringLiteral("bannerSomenteLeitura"));
+    {
+        auto *linha = new QHBoxLayout(banner_);
+        linha->setContentsMargins(ThemeMetrics::kSpaceL, ThemeMetrics::kSpaceM, ThemeMetrics::kSpaceL,
+                                  ThemeMetrics::kSpaceM);
+        const bool fechado = controller_->pedidoFechadoViaHadrel();
+        const QColor cor = fechado ? verde() : vermelho();
+        linha->addWidget(icone(fechado ? &PaintedIcons::lock : &PaintedIcons::warning, cor, 20));
+        bannerTexto_ =
+            rotulo(fechado ? tr("Este pedido foi fechado no Hadrel e esta disponivel apenas para consulta.")
+                           : tr("Este pedido foi cancelado no Hadrel e nao pode ser editado."),
+                   QStringLiteral("color: %1; font-weight: 600;").arg(cor.name()));
+        bannerTexto_->setObjectName(QStringLiteral("bannerTexto"));
+        bannerTexto_->setWordWrap(true);
+        linha->addWidget(bannerTexto_, 1);
+        banner_->setStyleSheet(
+            QStringLiteral("#bannerSomenteLeitura { background: %1; border-bottom: 1px solid %2; }")
+                .arg(css(tom(cor, 0.12)), css(tom(cor, 0.5))));
+        banner_->setProperty("tom", cor.name());
+    }
+    banner_->setVisible(!controller_->podeEditar());
+    coluna->addWidget(banner_);
+
+    paginas_ = new QStackedWidget(conteudo_);
+    paginas_->setObjectName(QStringLiteral("paginasPedido"));
+    paginas_->addWidget(construirFormulario());
+    historico_ = new PedidoHistoricoProdutosPage(
+        contexto_.database, std::nullopt,
+        [this](const PedidoItem &item, const Produto &produto) { adicionarDoHistorico(item, produto); },
+        paginas_);
+    paginas_->addWidget(historico_);
+    coluna->addWidget(paginas_, 1);
+    corpo_->addWidget(conteudo_);
+    raiz->addWidget(corpo_, 1);
+}
+
+QWidget *OrderFormPage::construirAppBar() {
+    appBar_ = new QFrame(this);
+    appBar_->setObjectName(QStringLiteral("appBar"));
+    appBar_->setProperty("role", "appBar");
+    auto *linha = new QHBoxLayout(appBar_);
+    linha->setContentsMargins(ThemeMetrics::kSpaceS, ThemeMetrics::kSpaceXs, ThemeMetrics::kSpaceS,
+                              ThemeMetrics::kSpaceXs);
+    linha->setSpacing(ThemeMetrics::kSpaceS);
+    QToolButton *voltarBotao = acao("btnVoltar", &PaintedIcons::back, tr("Voltar"), appBar_);
+    connect(voltarBotao, &QToolButton::clicked, this, &OrderFormPage::voltar);
+    linha->addWidget(voltarBotao);
+
+    auto *bloco = new QVBoxLayout;
+    bloco->setSpacing(0);
+    auto *primeira = new QHBoxLayout;
+    primeira->setSpacing(ThemeMetrics::kSpaceS);
+    primeira->addWidget(icone(&PaintedIcons::cart, AppTheme::current().colors.onLeading, 20, appBar_));
+    tituloLabel_ = rotulo(QString(), QStringLiteral("font-size: 18px; font-weight: 700;"), appBar_);
+    tituloLabel_->setObjectName(QStringLiteral("tituloPedido"));
+    primeira->addWidget(tituloLabel_);
+    lojaCodigo_ = rotulo(QString(),
+                         QStringLiteral("font-size: 11px; font-weight: 700; border: 1px solid "
+                                        "rgba(255,255,255,150); border-radius: 6px; padding: 0px 5px;"),
+                         appBar_);
+    lojaCodigo_->setObjectName(QStringLiteral("lojaCodigo"));
+    primeira->addWidget(lojaCodigo_);
+    lojaNome_ = rotulo(QString(), QStringLiteral("font-size: 14px;"), appBar_);
+    lojaNome_->setObjectName(QStringLiteral("lojaNome"));
+    lojaNome_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lojaNome_->setMinimumWidth(30);
+    primeira->addWidget(lojaNome_, 1);
+    bloco->addLayout(primeira);
+    lojaCnpj_ = rotulo(QString(), QStringLiteral("font-size: 12px; color: rgba(255,255,255,190);"), appBar_);
+    lojaCnpj_->setObjectName(QStringLiteral("lojaCnpj"));
+    bloco->addWidget(lojaCnpj_);
+    numeros_ = rotulo(QString(), QStringLiteral("font-size: 12px; color: rgba(255,255,255,210);"), appBar_);
+    numeros_->setObjectName(QStringLiteral("numerosPedido"));
+    bloco->addWidget(numeros_);
+    linha->addLayout(bloco, 1);
+
+    actHistoricoProdutos_ =
+        acao("actHistoricoProdutos", &PaintedIcons::history, tr("Ver histórico de produtos"), appBar_);
+    connect(actHistoricoProdutos_, &QToolButton::clicked, this,
+            [this] { mostrarPagina(controller_->paginaAtual() == 0 ? 1 : 0); });
+    actAvisoCliente_ =
+        acao("actAvisoCliente", &PaintedIcons::note, tr("Anotação sobre o cliente deste pedido"), appBar_);
+    connect(actAvisoCliente_, &QToolButton::clicked, this, [this] {
+        if (contexto_.mostrarAvisoCliente && controller_->clienteSelecionado())
+            contexto_.mostrarAvisoCliente(*controller_->clienteSelecionado());
+    });
+    actHistoricoAlteracoes_ =
+        acao("actHistoricoAlteracoes", &PaintedIcons::history, tr("Ver histórico de alterações"), appBar_);
+    connect(actHistoricoAlteracoes_, &QToolButton::clicked, this, [this] {
+        const std::optional<qint64> id = controller_->argumentos().pedido->id;
+        if (contexto_.abrirHistoricoAlteracoes && id)
+            contexto_.abrirHistoricoAlteracoes(*id);
+        else if (contexto_.navigator)
+            contexto_.navigator->push(new PendingScreenPage(tr("Histórico de alterações")));
+    });
+    actSemPedido_ = acao("actSemPedido", &PaintedIcons::close, QString(), appBar_);
+    actSemPedido_->setText(tr("Sem Pedido"));
+    actSemPedido_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    connect(actSemPedido_, &QToolButton::clicked, this, &OrderFormPage::semPedido);
+    actFinalizar_ = acao("actFinalizar", &PaintedIcons::check, tr("Finalizar Pedido"), appBar_);
+    connect(actFinalizar_, &QToolButton::clicked, this, &OrderFormPage::finalizar);
+    for (QToolButton *b :
+         {actHistoricoProdutos_, actAvisoCliente_, actHistoricoAlteracoes_, actSemPedido_, actFinalizar_})
+        linha->addWidget(b);
+    return appBar_;
+}
+
+QWidget *OrderFormPage::construirFormulario() {
+    auto *pagina = new QWidget(this);
+    pagina->setObjectName(QStringLiteral("paginaFormulario"));
+    auto *coluna = new QVBoxLayout(pagina);
+    coluna->setContentsMargins(0, 0, 0, 0);
+    coluna->setSpacing(0);
+
+    auto *rolagem = new QScrollArea(pagina);
+    rolagem->setObjectName(QStringLiteral("rolagemFormulario"));
+    rolagem->setWidgetResizable(true);
+    rolagem->setFrameShape(QFrame::NoFrame);
+    auto *interno = new QWidget(rolagem);
+    auto *secoes = new QVBoxLayout(interno);
+    secoes->setContentsMargins(ThemeMetrics::kSpaceL, ThemeMetrics::kSpaceL, ThemeMetrics::kSpaceL,
+                               ThemeMetrics::kSpaceL);
+    secoes->setSpacing(ThemeMetrics::kSpaceL);
+
+    dados_ = new PedidoDadosWidget(contexto_.database, contexto_.clock, interno);
+    dados_->onClienteSelecionado = [this](const Cliente &c) { controller_->selecionarCliente(c); };
+    dados_->onRecarregar = [this] { controller_->carregarDados(); };
+    dados_->onTabelaPrecoChanged = [this](const std::optional<TabelaPreco> &t) {
+        controller_->selecionarTabelaPreco(t);
+    };
+    dados_->onTipoPedidoChanged = [this](TipoPedido t) { controller_->selecionarTipoPedido(t); };
+    dados_->onFormaPagamentoChanged = [this](const std::optional<FormaPagamento> &f) {
+        controller_->selecionarFormaPagamento(f);
+    };
+    dados_->onCondicaoPagamentoChanged = [this](const std::optional<CondicaoPagamento> &c) {
+        controller_->selecionarCondicaoPagamento(c);
+    };
+    dados_->onVendedorChanged = [this](const std::optional<Vendedor> &v) {
+        controller_->selecionarVendedor(v);
+    };
+    dados_->onDataPedidoChanged = [this](const QDateTime &d) { controller_->setDataPedido(d); };
+    dados_->onObservacoesChanged = [this](const QString &t) { controller_->setObservacoes(t); };
+    dados_->clienteWidget()->onAbrirListaClientes = [this](std::function<void()> aoFechar) {
+        if (contexto_.abrirListaClientes) {
+            contexto_.abrirListaClientes(std::move(aoFechar));
+        } else if (contexto_.navigator) {
+            auto *pagina = new PendingScreenPage(tr("Clientes"));
+            Navigator *navigator = contexto_.navigator;
+            connect(pagina, &PendingScreenPage::backRequested, navigator, [navigator] { navigator->pop(); });
+            navigator->push(pagina, [aoFechar = std::move(aoFechar)](const QVariant &) { aoFechar(); });
+        } else {
+            aoFechar();
+        }
+    };
+    secoes->addWidget(dados_);
+
+    itens_ = new PedidoItensListaWidget(controller_->valores(), *produtos_, interno);
+    itens_->onAdicionarItem = [this] { adicionarItem(); };
+    itens_->onEditarItem = [this](int indice, const Produto &produto, const PedidoItem &item) {
+        mostrarDialogoItem(indice, produto, item);
+    };
+    itens_->onRemoverItem = [this](int indice) { controller_->removerItem(indice); };
+    secoes->addWidget(itens_);
+    secoes->addStretch(1);
+    rolagem->setWidget(interno);
+    coluna->addWidget(rolagem, 1);
+
+    auto *barra = new QFrame(pagina);
+    barra->setObjectName(QStringLiteral("barraSalvar"));
+    barra->setProperty("role", "card");
+    auto *linha = new QHBoxLayout(barra);
+    linha->setContentsMargins(ThemeMetrics::kSpaceL, ThemeMetrics::kSpaceS, ThemeMetrics::kSpaceL,
+                              ThemeMetrics::kSpaceS);
+    salvar_ = new BusyButton(tr("Salvar Pedido"), barra);
+    salvar_->setObjectName(QStringLiteral("btnSalvarPedido"));
+    salvar_->setIcon(PaintedIcons::save(Qt::white));
+    connect(salvar_, &QPushButton::clicked, this, [this] { salvar(); });
+    linha->addWidget(salvar_);
+    coluna->addWidget(barra);
+    return pagina;
+}
+
+QString OrderFormPage::titulo() const {
+    const auto &pedido = controller_->argumentos().pedido;
+    if (!pedido)
+        return tr("Novo Pedido");
+    return controller_->podeEditar() ? tr("Editar Pedido") : tr("Visualizar Pedido");
+}
+
+QString OrderFormPage::subtitulo() const {
+    const auto &pedido = controller_->argumentos().pedido;
+    if (!pedido)
+        return {};
+    QString texto;
+    if (pedido->id)
+        texto = tr("Nº Interno: %1").arg(*pedido->id);
+    if (pedido->codPedVendaHadrel && !pedido->codPedVendaHadrel->isEmpty()) {
+        if (pedido->id)
+            texto += QStringLiteral(" • ");
+        texto += tr("Nº Hadrel: %1").arg(*pedido->codPedVendaHadrel);
+    }
+    return texto;
+}
+
+int OrderFormPage::alturaAppBar() const {
+    const std::optional<Loja> loja = contexto_.appState.loja();
+    if (!loja)
+        return 56;
+    const bool novo = !controller_->argumentos().pedido;
+    if (preenchido(loja->cnpj))
+        return novo ? 72 : 96;
+    return novo ? 64 : 84;
+}
+
+void OrderFormPage::atualizarAppBar() {
+    const std::optional<Loja> loja = contexto_.appState.loja();
+    tituloLabel_->setText(titulo());
+    const bool comCodigo = loja && loja->codigo && !loja->codigo->isEmpty();
+    lojaCodigo_->setVisible(comCodigo);
+    lojaCodigo_->setText(comCodigo ? *loja->codigo : QString());
+    lojaNome_->setVisible(loja.has_value());
+    if (loja)
+        lojaNome_->setText(
+            lojaNome_->fontMetrics().elidedText(loja->nome, Qt::ElideRight, qMax(60, width() / 3)));
+    lojaCnpj_->setVisible(loja && preenchido(loja->cnpj));
+    lojaCnpj_->setText(loja && loja->cnpj ? *loja->cnpj : QString());
+    const QString numeros = subtitulo();
+    numeros_->setVisible(!numeros.isEmpty());
+    numeros_->setText(numeros);
+    appBar_->setFixedHeight(alturaAppBar());
+
+    const auto &pedido = controller_->argumentos().pedido;
+    const auto &cliente = controller_->clienteSelecionado();
+    actHistoricoProdutos_->setVisible(cliente.has_value());
+    const bool naLista = controller_->paginaAtual() == 1;
+    actHistoricoProdutos_->setIcon(
+        (naLista ? PaintedIcons::pencil : PaintedIcons::history)(AppTheme::current().colors.onLeading));
+    actHistoricoProdutos_->setToolTip(naLista ? tr("Voltar ao formulário") : tr("Ver histórico de produtos"));
+    actAvisoCliente_->setVisible(cliente && cliente->avisoClienteServidor);
+    actHistoricoAlteracoes_->setVisible(pedido.has_value());
+    actSemPedido_->setVisible(controller_->argumentos().idRota.has_value());
+    actFinalizar_->setVisible(pedido && pedido->status == QStringLiteral("rascunho"));
+}
+
+void OrderFormPage::atualizar() {
+    atualizarAppBar();
+    const OrderFormController &c = *controller_;
+    corpo_->setCurrentWidget(c.carregando() ? carregando_ : conteudo_);
+    if (c.carregando())
+        return;
+
+    PedidoDadosWidget::Dados d;
+    d.cliente = c.clienteSelecionado();
+    d.clientes = c.clientes();
+    d.tabelaPreco = c.tabelaPrecoSelecionada();
+    d.tipoPedido = c.tipoPedido();
+    d.formaPagamento = c.formaPagamentoSelecionada();
+    d.condicaoPagamento = c.condicaoPagamentoSelecionada();
+    d.dataPedido = c.dataPedido();
+    d.observacoes = c.observacoes();
+    d.tabelasPreco = c.tabelasPrecoDisponiveis();
+    d.formasPagamento = c.formasPagamentoDisponiveis();
+    d.condicoesPagamento = c.condicoesPagamentoDisponiveis();
+    d.vendedor = c.vendedorSelecionado();
+    d.vendedores = c.vendedores();
+    d.isStaff = c.isStaff();
+    d.podeEditar = c.podeEditar();
+    d.temItens = !c.itens().isEmpty();
+    d.origemRota = c.argumentos().idRota.has_value();
+    dados_->setDados(d);
+
+    itens_->setPodeEditar(c.podeEditar());
+    itens_->setTemClientes(!c.clientes().isEmpty());
+    // A read-only order keeps its values: typing there would be dropped without a word.
+    for (QLineEdit *valor : itens_->valores()->findChildren<QLineEdit *>())
+        valor->setReadOnly(!c.podeEditar());
+    if (c.versaoItens() != versaoItensMostrada_) { // cards are rebuilt only when the items change
+        versaoItensMostrada_ = c.versaoItens();
+        itens_->setItens(c.itens());
+    }
+
+    salvar_->setBusy(c.salvando());
+    salvar_->setEnabled(!c.salvando() && c.podeEditar() && !c.clientes().isEmpty());
+    historico_->setIdCliente(c.clienteSelecionado() ? c.clienteSelecionado()->id : std::nullopt);
+    if (paginas_->currentIndex() != c.paginaAtual())
+        paginas_->setCurrentIndex(c.paginaAtual());
+}
+
+void OrderFormPage::mostrarPagina(int pagina) {
+    if (pagina == 1 && !controller_->clienteSelecionado())
+        return;
+    const int anterior = paginas_->currentIndex();
+    controller_->setPaginaAtual(pagina);
+    const int duracao = Animations::duration(kTrocaPaginaMs);
+    QWidget *nova = paginas_->currentWidget();
+    if (duracao <= 0 || anterior == pagina || !nova)
+        return;
+    auto *animacao = new QPropertyAnimation(nova, "pos", nova);
+    const int largura = paginas_->width();
+    animacao->setStartValue(QPoint(pagina > anterior ? largura : -largura, 0));
+    animacao->setEndValue(QPoint(0, 0));
+    animacao->setDuration(duracao);
+    animacao->setEasingCurve(QEasingCurve::InOutCubic);
+    animacao->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void OrderFormPage::voltar() {
+    if (controller_->paginaAtual() == 1) {
+        mostrarPagina(0);
+        return;
+    }
+    const QPointer<OrderFormPage> guarda(this);
+    confirmarSaida([guarda](bool podeSair) {
+        if (guarda && podeSair)
+            guarda->fecharCom({});
+    });
+}
+
+SelecionarProdutoPage *OrderFormPage::seletorAberto() const {
+    return seletor_;
+}
+
+void OrderFormPage::adicionarItem() {
+    if (!controller_->podeEditar() || seletor_)
+        return;
+    const QPointer<OrderFormController> c(controller_);
+    SelecionarProdutoPage::Pedido pedido;
+    pedido.tabelaPreco = controller_->tabelaPrecoSelecionada();
+    pedido.onAdicionarProduto = [c](const Produto &produto, double quantidade, double preco, bool caixa,
+                                    const std::optional<ProdutoEmbalagem> &embalagem) {
+        if (c)
+            c->adicionarOuAtualizarProduto(produto, quantidade, preco, caixa, embalagem);
+    };
+    pedido.onRemoverProduto = [c](const Produto &produto) {
+        if (c)
+            c->removerProduto(produto);
+    };
+    pedido.idsProdutosNoPedido = [c] {
+        QList<qint64> ids;
+        if (c)
+            for (const PedidoItem &item : c->itens())
+                ids.append(item.idProduto);
+        return ids;
+    };
+    pedido.buscarItemDoPedido = [c](qint64 id) { return c ? c->buscarItemDoPedido(id) : std::nullopt; };
+    auto *seletor = new SelecionarProdutoPage(contexto_.database, std::move(pedido));
+    seletor_ = seletor;
+    if (contexto_.navigator) {
+        Navigator *navigator = contexto_.navigator;
+        connect(seletor, &SelecionarProdutoPage::fechar, navigator, [navigator] { navigator->pop(); });
+        navigator->push(seletor);
+    } else {
+        // Without a navigator (tests) the picker is a window of its own.
+        seletor->setParent(this, Qt::Window);
+        seletor->setAttribute(Qt::WA_DeleteOnClose);
+        connect(seletor, &SelecionarProdutoPage::fechar, seletor, &QWidget::close);
+        seletor->resize(600, 900);
+        seletor->show();
+    }
+}
+
+QDialog *OrderFormPage::dialogoAberto() const {
+    return dialogo_ && dialogo_->isVisible() ? dialogo_.data() : nullptr;
+}
+
+void OrderFormPage::semPedido() {
+    if (dialogoAberto())
+        return;
+    const auto &cliente = controller_->clienteSelecionado();
+    const QString nome = cliente ? cliente->razaoSocial : tr("este cliente");
+    auto *dialog = new ConfirmDialog(
+        tr("Sem Pedido"), tr("Confirmar que não houve pedido para %1?").arg(nome), tr("Confirmar"), this);
+    dialog->setObjectName(QStringLiteral("dialogoSemPedido"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialogo_ = dialog;
+    connect(dialog, &QDialog::accepted, this, [this] { fecharCom(QStringLiteral("sem_pedido")); });
+    dialog->open();
+}
+
+void OrderFormPage::adicionarDoHistorico(const PedidoItem &item, const Produto &produto) {
+    if (!controller_->podeEditar()) {
+        mostrarMensagem(tr("Pedido fechado no Hadrel. Apenas consulta."),
+                        OrderFormController::TipoMensagem::aviso, 4000);
+        return;
+    }
+    mostrarPagina(0);
+    if (controller_->adicionarItemDoHistorico(item, produto))
+        return;
+    // Already in the order: each hand-over gets its own question, answered for its own product.
+    auto *dialog = new MessageDialog(
+        tr("Produto já existe"),
+        tr("Este produto já está no pedido. Deseja substituir ou somar a quantidade?"), this);
+    dialog->setObjectName(QStringLiteral("dialogoProdutoExiste"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->addButton(tr("Cancelar"), false, MessageDialog::ButtonStyle::Text, QStringLiteral("btnCancelar"));
+    QPushButton *somar =
+        dialog->addButton(tr("Somar"), true, MessageDialog::ButtonStyle::Text, QStringLiteral("btnSomar"));
+    QPushButton *substituir = dialog->addButton(tr("Substituir"), true, MessageDialog::ButtonStyle::Filled,
+                                                QStringLiteral("btnSubstituir"));
+    const QPointer<OrderFormController> controller(controller_);
+    connect(substituir, &QPushButton::clicked, this, [controller, item] {
+        if (controller)
+            controller->substituirPorItemDoHistorico(item);
+    });
+    connect(somar, &QPushButton::clicked, this, [controller, item] {
+        if (controller)
+            controller->somarItemDoHistorico(item);
+    });
+    dialogo_ = dialog;
+    dialog->open();
+}
+
+void OrderFormPage::mostrarDialogoItem(int indice, const Produto &produto, const PedidoItem &item) {
+    if (!controller_->podeEditar() || dialogoAberto())
+        return;
+    try {
+        const qint64 idPedido =
+            controller_->argumentos().pedido ? controller_->argumentos().pedido->id.value_or(0) : 0;
+        ItemEditorDialog *dialog = ItemEditorDialog::abrir(this, contexto_.database, produto, item,
+                                                           controller_->tabelaPrecoSelecionada(), idPedido);
+        dialogo_ = dialog;
+        connect(dialog, &ItemEditorDialog::salvo, this,
+                [this, indice](const PedidoItem &novo) { controller_->substituirItem(indice, novo); });
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "❌ [ORDER FORM] editor do item:" << error.what();
+        mostrarMensagem(tr("Erro ao carregar: ") + QString::fromUtf8(error.what()),
+                        OrderFormController::TipoMensagem::erro, 4000);
+    }
+}
+
+QDialog *OrderFormPage::abrirDialogo(QDialog *dialog) {
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialogo_ = dialog;
+    dialog->open();
+    return dialog;
+}
+
+void OrderFormPage::salvar(std::function<void(std::optional<qint64>)> depois) {
+    salvarVerificado(false, std::move(depois));
+}
+
+void OrderFormPage::salvarVerificado(bool pendenciaConfirmada,
+                                     std::function<void(std::optional<qint64>)> depois) {
+    const auto responder = [depois](std::optional<qint64> id) {
+        if (depois)
+            depois(id);
+    };
+    using V = OrderFormController::Verificacao;
+    switch (controller_->verificarAntesDeSalvar(pendenciaConfirmada)) {
+    case V::clienteBloqueado: {
+        auto *dialog =
+            new MessageDialog(tr("Cliente Bloqueado"),
+                              tr("Este cliente está bloqueado para vendas.\n\nNão é permitido salvar ou "
+                                 "faturar pedido para cliente bloqueado."),
+                              this);
+        dialog->setObjectName(QStringLiteral("dialogoClienteBloqueado"));
+        dialog->addButton(tr("OK"), true, MessageDialog::ButtonStyle::Filled, QStringLiteral("btnOk"));
+        connect(dialog, &QDialog::finished, this, [responder] { responder(std::nullopt); });
+        abrirDialogo(dialog);
+        return;
+    }
+    case V::pendenciaFinanceira: {
+        auto *dialog =
+            new MessageDialog(tr("Pendências Financeiras"),
+                              tr("Este cliente possui pendências financeiras.\n\nDeseja continuar mesmo "
+                                 "assim?"),
+                              this);
+        dialog->setObjectName(QStringLiteral("dialogoPendencias"));
+        dialog->addButton(tr("Cancelar"), false, MessageDialog::ButtonStyle::Text,
+                          QStringLiteral("btnCancelar"));
+        dialog->addButton(tr("Continuar"), true, MessageDialog::ButtonStyle::Filled,
+                          QStringLiteral("btnContinuar"));
+        connect(dialog, &QDialog::finished, this, [this, responder, depois](int resultado) {
+            if (resultado == QDialog::Accepted)
+                salvarVerificado(true, depois);
+            else
+                responder(std::nullopt);
+        });
+        abrirDialogo(dialog);
+        return;
+    }
+    case V::ok:
+        break;
+    default:
+        responder(std::nullopt);
+        return;
+    }
+    const std::optional<qint64> id = controller_->salvarPedido();
+    if (id)
+        fecharCom(controller_->argumentos().idRota ? QVariant(true) : QVariant());
+    responder(id);
+}
+
+void OrderFormPage::finalizar() {
+    if (dialogoAberto())
+        return;
+    auto *dialog = new MessageDialog(
+        tr("Finalizar Pedido"),
+        tr("Deseja finalizar este pedido? Após finalizado, ele poderá ser sincronizado."), this);
+    dialog->setObjectName(QStringLiteral("dialogoFinalizar"));
+    dialog->addButton(tr("Cancelar"), false, MessageDialog::ButtonStyle::Text, QStringLiteral("btnCancelar"));
+    dialog->addButton(tr("Finalizar"), true, MessageDialog::ButtonStyle::Filled,
+                      QStringLiteral("btnFinalizar"));
+    connect(dialog, &QDialog::accepted, this, [this] {
+        // The save closes the page; what follows runs on the controller and the window.
+        const QPointer<QWidget> janela(window());
+        const QPointer<OrderFormController> controller(controller_);
+        PedidoExportador *exportador = contexto_.exportador;
+        salvar([janela, controller, exportador](std::optional<qint64> id) {
+            if (!id || !controller || !controller->finalizarPedidoSalvo(*id))
+                return;
+            if (janela && exportador)
+                if (const std::optional<Pedido> pedido = controller->database().getPedido(*id))
+                    mostrarOpcoesExportacao(janela, exportador, *pedido);
+        });
+    });
+    abrirDialogo(dialog);
+}
+
+QDialog *OrderFormPage::mostrarOpcoesExportacao(QWidget *janela, PedidoExportador *exportador,
+                                                const Pedido &pedido) {
+    auto *dialog = new ExportarPedidoDialog(janela);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &ExportarPedidoDialog::escolhido, janela,
+            [janela = QPointer<QWidget>(janela), exportador, pedido](PedidoExportador::Acao acao,
+                                                                     PedidoExportador::Layout layout) {
+                try {
+                    exportador->exportar(pedido, acao, layout);
+                } catch (const std::exception &error) {
+                    qWarning().noquote() << "❌ [ORDER FORM] exportação:" << error.what();
+                    if (janela)
+                        MessageBar::error(janela,
+                                          tr("Erro ao exportar pedido: ") + QString::fromUtf8(error.what()));
+                }
+            });
+    dialog->open();
+    return dialog;
+}
+
+void OrderFormPage::confirmarSaida(std::function<void(bool)> responder) {
+    if (!controller_->temAlteracoesNaoSalvas()) {
+        responder(true);
+        return;
+    }
+    auto *dialog =
+        new MessageDialog(tr("Pedido não salvo"),
+                          tr("Você tem alterações não salvas no pedido.\n\nDeseja salvar o pedido antes "
+                             "de sair ou sair sem salvar?"),
+                          this);
+    dialog->setObjectName(QStringLiteral("dialogoPedidoNaoSalvo"));
+    QPushButton *sair =
+        dialog->addButton(tr("Sair sem salvar"), true, MessageDialog::ButtonStyle::Destructive,
+                          QStringLiteral("btnSairSemSalvar"));
+    dialog->addButton(tr("Cancelar"), false, MessageDialog::ButtonStyle::Text, QStringLiteral("btnCancelar"));
+    QPushButton *salvarESair = dialog->addButton(
+        tr("Salvar e sair"), true, MessageDialog::ButtonStyle::Filled, QStringLiteral("btnSalvarESair"));
+    salvarESair->setIcon(PaintedIcons::save(Qt::white));
+    auto escolha = std::make_shared<int>(0); // 1 leave, 2 save and leave
+    // pressed comes before the click that closes the dialog.
+    connect(sair, &QPushButton::pressed, dialog, [escolha] { *escolha = 1; });
+    connect(salvarESair, &QPushButton::pressed, dialog, [escolha] { *escolha = 2; });
+    connect(dialog, &QDialog::finished, this, [this, escolha, responder] {
+        if (*escolha == 1) {
+            responder(true);
+            return;
+        }
+        if (*escolha != 2) {
+            responder(false);
+            return;
+        }
+        const QPointer<QWidget> janela(window());
+        const QPointer<OrderFormPage> pagina(this);
+        salvar([janela, pagina, responder](std::optional<qint64> id) {
+            if (id) {
+                // The save already closed the page with its result.
+                if (janela)
+                    MessageBar::success(janela, tr("Pedido salvo com sucesso!"), 2000);
+                responder(false);
+                return;
+            }
+            if (!pagina) {
+                responder(false);
+                return;
+            }
+            auto *erro =
+                new MessageDialog(tr("Erro ao salvar"),
+                                  tr("Não foi possível salvar o pedido. Deseja sair mesmo assim?"), pagina);
+            erro->setObjectName(QStringLiteral("dialogoErroSalvar"));
+            erro->addButton(tr("Não, voltar"), false, MessageDialog::ButtonStyle::Text,
+                            QStringLiteral("btnVoltar"));
+            erro->addButton(tr("Sim, sair sem salvar"), true, MessageDialog::ButtonStyle::Destructive,
+                            QStringLiteral("btnSairMesmoAssim"));
+            connect(erro, &QDialog::finished, pagina,
+                    [responder](int resultado) { responder(resultado == QDialog::Accepted); });
+            pagina->abrirDialogo(erro);
+        });
+    });
+    abrirDialogo(dialog);
+}
+
+void OrderFormPage::mostrarMensagem(const QString &texto, OrderFormController::TipoMensagem tipo,
+                                    int duracaoMs) {
+    using T = OrderFormController::TipoMensagem;
+    const QColor cor = tipo == T::sucesso ? MessageBar::successColor()
+                       : tipo == T::aviso ? MessageBar::warningColor()
+                       : tipo == T::erro  ? MessageBar::errorColor()
+                                          : MessageBar::defaultColor();
+    MessageBar::show(this, texto, cor, duracaoMs);
+}
+
+void OrderFormPage::fecharCom(const QVariant &resultado) {
+    if (fechada_)
+        return;
+    fechada_ = true;
+    emit fechar(resultado);
+    if (contexto_.navigator)
+        contexto_.navigator->pop(resultado);
+}
+
+void OrderFormPage::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
+        voltar();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

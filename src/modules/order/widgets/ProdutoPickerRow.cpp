@@ -1,0 +1,398 @@
+#include "modules/order/widgets/ProdutoPickerRow.h"
+
+#include "database/DatabaseHelper.h"
+#include "modules/order/FinancialPrecision.h"
+#include "modules/order/OrderNumberText.h"
+#include "modules/order/PedidoItemPrecos.h"
+#include "modules/order/widgets/OrderUi.h"
+#include "shared/theme/AppTheme.h"
+#include "shared/theme/ThemeMetrics.h"
+#include "widgets/CommaToDotValidator.h"
+#include "widgets/FlowLayout.h"
+#include "widgets/MessageBar.h"
+#include "widgets/PaintedIcons.h"
+
+#include <QButtonGroup>
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using namespace OrderUi;
+
+namespace {
+
+constexpr int kFoto = 64;
+
+QPixmap miniatura(const QByteArray &bytes, const QString &descricao) {
+    QPixmap quadro(kFoto, kFoto);
+    quadro.fill(QColor(0xE0, 0xE0, 0xE0));
+    QPixmap foto;
+    QPainter p(&quadro);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (!bytes.isEmpty() && foto.loadFromData(bytes)) {
+        foto = foto.scaled(kFoto, kFoto, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        p.drawPixmap((kFoto - foto.width()) / 2, (kFoto - foto.height()) / 2, foto);
+    } else if (!descricao.isEmpty()) {
+        QFont f = p.font();
+        f.setBold(true);
+        f.setPixelSize(26);
+        p.setFont(f);
+        p.setPen(QColor(0x75, 0x75, 0x75));
+        p.drawText(quadro.rect(), Qt::AlignCenter, descricao.left(1).toUpper());
+    } else {
+        PaintedIcons::image(QColor(0x75, 0x75, 0x75)).paint(&p, QRect(16, 16, 32, 32));
+    }
+    return quadro;
+}
+
+QString semDecimais(double v) {
+    return QString::number(std::round(v), 'f', 0);
+}
+
+} // namespace
+
+ProdutoPickerRow::ProdutoPickerRow(DatabaseHelper &database, const Produto &produto,
+                                   const std::optional<TabelaPreco> &tabela, bool modoCaixa, bool noPedido,
+                                   Enviar enviar, std::function<void(const Produto &)> remover,
+                                   std::function<std::optional<PedidoItem>(qint64)> buscarItem,
+                                   QWidget *parent)
+    : QFrame(parent)
+    , database_(database)
+    , produto_(produto)
+    , tabela_(tabela)
+    , modoCaixa_(modoCaixa)
+    , noPedido_(noPedido)
+    , enviar_(std::move(enviar))
+    , remover_(std::move(remover))
+    , buscarItem_(std::move(buscarItem)) {
+    setObjectName(QStringLiteral("produto_%1").arg(produto.id.value_or(0)));
+    setProperty("role", "card");
+    auto *coluna = new QVBoxLayout(this);
+    coluna->setContentsMargins(ThemeMetrics::kSpaceM, ThemeMetrics::kSpaceM, ThemeMetrics::kSpaceM,
+                               ThemeMetrics::kSpaceM);
+    coluna->setSpacing(ThemeMetrics::kSpaceS);
+
+    auto *topo = new QHBoxLayout;
+    auto *foto = new QLabel(this);
+    QByteArray bytes;
+    try {
+        if (produto.id)
+            if (const auto row = database.getProdutoFotoPadrao(*produto.id))
+                bytes = row->foto.value_or(QByteArray());
+        if (produto.id)
+            embalagens_ = database.getEmbalagensByProduto(*produto.id);
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "⚠️ [PICKER] produto não lido:" << error.what();
+    }
+    foto->setPixmap(miniatura(bytes, produto.descricao));
+    topo->addWidget(foto, 0, Qt::AlignTop);
+    auto *textos = new QVBoxLayout;
+    textos->setSpacing(2);
+    textos->addWidget(rotulo(produto.descricao, QStringLiteral("font-weight: 700;")));
+    if (produto.codigoBarras)
+        textos->addWidget(
+            rotulo(tr("Cód. Barras: ") + *produto.codigoBarras, QStringLiteral("color: gray;")));
+    if (produto.codigo)
+        textos->addWidget(rotulo(tr("Código: ") + *produto.codigo, QStringLiteral("color: gray;")));
+    precos_ = rotulo(QString());
+    precos_->setObjectName(QStringLiteral("lblPrecos"));
+    textos->addWidget(precos_);
+    topo->addLayout(textos, 1);
+    coluna->addLayout(topo);
+
+    if (!embalagens_.isEmpty()) {
+        auto *linha = new QWidget(this);
+        linha->setObjectName(QStringLiteral("chipsEmbalagem"));
+        auto *fluxo = new FlowLayout(linha, ThemeMetrics::kSpaceS);
+        chips_ = new QButtonGroup(this);
+        QPushButton *unidadeChip = segmento(tr("Unidade"), QStringLiteral("chipUnidade"), linha);
+        unidadeChip->setChecked(true);
+        chips_->addButton(unidadeChip, -1);
+        fluxo->addWidget(unidadeChip);
+        connect(unidadeChip, &QPushButton::clicked, this, [this] { escolherEmbalagem(std::nullopt); });
+        for (int i = 0; i < embalagens_.size(); ++i) {
+            const ProdutoEmbalagem &e = embalagens_[i];
+            const QString preco =
+                e.precoPacote ? OrderNumberText::fixed(*e.precoPacote, 2) : QStringLiteral("—");
+            QPushButton *chip = segmento(e.descricaoExibicao() + QStringLiteral(" · R$ ") + preco,
+                                         QStringLiteral("chipEmbalagem_%1").arg(i), linha);
+            chips_->addButton(chip, i);
+            fluxo->addWidget(chip);
+            connect(chip, &QPushButton::clicked, this, [this, i] { escolherEmbalagem(i); });
+        }
+        coluna->addWidget(linha);
+    }
+
+    auto *campos = new QHBoxLayout;
+    campos->setSpacing(ThemeMetrics::kSpaceL);
+    auto *blocoQtd = new QVBoxLayout;
+    rotuloQuantidade_ = rotulo(QString(), QStringLiteral("font-weight: 600;"));
+    rotuloQuantidade_->setObjectName(QStringLiteral("lblQuantidade"));
+    multiplo_ =
+        rotulo(tr("(Múltiplo = 1)"), QStringLiteral("font-style: italic; color: gray; font-size: 11px;"));
+    multiplo_->setObjectName(QStringLiteral("lblMultiplo"));
+    blocoQtd->addWidget(rotuloQuantidade_);
+    blocoQtd->addWidget(multiplo_);
+    auto *linhaQtd = new QHBoxLayout;
+    auto *menos = botaoIcone(&PaintedIcons::minus, AppTheme::current().colors.accent, tr("Diminuir"), this);
+    menos->setObjectName(QStringLiteral("btnMenos"));
+    txtQtd_ = new QLineEdit(QStringLiteral("1"), this);
+    txtQtd_->setObjectName(QStringLiteral("txtQtd"));
+    txtQtd_->setAlignment(Qt::AlignCenter);
+    txtQtd_->setMaximumWidth(110);
+    auto *mais = botaoIcone(&PaintedIcons::plus, AppTheme::current().colors.accent, tr("Aumentar"), this);
+    mais->setObjectName(QStringLiteral("btnMais"));
+    linhaQtd->addWidget(menos);
+    linhaQtd->addWidget(txtQtd_);
+    linhaQtd->addWidget(mais);
+    blocoQtd->addLayout(linhaQtd);
+    campos->addLayout(blocoQtd);
+
+    auto *blocoPreco = new QVBoxLayout;
+    rotuloPreco_ = rotulo(QString(), QStringLiteral("font-weight: 600;"));
+    rotuloPreco_->setObjectName(QStringLiteral("lblPreco"));
+    semCaixa_ =
+        rotulo(tr("(Sem caixa)"), QStringLiteral("font-style: italic; color: gray; font-size: 11px;"));
+    semCaixa_->setObjectName(QStringLiteral("lblSemCaixa"));
+    blocoPreco->addWidget(rotuloPreco_);
+    blocoPreco->addWidget(semCaixa_);
+    auto *linhaPreco = new QHBoxLayout;
+    linhaPreco->addWidget(rotulo(QStringLiteral("R$ ")));
+    txtPreco_ = new QLineEdit(this);
+    txtPreco_->setObjectName(QStringLiteral("txtPreco"));
+    txtPreco_->setAlignment(Qt::AlignCenter);
+    CommaToDotValidator::attach(txtPreco_);
+    linhaPreco->addWidget(txtPreco_, 1);
+    blocoPreco->addLayout(linhaPreco);
+    campos->addLayout(blocoPreco, 1);
+    coluna->addLayout(campos);
+
+    botao_ = new QPushButton(this);
+    botao_->setObjectName(QStringLiteral("btnAddRemove"));
+    coluna->addWidget(botao_);
+
+    connect(menos, &QToolButton::clicked, this, [this] { somar(-1); });
+    connect(mais, &QToolButton::clicked, this, [this] { somar(1); });
+    connect(txtQtd_, &QLineEdit::textEdited, this, &ProdutoPickerRow::quantidadeEditada);
+    connect(txtPreco_, &QLineEdit::textEdited, this, &ProdutoPickerRow::precoEditado);
+    connect(botao_, &QPushButton::clicked, this, &ProdutoPickerRow::adicionarOuRemover);
+
+    if (noPedido_ && produto_.id)
+        carregarItemExistente();
+    carregarPreco();
+    atualizarTextos();
+}
+
+double ProdutoPickerRow::fracao() const {
+    return produto_.fracaoQtde.value_or(1.0);
+}
+
+QString ProdutoPickerRow::unidade() const {
+    return produto_.unidade && !produto_.unidade->isEmpty() ? *produto_.unidade : QStringLiteral("UN");
+}
+
+void ProdutoPickerRow::mostrarQuantidade(double q) {
+    preenchendo_ = true;
+    txtQtd_->setText(semDecimais(q));
+    preenchendo_ = false;
+}
+
+void ProdutoPickerRow::mostrarPreco(double v) {
+    txtPreco_->setText(FinancialPrecision::formatUnitPrice(v));
+}
+
+void ProdutoPickerRow::carregarPreco() {
+    try {
+        const double preco = PedidoItemPrecos::obterPrecoProduto(database_, produto_, tabela_);
+        precoUnitario_ = FinancialPrecision::roundTo(preco);
+        precoCaixa_ = FinancialPrecision::roundTo(preco * fracao());
+        mostrarPreco(emCaixas() ? *precoCaixa_ : *precoUnitario_);
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "⚠️ [PICKER] preço não lido:" << error.what();
+    }
+}
+
+void ProdutoPickerRow::carregarItemExistente() {
+    if (!buscarItem_)
+        return;
+    const std::optional<PedidoItem> item = buscarItem_(*produto_.id);
+    if (!item)
+        return;
+    double q = item->quantidade;
+    if (temCaixa() && modoCaixa_)
+        q = q / fracao();
+    const double p = item->precoNegociado ? *item->precoNegociado : item->precoUnitario;
+    quantidade_ = q; // exact; only the field shows it rounded
+    mostrarQuantidade(q);
+    precoUnitario_ = FinancialPrecision::roundTo(p);
+    precoCaixa_ = FinancialPrecision::roundTo(p * fracao());
+    mostrarPreco(emCaixas() ? *precoCaixa_ : *precoUnitario_);
+}
+
+std::optional<double> ProdutoPickerRow::precoParaPedido() const {
+    if (!embalagem_)
+        return precoUnitario_;
+    if (embalagem_->embalagem > 0) {
+        if (const auto v = OrderNumberText::parseDecimal(txtPreco_->text()))
+            return FinancialPrecision::roundTo(*v / embalagem_->embalagem);
+        if (embalagem_->precoPacote)
+            return *embalagem_->precoPacote / embalagem_->embalagem;
+    }
+    return std::nullopt;
+}
+
+void ProdutoPickerRow::enviar(double quantidade) {
+    const std::optional<double> preco = precoParaPedido();
+    if (!noPedido_ || preenchendo_ || !preco || quantidade <= 0 || !enviar_)
+        return;
+    enviar_(produto_, quantidade, *preco, modoCaixa_, embalagem_);
+}
+
+void ProdutoPickerRow::quantidadeEditada() {
+    const std::optional<double> v = OrderNumberText::parseDecimal(txtQtd_->text());
+    const double q = v.value_or(1.0);
+    if (q <= 0)
+        return; // a quantity of 0 or less is refused: the order and the row keep theirs
+    quantidade_ = q;
+    enviar(q);
+}
+
+void ProdutoPickerRow::precoEditado() {
+    const std::optional<double> v = OrderNumberText::parseDecimal(txtPreco_->text());
+    if (!v || *v < 0)
+        return;
+    if (embalagem_ || emCaixas()) {
+        precoCaixa_ = FinancialPrecision::roundTo(*v);
+        if (!embalagem_)
+            precoUnitario_ = FinancialPrecision::roundTo(*v / fracao());
+    } else {
+        precoUnitario_ = FinancialPrecision::roundTo(*v);
+        precoCaixa_ = FinancialPrecision::roundTo(*v * fracao());
+    }
+    atualizarTextos();
+    enviar(quantidade_);
+}
+
+void ProdutoPickerRow::somar(int delta) {
+    const double atual = OrderNumberText::parseDecimal(txtQtd_->text()).value_or(1.0);
+    if (delta < 0 && atual <= 1)
+        return;
+    const double novo = atual + delta;
+    txtQtd_->setText(semDecimais(novo));
+    quantidade_ = std::round(novo);
+    enviar(quantidade_);
+}
+
+void ProdutoPickerRow::escolherEmbalagem(std::optional<int> indice) {
+    if (!indice) {
+        if (!embalagem_)
+            return;
+        embalagem_.reset();
+        if (precoUnitario_)
+            mostrarPreco(emCaixas() ? *precoCaixa_ : *precoUnitario_);
+        atualizarTextos();
+        if (noPedido_ && precoUnitario_ && quantidade_ > 0 && enviar_)
+            enviar_(produto_, quantidade_, *precoUnitario_, modoCaixa_, std::nullopt);
+        return;
+    }
+    const ProdutoEmbalagem e = embalagens_[*indice];
+    if (embalagem_ && embalagem_->id == e.id)
+        return;
+    embalagem_ = e;
+    if (e.precoPacote)
+        mostrarPreco(*e.precoPacote);
+    else
+        txtPreco_->clear(); // nothing is sent until a package price is typed
+    if (noPedido_ && produto_.id && buscarItem_) {
+        const std::optional<PedidoItem> item = buscarItem_(*produto_.id);
+        if (item && e.embalagem > 0 && item->quantidade >= e.embalagem) {
+            quantidade_ = std::round(item->quantidade / e.embalagem);
+            mostrarQuantidade(quantidade_);
+        }
+    }
+    atualizarTextos();
+    if (noPedido_ && e.precoPacote && e.embalagem > 0 && enviar_) {
+        const double q = OrderNumberText::parseDecimal(txtQtd_->text()).value_or(quantidade_);
+        if (q > 0)
+            enviar_(produto_, q, *e.precoPacote / e.embalagem, modoCaixa_, embalagem_);
+    }
+}
+
+void ProdutoPickerRow::adicionarOuRemover() {
+    if (noPedido_) {
+        if (!produto_.id) {
+            MessageBar::warning(this, tr("Não foi possível remover: produto sem identificação."), 4000);
+            return;
+        }
+        if (remover_)
+            remover_(produto_);
+        noPedido_ = false;
+        atualizarTextos();
+        return;
+    }
+    const std::optional<double> preco = precoParaPedido();
+    const std::optional<double> lida = OrderNumberText::parseDecimal(txtQtd_->text());
+    if (!preco || (lida && *lida <= 0) || quantidade_ <= 0)
+        return;
+    if (enviar_)
+        enviar_(produto_, quantidade_, *preco, modoCaixa_, embalagem_);
+    noPedido_ = true;
+    atualizarTextos();
+}
+
+void ProdutoPickerRow::atualizarTextos() {
+    const double f = fracao();
+    if (embalagem_) {
+        const QString unitario =
+            embalagem_->precoPacote && embalagem_->embalagem > 0
+                ? QString::number(*embalagem_->precoPacote / embalagem_->embalagem, 'f', 4)
+                : QStringLiteral("—");
+        const QString pacote = embalagem_->precoPacote ? OrderNumberText::fixed(*embalagem_->precoPacote, 2)
+                                                       : QStringLiteral("—");
+        precos_->setText(
+            tr("Preço (%1): R$ %2/un · Pacote R$ %3").arg(embalagem_->descricaoExibicao(), unitario, pacote));
+    } else {
+        QStringList linhas;
+        if (precoUnitario_)
+            linhas << tr("Preço Unitário: R$ ") + FinancialPrecision::formatUnitPrice(*precoUnitario_);
+        if (temCaixa() && precoCaixa_)
+            linhas << tr("Preço Caixa (%1 %2): R$ %3")
+                          .arg(QString::number(f, 'f', 0), unidade(),
+                               FinancialPrecision::formatUnitPrice(*precoCaixa_));
+        if (!temCaixa() && embalagens_.isEmpty())
+            linhas << tr("Múltiplo: 1 (sem caixa disponível)");
+        precos_->setText(linhas.join(u'\n'));
+    }
+    if (embalagem_)
+        rotuloQuantidade_->setText(tr("Quantidade (caixas)"));
+    else if (modoCaixa_ && temCaixa())
+        rotuloQuantidade_->setText(tr("Quantidade (Caixas)"));
+    else
+        rotuloQuantidade_->setText(tr("Quantidade (%1)").arg(unidade()));
+    multiplo_->setVisible(modoCaixa_ && !temCaixa() && !embalagem_);
+    rotuloPreco_->setText(embalagem_ || (modoCaixa_ && temCaixa()) ? tr("Preço (Caixa)")
+                                                                   : tr("Preço (Unitário)"));
+    semCaixa_->setVisible(modoCaixa_ && !temCaixa());
+    if (noPedido_) {
+        botao_->setText(tr("REMOVER DO PEDIDO"));
+        botao_->setIcon(PaintedIcons::trash(Qt::white));
+        botao_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; "
+                                             "border-radius: 10px; padding: 8px; font-weight: 700; }")
+                                  .arg(css(vermelho())));
+    } else {
+        botao_->setText(tr("Adicionar ao Pedido"));
+        botao_->setIcon(PaintedIcons::cart(Qt::white));
+        botao_->setStyleSheet(QString());
+    }
+    setStyleSheet(embalagem_
+                      ? QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
+                            .arg(objectName(), css(tom(azul(), 0.08)), css(tom(azul(), 0.6)))
+                      : QString());
+}

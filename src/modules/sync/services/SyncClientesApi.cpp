@@ -1,0 +1,522 @@
+#include "modules/sync/services/SyncClientesApi.h"
+
+#include "database/DatabaseHelper.h"
+#include "modules/sync/services/SyncPageLoop.h"
+#include "modules/sync/services/SyncWatermarks.h"
+#include "services/DrevantApiService.h"
+#include "utils/DateTimeCodec.h"
+#include "utils/JsonValues.h"
+
+#include <QDebug>
+
+#include <chrono>
+
+namespace {
+
+using L = QLatin1StringView;
+
+constexpr std::chrono::seconds kSinceOverlap{2};
+
+// The value under key, or under fallback when key is missing or null.
+QJsonValue lookup(const QJsonObject &json, L key, L fallback = {}) {
+    const QJsonValue value = json.value(key);
+    if ((value.isUndefined() || value.isNull()) && !fallback.isEmpty())
+        return json.value(fallback);
+    return value;
+}
+
+// Documents, address and contact fields are taken only as text: another kind means the record
+// is not what this client expects, and it is better skipped than stored wrongly.
+std::optional<QString> strictText(const QJsonObject &json, L key) {
+    const QJsonValue value = json.value(key);
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    if (!value.isString())
+        throw JsonTypeError(QStringLiteral("JSON inesperado: \"%1\" deveria ser texto, recebido %2")
+                                .arg(key, JsonValues::typeName(value)));
+    return value.toString();
+}
+
+bool orgaoPublico(const QJsonObject &json) {
+    const QJsonValue value = lookup(json, L("orgaoPublico"), L("orgao_publico"));
+    if (value.isBool())
+        return value.toBool();
+    if (value.isString())
+        return value.toString().toUpper() == QLatin1String("S");
+    return false;
+}
+
+bool bloqueado(const QJsonObject &json) {
+    const QJsonValue value = json.value(L("bloqueado"));
+    if (value.isUndefined() || value.isNull())
+        return false;
+    if (!value.isBool())
+        throw JsonTypeError(QStringLiteral("JSON inesperado: \"bloqueado\" deveria ser booleano, recebido %1")
+                                .arg(JsonValues::typeName(value)));
+    return value.toBool();
+}
+
+// Nameless rows no table refers to; the others would make the delete fail (and with it every
+// download), so they stay until the user or the ERP gives them a name.
+const QString kLimparInvalidos = QStringLiteral(
+    "DELETE FROM clientes WHERE TRIM(COALESCE(razao_social, ''), ' ' || char(9) || char(10) || char(13)) = "
+    "'' "
+    "AND NOT EXISTS (SELECT 1 FROM pedidos p WHERE p.id_cliente = clientes.id) "
+    "AND NOT EXISTS (SELECT 1 FROM clientes_lojas cl WHERE cl.id_cliente = clientes.id) "
+    "AND NOT EXISTS (SELECT 1 FROM rotas_clientes rc WHERE rc.id_cliente = clientes.id) "
+    "AND NOT EXISTS (SELECT 1 FROM rota_execucao_status rs WHERE rs.id_cliente = clientes.id)");
+
+// Clients with an address, e-mail or phone still to be sent: deleting them would cascade to
+// those contacts and lose them.
+const QString kComContatoPendente =
+    QStringLiteral("SELECT id_cliente FROM enderecos_cliente WHERE COALESCE(sincronizado, 0) = 0 "
+                   "UNION SELECT id_cliente FROM emails_cliente WHERE COALESCE(sincronizado, 0) = 0 "
+                   "UNION SELECT id_cliente FROM telefones_cliente WHERE COALESCE(sincronizado, 0) = 0");
+
+} // namespace
+
+struct SyncClientesApi::Download {
+    QSet<qint64> vistos;
+    QSet<qint64> modificados;
+    int count = 0;
+    std::optional<QDateTime> maisRecente;
+};
+
+// ---- Mapping ----
+
+Cliente SyncClientesApi::mapApiClienteToModel(const QJsonValue &record, const Clock &clock) {
+    return _mapApiClienteToModelImpl(record, clock);
+}
+
+std::optional<QDateTime> SyncClientesApi::parseApiDataAtualizacao(const QJsonValue &value) {
+    return _parseApiDataAtualizacao(value);
+}
+
+Cliente SyncClientesApi::_mapApiClienteToModelImpl(const QJsonValue &record, const Clock &clock) {
+    if (!record.isObject())
+        throw JsonTypeError(QStringLiteral("JSON inesperado: cliente deveria ser objeto, recebido %1")
+                                .arg(JsonValues::typeName(record)));
+    const QJsonObject json = record.toObject();
+    const QDateTime agora = clock.now();
+
+    std::optional<QDateTime> ultima =
+        _parseApiDataAtualizacao(lookup(json, L("ultimaSincronizacao"), L("ultima_sincronizacao")));
+    if (!ultima)
+        ultima = _parseApiDataAtualizacao(lookup(json, L("dataAtualizacao"), L("data_atualizacao")));
+
+    return Cliente{
+        .idPessoa = _intValue(json, L("idPessoaHadrel"), L("id_pessoa_hadrel")),
+        .idRemoto = _intValue(json, L("id")),
+        .codPessoa = _intValue(json, L("codPessoa"), L("cod_pessoa")),
+        .codFilial = _intValue(json, L("codFilial"), L("cod_filial")),
+        .razaoSocial = _stringValue(json, L("razaoSocial"), L("razao_social")).value_or(QString()),
+        .nomeFantasia = _stringValue(json, L("nomeFantasia"), L("nome_fantasia")),
+        .cnpj = strictText(json, L("cnpj")),
+        .cpf = strictText(json, L("cpf")),
+        .rg = strictText(json, L("rg")),
+        .inscricaoEstadual = _stringValue(json, L("inscricaoEstadual"), L("inscricao_estadual")),
+        .tipoPessoa = _stringValue(json, L("tipoPessoa"), L("tipo_pessoa")),
+        .telefone = strictText(json, L("telefone")),
+        .email = strictText(json, L("email")),
+        .endereco = strictText(json, L("endereco")),
+        .numero = strictText(json, L("numero")),
+        .complemento = strictText(json, L("complemento")),
+        .bairro = strictText(json, L("bairro")),
+        .cidade = strictText(json, L("cidade")),
+        .uf = strictText(json, L("uf")),
+        .cep = strictText(json, L("cep")),
+        .ibge = _stringValue(json, L("ibge")),
+        .observacoes = strictText(json, L("observacoes")),
+        .regimeTributario = _stringValue(json, L("regimeTributario"), L("regime_tributario")),
+        .orgaoPublico = orgaoPublico(json),
+        .dataCriacao = agora,
+        .ultimaSincronizacao = ultima.value_or(agora),
+        .sincronizado = true,
+        .novoCliente = false,
+        .temPendenciaFinanceira = false,
+        .bloqueado = bloqueado(json),
+        .idSituacao = _intValue(json, L("idSituacao"), L("id_situacao")),
+        .descricaoSituacao = _stringValue(json, L("descricaoSituacao"), L("descricao_situacao")),
+        .avisoClienteServidor = false,
+    };
+}
+
+std::optional<qint64> SyncClientesApi::_intValue(const QJsonObject &json, L key, L fallback) {
+    return JsonValues::lenientInt(lookup(json, key, fallback));
+}
+
+std::optional<QString> SyncClientesApi::_stringValue(const QJsonObject &json, L key, L fallback) {
+    return JsonValues::scalarText(lookup(json, key, fallback));
+}
+
+std::optional<QDateTime> SyncClientesApi::_parseApiDataAtualizacao(const QJsonValue &value) {
+    if (!value.isString())
+        return std::nullopt;
+    return DateTimeCodec::fromIso(value.toString());
+}
+
+// ---- Download ----
+
+SyncClientesRecebidos SyncClientesApi::sincronizarClientes(DatabaseHelper &db, DrevantApiService &api,
+                                                           const Clock &clock) {
+    const QDateTime inicio = clock.now();
+    bool delta = SyncWatermarks::usarDelta(db, kSinceKey, kLastFullKey, clock);
+    if (delta && _deveForcarFullPorDivergenciaDeTotal(db, api)) {
+        qDebug().noquote()
+            << "[SYNC API] Clientes: o ERP lista mais clientes que o aparelho; download completo";
+        delta = false;
+    }
+    DrevantApiService::QueryParams extra;
+    if (delta)
+        if (const std::optional<QDateTime> since = db.getUltimaSincronizacao(kSinceKey))
+            extra.append({QStringLiteral("since"), SyncWatermarks::sinceText(*since, kSinceOverlap)});
+
+    _limparClientesInvalidosLocais(db);
+
+    Download download;
+    const SyncPageLoopConfig config{.path = QStringLiteral("clientes"),
+                                    .limit = kPageSize,
+                                    .extraQuery = extra,
+                                    .listKeys = {L("clientes")},
+                                    .what = QStringLiteral("clientes")};
+    const SyncLoopEnd fim =
+        SyncPageLoop::run(api, clock, config, [&](const QJsonArray &lista, const QJsonObject &data) {
+            const QJsonValue pagination = data.value(L("pagination"));
+            if (!pagination.isUndefined() && !pagination.isNull() && !pagination.isObject())
+                throw JsonTypeError(
+                    QStringLiteral("JSON inesperado: \"pagination\" deveria ser objeto, recebido %1")
+                        .arg(JsonValues::typeName(pagination)));
+            if (lista.isEmpty())
+                return;
+            // The page's reads and writes in one transaction: a client the user saves meanwhile waits
+            // and is then seen as pending, and the page costs one commit. Each record has its own
+            // savepoint, so a failing record loses only itself.
+            const std::shared_ptr<Database> database = db.database();
+            database->transaction([&] {
+                Indices indices = lerIndices(db);
+                for (const QJsonValue &registro : lista) {
+                    try {
+                        database->transaction(
+                            [&] { processarRegistro(db, registro, indices, download, clock); });
+                    } catch (const std::exception &error) {
+                        qWarning().noquote()
+                            << "⚠️ [SYNC API] Cliente ignorado:" << SyncPageLoop::errorText(error);
+                    }
+                }
+            });
+        });
+
+    // Only a download that reached its last page knows the whole list: an early stop removes
+    // nothing and moves no watermark, so the next run asks for the same changes again.
+    if (fim == SyncLoopEnd::lastPage) {
+        if (!delta && !download.vistos.isEmpty()) {
+            try {
+                const int removidos =
+                    _removerClientesNaoSincronizados(db, download.vistos, db.countPedidosGroupByCliente());
+                qDebug().noquote() << "[SYNC API] Clientes removidos (fora da lista do ERP):" << removidos;
+            } catch (const std::exception &error) {
+                qWarning().noquote() << "⚠️ [SYNC API] Remoção de clientes interrompida:"
+                                     << SyncPageLoop::errorText(error);
+            }
+        }
+        if (!delta)
+            db.registrarSincronizacaoEm(kLastFullKey, clock.now().toUTC());
+        if (download.maisRecente)
+            db.registrarSincronizacaoEm(kSinceKey, download.maisRecente->toUTC());
+        else if (!db.getUltimaSincronizacao(kSinceKey))
+            db.registrarSincronizacaoEm(kSinceKey, inicio.toUTC());
+    }
+    qDebug().noquote() << "[SYNC API] Clientes recebidos:" << download.count;
+    return SyncClientesRecebidos{.count = download.count, .idPessoasModificados = download.modificados};
+}
+
+bool SyncClientesApi::_deveForcarFullPorDivergenciaDeTotal(DatabaseHelper &db, DrevantApiService &api) {
+    try {
+        const QJsonObject answer =
+            api.get(QStringLiteral("clientes"), {{QStringLiteral("page"), QStringLiteral("1")},
+                                                 {QStringLiteral("limit"), QStringLiteral("1")}});
+        if (answer.value(L("success")) != QJsonValue(true))
+            return false;
+        const QJsonValue data = answer.value(L("data"));
+        if (!data.isObject() || !data.toObject().value(L("pagination")).isObject())
+            return false;
+        const QJsonObject pagination = data.toObject().value(L("pagination")).toObject();
+        const qint64 remoto = _intValue(pagination, L("total"), L("total_count")).value_or(0);
+        if (remoto < 1)
+            return false;
+        const qint64 local = JsonValues::lenientInt(QJsonValue::fromVariant(db.database()->scalar(
+                                                        QStringLiteral("SELECT COUNT(*) FROM clientes"))))
+                                 .value_or(0);
+        return local < remoto;
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "⚠️ [SYNC API] Total de clientes indisponível:"
+                             << SyncPageLoop::errorText(error);
+        return false;
+    }
+}
+
+void SyncClientesApi::_limparClientesInvalidosLocais(DatabaseHelper &db) {
+    const std::shared_ptr<Database> database = db.database();
+    database->execute(kLimparInvalidos);
+    if (const qint64 removidos = database->changes(); removidos > 0)
+        qDebug().noquote() << "[SYNC API] Clientes sem nome removidos:" << removidos;
+}
+
+SyncClientesApi::Indices SyncClientesApi::lerIndices(DatabaseHelper &db) {
+    // Only the keys: the full row is read for the clients a record hits.
+    // Read unsorted: sorting every client by name for every page would cost more than the rest
+    // of the read. Where two clients share a document, the one later by name takes the key, as
+    // in a read by name; person ids are unique.
+    Indices indices;
+    const std::shared_ptr<Database> database = db.database();
+    const DbTable tabela =
+        database->queryTable(QStringLiteral("SELECT id, id_pessoa, cnpj, cpf FROM clientes"));
+    indices.porIdPessoa.reserve(tabela.rows.size());
+    QHash<QString, QList<qint64>> partilhados; // document digits -> the clients sharing them
+    const auto indexar = [&](QHash<QString, qint64> &porDocumento, const QVariant &valor, int digitos,
+                             qint64 id) {
+        if (valor.isNull())
+            return;
+        const QString chave = _normDigits(valor.toString());
+        if (chave.size() != digitos)
+            return;
+        const auto existente = porDocumento.constFind(chave);
+        if (existente != porDocumento.constEnd() && *existente != id) {
+            QList<qint64> &ids = partilhados[chave];
+            if (ids.isEmpty())
+                ids.append(*existente);
+            ids.append(id);
+        }
+        porDocumento.insert(chave, id);
+    };
+    for (const QVariantList &row : tabela.rows) {
+        const qint64 id = row[0].toLongLong();
+        if (!row[1].isNull())
+            indices.porIdPessoa.insert(row[1].toLongLong(), id);
+        indexar(indices.porCnpj, row[2], 14, id);
+        indexar(indices.porCpf, row[3], 11, id);
+    }
+    for (auto it = partilhados.cbegin(); it != partilhados.cend(); ++it) {
+        QString marcadores;
+        QVariantList ids;
+        for (const qint64 id : it.value()) {
+            marcadores += marcadores.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+            ids.append(id);
+        }
+        const QVariant ultimo = database->scalar(
+            QStringLiteral("SELECT id FROM clientes WHERE id IN (%1) ORDER BY razao_social DESC LIMIT 1")
+                .arg(marcadores),
+            ids);
+        (it.key().size() == 14 ? indices.porCnpj : indices.porCpf).insert(it.key(), ultimo.toLongLong());
+    }
+    return indices;
+}
+
+void SyncClientesApi::processarRegistro(DatabaseHelper &db, const QJsonValue &registro, Indices &indices,
+                                        Download &download, const Clock &clock) {
+    if (!registro.isObject())
+        throw JsonTypeError(QStringLiteral("JSON inesperado: cliente deveria ser objeto, recebido %1")
+                                .arg(JsonValues::typeName(registro)));
+    const QJsonObject json = registro.toObject();
+    if (const std::optional<QDateTime> stamp = _parseApiDataAtualizacao(json.value(L("dataAtualizacao"))))
+        if (!download.maisRecente || *stamp > *download.maisRecente)
+            download.maisRecente = stamp;
+
+    Cliente recebido;
+    try {
+        recebido = mapApiClienteToModel(json, clock);
+    } catch (...) {
+        // Still listed by the ERP: its local copy must survive the removal pass.
+        if (const std::optional<qint64> idPessoa =
+                _intValue(json, L("idPessoaHadrel"), L("id_pessoa_hadrel")))
+            download.vistos.insert(*idPessoa);
+        throw;
+    }
+    if (!recebido.idPessoa && recebido.razaoSocial.trimmed().isEmpty())
+        return;
+    if (recebido.idPessoa)
+        download.vistos.insert(*recebido.idPessoa);
+
+    const QString cnpj = _normDigits(recebido.cnpj);
+    const QString cpf = _normDigits(recebido.cpf);
+    std::optional<qint64> hit;
+    if (recebido.idPessoa && indices.porIdPessoa.contains(*recebido.idPessoa))
+        hit = indices.porIdPessoa.value(*recebido.idPessoa);
+    else if (cnpj.size() == 14 && indices.porCnpj.contains(cnpj))
+        hit = indices.porCnpj.value(cnpj);
+    else if (cpf.size() == 11 && indices.porCpf.contains(cpf))
+        hit = indices.porCpf.value(cpf);
+
+    const auto contar = [&](const Cliente &antes, const Cliente &depois) {
+        _removerIndicesCliente(antes, indices);
+        _adicionarIndicesCliente(depois, indices);
+        if (recebido.idPessoa)
+            download.modificados.insert(*recebido.idPessoa);
+        ++download.count;
+    };
+
+    if (hit) {
+        const std::optional<Cliente> local = db.getCliente(*hit);
+        if (!local)
+            throw std::runtime_error("cliente local não encontrado");
+        const Cliente mesclado = mesclar(*local, recebido, !local->sincronizado);
+        db.updateCliente(mesclado);
+        contar(*local, mesclado);
+        return;
+    }
+
+    std::optional<Cliente> achado;
+    if (cnpj.size() == 14 && indices.documentosRemovidos.contains(cnpj))
+        achado = db.getClienteByCnpj(*recebido.cnpj);
+    if (!achado && cpf.size() == 11 && indices.documentosRemovidos.contains(cpf))
+        achado = db.getClienteByCpf(*recebido.cpf);
+    if (achado) {
+        _adicionarIndicesCliente(*achado, indices);
+        // A document match never overwrites a client that already carries an ERP person id.
+        if (achado->idPessoa || !recebido.idPessoa)
+            return;
+        Cliente adotado = *achado;
+        adotado.idPessoa = recebido.idPessoa;
+        adotado.idRemoto = recebido.idRemoto ? recebido.idRemoto : achado->idRemoto;
+        adotado.codPessoa = recebido.codPessoa ? recebido.codPessoa : achado->codPessoa;
+        adotado.ultimaSincronizacao = clock.now();
+        adotado.novoCliente = false;
+        adotado.erroEnvio.reset();
+        adotado.avisoClienteServidor = false;
+        db.updateCliente(adotado);
+        contar(*achado, adotado);
+        return;
+    }
+
+    recebido.id = db.insertCliente(recebido);
+    contar(Cliente{}, recebido);
+}
+
+Cliente SyncClientesApi::mesclar(const Cliente &local, const Cliente &recebido, bool pendente) {
+    Cliente m = local;
+    const auto presente = [&](auto Cliente::*campo) {
+        if (recebido.*campo)
+            m.*campo = recebido.*campo;
+    };
+    const auto seNaoPendente = [&](auto Cliente::*campo) {
+        if (!pendente)
+            presente(campo);
+    };
+
+    presente(&Cliente::idPessoa);
+    presente(&Cliente::idRemoto);
+    presente(&Cliente::codPessoa);
+    if (!pendente && !recebido.razaoSocial.trimmed().isEmpty())
+        m.razaoSocial = recebido.razaoSocial;
+    seNaoPendente(&Cliente::codFilial);
+    seNaoPendente(&Cliente::nomeFantasia);
+    seNaoPendente(&Cliente::cnpj);
+    seNaoPendente(&Cliente::cpf);
+    seNaoPendente(&Cliente::rg);
+    seNaoPendente(&Cliente::inscricaoEstadual);
+    seNaoPendente(&Cliente::tipoPessoa);
+    seNaoPendente(&Cliente::telefone);
+    seNaoPendente(&Cliente::email);
+    seNaoPendente(&Cliente::endereco);
+    seNaoPendente(&Cliente::numero);
+    seNaoPendente(&Cliente::complemento);
+    seNaoPendente(&Cliente::bairro);
+    seNaoPendente(&Cliente::cidade);
+    seNaoPendente(&Cliente::uf);
+    seNaoPendente(&Cliente::cep);
+    seNaoPendente(&Cliente::ibge);
+    seNaoPendente(&Cliente::observacoes);
+    seNaoPendente(&Cliente::regimeTributario);
+    if (!pendente)
+        m.orgaoPublico = recebido.orgaoPublico;
+    m.ultimaSincronizacao = recebido.ultimaSincronizacao;
+    if (recebido.idPessoa)
+        m.novoCliente = false;
+    m.temPendenciaFinanceira = recebido.temPendenciaFinanceira;
+    m.bloqueado = recebido.bloqueado;
+    presente(&Cliente::idSituacao);
+    presente(&Cliente::descricaoSituacao);
+    m.erroEnvio.reset();
+    m.avisoClienteServidor = false;
+    return m;
+}
+
+int SyncClientesApi::_removerClientesNaoSincronizados(DatabaseHelper &db, const QSet<qint64> &vistos,
+                                                      const QMap<qint64, int> &pedidosPorCliente) {
+    // The candidates from a narrow read; the full row only for the few that change.
+    QList<qint64> candidatos;
+    QSet<qint64> comContatoPendente;
+    try {
+        const DbTable locais =
+            db.database()->queryTable(QStringLiteral("SELECT id, id_pessoa FROM clientes WHERE id_pessoa IS "
+                                                     "NOT NULL AND sincronizado = 1 ORDER BY razao_social"));
+        for (const QVariantList &row : locais.rows)
+            if (!vistos.contains(row[1].toLongLong()))
+                candidatos.append(row[0].toLongLong());
+        for (const QVariantMap &row : db.database()->query(kComContatoPendente))
+            comContatoPendente.insert(row.value(QStringLiteral("id_cliente")).toLongLong());
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "⚠️ [SYNC API] Clientes locais ilegíveis; nada removido:"
+                             << SyncPageLoop::errorText(error);
+        return 0;
+    }
+
+    int removidos = 0;
+    const std::shared_ptr<Database> database = db.database();
+    database->transaction([&] {
+        for (const qint64 id : std::as_const(candidatos)) {
+            if (comContatoPendente.contains(id))
+                continue;
+            try {
+                database->transaction([&] {
+                    if (pedidosPorCliente.value(id) > 0) {
+                        // Its orders still need it: it stays, with a note that only this device has it.
+                        std::optional<Cliente> cliente = db.getCliente(id);
+                        if (cliente && !cliente->avisoClienteServidor) {
+                            cliente->avisoClienteServidor = true;
+                            db.updateCliente(*cliente);
+                        }
+                    } else if (db.deleteCliente(id) > 0) {
+                        ++removidos;
+                    }
+                });
+            } catch (const std::exception &error) {
+                // A store link or a route stop still refers to it: it stays.
+                qWarning().noquote() << "⚠️ [SYNC API] Cliente" << id
+                                     << "mantido:" << SyncPageLoop::errorText(error);
+            }
+        }
+    });
+    return removidos;
+}
+
+void SyncClientesApi::_adicionarIndicesCliente(const Cliente &cliente, Indices &indices) {
+    if (!cliente.id)
+        return;
+    if (cliente.idPessoa)
+        indices.porIdPessoa.insert(*cliente.idPessoa, *cliente.id);
+    if (const QString cnpj = _normDigits(cliente.cnpj); cnpj.size() == 14)
+        indices.porCnpj.insert(cnpj, *cliente.id);
+    if (const QString cpf = _normDigits(cliente.cpf); cpf.size() == 11)
+        indices.porCpf.insert(cpf, *cliente.id);
+}
+
+void SyncClientesApi::_removerIndicesCliente(const Cliente &cliente, Indices &indices) {
+    if (cliente.idPessoa)
+        indices.porIdPessoa.remove(*cliente.idPessoa);
+    if (const QString cnpj = _normDigits(cliente.cnpj); cnpj.size() == 14 && indices.porCnpj.remove(cnpj))
+        indices.documentosRemovidos.insert(cnpj);
+    if (const QString cpf = _normDigits(cliente.cpf); cpf.size() == 11 && indices.porCpf.remove(cpf))
+        indices.documentosRemovidos.insert(cpf);
+}
+
+QString SyncClientesApi::_normDigits(const std::optional<QString> &text) {
+    QString digits;
+    if (!text)
+        return digits;
+    digits.reserve(text->size());
+    for (const QChar c : *text)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits.append(c);
+    return digits;
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "models/Cliente.h"
+#include "modules/sync/services/SyncOperations.h"
+#include "platform/Clock.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QMap>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+class DatabaseHelper;
+class DrevantApiService;
+
+// Step 5: the ERP's clients into `clientes`. Incremental ("since" the newest change seen last
+// time) or full (at least weekly, and whenever the ERP lists more clients than the device
+// holds); each page is merged in one transaction under rules that never overwrite a client with
+// unsent local changes; after a complete full download, synchronised clients the ERP no longer
+// lists are removed, or flagged when orders refer to them.
+class SyncClientesApi {
+public:
+    static inline const QString kSinceKey = QStringLiteral("clientes_api_since");
+    static inline const QString kLastFullKey = QStringLiteral("clientes_last_full_sync");
+    static constexpr int kPageSize = 250;
+
+    // A rate limit leaves as RateLimitException; any other page failure ends the download early
+    // (no removal, no watermark). Errors of the nameless-client clean-up reach the caller.
+    static SyncClientesRecebidos sincronizarClientes(DatabaseHelper &db, DrevantApiService &api,
+                                                     const Clock &clock = Clock::system());
+
+    // One ERP client record as a local row (no local id). Throws JsonTypeError when the value is
+    // not an object, a document, address or contact field is not text, or `bloqueado` is not a
+    // boolean. Texts are kept as received; callers compare documents by their digits.
+    static Cliente mapApiClienteToModel(const QJsonValue &record, const Clock &clock = Clock::system());
+
+    // The ERP's update stamp rule: ISO-8601 text only (a zone or offset gives UTC, none local
+    // time); anything else none.
+    static std::optional<QDateTime> parseApiDataAtualizacao(const QJsonValue &value);
+
+private:
+    // Where each local client is found: ERP person id, 14 CNPJ digits, 11 CPF digits. A later
+    // entry under a key replaces an earlier one.
+    struct Indices {
+        QHash<qint64, qint64> porIdPessoa;
+        QHash<QString, qint64> porCnpj;
+        QHash<QString, qint64> porCpf;
+        // Document keys dropped from the index while the page was merged. Every local client is
+        // indexed when the page starts, so only under these can the database still hold a client
+        // the index no longer finds; other misses need no lookup.
+        QSet<QString> documentosRemovidos;
+    };
+    struct Download;
+
+    static Cliente _mapApiClienteToModelImpl(const QJsonValue &record, const Clock &clock);
+    static std::optional<qint64> _intValue(const QJsonObject &json, QLatin1StringView key,
+                                           QLatin1StringView fallback = {});
+    static std::optional<QString> _stringValue(const QJsonObject &json, QLatin1StringView key,
+                                               QLatin1StringView fallback = {});
+    static std::optional<QDateTime> _parseApiDataAtualizacao(const QJsonValue &value);
+
+    static bool _deveForcarFullPorDivergenciaDeTotal(DatabaseHelper &db, DrevantApiService &api);
+    static void _limparClientesInvalidosLocais(DatabaseHelper &db);
+    static int _removerClientesNaoSincronizados(DatabaseHelper &db, const QSet<qint64> &vistos,
+                                                const QMap<qint64, int> &pedidosPorCliente);
+    static void _adicionarIndicesCliente(const Cliente &cliente, Indices &indices);
+    static void _removerIndicesCliente(const Cliente &cliente, Indices &indices);
+    static QString _normDigits(const std::optional<QString> &text);
+
+    static Indices lerIndices(DatabaseHelper &db);
+    static void processarRegistro(DatabaseHelper &db, const QJsonValue &registro, Indices &indices,
+                                  Download &download, const Clock &clock);
+    static Cliente mesclar(const Cliente &local, const Cliente &recebido, bool pendente);
+};

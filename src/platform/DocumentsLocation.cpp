@@ -1,0 +1,33 @@
+#include "platform/DocumentsLocation.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include <stdexcept>
+
+namespace {
+
+QString criada(const QString &path) {
+    if (path.isEmpty() || !QDir().mkpath(path))
+        throw std::runtime_error(
+            QStringLiteral("não foi possível criar a pasta de documentos %1").arg(path).toStdString());
+    return path;
+}
+
+class SystemDocumentsLocation final : public DocumentsLocation {
+public:
+    QString path() override {
+        return criada(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    }
+};
+
+} // namespace
+
+DocumentsLocation &DocumentsLocation::system() {
+    static SystemDocumentsLocation location;
+    return location;
+}
+
+QString FixedDocumentsLocation::path() {
+    return criada(path_);
+}

@@ -1,0 +1,63 @@
+#include "services/LogoPedidoService.h"
+
+#include "platform/DocumentsLocation.h"
+#include "platform/DurableFiles.h"
+#include "platform/PreferenceStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <exception>
+
+LogoPedidoService::LogoPedidoService(PreferenceStore &preferencias, DocumentsLocation &documentos)
+    : preferencias_(preferencias)
+    , documentos_(documentos) {}
+
+LogoPedidoService &LogoPedidoService::instance() {
+    static LogoPedidoService service(PreferenceStore::instance(), DocumentsLocation::system());
+    return service;
+}
+
+std::optional<QString> LogoPedidoService::getLogoPath() const {
+    return preferencias_.getString(kPreferencia);
+}
+
+std::optional<QByteArray> LogoPedidoService::getLogoBytes() {
+    const std::optional<QString> path = getLogoPath();
+    if (!path || path->isEmpty() || !QFileInfo::exists(*path))
+        return std::nullopt;
+    QFile file(*path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
+bool LogoPedidoService::setLogoFromFile(const QString &path) {
+    try {
+        QFile origem(path);
+        if (!origem.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray bytes = origem.readAll();
+        if (origem.error() != QFileDevice::NoError)
+            return false;
+        const QString destino = QDir(documentos_.path()).filePath(kArquivo);
+        // A failed replacement keeps the old logo whole: a truncated copy would fail every
+        // document until the logo was chosen again.
+        DurableFiles::writeAll(destino, bytes);
+        preferencias_.setString(kPreferencia, destino);
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+void LogoPedidoService::clearLogo() {
+    const std::optional<QString> path = getLogoPath();
+    if (path && !path->isEmpty())
+        QFile::remove(*path);
+    preferencias_.remove(kPreferencia);
+}

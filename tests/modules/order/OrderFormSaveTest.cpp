@@ -1,0 +1,407 @@
+#include "modules/order/OrderFormController.h"
+#include "modules/order/PedidoGravacao.h"
+#include "platform/InMemoryPreferenceStore.h"
+#include "providers/AppStateProvider.h"
+#include "support/order/OrderSeed.h"
+
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Tipo = OrderFormController::TipoMensagem;
+using Campo = PedidoValoresTextos::Campo;
+
+class OrderFormSaveTest : public testing::Test {
+public:
+    void SetUp() override {
+        seed.prepararPedidos();
+        appState.setUsuarioLogado(OrderSeed::helper().getUsuarioByUsuario("ana"), false);
+        appState.setLoja(OrderSeed::helper().getLoja(seed.loja));
+        appState.setVendedor(OrderSeed::helper().getVendedor(seed.vendedor));
+    }
+
+    OrderFormController &abrir(OrderFormController::Argumentos args = {}) {
+        if (!args.pedido && !args.clienteInicial)
+            args.clienteInicial = cliente(seed.cliente2);
+        args.onSaved = [this](const Pedido &p) { salvos.append(p); };
+        controller =
+            std::make_unique<OrderFormController>(std::move(args), appState, OrderSeed::helper(), clock);
+        controller->setGeradorCodigo(&gerador);
+        QObject::connect(controller.get(), &OrderFormController::mensagem,
+                         [this](const QString &t, Tipo, int) { mensagens.append(t); });
+        controller->carregarDados();
+        return *controller;
+    }
+    Cliente cliente(qint64 id) const { return *OrderSeed::helper().getCliente(id); }
+    PedidoItem item(double quantidade, double preco, PedidoItem extra = {}) const {
+        extra.idProduto = seed.produtoUnidade;
+        extra.quantidade = quantidade;
+        extra.precoUnitario = preco;
+        extra.valorTotal =
+            PedidoCalculosHelper::recalcularValorTotalItem(PedidoCalculosHelper::valoresDe(extra));
+        return extra;
+    }
+    QVariantMap linha(qint64 id) {
+        return seed.db().query("SELECT * FROM pedidos WHERE id = ?", {id}).value(0);
+    }
+    int contar(const char *tabela) {
+        return seed.db()
+            .query(QStringLiteral("SELECT count(*) AS n FROM %1").arg(QString::fromLatin1(tabela)))
+            .value(0)
+            .value("n")
+            .toInt();
+    }
+
+    OrderSeed seed;
+    InMemoryPreferenceStore preferences;
+    ManualClock clock{QDateTime(QDate(2024, 6, 10), QTime(9, 30))};
+    AppStateProvider appState{preferences, OrderSeed::helper(), clock};
+    QRandomGenerator gerador{7};
+    std::unique_ptr<OrderFormController> controller;
+    QStringList mensagens;
+    QList<Pedido> salvos;
+};
+
+TEST_F(OrderFormSaveTest, NewOrderRowColumnByColumnAndItsResave) {
+    const qint64 rota =
+        seed.row("rotas", {{"nome", "Rota 1"}, {"id_vendedor", seed.vendedor}, {"id_loja", seed.loja}});
+    OrderFormController &c = abrir({.clienteInicial = cliente(seed.cliente2), .idRota = rota});
+    c.setItens({item(2, 25.9, {.observacoes = QString("sem cebola")}), item(1, 4, {.descontoValor = 1})});
+    c.valores().setTexto(Campo::frete, "5");
+    c.setObservacoes("  entregar cedo  ");
+    ASSERT_EQ(c.verificarAntesDeSalvar(), OrderFormController::Verificacao::ok);
+    const std::optional<qint64> id = c.salvarPedido();
+    ASSERT_TRUE(id);
+    EXPECT_FALSE(c.salvando());
+    EXPECT_EQ(mensagens.last(), "Pedido salvo com sucesso!");
+    ASSERT_EQ(salvos.size(), 1);
+    EXPECT_EQ(salvos[0].id, id);
+
+    const QVariantMap r = linha(*id);
+    EXPECT_TRUE(QRegularExpression("^5011006[A-Z0-9]{4}$").match(r["codigo"].toString()).hasMatch())
+        << r["codigo"].toString().toStdString();
+    EXPECT_EQ(r["status"], "rascunho");
+    EXPECT_TRUE(r["ultima_sincronizacao"].isNull());
+    EXPECT_EQ(r["sincronizado"], 0);
+    EXPECT_EQ(r["alterado_via_erp"], 0);
+    EXPECT_TRUE(r["erro_envio"].isNull());
+    EXPECT_EQ(r["cliente_snapshot"], QString::fromUtf8("123.456.789-01 · Padaria Sol"));
+    EXPECT_EQ(r["cod_filial"], 2);
+    EXPECT_EQ(r["id_rota"], rota);
+    EXPECT_EQ(r["id_loja"], seed.loja);
+    EXPECT_EQ(r["id_vendedor"], seed.vendedor);
+    EXPECT_EQ(r["id_tabela_preco"], seed.tabela10);
+    EXPECT_EQ(r["id_forma"], seed.formaBoleto);
+    EXPECT_EQ(r["id_condicao"], seed.condicao3060);
+    EXPECT_EQ(r["tipo"], "VENDA");
+    EXPECT_EQ(r["observacoes"], "entregar cedo");
+    EXPECT_EQ(r["data_pedido"], "2024-06-10T09:30:00.000");
+    // 2 × 25.90 + (4 − 1) + freight 5
+    EXPECT_DOUBLE_EQ(r["subtotal"].toDouble(), 55.8);
+    EXPECT_DOUBLE_EQ(r["desconto"].toDouble(), 1);
+    EXPECT_DOUBLE_EQ(r["frete"].toDouble(), 5);
+    EXPECT_DOUBLE_EQ(r["valor_total"].toDouble(), 59.8);
+    const DbRows itens =
+        seed.db().query("SELECT * FROM pedidos_itens WHERE id_pedido = ? ORDER BY id", {*id});
+    ASSERT_EQ(itens.size(), 2);
+    EXPECT_EQ(itens[0]["observacoes"], "sem cebola");
+    EXPECT_DOUBLE_EQ(itens[1]["valor_total"].toDouble(), 3);
+    EXPECT_TRUE(itens[0]["valor_frete"].isNull());
+
+    // Saved again from the stored row: the code stays, the sync time is now.
+    clock.advanceMs(60'000);
+    OrderFormController &denovo = abrir({.pedido = *OrderSeed::helper().getPedido(*id)});
+    EXPECT_EQ(denovo.itens().size(), 2);
+    ASSERT_EQ(denovo.salvarPedido(), id);
+    EXPECT_EQ(linha(*id)["codigo"], r["codigo"]);
+    EXPECT_EQ(linha(*id)["ultima_sincronizacao"], "2024-06-10T09:31:00.000");
+    EXPECT_EQ(linha(*id)["id_rota"], rota) << "kept without a route in the arguments";
+    EXPECT_EQ(contar("pedidos_itens"), 2);
+}
+
+TEST_F(OrderFormSaveTest, StatusWrittenByASave) {
+    const struct {
+        QVariantMap armazenado;
+        const char *status;
+    } cases[] = {
+        {{{"status", "erro_sync"}, {"erro_envio", "falhou"}}, "erro_sync"},
+        {{{"status", "rascunho"}, {"id_ped_venda_hadrel", 900}}, "finalizado"},
+        {{{"status", "sincronizado"}}, "finalizado"},
+        {{{"status", "enviado"}}, "enviado"},
+    };
+    for (const auto &caso : cases) {
+        QVariantMap values = caso.armazenado;
+        values.insert({{"id_vendedor", seed.vendedor},
+                       {"id_loja", seed.loja},
+                       {"id_cliente", seed.cliente2},
+                       {"data_pedido", "2024-06-01T09:15:00.000"},
+                       {"sincronizado", 1},
+                       {"id_forma", seed.formaBoleto},
+                       {"id_condicao", seed.condicao3060}});
+        const qint64 id = seed.row("pedidos", values);
+        OrderFormController &c = abrir({.pedido = *OrderSeed::helper().getPedido(id)});
+        c.setItens({item(1, 10)});
+        ASSERT_EQ(c.salvarPedido(), id) << mensagens.join('\n').toStdString();
+        const QVariantMap r = linha(id);
+        EXPECT_EQ(r["status"], caso.status);
+        EXPECT_EQ(r["sincronizado"], 0);
+        EXPECT_TRUE(r["erro_envio"].isNull());
+    }
+}
+
+TEST_F(OrderFormSaveTest, MoneyColumnsFollowTheTotalsPrecedence) {
+    const struct {
+        const char *name;
+        QList<std::pair<Campo, QString>> textos;
+        PedidoItem item;
+        double desconto, descontoPercentual, acrescimo, acrescimoPercentual, total;
+    } cases[] = {
+        {"R$ 10 only on 200", {{Campo::descontoValor, "10"}}, item(2, 100), 10, 5, 0, 0, 190},
+        {"5 % only on 200", {{Campo::descontoPercentual, "5"}}, item(2, 100), 10, 5, 0, 0, 190},
+        // Both filled: the R$ wins for the total, and the stored discount follows it.
+        {"both texts",
+         {{Campo::descontoPercentual, "5"}, {Campo::descontoValor, "20"}},
+         item(2, 100),
+         20,
+         5,
+         0,
+         0,
+         180},
+        {"items 3 + order 10",
+         {{Campo::descontoValor, "10"}},
+         item(2, 100, {.descontoValor = 3}),
+         13,
+         5,
+         0,
+         0,
+         187},
+        {"an increase and freight",
+         {{Campo::acrescimoPercentual, "5"}, {Campo::frete, "15"}},
+         item(2, 100),
+         0,
+         0,
+         10,
+         5,
+         225},
+        {"order 150 %: capped, total zero",
+         {{Campo::descontoPercentual, "150"}},
+         item(2, 100),
+         200,
+         150,
+         0,
+         0,
+         0},
+        {"an unreadable % keeps no percentage",
+         {{Campo::descontoPercentual, "abc"}, {Campo::descontoValor, "10"}},
+         item(2, 100),
+         10,
+         0,
+         0,
+         0,
+         190},
+    };
+    for (const auto &caso : cases) {
+        SCOPED_TRACE(caso.name);
+        OrderFormController &c = abrir();
+        c.setItens({caso.item});
+        for (const auto &[campo, texto] : caso.textos)
+            c.valores().setTexto(campo, texto);
+        const std::optional<qint64> id = c.salvarPedido();
+        ASSERT_TRUE(id);
+        const QVariantMap r = linha(*id);
+        EXPECT_DOUBLE_EQ(r["subtotal"].toDouble(), 200);
+        EXPECT_DOUBLE_EQ(r["desconto"].toDouble(), caso.desconto);
+        EXPECT_DOUBLE_EQ(r["desconto_percentual"].toDouble(), caso.descontoPercentual);
+        EXPECT_DOUBLE_EQ(r["acrescimo"].toDouble(), caso.acrescimo);
+        EXPECT_DOUBLE_EQ(r["acrescimo_percentual"].toDouble(), caso.acrescimoPercentual);
+        EXPECT_DOUBLE_EQ(r["valor_total"].toDouble(), caso.total);
+    }
+}
+
+TEST_F(OrderFormSaveTest, PaymentRulesForBonusAndCash) {
+    OrderFormController &c = abrir();
+    c.setItens({item(1, 10)});
+    c.selecionarTipoPedido(TipoPedido::bonificacao);
+    const std::optional<qint64> bonus = c.salvarPedido();
+    ASSERT_TRUE(bonus);
+    EXPECT_TRUE(linha(*bonus)["id_forma"].isNull());
+    EXPECT_EQ(linha(*bonus)["tipo"], "BONIFICACAO");
+
+    OrderFormController &d = abrir({.clienteInicial = cliente(seed.cliente1)});
+    d.setItens({item(1, 10)});
+    ASSERT_EQ(d.formaPagamentoSelecionada()->descricao, "Dinheiro");
+    const std::optional<qint64> dinheiro = d.salvarPedido();
+    ASSERT_TRUE(dinheiro) << mensagens.join('\n').toStdString();
+    EXPECT_TRUE(linha(*dinheiro)["id_condicao"].isNull());
+}
+
+TEST_F(OrderFormSaveTest, RefusedSavesWriteNothingAndSayWhy) {
+    using V = OrderFormController::Verificacao;
+    {
+        OrderFormController &c = abrir({.clienteInicial = Cliente{.id = 424242}});
+        EXPECT_EQ(c.verificarAntesDeSalvar(), V::semCliente);
+        EXPECT_EQ(mensagens.last(), "Selecione um cliente");
+    }
+    {
+        seed.db().execute("UPDATE clientes SET bloqueado = 1, tem_pendencia_financeira = 1 WHERE id = ?",
+                          {seed.cliente2});
+        OrderFormController &c = abrir();
+        EXPECT_EQ(c.verificarAntesDeSalvar(), V::clienteBloqueado);
+        seed.db().execute("UPDATE clientes SET bloqueado = 0 WHERE id = ?", {seed.cliente2});
+        OrderFormController &d = abrir();
+        EXPECT_EQ(d.verificarAntesDeSalvar(), V::pendenciaFinanceira);
+        EXPECT_EQ(d.verificarAntesDeSalvar(true), V::semItens) << "after \"Continuar\" the checks go on";
+        EXPECT_EQ(mensagens.last(), "Adicione pelo menos um item ao pedido");
+        seed.db().execute("UPDATE clientes SET tem_pendencia_financeira = 0");
+    }
+
+    const struct {
+        const char *name;
+        std::function<void(OrderFormSaveTest &)> preparar;
+        const char *mensagem;
+        bool antesDeAbrir = false;
+    } cases[] = {
+        {"staff without sellers",
+         [](OrderFormSaveTest &t) {
+             t.appState.setUsuarioLogado(OrderSeed::helper().getUsuarioByUsuario("ana"), true);
+             t.seed.db().execute("UPDATE vendedores SET id_pessoa = NULL, codigo = NULL");
+         },
+         "Usuario staff nao pode criar pedido sem vendedor local. Sincronize os vendedores antes de fazer "
+         "pedidos.",
+         true},
+        {"a store code that is not a number",
+         [](OrderFormSaveTest &t) {
+             t.seed.db().execute("UPDATE lojas SET codigo = 'abc'");
+             t.appState.setLoja(OrderSeed::helper().getLoja(t.seed.loja));
+         },
+         "A loja selecionada não tem código de filial (Hadrel). Sincronize as lojas antes de salvar o "
+         "pedido."},
+        {"a form deleted before the save",
+         [](OrderFormSaveTest &t) { t.seed.db().execute("DELETE FROM formas_pagamento WHERE id_forma = 2"); },
+         "Forma de pagamento selecionada nao existe mais no banco local. Selecione a forma novamente."},
+        {"a sale without condition",
+         [](OrderFormSaveTest &t) { t.controller->selecionarCondicaoPagamento(std::nullopt); },
+         "Condição de pagamento é obrigatória para pedidos de venda"},
+    };
+    for (const auto &caso : cases) {
+        SCOPED_TRACE(caso.name);
+        if (caso.antesDeAbrir)
+            caso.preparar(*this);
+        abrir().setItens({item(1, 10)});
+        if (!caso.antesDeAbrir)
+            caso.preparar(*this);
+        EXPECT_FALSE(controller->salvarPedido());
+        EXPECT_EQ(mensagens.last().toStdString(),
+                  ("Erro ao salvar pedido: Exception: " + QString::fromUtf8(caso.mensagem)).toStdString());
+        EXPECT_FALSE(controller->salvando());
+        EXPECT_EQ(controller->itens().size(), 1) << "edits stay";
+        EXPECT_EQ(contar("pedidos"), 0);
+        // The next case starts from a freshly seeded database.
+        controller.reset();
+        seed = OrderSeed();
+        SetUp();
+    }
+}
+
+TEST_F(OrderFormSaveTest, AFailingWriteLeavesNothingHalfSaved) {
+    seed.db().executeScript("CREATE TRIGGER falha_item BEFORE INSERT ON pedidos_itens "
+                            "WHEN (SELECT count(*) FROM pedidos_itens WHERE id_pedido = NEW.id_pedido) >= 1 "
+                            "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END;");
+    OrderFormController &c = abrir();
+    c.setItens({item(1, 10), item(2, 20)});
+    EXPECT_FALSE(c.salvarPedido());
+    EXPECT_TRUE(mensagens.last().startsWith("Erro ao salvar pedido: ")) << mensagens.last().toStdString();
+    EXPECT_TRUE(mensagens.last().contains("disco cheio"));
+    EXPECT_EQ(contar("pedidos"), 0);
+    EXPECT_EQ(contar("pedidos_itens"), 0);
+    EXPECT_EQ(c.itens().size(), 2);
+
+    // A stored order keeps its row and its items as they were.
+    seed.db().executeScript("DROP TRIGGER falha_item;");
+    c.setItens({item(1, 10)});
+    const qint64 id = *c.salvarPedido();
+    seed.db().executeScript("CREATE TRIGGER falha_item BEFORE INSERT ON pedidos_itens "
+                            "WHEN (SELECT count(*) FROM pedidos_itens WHERE id_pedido = NEW.id_pedido) >= 1 "
+                            "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END;");
+    OrderFormController &d = abrir({.pedido = *OrderSeed::helper().getPedido(id)});
+    d.setItens({item(3, 10), item(4, 10)});
+    d.setObservacoes("mudou");
+    EXPECT_FALSE(d.salvarPedido());
+    EXPECT_TRUE(linha(id)["observacoes"].isNull());
+    const DbRows itens = seed.db().query("SELECT quantidade FROM pedidos_itens WHERE id_pedido = ?", {id});
+    ASSERT_EQ(itens.size(), 1);
+    EXPECT_EQ(itens[0]["quantidade"].toDouble(), 1);
+}
+
+TEST_F(OrderFormSaveTest, ACodeClashWritesNothingAndTheNextSaveDrawsAnother) {
+    QRandomGenerator previsto{7}; // the draws the save will make
+    const QString codigo = Pedido::gerarCodigo(OrderSeed::kPessoaVendedor, clock.now(), previsto);
+    seed.row("pedidos", {{"codigo", codigo},
+                         {"id_vendedor", seed.vendedor},
+                         {"id_loja", seed.loja},
+                         {"id_cliente", seed.cliente1},
+                         {"data_pedido", "2024-06-01T09:15:00.000"}});
+    OrderFormController &c = abrir();
+    c.setItens({item(1, 10)});
+    EXPECT_FALSE(c.salvarPedido());
+    EXPECT_TRUE(mensagens.last().startsWith("Erro ao salvar pedido: ")) << mensagens.last().toStdString();
+    EXPECT_EQ(contar("pedidos"), 1);
+    EXPECT_EQ(contar("pedidos_itens"), 0);
+    const std::optional<qint64> id = c.salvarPedido();
+    ASSERT_TRUE(id) << "a new code is drawn";
+    EXPECT_EQ(linha(*id)["codigo"], Pedido::gerarCodigo(OrderSeed::kPessoaVendedor, clock.now(), previsto));
+}
+
+TEST_F(OrderFormSaveTest, FinalisingMarksTheSavedOrderAndAFailureIsToldInRed) {
+    OrderFormController &c = abrir();
+    c.setItens({item(1, 10)});
+    const qint64 id = *c.salvarPedido();
+    std::optional<Pedido> finalizado;
+    QObject::connect(&c, &OrderFormController::finalizado, [&](const Pedido &p) { finalizado = p; });
+    EXPECT_TRUE(c.finalizarPedidoSalvo(id));
+    EXPECT_EQ(linha(id)["status"], "finalizado");
+    EXPECT_EQ(linha(id)["sincronizado"], 0);
+    ASSERT_TRUE(finalizado);
+    EXPECT_EQ(finalizado->status, "finalizado");
+
+    seed.db().execute("UPDATE pedidos SET status = 'rascunho'");
+    seed.db().executeScript(
+        "CREATE TRIGGER falha_fim BEFORE UPDATE ON pedidos WHEN NEW.status = 'finalizado' "
+        "BEGIN SELECT RAISE(ABORT, 'somente leitura'); END;");
+    EXPECT_FALSE(c.finalizarPedidoSalvo(id));
+    EXPECT_TRUE(mensagens.last().startsWith("Erro ao finalizar pedido: somente leitura"))
+        << mensagens.last().toStdString();
+    EXPECT_EQ(linha(id)["status"], "rascunho");
+}
+
+TEST_F(OrderFormSaveTest, UnsavedChangesRules) {
+    const qint64 id = seed.row("pedidos", {{"id_vendedor", seed.vendedor},
+                                           {"id_loja", seed.loja},
+                                           {"id_cliente", seed.cliente2},
+                                           {"data_pedido", "2024-06-01T09:15:00.000"},
+                                           {"observacoes", "nota"}});
+    EXPECT_FALSE(abrir({.pedido = *OrderSeed::helper().getPedido(id)}).temAlteracoesNaoSalvas())
+        << "unchanged";
+    controller->setObservacoes(" nota ");
+    EXPECT_FALSE(controller->temAlteracoesNaoSalvas()) << "the notes compare trimmed";
+    controller->setObservacoes("outra");
+    EXPECT_TRUE(controller->temAlteracoesNaoSalvas());
+    seed.row("pedidos_itens", {{"id_pedido", id},
+                               {"id_produto", seed.produtoUnidade},
+                               {"quantidade", 1},
+                               {"preco_unitario", 1},
+                               {"valor_total", 1}});
+    EXPECT_TRUE(abrir({.pedido = *OrderSeed::helper().getPedido(id)}).temAlteracoesNaoSalvas())
+        << "items count";
+    EXPECT_TRUE(abrir().temAlteracoesNaoSalvas()) << "a new order with a client";
+    controller = std::make_unique<OrderFormController>(OrderFormController::Argumentos{}, appState,
+                                                       OrderSeed::helper(), clock);
+    controller->carregarDados();
+    EXPECT_FALSE(controller->temAlteracoesNaoSalvas()) << "a new empty order";
+    seed.db().execute("UPDATE pedidos SET status = 'fechado', id_ped_venda_hadrel = 5, sincronizado = 1");
+    EXPECT_FALSE(abrir({.pedido = *OrderSeed::helper().getPedido(id)}).temAlteracoesNaoSalvas())
+        << "read-only";
+}
+
+} // namespace

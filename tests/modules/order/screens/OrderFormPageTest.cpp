@@ -1,0 +1,810 @@
+#include "modules/order/screens/OrderFormPage.h"
+#include "modules/order/screens/ItemEditorDialog.h"
+#include "modules/order/screens/SelecionarProdutoPage.h"
+#include "modules/order/widgets/BuscaClienteSheet.h"
+#include "modules/order/widgets/DataPedidoDialog.h"
+#include "modules/order/widgets/ExportarPedidoDialog.h"
+#include "modules/order/widgets/PedidoClienteWidget.h"
+#include "modules/order/widgets/PedidoDadosWidget.h"
+#include "modules/order/widgets/PedidoItensListaWidget.h"
+#include "modules/order/widgets/PedidoResumoWidget.h"
+#include "modules/order/widgets/ProdutoPickerRow.h"
+#include "platform/InMemoryPreferenceStore.h"
+#include "providers/AppStateProvider.h"
+#include "support/Screenshots.h"
+#include "support/order/OrderSeed.h"
+#include "widgets/Animations.h"
+#include "widgets/MessageBar.h"
+#include "widgets/MessageDialog.h"
+#include "widgets/TimePickerDialog.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Records the exports the form asks for; fails when told to.
+class ExportadorGravador : public PedidoExportador {
+public:
+    void exportar(const Pedido &pedido, Acao acao, Layout layout) override {
+        chamadas.append({pedido.id.value_or(0), acao, layout});
+        if (falhar)
+            throw std::runtime_error("impressora desligada");
+    }
+    struct Chamada {
+        qint64 idPedido;
+        Acao acao;
+        Layout layout;
+    };
+    QList<Chamada> chamadas;
+    bool falhar = false;
+};
+
+class OrderFormPageTest : public testing::Test {
+protected:
+    void SetUp() override {
+        Animations::setEnabled(false);
+        MessageBar::clearHistory();
+        seed.prepararPedidos();
+        appState.setUsuarioLogado(OrderSeed::helper().getUsuarioByUsuario("ana"), false);
+        appState.setLoja(OrderSeed::helper().getLoja(seed.loja));
+        appState.setVendedor(OrderSeed::helper().getVendedor(seed.vendedor));
+    }
+    void TearDown() override { page.reset(); }
+
+    OrderFormPage &abrir(OrderFormController::Argumentos args = {},
+                         std::function<void(std::function<void()>)> abrirLista = {}) {
+        page.reset();
+        page = std::make_unique<OrderFormPage>(
+            std::move(args),
+            OrderFormPage::Contexto{
+                appState, OrderSeed::helper(), clock, nullptr, abrirLista, {}, {}, &exportador});
+        fechou = false;
+        fechamentos = 0;
+        QObject::connect(page.get(), &OrderFormPage::fechar, [this](const QVariant &r) {
+            fechou = true;
+            ++fechamentos;
+            resultado = r;
+        });
+        page->resize(760, 1100);
+        page->show();
+        QApplication::processEvents(); // the load runs once the page is up
+        return *page;
+    }
+    qint64 pedidoRow(QVariantMap values) {
+        for (const auto &[k, v] :
+             std::initializer_list<std::pair<QString, QVariant>>{{"id_vendedor", seed.vendedor},
+                                                                 {"id_loja", seed.loja},
+                                                                 {"id_cliente", seed.cliente2},
+                                                                 {"data_pedido", "2024-06-01T09:15:00.000"},
+                                                                 {"status", "rascunho"}})
+            if (!values.contains(k))
+                values.insert(k, v);
+        return seed.row("pedidos", values);
+    }
+    Pedido pedido(qint64 id) const { return *OrderSeed::helper().getPedido(id); }
+    template <typename T = QWidget> T *w(const char *nome) const {
+        T *widget = page->findChild<T *>(QString::fromLatin1(nome));
+        EXPECT_NE(widget, nullptr) << nome;
+        return widget;
+    }
+    bool visivel(const char *nome) const { return w(nome)->isVisibleTo(page.get()); }
+    QString texto(const char *nome) const { return w<QLabel>(nome)->text(); }
+    QString ultimaMensagem() const {
+        const auto h = MessageBar::history();
+        return h.isEmpty() ? QString() : h.last().text;
+    }
+    template <typename T> static T *dialogoAtivo() {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<T *>(top); d && d->isVisible())
+                return d;
+        return nullptr;
+    }
+    void adicionarItem(double quantidade = 2) {
+        page->controller().adicionarOuAtualizarProduto(*OrderSeed::helper().getProduto(seed.produtoUnidade),
+                                                       quantidade, 25.9, false, std::nullopt);
+    }
+    QString textoDialogo() const {
+        auto *d = qobject_cast<MessageDialog *>(page->dialogoAberto());
+        return d ? d->text() : QStringLiteral("<none>");
+    }
+    void responder(const QString &texto) const {
+        QDialog *d = page->dialogoAberto();
+        ASSERT_NE(d, nullptr) << texto.toStdString();
+        QPushButton *b = botao(d, texto);
+        ASSERT_NE(b, nullptr) << texto.toStdString();
+        b->click();
+        QApplication::processEvents();
+    }
+    ExportarPedidoDialog *exportacao() const {
+        for (auto *d : page->findChildren<ExportarPedidoDialog *>())
+            if (d->isVisible())
+                return d;
+        return nullptr;
+    }
+    static QPushButton *botao(QWidget *onde, const QString &texto) {
+        for (QPushButton *b : onde->findChildren<QPushButton *>())
+            if (b->text() == texto)
+                return b;
+        return nullptr;
+    }
+
+    OrderSeed seed;
+    InMemoryPreferenceStore preferences;
+    ManualClock clock{QDateTime(QDate(2024, 6, 10), QTime(9, 30))};
+    AppStateProvider appState{preferences, OrderSeed::helper(), clock};
+    ExportadorGravador exportador;
+    std::unique_ptr<OrderFormPage> page;
+    int fechamentos = 0;
+    bool fechou = false;
+    QVariant resultado;
+};
+
+TEST_F(OrderFormPageTest, TitleBannerAndActionsFollowTheOrder) {
+    seed.db().execute("UPDATE clientes SET aviso_cliente_servidor = 1 WHERE id = ?", {seed.cliente2});
+    const struct {
+        const char *name;
+        QVariantMap row; // empty: a new order
+        QString titulo;
+        QString numeros;
+        int altura;
+        const char *banner; // none: editable
+        bool finalizar;
+    } cases[] = {
+        {"new order", {}, "Novo Pedido", "", 72, nullptr, false},
+        {"stored draft",
+         {{"id", 57}, {"cod_ped_venda_hadrel", "12345"}},
+         "Editar Pedido",
+         QString::fromUtf8("Nº Interno: 57 • Nº Hadrel: 12345"),
+         96,
+         nullptr,
+         true},
+        {"closed in the ERP",
+         {{"status", "fechado"}, {"id_ped_venda_hadrel", 900}, {"sincronizado", 1}},
+         "Visualizar Pedido",
+         "",
+         96,
+         "Este pedido foi fechado no Hadrel e esta disponivel apenas para consulta.",
+         false},
+        {"closed but not synchronised",
+         {{"status", "fechado"}, {"id_ped_venda_hadrel", 901}, {"sincronizado", 0}},
+         "Editar Pedido",
+         "",
+         96,
+         nullptr,
+         false},
+        {"closed without ERP id",
+         {{"status", "fechado"}, {"sincronizado", 1}},
+         "Editar Pedido",
+         "",
+         96,
+         nullptr,
+         false},
+        {"cancelled in the ERP",
+         {{"status", "cancelado"}, {"id_ped_venda_hadrel", 902}, {"sincronizado", 1}},
+         "Visualizar Pedido",
+         "",
+         96,
+         "Este pedido foi cancelado no Hadrel e nao pode ser editado.",
+         false},
+        {"finalised", {{"status", "finalizado"}}, "Editar Pedido", "", 96, nullptr, false},
+    };
+    for (const auto &caso : cases) {
+        SCOPED_TRACE(caso.name);
+        OrderFormController::Argumentos args;
+        if (!caso.row.isEmpty()) {
+            const qint64 id = pedidoRow(caso.row);
+            args.pedido = pedido(id);
+            if (!caso.numeros.isEmpty()) {
+                EXPECT_EQ(id, 57);
+            }
+        }
+        abrir(args);
+        EXPECT_EQ(texto("tituloPedido"), caso.titulo);
+        // A stored order always shows its local number.
+        const QString numeros = !caso.numeros.isEmpty() || caso.row.isEmpty()
+                                    ? caso.numeros
+                                    : QStringLiteral("Nº Interno: %1").arg(*args.pedido->id);
+        EXPECT_EQ((visivel("numerosPedido") ? texto("numerosPedido") : QString()).toStdString(),
+                  numeros.toStdString());
+        EXPECT_EQ(w("appBar")->height(), caso.altura);
+        EXPECT_EQ(texto("lojaCodigo"), "2");
+        EXPECT_EQ(texto("lojaCnpj"), "11.222.333/0001-81");
+        EXPECT_EQ(visivel("bannerSomenteLeitura"), caso.banner != nullptr);
+        if (caso.banner) {
+            EXPECT_EQ(texto("bannerTexto"), QString::fromUtf8(caso.banner));
+        }
+        const bool editavel = caso.banner == nullptr;
+        EXPECT_EQ(w<QPushButton>("btnSalvarPedido")->isEnabled(), editavel);
+        EXPECT_EQ(w<QComboBox>("cmbTabelaPreco")->isEnabled(), editavel);
+        EXPECT_EQ(w<QPlainTextEdit>("txtObservacoes")->isReadOnly(), !editavel);
+        EXPECT_EQ(w<QPushButton>("btnDataPedido")->isEnabled(), editavel);
+        for (QLineEdit *valor : w("pedidoValores")->findChildren<QLineEdit *>())
+            EXPECT_EQ(valor->isReadOnly(), !editavel) << "values typed on a read-only order would be lost";
+        EXPECT_EQ(visivel("actFinalizar"), caso.finalizar);
+        EXPECT_EQ(visivel("actHistoricoAlteracoes"), !caso.row.isEmpty());
+        EXPECT_FALSE(visivel("actSemPedido"));
+        const bool comCliente = page->controller().clienteSelecionado().has_value();
+        EXPECT_EQ(visivel("actHistoricoProdutos"), comCliente);
+        EXPECT_EQ(visivel("actAvisoCliente"), comCliente) << "client 2 carries the ERP's note";
+        if (!editavel) {
+            page->adicionarDoHistorico(PedidoItem{.idProduto = seed.produtoUnidade, .quantidade = 1},
+                                       *OrderSeed::helper().getProduto(seed.produtoUnidade));
+            EXPECT_EQ(ultimaMensagem(), "Pedido fechado no Hadrel. Apenas consulta.");
+            EXPECT_EQ(MessageBar::history().last().background, MessageBar::warningColor());
+            EXPECT_EQ(MessageBar::history().last().durationMs, 4000);
+            EXPECT_TRUE(page->controller().itens().isEmpty());
+        }
+    }
+    appState.setLoja(std::nullopt);
+    EXPECT_EQ(abrir().alturaAppBar(), 56);
+    seed.db().execute("UPDATE lojas SET cnpj = NULL");
+    appState.setLoja(OrderSeed::helper().getLoja(seed.loja));
+    EXPECT_EQ(abrir().alturaAppBar(), 64);
+    EXPECT_EQ(abrir({.pedido = pedido(pedidoRow({}))}).alturaAppBar(), 84);
+}
+
+TEST_F(OrderFormPageTest, RouteVisitWithoutOrderAndTheBackButton) {
+    abrir({.idRota = 3});
+    ASSERT_TRUE(visivel("actSemPedido"));
+    EXPECT_FALSE(page->controller().clienteSelecionado());
+    w<QToolButton>("actSemPedido")->click();
+    QDialog *dialog = page->dialogoAberto();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->findChild<QLabel *>("dialogText")->text(),
+              QString::fromUtf8("Confirmar que não houve pedido para este cliente?"));
+    botao(dialog, "Cancelar")->click();
+    EXPECT_FALSE(fechou);
+    w<QToolButton>("actSemPedido")->click();
+    botao(page->dialogoAberto(), "Confirmar")->click();
+    EXPECT_TRUE(fechou);
+    EXPECT_EQ(resultado, QVariant(QStringLiteral("sem_pedido")));
+    EXPECT_EQ(seed.db().query("SELECT id FROM pedidos").size(), 0);
+
+    // A route visit's client cannot be changed.
+    abrir({.clienteInicial = *OrderSeed::helper().getCliente(seed.cliente1), .idRota = 3});
+    fechou = false;
+    EXPECT_TRUE(visivel("badgeDaRota"));
+    EXPECT_FALSE(visivel("clienteBuscaIcone"));
+    page->findChild<PedidoClienteWidget *>()->abrirModalBuscaCliente();
+    EXPECT_EQ(page->findChild<PedidoClienteWidget *>()->buscaAberta(), nullptr);
+    w<QToolButton>("actSemPedido")->click();
+    EXPECT_EQ(page->dialogoAberto()->findChild<QLabel *>("dialogText")->text(),
+              QString::fromUtf8("Confirmar que não houve pedido para Mercado Central Ltda?"));
+    botao(page->dialogoAberto(), "Cancelar")->click();
+
+    // The last-products page: back returns to the form; on the form back leaves.
+    w<QToolButton>("actHistoricoProdutos")->click();
+    EXPECT_EQ(page->controller().paginaAtual(), 1);
+    EXPECT_EQ(w<QToolButton>("actHistoricoProdutos")->toolTip(), QString::fromUtf8("Voltar ao formulário"));
+    w<QToolButton>("btnVoltar")->click();
+    EXPECT_EQ(page->controller().paginaAtual(), 0);
+    EXPECT_EQ(w<QStackedWidget>("paginasPedido")->currentIndex(), 0);
+    EXPECT_FALSE(fechou);
+    w<QToolButton>("btnVoltar")->click();
+    responder("Sair sem salvar"); // a route visit with its client has something to lose
+    EXPECT_TRUE(fechou);
+    EXPECT_FALSE(resultado.isValid());
+}
+
+TEST_F(OrderFormPageTest, WithoutClientsOnlyTheWarningShowsAndItsButtonReloads) {
+    seed.db().executeScript("DELETE FROM clientes_lojas; DELETE FROM clientes;");
+    int aberturas = 0;
+    abrir({}, [&](std::function<void()> aoFechar) {
+        ++aberturas;
+        seed.cliente("Recém Chegado");
+        aoFechar();
+    });
+    EXPECT_TRUE(visivel("avisoSemClientes"));
+    EXPECT_FALSE(visivel("clienteBox"));
+    EXPECT_FALSE(w<QPushButton>("btnSalvarPedido")->isEnabled());
+    EXPECT_FALSE(w<QToolButton>("btnAdicionarItem")->isEnabled());
+    w<QPushButton>("btnIrParaClientes")->click();
+    EXPECT_EQ(aberturas, 1);
+    EXPECT_EQ(page->controller().clientes().size(), 1) << "closing the client list reloads";
+    EXPECT_FALSE(visivel("avisoSemClientes"));
+    EXPECT_TRUE(w<QPushButton>("btnSalvarPedido")->isEnabled());
+}
+
+TEST_F(OrderFormPageTest, PickingAClientInTheSheetFillsTableFormAndCondition) {
+    seed.db().execute("UPDATE clientes SET bloqueado = 1 WHERE id = ?", {seed.cliente1});
+    abrir();
+    EXPECT_EQ(w<QLabel>("clienteNome")->text(), "Selecione o cliente");
+    EXPECT_TRUE(visivel("dicaSelecioneCliente"));
+    EXPECT_TRUE(visivel("clienteBuscaIcone"));
+    QTest::mouseClick(w("clienteBox"), Qt::LeftButton);
+    BuscaClienteSheet *sheet = page->findChild<PedidoClienteWidget *>()->buscaAberta();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->resultado().size(), 2);
+    auto *busca = sheet->findChild<QLineEdit *>("txtBuscaCliente");
+    EXPECT_EQ(busca->placeholderText(), QString::fromUtf8("CNPJ, fantasia ou razão social"));
+    QTest::keyClicks(busca, "zzz");
+    EXPECT_EQ(sheet->findChild<QLabel *>("buscaVazia")->text(), "Nenhum cliente encontrado");
+    busca->clear();
+    QTest::keyClicks(busca, "sol");
+    ASSERT_EQ(sheet->resultado().size(), 1);
+    auto *lista = sheet->findChild<QListView *>("listaClientesBusca");
+    QTest::mouseClick(lista->viewport(), Qt::LeftButton, {},
+                      lista->visualRect(lista->model()->index(0, 0)).center());
+    QApplication::processEvents();
+
+    const OrderFormController &c = page->controller();
+    ASSERT_TRUE(c.clienteSelecionado());
+    EXPECT_EQ(c.clienteSelecionado()->id, seed.cliente2);
+    EXPECT_EQ(w<QLabel>("clienteNome")->text(), "Padaria Sol");
+    EXPECT_EQ(w<QComboBox>("cmbTabelaPreco")->currentText(), "Tabela Varejo");
+    EXPECT_EQ(w<QComboBox>("cmbFormaPagamento")->currentText(), QString::fromUtf8("Boleto Bancário"));
+    EXPECT_EQ(w<QComboBox>("cmbCondicaoPagamento")->currentText(), "30/60 (2 parcelas)");
+    EXPECT_FALSE(visivel("erroFormaPagamento"));
+    EXPECT_FALSE(visivel("erroCondicaoPagamento"));
+    EXPECT_FALSE(visivel("dicaSelecioneCliente"));
+    EXPECT_EQ(w<QLabel>("clienteSituacao")->text(), QString::fromUtf8("Sem situação"));
+
+    // A blocked client is listed and can be chosen; its status panel is red.
+    QTest::mouseClick(w("clienteBox"), Qt::LeftButton);
+    sheet = page->findChild<PedidoClienteWidget *>()->buscaAberta();
+    lista = sheet->findChild<QListView *>("listaClientesBusca");
+    QApplication::processEvents();
+    EXPECT_EQ(sheet->leiturasDeFoto(), 2) << "the rows on show read their photos";
+    QTest::mouseClick(lista->viewport(), Qt::LeftButton, {},
+                      lista->visualRect(lista->model()->index(0, 0)).center());
+    QApplication::processEvents();
+    EXPECT_EQ(c.clienteSelecionado()->id, seed.cliente1);
+    EXPECT_TRUE(visivel("clienteStatusIcone"));
+    EXPECT_EQ(w("clienteStatus")->property("tom").toString(), QColor(0xD3, 0x2F, 0x2F).name());
+    EXPECT_EQ(w<QLabel>("clienteSituacao")->text(), QString::fromUtf8("Sem situação"));
+    EXPECT_EQ(w<QComboBox>("cmbFormaPagamento")->currentText(), "Dinheiro");
+    EXPECT_EQ(w<QComboBox>("cmbCondicaoPagamento")->currentText(), QString::fromUtf8("À vista (Dinheiro)"));
+    EXPECT_FALSE(w<QComboBox>("cmbCondicaoPagamento")->isEnabled());
+    EXPECT_FALSE(visivel("erroCondicaoPagamento"));
+
+    // Only the user's choice reaches the controller: the bonus order.
+    w<QComboBox>("cmbTipoPedido")->setCurrentIndex(1);
+    EXPECT_EQ(c.tipoPedido(), TipoPedido::venda) << "a programmatic change is not a choice";
+    emit w<QComboBox>("cmbTipoPedido")->activated(1);
+    EXPECT_EQ(c.tipoPedido(), TipoPedido::bonificacao);
+    EXPECT_EQ(w<QComboBox>("cmbFormaPagamento")->currentText(),
+              QString::fromUtf8("Não aplicável (Bonificação)"));
+    EXPECT_EQ(w<QLabel>("rotuloFormaPagamento")->text(), "Forma de pagamento");
+    EXPECT_EQ(w<QComboBox>("cmbCondicaoPagamento")->currentText(),
+              QString::fromUtf8("Não aplicável (Bonificação)"));
+    EXPECT_FALSE(visivel("erroFormaPagamento"));
+}
+
+TEST_F(OrderFormPageTest, DataSectionFieldsAndErrorLines) {
+    // A table the client is no longer offered, and a form that matches nothing.
+    const qint64 especial = seed.row("tabelas_preco", {{"nome", "Especial"}});
+    const qint64 id = pedidoRow({{"id_tabela_preco", especial}});
+    abrir({.pedido = pedido(id)});
+    OrderFormController &c = page->controller();
+    c.selecionarTabelaPreco(TabelaPreco{.id = 999, .nome = "Sumiu"});
+    EXPECT_EQ(w<QComboBox>("cmbTabelaPreco")->currentText(), QString::fromUtf8("Sem tabela (preço normal)"));
+    c.selecionarFormaPagamento(FormaPagamento{.id = seed.formaBoleto, .idForma = 7, .descricao = "Outra"});
+    EXPECT_EQ(w<QComboBox>("cmbFormaPagamento")->currentIndex(), -1) << "ERP ids 7 and 2 differ";
+    EXPECT_TRUE(visivel("erroFormaPagamento"));
+    EXPECT_EQ(w<QLabel>("rotuloFormaPagamento")->text(), "Forma de pagamento *");
+    EXPECT_FALSE(visivel("cmbVendedor")) << "not staff";
+
+    EXPECT_EQ(PedidoDadosWidget::textoCondicao({.descricao = "A", .parcelas = 0}), "A (0 parcela)");
+    EXPECT_EQ(PedidoDadosWidget::textoCondicao({.descricao = "A", .parcelas = 1}), "A (1 parcela)");
+    EXPECT_EQ(PedidoDadosWidget::textoCondicao({.descricao = "A", .parcelas = 3}), "A (3 parcelas)");
+
+    // Staff without sellers sees both seller lines.
+    appState.setUsuarioLogado(OrderSeed::helper().getUsuarioByUsuario("ana"), true);
+    seed.db().execute("UPDATE vendedores SET id_pessoa = NULL, codigo = NULL");
+    abrir();
+    ASSERT_TRUE(page->controller().isStaff());
+    EXPECT_TRUE(visivel("cmbVendedor"));
+    EXPECT_TRUE(visivel("erroVendedor"));
+    EXPECT_TRUE(visivel("erroSemVendedores"));
+}
+
+TEST_F(OrderFormPageTest, DateAndTimePickers) {
+    const qint64 id = pedidoRow({{"data_pedido", "2024-07-01T08:00:00.000"}}); // after now
+    abrir({.pedido = pedido(id)});
+    OrderFormController &c = page->controller();
+    EXPECT_EQ(w<QPushButton>("btnDataPedido")->text(), "01/07/2024 08:00");
+
+    w<QPushButton>("btnDataPedido")->click();
+    auto *data = qobject_cast<DataPedidoDialog *>(page->findChild<PedidoDadosWidget *>()->pickerAberto());
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->data(), QDate(2024, 6, 10)) << "a future date opens at today";
+    EXPECT_EQ(data->calendario()->minimumDate(), QDate(2020, 1, 1));
+    EXPECT_EQ(data->calendario()->maximumDate(), QDate(2024, 6, 10));
+    data->calendario()->setSelectedDate(QDate(2024, 5, 20));
+    botao(data, "OK")->click();
+    QApplication::processEvents();
+    auto *hora = qobject_cast<TimePickerDialog *>(page->findChild<PedidoDadosWidget *>()->pickerAberto());
+    ASSERT_NE(hora, nullptr);
+    botao(hora, "Cancelar")->click();
+    EXPECT_EQ(c.dataPedido(), QDateTime(QDate(2024, 7, 1), QTime(8, 0)))
+        << "cancelling the time keeps the old value";
+
+    w<QPushButton>("btnDataPedido")->click();
+    data = qobject_cast<DataPedidoDialog *>(page->findChild<PedidoDadosWidget *>()->pickerAberto());
+    ASSERT_NE(data, nullptr);
+    data->calendario()->setSelectedDate(QDate(2024, 5, 20));
+    botao(data, "OK")->click();
+    QApplication::processEvents();
+    hora = qobject_cast<TimePickerDialog *>(page->findChild<PedidoDadosWidget *>()->pickerAberto());
+    ASSERT_NE(hora, nullptr);
+    botao(hora, "OK")->click();
+    EXPECT_EQ(c.dataPedido(), QDateTime(QDate(2024, 5, 20), QTime(8, 0, 0)));
+    EXPECT_EQ(w<QPushButton>("btnDataPedido")->text(), "20/05/2024 08:00");
+}
+
+TEST_F(OrderFormPageTest, SavingAsksAboutTheClientAndClosesWithItsResult) {
+    seed.db().execute("UPDATE clientes SET bloqueado = 1 WHERE id = ?", {seed.cliente2});
+    abrir({.clienteInicial = *OrderSeed::helper().getCliente(seed.cliente2)});
+    adicionarItem();
+    w<QPushButton>("btnSalvarPedido")->click();
+    EXPECT_EQ(page->dialogoAberto()->windowTitle(), "Cliente Bloqueado");
+    EXPECT_EQ(textoDialogo(),
+              QString::fromUtf8("Este cliente está bloqueado para vendas.\n\nNão é permitido salvar ou "
+                                "faturar pedido para cliente bloqueado."));
+    responder("OK");
+    EXPECT_FALSE(fechou);
+    EXPECT_EQ(seed.db().query("SELECT id FROM pedidos").size(), 0);
+
+    // Leaving: "Salvar e sair" meets the blocked client, then the way out.
+    w<QToolButton>("btnVoltar")->click();
+    EXPECT_EQ(page->dialogoAberto()->windowTitle(), QString::fromUtf8("Pedido não salvo"));
+    responder("Salvar e sair");
+    responder("OK");
+    EXPECT_EQ(page->dialogoAberto()->windowTitle(), "Erro ao salvar");
+    EXPECT_EQ(textoDialogo(),
+              QString::fromUtf8("Não foi possível salvar o pedido. Deseja sair mesmo assim?"));
+    responder(QString::fromUtf8("Não, voltar"));
+    EXPECT_FALSE(fechou);
+    w<QToolButton>("btnVoltar")->click();
+    responder("Salvar e sair");
+    responder("OK");
+    responder("Sim, sair sem salvar");
+    EXPECT_TRUE(fechou);
+    EXPECT_FALSE(resultado.isValid());
+
+    // Pending payments: "Cancelar" stops quietly, "Continuar" saves; a route visit closes with true.
+    seed.db().execute("UPDATE clientes SET bloqueado = 0, tem_pendencia_financeira = 1");
+    const qint64 rota =
+        seed.row("rotas", {{"nome", "Rota"}, {"id_vendedor", seed.vendedor}, {"id_loja", seed.loja}});
+    abrir({.clienteInicial = *OrderSeed::helper().getCliente(seed.cliente2), .idRota = rota});
+    adicionarItem();
+    w<QPushButton>("btnSalvarPedido")->click();
+    EXPECT_EQ(page->dialogoAberto()->windowTitle(), QString::fromUtf8("Pendências Financeiras"));
+    responder("Cancelar");
+    EXPECT_EQ(seed.db().query("SELECT id FROM pedidos").size(), 0);
+    w<QPushButton>("btnSalvarPedido")->click();
+    responder("Continuar");
+    EXPECT_EQ(seed.db().query("SELECT id FROM pedidos").size(), 1);
+    EXPECT_EQ(fechamentos, 1);
+    EXPECT_EQ(resultado, QVariant(true));
+    EXPECT_EQ(MessageBar::history().last().text, "Pedido salvo com sucesso!");
+}
+
+TEST_F(OrderFormPageTest, LeavingAsksOnlyWhenSomethingWouldBeLost) {
+    abrir();
+    w<QToolButton>("btnVoltar")->click();
+    EXPECT_TRUE(fechou) << "a new empty order leaves at once";
+
+    const qint64 id = seed.row("pedidos", {{"id_vendedor", seed.vendedor},
+                                           {"id_loja", seed.loja},
+                                           {"id_cliente", seed.cliente2},
+                                           {"data_pedido", "2024-06-01T09:15:00.000"},
+                                           {"id_forma", seed.formaBoleto},
+                                           {"id_condicao", seed.condicao3060}});
+    seed.row("pedidos_itens", {{"id_pedido", id},
+                               {"id_produto", seed.produtoUnidade},
+                               {"quantidade", 1},
+                               {"preco_unitario", 25.9},
+                               {"valor_total", 25.9}});
+    abrir({.pedido = *OrderSeed::helper().getPedido(id)});
+    w<QToolButton>("btnVoltar")->click();
+    EXPECT_EQ(page->dialogoAberto()->windowTitle(), QString::fromUtf8("Pedido não salvo"))
+        << "items count as changes";
+    responder("Cancelar");
+    EXPECT_FALSE(fechou);
+    w<QToolButton>("btnVoltar")->click();
+    responder("Salvar e sair");
+    EXPECT_EQ(fechamentos, 1) << "closed once, by the save";
+    EXPECT_FALSE(resultado.isValid());
+    EXPECT_EQ(MessageBar::history().last().text, "Pedido salvo com sucesso!");
+    EXPECT_EQ(MessageBar::history().last().durationMs, 2000);
+
+    abrir({.clienteInicial = *OrderSeed::helper().getCliente(seed.cliente1), .idRota = 3});
+    w<QToolButton>("btnVoltar")->click();
+    ASSERT_NE(page->dialogoAberto(), nullptr) << "a route visit with its client asks";
+    responder("Sair sem salvar");
+    EXPECT_TRUE(fechou);
+}
+
+TEST_F(OrderFormPageTest, FinalisingClosesTheFormAndOffersTheExport) {
+    const qint64 id = seed.row("pedidos", {{"id_vendedor", seed.vendedor},
+                                           {"id_loja", seed.loja},
+                                           {"id_cliente", seed.cliente2},
+                                           {"data_pedido", "2024-06-01T09:15:00.000"},
+                                           {"id_forma", seed.formaBoleto},
+                                           {"id_condicao", seed.condicao3060}});
+    seed.row("pedidos_itens", {{"id_pedido", id},
+                               {"id_produto", seed.produtoUnidade},
+                               {"quantidade", 1},
+                               {"preco_unitario", 25.9},
+                               {"valor_total", 25.9}});
+    abrir({.pedido = *OrderSeed::helper().getPedido(id)});
+    w<QToolButton>("actFinalizar")->click();
+    EXPECT_EQ(
+        textoDialogo(),
+        QString::fromUtf8("Deseja finalizar este pedido? Após finalizado, ele poderá ser sincronizado."));
+    responder("Cancelar");
+    EXPECT_EQ(seed.db().query("SELECT status FROM pedidos").value(0).value("status"), "rascunho");
+
+    using A = PedidoExportador::Acao;
+    using L = PedidoExportador::Layout;
+    const struct {
+        const char *botao;
+        bool comFotos;
+        A acao;
+    } cases[] = {{"Salvar PDF", false, A::salvarPdf},
+                 {"Abrir PDF", true, A::abrirPdf},
+                 {"Compartilhar", false, A::compartilhar},
+                 {"Imprimir", true, A::imprimir}};
+    for (const auto &caso : cases) {
+        SCOPED_TRACE(caso.botao);
+        seed.db().execute("UPDATE pedidos SET status = 'rascunho'");
+        abrir({.pedido = *OrderSeed::helper().getPedido(id)});
+        w<QToolButton>("actFinalizar")->click();
+        responder("Finalizar");
+        EXPECT_TRUE(fechou);
+        const QVariantMap r = seed.db().query("SELECT * FROM pedidos").value(0);
+        EXPECT_EQ(r.value("status"), "finalizado");
+        EXPECT_EQ(r.value("sincronizado"), 0);
+        ExportarPedidoDialog *dialog = exportacao();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->findChild<QRadioButton *>("layoutPadrao")->isChecked());
+        if (caso.comFotos)
+            dialog->findChild<QRadioButton *>("layoutComFotos")->click();
+        exportador.chamadas.clear();
+        botao(dialog, QString::fromUtf8(caso.botao))->click();
+        ASSERT_EQ(exportador.chamadas.size(), 1);
+        EXPECT_EQ(exportador.chamadas[0].idPedido, id);
+        EXPECT_EQ(exportador.chamadas[0].acao, caso.acao);
+        EXPECT_EQ(exportador.chamadas[0].layout, caso.comFotos ? L::comFotos : L::padrao);
+    }
+
+    exportador.falhar = true;
+    seed.db().execute("UPDATE pedidos SET status = 'rascunho'");
+    abrir({.pedido = *OrderSeed::helper().getPedido(id)});
+    w<QToolButton>("actFinalizar")->click();
+    responder("Finalizar");
+    botao(exportacao(), "Imprimir")->click();
+    EXPECT_EQ(MessageBar::history().last().text, "Erro ao exportar pedido: impressora desligada");
+    EXPECT_EQ(MessageBar::history().last().background, MessageBar::errorColor());
+}
+
+TEST_F(OrderFormPageTest, APersonTakesAnOrderFromStartToFinish) {
+    abrir();
+    QTest::mouseClick(w("clienteBox"), Qt::LeftButton);
+    BuscaClienteSheet *sheet = page->findChild<PedidoClienteWidget *>()->buscaAberta();
+    ASSERT_NE(sheet, nullptr);
+    QTest::keyClicks(sheet->findChild<QLineEdit *>("txtBuscaCliente"), "padaria");
+    auto *lista = sheet->findChild<QListView *>("listaClientesBusca");
+    QTest::mouseClick(lista->viewport(), Qt::LeftButton, {},
+                      lista->visualRect(lista->model()->index(0, 0)).center());
+    QApplication::processEvents();
+    ASSERT_EQ(page->controller().clienteSelecionado()->id, seed.cliente2);
+
+    // Two products as the picker hands them over: 3 units of rice and 2 boxes of oil under
+    // the table (rice 25.90 + 10 % = 28.49, oil's own row 2.75).
+    OrderFormController &c = page->controller();
+    c.adicionarOuAtualizarProduto(*OrderSeed::helper().getProduto(seed.produtoUnidade), 3, 28.49, false,
+                                  std::nullopt);
+    c.adicionarOuAtualizarProduto(*OrderSeed::helper().getProduto(seed.produtoCaixa), 2, 2.75, true,
+                                  std::nullopt);
+    ASSERT_EQ(w("itemCard_1") != nullptr, true);
+
+    // 10 % off the rice in the item editor.
+    w("itemCard_0")->findChild<QToolButton *>("btnEditarItem")->click();
+    auto *editor = qobject_cast<ItemEditorDialog *>(page->dialogoAberto());
+    ASSERT_NE(editor, nullptr);
+    editor->findChild<QPushButton *>("segDescontoPercentual")->click();
+    QTest::keyClicks(editor->findChild<QLineEdit *>("txtDescontoPercentual"), "10");
+    editor->findChild<QPushButton *>("btnSalvar")->click();
+    QApplication::processEvents();
+
+    auto *frete = w<QLineEdit>("txtFrete");
+    QTest::keyClicks(frete, "15,5");
+    EXPECT_EQ(frete->text(), "15.5");
+    const QString totalMostrado = page->findChild<PedidoItensListaWidget *>()->resumo()->valor("total");
+    w<QPushButton>("btnSalvarPedido")->click();
+    ASSERT_TRUE(fechou);
+
+    // Worked out by hand: rice 3 × 28.49 = 85.47, less 10 % = 8.547 → 76.923; oil 24 × 2.75 = 66;
+    // subtotal 151.47, item discount 8.547, freight 15.5: total 158.423.
+    const QVariantMap r = seed.db().query("SELECT * FROM pedidos").value(0);
+    EXPECT_DOUBLE_EQ(r.value("subtotal").toDouble(), 151.47);
+    EXPECT_DOUBLE_EQ(r.value("desconto").toDouble(), 8.547);
+    EXPECT_DOUBLE_EQ(r.value("frete").toDouble(), 15.5);
+    EXPECT_DOUBLE_EQ(r.value("valor_total").toDouble(), 158.423);
+    EXPECT_EQ(totalMostrado, "R$ 158.42");
+    const DbRows itens = seed.db().query("SELECT * FROM pedidos_itens ORDER BY id");
+    ASSERT_EQ(itens.size(), 2);
+    EXPECT_EQ(itens[0].value("id_produto"), seed.produtoUnidade);
+    EXPECT_DOUBLE_EQ(itens[0].value("valor_total").toDouble(), 76.923);
+    EXPECT_EQ(itens[1].value("quantidade").toDouble(), 24);
+    EXPECT_DOUBLE_EQ(itens[1].value("valor_total").toDouble(), 66);
+
+    // The stored order, finalised, with the export cancelled.
+    const qint64 id = r.value("id").toLongLong();
+    abrir({.pedido = *OrderSeed::helper().getPedido(id)});
+    w<QToolButton>("actFinalizar")->click();
+    responder("Finalizar");
+    ASSERT_NE(exportacao(), nullptr);
+    botao(exportacao(), "Cancelar")->click();
+    EXPECT_TRUE(exportador.chamadas.isEmpty());
+    const QVariantMap f = seed.db().query("SELECT * FROM pedidos").value(0);
+    EXPECT_EQ(f.value("status"), "finalizado");
+    EXPECT_DOUBLE_EQ(f.value("valor_total").toDouble(), 158.423);
+    EXPECT_EQ(seed.db().query("SELECT id FROM pedidos_itens ORDER BY id").size(), 2);
+}
+
+TEST_F(OrderFormPageTest, ThePickerOpenedFromTheFormAddsItems) {
+    abrir({.clienteInicial = *OrderSeed::helper().getCliente(seed.cliente2)});
+    w<QToolButton>("btnAdicionarItem")->click();
+    SelecionarProdutoPage *seletor = page->seletorAberto();
+    ASSERT_NE(seletor, nullptr);
+    QTest::keyClicks(seletor->findChild<QLineEdit *>("txtBuscaProduto"), "arroz");
+    seletor->linha(seed.produtoUnidade)->findChild<QPushButton *>("btnAddRemove")->click();
+    seletor->findChild<QLineEdit *>("txtBuscaProduto")->clear();
+    seletor->findChild<QPushButton *>("segCaixa")->click();
+    seletor->linha(seed.produtoCaixa)->findChild<QPushButton *>("btnAddRemove")->click();
+    seletor->findChild<QToolButton *>("btnFechar")->click();
+    QApplication::processEvents();
+    EXPECT_EQ(page->seletorAberto(), nullptr);
+    ASSERT_EQ(page->controller().itens().size(), 2);
+    EXPECT_EQ(page->controller().itens()[1].quantidade, 12) << "one box of 12";
+    EXPECT_NE(w("itemCard_1"), nullptr);
+    // Table +10 %: rice 28.49; the oil's own row 2.75 × 12.
+    EXPECT_EQ(page->findChild<PedidoItensListaWidget *>()->resumo()->valor("total"), "R$ 61.49");
+}
+
+TEST_F(OrderFormPageTest, LastProductsAddAsksWhenTheProductIsAlreadyThere) {
+    abrir({.clienteInicial = *OrderSeed::helper().getCliente(seed.cliente2)});
+    adicionarItem(10);
+    const Produto arroz = *OrderSeed::helper().getProduto(seed.produtoUnidade);
+    const PedidoItem historico{
+        .idProduto = seed.produtoUnidade, .quantidade = 5, .precoUnitario = 20, .valorTotal = 100};
+    page->mostrarPagina(1);
+    const struct {
+        const char *resposta;
+        double quantidade;
+        double preco;
+    } cases[] = {{"Cancelar", 10, 25.9}, {"Somar", 15, 25.9}, {"Substituir", 5, 20}};
+    for (const auto &caso : cases) {
+        SCOPED_TRACE(caso.resposta);
+        page->adicionarDoHistorico(historico, arroz);
+        EXPECT_EQ(page->controller().paginaAtual(), 0) << "back to the form";
+        ASSERT_NE(page->dialogoAberto(), nullptr);
+        EXPECT_EQ(page->dialogoAberto()->windowTitle(), QString::fromUtf8("Produto já existe"));
+        EXPECT_EQ(
+            textoDialogo(),
+            QString::fromUtf8("Este produto já está no pedido. Deseja substituir ou somar a quantidade?"));
+        if (std::string(caso.resposta) == "Somar") {
+            for (const auto &r :
+                 Screenshots::renderLightAndDark(*page->dialogoAberto(), "pedido-produto-existe"))
+                EXPECT_FALSE(r.image.isNull());
+        }
+        responder(QString::fromUtf8(caso.resposta));
+        ASSERT_EQ(page->controller().itens().size(), 1);
+        EXPECT_EQ(page->controller().itens()[0].quantidade, caso.quantidade);
+        EXPECT_EQ(page->controller().itens()[0].precoUnitario, caso.preco);
+    }
+}
+
+TEST_F(OrderFormPageTest, SaveDialogsRenderInLightAndDark) {
+    seed.db().execute("UPDATE clientes SET bloqueado = 1 WHERE id = ?", {seed.cliente2});
+    abrir({.clienteInicial = *OrderSeed::helper().getCliente(seed.cliente2)});
+    adicionarItem();
+    w<QPushButton>("btnSalvarPedido")->click();
+    for (const auto &r : Screenshots::renderLightAndDark(*page->dialogoAberto(), "pedido-cliente-bloqueado"))
+        EXPECT_FALSE(r.image.isNull());
+    responder("OK");
+    w<QToolButton>("btnVoltar")->click();
+    for (const auto &r : Screenshots::renderLightAndDark(*page->dialogoAberto(), "pedido-nao-salvo"))
+        EXPECT_FALSE(r.image.isNull());
+    responder("Salvar e sair");
+    responder("OK");
+    for (const auto &r : Screenshots::renderLightAndDark(*page->dialogoAberto(), "pedido-erro-salvar"))
+        EXPECT_FALSE(r.image.isNull());
+    responder(QString::fromUtf8("Não, voltar"));
+
+    seed.db().execute("UPDATE clientes SET bloqueado = 0, tem_pendencia_financeira = 1");
+    abrir({.clienteInicial = *OrderSeed::helper().getCliente(seed.cliente2)});
+    adicionarItem();
+    w<QPushButton>("btnSalvarPedido")->click();
+    for (const auto &r : Screenshots::renderLightAndDark(*page->dialogoAberto(), "pedido-pendencias"))
+        EXPECT_FALSE(r.image.isNull());
+    responder("Cancelar");
+
+    const qint64 id = seed.row("pedidos", {{"id_vendedor", seed.vendedor},
+                                           {"id_loja", seed.loja},
+                                           {"id_cliente", seed.cliente1},
+                                           {"data_pedido", "2024-06-01T09:15:00.000"}});
+    abrir({.pedido = *OrderSeed::helper().getPedido(id)});
+    w<QToolButton>("actFinalizar")->click();
+    for (const auto &r : Screenshots::renderLightAndDark(*page->dialogoAberto(), "pedido-finalizar"))
+        EXPECT_FALSE(r.image.isNull());
+    responder("Cancelar");
+    ExportarPedidoDialog exportar;
+    for (const auto &r : Screenshots::renderLightAndDark(exportar, "pedido-exportar"))
+        EXPECT_FALSE(r.image.isNull());
+}
+
+TEST_F(OrderFormPageTest, RendersInLightAndDark) {
+    seed.db().execute("UPDATE clientes SET descricao_situacao = 'Ativo' WHERE id = ?", {seed.cliente2});
+    abrir({.clienteInicial = *OrderSeed::helper().getCliente(seed.cliente2)});
+    page->controller().setItens({PedidoItem{
+        .idProduto = seed.produtoUnidade, .quantidade = 2, .precoUnitario = 25.9, .valorTotal = 51.8}});
+    for (const auto &r : Screenshots::renderLightAndDark(*page, "pedido-form-novo"))
+        EXPECT_FALSE(r.image.isNull());
+
+    const qint64 id =
+        pedidoRow({{"id", 57}, {"cod_ped_venda_hadrel", "12345"}, {"id_forma", seed.formaBoleto}});
+    abrir({.pedido = pedido(id)});
+    for (const auto &r : Screenshots::renderLightAndDark(*page, "pedido-form-editar"))
+        EXPECT_FALSE(r.image.isNull());
+    abrir({.pedido = pedido(
+               pedidoRow({{"status", "fechado"}, {"id_ped_venda_hadrel", 900}, {"sincronizado", 1}}))});
+    for (const auto &r : Screenshots::renderLightAndDark(*page, "pedido-form-fechado"))
+        EXPECT_FALSE(r.image.isNull());
+    abrir({.pedido = pedido(
+               pedidoRow({{"status", "cancelado"}, {"id_ped_venda_hadrel", 901}, {"sincronizado", 1}}))});
+    for (const auto &r : Screenshots::renderLightAndDark(*page, "pedido-form-cancelado"))
+        EXPECT_FALSE(r.image.isNull());
+
+    abrir({.idRota = 3});
+    w<QToolButton>("actSemPedido")->click();
+    ASSERT_NE(page->dialogoAberto(), nullptr);
+    for (const auto &r : Screenshots::renderLightAndDark(*page->dialogoAberto(), "pedido-sem-pedido"))
+        EXPECT_FALSE(r.image.isNull());
+
+    abrir();
+    QTest::mouseClick(w("clienteBox"), Qt::LeftButton);
+    BuscaClienteSheet *sheet = page->findChild<PedidoClienteWidget *>()->buscaAberta();
+    ASSERT_NE(sheet, nullptr);
+    for (const auto &r : Screenshots::renderLightAndDark(*sheet, "pedido-busca-cliente"))
+        EXPECT_FALSE(r.image.isNull());
+    sheet->reject();
+    QApplication::processEvents();
+    w<QPushButton>("btnDataPedido")->click();
+    QDialog *picker = page->findChild<PedidoDadosWidget *>()->pickerAberto();
+    ASSERT_NE(picker, nullptr);
+    for (const auto &r : Screenshots::renderLightAndDark(*picker, "pedido-data-picker"))
+        EXPECT_FALSE(r.image.isNull());
+    botao(picker, "OK")->click();
+    QApplication::processEvents();
+    picker = page->findChild<PedidoDadosWidget *>()->pickerAberto();
+    ASSERT_NE(picker, nullptr);
+    for (const auto &r : Screenshots::renderLightAndDark(*picker, "pedido-hora-picker"))
+        EXPECT_FALSE(r.image.isNull());
+    botao(picker, "Cancelar")->click();
+
+    seed.db().executeScript(
+        "DELETE FROM pedidos; DELETE FROM clientes_lojas; DELETE FROM clientes_formas_pagamento; "
+        "DELETE FROM clientes_condicoes_pagamento; DELETE FROM clientes_tabelas_preco; "
+        "DELETE FROM clientes;");
+    abrir();
+    for (const auto &r : Screenshots::renderLightAndDark(*page, "pedido-form-sem-clientes"))
+        EXPECT_FALSE(r.image.isNull());
+}
+
+} // namespace

@@ -1,0 +1,235 @@
+#include "modules/order/screens/SelecionarProdutoPage.h"
+#include "modules/order/OrderFormController.h"
+#include "modules/order/widgets/ProdutoPickerRow.h"
+#include "platform/InMemoryPreferenceStore.h"
+#include "providers/AppStateProvider.h"
+#include "support/Screenshots.h"
+#include "support/order/OrderSeed.h"
+#include "widgets/Animations.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Drives the picker over a real order state, as the order form wires it.
+class SelecionarProdutoPageTest : public testing::Test {
+protected:
+    void SetUp() override {
+        Animations::setEnabled(false);
+        seed.prepararPedidos();
+        appState.setUsuarioLogado(OrderSeed::helper().getUsuarioByUsuario("ana"), false);
+        appState.setLoja(OrderSeed::helper().getLoja(seed.loja));
+        appState.setVendedor(OrderSeed::helper().getVendedor(seed.vendedor));
+        controller.carregarDados();
+    }
+
+    SelecionarProdutoPage &abrir(std::optional<TabelaPreco> tabela = std::nullopt) {
+        SelecionarProdutoPage::Pedido pedido;
+        pedido.tabelaPreco = tabela;
+        pedido.onAdicionarProduto = [this](const Produto &p, double q, double u, bool caixa,
+                                           const std::optional<ProdutoEmbalagem> &e) {
+            chamadas.append({*p.id, q, u, caixa, e.has_value()});
+            controller.adicionarOuAtualizarProduto(p, q, u, caixa, e);
+        };
+        pedido.onRemoverProduto = [this](const Produto &p) { controller.removerProduto(p); };
+        pedido.idsProdutosNoPedido = [this] {
+            QList<qint64> ids;
+            for (const PedidoItem &i : controller.itens())
+                ids << i.idProduto;
+            return ids;
+        };
+        pedido.buscarItemDoPedido = [this](qint64 id) { return controller.buscarItemDoPedido(id); };
+        page = std::make_unique<SelecionarProdutoPage>(OrderSeed::helper(), pedido);
+        page->resize(600, 1000);
+        page->show();
+        QApplication::processEvents();
+        return *page;
+    }
+    ProdutoPickerRow *linha(qint64 id) const { return page->linha(id); }
+    QLineEdit *campo(qint64 id, const char *nome) const {
+        return linha(id)->findChild<QLineEdit *>(QString::fromLatin1(nome));
+    }
+    QString texto(qint64 id, const char *nome) const {
+        return linha(id)->findChild<QLabel *>(QString::fromLatin1(nome))->text();
+    }
+    bool visivel(qint64 id, const char *nome) const {
+        return linha(id)->findChild<QWidget *>(QString::fromLatin1(nome))->isVisibleTo(linha(id));
+    }
+    void digitar(qint64 id, const char *nome, const QString &t) const {
+        QLineEdit *e = campo(id, nome);
+        e->selectAll(); // typing replaces the selection in one edit
+        QTest::keyClicks(e, t);
+    }
+    void clicar(qint64 id, const char *nome) const {
+        linha(id)->findChild<QAbstractButton *>(QString::fromLatin1(nome))->click();
+    }
+
+    struct Chamada {
+        qint64 produto;
+        double quantidade;
+        double preco;
+        bool caixa;
+        bool embalagem;
+    };
+    OrderSeed seed;
+    InMemoryPreferenceStore preferences;
+    ManualClock clock{QDateTime(QDate(2024, 6, 10), QTime(9, 30))};
+    AppStateProvider appState{preferences, OrderSeed::helper(), clock};
+    OrderFormController controller{{}, appState, OrderSeed::helper(), clock};
+    std::unique_ptr<SelecionarProdutoPage> page;
+    QList<Chamada> chamadas;
+};
+
+TEST_F(SelecionarProdutoPageTest, PricesFollowTheTableAndTheRowsLabels) {
+    const qint64 semPreco = seed.produto("Sem Preço");
+    const qint64 cem = seed.produto("Cem", {{"preco", 100.0}});
+    const qint64 zerado = seed.produto("Zerado", {{"preco", 40.0}});
+    seed.precoTabela(zerado, seed.tabela10, 0);
+    const struct {
+        qint64 produto;
+        bool comTabela;
+        const char *preco;
+    } cases[] = {
+        {seed.produtoUnidade, false, "25.9000"},
+        {semPreco, false, "0.0000"},
+        {zerado, true, "0.0000"},
+        {cem, true, "110.0000"},
+        {seed.produtoCaixa, true, "2.7500"},
+    };
+    for (const auto &caso : cases) {
+        abrir(caso.comTabela ? OrderSeed::helper().getTabelaPreco(seed.tabela10) : std::nullopt);
+        EXPECT_EQ(campo(caso.produto, "txtPreco")->text(), caso.preco) << caso.produto;
+    }
+
+    abrir();
+    page->findChild<QPushButton *>("segCaixa")->click();
+    EXPECT_EQ(campo(seed.produtoCaixa, "txtPreco")->text(), "30.0000");
+    EXPECT_EQ(texto(seed.produtoCaixa, "lblQuantidade"), "Quantidade (Caixas)");
+    EXPECT_EQ(texto(seed.produtoCaixa, "lblPreco"), QString::fromUtf8("Preço (Caixa)"));
+    EXPECT_EQ(texto(semPreco, "lblQuantidade"), "Quantidade (UN)");
+    EXPECT_TRUE(visivel(semPreco, "lblMultiplo"));
+    EXPECT_EQ(texto(semPreco, "lblPreco"), QString::fromUtf8("Preço (Unitário)"));
+    EXPECT_TRUE(visivel(semPreco, "lblSemCaixa"));
+    EXPECT_EQ(page->findChild<QLabel *>("infoModo")->text(),
+              QString::fromUtf8("Modo Caixa: Produtos com múltiplo serão adicionados por caixa. Produtos sem "
+                                "múltiplo serão adicionados por unidade."));
+
+    digitar(seed.produtoCaixa, "txtQtd", "2");
+    clicar(seed.produtoCaixa, "btnAddRemove");
+    ASSERT_EQ(chamadas.size(), 1);
+    EXPECT_EQ(chamadas[0].quantidade, 2);
+    EXPECT_EQ(chamadas[0].preco, 2.5);
+    EXPECT_TRUE(chamadas[0].caixa);
+    EXPECT_EQ(controller.itens()[0].quantidade, 24);
+    EXPECT_EQ(controller.itens()[0].valorTotal, 60);
+    EXPECT_EQ(linha(seed.produtoCaixa)->findChild<QPushButton *>("btnAddRemove")->text(),
+              "REMOVER DO PEDIDO");
+    // Product without a box in box mode goes by unit.
+    clicar(semPreco, "btnAddRemove");
+    EXPECT_EQ(controller.itens()[1].quantidade, 1);
+}
+
+TEST_F(SelecionarProdutoPageTest, FieldsTakeWhatMakesSenseAndRefuseTheRest) {
+    abrir();
+    const qint64 id = seed.produtoUnidade;
+    digitar(id, "txtPreco", "12,5");
+    EXPECT_EQ(campo(id, "txtPreco")->text(), "12.5");
+    EXPECT_EQ(*linha(id)->precoUnitario(), 12.5);
+    digitar(id, "txtPreco", "-1");
+    EXPECT_EQ(*linha(id)->precoUnitario(), 12.5) << "a negative price changes nothing";
+    digitar(id, "txtQtd", "1");
+    clicar(id, "btnMenos");
+    EXPECT_EQ(campo(id, "txtQtd")->text(), "1");
+    digitar(id, "txtQtd", "abc");
+    clicar(id, "btnMais");
+    EXPECT_EQ(campo(id, "txtQtd")->text(), "2");
+
+    // 0 and negative quantities are never sent, and adding with them does nothing.
+    for (const char *ruim : {"0", "-2"}) {
+        digitar(id, "txtQtd", ruim);
+        clicar(id, "btnAddRemove");
+        EXPECT_TRUE(controller.itens().isEmpty()) << ruim;
+        EXPECT_FALSE(linha(id)->noPedido());
+    }
+    digitar(id, "txtQtd", "3");
+    clicar(id, "btnAddRemove");
+    ASSERT_EQ(controller.itens().size(), 1);
+    digitar(id, "txtQtd", "0");
+    EXPECT_EQ(controller.itens()[0].quantidade, 3) << "the order keeps its quantity";
+    EXPECT_EQ(campo(id, "txtQtd")->text(), "0") << "the field keeps the text";
+    digitar(id, "txtQtd", "1234567890");
+    EXPECT_EQ(controller.itens()[0].quantidade, 1234567890.0);
+    clicar(id, "btnAddRemove");
+    EXPECT_TRUE(controller.itens().isEmpty());
+}
+
+TEST_F(SelecionarProdutoPageTest, SearchByDescriptionBarcodeOrCode) {
+    const qint64 abc = seed.produto("Biscoito", {{"codigo_barras", "789ABC1"}});
+    abrir();
+    const struct {
+        const char *termo;
+        QList<qint64> ids;
+    } cases[] = {
+        {" ABC ", {abc}}, {"b200", {seed.produtoCaixa}}, {"arroz", {seed.produtoUnidade}}, {"zzz", {}}};
+    for (const auto &caso : cases) {
+        page->findChild<QLineEdit *>("txtBuscaProduto")->setText(QString::fromUtf8(caso.termo));
+        EXPECT_EQ(page->idsFiltrados(), caso.ids) << caso.termo;
+    }
+    EXPECT_EQ(page->findChild<QLabel *>("produtosVazio")->text(), "Nenhum produto encontrado");
+    seed.db().executeScript("DELETE FROM produto_embalagens; DELETE FROM produtos_fotos; "
+                            "DELETE FROM produtos_tabelas_preco; DELETE FROM produtos;");
+    abrir();
+    EXPECT_EQ(page->findChild<QLabel *>("produtosVazio")->text(), "Nenhum produto cadastrado");
+}
+
+TEST_F(SelecionarProdutoPageTest, RowsReadTheOrdersItemAndKeepTheExactQuantity) {
+    const Produto caixa = *OrderSeed::helper().getProduto(seed.produtoCaixa);
+    controller.adicionarOuAtualizarProduto(caixa, 24, 2.5, false, std::nullopt);
+    abrir();
+    EXPECT_EQ(campo(seed.produtoCaixa, "txtQtd")->text(), "24");
+    page->findChild<QPushButton *>("segCaixa")->click();
+    EXPECT_EQ(campo(seed.produtoCaixa, "txtQtd")->text(), "2");
+
+    // 7 units show as 1 box; a price edit keeps the item at 7 units.
+    controller.adicionarOuAtualizarProduto(caixa, 7, 2.5, false, std::nullopt);
+    page->findChild<QPushButton *>("segUnidade")->click();
+    page->findChild<QPushButton *>("segCaixa")->click();
+    EXPECT_EQ(campo(seed.produtoCaixa, "txtQtd")->text(), "1");
+    digitar(seed.produtoCaixa, "txtPreco", "36");
+    EXPECT_EQ(controller.itens()[0].quantidade, 7);
+    EXPECT_EQ(controller.itens()[0].precoUnitario, 3);
+
+    // A packaging of 6 at 30 over 24 units: 4 packages at 5 per unit.
+    controller.adicionarOuAtualizarProduto(caixa, 24, 2.5, false, std::nullopt);
+    page->findChild<QPushButton *>("segUnidade")->click();
+    auto *chip = linha(seed.produtoCaixa)->findChild<QPushButton *>("chipEmbalagem_0");
+    EXPECT_EQ(chip->text(), QString::fromUtf8("Caixa 6 un · R$ 30.00"));
+    chip->click();
+    EXPECT_EQ(campo(seed.produtoCaixa, "txtQtd")->text(), "4");
+    EXPECT_EQ(controller.itens()[0].quantidade, 24);
+    EXPECT_EQ(controller.itens()[0].precoUnitario, 5);
+    EXPECT_EQ(texto(seed.produtoCaixa, "lblQuantidade"), "Quantidade (caixas)");
+}
+
+TEST_F(SelecionarProdutoPageTest, RendersInLightAndDark) {
+    controller.adicionarOuAtualizarProduto(*OrderSeed::helper().getProduto(seed.produtoUnidade), 3, 25.9,
+                                           false, std::nullopt);
+    abrir();
+    for (const auto &r : Screenshots::renderLightAndDark(*page, "picker-unidade"))
+        EXPECT_FALSE(r.image.isNull());
+    page->findChild<QPushButton *>("segCaixa")->click();
+    linha(seed.produtoCaixa)->findChild<QPushButton *>("chipEmbalagem_0")->click();
+    for (const auto &r : Screenshots::renderLightAndDark(*page, "picker-caixa-embalagem"))
+        EXPECT_FALSE(r.image.isNull());
+    page->findChild<QLineEdit *>("txtBuscaProduto")->setText("zzz");
+    for (const auto &r : Screenshots::renderLightAndDark(*page, "picker-vazio"))
+        EXPECT_FALSE(r.image.isNull());
+}
+
+} // namespace

@@ -1,0 +1,445 @@
+#include "modules/sync/services/SyncClientesApi.h"
+
+#include "database/DatabaseHelper.h"
+#include "shared/errors/RateLimitException.h"
+#include "support/erp/ErpClientRig.h"
+#include "support/erp/FakeErpClientes.h"
+#include "support/order/OrderSeed.h"
+#include "utils/JsonValues.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTimeZone>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+const QDateTime kAgora(QDate(2024, 3, 6), QTime(12, 0), Qt::UTC);
+
+class SyncClientesApiTest : public testing::Test {
+protected:
+    SyncClientesApiTest() {
+        rig.clock.setNow(kAgora.toLocalTime());
+        rig.signIn();
+    }
+
+    DatabaseHelper &db = DatabaseHelper::instance();
+    ErpClientRig rig;
+    fakeerp::FakeErpClientStore servidor{rig.erp};
+
+    SyncClientesRecebidos baixar() { return SyncClientesApi::sincronizarClientes(db, rig.api, rig.clock); }
+
+    qint64 local(Cliente cliente) {
+        cliente.dataCriacao = rig.clock.now();
+        return db.insertCliente(cliente);
+    }
+    static Cliente sincronizado(qint64 idPessoa, const QString &nome) {
+        return Cliente{.idPessoa = idPessoa, .razaoSocial = nome, .sincronizado = true};
+    }
+    Cliente linha(qint64 id) { return *db.getCliente(id); }
+    int total() { return db.database()->scalar("SELECT COUNT(*) FROM clientes").toInt(); }
+    QList<LoggedRequest> pedidos() { return rig.erp.appRequests("clientes"); }
+    std::optional<QDateTime> marca(const QString &chave) { return db.getUltimaSincronizacao(chave); }
+};
+
+// ---- Mapping ----
+
+TEST(SyncClientesMapeamento, ReadsEachFieldByItsOwnRule) {
+    ManualClock clock(QDateTime(QDate(2024, 3, 6), QTime(9, 0)));
+    struct Case {
+        const char *name;
+        QJsonObject record;
+        std::function<void(const Cliente &)> check;
+    };
+    const QList<Case> cases{
+        {"empty object",
+         {},
+         [&](const Cliente &c) {
+             EXPECT_EQ(c.razaoSocial, "");
+             EXPECT_FALSE(c.idPessoa || c.idRemoto || c.cnpj || c.nomeFantasia || c.id);
+             EXPECT_FALSE(c.orgaoPublico || c.bloqueado || c.novoCliente || c.avisoClienteServidor);
+             EXPECT_TRUE(c.sincronizado);
+             EXPECT_EQ(c.dataCriacao, clock.now());
+             EXPECT_EQ(c.ultimaSincronizacao, clock.now());
+         }},
+        {"person id as padded text",
+         {{"idPessoaHadrel", " 123 "}},
+         [](const Cliente &c) { EXPECT_EQ(c.idPessoa, 123); }},
+        {"unparsable person id hides the snake key",
+         {{"idPessoaHadrel", "12a"}, {"id_pessoa_hadrel", 9}},
+         [](const Cliente &c) { EXPECT_FALSE(c.idPessoa); }},
+        {"snake key when camel absent",
+         {{"id_pessoa_hadrel", 77}},
+         [](const Cliente &c) { EXPECT_EQ(c.idPessoa, 77); }},
+        {"zero is a person id", {{"idPessoaHadrel", 0}}, [](const Cliente &c) { EXPECT_EQ(c.idPessoa, 0); }},
+        {"branch truncated", {{"codFilial", 3.7}}, [](const Cliente &c) { EXPECT_EQ(c.codFilial, 3); }},
+        {"whole real is an integer, server id",
+         {{"id", 5.0}},
+         [](const Cliente &c) { EXPECT_EQ(c.idRemoto, 5); }},
+        {"number as name", {{"razaoSocial", 123}}, [](const Cliente &c) { EXPECT_EQ(c.razaoSocial, "123"); }},
+        {"real as text, shortest form",
+         {{"inscricaoEstadual", 0.1}},
+         [](const Cliente &c) { EXPECT_EQ(c.inscricaoEstadual, "0.1"); }},
+        {"null name falls back",
+         {{"razaoSocial", QJsonValue::Null}, {"razao_social", "Mercado"}},
+         [](const Cliente &c) { EXPECT_EQ(c.razaoSocial, "Mercado"); }},
+        {"documents kept as received",
+         {{"cnpj", "12.345.678/0001-90"}, {"cpf", QJsonValue::Null}},
+         [](const Cliente &c) {
+             EXPECT_EQ(c.cnpj, "12.345.678/0001-90");
+             EXPECT_FALSE(c.cpf);
+         }},
+        {"public body s", {{"orgaoPublico", "s"}}, [](const Cliente &c) { EXPECT_TRUE(c.orgaoPublico); }},
+        {"public body padded S",
+         {{"orgaoPublico", " S"}},
+         [](const Cliente &c) { EXPECT_FALSE(c.orgaoPublico); }},
+        {"public body 1", {{"orgaoPublico", 1}}, [](const Cliente &c) { EXPECT_FALSE(c.orgaoPublico); }},
+        {"public body snake S",
+         {{"orgao_publico", "S"}},
+         [](const Cliente &c) { EXPECT_TRUE(c.orgaoPublico); }},
+        {"blocked null",
+         {{"bloqueado", QJsonValue::Null}},
+         [](const Cliente &c) { EXPECT_FALSE(c.bloqueado); }},
+        {"blocked true", {{"bloqueado", true}}, [](const Cliente &c) { EXPECT_TRUE(c.bloqueado); }},
+        {"stamp in UTC",
+         {{"ultimaSincronizacao", "2024-03-05T10:00:00Z"}},
+         [](const Cliente &c) {
+             EXPECT_EQ(c.ultimaSincronizacao, QDateTime(QDate(2024, 3, 5), QTime(10, 0), Qt::UTC));
+         }},
+        {"day/month/year passes to the change stamp",
+         {{"ultimaSincronizacao", "05/03/2024"}, {"dataAtualizacao", "2024-03-04T08:00:00.000Z"}},
+         [](const Cliente &c) {
+             EXPECT_EQ(c.ultimaSincronizacao, QDateTime(QDate(2024, 3, 4), QTime(8, 0), Qt::UTC));
+         }},
+        {"a number hides the snake stamp",
+         {{"ultimaSincronizacao", 5}, {"ultima_sincronizacao", "2024-01-01"}},
+         [&](const Cliente &c) { EXPECT_EQ(c.ultimaSincronizacao, clock.now()); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.check(SyncClientesApi::mapApiClienteToModel(c.record, clock));
+    }
+
+    for (const QJsonObject &bad : {QJsonObject{{"cnpj", 12345678000190.0}}, QJsonObject{{"bloqueado", "N"}},
+                                   QJsonObject{{"bloqueado", 1}}, QJsonObject{{"cidade", QJsonArray{}}}}) {
+        SCOPED_TRACE(QJsonDocument(bad).toJson().toStdString());
+        EXPECT_THROW(SyncClientesApi::mapApiClienteToModel(bad, clock), JsonTypeError);
+    }
+    EXPECT_THROW(SyncClientesApi::mapApiClienteToModel(QJsonValue("x"), clock), JsonTypeError);
+}
+
+// ---- Mode, requests and watermarks ----
+
+TEST_F(SyncClientesApiTest, FirstRunIsFullThenIncrementalSinceTheNewestStampLessTwoSeconds) {
+    servidor.add(fakeerp::cliente(1)); // stamped 2024-03-05T10:00:00Z
+    servidor.add(fakeerp::cliente(2));
+    servidor.update(100001, {{"razaoSocial", "Renomeado"}}); // 10:00:02Z
+
+    const SyncClientesRecebidos primeiro = baixar();
+    EXPECT_EQ(primeiro.count, 2);
+    EXPECT_EQ(primeiro.idPessoasModificados, (QSet<qint64>{500001, 500002}));
+    ASSERT_EQ(pedidos().size(), 1);
+    EXPECT_EQ(pedidos()[0].rawQuery, "page=1&limit=250");
+    EXPECT_EQ(marca(SyncClientesApi::kSinceKey), QDateTime(QDate(2024, 3, 5), QTime(10, 0, 2), Qt::UTC));
+    EXPECT_EQ(marca(SyncClientesApi::kLastFullKey), kAgora);
+    EXPECT_EQ(*db.getClienteByIdPessoa(500002)->cpf, fakeerp::cpfPontuado(2));
+
+    rig.erp.http().clearLog();
+    rig.clock.advanceSecs(6 * 86400);
+    servidor.update(100002, {{"nome_fantasia", "Filial"}});
+    const SyncClientesRecebidos segundo = baixar();
+    ASSERT_EQ(pedidos().size(), 2);
+    EXPECT_EQ(pedidos()[0].rawQuery, "page=1&limit=1"); // the total probe
+    EXPECT_EQ(pedidos()[1].queryValue("since"), "2024-03-05T10:00:00.000Z");
+    // The two seconds of overlap bring the record changed at 10:00:02 again.
+    EXPECT_EQ(segundo.idPessoasModificados, (QSet<qint64>{500001, 500002}));
+    EXPECT_EQ(db.getClienteByIdPessoa(500002)->nomeFantasia, "Filial");
+    EXPECT_EQ(marca(SyncClientesApi::kLastFullKey), kAgora); // a delta leaves it
+
+    // Seven whole days after the last full download: full again.
+    rig.erp.http().clearLog();
+    rig.clock.advanceSecs(86400);
+    baixar();
+    EXPECT_EQ(pedidos().constLast().queryValue("since"), std::nullopt);
+}
+
+TEST_F(SyncClientesApiTest, TheTotalProbeDecidesBetweenDeltaAndFull) {
+    const auto registrar = [&] {
+        db.registrarSincronizacaoEm(SyncClientesApi::kSinceKey,
+                                    QDateTime(QDate(2024, 3, 5), QTime(10, 0), Qt::UTC));
+        db.registrarSincronizacaoEm(SyncClientesApi::kLastFullKey, kAgora.addDays(-1));
+    };
+    registrar();
+    // 500 local clients, the ERP lists 501 of which person 1 is not one.
+    db.database()->transaction([&] {
+        for (int i = 1; i <= 500; ++i)
+            local(sincronizado(i, QStringLiteral("Local %1").arg(i)));
+    });
+    QJsonArray registros;
+    for (int i = 2; i <= 502; ++i)
+        registros.append(QJsonObject{{"idPessoaHadrel", i},
+                                     {"razaoSocial", QStringLiteral("ERP %1").arg(i)},
+                                     {"dataAtualizacao", "2024-01-01T00:00:00Z"}});
+    servidor.setRaw(registros);
+
+    EXPECT_EQ(baixar().count, 501);
+    const QList<LoggedRequest> log = pedidos();
+    ASSERT_EQ(log.size(), 4);
+    EXPECT_EQ(log[0].rawQuery, "page=1&limit=1");
+    EXPECT_EQ(log[1].rawQuery, "page=1&limit=250");
+    EXPECT_EQ(log[3].rawQuery, "page=3&limit=250");
+    EXPECT_FALSE(db.getClienteByIdPessoa(1)) << "removed after the full download";
+    EXPECT_EQ(total(), 501);
+
+    struct Case {
+        const char *name;
+        std::function<void()> arrange;
+    };
+    const QList<Case> deltas{
+        {"total 0", [&] { servidor.setRaw({}); }},
+        {"failing probe",
+         [&] {
+             QJsonArray mais = registros;
+             mais.append(QJsonObject{{"idPessoaHadrel", 600}, {"razaoSocial", "Mais um"}});
+             servidor.setRaw(mais); // would force a full download, had the probe answered
+             servidor.list().failPage(1, FakeErpPagedList::Fault::httpStatus(500));
+         }},
+    };
+    for (const Case &c : deltas) {
+        SCOPED_TRACE(c.name);
+        registrar();
+        servidor.setRaw(registros);
+        c.arrange();
+        rig.erp.http().clearLog();
+        baixar();
+        ASSERT_EQ(pedidos().size(), 2);
+        EXPECT_EQ(pedidos()[1].queryValue("since"), "2024-03-05T09:59:58.000Z");
+    }
+}
+
+// ---- Merge ----
+
+TEST_F(SyncClientesApiTest, MergeProtectsPendingClientsAndMatchesByPersonIdFirst) {
+    Cliente pendente = sincronizado(10, "Nome Local");
+    pendente.sincronizado = false;
+    pendente.cnpj = "11.111.111/0001-11";
+    pendente.cidade = "Local";
+    pendente.bloqueado = false;
+    const qint64 idPendente = local(pendente);
+
+    Cliente comFantasia = sincronizado(11, "Fantasia Vazia");
+    comFantasia.nomeFantasia = "Antiga";
+    const qint64 idVazia = local(comFantasia);
+    comFantasia.idPessoa = 12;
+    comFantasia.razaoSocial = "Fantasia Ausente";
+    const qint64 idAusente = local(comFantasia);
+
+    const qint64 idSemNome = local(sincronizado(13, "Guarda o Nome"));
+    // Person 14's record carries the CNPJ of another client: the person id wins.
+    const qint64 id14 = local(sincronizado(14, "Pessoa 14"));
+    Cliente outro{.razaoSocial = "Dono do CNPJ", .cnpj = "22.222.222/0001-22", .novoCliente = true};
+    const qint64 idOutro = local(outro);
+
+    servidor.setRaw({
+        QJsonObject{{"idPessoaHadrel", 10},
+                    {"razaoSocial", "Nome ERP"},
+                    {"cnpj", "33333333000133"},
+                    {"cidade", "ERP"},
+                    {"bloqueado", true},
+                    {"idSituacao", 2},
+                    {"descricaoSituacao", "Suspenso"},
+                    {"ultimaSincronizacao", "2024-03-01T08:00:00Z"},
+                    {"id", 7010}},
+        QJsonObject{{"idPessoaHadrel", 11}, {"razaoSocial", "Fantasia Vazia"}, {"nomeFantasia", ""}},
+        QJsonObject{{"idPessoaHadrel", 12}, {"razaoSocial", "Fantasia Ausente"}},
+        QJsonObject{{"idPessoaHadrel", 13}, {"razaoSocial", "  "}},
+        QJsonObject{{"idPessoaHadrel", 15}, {"razaoSocial", ""}},      // new, blank name stored
+        QJsonObject{{"razaoSocial", " "}, {"cnpj", "44444444000144"}}, // no id, no name: skipped
+        QJsonObject{{"idPessoaHadrel", 14}, {"razaoSocial", "Pessoa 14"}, {"cnpj", "22222222000122"}},
+    });
+    const SyncClientesRecebidos r = baixar();
+    EXPECT_EQ(r.count, 6);
+    EXPECT_EQ(r.idPessoasModificados, (QSet<qint64>{10, 11, 12, 13, 14, 15}));
+
+    const Cliente p = linha(idPendente);
+    EXPECT_EQ(p.razaoSocial, "Nome Local");
+    EXPECT_EQ(p.cnpj, "11.111.111/0001-11");
+    EXPECT_EQ(p.cidade, "Local");
+    EXPECT_TRUE(p.bloqueado);
+    EXPECT_EQ(p.idSituacao, 2);
+    EXPECT_EQ(p.descricaoSituacao, "Suspenso");
+    EXPECT_EQ(p.idRemoto, 7010);
+    EXPECT_EQ(p.ultimaSincronizacao, QDateTime(QDate(2024, 3, 1), QTime(8, 0), Qt::UTC));
+    EXPECT_FALSE(p.sincronizado) << "a pending client stays pending";
+
+    EXPECT_EQ(linha(idVazia).nomeFantasia, "");
+    EXPECT_EQ(linha(idAusente).nomeFantasia, "Antiga");
+    EXPECT_EQ(linha(idSemNome).razaoSocial, "Guarda o Nome");
+    EXPECT_EQ(db.getClienteByIdPessoa(15)->razaoSocial, "");
+    EXPECT_FALSE(db.getClienteByCnpj("44444444000144"));
+    EXPECT_EQ(linha(id14).cnpj, "22222222000122");
+    EXPECT_EQ(linha(idOutro).razaoSocial, "Dono do CNPJ");
+    EXPECT_FALSE(linha(idOutro).idPessoa);
+}
+
+TEST_F(SyncClientesApiTest, DocumentMatchInTheDatabaseAdoptsOnlyClientsWithoutPersonId) {
+    // Person 8 changes its documents first; that drops its old CNPJ and CPF from the page's
+    // index, so the next records with them are found by the database lookup.
+    Cliente b = sincronizado(8, "B");
+    b.cnpj = "55.555.555/0001-55";
+    b.cpf = "123.456.789-01";
+    const qint64 idB = local(b);
+    Cliente semId{.razaoSocial = "A novo", .cnpj = "55555555000155", .novoCliente = true};
+    semId.erroEnvio = "falhou";
+    const qint64 idA = local(semId);
+    Cliente c = sincronizado(13, "C");
+    c.cpf = "12345678901";
+    c.sincronizado = false; // spared by the removal that follows the full download
+    const qint64 idC = local(c);
+
+    servidor.setRaw({
+        QJsonObject{
+            {"idPessoaHadrel", 8}, {"razaoSocial", "B"}, {"cnpj", "66666666000166"}, {"cpf", "98765432100"}},
+        QJsonObject{
+            {"idPessoaHadrel", 20}, {"razaoSocial", "A no ERP"}, {"cnpj", "55555555000155"}, {"id", 900}},
+        QJsonObject{{"idPessoaHadrel", 21}, {"razaoSocial", "Outro"}, {"cpf", "123.456.789-01"}},
+    });
+    const SyncClientesRecebidos r = baixar();
+    EXPECT_EQ(r.count, 2);
+    EXPECT_EQ(r.idPessoasModificados, (QSet<qint64>{8, 20}));
+
+    const Cliente a = linha(idA);
+    EXPECT_EQ(a.idPessoa, 20);
+    EXPECT_EQ(a.idRemoto, 900);
+    EXPECT_EQ(a.razaoSocial, "A novo") << "adoption keeps the local fields";
+    EXPECT_FALSE(a.novoCliente);
+    EXPECT_FALSE(a.erroEnvio);
+    EXPECT_EQ(linha(idC).idPessoa, 13) << "a client with a person id is never taken over";
+    EXPECT_EQ(linha(idC).razaoSocial, "C");
+    EXPECT_FALSE(db.getClienteByIdPessoa(21));
+    EXPECT_EQ(linha(idB).cnpj, "66666666000166");
+}
+
+// ---- Removal ----
+
+TEST_F(SyncClientesApiTest, FullDownloadRemovesOnlyWhatIsSafeToRemove) {
+    OrderSeed seed; // empties the database: the ERP settings go with it
+    seed.prepararPedidos();
+    rig.pointAtFake();
+    rig.signIn();
+    const auto comPedidos = local(sincronizado(901, "Com pedidos"));
+    for (int i = 0; i < 2; ++i)
+        seed.row("pedidos", {{"id_vendedor", seed.vendedor},
+                             {"id_loja", seed.loja},
+                             {"id_cliente", comPedidos},
+                             {"data_pedido", "2024-03-01"}});
+    const auto semPedidos = local(sincronizado(902, "Sem pedidos"));
+    Cliente pendente = sincronizado(903, "Pendente");
+    pendente.sincronizado = false;
+    const auto idPendente = local(pendente);
+    const auto novo = local(Cliente{.razaoSocial = "Novo", .novoCliente = true});
+    const auto comTelefone = local(sincronizado(904, "Telefone pendente"));
+    seed.row("telefones_cliente",
+             {{"id_cliente", comTelefone}, {"telefone", "11999990000"}, {"sincronizado", 0}});
+    const auto naoMapeia = local(sincronizado(905, "Não mapeia"));
+    // Nameless, but a store link and a route stop refer to it: the clean-up leaves it.
+    const auto semNome = local(Cliente{.razaoSocial = " "});
+    seed.vincular(semNome, seed.loja);
+    const qint64 rota =
+        seed.row("rotas", {{"nome", "Rota"}, {"id_vendedor", seed.vendedor}, {"id_loja", seed.loja}});
+    seed.row("rotas_clientes", {{"id_rota", rota}, {"id_cliente", semNome}, {"ordem", 1}});
+    const auto semNomeSolto = local(Cliente{.razaoSocial = ""});
+    // Listed nowhere, but a route stop refers to it: the refused delete leaves it in place.
+    const auto comParada = local(sincronizado(906, "Parada"));
+    seed.row("rotas_clientes", {{"id_rota", rota}, {"id_cliente", comParada}, {"ordem", 2}});
+
+    servidor.setRaw({QJsonObject{{"idPessoaHadrel", 950}, {"razaoSocial", "Só no ERP"}},
+                     QJsonObject{{"idPessoaHadrel", 905}, {"razaoSocial", "X"}, {"cnpj", 1}}});
+    EXPECT_EQ(baixar().count, 1);
+
+    EXPECT_TRUE(linha(comPedidos).avisoClienteServidor);
+    EXPECT_FALSE(db.getCliente(semPedidos));
+    EXPECT_FALSE(db.getCliente(semNomeSolto));
+    for (const qint64 mantido : {idPendente, novo, comTelefone, naoMapeia, semNome, comParada}) {
+        SCOPED_TRACE(mantido);
+        ASSERT_TRUE(db.getCliente(mantido));
+        EXPECT_FALSE(db.getCliente(mantido)->avisoClienteServidor);
+    }
+    EXPECT_EQ(marca(SyncClientesApi::kLastFullKey), kAgora);
+    EXPECT_EQ(marca(SyncClientesApi::kSinceKey), kAgora) << "no stamp received, none stored";
+}
+
+// ---- Page failures ----
+
+TEST_F(SyncClientesApiTest, APageFailureKeepsEarlierPagesAndRemovesNothing) {
+    using Fault = FakeErpPagedList::Fault;
+    QJsonArray registros;
+    for (int i = 1; i <= 600; ++i)
+        registros.append(fakeerp::cliente(i));
+    servidor.setRaw(registros);
+
+    struct Case {
+        const char *name;
+        Fault fault;
+        int times;
+    };
+    const QList<Case> cases{
+        {"500", Fault::httpStatus(500), 1},
+        // libcurl repeats a request once when a kept-alive connection turns out closed.
+        {"closed connection", Fault::abruptClose(), 3},
+        {"not JSON", Fault::notJson(), 1},
+        {"success false", Fault::successFalse(), 1},
+        {"data not an object", Fault::dataNotObject(), 1},
+        {"rate limit", Fault::httpStatus(429), 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db.database()->execute("DELETE FROM clientes");
+        db.database()->execute("DELETE FROM sync_control");
+        const qint64 fora = local(sincronizado(1, "Fora da lista"));
+        servidor.list().clearFaults();
+        servidor.list().failPage(2, c.fault, c.times);
+
+        if (c.fault.status == 429) {
+            EXPECT_THROW(baixar(), RateLimitException);
+        } else {
+            EXPECT_EQ(baixar().count, 250);
+        }
+        EXPECT_EQ(total(), 251) << "page 1 merged, the rest untouched";
+        EXPECT_TRUE(db.getCliente(fora)) << "nothing removed";
+        EXPECT_FALSE(marca(SyncClientesApi::kSinceKey));
+        EXPECT_FALSE(marca(SyncClientesApi::kLastFullKey));
+    }
+
+    // The next run completes.
+    servidor.list().clearFaults();
+    EXPECT_EQ(baixar().count, 600);
+    EXPECT_EQ(total(), 600);
+    EXPECT_TRUE(marca(SyncClientesApi::kLastFullKey));
+}
+
+TEST_F(SyncClientesApiTest, AClientSavedWhileAPageIsOnItsWayKeepsTheEdit) {
+    QJsonArray registros;
+    for (int i = 1; i <= 300; ++i)
+        registros.append(fakeerp::cliente(i));
+    servidor.setRaw(registros);
+    const qint64 id = local(sincronizado(500280, "Antes"));
+
+    servidor.setPageHook([&](const LoggedRequest &request) {
+        if (request.queryValue("page") != "2")
+            return;
+        // The user's save, from another thread, while the download waits for page 2.
+        Cliente editado = *db.getCliente(id);
+        editado.razaoSocial = "Editado no aparelho";
+        editado.sincronizado = false;
+        db.updateCliente(editado);
+    });
+    EXPECT_EQ(baixar().count, 300);
+    const Cliente depois = linha(id);
+    EXPECT_EQ(depois.razaoSocial, "Editado no aparelho");
+    EXPECT_FALSE(depois.sincronizado);
+}
+
+} // namespace
