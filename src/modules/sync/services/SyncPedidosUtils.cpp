@@ -1,5 +1,9 @@
 #include "modules/sync/services/SyncPedidosUtils.h"
 
+#include "database/DatabaseHelper.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -36,4 +40,55 @@ std::optional<qint64> SyncPedidosUtils::codFilialFromLojaCodigo(const std::optio
         rounded >= double(std::numeric_limits<qint64>::max()))
         return std::nullopt;
     return qint64(rounded);
+}
+
+namespace {
+
+QString cortar(const QString &text, int limite) {
+    return text.size() > limite ? text.left(limite) + QStringLiteral("...") : text;
+}
+
+// A JSON string literal, escaped as QJsonDocument escapes it.
+QString jsonString(const QString &text) {
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+} // namespace
+
+void SyncPedidosUtils::registrarErroSincronizacao(DatabaseHelper &db, const Pedido &pedido,
+                                                  const QString &erro, const QString &stackTrace,
+                                                  const Clock &clock) {
+    try {
+        if (!pedido.id)
+            return;
+        const QString erroTexto = cortar(erro, 500);
+        const QString traceTexto = cortar(stackTrace, 1000);
+        db.database()->transaction([&] {
+            const std::optional<Pedido> atual = db.getPedido(*pedido.id);
+            if (!atual)
+                return;
+            // Key order matters to readers of the log: status, erro, stack_trace.
+            const QString valorNovo = QStringLiteral(R"({"status":"erro_sync","erro":%1,"stack_trace":%2})")
+                                          .arg(jsonString(erroTexto), jsonString(traceTexto));
+            db.insertPedidoHistorico({.idPedido = *pedido.id,
+                                      .idPedVendaHadrel = atual->idPedVendaHadrel,
+                                      .dataAlteracao = clock.now(),
+                                      .tipoAlteracao = QStringLiteral("erro_sincronizacao"),
+                                      .campoAlterado = QStringLiteral("status"),
+                                      .valorAnterior = atual->status,
+                                      .valorNovo = valorNovo,
+                                      .descricao = QStringLiteral("Erro na sincronização: ") + erroTexto,
+                                      .origem = QStringLiteral("app"),
+                                      .usuarioHadrel = QString()});
+            db.database()->update(
+                QStringLiteral("UPDATE pedidos SET status = ?, sincronizado = 0, erro_envio = ?, "
+                               "alterado_via_erp = 0, servidor_updated_at = NULL WHERE id = ?"),
+                {QStringLiteral("erro_sync"), erroTexto, *pedido.id});
+        });
+    } catch (const std::exception &e) {
+        qWarning("registrarErroSincronizacao: %s", e.what());
+    } catch (...) {
+        qWarning("registrarErroSincronizacao: unknown failure");
+    }
 }

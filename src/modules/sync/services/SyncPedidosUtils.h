@@ -1,8 +1,13 @@
 #pragma once
 
+#include "models/Pedido.h"
+#include "platform/Clock.h"
+
 #include <QString>
 
 #include <optional>
+
+class DatabaseHelper;
 
 class SyncPedidosUtils {
 public:
@@ -10,4 +15,12 @@ public:
     // (decimal or "0x" hexadecimal, optional sign), or a decimal rounded half away from
     // zero. Empty or non-numeric text gives none.
     static std::optional<qint64> codFilialFromLojaCodigo(const std::optional<QString> &codigo);
+
+    // Records a failed upload: a change-log row and the order marked "erro_sync", not
+    // synchronised, with the error text (cut to 500 characters + "...") and no server time, in
+    // one transaction. Only those columns are written, so edits made meanwhile stay. Never
+    // throws; when nothing can be written the order stays as it was.
+    static void registrarErroSincronizacao(DatabaseHelper &db, const Pedido &pedido, const QString &erro,
+                                           const QString &stackTrace = {},
+                                           const Clock &clock = Clock::system());
 };

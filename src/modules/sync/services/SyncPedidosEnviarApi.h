@@ -1,0 +1,70 @@
+#pragma once
+
+#include "models/Pedido.h"
+#include "platform/Clock.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QStringList>
+
+#include <optional>
+
+class DatabaseHelper;
+class DrevantApiService;
+
+// Sends finished orders to the ERP API server without ever creating a second server copy of
+// one order: before any create the server is asked, by the order's app code, whether it holds
+// the order already, and only an answered look-up that found no usable copy leads to a POST.
+//
+// Server order records are read tolerantly (the readers below never fail). Every result is
+// written in one transaction that first reads the order and its items again: an order the user
+// changed while its request was under way keeps the change (only a missing ERP id and code are
+// added), stays pending and is updated on the server at the next run.
+class SyncPedidosEnviarApi {
+public:
+    // ---- Server order records ----
+    // The value of the first key present with a non-null value; none gives undefined.
+    static QJsonValue _apiValue(const QJsonObject &record, const QStringList &keys);
+    static std::optional<QString> _parseStringApi(const QJsonValue &value);
+    static std::optional<qint64> _parseIntApi(const QJsonValue &value);
+    static std::optional<double> _parseDoubleApi(const QJsonValue &value);
+    static std::optional<QDateTime> _parseDateTimeApi(const QJsonValue &value);
+
+    static std::optional<double> _apiValorTotal(const QJsonObject &record);
+    static std::optional<qint64> _apiIdVendedor(const QJsonObject &record);
+    static std::optional<QString> _apiIdPedidoApp(const QJsonObject &record);
+    static std::optional<QString> _apiCodPedVendaHadrel(const QJsonObject &record);
+    static std::optional<qint64> _apiIdPedVendaHadrel(const QJsonObject &record);
+    static std::optional<QString> _apiSyncStatus(const QJsonObject &record);
+    static std::optional<QString> _apiSyncError(const QJsonObject &record);
+    static std::optional<QString> _apiPedidoStatus(const QJsonObject &record);
+
+    // Local and server totals agree within 0.02 (the difference rounded to 4 decimals first,
+    // so that 1.00 vs 1.02 agrees as 100.00 vs 100.02 does).
+    static bool temParidade(double local, const std::optional<double> &servidor);
+    static bool _apiPedidoTerminal(const QJsonObject &record);
+
+    // The server copy stored under an app code, or none. Both query keys are tried. A request
+    // that fails, or an answer whose "success" is not true, throws: nothing is known then.
+    static std::optional<QJsonObject> _buscarPedidoApiPorCodigo(DrevantApiService &api,
+                                                                const QString &codigo);
+
+    // The confirmed server copy folded into the local order. Throws PlainError when the
+    // server's notes are not text.
+    static Pedido _mergePedidoConfirmadoComApi(const Pedido &local, const QJsonObject &record,
+                                               qint64 idPedVendaHadrel, const QString &codPedVendaHadrel,
+                                               const Clock &clock = Clock::system());
+
+    // ---- Sending one ready order ----
+    // Finds, creates or updates the order on the server and stores the result; adds 1 to
+    // enviados for an order merged, created or updated. Never throws: a failure is recorded
+    // on the order (SyncPedidosUtils::registrarErroSincronizacao).
+    static void enviarPedidoPronto(DatabaseHelper &db, DrevantApiService &api, const Pedido &pedido,
+                                   const QString &codigo, const QJsonObject &payload,
+                                   std::optional<qint64> idPessoa, int &enviados,
+                                   const Clock &clock = Clock::system());
+
+    // POST "pedidos", read the copy back and store the result. Failures reach the caller.
+    static void _criarPedidoNaApi(DrevantApiService &api, DatabaseHelper &db, const Pedido &pedido,
+                                  const QJsonObject &payload, const Clock &clock = Clock::system());
+};

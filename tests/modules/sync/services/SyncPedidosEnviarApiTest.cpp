@@ -1,0 +1,426 @@
+#include "modules/sync/services/SyncPedidosEnviarApi.h"
+#include "modules/sync/services/SyncPedidosUtils.h"
+
+#include "database/DatabaseHelper.h"
+#include "shared/errors/RateLimitException.h"
+#include "support/erp/ErpClientRig.h"
+#include "support/erp/FakeErpPedidos.h"
+#include "support/order/OrderSeed.h"
+
+#include <QJsonDocument>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using Api = SyncPedidosEnviarApi;
+
+constexpr qint64 kPessoa = OrderSeed::kPessoaVendedor;
+
+QString line(const LoggedRequest &r) {
+    return r.method + QLatin1Char(' ') + r.path.section(QStringLiteral("/api/v1/app/"), 1) +
+           (r.rawQuery.isEmpty() ? QString() : QLatin1Char('?') + r.rawQuery);
+}
+
+class SyncPedidosEnviarApiTest : public testing::Test {
+protected:
+    SyncPedidosEnviarApiTest() {
+        seed.prepararPedidos();
+        rig.signIn();
+        HttpTimeouts shortTimeouts = HttpTimeouts::withTotal(std::chrono::milliseconds(400));
+        rig.api.setTimeouts({.request = shortTimeouts});
+    }
+
+    OrderSeed seed;
+    ErpClientRig rig;
+    FakeErpPedidos server{rig.erp};
+    DatabaseHelper &db = DatabaseHelper::instance();
+
+    Pedido pedido(const QString &codigo, double total = 100.0, std::optional<qint64> erpId = std::nullopt) {
+        Pedido p;
+        p.codigo = codigo;
+        p.idVendedor = seed.vendedor;
+        p.idLoja = seed.loja;
+        p.idCliente = seed.cliente1;
+        p.dataPedido = rig.clock.now();
+        p.dataCriacao = rig.clock.now();
+        p.valorTotal = total;
+        p.subtotal = total;
+        p.status = QStringLiteral("finalizado");
+        p.idPedVendaHadrel = erpId;
+        const qint64 id = db.insertPedido(p);
+        db.insertPedidoItem({.idPedido = id,
+                             .idProduto = seed.produtoUnidade,
+                             .quantidade = 2,
+                             .precoUnitario = total / 2,
+                             .valorTotal = total});
+        return *db.getPedido(id);
+    }
+    static QJsonObject payload(const Pedido &p) {
+        return {{"idPedidoApp", *p.codigo}, {"idVendedor", kPessoa}, {"valorTotal", p.valorTotal}};
+    }
+    int enviar(const Pedido &p) {
+        int enviados = 0;
+        Api::enviarPedidoPronto(db, rig.api, *db.getPedido(*p.id), *p.codigo, payload(p), kPessoa, enviados,
+                                rig.clock);
+        return enviados;
+    }
+    Pedido reread(const Pedido &p) { return *db.getPedido(*p.id); }
+    QStringList log() {
+        QStringList lines;
+        for (const LoggedRequest &r : rig.erp.requests())
+            if (r.path.startsWith(FakeErpServer::appBase()))
+                lines << line(r);
+        rig.erp.http().clearLog();
+        return lines;
+    }
+    int historico(const Pedido &p) { return db.getHistoricoPedido(*p.id).size(); }
+    QStringList lookups(const QString &code) {
+        return {"GET pedidos?idPedidoApp=" + code + "&limit=1",
+                "GET pedidos?id_pedido_app=" + code + "&limit=1"};
+    }
+};
+
+TEST(SyncPedidosRecordReaders, ConvertTolerantly) {
+    EXPECT_EQ(Api::_parseIntApi(QJsonValue("12")), 12);
+    EXPECT_EQ(Api::_parseIntApi(QJsonValue(12.9)), 12);
+    EXPECT_EQ(Api::_parseIntApi(QJsonValue(-12.9)), -12);
+    EXPECT_EQ(Api::_parseIntApi(QJsonValue("x")), std::nullopt);
+    EXPECT_EQ(Api::_parseDoubleApi(QJsonValue("12,5")), 12.5);
+    EXPECT_EQ(Api::_parseDoubleApi(QJsonValue("doze")), std::nullopt);
+    EXPECT_EQ(Api::_apiSyncStatus({{"sync_status", " SYNCED "}}), "synced");
+    EXPECT_TRUE(Api::_apiPedidoTerminal({{"status", "Cancelado"}}));
+    EXPECT_FALSE(Api::_apiPedidoTerminal({{"status", "enviado"}}));
+    EXPECT_EQ(Api::_apiValorTotal({{"valorTotal", QJsonValue::Null}, {"valor_total", 7}}), 7.0);
+    EXPECT_EQ(Api::_apiSyncError({{"syncError", "  "}, {"erro_envio", "x"}}), std::nullopt)
+        << "an empty first value is taken, and reads as absent";
+}
+
+TEST(SyncPedidosMerge, ParityDecidesStatusAndMoney) {
+    ManualClock clock(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
+    struct Case {
+        double local;
+        QJsonValue servidor;
+        QString status;
+        QJsonValue statusServidor;
+        QString estado;
+        bool sincronizado;
+        std::optional<QString> erro;
+        double totalFinal;
+    };
+    const QList<Case> cases = {
+        {100.00, 100.02, "", {}, "sincronizado", true, std::nullopt, 100.02},
+        {1.00, 1.02, "", {}, "sincronizado", true, std::nullopt, 1.02},
+        {100.00,
+         100.03,
+         "",
+         {},
+         "enviado",
+         false,
+         "Aguardando paridade com Hadrel: TN R$ 100.00 x Hadrel R$ 100.03.",
+         100.00},
+        {100.00,
+         {},
+         "",
+         {},
+         "enviado",
+         false,
+         "Aguardando paridade com Hadrel: TN R$ 100.00 x Hadrel R$ N/D.",
+         100.00},
+        {100.00, 150.0, "", "FECHADO", "fechado", true, std::nullopt, 100.00},
+    };
+    for (const Case &c : cases) {
+        Pedido local;
+        local.valorTotal = local.subtotal = c.local;
+        local.erroEnvio = QStringLiteral("antes");
+        QJsonObject record{{"subtotal", 99.0}};
+        if (!c.servidor.isUndefined())
+            record["valorTotal"] = c.servidor;
+        if (!c.statusServidor.isUndefined())
+            record["status"] = c.statusServidor;
+        const Pedido p = Api::_mergePedidoConfirmadoComApi(local, record, 7, "PV7", clock);
+        SCOPED_TRACE(c.estado.toStdString() + " " + std::to_string(c.local));
+        EXPECT_EQ(p.status, c.estado);
+        EXPECT_EQ(p.sincronizado, c.sincronizado);
+        EXPECT_EQ(p.erroEnvio, c.erro);
+        EXPECT_DOUBLE_EQ(p.valorTotal, c.totalFinal);
+        EXPECT_DOUBLE_EQ(p.subtotal, c.estado == "sincronizado" ? 99.0 : c.local);
+        EXPECT_EQ(p.idPedVendaHadrel, 7);
+        EXPECT_EQ(p.codPedVendaHadrel, "PV7");
+        EXPECT_EQ(p.servidorUpdatedAt, clock.now());
+    }
+    EXPECT_THROW(Api::_mergePedidoConfirmadoComApi(Pedido{}, {{"observacoes", 12}}, 1, "PV1", clock),
+                 std::exception);
+    EXPECT_EQ(Api::_mergePedidoConfirmadoComApi(Pedido{}, {{"observacao", ""}}, 1, "PV1", clock).observacoes,
+              "");
+}
+
+TEST_F(SyncPedidosEnviarApiTest, LookUpTriesTheSecondKeyForAnotherCodeAndFindsNothingElse) {
+    server.put({{"idPedidoApp", "OUTRO"}});
+    rig.erp.appRoute("GET", "pedidos")
+        .then(FakeErpServer::okReply(
+            QJsonObject{{"pedidos", QJsonArray{QJsonObject{{"idPedidoApp", "OUTRO"}}}}}))
+        .then(FakeErpServer::okReply(QJsonArray{QJsonObject{{"id_pedido_app", "abc1"}, {"id", 3}}}));
+    const auto found = Api::_buscarPedidoApiPorCodigo(rig.api, " ABC1 ");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->value("id").toInt(), 3);
+    EXPECT_EQ(log(), lookups("ABC1"));
+
+    EXPECT_EQ(Api::_buscarPedidoApiPorCodigo(rig.api, "NADA"), std::nullopt);
+    EXPECT_EQ(log(), lookups("NADA"));
+    EXPECT_EQ(Api::_buscarPedidoApiPorCodigo(rig.api, "  "), std::nullopt);
+    EXPECT_TRUE(log().isEmpty());
+}
+
+TEST_F(SyncPedidosEnviarApiTest, NewOrderIsLookedUpCreatedAndReadBack) {
+    const Pedido p = pedido("A1");
+    EXPECT_EQ(enviar(p), 1);
+    ASSERT_FALSE(rig.erp.appRequests("pedidos").isEmpty());
+    EXPECT_EQ(rig.erp.appRequests("pedidos").last().jsonBody(), payload(p));
+    EXPECT_EQ(log(), lookups("A1") + QStringList({"POST pedidos", "GET pedidos/1"}));
+    const Pedido r = reread(p);
+    EXPECT_EQ(r.status, "sincronizado");
+    EXPECT_TRUE(r.sincronizado);
+    EXPECT_EQ(r.idPedVendaHadrel, 1);
+    EXPECT_EQ(r.codPedVendaHadrel, "PV1");
+    EXPECT_EQ(r.ultimaSincronizacao, rig.clock.now());
+    EXPECT_FALSE(r.servidorUpdatedAt);
+
+    // A copy the server already holds, confirmed: merged, no second create.
+    const Pedido outro = pedido("A2", 50);
+    server.put({{"idPedidoApp", "A2"},
+                {"idVendedor", kPessoa},
+                {"idPedVendaHadrel", 90},
+                {"codPedVendaHadrel", "PV90"},
+                {"syncStatus", "synced"},
+                {"valorTotal", 50.01}});
+    EXPECT_EQ(enviar(outro), 1);
+    EXPECT_EQ(log(), lookups("A2").mid(0, 1));
+    EXPECT_EQ(reread(outro).status, "sincronizado");
+    EXPECT_EQ(reread(outro).idPedVendaHadrel, 90);
+    EXPECT_EQ(server.count(), 2);
+}
+
+TEST_F(SyncPedidosEnviarApiTest, OrderWithErpIdIsUpdatedOrRecreatedOrLeftAlone) {
+    // On the server: updated and read back.
+    server.setAutoConfirm(false);
+    const qint64 copia = server.put({{"idPedidoApp", "B1"},
+                                     {"idPedVendaHadrel", 40},
+                                     {"codPedVendaHadrel", "PV40"},
+                                     {"syncStatus", "synced"},
+                                     {"valorTotal", 100.0}});
+    const Pedido b1 = pedido("B1", 100, 40);
+    EXPECT_EQ(enviar(b1), 1);
+    const QStringList esperado =
+        lookups("B1").mid(0, 1) +
+        QStringList{QStringLiteral("PUT pedidos/%1").arg(copia), QStringLiteral("GET pedidos/%1").arg(copia)};
+    EXPECT_EQ(log(), esperado);
+    EXPECT_EQ(reread(b1).status, "sincronizado");
+
+    // Gone from the server (404 on the read): looked up again, created once.
+    const Pedido b2 = pedido("B2", 10, 77);
+    EXPECT_EQ(enviar(b2), 1);
+    const QStringList recriado = lookups("B2") + QStringList{"GET pedidos/77"} + lookups("B2") +
+                                 QStringList{"POST pedidos", "GET pedidos/2"};
+    EXPECT_EQ(log(), recriado);
+    EXPECT_EQ(reread(b2).status, "enviado"); // not confirmed yet
+    EXPECT_EQ(server.recordsWithCode("B2").size(), 1);
+
+    // Refused as synchronised by the ERP: untouched, uncounted, nothing recorded.
+    server.refuseNextPutAsSynced();
+    const Pedido antes = reread(b1);
+    Pedido b1Pendente = antes;
+    b1Pendente.sincronizado = false;
+    db.updatePedido(b1Pendente);
+    EXPECT_EQ(enviar(b1Pendente), 0);
+    EXPECT_EQ(reread(b1).toMap(), b1Pendente.toMap());
+    EXPECT_EQ(historico(b1), 0);
+}
+
+TEST_F(SyncPedidosEnviarApiTest, CreateAnswersWithoutDataOrFailingReadBack) {
+    const Pedido semData = pedido("C1");
+    Pedido comErro = semData;
+    comErro.erroEnvio = QStringLiteral("anterior");
+    db.updatePedido(comErro);
+    rig.erp.appRoute("POST", "pedidos").then(ScriptedReply::json(201, QJsonObject{{"success", true}}));
+    EXPECT_EQ(enviar(semData), 1);
+    EXPECT_EQ(reread(semData).status, "finalizado");
+    EXPECT_FALSE(reread(semData).sincronizado);
+    EXPECT_EQ(reread(semData).erroEnvio, "anterior");
+
+    const Pedido semLeitura = pedido("C2");
+    rig.erp.appRouteMatching("GET", R"(pedidos/\d+)").then(ScriptedReply::json(500, "{}"));
+    EXPECT_EQ(enviar(semLeitura), 1);
+    EXPECT_EQ(reread(semLeitura).status, "enviado");
+    EXPECT_EQ(reread(semLeitura).idPedVendaHadrel, 1);
+    EXPECT_EQ(historico(semLeitura), 0);
+}
+
+TEST_F(SyncPedidosEnviarApiTest, RecordedErrorIsCutAndLogged) {
+    const Pedido p = pedido("D1");
+    const QString longo = QString(700, QLatin1Char('x'));
+    rig.erp.appRoute("POST", "pedidos").then(FakeErpServer::failureReply(400, "BAD", longo));
+    EXPECT_EQ(enviar(p), 0);
+    const Pedido r = reread(p);
+    EXPECT_EQ(r.status, "erro_sync");
+    EXPECT_FALSE(r.sincronizado);
+    EXPECT_EQ(r.erroEnvio->size(), 503);
+    EXPECT_TRUE(r.erroEnvio->endsWith("xxx..."));
+    const QList<PedidoHistorico> h = db.getHistoricoPedido(*p.id);
+    ASSERT_EQ(h.size(), 1);
+    EXPECT_EQ(h[0].tipoAlteracao, "erro_sincronizacao");
+    EXPECT_EQ(h[0].valorAnterior, "finalizado");
+    EXPECT_EQ(h[0].valorNovo,
+              QStringLiteral(R"({"status":"erro_sync","erro":"%1","stack_trace":""})").arg(*r.erroEnvio));
+    EXPECT_EQ(h[0].descricao, "Erro na sincronização: " + *r.erroEnvio);
+    EXPECT_EQ(h[0].origem, "app");
+
+    // A failing order write takes its history row with it.
+    const Pedido q = pedido("D2");
+    db.database()->executeScript(
+        "CREATE TRIGGER no_erro BEFORE UPDATE ON pedidos WHEN NEW.status = 'erro_sync' "
+        "BEGIN SELECT RAISE(ABORT, 'bloqueado'); END");
+    SyncPedidosUtils::registrarErroSincronizacao(db, q, "falha", {}, rig.clock);
+    db.database()->executeScript("DROP TRIGGER no_erro");
+    EXPECT_EQ(reread(q).status, "finalizado");
+    EXPECT_EQ(historico(q), 0);
+}
+
+TEST_F(SyncPedidosEnviarApiTest, CreateCommittedButUnansweredNeverMakesASecondCopy) {
+    using Fault = FakeErpPedidos::Fault;
+    server.setStallFor(std::chrono::milliseconds(1500));
+    for (const Fault fault : {Fault::DropAfterCommit, Fault::StallAfterCommit, Fault::ErrorAfterCommit}) {
+        const QString code = QStringLiteral("F%1").arg(static_cast<int>(fault));
+        SCOPED_TRACE(code.toStdString());
+        server.setAutoConfirm(false);
+        server.faultNext("POST", fault);
+        const Pedido p = pedido(code);
+        EXPECT_EQ(enviar(p), 0);
+        EXPECT_EQ(reread(p).status, "erro_sync");
+
+        // Found unconfirmed: the create is refused as a duplicate and the refusal recorded.
+        EXPECT_EQ(enviar(p), 0);
+        EXPECT_EQ(reread(p).status, "erro_sync");
+        EXPECT_TRUE(reread(p).erroEnvio->contains("duplicate key value"))
+            << reread(p).erroEnvio->toStdString();
+
+        server.confirm(server.recordsWithCode(code).first().value("id").toInteger());
+        EXPECT_EQ(enviar(p), 1);
+        EXPECT_EQ(reread(p).status, "sincronizado");
+        EXPECT_TRUE(reread(p).sincronizado);
+        EXPECT_EQ(server.recordsWithCode(code).size(), 1);
+    }
+
+    // Auto-confirmed before the connection dropped: the next call merges without a create.
+    server.setAutoConfirm(true);
+    server.faultNext("POST", Fault::DropAfterCommit);
+    const Pedido p = pedido("G1");
+    EXPECT_EQ(enviar(p), 0);
+    log();
+    EXPECT_EQ(enviar(p), 1);
+    EXPECT_FALSE(log().contains("POST pedidos"));
+    EXPECT_EQ(reread(p).status, "sincronizado");
+}
+
+TEST_F(SyncPedidosEnviarApiTest, UnansweredLookUpSendsNothing) {
+    struct Case {
+        const char *name;
+        QList<ScriptedReply> replies;
+        QString erro;
+    };
+    const QList<Case> cases = {
+        {"500", {FakeErpServer::failureReply(500, "X", "Falha interna")}, "Falha interna"},
+        {"429",
+         {ScriptedReply::json(429, "{}"), ScriptedReply::json(429, "{}"), ScriptedReply::json(429, "{}")},
+         "Muitas requisições"},
+        {"non-JSON", {ScriptedReply::bytes(200, "<html>", "text/html")}, "Erro ao processar resposta da API"},
+        {"success false",
+         {ScriptedReply::json(200, QJsonObject{{"success", false}})},
+         "Erro ao buscar pedido"},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Pedido p = pedido(QStringLiteral("L%1").arg(++n));
+        rig.erp.appRoute("GET", "pedidos").thenEach(c.replies);
+        log();
+        EXPECT_EQ(enviar(p), 0);
+        EXPECT_EQ(reread(p).status, "erro_sync");
+        EXPECT_TRUE(reread(p).erroEnvio->contains(c.erro)) << reread(p).erroEnvio->toStdString();
+        EXPECT_FALSE(log().contains("POST pedidos"));
+        EXPECT_EQ(enviar(p), 1); // answered now: created
+        EXPECT_EQ(server.recordsWithCode(*p.codigo).size(), 1);
+    }
+}
+
+TEST_F(SyncPedidosEnviarApiTest, RateLimitOnOneCreateLeavesTheOthersGoing) {
+    QList<Pedido> orders;
+    for (int i = 1; i <= 5; ++i)
+        orders << pedido(QStringLiteral("R%1").arg(i));
+    int enviados = 0;
+    for (int i = 0; i < 5; ++i) {
+        if (i == 2)
+            rig.erp.appRoute("POST", "pedidos")
+                .thenEach({ScriptedReply::json(429, "{}"), ScriptedReply::json(429, "{}"),
+                           ScriptedReply::json(429, "{}")});
+        const Pedido &p = orders[i];
+        Api::enviarPedidoPronto(db, rig.api, p, *p.codigo, payload(p), kPessoa, enviados, rig.clock);
+    }
+    EXPECT_EQ(enviados, 4);
+    EXPECT_EQ(rig.sleeper.waitsMs(), (QList<qint64>{2000, 4000}));
+    EXPECT_EQ(reread(orders[2]).status, "erro_sync");
+    EXPECT_EQ(reread(orders[2]).erroEnvio, RateLimitException::standardMessage());
+    EXPECT_EQ(reread(orders[3]).status, "sincronizado");
+    EXPECT_EQ(reread(orders[4]).status, "sincronizado");
+
+    // Refusals of the create body or content: recorded, the next order still goes.
+    const Pedido a = pedido("S1"), b = pedido("S2"), c = pedido("S3"), d = pedido("S4");
+    rig.erp.appRoute("POST", "pedidos")
+        .thenEach({ScriptedReply::bytes(200, "ok", "text/plain"),
+                   ScriptedReply::json(200, QJsonObject{{"success", false},
+                                                        {"error", QJsonObject{{"message", "Sem estoque"}}}}),
+                   ScriptedReply::json(200, QJsonObject{{"success", false}}),
+                   FakeErpServer::failureReply(413, "PAYLOAD_TOO_LARGE", "Grande demais")});
+    enviados = 0;
+    for (const Pedido &p : {a, b, c, d})
+        Api::enviarPedidoPronto(db, rig.api, p, *p.codigo, payload(p), kPessoa, enviados, rig.clock);
+    EXPECT_EQ(enviados, 0);
+    EXPECT_TRUE(reread(a).erroEnvio->startsWith("Exception: Erro ao processar resposta da API"));
+    EXPECT_EQ(reread(b).erroEnvio, "Exception: Erro ao criar pedido na API: Sem estoque");
+    EXPECT_EQ(reread(c).erroEnvio, "Exception: Erro ao criar pedido na API: Erro desconhecido");
+    EXPECT_EQ(reread(d).status, "erro_sync");
+    const Pedido e = pedido("S5");
+    EXPECT_EQ(enviar(e), 1);
+}
+
+TEST_F(SyncPedidosEnviarApiTest, EditSavedDuringTheRequestSurvives) {
+    const Pedido p = pedido("E1");
+    const auto editar = [this, id = *p.id](const LoggedRequest &) {
+        Pedido atual = *db.getPedido(id);
+        atual.observacoes = QStringLiteral("entregar cedo");
+        db.updatePedido(atual);
+        db.database()->update("UPDATE pedidos_itens SET quantidade = 5 WHERE id_pedido = ?", {id});
+    };
+    server.onCreate(editar);
+    EXPECT_EQ(enviar(p), 1);
+    server.onCreate({});
+    Pedido r = reread(p);
+    EXPECT_EQ(r.observacoes, "entregar cedo");
+    EXPECT_EQ(r.status, "finalizado");
+    EXPECT_FALSE(r.sincronizado);
+    EXPECT_EQ(r.idPedVendaHadrel, 1);
+    EXPECT_EQ(r.codPedVendaHadrel, "PV1");
+    EXPECT_EQ(historico(p), 0);
+    EXPECT_EQ(db.getPedidoItensByPedido(*p.id).first().quantidade, 5);
+
+    // The next call updates the copy with the edit.
+    log();
+    EXPECT_EQ(enviar(r), 1);
+    const QStringList requests = log();
+    EXPECT_FALSE(requests.contains("POST pedidos"));
+    EXPECT_TRUE(requests.contains("PUT pedidos/1"));
+    EXPECT_EQ(server.count(), 1);
+}
+
+} // namespace

@@ -1,0 +1,190 @@
+#include "support/erp/FakeErpPedidos.h"
+
+#include <QJsonArray>
+#include <QMap>
+
+#include <mutex>
+
+struct FakeErpPedidos::State {
+    mutable std::mutex mutex;
+    QMap<qint64, QJsonObject> records;
+    qint64 nextId = 1;
+    bool autoConfirm = true;
+    std::optional<double> confirmedTotal;
+    bool refusePutAsSynced = false;
+    QMap<QByteArray, QList<Fault>> faults;
+    std::chrono::milliseconds stall{1500};
+    std::function<void(const LoggedRequest &)> onCreate;
+    std::function<void(const LoggedRequest &)> onUpdate;
+
+    static QString appCode(const QJsonObject &r) {
+        const QJsonValue v = r.value("idPedidoApp");
+        return (v.isString() ? v : r.value("id_pedido_app")).toString();
+    }
+    void confirmLocked(qint64 id, std::optional<double> total, const QString &status) {
+        QJsonObject &r = records[id];
+        r["idPedVendaHadrel"] = id;
+        r["codPedVendaHadrel"] = QStringLiteral("PV%1").arg(id);
+        r["syncStatus"] = "synced";
+        r["status"] = status;
+        if (total)
+            r["valorTotal"] = *total;
+    }
+    std::optional<Fault> takeFault(const QByteArray &method) {
+        auto &queue = faults[method];
+        if (queue.isEmpty())
+            return std::nullopt;
+        return queue.takeFirst();
+    }
+    ScriptedReply answer(std::optional<Fault> fault, const QJsonObject &record) const {
+        if (!fault)
+            return FakeErpServer::okReply(record);
+        switch (*fault) {
+        case Fault::DropAfterCommit:
+            return ScriptedReply::closeAbruptly();
+        case Fault::StallAfterCommit:
+            return FakeErpServer::okReply(record).after(stall);
+        case Fault::ErrorAfterCommit:
+            return FakeErpServer::failureReply(500, "INTERNAL_ERROR", "Erro interno");
+        }
+        return FakeErpServer::okReply(record);
+    }
+};
+
+FakeErpPedidos::FakeErpPedidos(FakeErpServer &erp)
+    : state_(std::make_shared<State>()) {
+    const std::shared_ptr<State> s = state_;
+
+    erp.appRoute("POST", "pedidos").handle([s](const LoggedRequest &request) {
+        std::function<void(const LoggedRequest &)> hook;
+        ScriptedReply reply;
+        {
+            std::lock_guard lock(s->mutex);
+            QJsonObject record = request.jsonBody();
+            const QString code = State::appCode(record);
+            for (const QJsonObject &r : std::as_const(s->records)) {
+                if (!code.isEmpty() && State::appCode(r) == code)
+                    return FakeErpServer::failureReply(
+                        409, "DUPLICATE",
+                        R"(duplicate key value violates unique constraint "app_pedidos_id_pedido_app_key")");
+            }
+            const qint64 id = s->nextId++;
+            record["id"] = id;
+            record["syncStatus"] = "pending";
+            record["updatedAt"] = "2024-03-05T13:00:00.000Z";
+            s->records.insert(id, record);
+            if (s->autoConfirm)
+                s->confirmLocked(id, s->confirmedTotal ? s->confirmedTotal : std::nullopt,
+                                 QStringLiteral("finalizado"));
+            reply = s->answer(s->takeFault("POST"), s->records.value(id));
+            hook = s->onCreate;
+        }
+        if (hook)
+            hook(request);
+        return reply;
+    });
+
+    erp.appRoute("GET", "pedidos").handle([s](const LoggedRequest &request) {
+        std::lock_guard lock(s->mutex);
+        const QString code =
+            request.queryValue("idPedidoApp").value_or(request.queryValue("id_pedido_app").value_or(""));
+        const int limit = request.queryValue("limit").value_or("100").toInt();
+        QJsonArray found;
+        for (const QJsonObject &r : std::as_const(s->records))
+            if (State::appCode(r) == code && found.size() < limit)
+                found.append(r);
+        return FakeErpServer::okReply(QJsonObject{{"pedidos", found}});
+    });
+
+    erp.appRouteMatching("GET", R"(pedidos/\d+)").handle([s](const LoggedRequest &request) {
+        std::lock_guard lock(s->mutex);
+        const qint64 id = request.path.section('/', -1).toLongLong();
+        if (!s->records.contains(id))
+            return FakeErpServer::failureReply(404, "NOT_FOUND", "Pedido não encontrado (NOT_FOUND)");
+        return FakeErpServer::okReply(s->records.value(id));
+    });
+
+    erp.appRouteMatching("PUT", R"(pedidos/\d+)").handle([s](const LoggedRequest &request) {
+        std::function<void(const LoggedRequest &)> hook;
+        ScriptedReply reply;
+        {
+            std::lock_guard lock(s->mutex);
+            const qint64 id = request.path.section('/', -1).toLongLong();
+            if (!s->records.contains(id))
+                return FakeErpServer::failureReply(404, "NOT_FOUND", "Pedido não encontrado (NOT_FOUND)");
+            if (s->refusePutAsSynced) {
+                s->refusePutAsSynced = false;
+                return FakeErpServer::failureReply(409, "SYNCED_ORDER",
+                                                   "Pedido já sincronizado (SYNCED_ORDER)");
+            }
+            QJsonObject &record = s->records[id];
+            const QJsonObject body = request.jsonBody();
+            for (auto it = body.begin(); it != body.end(); ++it)
+                record[it.key()] = it.value();
+            record["id"] = id;
+            reply = s->answer(s->takeFault("PUT"), record);
+            hook = s->onUpdate;
+        }
+        if (hook)
+            hook(request);
+        return reply;
+    });
+}
+
+void FakeErpPedidos::setAutoConfirm(bool on) {
+    std::lock_guard lock(state_->mutex);
+    state_->autoConfirm = on;
+}
+void FakeErpPedidos::setConfirmedTotal(std::optional<double> total) {
+    std::lock_guard lock(state_->mutex);
+    state_->confirmedTotal = total;
+}
+void FakeErpPedidos::confirm(qint64 id, std::optional<double> total, const QString &status) {
+    std::lock_guard lock(state_->mutex);
+    state_->confirmLocked(id, total, status);
+}
+void FakeErpPedidos::refuseNextPutAsSynced() {
+    std::lock_guard lock(state_->mutex);
+    state_->refusePutAsSynced = true;
+}
+void FakeErpPedidos::faultNext(const QByteArray &method, Fault fault) {
+    std::lock_guard lock(state_->mutex);
+    state_->faults[method].append(fault);
+}
+void FakeErpPedidos::setStallFor(std::chrono::milliseconds stall) {
+    std::lock_guard lock(state_->mutex);
+    state_->stall = stall;
+}
+void FakeErpPedidos::onCreate(std::function<void(const LoggedRequest &)> hook) {
+    std::lock_guard lock(state_->mutex);
+    state_->onCreate = std::move(hook);
+}
+void FakeErpPedidos::onUpdate(std::function<void(const LoggedRequest &)> hook) {
+    std::lock_guard lock(state_->mutex);
+    state_->onUpdate = std::move(hook);
+}
+qint64 FakeErpPedidos::put(QJsonObject record) {
+    std::lock_guard lock(state_->mutex);
+    const qint64 id = state_->nextId++;
+    record["id"] = id;
+    state_->records.insert(id, record);
+    return id;
+}
+std::optional<QJsonObject> FakeErpPedidos::record(qint64 id) const {
+    std::lock_guard lock(state_->mutex);
+    if (!state_->records.contains(id))
+        return std::nullopt;
+    return state_->records.value(id);
+}
+QList<QJsonObject> FakeErpPedidos::recordsWithCode(const QString &idPedidoApp) const {
+    std::lock_guard lock(state_->mutex);
+    QList<QJsonObject> found;
+    for (const QJsonObject &r : std::as_const(state_->records))
+        if (State::appCode(r) == idPedidoApp)
+            found.append(r);
+    return found;
+}
+int FakeErpPedidos::count() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->records.size();
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+// The ERP API's orders as a small stateful store: POST "pedidos" keeps the payload under a new
+// id (a second copy of an "idPedidoApp" is refused as the server's unique key refuses it),
+// GET "pedidos" finds by "idPedidoApp" or "id_pedido_app" with "limit", GET/PUT "pedidos/<id>".
+//
+//   FakeErpPedidos pedidos(rig.erp);           // auto-confirms every create
+//   pedidos.faultNext("POST", FakeErpPedidos::Fault::DropAfterCommit);
+//   rig.erp.appRoute("GET", "pedidos").then(ScriptedReply::json(500, "{}")); // no commit
+//
+// Faults that must not change the store (429, 413, non-JSON, "success": false before the
+// create) are queued on the routes with then(); the commit faults here store first.
+
+#include "support/erp/FakeErpServer.h"
+
+#include <QJsonObject>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class FakeErpPedidos {
+public:
+    enum class Fault {
+        DropAfterCommit,  // store, then hang up without answering
+        StallAfterCommit, // store, then answer after stallFor (past the client's time-out)
+        ErrorAfterCommit, // store, then answer 500
+    };
+
+    explicit FakeErpPedidos(FakeErpServer &erp);
+
+    // Creates are confirmed at once (ERP id = id, code "PV<id>", "syncStatus" "synced",
+    // "valorTotal" as sent or the scripted one); off, they wait for confirm().
+    void setAutoConfirm(bool on);
+    void setConfirmedTotal(std::optional<double> total);
+    void confirm(qint64 id, std::optional<double> total = std::nullopt,
+                 const QString &status = QStringLiteral("finalizado"));
+    // The next PUT is refused as an order the ERP has synchronised already.
+    void refuseNextPutAsSynced();
+    // The next request of that method ("POST" or "PUT") commits and then fails.
+    void faultNext(const QByteArray &method, Fault fault);
+    void setStallFor(std::chrono::milliseconds stall);
+    // Run (on the server's thread) after a create or update is stored, before it is answered.
+    void onCreate(std::function<void(const LoggedRequest &)> hook);
+    void onUpdate(std::function<void(const LoggedRequest &)> hook);
+
+    // Stores a record as it is (tests of copies left by earlier runs); returns its id.
+    qint64 put(QJsonObject record);
+    std::optional<QJsonObject> record(qint64 id) const;
+    QList<QJsonObject> recordsWithCode(const QString &idPedidoApp) const;
+    int count() const;
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
