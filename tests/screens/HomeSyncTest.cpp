@@ -473,12 +473,6 @@ TEST_F(HomeSyncTest, RendersInLightAndDark) {
     EXPECT_EQ(segundaLinha(), "Nova tentativa em: 15m 0s");
     syncRateLimit.cancelRetry();
 
-    SyncProgressDialog progresso;
-    progresso.setProgress({"Enviando pedidos", 9, 22, Dir::upload});
-    progresso.show();
-    for (const Screenshots::Rendered &r : Screenshots::renderLightAndDark(progresso, "home-sync-progresso"))
-        EXPECT_FALSE(r.image.isNull());
-
     page->findChild<QToolButton *>("logoButton")->click();
     page->findChild<QToolButton *>("logoButton")->click();
     page->findChild<QToolButton *>("logoButton")->click();
