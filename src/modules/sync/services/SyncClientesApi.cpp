@@ -244,9 +244,8 @@ bool SyncClientesApi::_deveForcarFullPorDivergenciaDeTotal(DatabaseHelper &db, D
         const qint64 remoto = _intValue(pagination, L("total"), L("total_count")).value_or(0);
         if (remoto < 1)
             return false;
-        const qint64 local = JsonValues::lenientInt(QJsonValue::fromVariant(db.database()->scalar(
-                                                        QStringLiteral("SELECT COUNT(*) FROM clientes"))))
-                                 .value_or(0);
+        const qint64 local =
+            db.database()->scalar(QStringLiteral("SELECT COUNT(*) FROM clientes")).toLongLong();
         return local < remoto;
     } catch (const std::exception &error) {
         qWarning().noquote() << "⚠️ [SYNC API] Total de clientes indisponível:"
