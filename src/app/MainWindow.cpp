@@ -5,6 +5,7 @@
 #include "database/DatabaseHelper.h"
 #include "modules/auth/screens/LoginPage.h"
 #include "modules/auth/services/RememberedPivraLoginService.h"
+#include "modules/order/screens/OrderFormNavigatorLauncher.h"
 #include "modules/sync/services/SyncServiceRunner.h"
 #include "platform/Clock.h"
 #include "providers/AppStateProvider.h"
@@ -52,7 +53,7 @@ void MainWindow::registerRoutes() {
              [](QWidget *context, const std::optional<QString> &login) {
                  return showDrevantReloginDialog(context, login);
              },
-             [](const QUrl &url) { return QDesktopServices::openUrl(url); }});
+             [](const QUrl &url) { return QDesktopServices::openUrl(url); }, &formularioPedido()});
     });
     navigator_->registerRoute(QString::fromLatin1(kConfigRoute), [this] {
         auto *hub = new ConfigAcessoPage(
@@ -83,6 +84,13 @@ AppStateProvider &MainWindow::appState() {
     if (!appState_)
         appState_ = new AppStateProvider(this);
     return *appState_;
+}
+
+OrderFormLauncher &MainWindow::formularioPedido() {
+    if (!formularioPedido_)
+        formularioPedido_ = std::make_shared<OrderFormNavigatorLauncher>(
+            *navigator_, appState(), DatabaseHelper::instance(), Clock::system());
+    return *formularioPedido_;
 }
 
 SyncRateLimitProvider &MainWindow::syncRateLimit() {

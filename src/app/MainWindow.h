@@ -7,9 +7,11 @@ class SyncRateLimitProvider;
 
 #include <QMainWindow>
 
+#include <memory>
 #include <optional>
 
 class Navigator;
+class OrderFormLauncher;
 class QStackedWidget;
 
 // The application root: one window whose content is the navigation stack of named routes.
@@ -30,6 +32,8 @@ public:
     // The countdown to the automatic synchronisation after a rate limit and the last run's
     // state; made on first use, initialised from the preferences, and told of logouts.
     SyncRateLimitProvider &syncRateLimit();
+    // Opens the order form on the navigator; made on first use.
+    OrderFormLauncher &formularioPedido();
 
 private:
     void registerRoutes();
@@ -42,5 +46,6 @@ private:
     ThemeProvider *theme_;
     AppStateProvider *appState_ = nullptr;
     SyncRateLimitProvider *syncRateLimit_ = nullptr;
+    std::shared_ptr<OrderFormLauncher> formularioPedido_;
     std::optional<ThemeProvider::ActiveTheme> appliedTheme_;
 };

@@ -634,6 +634,18 @@ QList<Pedido> DatabaseHelper::getPedidosComFiltros(const PedidosComFiltrosArgs &
     return DatabasePedidos::getPedidosComFiltros(*database(), args);
 }
 
+QList<PedidoListaLinha> DatabaseHelper::getPedidosResumoComFiltros(const PedidosComFiltrosArgs &args) {
+    return DatabasePedidos::getPedidosResumoComFiltros(*database(), args);
+}
+
+QList<Pedido> DatabaseHelper::getPedidosByIds(const QList<qint64> &ids) {
+    return DatabasePedidos::getPedidosByIds(*database(), ids);
+}
+
+int DatabaseHelper::marcarStatusPedido(qint64 id, const QString &status) {
+    return DatabasePedidos::marcarStatusPedido(*database(), id, status);
+}
+
 qint64 DatabaseHelper::insertPedido(const Pedido &pedido) {
     return DatabasePedidos::insertPedido(*database(), pedido);
 }

@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "app/Navigator.h"
 #include "database/DatabaseHelper.h"
+#include "modules/order/screens/OrderListPage.h"
 #include "modules/sync/services/SyncRunner.h"
 #include "modules/sync/services/SyncService.h"
 #include "platform/Clock.h"
@@ -103,7 +104,10 @@ QList<HomePage::MenuEntry> HomePage::menu() {
          pendente(tr("Produtos"))},
         {"rotas", &PaintedIcons::route, tr("Rotas"), QColor(0xFB, 0x8C, 0x00), false, pendente(tr("Rotas"))},
         {"pedidos", &PaintedIcons::cart, tr("Pedidos"), QColor(0x00, 0x8A, 0x96), true,
-         pendente(tr("Pedidos"))},
+         [](const HomeContext &c) -> QWidget * {
+             return new OrderListPage(
+                 {c.appState, c.database, c.clock, c.formularioPedido, c.exportadorPedidos, {}});
+         }},
     };
 }
 

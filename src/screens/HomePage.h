@@ -23,6 +23,8 @@ class DatabaseHelper;
 class ElidedLabel;
 class MenuCard;
 class Navigator;
+class OrderFormLauncher;
+class PedidoExportador;
 class PreferenceStore;
 class QComboBox;
 class QFrame;
@@ -55,6 +57,10 @@ struct HomeContext {
     std::function<bool(QWidget *context, const std::optional<QString> &login)> reloginDrevant;
     // Opens an address in the browser.
     std::function<bool(const QUrl &url)> abrirUrl;
+    // Opens the order form from the order list; none: the list opens no form.
+    OrderFormLauncher *formularioPedido = nullptr;
+    // The order documents of the order list; none: its document actions do nothing.
+    PedidoExportador *exportadorPedidos = nullptr;
 };
 
 // The hub the login leads to ("/home"): the store to work in (limited to the branches the ERP

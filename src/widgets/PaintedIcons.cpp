@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QTransform>
 #include <QtMath>
 
 #include <functional>
@@ -860,5 +861,64 @@ QIcon PaintedIcons::city(const QColor &color) {
             p.drawLine(QPointF(14, y), QPointF(17, y));
         p.drawLine(QPointF(6.5, 12), QPointF(8.5, 12));
         p.drawLine(QPointF(6.5, 15.5), QPointF(8.5, 15.5));
+    });
+}
+
+QIcon PaintedIcons::checkCircle(const QColor &color) {
+    return draw(color, [](QPainter &p) {
+        p.drawEllipse(QPointF(12, 12), 9, 9);
+        p.drawPolyline(QPolygonF({QPointF(7.5, 12.5), QPointF(10.5, 15.5), QPointF(16.5, 9)}));
+    });
+}
+
+QIcon PaintedIcons::cancelCircle(const QColor &color) {
+    return draw(color, [](QPainter &p) {
+        p.drawEllipse(QPointF(12, 12), 9, 9);
+        p.drawLine(QPointF(9, 9), QPointF(15, 15));
+        p.drawLine(QPointF(15, 9), QPointF(9, 15));
+    });
+}
+
+QIcon PaintedIcons::cancelFilled(const QColor &color) {
+    return draw(color, [](QPainter &p) {
+        QPainterPath circulo;
+        circulo.addEllipse(QPointF(12, 12), 10, 10);
+        QPainterPath cruz;
+        cruz.addRect(QRectF(-1.1, -5, 2.2, 10));
+        cruz.addRect(QRectF(-5, -1.1, 10, 2.2));
+        cruz = QTransform().translate(12, 12).rotate(45).map(cruz.simplified());
+        p.fillPath(circulo.subtracted(cruz), p.pen().color());
+    });
+}
+
+QIcon PaintedIcons::cloudUpload(const QColor &color) {
+    return draw(color, [](QPainter &p) {
+        p.drawPath(cloudOutline());
+        p.setPen(QPen(p.pen().color(), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawLine(QPointF(12, 15.5), QPointF(12, 9.5));
+        p.drawPolyline(QPolygonF({QPointF(9.5, 12), QPointF(12, 9.5), QPointF(14.5, 12)}));
+    });
+}
+
+QIcon PaintedIcons::cloudDone(const QColor &color) {
+    return draw(color, [](QPainter &p) {
+        p.drawPath(cloudOutline());
+        p.setPen(QPen(p.pen().color(), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF({QPointF(9, 12.5), QPointF(11.2, 14.7), QPointF(15.2, 10.5)}));
+    });
+}
+
+QIcon PaintedIcons::copy(const QColor &color) {
+    return draw(color, [](QPainter &p) {
+        p.drawRoundedRect(QRectF(8.5, 7.5, 11, 13), 1.5, 1.5);
+        p.drawPolyline(QPolygonF({QPointF(5, 16.5), QPointF(5, 4), QPointF(15, 4)}));
+    });
+}
+
+QIcon PaintedIcons::moreVert(const QColor &color) {
+    return draw(color, [](QPainter &p) {
+        p.setBrush(p.pen().color());
+        for (const qreal y : {5.5, 12.0, 18.5})
+            p.drawEllipse(QPointF(12, y), 1.2, 1.2);
     });
 }

@@ -100,4 +100,12 @@ public:
     static QIcon starFilled(const QColor &color);
     static QIcon home(const QColor &color);
     static QIcon city(const QColor &color); // buildings of two heights
+    // Order list: statuses and per-order actions.
+    static QIcon checkCircle(const QColor &color);
+    static QIcon cancelCircle(const QColor &color); // a cross in a circle outline
+    static QIcon cancelFilled(const QColor &color); // a cross cut out of a filled circle
+    static QIcon cloudUpload(const QColor &color);
+    static QIcon cloudDone(const QColor &color);
+    static QIcon copy(const QColor &color); // two sheets
+    static QIcon moreVert(const QColor &color);
 };

@@ -11,6 +11,7 @@
 #include "database/Database.h"
 #include "database/DatabaseHelper.h"
 #include "modules/auth/services/RememberedPivraLoginService.h"
+#include "modules/order/screens/OrderFormNavigatorLauncher.h"
 #include "modules/sync/services/SyncRateLimitService.h"
 #include "modules/sync/services/SyncRunner.h"
 #include "platform/Clock.h"
@@ -125,7 +126,8 @@ public:
                           [this](const QUrl &url) {
                               abertos << url.toString();
                               return true;
-                          }});
+                          },
+                          &formularioPedido});
         navigator.push(page);
         esperarCarga(page);
         return page;
@@ -173,5 +175,7 @@ public:
     QStringList relogins;
     bool reloginAceito = false;
     QStringList abertos;
+    // The order list opens the real order form on this navigator.
+    OrderFormNavigatorLauncher formularioPedido{navigator, appState, helper(), clock};
     qint64 centro = 0, norte = 0, sul = 0, vendedor = 0, cliente = 0;
 };

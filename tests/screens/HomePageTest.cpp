@@ -12,6 +12,8 @@
 #include "providers/AppStateProvider.h"
 #include "providers/SyncRateLimitProvider.h"
 #include "screens/HomePageFixture.h"
+
+#include "modules/order/screens/OrderListPage.h"
 #include "screens/PendingScreenPage.h"
 #include "support/ModalScript.h"
 #include "support/Screenshots.h"
@@ -250,14 +252,18 @@ TEST_F(HomePageTest, CardsOpenTheirScreensAndClosingTheOrdersRecounts) {
         SCOPED_TRACE(c.id);
         EXPECT_EQ(card(page, c.id)->title(), c.titulo);
         card(page, c.id)->click();
-        auto *aberta = qobject_cast<PendingScreenPage *>(navigator.currentPage());
-        ASSERT_NE(aberta, nullptr);
-        EXPECT_EQ(aberta->title(), c.titulo);
+        QWidget *aberta = navigator.currentPage();
+        if (QString(c.id) == "pedidos") {
+            ASSERT_NE(qobject_cast<OrderListPage *>(aberta), nullptr);
+        } else {
+            ASSERT_NE(qobject_cast<PendingScreenPage *>(aberta), nullptr);
+            EXPECT_EQ(qobject_cast<PendingScreenPage *>(aberta)->title(), c.titulo);
+        }
         card(page, "clientes")->click(); // the home screen is behind: nothing else opens
         EXPECT_EQ(navigator.depth(), 3);
         if (QString(c.id) == "pedidos")
             pedido(centro, vendedor, "finalizado", false);
-        emit aberta->backRequested();
+        QMetaObject::invokeMethod(aberta, "backRequested");
         EXPECT_EQ(navigator.currentPage(), page);
     }
     EXPECT_EQ(card(page, "pedidos")->badgeText(), "1 a enviar");

@@ -4,6 +4,8 @@
 #include "database/RowModelAccess.h"
 #include "utils/DateTimeCodec.h"
 
+#include <QHash>
+
 using Access = RowModelAccess;
 
 namespace {
@@ -49,15 +51,18 @@ QList<Pedido> DatabasePedidos::getPedidosByRota(Database &db, qint64 idRota) {
         db.queryTable(QStringLiteral("SELECT * FROM pedidos WHERE id_rota = ?") + kMaisRecentes, {idRota}));
 }
 
-QList<Pedido> DatabasePedidos::getPedidosComFiltros(Database &db, const PedidosComFiltrosArgs &args) {
+namespace {
+
+// FROM and WHERE of the order list's query, and their parameters.
+QString deOndeComFiltros(const PedidosComFiltrosArgs &args, QVariantList &params) {
     // The end bound is the next day's own midnight, not the start plus 24 hours: on a day when
     // the clocks went back the day is 25 hours long, and its last hour would be lost.
     const QString inicio = DateTimeCodec::toIso(args.dataInicio.startOfDay());
     const QString fim = DateTimeCodec::toIso(args.dataFim.addDays(1).startOfDay());
-    QString sql = QStringLiteral("SELECT p.* FROM pedidos p");
+    QString sql = QStringLiteral(" FROM pedidos p");
     QString where = QStringLiteral(
         " WHERE p.id_vendedor = ? AND p.id_loja = ? AND p.data_pedido >= ? AND p.data_pedido < ?");
-    QVariantList params{args.idVendedor, args.idLoja, inicio, fim};
+    params = {args.idVendedor, args.idLoja, inicio, fim};
     if (args.filtro && !args.filtro->isEmpty()) {
         sql += QStringLiteral(" LEFT JOIN clientes c ON p.id_cliente = c.id");
         where += QStringLiteral(" AND (c.razao_social LIKE ? OR c.nome_fantasia LIKE ? OR c.cnpj LIKE ? "
@@ -66,8 +71,60 @@ QList<Pedido> DatabasePedidos::getPedidosComFiltros(Database &db, const PedidosC
         for (int i = 0; i < 6; ++i)
             params << padrao;
     }
-    return Access::list<Pedido>(
-        db.queryTable(sql + where + QStringLiteral(" ORDER BY p.data_pedido DESC, p.id DESC"), params));
+    return sql + where + QStringLiteral(" ORDER BY p.data_pedido DESC, p.id DESC");
+}
+
+} // namespace
+
+QList<Pedido> DatabasePedidos::getPedidosComFiltros(Database &db, const PedidosComFiltrosArgs &args) {
+    QVariantList params;
+    const QString deOnde = deOndeComFiltros(args, params);
+    return Access::list<Pedido>(db.queryTable(QStringLiteral("SELECT p.*") + deOnde, params));
+}
+
+QList<PedidoListaLinha> DatabasePedidos::getPedidosResumoComFiltros(Database &db,
+                                                                    const PedidosComFiltrosArgs &args) {
+    QVariantList params;
+    const QString deOnde = deOndeComFiltros(args, params);
+    QList<PedidoListaLinha> linhas;
+    db.forEachRowValues(
+        QStringLiteral("SELECT p.id, p.status, p.erro_envio IS NOT NULL AND p.erro_envio <> '', "
+                       "p.valor_total") +
+            deOnde,
+        params, [&](const QVariantList &v) {
+            linhas.append(
+                {v.at(0).toLongLong(), v.at(1).toString(), v.at(2).toLongLong() != 0, v.at(3).toDouble()});
+        });
+    return linhas;
+}
+
+QList<Pedido> DatabasePedidos::getPedidosByIds(Database &db, const QList<qint64> &ids) {
+    if (ids.isEmpty())
+        return {};
+    QString marcas;
+    QVariantList params;
+    for (const qint64 id : ids) {
+        marcas += marcas.isEmpty() ? QStringLiteral("?") : QStringLiteral(",?");
+        params << id;
+    }
+    const QList<Pedido> lidos = Access::list<Pedido>(
+        db.queryTable(QStringLiteral("SELECT * FROM pedidos WHERE id IN (%1)").arg(marcas), params));
+    QHash<qint64, int> posicao;
+    for (int i = 0; i < lidos.size(); ++i)
+        posicao.insert(lidos.at(i).id.value_or(0), i);
+    QList<Pedido> ordenados;
+    ordenados.reserve(lidos.size());
+    for (const qint64 id : ids)
+        if (const auto it = posicao.constFind(id); it != posicao.constEnd())
+            ordenados.append(lidos.at(*it));
+    return ordenados;
+}
+
+int DatabasePedidos::marcarStatusPedido(Database &db, qint64 id, const QString &status) {
+    return db.update(QStringLiteral("UPDATE pedidos SET status = ?, sincronizado = 0, alterado_via_erp = 0, "
+                                    "erro_envio = NULL, ultima_sincronizacao = NULL, "
+                                    "servidor_updated_at = NULL WHERE id = ?"),
+                     {status, id});
 }
 
 qint64 DatabasePedidos::insertPedido(Database &db, const Pedido &pedido) {

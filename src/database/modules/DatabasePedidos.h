@@ -30,6 +30,15 @@ struct PedidosComFiltrosArgs {
     std::optional<QString> filtro{};
 };
 
+// One order of the order list before its card is drawn: what the counters, the total and the
+// status filter read.
+struct PedidoListaLinha {
+    qint64 id = 0;
+    QString status;
+    bool erroEnvio = false; // erro_envio holds text (an empty text is no error)
+    double valorTotal = 0;  // NULL reads 0
+};
+
 // Data access of orders, their items and their change history. Stateless; every routine takes the connection
 // first, and errors (DatabaseError, RowConversionError) reach the caller. Order lists come newest
 // data_pedido first. The status texts are the callers' business; nothing here reads them.
@@ -41,6 +50,17 @@ public:
     static QList<Pedido> getPedidosByRota(Database &db, qint64 idRota);
     // The orders of one seller and store in a period; unpaged (the list asks for one period).
     static QList<Pedido> getPedidosComFiltros(Database &db, const PedidosComFiltrosArgs &args);
+    // The same orders in the same order, only what the list counts and filters by; the list reads
+    // the rows it shows with getPedidosByIds as they scroll into view.
+    static QList<PedidoListaLinha> getPedidosResumoComFiltros(Database &db,
+                                                              const PedidosComFiltrosArgs &args);
+    // The orders with these ids in the order given; ids without a row are left out.
+    static QList<Pedido> getPedidosByIds(Database &db, const QList<qint64> &ids);
+    // A status change made from the order list: the status, back in the upload queue (not
+    // synchronised, not changed by the ERP) with no upload error, sync time or server time.
+    // Only these six columns: what a synchronisation stored meanwhile (ERP ids, totals) stays.
+    // Gives the rows changed (0 when the order is gone).
+    static int marcarStatusPedido(Database &db, qint64 id, const QString &status);
 
     // Both first run the start-up checks of the later-added pedidos columns (they add what a
     // restored older file lacks and backfill cod_filial and id_pessoa_cliente; their own

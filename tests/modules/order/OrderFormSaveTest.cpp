@@ -270,6 +270,13 @@ TEST_F(OrderFormSaveTest, RefusedSavesWriteNothingAndSayWhy) {
          "Usuario staff nao pode criar pedido sem vendedor local. Sincronize os vendedores antes de fazer "
          "pedidos.",
          true},
+        {"another user's seller",
+         [](OrderFormSaveTest &t) {
+             const qint64 outro = t.seed.row("vendedores", {{"nome", "Bia"}, {"id_pessoa", 777}});
+             t.appState.setVendedor(OrderSeed::helper().getVendedor(outro));
+             EXPECT_FALSE(t.appState.vendedor()) << "the application state refuses another user's seller";
+         },
+         "Selecione o vendedor do pedido."},
         {"a store code that is not a number",
          [](OrderFormSaveTest &t) {
              t.seed.db().execute("UPDATE lojas SET codigo = 'abc'");

@@ -408,6 +408,17 @@ TEST_F(OrderFormPageTest, DataSectionFieldsAndErrorLines) {
     EXPECT_TRUE(visivel("cmbVendedor"));
     EXPECT_TRUE(visivel("erroVendedor"));
     EXPECT_TRUE(visivel("erroSemVendedores"));
+
+    // A seller that is set but not offered: the field shows no value and no error line.
+    PedidoDadosWidget::Dados dados;
+    dados.isStaff = true;
+    dados.vendedor = Vendedor{.id = 999, .nome = "Sumido"};
+    dados.vendedores = {*OrderSeed::helper().getVendedor(seed.vendedor)};
+    page->findChild<PedidoDadosWidget *>()->setDados(dados);
+    EXPECT_EQ(w<QComboBox>("cmbVendedor")->count(), 1);
+    EXPECT_EQ(w<QComboBox>("cmbVendedor")->currentIndex(), -1);
+    EXPECT_FALSE(visivel("erroVendedor"));
+    EXPECT_FALSE(visivel("erroSemVendedores"));
 }
 
 TEST_F(OrderFormPageTest, DateAndTimePickers) {

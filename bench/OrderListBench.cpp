@@ -1,0 +1,183 @@
+// The order list over 50,000 orders of the seller and store in the shown period (with 50,000
+// orders of other sellers, stores and days around them), 20,000 clients and 5,000 client photos.
+// Times, each to the first screenful painted: opening the screen, each keystroke of a search,
+// a footer tile selected and cleared, and a change of the period.
+//
+// Usage: OrderListBench [rounds]   (default 5; run with QT_QPA_PLATFORM=offscreen)
+// Prints the median and the slowest time of each step.
+
+#include "database/DatabaseHelper.h"
+#include "modules/order/screens/OrderListPage.h"
+#include "platform/Clock.h"
+#include "platform/InMemoryPreferenceStore.h"
+#include "providers/AppStateProvider.h"
+#include "widgets/StatusCounterTile.h"
+#include "widgets/pedidos/RodapeStatusPedidosWidget.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int kPedidos = 50000;
+constexpr int kOutros = 50000;
+constexpr int kClientes = 20000;
+constexpr int kFotos = 5000;
+const QString kCriacao = QStringLiteral("2024-03-05T14:07:09.120");
+const QDate kHoje(2024, 6, 10);
+
+struct Ids {
+    qint64 vendedor = 0;
+    qint64 loja = 0;
+};
+
+Ids fill(Database &db) {
+    Ids ids;
+    const char *const status[] = {"rascunho",     "finalizado", "enviado",
+                                  "sincronizado", "fechado",    "cancelado"};
+    QByteArray png;
+    {
+        QImage image(96, 96, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    db.transaction([&] {
+        ids.vendedor =
+            db.insertRow(QStringLiteral("vendedores"), {{QStringLiteral("nome"), QStringLiteral("Ana")},
+                                                        {QStringLiteral("id_pessoa"), 501},
+                                                        {QStringLiteral("data_criacao"), kCriacao}});
+        const qint64 outroVendedor =
+            db.insertRow(QStringLiteral("vendedores"), {{QStringLiteral("nome"), QStringLiteral("Bia")},
+                                                        {QStringLiteral("data_criacao"), kCriacao}});
+        ids.loja = db.insertRow(QStringLiteral("lojas"), {{QStringLiteral("nome"), QStringLiteral("Centro")},
+                                                          {QStringLiteral("codigo"), QStringLiteral("3")},
+                                                          {QStringLiteral("data_criacao"), kCriacao}});
+        const qint64 outraLoja =
+            db.insertRow(QStringLiteral("lojas"), {{QStringLiteral("nome"), QStringLiteral("Norte")},
+                                                   {QStringLiteral("codigo"), QStringLiteral("4")},
+                                                   {QStringLiteral("data_criacao"), kCriacao}});
+        QList<qint64> clientes;
+        for (int i = 0; i < kClientes; ++i) {
+            clientes << db.insertRow(
+                QStringLiteral("clientes"),
+                {{QStringLiteral("razao_social"), QStringLiteral("Cliente %1 Comercio Ltda").arg(i)},
+                 {QStringLiteral("nome_fantasia"), QStringLiteral("Loja %1").arg(i)},
+                 {QStringLiteral("cnpj"), QStringLiteral("%1").arg(10000000000000LL + i * 7919LL)},
+                 {QStringLiteral("data_criacao"), kCriacao}});
+            if (i < kFotos)
+                db.insertRow(QStringLiteral("clientes_fotos"),
+                             {{QStringLiteral("id_cliente"), clientes.last()},
+                              {QStringLiteral("foto"), png},
+                              {QStringLiteral("padrao"), 1},
+                              {QStringLiteral("data_criacao"), kCriacao}});
+        }
+        const QDateTime inicio = kHoje.startOfDay();
+        for (int i = 0; i < kPedidos + kOutros; ++i) {
+            const bool nosso = i < kPedidos;
+            // Ours all fall on the shown day; the others on other days, sellers or stores.
+            const QDateTime data =
+                nosso ? inicio.addSecs(i % 86000) : inicio.addDays(-(i % 20)).addSecs(i % 80000);
+            db.insertRow(
+                QStringLiteral("pedidos"),
+                {{QStringLiteral("codigo"), QStringLiteral("501%1").arg(i)},
+                 {QStringLiteral("id_vendedor"), nosso || i % 3 == 0 ? ids.vendedor : outroVendedor},
+                 {QStringLiteral("id_loja"), nosso || i % 3 == 1 ? ids.loja : outraLoja},
+                 {QStringLiteral("id_cliente"), clientes.at(i % kClientes)},
+                 {QStringLiteral("data_pedido"), data.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))},
+                 {QStringLiteral("valor_total"), 10.0 + i % 900},
+                 {QStringLiteral("status"), QString::fromLatin1(status[i % 6])},
+                 {QStringLiteral("erro_envio"),
+                  i % 50 == 0 ? QVariant(QStringLiteral("Exception: recusado")) : QVariant()},
+                 {QStringLiteral("tipo"), QStringLiteral("VENDA")},
+                 {QStringLiteral("data_criacao"), kCriacao}});
+        }
+    });
+    return ids;
+}
+
+struct Tempos {
+    QList<double> ms;
+    void add(double v) { ms << v; }
+    double mediana() const {
+        QList<double> s = ms;
+        std::sort(s.begin(), s.end());
+        return s.isEmpty() ? 0 : s.at(s.size() / 2);
+    }
+    double pior() const { return ms.isEmpty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
+};
+
+// Runs `acao`, waits for the load it starts and paints: the time to the first screenful.
+double ate_pintar(OrderListPage &page, const std::function<void()> &acao) {
+    QElapsedTimer timer;
+    timer.start();
+    acao();
+    while (page.carregando())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    page.repaint();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QApplication app(argc, argv);
+    const int rounds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 5;
+    QTemporaryDir dir;
+    qputenv("TARNELO_DATA_DIR", dir.path().toUtf8());
+    DatabaseHelper &helper = DatabaseHelper::instance();
+    const Ids ids = fill(*helper.database());
+
+    InMemoryPreferenceStore preferences;
+    ManualClock clock(QDateTime(kHoje, QTime(18, 0)));
+    AppStateProvider appState(preferences, helper, clock);
+    appState.setUsuarioLogado(std::nullopt, true);
+    appState.setLoja(helper.getLoja(ids.loja));
+    appState.setVendedor(helper.getVendedor(ids.vendedor));
+
+    Tempos abertura, tecla, tile, periodo;
+    qsizetype mostrados = 0;
+    for (int r = 0; r < rounds; ++r) {
+        std::unique_ptr<OrderListPage> page;
+        QElapsedTimer timer;
+        timer.start();
+        page = std::make_unique<OrderListPage>(OrderListPage::Contexto{appState, helper, clock});
+        page->resize(720, 1000);
+        page->show();
+        while (page->carregando())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        page->repaint();
+        abertura.add(timer.nsecsElapsed() / 1e6);
+        mostrados = page->idsMostrados().size();
+        auto *busca = page->findChild<QLineEdit *>(QStringLiteral("buscaPedidos"));
+        const QString termo = QStringLiteral("Cliente 12");
+        for (int n = 1; n <= termo.size(); ++n)
+            tecla.add(ate_pintar(*page, [&] { busca->setText(termo.left(n)); }));
+        tecla.add(ate_pintar(*page, [&] { busca->clear(); }));
+        auto *rodape = page->findChild<RodapeStatusPedidosWidget *>();
+        for (const char *label : {"RASCUNHO", "ERRO SYNC"}) {
+            tile.add(ate_pintar(*page, [&] { rodape->tile(QString::fromLatin1(label))->click(); }));
+            tile.add(ate_pintar(*page, [&] { rodape->tile(QString::fromLatin1(label))->click(); }));
+        }
+        periodo.add(ate_pintar(*page, [&] { page->setDataInicial(kHoje.addDays(-1)); }));
+        periodo.add(ate_pintar(*page, [&] { page->setDataInicial(kHoje); }));
+    }
+    std::printf("%d orders shown of %d stored; ms to the first screenful painted (median / slowest):\n",
+                int(mostrados), kPedidos + kOutros);
+    std::printf("  opening        %7.1f / %7.1f\n", abertura.mediana(), abertura.pior());
+    std::printf("  search key     %7.1f / %7.1f\n", tecla.mediana(), tecla.pior());
+    std::printf("  footer tile    %7.1f / %7.1f\n", tile.mediana(), tile.pior());
+    std::printf("  period change  %7.1f / %7.1f\n", periodo.mediana(), periodo.pior());
+    helper.closeAndReset();
+    return 0;
+}

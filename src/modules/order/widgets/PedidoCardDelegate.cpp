@@ -1,0 +1,256 @@
+#include "modules/order/widgets/PedidoCardDelegate.h"
+
+#include "modules/order/OrderNumberText.h"
+#include "modules/order/PedidoLista.h"
+#include "modules/order/widgets/PedidoListaModel.h"
+#include "modules/order/widgets/PedidoStatusVisual.h"
+#include "shared/theme/AppTheme.h"
+#include "utils/DateTimeCodec.h"
+#include "widgets/PaintedIcons.h"
+
+#include <QAbstractItemView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+constexpr int kMargemV = 6;
+constexpr int kMargemH = 10;
+constexpr int kPadding = 12;
+constexpr int kAvatar = PedidoListaModel::kFoto;
+constexpr int kBotao = 36;
+constexpr int kAlturaErro = 34;
+
+QFont fonte(const QFont &base, int px, bool negrito = false) {
+    QFont f = base;
+    f.setPixelSize(px);
+    f.setBold(negrito);
+    return f;
+}
+
+// A chip: a rounded label, optionally with an icon, on `fundo`. Gives its width.
+int chip(QPainter &p, const QPoint &origem, const QString &texto, const QColor &fundo, const QColor &cor,
+         IconPainter icone = nullptr) {
+    const QFontMetrics fm(p.font());
+    const int icon = icone ? 14 : 0;
+    const int largura = fm.horizontalAdvance(texto) + 16 + (icon ? icon + 4 : 0);
+    const QRect r(origem, QSize(largura, 22));
+    p.setPen(Qt::NoPen);
+    p.setBrush(fundo);
+    p.drawRoundedRect(r, 11, 11);
+    int x = r.left() + 8;
+    if (icone) {
+        p.drawPixmap(x, r.top() + 4, icone(cor).pixmap(icon, icon));
+        x += icon + 4;
+    }
+    p.setPen(cor);
+    p.drawText(QRect(x, r.top(), r.right() - x, r.height()), Qt::AlignVCenter | Qt::AlignLeft, texto);
+    return largura;
+}
+
+} // namespace
+
+PedidoCardDelegate::PedidoCardDelegate(QObject *parent)
+    : QStyledItemDelegate(parent) {}
+
+int PedidoCardDelegate::altura(bool erroEnvio) {
+    return 2 * kMargemV + 2 * kPadding + 20 + 4 + 18 + 4 + 16 + 6 + 22 + 6 + 20 +
+           (erroEnvio ? kAlturaErro + 6 : 0);
+}
+
+PedidoCardDelegate::Geometria PedidoCardDelegate::geometria(const QRect &linha, bool erroEnvio, bool aviso) {
+    Geometria g;
+    g.cartao = linha.adjusted(kMargemH, kMargemV, -kMargemH, -kMargemV);
+    const QRect dentro = g.cartao.adjusted(kPadding, kPadding, -kPadding, -kPadding);
+    g.avatar = QRect(dentro.left(), dentro.top(), kAvatar, kAvatar);
+    g.menu = QRect(dentro.right() - kBotao + 1, dentro.top(), kBotao, kBotao);
+    if (aviso)
+        g.aviso = QRect(g.menu.left() - kBotao, dentro.top(), kBotao, kBotao);
+    const int direita = (aviso ? g.aviso.left() : g.menu.left()) - 4;
+    g.conteudo =
+        QRect(QPoint(g.avatar.right() + 1 + kPadding, dentro.top()), QPoint(direita, dentro.bottom()));
+    if (erroEnvio) {
+        const int topo = dentro.top() + 20 + 4 + 18 + 4 + 16 + 6 + 22 + 6;
+        g.erro = QRect(g.conteudo.left(), topo, dentro.right() - g.conteudo.left() + 1, kAlturaErro);
+    }
+    return g;
+}
+
+QSize PedidoCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const {
+    const auto *model = qobject_cast<const PedidoListaModel *>(index.model());
+    return {option.rect.width() > 0 ? option.rect.width() : 400,
+            altura(model && model->temErroEnvio(index.row()))};
+}
+
+void PedidoCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                               const QModelIndex &index) const {
+    const auto *model = qobject_cast<const PedidoListaModel *>(index.model());
+    if (!model)
+        return;
+    const CartaoPedido &c = model->cartao(index.row());
+    const Pedido &pedido = c.pedido;
+    const bool erroEnvio = PedidoLista::temErroEnvio(pedido);
+    const bool aviso = c.cliente && c.cliente->avisoClienteServidor;
+    const Geometria g = geometria(option.rect, erroEnvio, aviso);
+    const PedidoStatusVisual status = PedidoStatusVisual::de(pedido.status, erroEnvio);
+    const AppTheme::Theme &tema = AppTheme::current();
+    const bool escuro = tema.dark;
+
+    QPainter &p = *painter;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+
+    // Background and border: a missing client first, then an upload error.
+    QColor fundo = escuro ? tema.colors.card : QColor(Qt::white);
+    QColor borda(0xBD, 0xBD, 0xBD);
+    qreal espessura = 1.5;
+    if (!c.cliente) {
+        fundo = escuro ? QColor(0x4A, 0x21, 0x21) : QColor(0xFF, 0xEB, 0xEE);
+        borda = QColor(0xF4, 0x43, 0x36);
+        espessura = 2;
+    } else if (erroEnvio) {
+        fundo = escuro ? QColor(0x45, 0x36, 0x12) : QColor(0xFF, 0xF8, 0xE1);
+        borda = QColor(0xFF, 0xA0, 0x00);
+    } else if (escuro) {
+        borda = tema.colors.cardBorder;
+    }
+    p.setPen(QPen(borda, espessura));
+    p.setBrush(fundo);
+    p.drawRoundedRect(QRectF(g.cartao).adjusted(0.75, 0.75, -0.75, -0.75), 12, 12);
+    if (option.state & QStyle::State_MouseOver) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(128, 128, 128, 20));
+        p.drawRoundedRect(QRectF(g.cartao), 12, 12);
+    }
+
+    // Avatar: the photo, else the status colour with the initial or a cart, and the badge.
+    if (!c.foto.isNull()) {
+        p.drawPixmap(g.avatar.topLeft(), c.foto);
+    } else {
+        p.setPen(Qt::NoPen);
+        p.setBrush(status.cor);
+        p.drawEllipse(g.avatar);
+        const QString razao = c.cliente ? c.cliente->razaoSocial.trimmed() : QString();
+        if (razao.isEmpty()) {
+            p.drawPixmap(g.avatar.adjusted(14, 14, -14, -14), PaintedIcons::cart(Qt::white).pixmap(28, 28));
+        } else {
+            p.setPen(Qt::white);
+            p.setFont(fonte(option.font, 22, true));
+            p.drawText(g.avatar, Qt::AlignCenter, razao.left(1).toUpper());
+        }
+    }
+    const QRect badge(g.avatar.right() - 19, g.avatar.bottom() - 19, 22, 22);
+    p.setPen(QPen(Qt::white, 2));
+    p.setBrush(status.cor);
+    p.drawEllipse(badge);
+    p.drawPixmap(badge.adjusted(4, 4, -4, -4), status.icone(Qt::white).pixmap(14, 14));
+
+    // Text column.
+    const QColor texto = escuro && c.cliente && !erroEnvio ? tema.colors.onSurface : QColor(0x21, 0x21, 0x21);
+    const QColor cinza =
+        escuro && c.cliente && !erroEnvio ? tema.colors.textSecondary : QColor(0x75, 0x75, 0x75);
+    int y = g.conteudo.top();
+    const int x = g.conteudo.left();
+    const int w = g.conteudo.width();
+    p.setFont(fonte(option.font, 16, true));
+    p.setPen(texto);
+    p.drawText(QRect(x, y, w, 20), Qt::AlignLeft | Qt::AlignVCenter,
+               p.fontMetrics().elidedText(PedidoListaModel::titulo(pedido), Qt::ElideRight, w));
+    y += 24;
+    p.setFont(fonte(option.font, 14));
+    if (!c.cliente) {
+        p.drawPixmap(x, y + 1, PaintedIcons::warning(QColor(0xC6, 0x28, 0x28)).pixmap(16, 16));
+        p.setPen(QColor(0xC6, 0x28, 0x28));
+        p.drawText(QRect(x + 20, y, w - 20, 18), Qt::AlignLeft | Qt::AlignVCenter,
+                   p.fontMetrics().elidedText(tr("Cliente não encontrado — toque para vincular"),
+                                              Qt::ElideRight, w - 20));
+    } else {
+        p.drawText(QRect(x, y, w, 18), Qt::AlignLeft | Qt::AlignVCenter,
+                   p.fontMetrics().elidedText(c.cliente->razaoSocial, Qt::ElideRight, w));
+    }
+    y += 22;
+    p.setFont(fonte(option.font, 12));
+    p.setPen(cinza);
+    p.drawText(QRect(x, y, w, 16), Qt::AlignLeft | Qt::AlignVCenter,
+               pedido.dataPedido.isValid() ? pedido.dataPedido.toString(QStringLiteral("dd/MM/yyyy HH:mm"))
+                                           : QString());
+    y += 22;
+
+    // Chips.
+    p.setFont(fonte(option.font, 11, true));
+    int cx = x;
+    const bool bonificacao = pedido.tipo == TipoPedido::bonificacao;
+    cx += chip(p, {cx, y}, bonificacao ? tr("BONIF.") : tr("VENDA"),
+               bonificacao ? QColor(0x9C, 0x27, 0xB0) : QColor(0x21, 0x96, 0xF3), Qt::white) +
+          6;
+    cx += chip(p, {cx, y}, status.texto, status.cor, Qt::white) + 6;
+    if (pedido.alteradoViaErp)
+        cx += chip(p, {cx, y}, tr("Alterado via ERP"), QColor(0xFF, 0xE0, 0xB2), QColor(0xE6, 0x51, 0x00),
+                   &PaintedIcons::sync) +
+              6;
+    if (pedido.codPedVendaHadrel && !pedido.codPedVendaHadrel->isEmpty())
+        chip(p, {cx, y}, tr("Hadrel: #") + *pedido.codPedVendaHadrel, QColor(0x60, 0x7D, 0x8B), Qt::white);
+    y += 28;
+
+    if (erroEnvio) {
+        const QColor ambar(0xFF, 0xA0, 0x00);
+        p.setPen(QPen(ambar, 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(g.erro).adjusted(0.75, 0.75, -0.75, -0.75), 8, 8);
+        p.setFont(fonte(option.font, 13, true));
+        const QString rotulo = tr("Ver motivo do erro");
+        const int largura = p.fontMetrics().horizontalAdvance(rotulo) + 22;
+        const int inicio = g.erro.center().x() - largura / 2;
+        p.drawPixmap(inicio, g.erro.center().y() - 8,
+                     PaintedIcons::info(QColor(0xE6, 0x5C, 0x00)).pixmap(16, 16));
+        p.setPen(QColor(0xE6, 0x5C, 0x00));
+        p.drawText(QRect(inicio + 22, g.erro.top(), largura, g.erro.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter, rotulo);
+        y = g.erro.bottom() + 7;
+    }
+
+    p.setFont(fonte(option.font, 15, true));
+    p.setPen(QColor(0x2E, 0x7D, 0x32));
+    if (escuro && c.cliente && !erroEnvio)
+        p.setPen(QColor(0x81, 0xC7, 0x84));
+    p.drawText(QRect(x, y, w, 20), Qt::AlignLeft | Qt::AlignVCenter,
+               tr("Valor: ") + OrderNumberText::reais(pedido.valorTotal));
+
+    // Trailing buttons.
+    if (aviso)
+        p.drawPixmap(g.aviso.adjusted(7, 7, -7, -7),
+                     PaintedIcons::note(QColor(0x21, 0x96, 0xF3)).pixmap(22, 22));
+    p.drawPixmap(g.menu.adjusted(7, 7, -7, -7), PaintedIcons::moreVert(texto).pixmap(22, 22));
+    p.restore();
+}
+
+PedidoCardDelegate::Alvo PedidoCardDelegate::alvo(const PedidoListaModel &model, int row, const QRect &linha,
+                                                  const QPoint &pos) {
+    const CartaoPedido &c = model.cartao(row);
+    const Geometria g =
+        geometria(linha, PedidoLista::temErroEnvio(c.pedido), c.cliente && c.cliente->avisoClienteServidor);
+    if (g.menu.contains(pos))
+        return Alvo::menu;
+    if (!g.aviso.isEmpty() && g.aviso.contains(pos))
+        return Alvo::aviso;
+    if (!g.erro.isEmpty() && g.erro.contains(pos))
+        return Alvo::erro;
+    return Alvo::cartao;
+}
+
+bool PedidoCardDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
+                                     const QStyleOptionViewItem &option, const QModelIndex &index) {
+    const auto *pedidos = qobject_cast<const PedidoListaModel *>(model);
+    if (!pedidos || event->type() != QEvent::MouseButtonRelease)
+        return false;
+    const auto *mouse = static_cast<QMouseEvent *>(event);
+    if (mouse->button() != Qt::LeftButton || !option.rect.contains(mouse->position().toPoint()))
+        return false;
+    const QPoint pos = mouse->position().toPoint();
+    if (!geometria(option.rect, false, false).cartao.contains(pos))
+        return false;
+    emit acionado(index.row(), alvo(*pedidos, index.row(), option.rect, pos),
+                  mouse->globalPosition().toPoint());
+    return true;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QRect>
+#include <QStyledItemDelegate>
+
+class PedidoListaModel;
+
+// Paints the order list's cards (PedidoListaModel rows) and tells which part of a card a click
+// hit: the error button, the client note button, the menu button or the card itself.
+class PedidoCardDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    enum class Alvo { cartao, erro, aviso, menu };
+
+    // Where the parts of a card lie inside the row's rectangle.
+    struct Geometria {
+        QRect cartao;
+        QRect avatar;
+        QRect conteudo;
+        QRect erro;  // empty without an upload error
+        QRect aviso; // empty without the client note
+        QRect menu;
+    };
+    static Geometria geometria(const QRect &linha, bool erroEnvio, bool aviso);
+    static int altura(bool erroEnvio);
+
+    explicit PedidoCardDelegate(QObject *parent = nullptr);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+
+    // The part of the card at `pos` (view coordinates) of the row drawn in `linha`.
+    static Alvo alvo(const PedidoListaModel &model, int row, const QRect &linha, const QPoint &pos);
+
+signals:
+    void acionado(int row, PedidoCardDelegate::Alvo alvo, const QPoint &posicaoGlobal);
+};

@@ -1,0 +1,116 @@
+#include "modules/order/widgets/PedidoListaModel.h"
+
+#include "database/DatabaseHelper.h"
+
+#include <QDebug>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+// The photo cut to a circle, cropped to fill; null when the bytes do not decode.
+QPixmap circulo(const QByteArray &bytes, int tamanho) {
+    QImage imagem;
+    if (bytes.isEmpty() || !imagem.loadFromData(bytes))
+        return {};
+    const QImage coberta =
+        imagem.scaled(tamanho, tamanho, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    QPixmap recorte(tamanho, tamanho);
+    recorte.fill(Qt::transparent);
+    QPainter p(&recorte);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath caminho;
+    caminho.addEllipse(QRectF(0, 0, tamanho, tamanho));
+    p.setClipPath(caminho);
+    p.fillRect(recorte.rect(), QColor(0xE0, 0xE0, 0xE0));
+    p.drawImage(QPointF((tamanho - coberta.width()) / 2.0, (tamanho - coberta.height()) / 2.0), coberta);
+    return recorte;
+}
+
+} // namespace
+
+PedidoListaModel::PedidoListaModel(DatabaseHelper &db, QObject *parent)
+    : QAbstractListModel(parent)
+    , db_(db) {}
+
+void PedidoListaModel::definir(const QList<PedidoListaLinha> &linhas) {
+    beginResetModel();
+    linhas_ = linhas;
+    cartoes_.clear();
+    clientes_.clear();
+    fotos_.clear();
+    endResetModel();
+}
+
+int PedidoListaModel::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : int(linhas_.size());
+}
+
+QVariant PedidoListaModel::data(const QModelIndex &index, int role) const {
+    if (!index.isValid() || index.row() >= linhas_.size())
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        return titulo(cartao(index.row()).pedido);
+    return {};
+}
+
+QString PedidoListaModel::titulo(const Pedido &pedido) {
+    return tr("Pedido #") + (pedido.codigo ? *pedido.codigo : QString::number(pedido.id.value_or(0)));
+}
+
+const CartaoPedido &PedidoListaModel::cartao(int row) const {
+    const qint64 id = linhas_.at(row).id;
+    auto it = cartoes_.constFind(id);
+    if (it == cartoes_.constEnd()) {
+        lerPagina(row);
+        it = cartoes_.constFind(id);
+    }
+    return *it;
+}
+
+void PedidoListaModel::lerPagina(int row) const {
+    const int inicio = row - row % kPagina;
+    QList<qint64> ids;
+    for (int i = inicio; i < qMin(int(linhas_.size()), inicio + kPagina); ++i)
+        if (!cartoes_.contains(linhas_.at(i).id))
+            ids << linhas_.at(i).id;
+    QList<Pedido> pedidos;
+    try {
+        pedidos = db_.getPedidosByIds(ids);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "❌ [PEDIDOS] leitura da página:" << e.what();
+    }
+    for (const Pedido &p : pedidos) {
+        CartaoPedido cartao{p, std::nullopt, {}};
+        const qint64 idCliente = p.idCliente;
+        if (!clientes_.contains(idCliente)) {
+            std::optional<Cliente> cliente;
+            QPixmap foto;
+            try {
+                cliente = db_.getCliente(idCliente);
+                if (cliente)
+                    if (const auto f = db_.getClienteFotoPadrao(idCliente); f && f->foto)
+                        foto = circulo(*f->foto, kFoto);
+            } catch (const std::exception &e) {
+                qWarning().noquote() << "❌ [PEDIDOS] cliente" << idCliente << ":" << e.what();
+            }
+            clientes_.insert(idCliente, cliente);
+            fotos_.insert(idCliente, foto);
+        }
+        cartao.cliente = clientes_.value(idCliente);
+        cartao.foto = fotos_.value(idCliente);
+        cartoes_.insert(*p.id, cartao);
+    }
+    // A row that vanished since the load still draws (as an empty order) rather than fail.
+    for (const qint64 id : ids)
+        if (!cartoes_.contains(id))
+            cartoes_.insert(id, CartaoPedido{Pedido{.id = id}, std::nullopt, {}});
+}
+
+QList<Pedido> PedidoListaModel::pedidosCarregados() const {
+    QList<Pedido> pedidos;
+    for (int i = 0; i < linhas_.size(); ++i)
+        pedidos << cartao(i).pedido;
+    return pedidos;
+}

@@ -1,0 +1,35 @@
+#include "widgets/pedidos/PedidoAvisoClienteServidorDialog.h"
+
+#include "widgets/MessageDialog.h"
+#include "widgets/PaintedIcons.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+
+QDialog *showPedidoAvisoClienteServidorDialog(QWidget *parent) {
+    const auto tr = [](const char *t) {
+        return QCoreApplication::translate("PedidoAvisoClienteServidor", t);
+    };
+    const QString texto =
+        tr("O sistema da empresa deixou de enviar este cliente na lista oficial de cadastros (por exemplo, o "
+           "cadastro pode estar inativo lá, ou houve alguma falha na sincronização).") +
+        QStringLiteral("\n\n") +
+        tr("Para não perder seus pedidos, o aplicativo manteve o cliente só neste aparelho. Por isso o nome "
+           "do cliente continua aparecendo normalmente aqui.") +
+        QStringLiteral("\n\n") +
+        tr("Quando o cliente voltar a constar na lista do servidor, este aviso some sozinho.") +
+        QStringLiteral("\n\n") + tr("Se a situação continuar estranha, procure o suporte da sua empresa.");
+    auto *dialog = new MessageDialog(tr("Anotação sobre este pedido"), texto, parent);
+    dialog->setObjectName(QStringLiteral("dialogoAvisoClienteServidor"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto *icone = new QLabel(dialog);
+    icone->setObjectName(QStringLiteral("iconeAvisoCliente"));
+    icone->setPixmap(PaintedIcons::note(QColor(0x21, 0x96, 0xF3)).pixmap(36, 36));
+    icone->setAlignment(Qt::AlignCenter);
+    dialog->addContent(icone);
+    dialog->setScrollingText(true);
+    dialog->addButton(tr("Entendi"), true, MessageDialog::ButtonStyle::Filled, QStringLiteral("btnEntendi"));
+    dialog->setMinimumWidth(420);
+    dialog->open();
+    return dialog;
+}

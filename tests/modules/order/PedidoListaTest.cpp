@@ -1,0 +1,270 @@
+#include "modules/order/PedidoLista.h"
+#include "support/order/OrderSeed.h"
+
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+class PedidoListaTest : public testing::Test {
+protected:
+    void SetUp() override { seed.prepararPedidos(); }
+
+    qint64 pedido(QVariantMap values) {
+        for (const auto &[k, v] :
+             std::initializer_list<std::pair<QString, QVariant>>{{"id_vendedor", seed.vendedor},
+                                                                 {"id_loja", seed.loja},
+                                                                 {"id_cliente", seed.cliente2},
+                                                                 {"data_pedido", "2024-06-10T09:15:00.000"},
+                                                                 {"status", "rascunho"}})
+            if (!values.contains(k))
+                values.insert(k, v);
+        return seed.row("pedidos", values);
+    }
+    qint64 item(qint64 idPedido, double quantidade, QVariantMap extra = {}) {
+        extra.insert("id_pedido", idPedido);
+        extra.insert("id_produto", seed.produtoUnidade);
+        extra.insert("quantidade", quantidade);
+        extra.insert("preco_unitario", 10.0);
+        extra.insert("valor_total", quantidade * 10);
+        return seed.row("pedidos_itens", extra);
+    }
+    QVariantMap linha(qint64 id) {
+        return seed.db().query("SELECT * FROM pedidos WHERE id = ?", {id}).value(0);
+    }
+    int contar(const char *tabela) {
+        return seed.db()
+            .scalar(QStringLiteral("SELECT count(*) FROM %1").arg(QString::fromLatin1(tabela)))
+            .toInt();
+    }
+    Pedido lido(qint64 id) { return *OrderSeed::helper().getPedido(id); }
+    PedidoLista::Carga carregar(PedidoLista::Filtros f) {
+        return PedidoLista::carregar(OrderSeed::helper(), seed.vendedor, seed.loja, f);
+    }
+    static PedidoLista::Filtros junho(const QString &busca = {}, std::optional<QString> status = {}) {
+        return {QDate(2024, 6, 1), QDate(2024, 6, 30), busca, std::move(status)};
+    }
+
+    OrderSeed seed;
+};
+
+TEST_F(PedidoListaTest, CountersTotalAndStatusFilters) {
+    struct Linha {
+        const char *status;
+        double valor;
+        QVariant erro;
+    };
+    const Linha linhas[] = {
+        {"rascunho", 100, {}},   {"rascunho", 50, QString("")}, // an empty text is no error
+        {"finalizado", 200, {}}, {"enviado", 10, {}},           {"sincronizado", 1000, "Exception: recusado"},
+        {"fechado", 5, {}},      {"cancelado", 700, {}},        {"erro_sync", 1, {}},
+        {"desconhecido", 2, {}},
+    };
+    QHash<QString, qint64> ids;
+    int minuto = 0;
+    for (const Linha &l : linhas)
+        ids.insert(
+            QString(l.status) + QString::number(l.valor),
+            pedido({{"status", l.status},
+                    {"valor_total", l.valor},
+                    {"erro_envio", l.erro},
+                    {"data_pedido", QString("2024-06-10T09:%1:00.000").arg(minuto++, 2, 10, QChar('0'))}}));
+    // Outside the period, of another seller and of another store: never counted.
+    pedido({{"data_pedido", "2024-07-01T00:00:00.000"}, {"valor_total", 9999}});
+    const qint64 outroVendedor = seed.row("vendedores", {{"nome", "Bia"}});
+    pedido({{"id_vendedor", outroVendedor}, {"valor_total", 9999}});
+
+    const PedidoLista::Carga tudo = carregar(junho());
+    EXPECT_EQ(tudo.contadores, (PedidoLista::Contadores{.rascunho = 2,
+                                                        .finalizado = 1,
+                                                        .enviado = 1,
+                                                        .sincronizado = 1,
+                                                        .fechado = 1,
+                                                        .cancelado = 1,
+                                                        .erroSincronizacao = 2,
+                                                        .total = 100 + 50 + 200 + 10 + 1000 + 5 + 1 + 2}));
+    EXPECT_EQ(tudo.ids().size(), 9);
+    EXPECT_EQ(tudo.ids().first(), ids.value("desconhecido2")) << "newest first";
+
+    const struct {
+        std::optional<QString> filtro;
+        QList<qint64> esperado;
+    } filtros[] = {
+        {"sincronizado", {ids.value("sincronizado1000")}},
+        {"erro_sincronizacao", {ids.value("erro_sync1"), ids.value("sincronizado1000")}},
+        {"cancelado", {ids.value("cancelado700")}},
+        {"rascunho", {ids.value("rascunho50"), ids.value("rascunho100")}},
+    };
+    for (const auto &f : filtros) {
+        SCOPED_TRACE(f.filtro->toStdString());
+        const PedidoLista::Carga c = carregar(junho({}, f.filtro));
+        EXPECT_EQ(c.ids(), f.esperado);
+        EXPECT_EQ(c.contadores, tudo.contadores) << "the filter never changes the footer";
+    }
+
+    const PedidoLista::Carga invertido = carregar({QDate(2024, 6, 30), QDate(2024, 6, 1), {}, std::nullopt});
+    EXPECT_TRUE(invertido.ids().isEmpty());
+    EXPECT_EQ(invertido.contadores, PedidoLista::Contadores{});
+    EXPECT_EQ(carregar(junho("   ")).ids().size(), 9) << "blanks search nothing";
+    EXPECT_EQ(carregar(junho("Padaria")).ids().size(), 9);
+    EXPECT_TRUE(carregar(junho("Mercado")).ids().isEmpty());
+}
+
+TEST_F(PedidoListaTest, MenuEntriesFollowStatusAndErpId) {
+    const QString docs = ",salvar_pdf,imprimir,compartilhar,email";
+    const struct {
+        const char *status;
+        std::optional<qint64> erp;
+        QString chaves;
+    } casos[] = {
+        {"rascunho", {}, "editar,duplicar,finalizar,excluir," + docs},
+        {"finalizado", {}, "editar,duplicar,finalizar," + docs},
+        {"enviado", {}, "editar,duplicar," + docs},
+        {"enviado", 77, "editar,duplicar,refinalizar,cancelar," + docs},
+        {"sincronizado", 77, "editar,duplicar,refinalizar,cancelar," + docs},
+        {"erro_sync", 77, "editar,duplicar," + docs},
+        {"fechado", 77, "editar,duplicar," + docs},
+        {"cancelado", 77, "editar,duplicar," + docs},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(PedidoLista::entradasMenu(c.status, c.erp).join(',').toStdString(), c.chaves.toStdString())
+            << c.status << " erp " << c.erp.has_value();
+}
+
+TEST_F(PedidoListaTest, StatusChangesWriteOnlyTheirColumns) {
+    const qint64 id = pedido({{"status", "sincronizado"},
+                              {"codigo", "5011006ABCD"},
+                              {"valor_total", 90.5},
+                              {"subtotal", 100},
+                              {"desconto", 9.5},
+                              {"frete", 3},
+                              {"cliente_snapshot", "123.456.789-01 · Padaria Sol"},
+                              {"sincronizado", 1},
+                              {"alterado_via_erp", 1},
+                              {"erro_envio", "Exception: falhou"},
+                              {"ultima_sincronizacao", "2024-06-10T10:00:00.000"},
+                              {"servidor_updated_at", "2024-06-10T10:00:01.000"}});
+    item(id, 2);
+    const Pedido carregado = lido(id);
+    // A synchronisation stores the ERP's ids after the list loaded the order.
+    seed.db().execute(
+        "UPDATE pedidos SET id_ped_venda_hadrel = 321, cod_ped_venda_hadrel = '9001' WHERE id = ?", {id});
+    const QVariantMap antes = linha(id);
+
+    PedidoLista::escreverStatus(OrderSeed::helper(), carregado, "cancelado");
+    QVariantMap depois = linha(id);
+    EXPECT_EQ(depois.value("status"), "cancelado");
+    EXPECT_EQ(depois.value("sincronizado"), 0);
+    EXPECT_EQ(depois.value("alterado_via_erp"), 0);
+    for (const char *nulo : {"erro_envio", "ultima_sincronizacao", "servidor_updated_at"})
+        EXPECT_TRUE(depois.value(nulo).isNull()) << nulo;
+    for (const char *coluna : {"status", "sincronizado", "alterado_via_erp", "erro_envio",
+                               "ultima_sincronizacao", "servidor_updated_at"})
+        depois.insert(coluna, antes.value(coluna));
+    EXPECT_EQ(depois, antes) << "every other column stays, the ERP ids stored after the load too";
+    EXPECT_EQ(contar("pedidos_itens"), 1);
+}
+
+TEST_F(PedidoListaTest, DuplicateCopiesColumnByColumnInOneTransaction) {
+    const QDateTime agora(QDate(2024, 6, 12), QTime(15, 45, 10));
+    const struct {
+        const char *name;
+        QVariant observacoes;
+        QString esperado;
+    } casos[] = {
+        {"no notes", {}, "Pedido duplicado"},
+        {"empty notes", QString(""), QString::fromUtf8("Cópia de: ")},
+        {"notes", "entregar cedo", QString::fromUtf8("Cópia de: entregar cedo")},
+    };
+    QRandomGenerator random(3);
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.name);
+        const qint64 id = pedido({{"status", "sincronizado"},
+                                  {"cod_filial", 2},
+                                  {"codigo", QString("orig%1").arg(caso.name)},
+                                  {"observacoes", caso.observacoes},
+                                  {"valor_total", 42.0},
+                                  {"subtotal", 40.0},
+                                  {"acrescimo", 2.0},
+                                  {"tipo", "BONIFICACAO"},
+                                  {"id_forma", seed.formaBoleto},
+                                  {"sincronizado", 1},
+                                  {"alterado_via_erp", 1},
+                                  {"id_ped_venda_hadrel", 900 + contar("pedidos")},
+                                  {"cod_ped_venda_hadrel", "9001"},
+                                  {"erro_envio", "x"},
+                                  {"cliente_snapshot", "snap"},
+                                  {"servidor_updated_at", "2024-06-10T10:00:01.000"},
+                                  {"ultima_sincronizacao", "2024-06-10T10:00:00.000"}});
+        item(id, 1, {{"valor_frete", 1.5}, {"valor_seguro", 2.5}, {"desconto_percentual", 5.0}});
+        item(id, 3, {{"observacoes", "segundo"}});
+        const qint64 copia = PedidoLista::duplicar(OrderSeed::helper(), lido(id), agora, &random);
+        const QVariantMap c = linha(copia);
+        const QVariantMap o = linha(id);
+        EXPECT_TRUE(QRegularExpression("^5011206[A-Z0-9]{4}$").match(c.value("codigo").toString()).hasMatch())
+            << c.value("codigo").toString().toStdString();
+        EXPECT_EQ(c.value("observacoes").toString(), caso.esperado);
+        EXPECT_EQ(c.value("status"), "rascunho");
+        EXPECT_EQ(c.value("data_pedido"), "2024-06-12T15:45:10.000");
+        EXPECT_EQ(c.value("data_criacao"), "2024-06-12T15:45:10.000");
+        EXPECT_EQ(c.value("sincronizado"), 0);
+        EXPECT_EQ(c.value("alterado_via_erp"), 0);
+        for (const char *nulo : {"ultima_sincronizacao", "id_ped_venda_hadrel", "cod_ped_venda_hadrel",
+                                 "erro_envio", "cliente_snapshot", "servidor_updated_at"})
+            EXPECT_TRUE(c.value(nulo).isNull()) << nulo;
+        for (const char *igual : {"id_vendedor", "id_loja", "cod_filial", "id_cliente", "id_forma",
+                                  "valor_total", "subtotal", "acrescimo", "tipo", "id_pessoa_cliente"})
+            EXPECT_EQ(c.value(igual), o.value(igual)) << igual;
+        const DbRows itens =
+            seed.db().query("SELECT * FROM pedidos_itens WHERE id_pedido = ? ORDER BY id", {copia});
+        ASSERT_EQ(itens.size(), 2);
+        EXPECT_EQ(itens.at(0).value("desconto_percentual"), 5.0);
+        EXPECT_TRUE(itens.at(0).value("valor_frete").isNull());
+        EXPECT_TRUE(itens.at(0).value("valor_seguro").isNull());
+        EXPECT_EQ(itens.at(1).value("quantidade"), 3.0);
+        EXPECT_EQ(itens.at(1).value("observacoes"), "segundo");
+    }
+
+    // A failing second item leaves no copy at all.
+    const int pedidosAntes = contar("pedidos");
+    const int itensAntes = contar("pedidos_itens");
+    const qint64 id = pedido({{"codigo", "falha"}});
+    item(id, 1);
+    item(id, 2);
+    seed.db().executeScript("CREATE TRIGGER falha_item BEFORE INSERT ON pedidos_itens "
+                            "WHEN (SELECT count(*) FROM pedidos_itens WHERE id_pedido = NEW.id_pedido) >= 1 "
+                            "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END;");
+    EXPECT_THROW(PedidoLista::duplicar(OrderSeed::helper(), lido(id), agora), std::exception);
+    EXPECT_EQ(contar("pedidos"), pedidosAntes + 1);
+    EXPECT_EQ(contar("pedidos_itens"), itensAntes + 2);
+}
+
+TEST_F(PedidoListaTest, FinalizeAllSkipsOrdersWithoutItems) {
+    QList<Pedido> pedidos;
+    for (int i = 0; i < 4; ++i) {
+        const qint64 id = pedido({{"codigo", QString("R%1").arg(i)}});
+        if (i < 3)
+            item(id, 1);
+        pedidos << lido(id);
+    }
+    const PedidoLista::ResultadoFinalizarTodos r = PedidoLista::finalizarTodos(OrderSeed::helper(), pedidos);
+    EXPECT_EQ(r.mensagem(),
+              QString::fromUtf8("3 pedido(s) finalizado(s) com sucesso!\n1 pedido(s) ignorado(s) por "
+                                "não terem itens."));
+    EXPECT_EQ(seed.db().scalar("SELECT count(*) FROM pedidos WHERE status = 'finalizado'").toInt(), 3);
+    EXPECT_EQ(linha(pedidos.last().id.value()).value("status"), "rascunho");
+    EXPECT_EQ((PedidoLista::ResultadoFinalizarTodos{0, 0, 2}).mensagem(), "2 erro(s) ao finalizar.");
+}
+
+TEST_F(PedidoListaTest, ValidSellersHaveAnErpPersonIdOrANumericCode) {
+    seed.row("vendedores", {{"nome", "Zeca"}, {"codigo", " 77 "}});
+    seed.row("vendedores", {{"nome", "Bruno"}, {"codigo", "B7"}});
+    seed.row("vendedores", {{"nome", "Carla"}});
+    QStringList nomes;
+    for (const Vendedor &v : PedidoLista::vendedoresLocaisValidos(OrderSeed::helper()))
+        nomes << v.nome;
+    EXPECT_EQ(nomes, QStringList({"Ana Souza", "Zeca"}));
+}
+
+} // namespace

@@ -1,0 +1,599 @@
+#include "modules/order/screens/OrderListPage.h"
+#include "modules/order/widgets/PedidoCardDelegate.h"
+#include "modules/order/widgets/PedidoListaModel.h"
+#include "modules/order/widgets/PedidoStatusVisual.h"
+#include "platform/InMemoryPreferenceStore.h"
+#include "providers/AppStateProvider.h"
+#include "support/Screenshots.h"
+#include "support/order/OrderSeed.h"
+#include "support/route/ScriptedOrderFormLauncher.h"
+#include "widgets/Animations.h"
+#include "widgets/MessageBar.h"
+#include "widgets/MessageDialog.h"
+#include "widgets/PaintedIcons.h"
+#include "widgets/StatusCounterTile.h"
+#include "widgets/pedidos/RodapeStatusPedidosWidget.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ExportadorGravador : public PedidoExportador {
+public:
+    void exportar(const Pedido &pedido, Acao acao, Layout layout) override {
+        chamadas.append({pedido.id.value_or(0), acao, layout});
+        if (falhar)
+            throw std::runtime_error("impressora desligada");
+    }
+    struct Chamada {
+        qint64 idPedido;
+        Acao acao;
+        Layout layout;
+    };
+    QList<Chamada> chamadas;
+    bool falhar = false;
+};
+
+class OrderListPageTest : public testing::Test {
+protected:
+    void SetUp() override {
+        Animations::setEnabled(false);
+        MessageBar::clearHistory();
+        seed.prepararPedidos();
+        appState.setUsuarioLogado(OrderSeed::helper().getUsuarioByUsuario("ana"), false);
+        appState.setLoja(OrderSeed::helper().getLoja(seed.loja));
+        appState.setVendedor(OrderSeed::helper().getVendedor(seed.vendedor));
+    }
+    void TearDown() override {
+        if (page)
+            esperar();
+        page.reset();
+    }
+
+    OrderListPage &abrir(OrderListPage::Carregador carregar = {}) {
+        page.reset();
+        page = std::make_unique<OrderListPage>(OrderListPage::Contexto{
+            appState, OrderSeed::helper(), clock, &formulario, &exportador, std::move(carregar)});
+        page->resize(720, 1000);
+        page->show();
+        esperar();
+        return *page;
+    }
+    void esperar() {
+        for (int i = 0; i < 500 && page->carregando(); ++i)
+            QTest::qWait(2);
+        QApplication::processEvents();
+    }
+    qint64 pedido(QVariantMap values) {
+        for (const auto &[k, v] : std::initializer_list<std::pair<QString, QVariant>>{
+                 {"id_vendedor", seed.vendedor},
+                 {"id_loja", seed.loja},
+                 {"id_cliente", seed.cliente2},
+                 {"data_pedido", QString("2024-06-10T09:%1:00.000").arg(++minuto, 2, 10, QChar('0'))},
+                 {"status", "rascunho"}})
+            if (!values.contains(k))
+                values.insert(k, v);
+        return seed.row("pedidos", values);
+    }
+    // An order whose client row is gone (as after a local clean-up that foreign keys did not guard).
+    qint64 semClienteRow(QVariantMap values) {
+        values.insert("id_cliente", 4242);
+        seed.db().execute("PRAGMA foreign_keys = OFF");
+        const qint64 id = pedido(values);
+        seed.db().execute("PRAGMA foreign_keys = ON");
+        return id;
+    }
+    void item(qint64 idPedido) {
+        seed.row("pedidos_itens", {{"id_pedido", idPedido},
+                                   {"id_produto", seed.produtoUnidade},
+                                   {"quantidade", 1.0},
+                                   {"preco_unitario", 10.0},
+                                   {"valor_total", 10.0}});
+    }
+    Pedido lido(qint64 id) const { return *OrderSeed::helper().getPedido(id); }
+    QString status(qint64 id) {
+        return seed.db().scalar("SELECT status FROM pedidos WHERE id = ?", {id}).toString();
+    }
+    template <typename T = QWidget> T *w(const char *nome) const {
+        T *widget = page->findChild<T *>(QString::fromLatin1(nome));
+        EXPECT_NE(widget, nullptr) << nome;
+        return widget;
+    }
+    bool visivel(const char *nome) const { return w(nome)->isVisibleTo(page.get()); }
+    MessageBar::Shown ultima() const {
+        const auto h = MessageBar::history();
+        return h.isEmpty() ? MessageBar::Shown{} : h.last();
+    }
+    void responder(const QString &texto) {
+        QDialog *d = page->dialogoAberto();
+        ASSERT_NE(d, nullptr) << texto.toStdString();
+        for (QPushButton *b : d->findChildren<QPushButton *>())
+            if (b->text() == texto) {
+                b->click();
+                QApplication::processEvents();
+                esperar();
+                return;
+            }
+        FAIL() << "no button " << texto.toStdString();
+    }
+    QString textoDialogo() const {
+        auto *d = qobject_cast<MessageDialog *>(page->dialogoAberto());
+        return d && d->isVisible() ? d->windowTitle() + "|" + d->text() : QString("<none>");
+    }
+    RodapeStatusPedidosWidget *rodape() const { return page->findChild<RodapeStatusPedidosWidget *>(); }
+    // Clicks a spot of the card in `row` (the card itself, or one of its buttons).
+    void clicar(int row, PedidoCardDelegate::Alvo alvo) {
+        QListView *lista = page->lista();
+        const QRect r = lista->visualRect(page->model().index(row));
+        const CartaoPedido &c = page->model().cartao(row);
+        const auto g = PedidoCardDelegate::geometria(r, PedidoLista::temErroEnvio(c.pedido),
+                                                     c.cliente && c.cliente->avisoClienteServidor);
+        const QPoint pos = alvo == PedidoCardDelegate::Alvo::erro    ? g.erro.center()
+                           : alvo == PedidoCardDelegate::Alvo::aviso ? g.aviso.center()
+                           : alvo == PedidoCardDelegate::Alvo::menu  ? g.menu.center()
+                                                                     : g.conteudo.center();
+        ASSERT_EQ(PedidoCardDelegate::alvo(page->model(), row, r, pos), alvo);
+        QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, pos);
+        QApplication::processEvents();
+    }
+
+    OrderSeed seed;
+    InMemoryPreferenceStore preferences;
+    ManualClock clock{QDateTime(QDate(2024, 6, 10), QTime(18, 30))};
+    AppStateProvider appState{preferences, OrderSeed::helper(), clock};
+    ScriptedOrderFormLauncher formulario;
+    ExportadorGravador exportador;
+    std::unique_ptr<OrderListPage> page;
+    int minuto = 0;
+};
+
+TEST_F(OrderListPageTest, StatusPresentationTable) {
+    const struct {
+        const char *status;
+        bool erro;
+        QString texto;
+        QRgb cor;
+        IconPainter icone;
+    } casos[] = {
+        {"rascunho", true, "Erro SYNC", 0xFFA000, &PaintedIcons::warning},
+        {"erro_sync", false, "Erro SYNC", 0xFFA000, &PaintedIcons::warning},
+        {"rascunho", false, "Rascunho", 0xFF9800, &PaintedIcons::pencil},
+        {"finalizado", false, "Finalizado", 0x2196F3, &PaintedIcons::checkCircle},
+        {"enviado", false, "Enviado", 0x00BCD4, &PaintedIcons::cloudUpload},
+        {"sincronizado", false, "Sincronizado", 0x4CAF50, &PaintedIcons::cloudDone},
+        {"fechado", false, "Fechado", 0x00796B, &PaintedIcons::lock},
+        {"cancelado", false, "Cancelado", 0xF44336, &PaintedIcons::cancelFilled},
+        {"pendente_x", false, "pendente_x", 0x9E9E9E, &PaintedIcons::info},
+    };
+    for (const auto &c : casos) {
+        const PedidoStatusVisual v = PedidoStatusVisual::de(c.status, c.erro);
+        EXPECT_EQ(v.texto, c.texto) << c.status;
+        EXPECT_EQ(v.cor, QColor(c.cor)) << c.status;
+        EXPECT_EQ(v.icone, c.icone) << c.status;
+    }
+}
+
+TEST_F(OrderListPageTest, WithoutSellerOrStoreOnlyTheHintShows) {
+    int consultas = 0;
+    appState.setVendedor(std::nullopt);
+    abrir([&](qint64, qint64, const PedidoLista::Filtros &) {
+        ++consultas;
+        return PedidoLista::Carga{};
+    });
+    EXPECT_TRUE(visivel("semSelecao"));
+    EXPECT_EQ(w<QLabel>("semSelecao")->text(), "Selecione um vendedor e uma loja primeiro");
+    EXPECT_FALSE(visivel("btnNovoPedido"));
+    EXPECT_FALSE(rodape()->isVisibleTo(page.get()));
+    EXPECT_FALSE(visivel("btnFinalizarTodos"));
+    EXPECT_FALSE(visivel("lojaNome"));
+    EXPECT_EQ(consultas, 0);
+}
+
+TEST_F(OrderListPageTest, FooterCountsTotalsAndFilters) {
+    const qint64 r = pedido({{"valor_total", 1000.0}});
+    pedido({{"status", "sincronizado"}, {"valor_total", 234.5}, {"erro_envio", "Exception: falhou"}});
+    pedido({{"status", "cancelado"}, {"valor_total", 99.0}});
+    pedido({{"status", "outro"}, {"valor_total", 0.0}});
+    abrir();
+    EXPECT_EQ(w<QLabel>("lojaNome")->text(), "Loja Centro");
+    EXPECT_EQ(w<QLabel>("lojaCodigo")->text(), "2");
+    EXPECT_EQ(w<QLabel>("lojaCnpj")->text(), "11.222.333/0001-81");
+    EXPECT_EQ(w<QPushButton>("btnDataInicial")->text(), "10/06/2024");
+    EXPECT_EQ(page->idsMostrados().size(), 4);
+    EXPECT_EQ(rodape()->textoTotal(), QString::fromUtf8("Total dos pedidos: R$\u00A01.234,50"));
+    const auto contagem = [&](const char *label) { return rodape()->tile(label)->count(); };
+    EXPECT_EQ(contagem("SINC"), 1);
+    EXPECT_EQ(contagem("ERRO SYNC"), 1);
+    EXPECT_EQ(contagem("CANCELADO"), 1);
+    EXPECT_EQ(contagem("RASCUNHO"), 1);
+
+    rodape()->tile("RASCUNHO")->click();
+    esperar();
+    EXPECT_EQ(page->idsMostrados(), QList<qint64>{r});
+    EXPECT_TRUE(rodape()->tile("RASCUNHO")->isSelected());
+    EXPECT_EQ(contagem("SINC"), 1) << "a tile changes the list, not the footer";
+    EXPECT_EQ(rodape()->textoTotal(), QString::fromUtf8("Total dos pedidos: R$\u00A01.234,50"));
+    rodape()->tile("RASCUNHO")->click();
+    esperar();
+    EXPECT_EQ(page->filtroStatus(), std::nullopt);
+    EXPECT_EQ(page->idsMostrados().size(), 4);
+
+    page->setDataInicial(QDate(2024, 6, 11));
+    esperar();
+    EXPECT_TRUE(page->idsMostrados().isEmpty());
+    EXPECT_EQ(contagem("RASCUNHO"), 0);
+    EXPECT_EQ(rodape()->textoTotal(), QString::fromUtf8("Total dos pedidos: R$\u00A00,00"));
+    EXPECT_TRUE(visivel("semPedidos"));
+}
+
+TEST_F(OrderListPageTest, CardsShowTheOrderAsStored) {
+    seed.db().execute("UPDATE clientes SET aviso_cliente_servidor = 1 WHERE id = ?", {seed.cliente2});
+    const qint64 semCliente = semClienteRow({{"codigo", ""}});
+    const qint64 erro = pedido({{"status", "sincronizado"},
+                                {"erro_envio", "<b>x</b>"},
+                                {"tipo", "BONIFICACAO"},
+                                {"cod_ped_venda_hadrel", "123"},
+                                {"alterado_via_erp", 1},
+                                {"valor_total", 1234.5}});
+    abrir();
+    ASSERT_EQ(page->idsMostrados(), (QList<qint64>{erro, semCliente}));
+    EXPECT_EQ(page->model().data(page->model().index(1), Qt::DisplayRole).toString(), "Pedido #");
+    EXPECT_FALSE(page->model().cartao(1).cliente);
+    EXPECT_EQ(PedidoListaModel::titulo(Pedido{.id = 57}), "Pedido #57");
+
+    clicar(0, PedidoCardDelegate::Alvo::erro);
+    EXPECT_EQ(textoDialogo(), "Erro no envio|<b>x</b>");
+    EXPECT_EQ(
+        qobject_cast<MessageDialog *>(page->dialogoAberto())->findChild<QLabel *>("dialogText")->textFormat(),
+        Qt::PlainText);
+    responder("Fechar");
+    clicar(0, PedidoCardDelegate::Alvo::aviso);
+    EXPECT_EQ(page->dialogoAberto()->objectName(), "dialogoAvisoClienteServidor");
+    responder("Entendi");
+
+    clicar(1, PedidoCardDelegate::Alvo::cartao);
+    ASSERT_EQ(formulario.aberturas.size(), 1);
+    EXPECT_EQ(formulario.aberturas.last().pedido->id, semCliente);
+    esperar();
+}
+
+TEST_F(OrderListPageTest, SearchReloadsAndOnlyTheNewestLoadIsShown) {
+    const qint64 a = pedido({{"codigo", "AAA1"}});
+    pedido({{"codigo", "BBB2"}});
+    int cargas = 0;
+    abrir([&](qint64 v, qint64 l, const PedidoLista::Filtros &f) {
+        ++cargas;
+        return PedidoLista::carregar(OrderSeed::helper(), v, l, f);
+    });
+    auto *busca = w<QLineEdit>("buscaPedidos");
+    busca->setText("   ");
+    esperar();
+    EXPECT_EQ(page->idsMostrados().size(), 2) << "blanks search nothing";
+    EXPECT_TRUE(busca->isClearButtonEnabled());
+    busca->setText("AAA");
+    esperar();
+    EXPECT_EQ(page->idsMostrados(), QList<qint64>{a});
+    EXPECT_EQ(cargas, 3);
+    busca->setText("ZZZ");
+    esperar();
+    EXPECT_TRUE(visivel("semPedidos"));
+    ASSERT_TRUE(visivel("btnLimparBusca"));
+    w<QPushButton>("btnLimparBusca")->click();
+    esperar();
+    EXPECT_EQ(busca->text(), "");
+    EXPECT_EQ(page->idsMostrados().size(), 2);
+
+    // The first of two loads is held until the second has been shown: its late result is dropped.
+    QSemaphore segura;
+    std::atomic<int> chamadas = 0;
+    abrir([&](qint64 v, qint64 l, const PedidoLista::Filtros &f) {
+        if (++chamadas == 2)
+            segura.acquire();
+        return PedidoLista::carregar(OrderSeed::helper(), v, l, f);
+    });
+    busca = w<QLineEdit>("buscaPedidos");
+    busca->setText("BBB"); // held
+    busca->setText("AAA");
+    for (int i = 0; i < 500 && page->idsMostrados() != QList<qint64>{a}; ++i)
+        QTest::qWait(2);
+    EXPECT_EQ(page->idsMostrados(), QList<qint64>{a});
+    segura.release();
+    QTest::qWait(30);
+    esperar();
+    EXPECT_EQ(page->idsMostrados(), QList<qint64>{a}) << "the older, slower load never wins";
+}
+
+TEST_F(OrderListPageTest, AFailedLoadKeepsTheListAndSaysWhy) {
+    pedido({});
+    bool falhar = false;
+    abrir([&](qint64 v, qint64 l, const PedidoLista::Filtros &f) {
+        if (falhar)
+            throw std::runtime_error("disco ilegível");
+        return PedidoLista::carregar(OrderSeed::helper(), v, l, f);
+    });
+    falhar = true;
+    page->carregarPedidos();
+    esperar();
+    EXPECT_FALSE(page->carregando());
+    EXPECT_EQ(page->idsMostrados().size(), 1);
+    EXPECT_EQ(ultima().text, QString::fromUtf8("Erro ao carregar pedidos: disco ilegível"));
+    EXPECT_EQ(ultima().background, MessageBar::errorColor());
+}
+
+TEST_F(OrderListPageTest, StatusActionsAskThenWriteAndReload) {
+    const qint64 vazio = pedido({});
+    const qint64 rascunho = pedido({});
+    item(rascunho);
+    const qint64 enviado = pedido({{"status", "enviado"}, {"id_ped_venda_hadrel", 55}, {"erro_envio", "x"}});
+    abrir();
+
+    page->finalizarPedido(lido(vazio));
+    EXPECT_EQ(ultima().text, QString::fromUtf8("Não é possível finalizar um pedido sem itens."));
+    EXPECT_EQ(ultima().background, MessageBar::warningColor());
+    EXPECT_EQ(status(vazio), "rascunho");
+
+    page->finalizarPedido(lido(rascunho));
+    EXPECT_EQ(textoDialogo(),
+              QString::fromUtf8("Finalizar Pedido|Deseja finalizar este pedido? Após finalizado, "
+                                "ele poderá ser sincronizado."));
+    responder("Cancelar");
+    EXPECT_EQ(status(rascunho), "rascunho");
+    page->finalizarPedido(lido(rascunho));
+    responder("Finalizar");
+    EXPECT_EQ(status(rascunho), "finalizado");
+    EXPECT_EQ(ultima().text, "Pedido finalizado com sucesso!");
+
+    page->refinalizarPedido(lido(enviado));
+    responder("Sim, Re-finalizar");
+    EXPECT_EQ(status(enviado), "finalizado");
+    EXPECT_TRUE(seed.db().scalar("SELECT erro_envio FROM pedidos WHERE id = ?", {enviado}).isNull());
+    EXPECT_EQ(ultima().text, "Pedido re-finalizado! Sincronize para atualizar no Hadrel.");
+    EXPECT_EQ(ultima().background, MessageBar::infoColor());
+
+    page->cancelarPedido(lido(enviado));
+    responder(QString::fromUtf8("Não"));
+    EXPECT_EQ(status(enviado), "finalizado");
+    page->cancelarPedido(lido(enviado));
+    responder("Sim, Cancelar");
+    EXPECT_EQ(status(enviado), "cancelado");
+    EXPECT_EQ(ultima().text, "Pedido cancelado! Sincronize para atualizar no hadrel.");
+    EXPECT_EQ(ultima().background, MessageBar::warningColor());
+    EXPECT_EQ(rodape()->tile("CANCELADO")->count(), 1) << "reloaded";
+
+    seed.row("historico_pedidos", {{"id_pedido", rascunho},
+                                   {"data_alteracao", "2024-06-10T10:00:00.000"},
+                                   {"tipo_alteracao", "x"},
+                                   {"origem", "app"}});
+    page->deletarPedido(lido(rascunho));
+    responder("Excluir");
+    EXPECT_EQ(seed.db().scalar("SELECT count(*) FROM pedidos WHERE id = ?", {rascunho}).toInt(), 0);
+    EXPECT_EQ(seed.db().scalar("SELECT count(*) FROM pedidos_itens").toInt(), 0);
+    EXPECT_EQ(seed.db().scalar("SELECT count(*) FROM historico_pedidos").toInt(), 0);
+    EXPECT_EQ(page->idsMostrados().size(), 2);
+}
+
+TEST_F(OrderListPageTest, MenuOffersTheEntriesOfTheStatus) {
+    const qint64 fechado = pedido({{"status", "fechado"}, {"id_ped_venda_hadrel", 9}});
+    abrir();
+    QMenu *menu = page->criarMenu(lido(fechado));
+    QStringList rotulos;
+    for (QAction *a : menu->actions())
+        rotulos << (a->isSeparator() ? "-" : a->text());
+    EXPECT_EQ(rotulos, QStringList({"Consultar", "Duplicar", "-", "Salvar PDF", "Imprimir", "Compartilhar",
+                                    "Enviar por Email"}));
+    menu->findChild<QAction *>("acao_duplicar")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(ultima().text, "Pedido duplicado com sucesso!");
+    ASSERT_EQ(formulario.aberturas.size(), 1);
+    EXPECT_NE(formulario.aberturas.last().pedido->id, fechado);
+    EXPECT_EQ(formulario.aberturas.last().pedido->status, "rascunho");
+    esperar();
+    EXPECT_EQ(page->idsMostrados().size(), 2) << "reloaded after the form";
+    delete menu;
+}
+
+TEST_F(OrderListPageTest, FinalizeAllTakesTheShownDrafts) {
+    for (int i = 0; i < 3; ++i)
+        item(pedido({}));
+    pedido({});
+    const qint64 finalizado = pedido({{"status", "finalizado"}});
+    item(finalizado);
+    abrir();
+    page->selecionarFiltro("finalizado");
+    esperar();
+    page->finalizarTodosPedidos();
+    EXPECT_EQ(ultima().text, QString::fromUtf8("Não há pedidos em rascunho para finalizar"));
+    EXPECT_EQ(page->dialogoAberto(), nullptr);
+
+    page->selecionarFiltro(std::nullopt);
+    esperar();
+    page->finalizarTodosPedidos();
+    EXPECT_TRUE(
+        textoDialogo().startsWith("Finalizar Todos os Pedidos|Deseja finalizar 4 pedido(s) em rascunho?"));
+    bool concluiu = false;
+    QObject::connect(page.get(), &OrderListPage::finalizacaoConcluida, [&] { concluiu = true; });
+    responder("Finalizar Todos");
+    for (int i = 0; i < 500 && !concluiu; ++i)
+        QTest::qWait(2);
+    esperar();
+    EXPECT_EQ(ultima().text,
+              QString::fromUtf8("3 pedido(s) finalizado(s) com sucesso!\n1 pedido(s) ignorado(s) por "
+                                "não terem itens."));
+    EXPECT_EQ(ultima().background, MessageBar::warningColor());
+    EXPECT_EQ(rodape()->tile("FINALIZADO")->count(), 4);
+}
+
+TEST_F(OrderListPageTest, NewOrderChecksTheSellerFirst) {
+    abrir();
+    appState.setUsuarioLogado(OrderSeed::helper().getUsuarioByUsuario("ana"), true);
+    seed.db().execute("UPDATE vendedores SET id_pessoa = NULL, codigo = 'X'");
+    page->abrirNovoPedido();
+    EXPECT_EQ(textoDialogo(),
+              "Vendedor obrigatorio|Usuario staff precisa escolher um vendedor local para criar "
+              "pedido. Sincronize os vendedores antes de fazer pedidos.");
+    responder("Entendi");
+    EXPECT_TRUE(formulario.aberturas.isEmpty());
+
+    seed.db().execute("UPDATE vendedores SET codigo = '501'");
+    appState.setVendedor(std::nullopt);
+    page->abrirNovoPedido();
+    EXPECT_EQ(ultima().text, "Vendedor nao encontrado. Sincronize os dados primeiro.");
+    EXPECT_TRUE(formulario.aberturas.isEmpty());
+
+    appState.setVendedor(OrderSeed::helper().getVendedor(seed.vendedor));
+    formulario.formulario = [&](const OrderFormLauncher::Abertura &a) {
+        EXPECT_FALSE(a.pedido);
+        pedido({});
+        return OrderFormLauncher::Resultado::salvo;
+    };
+    page->carregarPedidos();
+    esperar();
+    w<QToolButton>("btnNovoPedido")->click();
+    esperar();
+    ASSERT_EQ(formulario.aberturas.size(), 1);
+    EXPECT_EQ(page->idsMostrados().size(), 1) << "reloaded after the form";
+}
+
+TEST_F(OrderListPageTest, DocumentActionsAskTheLayoutFirst) {
+    using A = PedidoExportador::Acao;
+    using L = PedidoExportador::Layout;
+    const qint64 id = pedido({});
+    abrir();
+    page->executarAcao(lido(id), "salvar_pdf");
+    EXPECT_EQ(textoDialogo(),
+              QString::fromUtf8("Layout do relatório|Padrão: relatório tabular (recomendado).\nCom "
+                                "fotos: layout com fotos dos produtos."));
+    responder("Cancelar");
+    EXPECT_TRUE(exportador.chamadas.isEmpty());
+
+    const struct {
+        const char *chave;
+        const char *botao;
+        A acao;
+        L layout;
+    } casos[] = {
+        {"salvar_pdf", "Padrão", A::salvarPdf, L::padrao},
+        {"imprimir", "Com fotos", A::imprimir, L::comFotos},
+        {"compartilhar", "Padrão", A::compartilhar, L::padrao},
+        {"email", "Com fotos", A::email, L::comFotos},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.chave);
+        page->executarAcao(lido(id), c.chave);
+        responder(QString::fromUtf8(c.botao));
+        ASSERT_FALSE(exportador.chamadas.isEmpty());
+        EXPECT_EQ(exportador.chamadas.last().idPedido, id);
+        EXPECT_EQ(exportador.chamadas.last().acao, c.acao);
+        EXPECT_EQ(exportador.chamadas.last().layout, c.layout);
+    }
+    EXPECT_EQ(exportador.chamadas.size(), 4);
+    const auto h = MessageBar::history();
+    ASSERT_FALSE(h.isEmpty());
+    EXPECT_EQ(h.size(), 1);
+    EXPECT_EQ(h.first().text, QString::fromUtf8("Impressão iniciada"));
+    EXPECT_EQ(h.first().durationMs, 2000);
+    EXPECT_EQ(h.first().background, MessageBar::successColor());
+
+    exportador.falhar = true;
+    const struct {
+        const char *chave;
+        QString mensagem;
+    } falhas[] = {
+        {"salvar_pdf", "Erro ao salvar PDF: impressora desligada"},
+        {"imprimir", "Erro ao imprimir pedido: impressora desligada"},
+        {"email", "Erro ao compartilhar por email: impressora desligada"},
+    };
+    for (const auto &f : falhas) {
+        page->executarAcao(lido(id), f.chave);
+        responder(QString::fromUtf8("Padrão"));
+        EXPECT_EQ(ultima().text, f.mensagem);
+        EXPECT_EQ(ultima().background, MessageBar::errorColor());
+    }
+}
+
+TEST_F(OrderListPageTest, RendersInLightAndDark) {
+    seed.row("clientes_fotos", {{"id_cliente", seed.cliente2},
+                                {"foto", OrderSeed::pngSolido(Qt::darkCyan)},
+                                {"padrao", 1}}); // (a product photo: not the client's)
+    seed.db().execute("UPDATE clientes SET aviso_cliente_servidor = 1 WHERE id = ?", {seed.cliente1});
+    const char *const status[] = {"rascunho", "finalizado", "enviado",  "sincronizado",
+                                  "fechado",  "cancelado",  "erro_sync"};
+    for (const char *s : status)
+        pedido({{"status", s}, {"valor_total", 150.75}, {"codigo", QString("501%1").arg(s).left(11)}});
+    pedido({{"status", "enviado"},
+            {"erro_envio", "Exception: Cliente sem CNPJ"},
+            {"id_cliente", seed.cliente1},
+            {"tipo", "BONIFICACAO"},
+            {"alterado_via_erp", 1},
+            {"cod_ped_venda_hadrel", "9001"}});
+    semClienteRow({});
+    abrir();
+    rodape()->tile("RASCUNHO")->click();
+    esperar();
+    rodape()->tile("RASCUNHO")->click();
+    esperar();
+    for (const auto &r : Screenshots::renderLightAndDark(*page, "pedidos-lista"))
+        EXPECT_FALSE(r.image.isNull());
+    page->selecionarFiltro("erro_sincronizacao");
+    esperar();
+    for (const auto &r : Screenshots::renderLightAndDark(*page, "pedidos-lista-filtro"))
+        EXPECT_FALSE(r.image.isNull());
+
+    QMenu *menu = page->criarMenu(lido(page->idsMostrados().first()));
+    menu->adjustSize();
+    for (const auto &r : Screenshots::renderLightAndDark(*menu, "pedidos-menu"))
+        EXPECT_FALSE(r.image.isNull());
+    delete menu;
+
+    const Pedido p = lido(page->idsMostrados().first());
+    page->selecionarFiltro(std::nullopt);
+    esperar();
+    const std::function<void()> dialogos[] = {
+        [&] { page->mostrarErroEnvio(p); },         [&] { page->refinalizarPedido(p); },
+        [&] { page->cancelarPedido(p); },           [&] { page->deletarPedido(p); },
+        [&] { page->executarAcao(p, "imprimir"); }, [&] { page->finalizarTodosPedidos(); },
+        [&] { page->selecionarDataInicial(); },
+    };
+    int n = 0;
+    for (const auto &abrirDialogo : dialogos) {
+        abrirDialogo();
+        QDialog *d = page->dialogoAberto();
+        ASSERT_NE(d, nullptr);
+        for (const auto &r : Screenshots::renderLightAndDark(*d, QString("pedidos-dialogo-%1").arg(++n)))
+            EXPECT_FALSE(r.image.isNull());
+        d->reject();
+        QApplication::processEvents();
+    }
+    item(*p.id);
+    page->finalizarPedido(p);
+    ASSERT_NE(page->dialogoAberto(), nullptr);
+    for (const auto &r : Screenshots::renderLightAndDark(*page->dialogoAberto(), "pedidos-dialogo-finalizar"))
+        EXPECT_FALSE(r.image.isNull());
+    page->dialogoAberto()->reject();
+    appState.setUsuarioLogado(OrderSeed::helper().getUsuarioByUsuario("ana"), true);
+    seed.db().execute("UPDATE vendedores SET id_pessoa = NULL, codigo = NULL");
+    page->abrirNovoPedido();
+    for (const auto &r : Screenshots::renderLightAndDark(*page->dialogoAberto(), "pedidos-dialogo-vendedor"))
+        EXPECT_FALSE(r.image.isNull());
+    page->dialogoAberto()->reject();
+
+    page->setDataInicial(QDate(2024, 6, 11));
+    esperar();
+    for (const auto &r : Screenshots::renderLightAndDark(*page, "pedidos-vazio"))
+        EXPECT_FALSE(r.image.isNull());
+    appState.setVendedor(std::nullopt);
+    abrir();
+    for (const auto &r : Screenshots::renderLightAndDark(*page, "pedidos-sem-vendedor"))
+        EXPECT_FALSE(r.image.isNull());
+}
+
+} // namespace
