@@ -147,9 +147,9 @@ void PedidoCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     p.drawPixmap(badge.adjusted(4, 4, -4, -4), status.icone(Qt::white).pixmap(14, 14));
 
     // Text column.
-    const QColor texto = escuro && c.cliente && !erroEnvio ? tema.colors.onSurface : QColor(0x21, 0x21, 0x21);
-    const QColor cinza =
-        escuro && c.cliente && !erroEnvio ? tema.colors.textSecondary : QColor(0x75, 0x75, 0x75);
+    // The dark tints of the red and amber cards are dark too: the text stays light on them.
+    const QColor texto = escuro ? tema.colors.onSurface : QColor(0x21, 0x21, 0x21);
+    const QColor cinza = escuro ? tema.colors.textSecondary : QColor(0x75, 0x75, 0x75);
     int y = g.conteudo.top();
     const int x = g.conteudo.left();
     const int w = g.conteudo.width();
@@ -212,7 +212,7 @@ void PedidoCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 
     p.setFont(fonte(option.font, 15, true));
     p.setPen(QColor(0x2E, 0x7D, 0x32));
-    if (escuro && c.cliente && !erroEnvio)
+    if (escuro)
         p.setPen(QColor(0x81, 0xC7, 0x84));
     p.drawText(QRect(x, y, w, 20), Qt::AlignLeft | Qt::AlignVCenter,
                tr("Valor: ") + OrderNumberText::reais(pedido.valorTotal));
