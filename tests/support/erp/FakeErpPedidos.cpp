@@ -247,7 +247,8 @@ void FakeErpPedidos::addProduto(const QString &codProduto, const QJsonValue &idP
         const int limit = request.queryValue("limit").value_or("100").toInt();
         QJsonArray found;
         for (const QJsonObject &p : std::as_const(s->produtos))
-            if (found.size() < limit && p.value("codProduto").toString().contains(search, Qt::CaseInsensitive))
+            if (found.size() < limit &&
+                p.value("codProduto").toString().contains(search, Qt::CaseInsensitive))
                 found.append(p);
         return FakeErpServer::okReply(QJsonObject{{"produtos", found}});
     });

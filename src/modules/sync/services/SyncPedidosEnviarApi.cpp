@@ -717,9 +717,9 @@ Cliente buscarIdPessoaCliente(DatabaseHelper &db, DrevantApiService &api, const 
     const bool cpfValido = cpf.size() == 11;
     const bool cnpjValido = cnpj.size() == 14;
     try {
-        const QJsonObject answer = api.get(
-            QStringLiteral("clientes"),
-            {{QStringLiteral("search"), cnpjValido ? cnpj : cpf}, {QStringLiteral("limit"), QStringLiteral("5")}});
+        const QJsonObject answer =
+            api.get(QStringLiteral("clientes"), {{QStringLiteral("search"), cnpjValido ? cnpj : cpf},
+                                                 {QStringLiteral("limit"), QStringLiteral("5")}});
         const QJsonValue data = answer.value(QStringLiteral("data"));
         if (!sucesso(answer) || !data.isObject())
             return cliente;
@@ -867,11 +867,12 @@ std::optional<Preparado> Envio::preparar(qint64 idPedido) {
     if (!cliente->idPessoa && documentoValido)
         cliente = buscarIdPessoaCliente(db, api, *cliente, cpf, cnpj, clock);
     if (!cliente->idPessoa)
-        recusar(documentoValido
-                    ? QStringLiteral("Cliente ainda aguardando o codigo do Hadrel. Sincronize novamente; assim "
-                                     "que o cadastro for confirmado, o pedido sera enviado automaticamente.")
-                    : QStringLiteral("Cliente sem idPessoa e sem CPF/CNPJ valido. Sincronize/corrija o "
-                                     "cadastro do cliente antes de enviar o pedido."));
+        recusar(
+            documentoValido
+                ? QStringLiteral("Cliente ainda aguardando o codigo do Hadrel. Sincronize novamente; assim "
+                                 "que o cadastro for confirmado, o pedido sera enviado automaticamente.")
+                : QStringLiteral("Cliente sem idPessoa e sem CPF/CNPJ valido. Sincronize/corrija o "
+                                 "cadastro do cliente antes de enviar o pedido."));
     if (cliente->bloqueado) {
         const QString situacao = cliente->descricaoSituacao.value_or(QString()).trimmed();
         recusar(QStringLiteral("Cliente bloqueado para vendas") +
@@ -889,10 +890,11 @@ std::optional<Preparado> Envio::preparar(qint64 idPedido) {
     if (!pessoaVendedor)
         return std::nullopt;
     if (*pessoaVendedor != idPessoa)
-        recusar(QStringLiteral("Pedido pertence ao vendedor Hadrel %1, diferente do usuario logado %2. Reabra o "
-                               "pedido com o usuario/vendedor correto.")
-                    .arg(*pessoaVendedor)
-                    .arg(idPessoa));
+        recusar(
+            QStringLiteral("Pedido pertence ao vendedor Hadrel %1, diferente do usuario logado %2. Reabra o "
+                           "pedido com o usuario/vendedor correto.")
+                .arg(*pessoaVendedor)
+                .arg(idPessoa));
 
     const std::optional<qint64> codFilial =
         pedido->codFilial ? pedido->codFilial : SyncPedidosUtils::codFilialFromLojaCodigo(loja->codigo);
@@ -947,7 +949,8 @@ bool inalterado(DatabaseHelper &db, const Preparado &preparado) {
 
 } // namespace
 
-int SyncPedidosEnviarApi::enviarPedidos(DatabaseHelper &db, DrevantApiService &api, std::optional<qint64> idPessoa,
+int SyncPedidosEnviarApi::enviarPedidos(DatabaseHelper &db, DrevantApiService &api,
+                                        std::optional<qint64> idPessoa,
                                         const std::optional<QString> &nomeUsuario, const Clock &clock,
                                         RememberedPivraLoginService *lembrado) {
     if (!idPessoa) {
@@ -992,8 +995,9 @@ int SyncPedidosEnviarApi::enviarPedidos(DatabaseHelper &db, DrevantApiService &a
     return enviados;
 }
 
-std::optional<qint64> SyncPedidosEnviarApi::_resolverIdPessoaUsuarioAtual(DatabaseHelper &db,
-                                                                         RememberedPivraLoginService &lembrado) {
+std::optional<qint64>
+SyncPedidosEnviarApi::_resolverIdPessoaUsuarioAtual(DatabaseHelper &db,
+                                                    RememberedPivraLoginService &lembrado) {
     const std::optional<RememberedPivraLogin> login = lembrado.loadValid();
     if (!login)
         return std::nullopt;
@@ -1002,9 +1006,10 @@ std::optional<qint64> SyncPedidosEnviarApi::_resolverIdPessoaUsuarioAtual(Databa
 }
 
 std::optional<qint64> SyncPedidosEnviarApi::_buscarIdProdutoHadrelPorCodigoNaApi(DrevantApiService &api,
-                                                                                const QString &code) {
-    const QJsonObject answer = api.get(QStringLiteral("produtos"), {{QStringLiteral("search"), code},
-                                                                    {QStringLiteral("limit"), QStringLiteral("100")}});
+                                                                                 const QString &code) {
+    const QJsonObject answer =
+        api.get(QStringLiteral("produtos"),
+                {{QStringLiteral("search"), code}, {QStringLiteral("limit"), QStringLiteral("100")}});
     const QJsonValue data = answer.value(QStringLiteral("data"));
     if (!sucesso(answer) || !data.isObject())
         return std::nullopt;
@@ -1031,7 +1036,8 @@ void SyncPedidosEnviarApi::_persistirIdProdutoHadrelLocal(DatabaseHelper &db, co
 }
 
 std::optional<qint64> SyncPedidosEnviarApi::_resolverIdFormaHadrel(DatabaseHelper &db,
-                                                                  std::optional<qint64> idForma, qint64 codFilial) {
+                                                                   std::optional<qint64> idForma,
+                                                                   qint64 codFilial) {
     if (!idForma)
         return std::nullopt;
     if (const auto forma = db.getFormaPagamento(*idForma))
@@ -1042,8 +1048,8 @@ std::optional<qint64> SyncPedidosEnviarApi::_resolverIdFormaHadrel(DatabaseHelpe
 }
 
 std::optional<qint64> SyncPedidosEnviarApi::_resolverIdCondicaoHadrel(DatabaseHelper &db,
-                                                                     std::optional<qint64> idCondicao,
-                                                                     qint64 codFilial) {
+                                                                      std::optional<qint64> idCondicao,
+                                                                      qint64 codFilial) {
     if (!idCondicao)
         return std::nullopt;
     if (const auto condicao = db.getCondicaoPagamento(*idCondicao))
@@ -1059,7 +1065,8 @@ QJsonObject SyncPedidosEnviarApi::_mapItemToApi(const PedidoItem &item, qint64 i
         {"idProduto", idProdutoHadrel},
         {"quantidade", item.quantidade},
         {"precoUnitario", unitario},
-        {"precoNegociado", item.precoNegociado ? FinancialPrecision::roundTo(*item.precoNegociado) : unitario},
+        {"precoNegociado",
+         item.precoNegociado ? FinancialPrecision::roundTo(*item.precoNegociado) : unitario},
         {"descontoPercentual", item.descontoPercentual.value_or(0)},
         {"descontoValor", item.descontoValor.value_or(0)},
         {"acrescimoPercentual", item.acrescimoPercentual.value_or(0)},

@@ -43,12 +43,12 @@ public:
     static std::optional<qint64> _buscarIdProdutoHadrelPorCodigoNaApi(DrevantApiService &api,
                                                                       const QString &code);
     static std::optional<qint64> _parseIdProdutoHadrelApi(const QJsonObject &produto);
-    static void _persistirIdProdutoHadrelLocal(DatabaseHelper &db, const Produto &produto, qint64 idProdutoHadrel,
-                                               const Clock &clock = Clock::system());
+    static void _persistirIdProdutoHadrelLocal(DatabaseHelper &db, const Produto &produto,
+                                               qint64 idProdutoHadrel, const Clock &clock = Clock::system());
     static std::optional<qint64> _resolverIdFormaHadrel(DatabaseHelper &db, std::optional<qint64> idForma,
                                                         qint64 codFilial);
-    static std::optional<qint64> _resolverIdCondicaoHadrel(DatabaseHelper &db, std::optional<qint64> idCondicao,
-                                                           qint64 codFilial);
+    static std::optional<qint64>
+    _resolverIdCondicaoHadrel(DatabaseHelper &db, std::optional<qint64> idCondicao, qint64 codFilial);
     static QJsonObject _mapItemToApi(const PedidoItem &item, qint64 idProdutoHadrel);
 
     // ---- Server order records ----

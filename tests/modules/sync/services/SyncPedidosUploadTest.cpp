@@ -47,14 +47,10 @@ protected:
     }
     // A finished order of cliente1 with one item of the unit product, unless told otherwise.
     qint64 pedido(const QString &codigo, QVariantMap values = {}, QList<qint64> produtos = {}) {
-        QVariantMap row{{"codigo", codigo},
-                        {"id_vendedor", seed.vendedor},
-                        {"id_loja", seed.loja},
-                        {"id_cliente", seed.cliente1},
-                        {"cod_filial", 2},
-                        {"data_pedido", DateTimeCodec::toIso(rig.clock.now())},
-                        {"valor_total", 20.0},
-                        {"subtotal", 20.0},
+        QVariantMap row{{"codigo", codigo},      {"id_vendedor", seed.vendedor},
+                        {"id_loja", seed.loja},  {"id_cliente", seed.cliente1},
+                        {"cod_filial", 2},       {"data_pedido", DateTimeCodec::toIso(rig.clock.now())},
+                        {"valor_total", 20.0},   {"subtotal", 20.0},
                         {"status", "finalizado"}};
         for (auto it = values.begin(); it != values.end(); ++it)
             row[it.key()] = it.value();
@@ -62,8 +58,11 @@ protected:
         if (produtos.isEmpty())
             produtos = {seed.produtoUnidade};
         for (const qint64 produto : produtos)
-            db.insertPedidoItem(
-                {.idPedido = id, .idProduto = produto, .quantidade = 2, .precoUnitario = 10, .valorTotal = 20});
+            db.insertPedidoItem({.idPedido = id,
+                                 .idProduto = produto,
+                                 .quantidade = 2,
+                                 .precoUnitario = 10,
+                                 .valorTotal = 20});
         return id;
     }
     int enviar(std::optional<qint64> idPessoa = kPessoa) {
@@ -107,9 +106,9 @@ TEST_F(SyncPedidosUploadTest, CandidatesAndWorkingSeller) {
         bool enviado;
     };
     const QList<Case> cases = {
-        {"finalizado", 0, true},  {"enviado", 0, true},       {"erro_sync", 0, true},
-        {"finalizado", 1, false}, {"rascunho", 0, false},     {"sincronizado", 0, false},
-        {"fechado", 0, false},    {"cancelado", 0, false},    {"erro_sync", 1, false},
+        {"finalizado", 0, true},  {"enviado", 0, true},    {"erro_sync", 0, true},
+        {"finalizado", 1, false}, {"rascunho", 0, false},  {"sincronizado", 0, false},
+        {"fechado", 0, false},    {"cancelado", 0, false}, {"erro_sync", 1, false},
     };
     QStringList esperados;
     int dia = 1;
@@ -147,14 +146,15 @@ TEST_F(SyncPedidosUploadTest, MissingClientRowIsFetchedAndLinked) {
     QJsonObject conhecido = fakeerp::cliente(5);
     conhecido["idPessoaHadrel"] = 8005;
     server.addCliente(conhecido);
-    const qint64 local = seed.cliente("Local sem pessoa", {{"cnpj", fakeerp::cnpjPontuado(5)},
-                                                           {"telefone", "1133334444"}});
+    const qint64 local =
+        seed.cliente("Local sem pessoa", {{"cnpj", fakeerp::cnpjPontuado(5)}, {"telefone", "1133334444"}});
     const qint64 ligado =
         pedido("C2", {{"id_cliente", 9998}, {"id_pessoa_cliente", 8005}, {"data_pedido", dia(4)}});
     // The server does not answer (the newest order, asked first): passed over, untouched.
     const qint64 semResposta =
         pedido("C3", {{"id_cliente", 9997}, {"id_pessoa_cliente", 8005}, {"data_pedido", dia(6)}});
-    rig.erp.appRoute("POST", "clientes/dados-completos-batch").then(FakeErpServer::failureReply(500, "X", "Falha"));
+    rig.erp.appRoute("POST", "clientes/dados-completos-batch")
+        .then(FakeErpServer::failureReply(500, "X", "Falha"));
     const Pedido antes = row(semResposta);
 
     EXPECT_EQ(enviar(), 2);
@@ -177,7 +177,8 @@ TEST_F(SyncPedidosUploadTest, MissingClientRowIsFetchedAndLinked) {
 TEST_F(SyncPedidosUploadTest, ClientPersonIdIsSearchedByDocument) {
     // A valid CNPJ: searched by its 14 digits, and the four columns written.
     const qint64 cnpj = seed.cliente("Por CNPJ", {{"cnpj", "11.444.777/0001-61"}, {"id_remoto", 5}});
-    server.addCliente({{"id", 321}, {"idPessoaHadrel", 654}, {"cnpj", "11444777000161"}, {"cpf", QJsonValue()}});
+    server.addCliente(
+        {{"id", 321}, {"idPessoaHadrel", 654}, {"cnpj", "11444777000161"}, {"cpf", QJsonValue()}});
     const qint64 a = pedido("D1", {{"id_cliente", cnpj}});
     // A number where the CPF text belongs ends the search: refused as still waiting.
     const qint64 cpf = seed.cliente("Por CPF", {{"cpf", "529.982.247-25"}});
@@ -203,8 +204,9 @@ TEST_F(SyncPedidosUploadTest, ClientPersonIdIsSearchedByDocument) {
     EXPECT_EQ(lastPayload().value("idCliente").toInteger(), 321);
 
     EXPECT_EQ(db.getCliente(cpf)->idPessoa, std::nullopt);
-    EXPECT_EQ(row(b).erroEnvio, "Exception: Cliente ainda aguardando o codigo do Hadrel. Sincronize novamente; "
-                                "assim que o cadastro for confirmado, o pedido sera enviado automaticamente.");
+    EXPECT_EQ(row(b).erroEnvio,
+              "Exception: Cliente ainda aguardando o codigo do Hadrel. Sincronize novamente; "
+              "assim que o cadastro for confirmado, o pedido sera enviado automaticamente.");
     EXPECT_EQ(row(c).status, "erro_sync");
     EXPECT_EQ(row(c).erroEnvio, "Exception: Cliente sem idPessoa e sem CPF/CNPJ valido. Sincronize/corrija o "
                                 "cadastro do cliente antes de enviar o pedido.");
@@ -221,10 +223,12 @@ TEST_F(SyncPedidosUploadTest, RefusalsAreRecordedWithTheirText) {
     const qint64 c = pedido("E3", {{"id_vendedor", outroVendedor}});
 
     EXPECT_EQ(enviar(9), 0);
-    EXPECT_EQ(row(a).erroEnvio, "Exception: Cliente bloqueado para vendas (Inadimplente). Pedido nao enviado ao Hadrel.");
+    EXPECT_EQ(row(a).erroEnvio,
+              "Exception: Cliente bloqueado para vendas (Inadimplente). Pedido nao enviado ao Hadrel.");
     EXPECT_EQ(row(b).erroEnvio, "Exception: Cliente bloqueado para vendas. Pedido nao enviado ao Hadrel.");
-    EXPECT_EQ(row(c).erroEnvio, "Exception: Pedido pertence ao vendedor Hadrel 7, diferente do usuario logado 9. "
-                                "Reabra o pedido com o usuario/vendedor correto.");
+    EXPECT_EQ(row(c).erroEnvio,
+              "Exception: Pedido pertence ao vendedor Hadrel 7, diferente do usuario logado 9. "
+              "Reabra o pedido com o usuario/vendedor correto.");
     for (const qint64 id : {a, b, c}) {
         EXPECT_EQ(row(id).status, "erro_sync");
         EXPECT_EQ(db.getHistoricoPedido(id).size(), 1);
@@ -363,7 +367,7 @@ TEST_F(SyncPedidosUploadTest, PayloadCarriesTheOrderAsStored) {
            "valorTotal": 2.12}],
         "idCliente": 4400, "idClienteHadrel": 7001, "clienteCnpj": "12345678000190",
         "clienteCpf": "52998224725"})")
-                                         .object();
+                                     .object();
     EXPECT_EQ(lastPayload(), esperado) << QJsonDocument(lastPayload()).toJson().toStdString();
 
     // The order's own branch wins over the store's; absent values go as null.
@@ -442,8 +446,8 @@ TEST_F(SyncPedidosUploadTest, SavesDuringTheRunAreSent) {
             sql("UPDATE pedidos SET observacoes = 'durante a busca' WHERE id = ?", {primeiro});
             sql("UPDATE pedidos_itens SET quantidade = 7 WHERE id_pedido = ?", {primeiro});
         }
-        return FakeErpServer::okReply(
-            QJsonObject{{"produtos", QJsonArray{QJsonObject{{"codProduto", "C55"}, {"idProdutoHadrel", 55}}}}});
+        return FakeErpServer::okReply(QJsonObject{
+            {"produtos", QJsonArray{QJsonObject{{"codProduto", "C55"}, {"idProdutoHadrel", 55}}}}});
     });
 
     EXPECT_EQ(enviar(), 2);
@@ -465,7 +469,8 @@ TEST_F(SyncPedidosUploadTest, SecondRunAfterEverythingIsSynchronisedSendsNothing
     SyncRateLimitService rateLimit(rig.preferences, rig.clock);
     SyncOperations ops;
     ops.enviarPedidos = SyncOperations::standard().enviarPedidos;
-    SyncService service(SyncService::Services{db, rig.api, rig.auth, rateLimit, rig.clock, [] { return false; },
+    SyncService service(SyncService::Services{db, rig.api, rig.auth, rateLimit, rig.clock,
+                                              [] { return false; },
                                               [] { return PivraManagedAppUpdateDecision{}; }, ops});
     const SyncRunArgs args{.idPessoa = kPessoa, .nomeUsuario = QStringLiteral("ana")};
 
@@ -477,7 +482,8 @@ TEST_F(SyncPedidosUploadTest, SecondRunAfterEverythingIsSynchronisedSendsNothing
     const SyncResult segunda = service.sincronizar(args, {});
     EXPECT_EQ(segunda.detalhes.value("pedidosEnviados"), 0);
     for (const LoggedRequest &r : app())
-        EXPECT_TRUE(r.method != "POST" && r.method != "PUT") << r.method.toStdString() << r.path.toStdString();
+        EXPECT_TRUE(r.method != "POST" && r.method != "PUT")
+            << r.method.toStdString() << r.path.toStdString();
 }
 
 } // namespace
