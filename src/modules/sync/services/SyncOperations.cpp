@@ -2,6 +2,7 @@
 
 #include "modules/sync/services/SyncCidadesApi.h"
 #include "modules/sync/services/SyncClientesApi.h"
+#include "modules/sync/services/SyncClientesDadosCompletosApi.h"
 #include "modules/sync/services/SyncCondicoesPagamentoApi.h"
 #include "modules/sync/services/SyncEstoqueApi.h"
 #include "modules/sync/services/SyncFormasPagamentoApi.h"
@@ -51,6 +52,9 @@ SyncOperations SyncOperations::standard() {
     };
     ops.sincronizarTiposTelefone = [](C c) {
         return SyncTiposTelefoneApi::sincronizarTiposTelefone(c.db, c.api, c.clock);
+    };
+    ops.sincronizarDadosCompletos = [](C c, const QSet<qint64> &modificados) {
+        return SyncClientesDadosCompletosApi::sincronizarDadosCompletos(c.db, c.api, modificados, c.clock);
     };
     return ops;
 }
