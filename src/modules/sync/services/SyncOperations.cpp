@@ -3,6 +3,7 @@
 #include "modules/sync/services/SyncCidadesApi.h"
 #include "modules/sync/services/SyncClientesApi.h"
 #include "modules/sync/services/SyncClientesDadosCompletosApi.h"
+#include "modules/sync/services/SyncClientesEnviarApi.h"
 #include "modules/sync/services/SyncCondicoesPagamentoApi.h"
 #include "modules/sync/services/SyncEstoqueApi.h"
 #include "modules/sync/services/SyncFormasPagamentoApi.h"
@@ -25,6 +26,12 @@ SyncOperations SyncOperations::standard() {
         return SyncVendedoresApi::sincronizarVendedores(c.db, c.api, c.clock);
     };
     ops.sincronizarLojas = [](C c) { return SyncLojasApi::sincronizarLojas(c.db, c.api, c.clock); };
+    ops.enviarNovosClientes = [](C c) {
+        return SyncClientesEnviarApi::enviarNovosClientes(c.db, c.api, c.args.nomeUsuario, c.clock);
+    };
+    ops.enviarAlteracoesClientes = [](C c) {
+        return SyncClientesEnviarApi::enviarAlteracoesClientes(c.db, c.api, c.args.nomeUsuario, c.clock);
+    };
     ops.sincronizarClientes = [](C c) { return SyncClientesApi::sincronizarClientes(c.db, c.api, c.clock); };
     ops.sincronizarProdutos = [](C c) { return SyncProdutosApi::sincronizarProdutos(c.db, c.api, c.clock); };
     ops.sincronizarProdutosFotos = [](C c) {
