@@ -8,6 +8,7 @@
 #include "modules/sync/services/SyncEstoqueApi.h"
 #include "modules/sync/services/SyncFormasPagamentoApi.h"
 #include "modules/sync/services/SyncLojasApi.h"
+#include "modules/sync/services/SyncPedidosEnviarApi.h"
 #include "modules/sync/services/SyncProdutosApi.h"
 #include "modules/sync/services/SyncProdutosEmbalagensApi.h"
 #include "modules/sync/services/SyncProdutosFotosApi.h"
@@ -59,6 +60,9 @@ SyncOperations SyncOperations::standard() {
     };
     ops.sincronizarTiposTelefone = [](C c) {
         return SyncTiposTelefoneApi::sincronizarTiposTelefone(c.db, c.api, c.clock);
+    };
+    ops.enviarPedidos = [](C c) {
+        return SyncPedidosEnviarApi::enviarPedidos(c.db, c.api, c.args.idPessoa, c.args.nomeUsuario, c.clock);
     };
     ops.sincronizarDadosCompletos = [](C c, const QSet<qint64> &modificados) {
         return SyncClientesDadosCompletosApi::sincronizarDadosCompletos(c.db, c.api, modificados, c.clock);
