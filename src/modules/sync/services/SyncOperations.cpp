@@ -10,6 +10,7 @@
 #include "modules/sync/services/SyncEstoqueApi.h"
 #include "modules/sync/services/SyncFormasPagamentoApi.h"
 #include "modules/sync/services/SyncLojasApi.h"
+#include "modules/sync/services/SyncPedidosEnviarApi.h"
 #include "modules/sync/services/SyncProdutosApi.h"
 #include "modules/sync/services/SyncProdutosEmbalagensApi.h"
 #include "modules/sync/services/SyncProdutosFotosApi.h"
@@ -72,6 +73,9 @@ SyncOperations SyncOperations::standard() {
     };
     ops.sincronizarTiposTelefone = [](C c) {
         return SyncTiposTelefoneApi::sincronizarTiposTelefone(c.db, c.api, c.clock);
+    };
+    ops.enviarPedidos = [](C c) {
+        return SyncPedidosEnviarApi::enviarPedidos(c.db, c.api, c.args.idPessoa, c.args.nomeUsuario, c.clock);
     };
     return ops;
 }
