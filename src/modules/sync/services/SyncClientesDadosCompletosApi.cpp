@@ -1,6 +1,7 @@
 #include "modules/sync/services/SyncClientesDadosCompletosApi.h"
 
 #include "database/DatabaseHelper.h"
+#include "modules/sync/services/SyncClientesEnviarEnderecosApi.h"
 #include "modules/sync/services/SyncPageLoop.h"
 #include "services/DrevantApiService.h"
 #include "shared/errors/PayloadTooLargeException.h"
@@ -87,6 +88,7 @@ template <typename T> void seDado(std::optional<T> &local, const std::optional<T
 
 struct EnderecoEntrada {
     qint64 idPesEnd = 0;
+    QString chave;
     std::optional<qint64> codPesEnd, idTipoEnd;
     std::optional<QString> descTipoEndereco, endereco, numero, complemento, bairro, cidade, uf, cep, ibge,
         codPais, pontoReferencia;
@@ -96,6 +98,7 @@ struct EnderecoEntrada {
 EnderecoEntrada lerEndereco(const QJsonObject &e, qint64 idPesEnd) {
     EnderecoEntrada r;
     r.idPesEnd = idPesEnd;
+    r.chave = SyncClientesEnviarEnderecosApi::_chaveEnderecoMap(e);
     r.codPesEnd = J::optionalInteger(e, QStringLiteral("codPesEnd"));
     r.idTipoEnd = J::optionalInteger(e, QStringLiteral("idTipoEnd"));
     r.descTipoEndereco = J::optionalString(e, QStringLiteral("descTipoEndereco"));
@@ -113,18 +116,9 @@ EnderecoEntrada lerEndereco(const QJsonObject &e, qint64 idPesEnd) {
     return r;
 }
 
-QString chave(const std::optional<QString> &endereco, const std::optional<QString> &numero,
-              const std::optional<QString> &bairro, const std::optional<QString> &cidade,
-              const std::optional<QString> &cep) {
-    return SyncClientesDadosCompletosApi::_normalizarChaveEndereco(
-        endereco.value_or(QString()), numero.value_or(QString()), bairro.value_or(QString()),
-        cidade.value_or(QString()), cep.value_or(QString()));
-}
+// The address key the upload matches with, so both sides agree on what is the same address.
 QString chaveLocal(const EnderecoCliente &e) {
-    return chave(e.endereco, e.numero, e.bairro, e.cidade, e.cep);
-}
-QString chaveEntrada(const EnderecoEntrada &e) {
-    return chave(e.endereco, e.numero, e.bairro, e.cidade, e.cep);
+    return SyncClientesEnviarEnderecosApi::_chaveEndereco(e);
 }
 
 // Every field the address upload sends (the ERP ids aside) is what the entry says.
@@ -505,18 +499,6 @@ int SyncClientesDadosCompletosApi::_processarTabelasPreco(DatabaseHelper &db, qi
 
 // ---- Contact merges ----
 
-QString SyncClientesDadosCompletosApi::_normalizarChaveEndereco(const QString &endereco,
-                                                                const QString &numero, const QString &bairro,
-                                                                const QString &cidade, const QString &cep) {
-    QStringList partes;
-    for (const QString *parte : {&endereco, &numero, &bairro, &cidade, &cep}) {
-        const QString normal = parte->trimmed().toLower();
-        if (!normal.isEmpty())
-            partes.append(normal);
-    }
-    return partes.join(QLatin1Char('|'));
-}
-
 QString SyncClientesDadosCompletosApi::_normalizarTelefone(const QString &telefone) {
     QString digitos;
     for (const QChar c : telefone)
@@ -528,11 +510,7 @@ QString SyncClientesDadosCompletosApi::_normalizarTelefone(const QString &telefo
 std::optional<EnderecoCliente>
 SyncClientesDadosCompletosApi::_buscarEnderecoPorDados(const QList<EnderecoCliente> &locais,
                                                        const QJsonObject &entrada) {
-    const auto texto = [&](const char *k) {
-        return J::scalarText(entrada.value(QLatin1String(k))).value_or(QString());
-    };
-    const QString alvo = _normalizarChaveEndereco(texto("endereco"), texto("numero"), texto("bairro"),
-                                                  texto("cidade"), texto("cep"));
+    const QString alvo = SyncClientesEnviarEnderecosApi::_chaveEnderecoMap(entrada);
     if (alvo.isEmpty())
         return std::nullopt;
     for (const EnderecoCliente &local : locais)
@@ -619,7 +597,7 @@ int SyncClientesDadosCompletosApi::_processarEnderecos(DatabaseHelper &db, qint6
 
             EnderecoCliente linha = *local;
             if (!local->sincronizado) {
-                if (chaveLocal(*local) != chaveEntrada(e))
+                if (chaveLocal(*local) != e.chave)
                     return; // the local edit wins
                 if (!enderecoIgual(*local, e)) {
                     // Same address, other details: the edit still has to reach the ERP; it only

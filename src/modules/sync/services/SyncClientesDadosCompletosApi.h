@@ -40,10 +40,8 @@ public:
                                                         const QSet<qint64> &idPessoasModificados,
                                                         const Clock &clock = Clock::system());
 
-    // The contact keys the merges compare: an address by its street fields (trimmed,
-    // lower-cased, empty parts dropped, joined with "|"), a phone by its digits.
-    static QString _normalizarChaveEndereco(const QString &endereco, const QString &numero,
-                                            const QString &bairro, const QString &cidade, const QString &cep);
+    // A phone as the merges compare it: its digits. (Addresses compare by the upload's address
+    // key, SyncClientesEnviarEnderecosApi::_chaveEndereco.)
     static QString _normalizarTelefone(const QString &telefone);
 
 private:

@@ -4,6 +4,9 @@
 #include "modules/sync/services/SyncClientesApi.h"
 #include "modules/sync/services/SyncClientesDadosCompletosApi.h"
 #include "modules/sync/services/SyncClientesEnviarApi.h"
+#include "modules/sync/services/SyncClientesEnviarEmailsApi.h"
+#include "modules/sync/services/SyncClientesEnviarEnderecosApi.h"
+#include "modules/sync/services/SyncClientesEnviarTelefonesApi.h"
 #include "modules/sync/services/SyncCondicoesPagamentoApi.h"
 #include "modules/sync/services/SyncEstoqueApi.h"
 #include "modules/sync/services/SyncFormasPagamentoApi.h"
@@ -34,6 +37,17 @@ SyncOperations SyncOperations::standard() {
         return SyncClientesEnviarApi::enviarAlteracoesClientes(c.db, c.api, c.args.nomeUsuario, c.clock);
     };
     ops.sincronizarClientes = [](C c) { return SyncClientesApi::sincronizarClientes(c.db, c.api, c.clock); };
+    ops.enviarEnderecosPendentes = [](C c) {
+        return SyncClientesEnviarEnderecosApi::enviarEnderecosPendentes(c.db, c.api, c.args.nomeUsuario,
+                                                                        c.clock);
+    };
+    ops.enviarEmailsPendentes = [](C c) {
+        return SyncClientesEnviarEmailsApi::enviarEmailsPendentes(c.db, c.api, c.args.nomeUsuario, c.clock);
+    };
+    ops.enviarTelefonesPendentes = [](C c) {
+        return SyncClientesEnviarTelefonesApi::enviarTelefonesPendentes(c.db, c.api, c.args.nomeUsuario,
+                                                                        c.clock);
+    };
     ops.sincronizarProdutos = [](C c) { return SyncProdutosApi::sincronizarProdutos(c.db, c.api, c.clock); };
     ops.sincronizarProdutosFotos = [](C c) {
         return SyncProdutosFotosApi::sincronizarProdutosFotos(c.db, c.api, c.clock);
