@@ -2,7 +2,11 @@
 
 #include "modules/sync/services/SyncCidadesApi.h"
 #include "modules/sync/services/SyncClientesApi.h"
+#include "modules/sync/services/SyncClientesDadosCompletosApi.h"
 #include "modules/sync/services/SyncClientesEnviarApi.h"
+#include "modules/sync/services/SyncClientesEnviarEmailsApi.h"
+#include "modules/sync/services/SyncClientesEnviarEnderecosApi.h"
+#include "modules/sync/services/SyncClientesEnviarTelefonesApi.h"
 #include "modules/sync/services/SyncCondicoesPagamentoApi.h"
 #include "modules/sync/services/SyncEstoqueApi.h"
 #include "modules/sync/services/SyncFormasPagamentoApi.h"
@@ -33,6 +37,17 @@ SyncOperations SyncOperations::standard() {
         return SyncClientesEnviarApi::enviarAlteracoesClientes(c.db, c.api, c.args.nomeUsuario, c.clock);
     };
     ops.sincronizarClientes = [](C c) { return SyncClientesApi::sincronizarClientes(c.db, c.api, c.clock); };
+    ops.enviarEnderecosPendentes = [](C c) {
+        return SyncClientesEnviarEnderecosApi::enviarEnderecosPendentes(c.db, c.api, c.args.nomeUsuario,
+                                                                        c.clock);
+    };
+    ops.enviarEmailsPendentes = [](C c) {
+        return SyncClientesEnviarEmailsApi::enviarEmailsPendentes(c.db, c.api, c.args.nomeUsuario, c.clock);
+    };
+    ops.enviarTelefonesPendentes = [](C c) {
+        return SyncClientesEnviarTelefonesApi::enviarTelefonesPendentes(c.db, c.api, c.args.nomeUsuario,
+                                                                        c.clock);
+    };
     ops.sincronizarProdutos = [](C c) { return SyncProdutosApi::sincronizarProdutos(c.db, c.api, c.clock); };
     ops.sincronizarProdutosFotos = [](C c) {
         return SyncProdutosFotosApi::sincronizarProdutosFotos(c.db, c.api, c.clock);
@@ -69,6 +84,9 @@ SyncOperations SyncOperations::standard() {
     };
     ops.enviarCancelamentos = [](C c) {
         return SyncPedidosEnviarApi::enviarCancelamentos(c.db, c.api, c.clock);
+    };
+    ops.sincronizarDadosCompletos = [](C c, const QSet<qint64> &modificados) {
+        return SyncClientesDadosCompletosApi::sincronizarDadosCompletos(c.db, c.api, modificados, c.clock);
     };
     return ops;
 }
