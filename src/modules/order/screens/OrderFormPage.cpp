@@ -628,13 +628,15 @@ QDialog *OrderFormPage::mostrarOpcoesExportacao(QWidget *janela, PedidoExportado
     connect(dialog, &ExportarPedidoDialog::escolhido, janela,
             [janela = QPointer<QWidget>(janela), exportador, pedido](PedidoExportador::Acao acao,
                                                                      PedidoExportador::Layout layout) {
-                try {
-                    exportador->exportar(pedido, acao, layout);
-                } catch (const std::exception &error) {
-                    qWarning().noquote() << "❌ [ORDER FORM] exportação:" << error.what();
+                const auto falhou = [janela](const QString &erro) {
+                    qWarning().noquote() << "❌ [ORDER FORM] exportação:" << erro;
                     if (janela)
-                        MessageBar::error(janela,
-                                          tr("Erro ao exportar pedido: ") + QString::fromUtf8(error.what()));
+                        MessageBar::error(janela, tr("Erro ao exportar pedido: ") + erro);
+                };
+                try {
+                    exportador->exportar(janela, pedido, acao, layout, falhou);
+                } catch (const std::exception &error) {
+                    falhou(QString::fromUtf8(error.what()));
                 }
             });
     dialog->open();
