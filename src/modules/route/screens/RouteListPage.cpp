@@ -521,7 +521,7 @@ void RouteListPage::operar(const QString &textoProgresso, std::function<QVariant
     processando_ = true;
     if (menuBackup_)
         menuBackup_->setEnabled(false);
-    progresso_ = new ProgressoRotaDialog(textoProgresso, this);
+    progresso_ = new BusyDialog(textoProgresso, this);
     progresso_->open();
     auto *watcher = new QFutureWatcher<Desfecho>(this);
     connect(
@@ -595,16 +595,20 @@ void RouteListPage::confirmarRecuperarBackup() {
         MessageBar::kDefaultDurationMs, true);
 }
 
+std::optional<RouteListController::ParametrosServidor> RouteListPage::parametrosServidor() {
+    QString erro;
+    std::optional<RouteListController::ParametrosServidor> p = controller_->parametrosServidor(&erro);
+    if (!p && !erro.isEmpty())
+        MessageBar::error(this, erro);
+    return p;
+}
+
 void RouteListPage::enviarRotasServidor() {
     if (processando_)
         return;
-    QString erro;
-    const std::optional<RouteListController::ParametrosServidor> p = controller_->parametrosServidor(&erro);
-    if (!p) {
-        if (!erro.isEmpty())
-            MessageBar::error(this, erro);
+    const std::optional<RouteListController::ParametrosServidor> p = parametrosServidor();
+    if (!p)
         return;
-    }
     operar(
         tr("Enviando rotas ao servidor..."), [f = contexto_.enviar, p = *p] { return f(p); }, 4000, false);
 }
@@ -616,13 +620,9 @@ void RouteListPage::confirmarBaixarRotasServidor() {
     const std::optional<int> resposta = RouteDialog::run(RouteListDialogs::baixarServidor(this));
     if (!self || resposta.value_or(QDialog::Rejected) != QDialog::Accepted)
         return;
-    QString erro;
-    const std::optional<RouteListController::ParametrosServidor> p = controller_->parametrosServidor(&erro);
-    if (!p) {
-        if (!erro.isEmpty())
-            MessageBar::error(this, erro);
+    const std::optional<RouteListController::ParametrosServidor> p = parametrosServidor();
+    if (!p)
         return;
-    }
     operar(
         tr("Baixando rotas..."), [f = contexto_.baixar, p = *p] { return f(p); }, 5000, true);
 }

@@ -2,7 +2,7 @@
 
 #include "models/Rota.h"
 #include "modules/route/controllers/RouteListController.h"
-#include "modules/route/widgets/RouteListDialogs.h"
+#include "widgets/BusyDialog.h"
 
 #include <QPointer>
 #include <QVariantMap>
@@ -55,7 +55,7 @@ public:
     RouteTitleBar *titleBar() const { return titleBar_; }
     bool processando() const { return processando_; }
     // The progress dialog of the running operation, if any.
-    ProgressoRotaDialog *progresso() const { return progresso_; }
+    BusyDialog *progresso() const { return progresso_; }
 
     // The controls' actions (also what tests drive).
     void adicionarRota();
@@ -90,6 +90,8 @@ private:
     void operar(const QString &textoProgresso, std::function<QVariantMap()> trabalho, int duracaoMs,
                 bool recarregarAoSucesso);
     void posicionarBotaoAdicionar();
+    // The send and fetch checks; shows why when the copy cannot be sent or fetched.
+    std::optional<RouteListController::ParametrosServidor> parametrosServidor();
 
     Contexto contexto_;
     RouteListController *controller_;
@@ -99,5 +101,5 @@ private:
     QToolButton *menuBackup_ = nullptr;
     QToolButton *adicionar_ = nullptr;
     bool processando_ = false;
-    QPointer<ProgressoRotaDialog> progresso_;
+    QPointer<BusyDialog> progresso_;
 };

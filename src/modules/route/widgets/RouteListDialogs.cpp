@@ -1,7 +1,6 @@
 #include "modules/route/widgets/RouteListDialogs.h"
 
 #include "modules/route/widgets/RouteDialog.h"
-#include "widgets/BusyIndicator.h"
 #include "widgets/PaintedIcons.h"
 
 #include <QCoreApplication>
@@ -69,22 +68,4 @@ RouteDialog *RouteListDialogs::baixarServidor(QWidget *parent) {
     dialog->addButton(tr("Cancelar"), QDialog::Rejected, "cancelButton");
     dialog->addButton(tr("Baixar"), QDialog::Accepted, "confirmButton");
     return dialog;
-}
-
-ProgressoRotaDialog::ProgressoRotaDialog(const QString &texto, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
-    , texto_(new QLabel(texto, this)) {
-    setObjectName(QStringLiteral("progressoRotaDialog"));
-    setModal(true);
-    texto_->setTextFormat(Qt::PlainText);
-    auto *linha = new QHBoxLayout(this);
-    linha->setContentsMargins(24, 20, 24, 20);
-    linha->setSpacing(16);
-    auto *indicador = new BusyIndicator(this);
-    linha->addWidget(indicador);
-    linha->addWidget(texto_, 1);
-}
-
-QString ProgressoRotaDialog::texto() const {
-    return texto_->text();
 }

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QDialog>
 #include <QString>
 
-class QLabel;
+class QWidget;
 class RouteDialog;
 
 // The route list's questions, each answering QDialog::Accepted to go on.
@@ -17,18 +16,3 @@ RouteDialog *recuperarBackup(QWidget *parent);
 RouteDialog *baixarServidor(QWidget *parent);
 
 } // namespace RouteListDialogs
-
-// A modal progress message that the user cannot dismiss (no close button, Esc ignored); the
-// operation it stands for closes it.
-class ProgressoRotaDialog : public QDialog {
-    Q_OBJECT
-public:
-    ProgressoRotaDialog(const QString &texto, QWidget *parent = nullptr);
-    QString texto() const;
-
-public slots:
-    void reject() override {}
-
-private:
-    QLabel *texto_;
-};

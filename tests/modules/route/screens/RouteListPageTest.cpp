@@ -9,6 +9,7 @@
 #include "modules/route/widgets/ClientesRotaDelegate.h"
 #include "modules/route/widgets/ClientesRotaModel.h"
 #include "modules/route/widgets/RouteDialog.h"
+#include "modules/route/widgets/RouteListDialogs.h"
 #include "modules/route/widgets/RouteTitleBar.h"
 #include "platform/RecordingUrlOpener.h"
 #include "shared/errors/DrevantReauthRequiredException.h"
@@ -373,7 +374,7 @@ TEST_F(RouteListPageTest, BackupAndServerOperationsReportTheirOutcome) {
         });
         c.acionar();
         if (lista->progresso())
-            progresso = lista->progresso()->texto();
+            progresso = lista->progresso()->text();
         dialogo = lista->progresso();
         EXPECT_TRUE(lista->processando());
         EXPECT_FALSE(lista->titleBar()->action("backupMenu")->isEnabled());
