@@ -182,6 +182,25 @@ TEST_F(SelecionarProdutoPageTest, SearchByDescriptionBarcodeOrCode) {
         EXPECT_EQ(page->idsFiltrados(), caso.ids) << caso.termo;
     }
     EXPECT_EQ(page->findChild<QLabel *>("produtosVazio")->text(), "Nenhum produto encontrado");
+
+    // Typed letter by letter and deleted again (narrowing searches the previous list, deleting
+    // reuses earlier lists): always what a plain scan finds.
+    const QList<Produto> todos = OrderSeed::helper().getAllProdutos();
+    const auto esperado = [&](const QString &termo) {
+        QList<qint64> ids;
+        for (const Produto &p : todos)
+            if (p.descricao.toLower().contains(termo) ||
+                p.codigoBarras.value_or("").toLower().contains(termo) ||
+                p.codigo.value_or("").toLower().contains(termo))
+                ids << *p.id;
+        return ids;
+    };
+    const QStringList termos = {"o", "ol", "ole", "ol", "o", "", "1", "10", "100", "10", "1", "b", "bi"};
+    for (const QString &termo : termos) {
+        page->findChild<QLineEdit *>("txtBuscaProduto")->setText(termo);
+        EXPECT_EQ(page->idsFiltrados(), esperado(termo)) << termo.toStdString();
+    }
+
     seed.db().executeScript("DELETE FROM produto_embalagens; DELETE FROM produtos_fotos; "
                             "DELETE FROM produtos_tabelas_preco; DELETE FROM produtos;");
     abrir();
