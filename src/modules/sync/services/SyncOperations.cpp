@@ -2,6 +2,7 @@
 
 #include "modules/sync/services/SyncCidadesApi.h"
 #include "modules/sync/services/SyncClientesApi.h"
+#include "modules/sync/services/SyncClientesDadosCompletosApi.h"
 #include "modules/sync/services/SyncClientesEnviarApi.h"
 #include "modules/sync/services/SyncClientesEnviarEmailsApi.h"
 #include "modules/sync/services/SyncClientesEnviarEnderecosApi.h"
@@ -76,6 +77,9 @@ SyncOperations SyncOperations::standard() {
     };
     ops.enviarPedidos = [](C c) {
         return SyncPedidosEnviarApi::enviarPedidos(c.db, c.api, c.args.idPessoa, c.args.nomeUsuario, c.clock);
+    };
+    ops.sincronizarDadosCompletos = [](C c, const QSet<qint64> &modificados) {
+        return SyncClientesDadosCompletosApi::sincronizarDadosCompletos(c.db, c.api, modificados, c.clock);
     };
     return ops;
 }
