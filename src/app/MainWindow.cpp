@@ -1,11 +1,12 @@
 #include "app/MainWindow.h"
 
 #include "app/Navigator.h"
+#include "app/NavigatorOrderFormLauncher.h"
 #include "app/RouteObserver.h"
 #include "database/DatabaseHelper.h"
 #include "modules/auth/screens/LoginPage.h"
 #include "modules/auth/services/RememberedPivraLoginService.h"
-#include "modules/order/screens/OrderFormNavigatorLauncher.h"
+#include "modules/order/services/ui/PedidoPdfEntrega.h"
 #include "modules/sync/services/SyncServiceRunner.h"
 #include "platform/Clock.h"
 #include "providers/AppStateProvider.h"
@@ -53,7 +54,8 @@ void MainWindow::registerRoutes() {
              [](QWidget *context, const std::optional<QString> &login) {
                  return showDrevantReloginDialog(context, login);
              },
-             [](const QUrl &url) { return QDesktopServices::openUrl(url); }, &formularioPedido()});
+             [](const QUrl &url) { return QDesktopServices::openUrl(url); }, &formularioPedido(),
+             &documentosPedido()});
     });
     navigator_->registerRoute(QString::fromLatin1(kConfigRoute), [this] {
         auto *hub = new ConfigAcessoPage(
@@ -88,9 +90,15 @@ AppStateProvider &MainWindow::appState() {
 
 OrderFormLauncher &MainWindow::formularioPedido() {
     if (!formularioPedido_)
-        formularioPedido_ = std::make_shared<OrderFormNavigatorLauncher>(
-            *navigator_, appState(), DatabaseHelper::instance(), Clock::system());
+        formularioPedido_ = std::make_shared<NavigatorOrderFormLauncher>(
+            *navigator_, appState(), DatabaseHelper::instance(), Clock::system(), &documentosPedido());
     return *formularioPedido_;
+}
+
+PedidoExportador &MainWindow::documentosPedido() {
+    if (!documentosPedido_)
+        documentosPedido_ = new PedidoPdfEntrega(this);
+    return *documentosPedido_;
 }
 
 SyncRateLimitProvider &MainWindow::syncRateLimit() {

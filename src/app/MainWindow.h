@@ -12,6 +12,8 @@ class SyncRateLimitProvider;
 
 class Navigator;
 class OrderFormLauncher;
+class PedidoExportador;
+class PedidoPdfEntrega;
 class QStackedWidget;
 
 // The application root: one window whose content is the navigation stack of named routes.
@@ -34,6 +36,9 @@ public:
     SyncRateLimitProvider &syncRateLimit();
     // Opens the order form on the navigator; made on first use.
     OrderFormLauncher &formularioPedido();
+    // Prints, saves and shares order documents for the order screens; made on first use and
+    // kept with the window, which waits for a document still being written.
+    PedidoExportador &documentosPedido();
 
 private:
     void registerRoutes();
@@ -47,5 +52,6 @@ private:
     AppStateProvider *appState_ = nullptr;
     SyncRateLimitProvider *syncRateLimit_ = nullptr;
     std::shared_ptr<OrderFormLauncher> formularioPedido_;
+    PedidoPdfEntrega *documentosPedido_ = nullptr;
     std::optional<ThemeProvider::ActiveTheme> appliedTheme_;
 };

@@ -7,11 +7,11 @@
 
 #include "app/MainWindow.h"
 #include "app/Navigator.h"
+#include "app/NavigatorOrderFormLauncher.h"
 #include "app/PlaceholderPage.h"
 #include "database/Database.h"
 #include "database/DatabaseHelper.h"
 #include "modules/auth/services/RememberedPivraLoginService.h"
-#include "modules/order/screens/OrderFormNavigatorLauncher.h"
 #include "modules/sync/services/SyncRateLimitService.h"
 #include "modules/sync/services/SyncRunner.h"
 #include "platform/Clock.h"
@@ -176,6 +176,6 @@ public:
     bool reloginAceito = false;
     QStringList abertos;
     // The order list opens the real order form on this navigator.
-    OrderFormNavigatorLauncher formularioPedido{navigator, appState, helper(), clock};
+    NavigatorOrderFormLauncher formularioPedido{navigator, appState, helper(), clock};
     qint64 centro = 0, norte = 0, sul = 0, vendedor = 0, cliente = 0;
 };

@@ -16,6 +16,12 @@ struct FakeErpPedidos::State {
     std::chrono::milliseconds stall{1500};
     std::function<void(const LoggedRequest &)> onCreate;
     std::function<void(const LoggedRequest &)> onUpdate;
+    FakeErpServer *erp = nullptr;
+    QList<QJsonObject> clientes;
+    QList<QJsonObject> produtos;
+    int batchLimit = 1000;
+    bool clientesServidos = false;
+    bool produtosServidos = false;
 
     static QString appCode(const QJsonObject &r) {
         const QJsonValue v = r.value("idPedidoApp");
@@ -54,6 +60,7 @@ struct FakeErpPedidos::State {
 FakeErpPedidos::FakeErpPedidos(FakeErpServer &erp)
     : state_(std::make_shared<State>()) {
     const std::shared_ptr<State> s = state_;
+    s->erp = &erp;
 
     erp.appRoute("POST", "pedidos").handle([s](const LoggedRequest &request) {
         std::function<void(const LoggedRequest &)> hook;
@@ -86,14 +93,65 @@ FakeErpPedidos::FakeErpPedidos(FakeErpServer &erp)
 
     erp.appRoute("GET", "pedidos").handle([s](const LoggedRequest &request) {
         std::lock_guard lock(s->mutex);
+        const int limit = request.queryValue("limit").value_or("100").toInt();
+        const std::optional<QString> vendedor = request.queryValue("idVendedor");
+        const auto doVendedor = [&](const QJsonObject &r) {
+            return !vendedor || QString::number(r.value("idVendedor").toInteger()) == *vendedor;
+        };
+        if (const auto page = request.queryValue("page")) {
+            // The seller's list: ids only, details come from the batch.
+            QJsonArray all;
+            for (const QJsonObject &r : std::as_const(s->records))
+                if (doVendedor(r))
+                    all.append(QJsonObject{{"id", r.value("id")}});
+            const int p = std::max(1, page->toInt());
+            const int totalPages = std::max<int>(1, (all.size() + limit - 1) / limit);
+            return FakeErpServer::okReply(QJsonObject{
+                {"pedidos", QJsonArray::fromVariantList(all.toVariantList().mid((p - 1) * limit, limit))},
+                {"pagination",
+                 QJsonObject{
+                     {"page", p}, {"limit", limit}, {"total", all.size()}, {"totalPages", totalPages}}}});
+        }
+        if (const auto status = request.queryValue("syncStatus")) {
+            QJsonArray found;
+            for (const QJsonObject &r : std::as_const(s->records))
+                if (r.value("syncStatus").toString() == *status && doVendedor(r) && found.size() < limit)
+                    found.append(r);
+            return FakeErpServer::okReply(QJsonObject{{"pedidos", found}});
+        }
         const QString code =
             request.queryValue("idPedidoApp").value_or(request.queryValue("id_pedido_app").value_or(""));
-        const int limit = request.queryValue("limit").value_or("100").toInt();
         QJsonArray found;
         for (const QJsonObject &r : std::as_const(s->records))
             if (State::appCode(r) == code && found.size() < limit)
                 found.append(r);
         return FakeErpServer::okReply(QJsonObject{{"pedidos", found}});
+    });
+
+    erp.appRoute("POST", "pedidos/batch").handle([s](const LoggedRequest &request) {
+        std::lock_guard lock(s->mutex);
+        const QJsonArray ids = request.jsonBody().value("ids").toArray();
+        if (ids.size() > s->batchLimit)
+            return FakeErpServer::failureReply(413, "PAYLOAD_TOO_LARGE", "Muitos ids");
+        QJsonArray found;
+        for (const QJsonValue &id : ids)
+            if (s->records.contains(id.toInteger()))
+                found.append(s->records.value(id.toInteger()));
+        return FakeErpServer::okReply(QJsonObject{{"pedidos", found}});
+    });
+
+    erp.appRouteMatching("DELETE", R"(pedidos/\d+)").handle([s](const LoggedRequest &request) {
+        std::lock_guard lock(s->mutex);
+        const qint64 id = request.path.section('/', -1).toLongLong();
+        const bool porErp = request.queryValue("hadrelId") == QStringLiteral("true");
+        for (auto it = s->records.begin(); it != s->records.end(); ++it) {
+            const bool alvo = porErp ? it->value("idPedVendaHadrel").toInteger(-1) == id : it.key() == id;
+            if (alvo) {
+                (*it)["status"] = "cancelado";
+                return FakeErpServer::okReply(*it);
+            }
+        }
+        return FakeErpServer::failureReply(404, "NOT_FOUND", "Pedido não encontrado (NOT_FOUND)");
     });
 
     erp.appRouteMatching("GET", R"(pedidos/\d+)").handle([s](const LoggedRequest &request) {
@@ -143,6 +201,16 @@ void FakeErpPedidos::confirm(qint64 id, std::optional<double> total, const QStri
     std::lock_guard lock(state_->mutex);
     state_->confirmLocked(id, total, status);
 }
+void FakeErpPedidos::change(qint64 id, const QJsonObject &changes) {
+    std::lock_guard lock(state_->mutex);
+    QJsonObject &record = state_->records[id];
+    for (auto it = changes.begin(); it != changes.end(); ++it)
+        record[it.key()] = it.value();
+}
+void FakeErpPedidos::setBatchLimit(int ids) {
+    std::lock_guard lock(state_->mutex);
+    state_->batchLimit = ids;
+}
 void FakeErpPedidos::refuseNextPutAsSynced() {
     std::lock_guard lock(state_->mutex);
     state_->refusePutAsSynced = true;
@@ -187,4 +255,63 @@ QList<QJsonObject> FakeErpPedidos::recordsWithCode(const QString &idPedidoApp) c
 int FakeErpPedidos::count() const {
     std::lock_guard lock(state_->mutex);
     return state_->records.size();
+}
+
+namespace {
+QString digitsOf(const QJsonValue &v) {
+    QString out;
+    for (const QChar c : v.isDouble() ? QString::number(v.toInteger()) : v.toString())
+        if (c.isDigit())
+            out.append(c);
+    return out;
+}
+} // namespace
+
+void FakeErpPedidos::addCliente(QJsonObject record) {
+    const std::shared_ptr<State> s = state_;
+    std::lock_guard lock(s->mutex);
+    s->clientes.append(record);
+    if (s->clientesServidos)
+        return;
+    s->clientesServidos = true;
+    s->erp->appRoute("POST", "clientes/dados-completos-batch").handle([s](const LoggedRequest &request) {
+        std::lock_guard lock(s->mutex);
+        QJsonArray found;
+        for (const QJsonValue &id : request.jsonBody().value("idPessoas").toArray())
+            for (const QJsonObject &c : std::as_const(s->clientes))
+                if (c.value("idPessoaHadrel").toInteger(-1) == id.toInteger(-2))
+                    found.append(c);
+        return FakeErpServer::okReply(QJsonObject{{"clientes", found}});
+    });
+    s->erp->appRoute("GET", "clientes").handle([s](const LoggedRequest &request) {
+        std::lock_guard lock(s->mutex);
+        const QString search = request.queryValue("search").value_or("");
+        const int limit = request.queryValue("limit").value_or("100").toInt();
+        QJsonArray found;
+        for (const QJsonObject &c : std::as_const(s->clientes))
+            if (!search.isEmpty() && found.size() < limit &&
+                (digitsOf(c.value("cpf")) == search || digitsOf(c.value("cnpj")) == search))
+                found.append(c);
+        return FakeErpServer::okReply(QJsonObject{{"clientes", found}});
+    });
+}
+
+void FakeErpPedidos::addProduto(const QString &codProduto, const QJsonValue &idProdutoHadrel) {
+    const std::shared_ptr<State> s = state_;
+    std::lock_guard lock(s->mutex);
+    s->produtos.append({{"codProduto", codProduto}, {"idProdutoHadrel", idProdutoHadrel}});
+    if (s->produtosServidos)
+        return;
+    s->produtosServidos = true;
+    s->erp->appRoute("GET", "produtos").handle([s](const LoggedRequest &request) {
+        std::lock_guard lock(s->mutex);
+        const QString search = request.queryValue("search").value_or("");
+        const int limit = request.queryValue("limit").value_or("100").toInt();
+        QJsonArray found;
+        for (const QJsonObject &p : std::as_const(s->produtos))
+            if (found.size() < limit &&
+                p.value("codProduto").toString().contains(search, Qt::CaseInsensitive))
+                found.append(p);
+        return FakeErpServer::okReply(QJsonObject{{"produtos", found}});
+    });
 }

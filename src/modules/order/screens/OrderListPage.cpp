@@ -492,7 +492,7 @@ void OrderListPage::executarAcao(const Pedido &pedido, const QString &chave) {
     else {
         const A acao = chave == QLatin1String("salvar_pdf")     ? A::salvarPdf
                        : chave == QLatin1String("imprimir")     ? A::imprimir
-                       : chave == QLatin1String("compartilhar") ? A::compartilhar
+                       : chave == QLatin1String("compartilhar") ? A::escolherCompartilhamento
                                                                 : A::email;
         const QPointer<OrderListPage> self(this);
         escolherLayoutExportacao([self, pedido, acao](std::optional<PedidoExportador::Layout> layout) {
@@ -663,20 +663,28 @@ void OrderListPage::exportar(const Pedido &pedido, PedidoExportador::Acao acao,
     if (!contexto_.exportador)
         return;
     try {
-        contexto_.exportador->exportar(pedido, acao, layout);
+        contexto_.exportador->exportar(this, pedido, acao, layout,
+                                       [self = QPointer<OrderListPage>(this), acao](const QString &erro) {
+                                           if (self)
+                                               self->mostrarErroDocumento(acao, erro);
+                                       });
     } catch (const std::exception &e) {
         qWarning().noquote() << "❌ [PEDIDOS] documento:" << e.what();
-        const QString texto = errorText(e);
-        if (acao == A::salvarPdf)
-            MessageBar::error(this, tr("Erro ao salvar PDF: ") + texto);
-        else if (acao == A::imprimir)
-            MessageBar::error(this, tr("Erro ao imprimir pedido: ") + texto);
-        else if (acao == A::email)
-            MessageBar::error(this, tr("Erro ao compartilhar por email: ") + texto);
+        mostrarErroDocumento(acao, errorText(e));
         return;
     }
     if (acao == A::imprimir)
         MessageBar::success(this, tr("Impressão iniciada"), 2000);
+}
+
+void OrderListPage::mostrarErroDocumento(PedidoExportador::Acao acao, const QString &erro) {
+    using A = PedidoExportador::Acao;
+    if (acao == A::salvarPdf)
+        MessageBar::error(this, tr("Erro ao salvar PDF: ") + erro);
+    else if (acao == A::imprimir)
+        MessageBar::error(this, tr("Erro ao imprimir pedido: ") + erro);
+    else if (acao == A::email)
+        MessageBar::error(this, tr("Erro ao compartilhar por email: ") + erro);
 }
 
 // ---- Screen actions

@@ -83,6 +83,7 @@ public:
     // "Layout do relatório"; `escolhido` gets the layout, or none when cancelled or closed.
     void escolherLayoutExportacao(std::function<void(std::optional<PedidoExportador::Layout>)> escolhido);
     void exportar(const Pedido &pedido, PedidoExportador::Acao acao, PedidoExportador::Layout layout);
+    void mostrarErroDocumento(PedidoExportador::Acao acao, const QString &erro);
 
     // ---- Actions of the screen
     void finalizarTodosPedidos();

@@ -29,7 +29,8 @@ namespace {
 
 class ExportadorGravador : public PedidoExportador {
 public:
-    void exportar(const Pedido &pedido, Acao acao, Layout layout) override {
+    void exportar(QWidget *, const Pedido &pedido, Acao acao, Layout layout,
+                  std::function<void(const QString &)>) override {
         chamadas.append({pedido.id.value_or(0), acao, layout});
         if (falhar)
             throw std::runtime_error("impressora desligada");
@@ -483,7 +484,7 @@ TEST_F(OrderListPageTest, DocumentActionsAskTheLayoutFirst) {
     } casos[] = {
         {"salvar_pdf", "Padrão", A::salvarPdf, L::padrao},
         {"imprimir", "Com fotos", A::imprimir, L::comFotos},
-        {"compartilhar", "Padrão", A::compartilhar, L::padrao},
+        {"compartilhar", "Padrão", A::escolherCompartilhamento, L::padrao},
         {"email", "Com fotos", A::email, L::comFotos},
     };
     for (const auto &c : casos) {

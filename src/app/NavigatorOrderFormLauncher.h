@@ -8,11 +8,12 @@ class DatabaseHelper;
 class Navigator;
 class PedidoExportador;
 
-// Opens the real order form on the navigator and hears how it closed: true is a save,
-// "sem_pedido" the visit without order, anything else leaving without a result.
-class OrderFormNavigatorLauncher : public OrderFormLauncher {
+// Opens the real order form on the navigator for screens outside the order module (the order
+// list, the route run, the run details) and tells them how it was left. The form offers the order
+// documents through `exportador` when one is given.
+class NavigatorOrderFormLauncher : public OrderFormLauncher {
 public:
-    OrderFormNavigatorLauncher(Navigator &navigator, AppStateProvider &appState, DatabaseHelper &database,
+    NavigatorOrderFormLauncher(Navigator &navigator, AppStateProvider &appState, DatabaseHelper &database,
                                Clock &clock, PedidoExportador *exportador = nullptr);
 
     void abrir(Abertura abertura, std::function<void(Resultado)> concluido) override;
