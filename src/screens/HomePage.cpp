@@ -2,7 +2,9 @@
 
 #include "app/MainWindow.h"
 #include "app/Navigator.h"
+#include "app/RouteListWiring.h"
 #include "database/DatabaseHelper.h"
+#include "modules/product/screens/ProductListPage.h"
 #include "modules/sync/services/SyncRunner.h"
 #include "modules/sync/services/SyncService.h"
 #include "platform/Clock.h"
@@ -100,8 +102,8 @@ QList<HomePage::MenuEntry> HomePage::menu() {
         {"clientes", &PaintedIcons::people, tr("Clientes"), QColor(0x00, 0x6B, 0x76), false,
          pendente(tr("Clientes"))},
         {"produtos", &PaintedIcons::inventory, tr("Produtos"), QColor(0x2E, 0x7D, 0x32), false,
-         pendente(tr("Produtos"))},
-        {"rotas", &PaintedIcons::route, tr("Rotas"), QColor(0xFB, 0x8C, 0x00), false, pendente(tr("Rotas"))},
+         [](const HomeContext &c) { return new ProductListPage(c.database, c.appState); }},
+        {"rotas", &PaintedIcons::route, tr("Rotas"), QColor(0xFB, 0x8C, 0x00), false, &newRouteListPage},
         {"pedidos", &PaintedIcons::cart, tr("Pedidos"), QColor(0x00, 0x8A, 0x96), true,
          pendente(tr("Pedidos"))},
     };

@@ -6,6 +6,8 @@
 #include "database/Database.h"
 #include "database/DatabaseHelper.h"
 #include "modules/auth/services/RememberedPivraLoginService.h"
+#include "modules/route/screens/RouteListPage.h"
+#include "modules/route/widgets/RouteTitleBar.h"
 #include "modules/sync/services/SyncRateLimitService.h"
 #include "platform/Clock.h"
 #include "platform/InMemoryPreferenceStore.h"
@@ -250,18 +252,32 @@ TEST_F(HomePageTest, CardsOpenTheirScreensAndClosingTheOrdersRecounts) {
         SCOPED_TRACE(c.id);
         EXPECT_EQ(card(page, c.id)->title(), c.titulo);
         card(page, c.id)->click();
-        auto *aberta = qobject_cast<PendingScreenPage *>(navigator.currentPage());
-        ASSERT_NE(aberta, nullptr);
-        EXPECT_EQ(aberta->title(), c.titulo);
+        QWidget *aberta = navigator.currentPage();
+        ASSERT_NE(aberta, page);
+        // Screens still to come stand in with their title; the built ones are their own.
+        if (auto *pendente = qobject_cast<PendingScreenPage *>(aberta)) {
+            EXPECT_EQ(pendente->title(), c.titulo);
+        }
         card(page, "clientes")->click(); // the home screen is behind: nothing else opens
         EXPECT_EQ(navigator.depth(), 3);
         if (QString(c.id) == "pedidos")
             pedido(centro, vendedor, "finalizado", false);
-        emit aberta->backRequested();
+        QMetaObject::invokeMethod(aberta, "backRequested");
         EXPECT_EQ(navigator.currentPage(), page);
     }
     EXPECT_EQ(card(page, "pedidos")->badgeText(), "1 a enviar");
     EXPECT_EQ(card(page, "pedidos")->badgeColor(), QColor(0xFB, 0x8C, 0x00));
+}
+
+TEST_F(HomePageTest, RoutesCardOpensTheRouteList) {
+    login(42, true);
+    HomePage *page = abrirHome();
+    card(page, "rotas")->click();
+    auto *lista = qobject_cast<RouteListPage *>(navigator.currentPage());
+    ASSERT_NE(lista, nullptr);
+    EXPECT_EQ(lista->titleBar()->title(), "Rotas");
+    emit lista->backRequested();
+    EXPECT_EQ(navigator.currentPage(), page);
 }
 
 TEST_F(HomePageTest, TitleBarShowsTheServerAndFollowsTheSettings) {

@@ -80,6 +80,13 @@ SyncOperations SyncOperations::standard() {
     ops.enviarPedidos = [](C c) {
         return SyncPedidosEnviarApi::enviarPedidos(c.db, c.api, c.args.idPessoa, c.args.nomeUsuario, c.clock);
     };
+    ops.atualizarPedidosComDadosHadrel = [](C c) {
+        if (c.args.idPessoa)
+            SyncPedidosEnviarApi::atualizarPedidosComDadosHadrel(c.db, c.api, *c.args.idPessoa, c.clock);
+    };
+    ops.enviarCancelamentos = [](C c) {
+        return SyncPedidosEnviarApi::enviarCancelamentos(c.db, c.api, c.clock);
+    };
     ops.sincronizarClientesLojas = [](C c) {
         const SyncClientesLojasApi::Resultado r =
             SyncClientesLojasApi::sincronizar(c.db, c.api, PreferenceStore::instance(), c.clock);
