@@ -3,6 +3,7 @@
 #include "shared/theme/AppTheme.h"
 #include "shared/theme/ThemeMetrics.h"
 #include "widgets/PaintedIcons.h"
+#include "widgets/ThemedIcon.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -57,6 +58,19 @@ void AppBar::setTitleIcon(QIcon (*icon)(const QColor &)) {
 void AppBar::setBackVisible(bool visible) {
     back_->setVisible(visible);
     balance_->setVisible(visible);
+}
+
+QToolButton *AppBar::addActionButton(QIcon (*icon)(const QColor &), const QString &toolTip,
+                                     const QString &objectName) {
+    auto *button = new IconButton(icon, &AppTheme::Colors::onLeading, this);
+    button->setObjectName(objectName);
+    button->setToolTip(toolTip);
+    button->setIconSize(QSize(ThemeMetrics::kIconSize, ThemeMetrics::kIconSize));
+    button->setCursor(Qt::PointingHandCursor);
+    auto *row = static_cast<QHBoxLayout *>(layout());
+    row->insertWidget(row->indexOf(balance_), button);
+    balance_->hide();
+    return button;
 }
 
 QString AppBar::title() const {

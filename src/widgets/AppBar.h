@@ -17,6 +17,10 @@ public:
     void setTitleIcon(QIcon (*icon)(const QColor &));
     void setBackVisible(bool visible);
     QString title() const;
+    // A button at the right end of the bar, drawn in the bar's text colour; it takes the place
+    // that keeps the title centred.
+    QToolButton *addActionButton(QIcon (*icon)(const QColor &), const QString &toolTip,
+                                 const QString &objectName);
 
 signals:
     void backClicked();

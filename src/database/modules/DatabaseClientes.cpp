@@ -624,6 +624,13 @@ void DatabaseClientes::limparPendenteClienteLojaPorPar(Database &db, qint64 idCl
         {idCliente, idLoja});
 }
 
+void DatabaseClientes::limparPendenteClienteLojaPorPar(Database &db, qint64 idCliente, qint64 idLoja,
+                                                       const QVariant &editedAtEnviado) {
+    db.update(QStringLiteral("UPDATE clientes_lojas SET pendente_sync = 0 "
+                             "WHERE id_cliente = ? AND id_loja = ? AND edited_at IS ?"),
+              {idCliente, idLoja, editedAtEnviado});
+}
+
 void DatabaseClientes::aplicarClienteLojaRemoto(Database &db, const ClienteLojaRemoto &remoto,
                                                 const std::optional<QString> &tenantCnpj,
                                                 const Clock &clock) {

@@ -107,6 +107,10 @@ public:
     static DbRows getClienteLojaPendentesSync(Database &db);
     // The server confirmed the pair: no longer pending (ativo unchanged).
     static void limparPendenteClienteLojaPorPar(Database &db, qint64 idCliente, qint64 idLoja);
+    // As above, only while the row's edited_at is still the one sent (NULL for none): a link
+    // changed again after it was sent stays pending.
+    static void limparPendenteClienteLojaPorPar(Database &db, qint64 idCliente, qint64 idLoja,
+                                                const QVariant &editedAtEnviado);
 
     // One link state sent by the server.
     struct ClienteLojaRemoto {

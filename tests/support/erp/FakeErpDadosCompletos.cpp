@@ -20,9 +20,30 @@ FakeErpDadosCompletos::FakeErpDadosCompletos(FakeErpServer &erp)
             return FakeErpServer::failureReply(413, QStringLiteral("PAYLOAD_TOO_LARGE"),
                                                QStringLiteral("Payload muito grande"));
         QJsonArray clientes;
-        for (const QJsonValue &id : ids)
-            if (const auto it = shared->clientes.constFind(id.toInteger()); it != shared->clientes.constEnd())
-                clientes.append(*it);
+        for (const QJsonValue &id : ids) {
+            const qint64 idPessoa = id.toInteger();
+            std::optional<QJsonObject> cliente;
+            if (const auto it = shared->clientes.constFind(idPessoa); it != shared->clientes.constEnd())
+                cliente = *it;
+            if (shared->store)
+                for (const QJsonValue &valor : shared->store->records()) {
+                    const QJsonObject record = valor.toObject();
+                    const QJsonValue pessoa = record.contains(QLatin1StringView("idPessoaHadrel"))
+                                                  ? record.value(QLatin1StringView("idPessoaHadrel"))
+                                                  : record.value(QLatin1StringView("id_pessoa_hadrel"));
+                    if (pessoa.toInteger() != idPessoa)
+                        continue;
+                    if (!cliente)
+                        cliente = QJsonObject{{QStringLiteral("idPessoaHadrel"), idPessoa}};
+                    for (const char *kind : {"enderecos", "emails", "telefones"})
+                        cliente->insert(
+                            QLatin1String(kind),
+                            shared->store->contatos(record.value(QLatin1StringView("id")).toInteger(),
+                                                    QString::fromLatin1(kind)));
+                }
+            if (cliente)
+                clientes.append(*cliente);
+        }
         return FakeErpServer::okReply(QJsonObject{{QStringLiteral("clientes"), clientes}});
     });
 }
@@ -41,6 +62,11 @@ void FakeErpDadosCompletos::setRaw(qint64 idPessoa, const QJsonObject &cliente) 
 QJsonObject FakeErpDadosCompletos::dados(qint64 idPessoa) const {
     std::lock_guard lock(shared_->mutex);
     return shared_->clientes.value(idPessoa);
+}
+
+void FakeErpDadosCompletos::answerContactsFrom(FakeErpClientStore &store) {
+    std::lock_guard lock(shared_->mutex);
+    shared_->store = &store;
 }
 
 void FakeErpDadosCompletos::setMaxIds(int maxIds) {

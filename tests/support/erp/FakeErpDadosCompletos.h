@@ -10,6 +10,7 @@
 //   dados.set(500001, fakeerp::dadosCompletos(1));
 //   dados.route().then(ScriptedReply::json(200, R"({"success":false})"));
 
+#include "support/erp/FakeErpClientes.h"
 #include "support/erp/FakeErpServer.h"
 
 #include <QJsonArray>
@@ -36,6 +37,9 @@ public:
     // The client object exactly as given, for keys of the wrong JSON type.
     void setRaw(qint64 idPessoa, const QJsonObject &cliente);
     QJsonObject dados(qint64 idPessoa) const;
+    // From now on the addresses, e-mails and phones come from the client store (what the uploads
+    // left there), for every requested person id the store has a client of.
+    void answerContactsFrom(FakeErpClientStore &store);
     void setMaxIds(int maxIds);
     // Called on the server's thread before the store answers.
     void setHook(Hook hook);
@@ -50,6 +54,7 @@ private:
         QMap<qint64, QJsonObject> clientes; // as answered
         int maxIds = 1000;
         Hook hook;
+        FakeErpClientStore *store = nullptr;
     };
     FakeErpServer &erp_;
     ScriptedLoopbackServer::Route &route_;

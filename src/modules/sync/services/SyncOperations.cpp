@@ -7,6 +7,7 @@
 #include "modules/sync/services/SyncClientesEnviarEmailsApi.h"
 #include "modules/sync/services/SyncClientesEnviarEnderecosApi.h"
 #include "modules/sync/services/SyncClientesEnviarTelefonesApi.h"
+#include "modules/sync/services/SyncClientesLojasApi.h"
 #include "modules/sync/services/SyncCondicoesPagamentoApi.h"
 #include "modules/sync/services/SyncEstoqueApi.h"
 #include "modules/sync/services/SyncFormasPagamentoApi.h"
@@ -21,6 +22,7 @@
 #include "modules/sync/services/SyncTiposTelefoneApi.h"
 #include "modules/sync/services/SyncUsuariosApi.h"
 #include "modules/sync/services/SyncVendedoresApi.h"
+#include "platform/PreferenceStore.h"
 
 SyncOperations SyncOperations::standard() {
     using C = const SyncStepContext &;
@@ -84,6 +86,11 @@ SyncOperations SyncOperations::standard() {
     };
     ops.enviarCancelamentos = [](C c) {
         return SyncPedidosEnviarApi::enviarCancelamentos(c.db, c.api, c.clock);
+    };
+    ops.sincronizarClientesLojas = [](C c) {
+        const SyncClientesLojasApi::Resultado r =
+            SyncClientesLojasApi::sincronizar(c.db, c.api, PreferenceStore::instance(), c.clock);
+        return std::pair{r.enviados, r.recebidos};
     };
     ops.sincronizarDadosCompletos = [](C c, const QSet<qint64> &modificados) {
         return SyncClientesDadosCompletosApi::sincronizarDadosCompletos(c.db, c.api, modificados, c.clock);

@@ -8,6 +8,7 @@
 #include "modules/sync/services/SyncRateLimitService.h"
 #include "shared/errors/RateLimitException.h"
 #include "support/erp/ErpClientRig.h"
+#include "support/erp/FakeErpClientes.h"
 #include "support/erp/FakeErpDadosCompletos.h"
 #include "support/sync/SyncRunOutcome.h"
 
@@ -643,6 +644,55 @@ TEST_F(DadosCompletosMergeTest, APhoneSavedDuringTheRequestSurvives) {
     ASSERT_EQ(linhas.size(), 2);
     for (const TelefoneCliente &t : linhas)
         EXPECT_EQ(t.sincronizado, t.telefone == "1111") << t.telefone.toStdString();
+}
+
+// An address edit whose upload failed this run survives the batch, and goes up on the next run.
+TEST_F(SyncClientesDadosCompletosApiTest, AnEditWhoseUploadFailedIsSentNextRun) {
+    fakeerp::FakeErpClientStore loja(rig.erp);
+    servidor.answerContactsFrom(loja);
+    const qint64 idRemoto = loja.add(fakeerp::cliente(1));
+    const QJsonObject salaUm{
+        {"id", 1},        {"idPesEndHadrel", 70},    {"codPesEnd", 1},       {"endereco", "Rua A"},
+        {"numero", "10"}, {"complemento", "Sala 1"}, {"cidade", "Campinas"}, {"padrao", true}};
+    loja.setContatos(idRemoto, "enderecos", QJsonArray{salaUm});
+    const qint64 id = db.insertCliente(Cliente{.idPessoa = 500001,
+                                               .idRemoto = idRemoto,
+                                               .razaoSocial = "Cliente 1",
+                                               .dataCriacao = rig.clock.now(),
+                                               .sincronizado = true});
+    db.insertEnderecoCliente(EnderecoCliente{.idCliente = id,
+                                             .idPesEnd = 70,
+                                             .codPesEnd = 1,
+                                             .endereco = "Rua A",
+                                             .numero = "10",
+                                             .complemento = "Sala 2",
+                                             .cidade = "Campinas",
+                                             .padrao = true},
+                             rig.clock);
+    rig.erp.appRouteMatching("PUT", R"(clientes/\d+/(enderecos|emails|telefones)/\d+)")
+        .then(FakeErpServer::failureReply(500, "INTERNAL", "Falha"));
+    SyncRateLimitService rateLimit{rig.preferences, rig.clock};
+    SyncOperations ops;
+    const SyncOperations padrao = SyncOperations::standard();
+    ops.enviarEnderecosPendentes = padrao.enviarEnderecosPendentes;
+    ops.sincronizarDadosCompletos = padrao.sincronizarDadosCompletos;
+    ops.sincronizarClientes = [](const SyncStepContext &) {
+        return SyncClientesRecebidos{.count = 1, .idPessoasModificados = {500001}};
+    };
+
+    EXPECT_EQ(syncRunOutcome(rig, rateLimit, ops), "");
+    QList<EnderecoCliente> locais = db.getEnderecosCliente(id);
+    ASSERT_EQ(locais.size(), 1);
+    EXPECT_EQ(locais[0].complemento, "Sala 2");
+    EXPECT_FALSE(locais[0].sincronizado);
+    EXPECT_EQ(loja.contatos(idRemoto, "enderecos")[0].toObject().value("complemento"), "Sala 1");
+
+    EXPECT_EQ(syncRunOutcome(rig, rateLimit, ops), "");
+    EXPECT_EQ(loja.contatos(idRemoto, "enderecos")[0].toObject().value("complemento"), "Sala 2");
+    locais = db.getEnderecosCliente(id);
+    ASSERT_EQ(locais.size(), 1);
+    EXPECT_EQ(locais[0].complemento, "Sala 2");
+    EXPECT_TRUE(locais[0].sincronizado);
 }
 
 } // namespace

@@ -1,0 +1,241 @@
+#include "modules/sync/services/SyncClientesLojasApi.h"
+
+#include "database/DatabaseHelper.h"
+#include "database/modules/DatabaseClientes.h"
+#include "modules/sync/services/SyncPageLoop.h"
+#include "platform/PreferenceStore.h"
+#include "services/DrevantApiService.h"
+#include "shared/errors/RateLimitException.h"
+#include "utils/DateTimeCodec.h"
+#include "utils/JsonValues.h"
+#include "utils/OrderedJson.h"
+
+#include <QDebug>
+#include <QHash>
+#include <QJsonArray>
+#include <QRegularExpression>
+
+namespace {
+
+using L = QLatin1StringView;
+
+// The store's code as the server's branch code: a whole number exactly as written (no blanks,
+// no decimals).
+std::optional<qint64> codigoFilial(const QVariant &codigo) {
+    static const QRegularExpression inteiro(QStringLiteral("^[+-]?[0-9]+$"));
+    if (codigo.isNull())
+        return std::nullopt;
+    const QString texto = codigo.toString();
+    if (!inteiro.match(texto).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 valor = texto.toLongLong(&ok);
+    return ok ? std::optional(valor) : std::nullopt;
+}
+
+std::optional<qint64> inteiroOuNada(const QVariant &valor) {
+    return valor.isNull() ? std::nullopt : std::optional(valor.toLongLong());
+}
+
+// The confirmation's numbers: a JSON number, truncated; another type fails the answer.
+std::optional<qint64> numero(const QJsonObject &entrada, L chave) {
+    const QJsonValue valor = entrada.value(chave);
+    if (valor.isUndefined() || valor.isNull())
+        return std::nullopt;
+    if (!valor.isDouble())
+        throw JsonTypeError(QStringLiteral("JSON inesperado: \"%1\" deveria ser número, recebido %2")
+                                .arg(chave, JsonValues::typeName(valor)));
+    return qint64(valor.toDouble());
+}
+
+QJsonValue primeiro(const QJsonObject &row, L chave, L alternativa) {
+    const QJsonValue valor = row.value(chave);
+    return valor.isUndefined() || valor.isNull() ? row.value(alternativa) : valor;
+}
+
+QString texto(const std::exception &error) {
+    return SyncPageLoop::errorText(error);
+}
+
+// A link as it was sent: its row only stops being pending while it is still so.
+struct Enviado {
+    qint64 idLoja = 0;
+    QVariant editedAt; // the row's own value (NULL when it had none)
+};
+
+} // namespace
+
+SyncClientesLojasApi::Resultado SyncClientesLojasApi::sincronizar(DatabaseHelper &db, DrevantApiService &api,
+                                                                  PreferenceStore &preferences,
+                                                                  const Clock &clock) {
+    Resultado resultado;
+    resultado.enviados = enviar(db, api, clock);
+    resultado.recebidos = receber(db, api, preferences, clock);
+    qDebug().noquote() << "[SYNC API] Vínculos cliente-loja: enviados" << resultado.enviados << "recebidos"
+                       << resultado.recebidos;
+    return resultado;
+}
+
+std::optional<bool> SyncClientesLojasApi::_boolValue(const QJsonObject &row) {
+    const QJsonValue valor = row.value(L("ativo"));
+    if (valor.isBool())
+        return valor.toBool();
+    if (valor.isDouble())
+        return valor.toDouble() != 0;
+    if (valor.isString()) {
+        const QString t = valor.toString().trimmed().toLower();
+        if (t == QLatin1String("true") || t == QLatin1String("s") || t == QLatin1String("1"))
+            return true;
+        if (t == QLatin1String("false") || t == QLatin1String("n") || t == QLatin1String("0"))
+            return false;
+    }
+    return std::nullopt;
+}
+
+int SyncClientesLojasApi::enviar(DatabaseHelper &db, DrevantApiService &api, const Clock &clock) {
+    Database &database = *db.database();
+    const DbRows pendentes = DatabaseClientes::getClienteLojaPendentesSync(database);
+    OrderedJson itens = OrderedJson::array();
+    QHash<std::pair<qint64, qint64>, Enviado> enviados; // (client, branch code) -> the row sent
+    int quantos = 0;
+    for (const DbRow &row : pendentes) {
+        const std::optional<qint64> codFilial = codigoFilial(row.value(QStringLiteral("loja_codigo")));
+        const std::optional<qint64> idPessoa = inteiroOuNada(row.value(QStringLiteral("id_pessoa")));
+        const std::optional<qint64> idRemoto = inteiroOuNada(row.value(QStringLiteral("id_remoto")));
+        if (!codFilial || (!idPessoa && !idRemoto))
+            continue; // stays pending until it can be named to the server
+        const QVariant ativo = row.value(QStringLiteral("ativo"));
+        const QVariant editedAt = row.value(QStringLiteral("edited_at"));
+        OrderedJson item = OrderedJson::object();
+        item.insert(QStringLiteral("codFilial"), *codFilial);
+        item.insert(QStringLiteral("ativo"), ativo.isNull() || ativo.toLongLong() == 1);
+        item.insert(QStringLiteral("editedAt"),
+                    editedAt.isNull() ? DateTimeCodec::toIso(clock.now().toUTC()) : editedAt.toString());
+        if (idPessoa)
+            item.insert(QStringLiteral("idPessoaHadrel"), *idPessoa);
+        if (idRemoto)
+            item.insert(QStringLiteral("idClienteRemoto"), *idRemoto);
+        itens.append(std::move(item));
+        enviados.insert({row.value(QStringLiteral("id_cliente")).toLongLong(), *codFilial},
+                        Enviado{row.value(QStringLiteral("id_loja")).toLongLong(), editedAt});
+        ++quantos;
+    }
+    if (quantos == 0)
+        return 0;
+
+    OrderedJson corpo = OrderedJson::object();
+    corpo.insert(QStringLiteral("items"), std::move(itens));
+    try {
+        const QJsonObject resposta = api.postJson(QStringLiteral("clientes-lojas/sync"), corpo.toJson(false));
+        const QJsonValue data = resposta.value(L("data"));
+        if (resposta.value(L("success")) != QJsonValue(true) || data.isUndefined() || data.isNull())
+            return 0;
+        const QJsonArray aplicados =
+            data.toObject().value(L("details")).toObject().value(L("applied")).toArray();
+        for (const QJsonValue &valor : aplicados) {
+            if (!valor.isObject())
+                continue;
+            const QJsonObject entrada = valor.toObject();
+            const std::optional<qint64> codFilial = numero(entrada, L("codFilial"));
+            const std::optional<qint64> idPessoa = numero(entrada, L("idPessoaHadrel"));
+            const std::optional<qint64> idRemoto = numero(entrada, L("idClienteRemoto"));
+            if (!codFilial)
+                continue;
+            std::optional<Cliente> cliente;
+            if (idPessoa)
+                cliente = DatabaseClientes::getClienteByIdPessoa(database, *idPessoa);
+            if (!cliente && idRemoto)
+                cliente = DatabaseClientes::getClienteByIdRemoto(database, *idRemoto);
+            if (!cliente || !cliente->id)
+                continue;
+            const auto enviado = enviados.constFind({*cliente->id, *codFilial});
+            if (enviado == enviados.constEnd())
+                continue;
+            DatabaseClientes::limparPendenteClienteLojaPorPar(database, *cliente->id, enviado->idLoja,
+                                                              enviado->editedAt);
+        }
+        return int(aplicados.size());
+    } catch (const RateLimitException &) {
+        throw;
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "⚠️ [SYNC API] Envio de vínculos cliente-loja falhou:" << texto(error);
+        return 0;
+    }
+}
+
+int SyncClientesLojasApi::receber(DatabaseHelper &db, DrevantApiService &api, PreferenceStore &preferences,
+                                  const Clock &clock) {
+    QString since = preferences.getString(kSinceKey).value_or(QString());
+    int pagina = 1;
+    int recebidos = 0;
+    std::optional<std::pair<int, QString>> anterior;
+    const std::optional<QString> tenant = db.getTenantCnpjAtual();
+    for (;;) {
+        // A server that keeps answering the same cursor would be asked the same page for ever.
+        if (anterior && anterior->first == pagina && anterior->second == since)
+            break;
+        anterior = std::pair{pagina, since};
+        try {
+            DrevantApiService::QueryParams query{{QStringLiteral("page"), QString::number(pagina)},
+                                                 {QStringLiteral("limit"), QString::number(kPageSize)}};
+            if (!since.isEmpty())
+                query.append({QStringLiteral("since"), since});
+            const QJsonObject resposta = api.get(QStringLiteral("clientes-lojas"), query);
+            const QJsonValue dataValue = resposta.value(L("data"));
+            if (resposta.value(L("success")) != QJsonValue(true) || dataValue.isUndefined() ||
+                dataValue.isNull())
+                break;
+            const QJsonObject data = dataValue.toObject();
+            const QJsonValue linhas = primeiro(data, L("vinculos"), L("clientesLojas"));
+            const QJsonArray rows = linhas.toArray();
+            for (const QJsonValue &valor : rows) {
+                if (!valor.isObject())
+                    continue;
+                const QJsonObject row = valor.toObject();
+                const std::optional<qint64> codFilial =
+                    JsonValues::lenientInt(primeiro(row, L("codFilial"), L("cod_filial")));
+                const QJsonValue updatedAt = primeiro(row, L("updatedAt"), L("updated_at"));
+                if (!codFilial || updatedAt.isUndefined() || updatedAt.isNull())
+                    continue;
+                DatabaseClientes::aplicarClienteLojaRemoto(
+                    *db.database(),
+                    DatabaseClientes::ClienteLojaRemoto{
+                        .ativo = _boolValue(row).value_or(true),
+                        .codFilial = *codFilial,
+                        .idClienteRemoto = JsonValues::lenientInt(
+                            primeiro(row, L("idClienteRemoto"), L("id_cliente_remoto"))),
+                        .idPessoa =
+                            JsonValues::lenientInt(primeiro(row, L("idPessoaHadrel"), L("id_pessoa_hadrel"))),
+                        .updatedAt = JsonValues::scalarText(updatedAt).value_or(QString())},
+                    tenant, clock);
+                ++recebidos;
+            }
+            const QString proximo =
+                JsonValues::scalarText(primeiro(data, L("nextSince"), L("next_since"))).value_or(QString());
+            if (!proximo.isEmpty()) {
+                preferences.setString(kSinceKey, proximo);
+                since = proximo;
+            }
+            const QJsonValue pagination = data.value(L("pagination"));
+            if (!pagination.isObject()) {
+                if (rows.size() >= kPageSize && !proximo.isEmpty())
+                    continue; // the same page number, from the new cursor
+                break;
+            }
+            const QJsonObject p = pagination.toObject();
+            if (const std::optional<qint64> atual = JsonValues::lenientInt(p.value(L("page"))))
+                pagina = int(*atual);
+            const qint64 total = JsonValues::lenientInt(p.value(L("totalPages"))).value_or(1);
+            if (pagina >= total)
+                break;
+            ++pagina;
+        } catch (const RateLimitException &) {
+            throw;
+        } catch (const std::exception &error) {
+            qWarning().noquote() << "⚠️ [SYNC API] Vínculos cliente-loja: página" << pagina
+                                 << "falhou:" << texto(error);
+            break;
+        }
+    }
+    return recebidos;
+}
