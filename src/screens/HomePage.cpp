@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "app/Navigator.h"
 #include "database/DatabaseHelper.h"
+#include "modules/client/screens/ClientListPage.h"
 #include "modules/sync/services/SyncRunner.h"
 #include "modules/sync/services/SyncService.h"
 #include "platform/Clock.h"
@@ -98,7 +99,15 @@ private:
 QList<HomePage::MenuEntry> HomePage::menu() {
     return {
         {"clientes", &PaintedIcons::people, tr("Clientes"), QColor(0x00, 0x6B, 0x76), false,
-         pendente(tr("Clientes"))},
+         [](const HomeContext &c) -> QWidget * {
+             AppStateProvider *appState = &c.appState;
+             return new ClientListPage({.database = &c.database,
+                                        .loja = [appState] { return appState->loja(); },
+                                        .navigator = &c.navigator,
+                                        .observador = nullptr,
+                                        .senha = nullptr,
+                                        .formulario = {}});
+         }},
         {"produtos", &PaintedIcons::inventory, tr("Produtos"), QColor(0x2E, 0x7D, 0x32), false,
          pendente(tr("Produtos"))},
         {"rotas", &PaintedIcons::route, tr("Rotas"), QColor(0xFB, 0x8C, 0x00), false, pendente(tr("Rotas"))},

@@ -11,7 +11,9 @@ GlassContainer::GlassContainer(QWidget *child, const Options &options, QWidget *
     , child_(child)
     , decoration_(AppTheme::glassDecoration(options.radius, options.borderWidth, options.background,
                                             options.borderColor))
-    , innerFill_(options.background.value_or(QColor::fromRgbF(1, 1, 1, 0.7f))) {
+    , innerFill_(options.background.value_or(QColor::fromRgbF(1, 1, 1, 0.7f)))
+    , explicitBackground_(options.background.has_value())
+    , explicitBorder_(options.borderColor.has_value()) {
     setAttribute(Qt::WA_TranslucentBackground);
     auto *layout = new QVBoxLayout(this);
     const QMargins shadow = shadowMargins();
@@ -60,12 +62,22 @@ void GlassContainer::paintEvent(QPaintEvent *) {
 
     painter.setClipping(false);
 
-    painter.fillPath(shape, decoration_.fill);
-    painter.fillPath(shape, innerFill_);
+    // Without a colour of its own the frost is white, which the dark theme's light text cannot be
+    // read on: there the panel takes the theme's card colours.
+    const AppTheme::Theme &theme = AppTheme::current();
+    const bool escuroPadrao = theme.dark && !explicitBackground_;
+    if (escuroPadrao) {
+        painter.fillPath(shape, theme.colors.card);
+    } else {
+        painter.fillPath(shape, decoration_.fill);
+        painter.fillPath(shape, innerFill_);
+    }
 
     if (decoration_.borderWidth > 0) {
         const qreal half = decoration_.borderWidth / 2;
-        painter.setPen(QPen(decoration_.borderColor, decoration_.borderWidth));
+        painter.setPen(
+            QPen(escuroPadrao && !explicitBorder_ ? theme.colors.cardBorder : decoration_.borderColor,
+                 decoration_.borderWidth));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(panel.adjusted(half, half, -half, -half), radius - half, radius - half);
     }

@@ -38,4 +38,6 @@ private:
     QWidget *child_;
     AppTheme::GlassDecoration decoration_;
     QColor innerFill_;
+    bool explicitBackground_;
+    bool explicitBorder_;
 };

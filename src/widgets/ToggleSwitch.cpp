@@ -22,18 +22,24 @@ QSize ToggleSwitch::sizeHint() const {
 
 void ToggleSwitch::paintEvent(QPaintEvent *) {
     QPainter painter(this);
+    paintSwitch(painter, QRectF(0, 0, kTrackWidth, kTrackHeight), isChecked(), isEnabled(), palette());
+}
+
+void ToggleSwitch::paintSwitch(QPainter &painter, const QRectF &rect, bool checked, bool enabled,
+                               const QPalette &pal) {
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const QPalette &pal = palette();
-    const QRectF track = QRectF(0, 0, kTrackWidth, kTrackHeight).adjusted(1, 1, -1, -1);
+    const qreal scale = rect.height() / kTrackHeight;
+    const QRectF track = rect.adjusted(1, 1, -1, -1);
     const qreal radius = track.height() / 2;
     QColor accent = pal.color(QPalette::Highlight);
     QColor outline = pal.color(QPalette::Mid);
-    if (!isEnabled()) {
+    if (!enabled) {
         accent.setAlphaF(0.38f);
         outline.setAlphaF(0.38f);
     }
 
-    if (isChecked()) {
+    if (checked) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(accent);
     } else {
@@ -42,9 +48,10 @@ void ToggleSwitch::paintEvent(QPaintEvent *) {
     }
     painter.drawRoundedRect(track, radius, radius);
 
-    const qreal thumb = isChecked() ? kThumbOn : kThumbOff;
-    const QPointF centre(isChecked() ? track.right() - radius : track.left() + radius, track.center().y());
+    const qreal thumb = (checked ? kThumbOn : kThumbOff) * scale;
+    const QPointF centre(checked ? track.right() - radius : track.left() + radius, track.center().y());
     painter.setPen(Qt::NoPen);
-    painter.setBrush(isChecked() ? pal.color(QPalette::HighlightedText) : outline);
+    painter.setBrush(checked ? pal.color(QPalette::HighlightedText) : outline);
     painter.drawEllipse(centre, thumb, thumb);
+    painter.restore();
 }

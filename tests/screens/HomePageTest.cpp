@@ -6,6 +6,7 @@
 #include "database/Database.h"
 #include "database/DatabaseHelper.h"
 #include "modules/auth/services/RememberedPivraLoginService.h"
+#include "modules/client/screens/ClientListPage.h"
 #include "modules/sync/services/SyncRateLimitService.h"
 #include "platform/Clock.h"
 #include "platform/InMemoryPreferenceStore.h"
@@ -250,14 +251,18 @@ TEST_F(HomePageTest, CardsOpenTheirScreensAndClosingTheOrdersRecounts) {
         SCOPED_TRACE(c.id);
         EXPECT_EQ(card(page, c.id)->title(), c.titulo);
         card(page, c.id)->click();
-        auto *aberta = qobject_cast<PendingScreenPage *>(navigator.currentPage());
-        ASSERT_NE(aberta, nullptr);
-        EXPECT_EQ(aberta->title(), c.titulo);
+        QWidget *aberta = navigator.currentPage();
+        if (QString(c.id) == "clientes") {
+            ASSERT_NE(qobject_cast<ClientListPage *>(aberta), nullptr);
+        } else {
+            ASSERT_NE(qobject_cast<PendingScreenPage *>(aberta), nullptr);
+            EXPECT_EQ(qobject_cast<PendingScreenPage *>(aberta)->title(), c.titulo);
+        }
         card(page, "clientes")->click(); // the home screen is behind: nothing else opens
         EXPECT_EQ(navigator.depth(), 3);
         if (QString(c.id) == "pedidos")
             pedido(centro, vendedor, "finalizado", false);
-        emit aberta->backRequested();
+        QMetaObject::invokeMethod(aberta, "backRequested");
         EXPECT_EQ(navigator.currentPage(), page);
     }
     EXPECT_EQ(card(page, "pedidos")->badgeText(), "1 a enviar");
