@@ -4,6 +4,7 @@
 #include "providers/AppStateProvider.h"
 #include "screens/AdminFerramentasPage.h"
 #include "screens/ConfigBackupRestorePage.h"
+#include "screens/ConfigLogoPedidoPage.h"
 #include "screens/ConfigOrdemFormasCondicoesPagamentoPage.h"
 #include "screens/ConfigOrdemTabelasPrecoPage.h"
 #include "screens/ConfigPostgresPage.h"
@@ -49,7 +50,7 @@ QList<ConfigAcessoPage::Entry> ConfigAcessoPage::entries() {
          tr("Imagem exibida nos pedidos impressos e exportados em PDF"),
          false,
          {},
-         pendente(tr("Logo nos pedidos (PDF)"))},
+         [](const ConfigAcessoContext &) { return new ConfigLogoPedidoPage(); }},
         // The PIN screen asks for the current PIN itself before a change or removal.
         {"senhaBloqueio",
          &PaintedIcons::lock,

@@ -4,6 +4,7 @@
 #include "app/Navigator.h"
 #include "database/DatabaseHelper.h"
 #include "modules/client/screens/ClientListPage.h"
+#include "modules/product/screens/ProductListPage.h"
 #include "modules/sync/services/SyncRunner.h"
 #include "modules/sync/services/SyncService.h"
 #include "platform/Clock.h"
@@ -109,7 +110,7 @@ QList<HomePage::MenuEntry> HomePage::menu() {
                                         .formulario = {}});
          }},
         {"produtos", &PaintedIcons::inventory, tr("Produtos"), QColor(0x2E, 0x7D, 0x32), false,
-         pendente(tr("Produtos"))},
+         [](const HomeContext &c) { return new ProductListPage(c.database, c.appState); }},
         {"rotas", &PaintedIcons::route, tr("Rotas"), QColor(0xFB, 0x8C, 0x00), false, pendente(tr("Rotas"))},
         {"pedidos", &PaintedIcons::cart, tr("Pedidos"), QColor(0x00, 0x8A, 0x96), true,
          pendente(tr("Pedidos"))},

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <limits>
 
 JsonFormatError::JsonFormatError(const QString &message)
     : std::runtime_error(message.toStdString()) {}
@@ -56,6 +57,40 @@ std::optional<QJsonObject> JsonValues::optionalObject(const QJsonObject &object,
         throw JsonTypeError(QStringLiteral("JSON inesperado: \"%1\" deveria ser objeto, recebido %2")
                                 .arg(key, typeName(value)));
     return value.toObject();
+}
+
+std::optional<QJsonArray> JsonValues::optionalArray(const QJsonObject &object, const QString &key) {
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    if (!value.isArray())
+        throw JsonTypeError(QStringLiteral("JSON inesperado: \"%1\" deveria ser lista, recebido %2")
+                                .arg(key, typeName(value)));
+    return value.toArray();
+}
+
+std::optional<bool> JsonValues::optionalBool(const QJsonObject &object, const QString &key) {
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    if (!value.isBool())
+        throw JsonTypeError(QStringLiteral("JSON inesperado: \"%1\" deveria ser booleano, recebido %2")
+                                .arg(key, typeName(value)));
+    return value.toBool();
+}
+
+std::optional<qint64> JsonValues::optionalInteger(const QJsonObject &object, const QString &key) {
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    // toInteger() answers the default for numbers that are not whole (or out of range).
+    constexpr qint64 kNone = std::numeric_limits<qint64>::min();
+    const qint64 whole = value.isDouble() ? value.toInteger(kNone) : kNone;
+    if (whole == kNone)
+        throw JsonTypeError(
+            QStringLiteral("JSON inesperado: \"%1\" deveria ser inteiro, recebido %2")
+                .arg(key, value.isDouble() ? QString::number(value.toDouble()) : typeName(value)));
+    return whole;
 }
 
 std::optional<QString> JsonValues::stringOrNothing(const QJsonObject &object, const QString &key) {

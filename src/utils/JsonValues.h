@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QLatin1StringView>
@@ -37,6 +38,10 @@ public:
     // throws JsonTypeError naming the key.
     static std::optional<QString> optionalString(const QJsonObject &object, const QString &key);
     static std::optional<QJsonObject> optionalObject(const QJsonObject &object, const QString &key);
+    static std::optional<QJsonArray> optionalArray(const QJsonObject &object, const QString &key);
+    static std::optional<bool> optionalBool(const QJsonObject &object, const QString &key);
+    // A whole JSON number (5 or 5.0); a fraction, a text or any other type throws.
+    static std::optional<qint64> optionalInteger(const QJsonObject &object, const QString &key);
 
     // Forgiving field readers: a value of another type reads as nothing.
     static std::optional<QString> stringOrNothing(const QJsonObject &object, const QString &key);

@@ -6,6 +6,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
+#include <functional>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -48,6 +49,23 @@ void run(QObject *owner, Work work, Done done, QThreadPool *pool = QThreadPool::
         }
         return outcome;
     }));
+}
+
+} // namespace worker
+
+namespace worker {
+
+// Where a screen sends its database reads: `work` runs off the user-interface thread and `done`
+// runs on the thread of `owner` afterwards, only while `owner` lives. The work keeps its own
+// outcome (value or error) for `done` to read. Screens take one so that tests can hold answers
+// back and release them in any order.
+using Executor = std::function<void(QObject *owner, std::function<void()> work, std::function<void()> done)>;
+
+// The worker pool, through run().
+inline Executor defaultExecutor() {
+    return [](QObject *owner, std::function<void()> work, std::function<void()> done) {
+        run(owner, std::move(work), [done = std::move(done)](WorkerOutcome<WorkerVoid>) { done(); });
+    };
 }
 
 } // namespace worker

@@ -1,5 +1,6 @@
 #include "widgets/GlassContainer.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -9,11 +10,8 @@
 GlassContainer::GlassContainer(QWidget *child, const Options &options, QWidget *parent)
     : QWidget(parent)
     , child_(child)
-    , decoration_(AppTheme::glassDecoration(options.radius, options.borderWidth, options.background,
-                                            options.borderColor))
-    , innerFill_(options.background.value_or(QColor::fromRgbF(1, 1, 1, 0.7f)))
-    , explicitBackground_(options.background.has_value())
-    , explicitBorder_(options.borderColor.has_value()) {
+    , options_(options) {
+    refreshDecoration();
     setAttribute(Qt::WA_TranslucentBackground);
     auto *layout = new QVBoxLayout(this);
     const QMargins shadow = shadowMargins();
@@ -22,6 +20,27 @@ GlassContainer::GlassContainer(QWidget *child, const Options &options, QWidget *
     layout->setSpacing(0);
     if (child_)
         layout->addWidget(child_);
+}
+
+void GlassContainer::refreshDecoration() {
+    decoration_ = AppTheme::glassDecoration(options_.radius, options_.borderWidth, options_.background,
+                                            options_.borderColor);
+    // Without a colour of its own the frost is white in the light look; in the dark one it
+    // takes the card colour, so that the look's light text stays readable on it.
+    const AppTheme::Theme &theme = AppTheme::current();
+    QColor dark = theme.colors.card;
+    dark.setAlphaF(0.85f);
+    innerFill_ = options_.background.value_or(theme.dark ? dark : QColor::fromRgbF(1, 1, 1, 0.7f));
+    if (theme.dark && !options_.background)
+        decoration_.fill = QColor::fromRgbF(1, 1, 1, 0.06f);
+}
+
+void GlassContainer::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::PaletteChange) {
+        refreshDecoration();
+        update();
+    }
+    QWidget::changeEvent(event);
 }
 
 QMargins GlassContainer::shadowMargins() const {
@@ -62,22 +81,12 @@ void GlassContainer::paintEvent(QPaintEvent *) {
 
     painter.setClipping(false);
 
-    // Without a colour of its own the frost is white, which the dark theme's light text cannot be
-    // read on: there the panel takes the theme's card colours.
-    const AppTheme::Theme &theme = AppTheme::current();
-    const bool escuroPadrao = theme.dark && !explicitBackground_;
-    if (escuroPadrao) {
-        painter.fillPath(shape, theme.colors.card);
-    } else {
-        painter.fillPath(shape, decoration_.fill);
-        painter.fillPath(shape, innerFill_);
-    }
+    painter.fillPath(shape, decoration_.fill);
+    painter.fillPath(shape, innerFill_);
 
     if (decoration_.borderWidth > 0) {
         const qreal half = decoration_.borderWidth / 2;
-        painter.setPen(
-            QPen(escuroPadrao && !explicitBorder_ ? theme.colors.cardBorder : decoration_.borderColor,
-                 decoration_.borderWidth));
+        painter.setPen(QPen(decoration_.borderColor, decoration_.borderWidth));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(panel.adjusted(half, half, -half, -half), radius - half, radius - half);
     }

@@ -31,13 +31,16 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // Follows a change of the application's look.
+    void changeEvent(QEvent *event) override;
 
 private:
+    void refreshDecoration();
+
     QMargins shadowMargins() const;
 
     QWidget *child_;
+    Options options_;
     AppTheme::GlassDecoration decoration_;
     QColor innerFill_;
-    bool explicitBackground_;
-    bool explicitBorder_;
 };

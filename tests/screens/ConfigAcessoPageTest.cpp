@@ -10,6 +10,7 @@
 #include "providers/ThemeProvider.h"
 #include "screens/AdminFerramentasPage.h"
 #include "screens/ConfigBackupRestorePage.h"
+#include "screens/ConfigLogoPedidoPage.h"
 #include "screens/ConfigOrdemFormasCondicoesPagamentoPage.h"
 #include "screens/ConfigOrdemTabelasPrecoPage.h"
 #include "screens/ConfigPostgresPage.h"
@@ -147,11 +148,7 @@ TEST_F(ConfigAcessoPageTest, EachEntryOpensItsScreenAndItsBackButtonReturns) {
         std::function<bool(QWidget *)> is;
     } cases[] = {
         {"pivra", [](QWidget *w) { return qobject_cast<ConfigPostgresPage *>(w) != nullptr; }},
-        {"logoPedidos",
-         [](QWidget *w) {
-             auto *p = qobject_cast<PendingScreenPage *>(w);
-             return p && p->title() == "Logo nos pedidos (PDF)";
-         }},
+        {"logoPedidos", [](QWidget *w) { return qobject_cast<ConfigLogoPedidoPage *>(w) != nullptr; }},
         {"senhaBloqueio", [](QWidget *w) { return qobject_cast<ConfigSenhaBloqueioPage *>(w) != nullptr; }},
         {"tema", [](QWidget *w) { return qobject_cast<ConfigTemaPage *>(w) != nullptr; }},
         {"ordemTabelas",

@@ -10,16 +10,33 @@
 //   const qint64 id = clientes.add(fakeerp::cliente(1));
 //   clientes.update(id, {{"razaoSocial", "Novo Nome"}});
 //   clientes.list().failPage(2, FakeErpPagedList::Fault::httpStatus(500));
+//
+// The uploads' routes are served too:
+// - "GET clientes?search=...&limit=N": document digits whatever the punctuation on either side,
+//   else the records whose name contains the text (any case); no pagination;
+// - "POST clientes" stores the body under a new id, with "idPessoaHadrel" at once unless
+//   setPersonIdOnCreate(false) (then assignPersonId); a second create with the same CPF or CNPJ
+//   digits is refused with 409; "PUT clientes/<id>" merges the body (404 when unknown);
+// - per client "enderecos", "emails", "telefones": "GET clientes/<id>/<kind>", "POST" and
+//   "PUT clientes/<id>/<kind>/<entry id>". Every entry created gets a server "id" and an ERP id
+//   and code ("idPesEndHadrel"/"codPesEnd", "idEmailHadrel"/"codEmail",
+//   "idTelefoneHadrel"/"codTelefone"), given in the creation answer unless switched off per
+//   kind; a second create of the same address key, lower-case e-mail or phone digits for one
+//   client is refused with 409; 404 for an unknown client or entry.
+// Faults that must not change the store (429, non-JSON, "success": false) are queued on the
+// routes with then(); the commit faults of faultNext store first.
 
 #include "support/erp/FakeErpServer.h"
 
 #include <QDateTime>
-#include <QTimeZone>
 #include <QMap>
+#include <QTimeZone>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace fakeerp {
 
@@ -27,9 +44,16 @@ class FakeErpClientStore {
 public:
     using PageHook = std::function<void(const LoggedRequest &request)>;
 
+    // What a write answers after it was stored.
+    enum class Fault {
+        closeAfterCommit,   // hang up without answering
+        stallAfterCommit,   // answer after stallFor (past the client's time-out)
+        errorAfterCommit,   // answer 500
+        notJsonAfterCommit, // answer 200 with a body that is not JSON
+    };
+
     explicit FakeErpClientStore(FakeErpServer &erp,
-                                QDateTime firstStamp = QDateTime(QDate(2024, 3, 5), QTime(10, 0),
-                                                                 Qt::UTC));
+                                QDateTime firstStamp = QDateTime(QDate(2024, 3, 5), QTime(10, 0), Qt::UTC));
 
     // Adds a record, stamped with the next time; an "id" is assigned when the record has none.
     qint64 add(QJsonObject record);
@@ -40,6 +64,7 @@ public:
     // Records exactly as given, no stamping (for records of unusual shape).
     void setRaw(const QJsonArray &records);
     QJsonArray records() const;
+    std::optional<QJsonObject> record(qint64 id) const;
 
     // The stamp the next change gets.
     void setNextStamp(const QDateTime &stamp);
@@ -48,18 +73,28 @@ public:
 
     FakeErpPagedList &list() { return *list_; }
 
+    // ---- Uploads ----
+    // The next write of that method ("POST" or "PUT") on that kind ("clientes", "enderecos",
+    // "emails", "telefones") is stored and then answered with the fault.
+    void faultNext(const QByteArray &method, Fault fault, const QString &kind = QStringLiteral("clientes"));
+    void setStallFor(std::chrono::milliseconds stall);
+    void setPersonIdOnCreate(bool atOnce);
+    void assignPersonId(qint64 id, qint64 idPessoa);
+    // Run on the server's thread after a write is stored, before it is answered.
+    void onWrite(std::function<void(const LoggedRequest &)> hook);
+
+    // A client's entries of a kind; setContatos stores them exactly as given.
+    QJsonArray contatos(qint64 idCliente, const QString &kind) const;
+    void setContatos(qint64 idCliente, const QString &kind, const QJsonArray &entries);
+    // Whether a creation answer of that kind carries the ERP id and code.
+    void setIdsInCreateAnswer(const QString &kind, bool on);
+
 private:
+    struct Shared;
     void publish();
 
-    struct Shared {
-        std::mutex mutex;
-        PageHook hook;
-    };
     std::shared_ptr<FakeErpPagedList> list_;
     std::shared_ptr<Shared> shared_;
-    QMap<qint64, QJsonObject> records_;
-    QDateTime nextStamp_;
-    qint64 nextId_ = 1;
 };
 
 // Record i (from 1): distinct server id, person id, punctuated CNPJ (odd i) or CPF (even i), the

@@ -16,6 +16,11 @@ struct FakeErpPedidos::State {
     std::chrono::milliseconds stall{1500};
     std::function<void(const LoggedRequest &)> onCreate;
     std::function<void(const LoggedRequest &)> onUpdate;
+    FakeErpServer *erp = nullptr;
+    QList<QJsonObject> clientes;
+    QList<QJsonObject> produtos;
+    bool clientesServidos = false;
+    bool produtosServidos = false;
 
     static QString appCode(const QJsonObject &r) {
         const QJsonValue v = r.value("idPedidoApp");
@@ -54,6 +59,7 @@ struct FakeErpPedidos::State {
 FakeErpPedidos::FakeErpPedidos(FakeErpServer &erp)
     : state_(std::make_shared<State>()) {
     const std::shared_ptr<State> s = state_;
+    s->erp = &erp;
 
     erp.appRoute("POST", "pedidos").handle([s](const LoggedRequest &request) {
         std::function<void(const LoggedRequest &)> hook;
@@ -187,4 +193,63 @@ QList<QJsonObject> FakeErpPedidos::recordsWithCode(const QString &idPedidoApp) c
 int FakeErpPedidos::count() const {
     std::lock_guard lock(state_->mutex);
     return state_->records.size();
+}
+
+namespace {
+QString digitsOf(const QJsonValue &v) {
+    QString out;
+    for (const QChar c : v.isDouble() ? QString::number(v.toInteger()) : v.toString())
+        if (c.isDigit())
+            out.append(c);
+    return out;
+}
+} // namespace
+
+void FakeErpPedidos::addCliente(QJsonObject record) {
+    const std::shared_ptr<State> s = state_;
+    std::lock_guard lock(s->mutex);
+    s->clientes.append(record);
+    if (s->clientesServidos)
+        return;
+    s->clientesServidos = true;
+    s->erp->appRoute("POST", "clientes/dados-completos-batch").handle([s](const LoggedRequest &request) {
+        std::lock_guard lock(s->mutex);
+        QJsonArray found;
+        for (const QJsonValue &id : request.jsonBody().value("idPessoas").toArray())
+            for (const QJsonObject &c : std::as_const(s->clientes))
+                if (c.value("idPessoaHadrel").toInteger(-1) == id.toInteger(-2))
+                    found.append(c);
+        return FakeErpServer::okReply(QJsonObject{{"clientes", found}});
+    });
+    s->erp->appRoute("GET", "clientes").handle([s](const LoggedRequest &request) {
+        std::lock_guard lock(s->mutex);
+        const QString search = request.queryValue("search").value_or("");
+        const int limit = request.queryValue("limit").value_or("100").toInt();
+        QJsonArray found;
+        for (const QJsonObject &c : std::as_const(s->clientes))
+            if (!search.isEmpty() && found.size() < limit &&
+                (digitsOf(c.value("cpf")) == search || digitsOf(c.value("cnpj")) == search))
+                found.append(c);
+        return FakeErpServer::okReply(QJsonObject{{"clientes", found}});
+    });
+}
+
+void FakeErpPedidos::addProduto(const QString &codProduto, const QJsonValue &idProdutoHadrel) {
+    const std::shared_ptr<State> s = state_;
+    std::lock_guard lock(s->mutex);
+    s->produtos.append({{"codProduto", codProduto}, {"idProdutoHadrel", idProdutoHadrel}});
+    if (s->produtosServidos)
+        return;
+    s->produtosServidos = true;
+    s->erp->appRoute("GET", "produtos").handle([s](const LoggedRequest &request) {
+        std::lock_guard lock(s->mutex);
+        const QString search = request.queryValue("search").value_or("");
+        const int limit = request.queryValue("limit").value_or("100").toInt();
+        QJsonArray found;
+        for (const QJsonObject &p : std::as_const(s->produtos))
+            if (found.size() < limit &&
+                p.value("codProduto").toString().contains(search, Qt::CaseInsensitive))
+                found.append(p);
+        return FakeErpServer::okReply(QJsonObject{{"produtos", found}});
+    });
 }

@@ -8,6 +8,11 @@
 //   pedidos.faultNext("POST", FakeErpPedidos::Fault::DropAfterCommit);
 //   rig.erp.appRoute("GET", "pedidos").then(ScriptedReply::json(500, "{}")); // no commit
 //
+// The upload's look-ups are served here too, on routes made when a first record is added:
+// "clientes/dados-completos-batch" and "clientes?search=" (clients by ERP person id, CPF or CNPJ
+// digits), "produtos?search=" (products whose "codProduto" contains the text, any case, at most
+// "limit"). Scripted failures go on the same routes with then(); counts come from the log.
+//
 // Faults that must not change the store (429, 413, non-JSON, "success": false before the
 // create) are queued on the routes with then(); the commit faults here store first.
 
@@ -50,6 +55,10 @@ public:
     std::optional<QJsonObject> record(qint64 id) const;
     QList<QJsonObject> recordsWithCode(const QString &idPedidoApp) const;
     int count() const;
+
+    // Upload look-ups.
+    void addCliente(QJsonObject record);
+    void addProduto(const QString &codProduto, const QJsonValue &idProdutoHadrel);
 
 private:
     struct State;

@@ -4,6 +4,7 @@
 #include "database/DatabaseHelper.h"
 #include "modules/order/ProdutoCache.h"
 #include "modules/order/screens/ItemEditorDialog.h"
+#include "modules/order/screens/PedidoHistoricoPage.h"
 #include "modules/order/screens/PedidoHistoricoProdutosPage.h"
 #include "modules/order/screens/SelecionarProdutoPage.h"
 #include "modules/order/widgets/BuscaClienteSheet.h"
@@ -192,10 +193,19 @@ QWidget *OrderFormPage::construirAppBar() {
         acao("actHistoricoAlteracoes", &PaintedIcons::history, tr("Ver histórico de alterações"), appBar_);
     connect(actHistoricoAlteracoes_, &QToolButton::clicked, this, [this] {
         const std::optional<qint64> id = controller_->argumentos().pedido->id;
-        if (contexto_.abrirHistoricoAlteracoes && id)
+        if (!id)
+            return;
+        if (contexto_.abrirHistoricoAlteracoes) {
             contexto_.abrirHistoricoAlteracoes(*id);
-        else if (contexto_.navigator)
-            contexto_.navigator->push(new PendingScreenPage(tr("Histórico de alterações")));
+        } else if (contexto_.navigator) {
+            auto *pagina = new PedidoHistoricoPage(contexto_.database, *id);
+            Navigator *navigator = contexto_.navigator;
+            connect(pagina, &PedidoHistoricoPage::backRequested, navigator, [navigator, pagina] {
+                if (navigator->currentPage() == pagina)
+                    navigator->pop();
+            });
+            navigator->push(pagina);
+        }
     });
     actSemPedido_ = acao("actSemPedido", &PaintedIcons::close, QString(), appBar_);
     actSemPedido_->setText(tr("Sem Pedido"));
@@ -628,13 +638,15 @@ QDialog *OrderFormPage::mostrarOpcoesExportacao(QWidget *janela, PedidoExportado
     connect(dialog, &ExportarPedidoDialog::escolhido, janela,
             [janela = QPointer<QWidget>(janela), exportador, pedido](PedidoExportador::Acao acao,
                                                                      PedidoExportador::Layout layout) {
-                try {
-                    exportador->exportar(pedido, acao, layout);
-                } catch (const std::exception &error) {
-                    qWarning().noquote() << "❌ [ORDER FORM] exportação:" << error.what();
+                const auto falhou = [janela](const QString &erro) {
+                    qWarning().noquote() << "❌ [ORDER FORM] exportação:" << erro;
                     if (janela)
-                        MessageBar::error(janela,
-                                          tr("Erro ao exportar pedido: ") + QString::fromUtf8(error.what()));
+                        MessageBar::error(janela, tr("Erro ao exportar pedido: ") + erro);
+                };
+                try {
+                    exportador->exportar(janela, pedido, acao, layout, falhou);
+                } catch (const std::exception &error) {
+                    falhou(QString::fromUtf8(error.what()));
                 }
             });
     dialog->open();

@@ -3,11 +3,14 @@
 #include "shared/theme/AppTheme.h"
 #include "shared/theme/ThemeMetrics.h"
 #include "widgets/CommaToDotValidator.h"
+#include "widgets/PaintedIcons.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -73,6 +76,28 @@ QToolButton *botaoIcone(IconPainter painter, const QColor &cor, const QString &d
     button->setCursor(Qt::PointingHandCursor);
     button->setToolTip(dica);
     return button;
+}
+
+QPixmap miniaturaProduto(const QByteArray &bytes, const QString &descricao, int tamanho) {
+    QPixmap quadro(tamanho, tamanho);
+    quadro.fill(QColor(0xE0, 0xE0, 0xE0));
+    QPixmap foto;
+    QPainter p(&quadro);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (!bytes.isEmpty() && foto.loadFromData(bytes)) {
+        foto = foto.scaled(tamanho, tamanho, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        p.drawPixmap((tamanho - foto.width()) / 2, (tamanho - foto.height()) / 2, foto);
+    } else if (!descricao.isEmpty()) {
+        QFont f = p.font();
+        f.setBold(true);
+        f.setPixelSize(tamanho * 13 / 32);
+        p.setFont(f);
+        p.setPen(cinza());
+        p.drawText(quadro.rect(), Qt::AlignCenter, descricao.left(1).toUpper());
+    } else {
+        PaintedIcons::image(cinza()).paint(&p, QRect(tamanho / 4, tamanho / 4, tamanho / 2, tamanho / 2));
+    }
+    return quadro;
 }
 
 QPushButton *segmento(const QString &texto, const QString &nome, QWidget *parent) {

@@ -5,7 +5,9 @@
 #include <QColor>
 #include <QString>
 
+class QByteArray;
 class QFrame;
+class QPixmap;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -33,6 +35,10 @@ QLabel *rotulo(const QString &texto, const QString &estilo = {}, QWidget *parent
 QLabel *icone(IconPainter painter, const QColor &cor, int tamanho = 20, QWidget *parent = nullptr);
 QToolButton *botaoIcone(IconPainter painter, const QColor &cor, const QString &dica,
                         QWidget *parent = nullptr);
+
+// A product's square picture: the photo (cover fit) when its bytes decode, else the first
+// character of the description upper-cased on a grey square, or a picture mark without one.
+QPixmap miniaturaProduto(const QByteArray &foto, const QString &descricao, int tamanho);
 
 // A segment of a choice row or a choice chip: a checkable button, filled while checked.
 QPushButton *segmento(const QString &texto, const QString &nome, QWidget *parent = nullptr);

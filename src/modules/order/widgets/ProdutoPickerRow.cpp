@@ -30,28 +30,6 @@ namespace {
 
 constexpr int kFoto = 64;
 
-QPixmap miniatura(const QByteArray &bytes, const QString &descricao) {
-    QPixmap quadro(kFoto, kFoto);
-    quadro.fill(QColor(0xE0, 0xE0, 0xE0));
-    QPixmap foto;
-    QPainter p(&quadro);
-    p.setRenderHint(QPainter::Antialiasing);
-    if (!bytes.isEmpty() && foto.loadFromData(bytes)) {
-        foto = foto.scaled(kFoto, kFoto, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        p.drawPixmap((kFoto - foto.width()) / 2, (kFoto - foto.height()) / 2, foto);
-    } else if (!descricao.isEmpty()) {
-        QFont f = p.font();
-        f.setBold(true);
-        f.setPixelSize(26);
-        p.setFont(f);
-        p.setPen(QColor(0x75, 0x75, 0x75));
-        p.drawText(quadro.rect(), Qt::AlignCenter, descricao.left(1).toUpper());
-    } else {
-        PaintedIcons::image(QColor(0x75, 0x75, 0x75)).paint(&p, QRect(16, 16, 32, 32));
-    }
-    return quadro;
-}
-
 QString semDecimais(double v) {
     return QString::number(std::round(v), 'f', 0);
 }
@@ -91,7 +69,7 @@ ProdutoPickerRow::ProdutoPickerRow(DatabaseHelper &database, const Produto &prod
     } catch (const std::exception &error) {
         qWarning().noquote() << "⚠️ [PICKER] produto não lido:" << error.what();
     }
-    foto->setPixmap(miniatura(bytes, produto.descricao));
+    foto->setPixmap(miniaturaProduto(bytes, produto.descricao, kFoto));
     topo->addWidget(foto, 0, Qt::AlignTop);
     auto *textos = new QVBoxLayout;
     textos->setSpacing(2);

@@ -2,10 +2,16 @@
 
 #include "modules/sync/services/SyncCidadesApi.h"
 #include "modules/sync/services/SyncClientesApi.h"
+#include "modules/sync/services/SyncClientesDadosCompletosApi.h"
+#include "modules/sync/services/SyncClientesEnviarApi.h"
+#include "modules/sync/services/SyncClientesEnviarEmailsApi.h"
+#include "modules/sync/services/SyncClientesEnviarEnderecosApi.h"
+#include "modules/sync/services/SyncClientesEnviarTelefonesApi.h"
 #include "modules/sync/services/SyncCondicoesPagamentoApi.h"
 #include "modules/sync/services/SyncEstoqueApi.h"
 #include "modules/sync/services/SyncFormasPagamentoApi.h"
 #include "modules/sync/services/SyncLojasApi.h"
+#include "modules/sync/services/SyncPedidosEnviarApi.h"
 #include "modules/sync/services/SyncProdutosApi.h"
 #include "modules/sync/services/SyncProdutosEmbalagensApi.h"
 #include "modules/sync/services/SyncProdutosFotosApi.h"
@@ -24,7 +30,24 @@ SyncOperations SyncOperations::standard() {
         return SyncVendedoresApi::sincronizarVendedores(c.db, c.api, c.clock);
     };
     ops.sincronizarLojas = [](C c) { return SyncLojasApi::sincronizarLojas(c.db, c.api, c.clock); };
+    ops.enviarNovosClientes = [](C c) {
+        return SyncClientesEnviarApi::enviarNovosClientes(c.db, c.api, c.args.nomeUsuario, c.clock);
+    };
+    ops.enviarAlteracoesClientes = [](C c) {
+        return SyncClientesEnviarApi::enviarAlteracoesClientes(c.db, c.api, c.args.nomeUsuario, c.clock);
+    };
     ops.sincronizarClientes = [](C c) { return SyncClientesApi::sincronizarClientes(c.db, c.api, c.clock); };
+    ops.enviarEnderecosPendentes = [](C c) {
+        return SyncClientesEnviarEnderecosApi::enviarEnderecosPendentes(c.db, c.api, c.args.nomeUsuario,
+                                                                        c.clock);
+    };
+    ops.enviarEmailsPendentes = [](C c) {
+        return SyncClientesEnviarEmailsApi::enviarEmailsPendentes(c.db, c.api, c.args.nomeUsuario, c.clock);
+    };
+    ops.enviarTelefonesPendentes = [](C c) {
+        return SyncClientesEnviarTelefonesApi::enviarTelefonesPendentes(c.db, c.api, c.args.nomeUsuario,
+                                                                        c.clock);
+    };
     ops.sincronizarProdutos = [](C c) { return SyncProdutosApi::sincronizarProdutos(c.db, c.api, c.clock); };
     ops.sincronizarProdutosFotos = [](C c) {
         return SyncProdutosFotosApi::sincronizarProdutosFotos(c.db, c.api, c.clock);
@@ -51,6 +74,12 @@ SyncOperations SyncOperations::standard() {
     };
     ops.sincronizarTiposTelefone = [](C c) {
         return SyncTiposTelefoneApi::sincronizarTiposTelefone(c.db, c.api, c.clock);
+    };
+    ops.enviarPedidos = [](C c) {
+        return SyncPedidosEnviarApi::enviarPedidos(c.db, c.api, c.args.idPessoa, c.args.nomeUsuario, c.clock);
+    };
+    ops.sincronizarDadosCompletos = [](C c, const QSet<qint64> &modificados) {
+        return SyncClientesDadosCompletosApi::sincronizarDadosCompletos(c.db, c.api, modificados, c.clock);
     };
     return ops;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "models/Pedido.h"
+#include "models/PedidoItem.h"
+#include "models/Produto.h"
 #include "platform/Clock.h"
 
 #include <QJsonObject>
@@ -11,6 +13,7 @@
 
 class DatabaseHelper;
 class DrevantApiService;
+class RememberedPivraLoginService;
 
 // Sends finished orders to the ERP API server without ever creating a second server copy of
 // one order: before any create the server is asked, by the order's app code, whether it holds
@@ -22,6 +25,32 @@ class DrevantApiService;
 // added), stays pending and is updated on the server at the next run.
 class SyncPedidosEnviarApi {
 public:
+    // ---- Order upload ----
+    // Sends every finished order not yet synchronised (newest first) and returns how many were
+    // sent. Without idPessoa the remembered login's user gives it; without either nothing is
+    // done. Each order is read again when its turn comes, checked (client, seller, store, branch,
+    // products), repaired where the server can tell (client link, client's ERP person id,
+    // product ERP ids, each written alone by id) and handed to the sending steps. Passed-over
+    // orders keep their row; refusals are recorded on the order. Nothing of one order's failure
+    // reaches the caller.
+    static int enviarPedidos(DatabaseHelper &db, DrevantApiService &api, std::optional<qint64> idPessoa,
+                             const std::optional<QString> &nomeUsuario, const Clock &clock = Clock::system(),
+                             RememberedPivraLoginService *lembrado = nullptr);
+
+    static std::optional<qint64> _resolverIdPessoaUsuarioAtual(DatabaseHelper &db,
+                                                               RememberedPivraLoginService &lembrado);
+    // The ERP id of the server product whose code is exactly code; request failures throw.
+    static std::optional<qint64> _buscarIdProdutoHadrelPorCodigoNaApi(DrevantApiService &api,
+                                                                      const QString &code);
+    static std::optional<qint64> _parseIdProdutoHadrelApi(const QJsonObject &produto);
+    static void _persistirIdProdutoHadrelLocal(DatabaseHelper &db, const Produto &produto,
+                                               qint64 idProdutoHadrel, const Clock &clock = Clock::system());
+    static std::optional<qint64> _resolverIdFormaHadrel(DatabaseHelper &db, std::optional<qint64> idForma,
+                                                        qint64 codFilial);
+    static std::optional<qint64>
+    _resolverIdCondicaoHadrel(DatabaseHelper &db, std::optional<qint64> idCondicao, qint64 codFilial);
+    static QJsonObject _mapItemToApi(const PedidoItem &item, qint64 idProdutoHadrel);
+
     // ---- Server order records ----
     // The value of the first key present with a non-null value; none gives undefined.
     static QJsonValue _apiValue(const QJsonObject &record, const QStringList &keys);

@@ -37,10 +37,11 @@ namespace {
 // Records the exports the form asks for; fails when told to.
 class ExportadorGravador : public PedidoExportador {
 public:
-    void exportar(const Pedido &pedido, Acao acao, Layout layout) override {
+    void exportar(QWidget *, const Pedido &pedido, Acao acao, Layout layout,
+                  std::function<void(const QString &)> falhou) override {
         chamadas.append({pedido.id.value_or(0), acao, layout});
         if (falhar)
-            throw std::runtime_error("impressora desligada");
+            falhou(QStringLiteral("impressora desligada"));
     }
     struct Chamada {
         qint64 idPedido;

@@ -7,6 +7,7 @@
 #include "support/erp/FakeErpPedidos.h"
 #include "support/order/OrderSeed.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
@@ -296,8 +297,16 @@ TEST_F(SyncPedidosEnviarApiTest, CreateCommittedButUnansweredNeverMakesASecondCo
         server.setAutoConfirm(false);
         server.faultNext("POST", fault);
         const Pedido p = pedido(code);
+        QElapsedTimer elapsed;
+        elapsed.start();
         EXPECT_EQ(enviar(p), 0);
         EXPECT_EQ(reread(p).status, "erro_sync");
+        if (fault == Fault::StallAfterCommit) {
+            // The client's 400 ms limit ends the wait, not the server's late answer.
+            EXPECT_LT(elapsed.elapsed(), 1200);
+            EXPECT_TRUE(reread(p).erroEnvio->contains("tempo de espera esgotado"))
+                << reread(p).erroEnvio->toStdString();
+        }
 
         // Found unconfirmed: the create is refused as a duplicate and the refusal recorded.
         EXPECT_EQ(enviar(p), 0);
@@ -343,13 +352,24 @@ TEST_F(SyncPedidosEnviarApiTest, UnansweredLookUpSendsNothing) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const Pedido p = pedido(QStringLiteral("L%1").arg(++n));
+        // The server holds a confirmed copy already (an earlier create whose answer was lost).
+        server.put({{"idPedidoApp", *p.codigo},
+                    {"idVendedor", kPessoa},
+                    {"idPedVendaHadrel", 500 + n},
+                    {"codPedVendaHadrel", QStringLiteral("PV%1").arg(500 + n)},
+                    {"syncStatus", "synced"},
+                    {"valorTotal", p.valorTotal}});
         rig.erp.appRoute("GET", "pedidos").thenEach(c.replies);
         log();
         EXPECT_EQ(enviar(p), 0);
         EXPECT_EQ(reread(p).status, "erro_sync");
         EXPECT_TRUE(reread(p).erroEnvio->contains(c.erro)) << reread(p).erroEnvio->toStdString();
         EXPECT_FALSE(log().contains("POST pedidos"));
-        EXPECT_EQ(enviar(p), 1); // answered now: created
+        // Answered now: the copy is found and taken, nothing created.
+        EXPECT_EQ(enviar(p), 1);
+        EXPECT_FALSE(log().contains("POST pedidos"));
+        EXPECT_EQ(reread(p).status, "sincronizado");
+        EXPECT_EQ(reread(p).idPedVendaHadrel, 500 + n);
         EXPECT_EQ(server.recordsWithCode(*p.codigo).size(), 1);
     }
 }
@@ -414,12 +434,33 @@ TEST_F(SyncPedidosEnviarApiTest, EditSavedDuringTheRequestSurvives) {
     EXPECT_EQ(historico(p), 0);
     EXPECT_EQ(db.getPedidoItensByPedido(*p.id).first().quantidade, 5);
 
-    // The next call updates the copy with the edit.
+    // The next call updates the copy with the edit; an edit saved while that update is held
+    // survives it too, and goes with the call after.
     log();
+    server.onUpdate([this, id = *p.id](const LoggedRequest &) {
+        Pedido atual = *db.getPedido(id);
+        atual.observacoes = QStringLiteral("entregar às 8h");
+        db.updatePedido(atual);
+    });
     EXPECT_EQ(enviar(r), 1);
-    const QStringList requests = log();
+    server.onUpdate({});
+    QStringList requests = log();
     EXPECT_FALSE(requests.contains("POST pedidos"));
     EXPECT_TRUE(requests.contains("PUT pedidos/1"));
+    r = reread(p);
+    EXPECT_EQ(r.observacoes, "entregar às 8h");
+    EXPECT_EQ(r.status, "finalizado");
+    EXPECT_FALSE(r.sincronizado);
+    EXPECT_EQ(historico(p), 0);
+
+    const QJsonObject comEdicao{{"idPedidoApp", "E1"}, {"observacoes", *r.observacoes}};
+    int enviados = 0;
+    Api::enviarPedidoPronto(db, rig.api, r, "E1", comEdicao, kPessoa, enviados, rig.clock);
+    EXPECT_EQ(enviados, 1);
+    requests = log();
+    EXPECT_FALSE(requests.contains("POST pedidos"));
+    EXPECT_EQ(server.record(1)->value("observacoes"), "entregar às 8h");
+    EXPECT_EQ(reread(p).status, "sincronizado");
     EXPECT_EQ(server.count(), 1);
 }
 

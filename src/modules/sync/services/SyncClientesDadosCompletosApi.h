@@ -1,0 +1,85 @@
+#pragma once
+
+#include "models/EmailCliente.h"
+#include "models/EnderecoCliente.h"
+#include "models/TelefoneCliente.h"
+#include "platform/Clock.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+class DatabaseHelper;
+class DrevantApiService;
+
+// Step 22: what hangs off a client (contacts, photos, responsible person, authorised payment
+// forms, conditions and price tables) for the clients the download changed and those still
+// missing contacts, fetched from "clientes/dados-completos-batch" 50 clients a request (10
+// after the server refuses a request as too large) and applied client by client.
+//
+// The answer is read with strict JSON types: a value of the wrong type fails its entry, or the
+// rest of the slice when it is the client object's own. Each client's answer is applied in one
+// transaction (each entry in its own savepoint), so a failure outside an entry leaves that
+// client's rows as they were. The contact merges never overwrite a contact the device still has
+// to send: a pending row that matches only takes the ERP ids it lacks.
+class SyncClientesDadosCompletosApi {
+public:
+    static constexpr int kLote = 50;
+    static constexpr int kLoteReduzido = 10;
+    static constexpr int kMaxIncompletos = 250;
+
+    // The counters "emails", "telefones", "enderecos", "fotos", "responsaveis",
+    // "formasPagamento", "condicoesPagamento", "tabelasPreco" (entries applied). A rate limit
+    // leaves as RateLimitException; other failures are logged.
+    static QMap<QString, int> sincronizarDadosCompletos(DatabaseHelper &db, DrevantApiService &api,
+                                                        const QSet<qint64> &idPessoasModificados,
+                                                        const Clock &clock = Clock::system());
+
+    // A phone as the merges compare it: its digits. (Addresses compare by the upload's address
+    // key, SyncClientesEnviarEnderecosApi::_chaveEndereco.)
+    static QString _normalizarTelefone(const QString &telefone);
+
+private:
+    static QMap<QString, int> zeros();
+    static QSet<qint64> _idPessoasComDadosRelacionadosIncompletos(DatabaseHelper &db);
+    static QJsonObject _bodyBatch(const QList<qint64> &idPessoas);
+
+    // One slice: request and apply; a payload-too-large answer is retried in sub-slices.
+    static void processarLote(DatabaseHelper &db, DrevantApiService &api, const QList<qint64> &idPessoas,
+                              const QMap<qint64, qint64> &localPorPessoa, QMap<QString, int> &contadores,
+                              const Clock &clock);
+    // Applies the answer's clients in order; a client object of the wrong shape (or a failure
+    // outside an entry) ends the answer there, throwing.
+    static void aplicarResposta(DatabaseHelper &db, const QJsonObject &resposta,
+                                const QMap<qint64, qint64> &localPorPessoa, QMap<QString, int> &contadores,
+                                const Clock &clock);
+    static void aplicarCliente(DatabaseHelper &db, qint64 idCliente, const QJsonObject &cliente,
+                               QMap<QString, int> &contadores, const Clock &clock);
+
+    static int _processarFotos(DatabaseHelper &db, qint64 idCliente, const QJsonArray &fotos,
+                               const Clock &clock);
+    static int _processarResponsavel(DatabaseHelper &db, qint64 idCliente, const QJsonObject &responsavel);
+    static int _processarFormasPagamento(DatabaseHelper &db, qint64 idCliente, const QJsonArray &formas);
+    static int _processarCondicoesPagamento(DatabaseHelper &db, qint64 idCliente,
+                                            const QJsonArray &condicoes);
+    static int _processarTabelasPreco(DatabaseHelper &db, qint64 idCliente, const QJsonArray &tabelas);
+
+    static int _processarEnderecos(DatabaseHelper &db, qint64 idCliente, const QJsonArray &enderecos,
+                                   const Clock &clock);
+    static int _processarTelefones(DatabaseHelper &db, qint64 idCliente, const QJsonArray &telefones,
+                                   const Clock &clock);
+    static int _processarEmails(DatabaseHelper &db, qint64 idCliente, const QJsonArray &emails,
+                                const Clock &clock);
+
+    static std::optional<EnderecoCliente> _buscarEnderecoPorDados(const QList<EnderecoCliente> &locais,
+                                                                  const QJsonObject &entrada);
+    static std::optional<TelefoneCliente> _buscarTelefonePorValor(const QList<TelefoneCliente> &locais,
+                                                                  const QString &telefone);
+    static std::optional<EmailCliente> _buscarEmailPorValor(const QList<EmailCliente> &locais,
+                                                            const QString &email);
+};

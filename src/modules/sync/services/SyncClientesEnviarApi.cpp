@@ -1,0 +1,412 @@
+#include "modules/sync/services/SyncClientesEnviarApi.h"
+
+#include "database/DatabaseHelper.h"
+#include "services/DrevantApiService.h"
+#include "shared/errors/DrevantReauthRequiredException.h"
+#include "shared/errors/PayloadTooLargeException.h"
+#include "shared/errors/PlainError.h"
+#include "shared/errors/RateLimitException.h"
+#include "utils/ErrorText.h"
+#include "utils/JsonValues.h"
+
+#include <QDebug>
+#include <QHash>
+#include <QJsonArray>
+#include <QSet>
+
+namespace {
+
+using Api = SyncClientesEnviarApi;
+using L = QLatin1StringView;
+
+const QString kClientes = QStringLiteral("clientes");
+const QString kErroDesconhecido = QStringLiteral("Erro desconhecido");
+const QString kErroPendente = QStringLiteral("Erro desconhecido ao atualizar cliente pendente");
+
+// A failure the server's answer reports (status 2xx, "success" not true); the text is stored
+// as it is, without the "Exception: " of raised errors.
+class Recusa : public std::runtime_error {
+public:
+    explicit Recusa(const QString &texto)
+        : std::runtime_error(texto.toStdString())
+        , texto_(texto) {}
+    QString texto() const { return texto_; }
+
+private:
+    QString texto_;
+};
+
+QString textoFalha(const std::exception &e) {
+    if (const auto *recusa = dynamic_cast<const Recusa *>(&e))
+        return recusa->texto();
+    if (const auto *rate = dynamic_cast<const RateLimitException *>(&e))
+        return QStringLiteral("Exception: ") + rate->mensagem();
+    if (const auto *reauth = dynamic_cast<const DrevantReauthRequiredException *>(&e))
+        return QStringLiteral("Exception: ") + reauth->message();
+    if (const auto *grande = dynamic_cast<const PayloadTooLargeException *>(&e))
+        return QStringLiteral("Exception: ") + grande->message();
+    return errorText(e);
+}
+
+bool sucesso(const QJsonObject &answer) {
+    return answer.value(L("success")) == QJsonValue(true);
+}
+
+std::optional<QString> mensagemServidor(const QJsonObject &answer) {
+    const QJsonValue message = answer.value(L("error")).toObject().value(L("message"));
+    if (!message.isString() || message.toString().isEmpty())
+        return std::nullopt;
+    return message.toString();
+}
+
+QString digitos(const std::optional<QString> &texto) {
+    QString d;
+    if (texto)
+        for (const QChar c : *texto)
+            if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+                d.append(c);
+    return d;
+}
+
+QJsonValue texto(const std::optional<QString> &value) {
+    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+}
+
+QJsonValue inteiro(const std::optional<qint64> &value) {
+    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+}
+
+QString caminho(qint64 id) {
+    return kClientes + QLatin1Char('/') + QString::number(id);
+}
+
+std::optional<qint64> idPessoaDe(const QJsonObject &record) {
+    return JsonValues::lenientInt(
+        JsonValues::firstPresent(record, {L("idPessoaHadrel"), L("id_pessoa_hadrel")}));
+}
+
+// A document of a search record: absent, or text.
+QString documentoDe(const QJsonObject &record, L key) {
+    const QJsonValue value = record.value(key);
+    if (value.isUndefined() || value.isNull())
+        return {};
+    if (!value.isString())
+        throw JsonTypeError(QStringLiteral("JSON inesperado: \"%1\" deveria ser texto, recebido %2")
+                                .arg(key, JsonValues::typeName(value)));
+    return digitos(value.toString());
+}
+
+// The records of a search answer. Only a clean answer ("success" true, "data" an object whose
+// "clientes" is a list of objects) tells what the server holds; anything else throws, so that
+// no create follows an answer that might have hidden the client.
+QList<QJsonObject> registrosDaBusca(const QJsonObject &answer) {
+    if (!sucesso(answer))
+        throw Recusa(mensagemServidor(answer).value_or(kErroDesconhecido));
+    const QJsonValue data = answer.value(L("data"));
+    const QJsonValue lista = data.toObject().value(L("clientes"));
+    if (!data.isObject() || !lista.isArray())
+        throw Recusa(mensagemServidor(answer).value_or(kErroDesconhecido));
+    QList<QJsonObject> registros;
+    for (const QJsonValue &item : lista.toArray()) {
+        if (!item.isObject())
+            throw JsonTypeError(
+                QStringLiteral("JSON inesperado: cliente da busca deveria ser objeto, recebido %1")
+                    .arg(JsonValues::typeName(item)));
+        registros.append(item.toObject());
+    }
+    return registros;
+}
+
+// The changed-client search reads the same shape but takes a missing list as an empty one.
+QList<QJsonObject> registrosOuNada(const QJsonObject &answer) {
+    const QJsonValue data = answer.value(L("data"));
+    if (!sucesso(answer) || data.isUndefined() || data.isNull())
+        return {};
+    if (!data.isObject())
+        throw JsonTypeError(QStringLiteral("JSON inesperado: \"data\" deveria ser objeto, recebido %1")
+                                .arg(JsonValues::typeName(data)));
+    const QJsonValue lista = data.toObject().value(L("clientes"));
+    if (lista.isUndefined() || lista.isNull())
+        return {};
+    if (!lista.isArray())
+        throw JsonTypeError(QStringLiteral("JSON inesperado: \"clientes\" deveria ser lista, recebido %1")
+                                .arg(JsonValues::typeName(lista)));
+    QList<QJsonObject> registros;
+    for (const QJsonValue &item : lista.toArray()) {
+        if (!item.isObject())
+            throw JsonTypeError(
+                QStringLiteral("JSON inesperado: cliente da busca deveria ser objeto, recebido %1")
+                    .arg(JsonValues::typeName(item)));
+        registros.append(item.toObject());
+    }
+    return registros;
+}
+
+// ---- Write-backs ----
+
+// The row as its body was built. A result is written whole only while the row still reads so.
+struct Envio {
+    Cliente cliente;
+    QVariantMap linha;
+};
+
+Envio envioDe(const Cliente &cliente) {
+    return {cliente, cliente.toMap()};
+}
+
+// Sent: the ERP id, and, when the row is unchanged, synchronised with no error. A row saved
+// meanwhile keeps the user's values and stays pending with the ids; a row gone is left alone.
+void gravarEnviado(DatabaseHelper &db, const Envio &envio, std::optional<qint64> idRemoto, bool novoCliente,
+                   const Clock &clock) {
+    const qint64 id = *envio.cliente.id;
+    db.database()->transaction([&] {
+        std::optional<Cliente> atual = db.getCliente(id);
+        if (!atual)
+            return;
+        const bool inalterado = atual->toMap() == envio.linha;
+        if (idRemoto)
+            atual->idRemoto = idRemoto;
+        if (inalterado) {
+            atual->ultimaSincronizacao = clock.now();
+            atual->sincronizado = true;
+            atual->novoCliente = novoCliente;
+            atual->erroEnvio.reset();
+        }
+        db.updateCliente(*atual);
+    });
+}
+
+// Found on the server by its document, with an ERP person id: the row takes the ERP identity
+// as the download's adoption does and keeps its pending state, so what the seller typed is
+// still sent by the changed-client upload.
+void gravarAdocao(DatabaseHelper &db, const Envio &envio, qint64 idPessoa, qint64 idRemoto) {
+    const qint64 id = *envio.cliente.id;
+    db.database()->transaction([&] {
+        std::optional<Cliente> atual = db.getCliente(id);
+        if (!atual)
+            return;
+        atual->idPessoa = idPessoa;
+        atual->idRemoto = idRemoto;
+        atual->novoCliente = false;
+        atual->erroEnvio.reset();
+        db.updateCliente(*atual);
+    });
+}
+
+void gravarErro(DatabaseHelper &db, const Cliente &cliente, const QString &erro) {
+    try {
+        db.database()->update(QStringLiteral("UPDATE clientes SET erro_envio = ? WHERE id = ?"),
+                              {Api::_limitarErro(erro), *cliente.id});
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "⚠️ [SYNC API] Erro de envio do cliente" << *cliente.id
+                             << "não registrado:" << errorText(e);
+    }
+}
+
+void exigirSucesso(const QJsonObject &answer, const QString &semMensagem) {
+    if (!sucesso(answer))
+        throw PlainError(mensagemServidor(answer).value_or(semMensagem));
+}
+
+// ---- One new client ----
+
+// Whether a search record is the client: same document digits of the key's kind, and an id.
+std::optional<QJsonObject> registroDoCliente(const QList<QJsonObject> &registros, const QString &chave) {
+    const bool cpf = chave.startsWith(QLatin1String("cpf_"));
+    const QString documento = chave.section(QLatin1Char('_'), 1);
+    for (const QJsonObject &registro : registros) {
+        const QString digitosRegistro = documentoDe(registro, cpf ? L("cpf") : L("cnpj"));
+        const int tamanho = cpf ? 11 : 14;
+        if (digitosRegistro.size() != tamanho || digitosRegistro != documento)
+            continue;
+        if (Api::_intValue(registro.value(L("id"))))
+            return registro;
+    }
+    return std::nullopt;
+}
+
+bool enviarNovo(DatabaseHelper &db, DrevantApiService &api, const Cliente &cliente, const QString &chave,
+                const std::optional<QString> &nomeUsuario, const Clock &clock) {
+    const Envio envio = envioDe(cliente);
+    const QJsonObject body = Api::_buildClienteData(cliente, nomeUsuario, true);
+
+    if (cliente.idRemoto) {
+        exigirSucesso(api.put(caminho(*cliente.idRemoto), body), kErroPendente);
+        gravarEnviado(db, envio, std::nullopt, true, clock);
+        return true;
+    }
+
+    const QString documento = chave.section(QLatin1Char('_'), 1);
+    const QJsonObject busca = api.get(
+        kClientes, {{QStringLiteral("search"), documento}, {QStringLiteral("limit"), QStringLiteral("5")}});
+    if (const auto registro = registroDoCliente(registrosDaBusca(busca), chave)) {
+        const qint64 idRegistro = *Api::_intValue(registro->value(L("id")));
+        if (const auto idPessoa = idPessoaDe(*registro)) {
+            gravarAdocao(db, envio, *idPessoa, idRegistro);
+            return true;
+        }
+        exigirSucesso(api.put(caminho(idRegistro), body), kErroPendente);
+        gravarEnviado(db, envio, idRegistro, true, clock);
+        return true;
+    }
+
+    const QJsonObject criado = api.post(kClientes, body);
+    const QJsonValue data = criado.value(L("data"));
+    if (!sucesso(criado) || data.isUndefined() || data.isNull())
+        throw Recusa(mensagemServidor(criado).value_or(kErroDesconhecido));
+    const std::optional<qint64> novoId =
+        data.isObject() ? Api::_intValue(data.toObject().value(L("id"))) : std::nullopt;
+    gravarEnviado(db, envio, novoId ? novoId : cliente.idRemoto, true, clock);
+    return true;
+}
+
+// ---- One changed client ----
+
+bool enviarAlteracao(DatabaseHelper &db, DrevantApiService &api, const Cliente &cliente,
+                     const std::optional<QString> &nomeUsuario, const Clock &clock) {
+    const Envio envio = envioDe(cliente);
+    const QString busca = cliente.cnpj ? *cliente.cnpj : (cliente.cpf ? *cliente.cpf : cliente.razaoSocial);
+    const QJsonObject answer = api.get(kClientes, {{QStringLiteral("search"), busca}});
+    std::optional<qint64> idRemoto;
+    for (const QJsonObject &registro : registrosOuNada(answer)) {
+        if (idPessoaDe(registro) == cliente.idPessoa) {
+            idRemoto = Api::_intValue(registro.value(L("id")));
+            break;
+        }
+    }
+    if (!idRemoto)
+        return false; // not found: offered again at the next run
+    const QJsonObject resposta =
+        api.put(caminho(*idRemoto), Api::_buildClienteData(cliente, nomeUsuario, false));
+    if (!sucesso(resposta))
+        throw Recusa(mensagemServidor(resposta).value_or(kErroDesconhecido));
+    gravarEnviado(db, envio, idRemoto, false, clock);
+    return true;
+}
+
+} // namespace
+
+int SyncClientesEnviarApi::enviarNovosClientes(DatabaseHelper &db, DrevantApiService &api,
+                                               const std::optional<QString> &nomeUsuario,
+                                               const Clock &clock) {
+    QList<Cliente> validos;
+    for (const Cliente &cliente : db.getAllClientes())
+        if (cliente.id && cliente.novoCliente && !cliente.sincronizado && _clienteValidoParaEnvio(cliente))
+            validos.append(cliente);
+    int enviados = 0;
+    for (const Cliente &cliente : _deduplicarClientesParaEnvio(validos)) {
+        try {
+            if (enviarNovo(db, api, cliente, *_chaveCliente(cliente), nomeUsuario, clock))
+                ++enviados;
+        } catch (const std::exception &e) {
+            gravarErro(db, cliente, textoFalha(e));
+        }
+    }
+    qDebug().noquote() << "[SYNC API] Novos clientes enviados:" << enviados;
+    return enviados;
+}
+
+int SyncClientesEnviarApi::enviarAlteracoesClientes(DatabaseHelper &db, DrevantApiService &api,
+                                                    const std::optional<QString> &nomeUsuario,
+                                                    const Clock &clock) {
+    QList<Cliente> candidatos;
+    for (const Cliente &cliente : db.getAllClientes())
+        if (cliente.id && cliente.idPessoa && !cliente.sincronizado && !cliente.novoCliente)
+            candidatos.append(cliente);
+    int enviados = 0;
+    for (const Cliente &cliente : _deduplicarPorIdPessoa(candidatos)) {
+        try {
+            if (enviarAlteracao(db, api, cliente, nomeUsuario, clock))
+                ++enviados;
+        } catch (const std::exception &e) {
+            gravarErro(db, cliente, textoFalha(e));
+        }
+    }
+    qDebug().noquote() << "[SYNC API] Alterações de clientes enviadas:" << enviados;
+    return enviados;
+}
+
+QJsonObject SyncClientesEnviarApi::_buildClienteData(const Cliente &c,
+                                                     const std::optional<QString> &nomeUsuario, bool novo) {
+    QJsonObject body{
+        {QStringLiteral("razaoSocial"), c.razaoSocial},
+        {QStringLiteral("nomeUsuario"), texto(nomeUsuario)},
+        {QStringLiteral("nomeFantasia"), texto(c.nomeFantasia)},
+        {QStringLiteral("cnpj"), texto(c.cnpj)},
+        {QStringLiteral("cpf"), texto(c.cpf)},
+        {QStringLiteral("rg"), texto(c.rg)},
+        {QStringLiteral("tipoPessoa"), texto(c.tipoPessoa)},
+        {QStringLiteral("inscricaoEstadual"), texto(c.inscricaoEstadual)},
+        {QStringLiteral("telefone"), texto(c.telefone)},
+        {QStringLiteral("email"), texto(c.email)},
+        {QStringLiteral("endereco"), texto(c.endereco)},
+        {QStringLiteral("numero"), texto(c.numero)},
+        {QStringLiteral("complemento"), texto(c.complemento)},
+        {QStringLiteral("bairro"), texto(c.bairro)},
+        {QStringLiteral("cidade"), texto(c.cidade)},
+        {QStringLiteral("uf"), texto(c.uf)},
+        {QStringLiteral("cep"), texto(c.cep)},
+        {QStringLiteral("ibge"), texto(c.ibge)},
+        {QStringLiteral("observacoes"), texto(c.observacoes)},
+        {QStringLiteral("regimeTributario"), texto(c.regimeTributario)},
+        {QStringLiteral("orgaoPublico"), c.orgaoPublico ? QStringLiteral("S") : QStringLiteral("N")},
+    };
+    if (novo)
+        body.insert(QStringLiteral("codFilial"), inteiro(c.codFilial));
+    return body;
+}
+
+std::optional<QString> SyncClientesEnviarApi::_chaveCliente(const Cliente &cliente) {
+    if (const QString cpf = digitos(cliente.cpf); cpf.size() == 11)
+        return QStringLiteral("cpf_") + cpf;
+    if (const QString cnpj = digitos(cliente.cnpj); cnpj.size() == 14)
+        return QStringLiteral("cnpj_") + cnpj;
+    return std::nullopt;
+}
+
+bool SyncClientesEnviarApi::_clienteValidoParaEnvio(const Cliente &cliente) {
+    return !cliente.razaoSocial.trimmed().isEmpty() && _chaveCliente(cliente).has_value();
+}
+
+QList<Cliente> SyncClientesEnviarApi::_deduplicarClientesParaEnvio(const QList<Cliente> &clientes) {
+    QStringList ordem;
+    QHash<QString, Cliente> porChave;
+    for (const Cliente &cliente : clientes) {
+        const std::optional<QString> chave = _chaveCliente(cliente);
+        if (!chave)
+            continue;
+        const auto it = porChave.find(*chave);
+        if (it == porChave.end()) {
+            ordem.append(*chave);
+            porChave.insert(*chave, cliente);
+        } else if (cliente.idPessoa && !it->idPessoa) {
+            *it = cliente;
+        }
+    }
+    QList<Cliente> resultado;
+    for (const QString &chave : std::as_const(ordem))
+        resultado.append(porChave.value(chave));
+    return resultado;
+}
+
+QList<Cliente> SyncClientesEnviarApi::_deduplicarPorIdPessoa(const QList<Cliente> &clientes) {
+    QSet<qint64> vistos;
+    QList<Cliente> resultado;
+    for (const Cliente &cliente : clientes) {
+        if (!cliente.idPessoa || vistos.contains(*cliente.idPessoa))
+            continue;
+        vistos.insert(*cliente.idPessoa);
+        resultado.append(cliente);
+    }
+    return resultado;
+}
+
+std::optional<qint64> SyncClientesEnviarApi::_intValue(const QJsonValue &value) {
+    return JsonValues::lenientInt(value);
+}
+
+QString SyncClientesEnviarApi::_limitarErro(const QString &erro) {
+    if (erro.size() <= kMaxErro)
+        return erro;
+    return erro.left(kMaxErro) + QStringLiteral("...");
+}

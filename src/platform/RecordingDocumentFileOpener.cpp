@@ -1,0 +1,6 @@
+#include "platform/RecordingDocumentFileOpener.h"
+
+bool RecordingDocumentFileOpener::openExternal(const QUrl &url) {
+    opened.append(url);
+    return answer;
+}

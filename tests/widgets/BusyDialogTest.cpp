@@ -1,0 +1,23 @@
+#include "widgets/BusyDialog.h"
+
+#include "support/Screenshots.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(BusyDialogTest, StaysUntilItsOwnerClosesItAndRendersInLightAndDark) {
+    BusyDialog dialog("Gerando PDF...");
+    dialog.show();
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    dialog.close();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.text(), "Gerando PDF...");
+    for (const auto &r : Screenshots::renderLightAndDark(dialog, "busy-dialog"))
+        EXPECT_FALSE(r.image.isNull());
+    dialog.hide();
+}
+
+} // namespace
