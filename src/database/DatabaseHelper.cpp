@@ -720,6 +720,10 @@ int DatabaseHelper::deleteRota(qint64 id) {
     return DatabaseRotas::deleteRota(*database(), id);
 }
 
+DatabaseRotas::Exclusao DatabaseHelper::excluirRota(qint64 id) {
+    return DatabaseRotas::excluirRota(*database(), id);
+}
+
 QList<RotaCliente> DatabaseHelper::getRotaClientesByRota(qint64 idRota) {
     return DatabaseRotas::getRotaClientesByRota(*database(), idRota);
 }

@@ -218,6 +218,7 @@ public:
     qint64 insertRota(const Rota &rota);
     int updateRota(const Rota &rota);
     int deleteRota(qint64 id);
+    DatabaseRotas::Exclusao excluirRota(qint64 id);
     QList<RotaCliente> getRotaClientesByRota(qint64 idRota);
     qint64 insertRotaCliente(const RotaCliente &cliente);
     int deleteRotaClientesByRota(qint64 idRota);

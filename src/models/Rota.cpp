@@ -49,7 +49,9 @@ std::optional<QDate> proximoACadaXDias(const QDate &hoje, const QDate &inicio, i
     const qint64 decorridos = inicio.daysTo(hoje);
     const qint64 ciclos = decorridos / intervalo; // C++ truncates toward zero, as the rule wants
     const QDate candidata = inicio.addDays(qint64(intervalo) * (ciclos + 1));
-    return candidata > hoje ? candidata : hoje;
+    // With the start more than one interval ahead the count steps back past it; a route never
+    // runs before it starts.
+    return std::max({candidata, hoje, inicio});
 }
 
 // The day in the month that starts on `mes`, or the month's last day when it is shorter.

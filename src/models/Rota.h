@@ -24,7 +24,7 @@ struct Rota {
     // - diaSemana: the next day on that weekday, 1 to 7 days ahead, never today;
     // - aCadaXDias: start + interval x (Q + 1) days, Q being the whole days from the start's
     //   date to today divided by the interval and truncated toward zero (negative while the start
-    //   lies ahead); today when that is not after today;
+    //   lies ahead); today when that is not after today; never before the start itself;
     // - diaMes: that day of this month while today's day is below it, else of the next month,
     //   clamped to the month's last day; never before today.
     // None for nenhuma, when the parameter the frequency needs is missing, for an interval of

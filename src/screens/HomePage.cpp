@@ -2,6 +2,7 @@
 
 #include "app/MainWindow.h"
 #include "app/Navigator.h"
+#include "app/RouteListWiring.h"
 #include "database/DatabaseHelper.h"
 #include "modules/client/screens/ClientListPage.h"
 #include "modules/product/screens/ProductListPage.h"
@@ -111,7 +112,7 @@ QList<HomePage::MenuEntry> HomePage::menu() {
          }},
         {"produtos", &PaintedIcons::inventory, tr("Produtos"), QColor(0x2E, 0x7D, 0x32), false,
          [](const HomeContext &c) { return new ProductListPage(c.database, c.appState); }},
-        {"rotas", &PaintedIcons::route, tr("Rotas"), QColor(0xFB, 0x8C, 0x00), false, pendente(tr("Rotas"))},
+        {"rotas", &PaintedIcons::route, tr("Rotas"), QColor(0xFB, 0x8C, 0x00), false, &newRouteListPage},
         {"pedidos", &PaintedIcons::cart, tr("Pedidos"), QColor(0x00, 0x8A, 0x96), true,
          pendente(tr("Pedidos"))},
     };

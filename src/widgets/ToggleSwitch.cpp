@@ -22,15 +22,14 @@ QSize ToggleSwitch::sizeHint() const {
 
 void ToggleSwitch::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    paintSwitch(painter, QRectF(0, 0, kTrackWidth, kTrackHeight), isChecked(), isEnabled(), palette());
+    paint(painter, QPointF(0, 0), palette(), isChecked(), isEnabled());
 }
 
-void ToggleSwitch::paintSwitch(QPainter &painter, const QRectF &rect, bool checked, bool enabled,
-                               const QPalette &pal) {
+void ToggleSwitch::paint(QPainter &painter, const QPointF &origin, const QPalette &pal, bool checked,
+                         bool enabled) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal scale = rect.height() / kTrackHeight;
-    const QRectF track = rect.adjusted(1, 1, -1, -1);
+    const QRectF track = QRectF(origin, QSizeF(kTrackWidth, kTrackHeight)).adjusted(1, 1, -1, -1);
     const qreal radius = track.height() / 2;
     QColor accent = pal.color(QPalette::Highlight);
     QColor outline = pal.color(QPalette::Mid);
@@ -48,7 +47,7 @@ void ToggleSwitch::paintSwitch(QPainter &painter, const QRectF &rect, bool check
     }
     painter.drawRoundedRect(track, radius, radius);
 
-    const qreal thumb = (checked ? kThumbOn : kThumbOff) * scale;
+    const qreal thumb = checked ? kThumbOn : kThumbOff;
     const QPointF centre(checked ? track.right() - radius : track.left() + radius, track.center().y());
     painter.setPen(Qt::NoPen);
     painter.setBrush(checked ? pal.color(QPalette::HighlightedText) : outline);

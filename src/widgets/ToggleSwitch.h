@@ -10,10 +10,10 @@ class ToggleSwitch : public QAbstractButton {
 public:
     explicit ToggleSwitch(QWidget *parent = nullptr);
     QSize sizeHint() const override;
-    // Draws the switch into `rect` (its natural size is sizeHint()); list delegates draw theirs
-    // with it so that every switch looks the same.
-    static void paintSwitch(QPainter &painter, const QRectF &rect, bool checked, bool enabled,
-                            const QPalette &palette);
+    // Draws a switch of sizeHint() size with its top-left at `origin` (item views draw their
+    // switches without a widget per row).
+    static void paint(QPainter &painter, const QPointF &origin, const QPalette &palette, bool checked,
+                      bool enabled);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

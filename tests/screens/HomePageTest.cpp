@@ -6,6 +6,8 @@
 #include "database/Database.h"
 #include "database/DatabaseHelper.h"
 #include "modules/auth/services/RememberedPivraLoginService.h"
+#include "modules/route/screens/RouteListPage.h"
+#include "modules/route/widgets/RouteTitleBar.h"
 #include "modules/sync/services/SyncRateLimitService.h"
 #include "platform/Clock.h"
 #include "platform/InMemoryPreferenceStore.h"
@@ -265,6 +267,17 @@ TEST_F(HomePageTest, CardsOpenTheirScreensAndClosingTheOrdersRecounts) {
     }
     EXPECT_EQ(card(page, "pedidos")->badgeText(), "1 a enviar");
     EXPECT_EQ(card(page, "pedidos")->badgeColor(), QColor(0xFB, 0x8C, 0x00));
+}
+
+TEST_F(HomePageTest, RoutesCardOpensTheRouteList) {
+    login(42, true);
+    HomePage *page = abrirHome();
+    card(page, "rotas")->click();
+    auto *lista = qobject_cast<RouteListPage *>(navigator.currentPage());
+    ASSERT_NE(lista, nullptr);
+    EXPECT_EQ(lista->titleBar()->title(), "Rotas");
+    emit lista->backRequested();
+    EXPECT_EQ(navigator.currentPage(), page);
 }
 
 TEST_F(HomePageTest, TitleBarShowsTheServerAndFollowsTheSettings) {

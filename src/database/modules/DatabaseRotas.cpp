@@ -36,6 +36,25 @@ int DatabaseRotas::deleteRota(Database &db, qint64 id) {
     return db.remove(QStringLiteral("DELETE FROM rotas WHERE id = ?"), {id});
 }
 
+DatabaseRotas::Exclusao DatabaseRotas::excluirRota(Database &db, qint64 id) {
+    return db.transaction([&] {
+        if (!db.scalar(QStringLiteral("SELECT 1 FROM rotas WHERE id = ?"), {id}).isValid())
+            return Exclusao::nenhuma;
+        const bool referida =
+            db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM rota_execucao WHERE id_rota = ?1) "
+                                     "OR EXISTS (SELECT 1 FROM pedidos WHERE id_rota = ?1)"),
+                      {id})
+                .toBool();
+        if (referida) {
+            db.update(QStringLiteral("UPDATE rotas SET ativa = 0 WHERE id = ?"), {id});
+            return Exclusao::desativada;
+        }
+        deleteRotaClientesByRota(db, id);
+        deleteRota(db, id);
+        return Exclusao::excluida;
+    });
+}
+
 void DatabaseRotas::deleteAllRotasForVendedorLoja(Database &db, qint64 idVendedor, qint64 idLoja) {
     // Children first, as the foreign keys demand; one statement per table over the routes' ids.
     const QString rotas = QStringLiteral("SELECT id FROM rotas WHERE id_vendedor = ?1 AND id_loja = ?2");

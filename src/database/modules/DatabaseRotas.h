@@ -36,6 +36,12 @@ public:
     static int updateRota(Database &db, const Rota &rota);
     // Deletes that row only; refused while stops, runs or orders refer to the route.
     static int deleteRota(Database &db, qint64 id);
+    // What excluirRota did with the route.
+    enum class Exclusao { nenhuma, excluida, desativada };
+    // Removes a route the user deletes, in one transaction. A route no run and no order refers
+    // to goes with its stops; one that has either is only made inactive (ativa = 0), keeping its
+    // stops, runs and orders for the history. nenhuma when no such route exists.
+    static Exclusao excluirRota(Database &db, qint64 id);
     // Every route of the seller in the store, active or not, with its runs, their outcomes and its
     // stops, all or nothing. Orders are not touched: a route an order still refers to makes the
     // whole call fail and leaves everything in place.

@@ -19,6 +19,7 @@ struct FakeErpPedidos::State {
     FakeErpServer *erp = nullptr;
     QList<QJsonObject> clientes;
     QList<QJsonObject> produtos;
+    int batchLimit = 1000;
     bool clientesServidos = false;
     bool produtosServidos = false;
 
@@ -92,14 +93,65 @@ FakeErpPedidos::FakeErpPedidos(FakeErpServer &erp)
 
     erp.appRoute("GET", "pedidos").handle([s](const LoggedRequest &request) {
         std::lock_guard lock(s->mutex);
+        const int limit = request.queryValue("limit").value_or("100").toInt();
+        const std::optional<QString> vendedor = request.queryValue("idVendedor");
+        const auto doVendedor = [&](const QJsonObject &r) {
+            return !vendedor || QString::number(r.value("idVendedor").toInteger()) == *vendedor;
+        };
+        if (const auto page = request.queryValue("page")) {
+            // The seller's list: ids only, details come from the batch.
+            QJsonArray all;
+            for (const QJsonObject &r : std::as_const(s->records))
+                if (doVendedor(r))
+                    all.append(QJsonObject{{"id", r.value("id")}});
+            const int p = std::max(1, page->toInt());
+            const int totalPages = std::max<int>(1, (all.size() + limit - 1) / limit);
+            return FakeErpServer::okReply(QJsonObject{
+                {"pedidos", QJsonArray::fromVariantList(all.toVariantList().mid((p - 1) * limit, limit))},
+                {"pagination",
+                 QJsonObject{
+                     {"page", p}, {"limit", limit}, {"total", all.size()}, {"totalPages", totalPages}}}});
+        }
+        if (const auto status = request.queryValue("syncStatus")) {
+            QJsonArray found;
+            for (const QJsonObject &r : std::as_const(s->records))
+                if (r.value("syncStatus").toString() == *status && doVendedor(r) && found.size() < limit)
+                    found.append(r);
+            return FakeErpServer::okReply(QJsonObject{{"pedidos", found}});
+        }
         const QString code =
             request.queryValue("idPedidoApp").value_or(request.queryValue("id_pedido_app").value_or(""));
-        const int limit = request.queryValue("limit").value_or("100").toInt();
         QJsonArray found;
         for (const QJsonObject &r : std::as_const(s->records))
             if (State::appCode(r) == code && found.size() < limit)
                 found.append(r);
         return FakeErpServer::okReply(QJsonObject{{"pedidos", found}});
+    });
+
+    erp.appRoute("POST", "pedidos/batch").handle([s](const LoggedRequest &request) {
+        std::lock_guard lock(s->mutex);
+        const QJsonArray ids = request.jsonBody().value("ids").toArray();
+        if (ids.size() > s->batchLimit)
+            return FakeErpServer::failureReply(413, "PAYLOAD_TOO_LARGE", "Muitos ids");
+        QJsonArray found;
+        for (const QJsonValue &id : ids)
+            if (s->records.contains(id.toInteger()))
+                found.append(s->records.value(id.toInteger()));
+        return FakeErpServer::okReply(QJsonObject{{"pedidos", found}});
+    });
+
+    erp.appRouteMatching("DELETE", R"(pedidos/\d+)").handle([s](const LoggedRequest &request) {
+        std::lock_guard lock(s->mutex);
+        const qint64 id = request.path.section('/', -1).toLongLong();
+        const bool porErp = request.queryValue("hadrelId") == QStringLiteral("true");
+        for (auto it = s->records.begin(); it != s->records.end(); ++it) {
+            const bool alvo = porErp ? it->value("idPedVendaHadrel").toInteger(-1) == id : it.key() == id;
+            if (alvo) {
+                (*it)["status"] = "cancelado";
+                return FakeErpServer::okReply(*it);
+            }
+        }
+        return FakeErpServer::failureReply(404, "NOT_FOUND", "Pedido não encontrado (NOT_FOUND)");
     });
 
     erp.appRouteMatching("GET", R"(pedidos/\d+)").handle([s](const LoggedRequest &request) {
@@ -148,6 +200,16 @@ void FakeErpPedidos::setConfirmedTotal(std::optional<double> total) {
 void FakeErpPedidos::confirm(qint64 id, std::optional<double> total, const QString &status) {
     std::lock_guard lock(state_->mutex);
     state_->confirmLocked(id, total, status);
+}
+void FakeErpPedidos::change(qint64 id, const QJsonObject &changes) {
+    std::lock_guard lock(state_->mutex);
+    QJsonObject &record = state_->records[id];
+    for (auto it = changes.begin(); it != changes.end(); ++it)
+        record[it.key()] = it.value();
+}
+void FakeErpPedidos::setBatchLimit(int ids) {
+    std::lock_guard lock(state_->mutex);
+    state_->batchLimit = ids;
 }
 void FakeErpPedidos::refuseNextPutAsSynced() {
     std::lock_guard lock(state_->mutex);

@@ -8,6 +8,12 @@
 //   pedidos.faultNext("POST", FakeErpPedidos::Fault::DropAfterCommit);
 //   rig.erp.appRoute("GET", "pedidos").then(ScriptedReply::json(500, "{}")); // no commit
 //
+// The seller's side is served on the same store: "pedidos?page=&limit=&idVendedor=" (the seller's
+// records, "id" only, with "pagination"), "pedidos?syncStatus=&idVendedor=&limit=" (the
+// confirmation query), POST "pedidos/batch" {"ids": [...]} (full records; 413 above
+// setBatchLimit) and DELETE "pedidos/<id>" or "pedidos/<ERP id>?hadrelId=true" (the record
+// becomes "cancelado"). change() is the ERP editing a record (header, "itens", status, times).
+//
 // The upload's look-ups are served here too, on routes made when a first record is added:
 // "clientes/dados-completos-batch" and "clientes?search=" (clients by ERP person id, CPF or CNPJ
 // digits), "produtos?search=" (products whose "codProduto" contains the text, any case, at most
@@ -49,6 +55,11 @@ public:
     // Run (on the server's thread) after a create or update is stored, before it is answered.
     void onCreate(std::function<void(const LoggedRequest &)> hook);
     void onUpdate(std::function<void(const LoggedRequest &)> hook);
+
+    // The ERP changes a record: the keys given replace the record's.
+    void change(qint64 id, const QJsonObject &changes);
+    // POST "pedidos/batch" with more ids than this is refused with 413.
+    void setBatchLimit(int ids);
 
     // Stores a record as it is (tests of copies left by earlier runs); returns its id.
     qint64 put(QJsonObject record);

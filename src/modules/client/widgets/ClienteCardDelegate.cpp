@@ -25,8 +25,8 @@ constexpr int kLinha = 20;
 constexpr int kLinhaTelefone = 24;
 constexpr int kChip = 26;
 constexpr int kVinculo = 32;
-constexpr int kSwitchW = 44;
-constexpr int kSwitchH = 26;
+constexpr int kSwitchW = 52; // ToggleSwitch's own size
+constexpr int kSwitchH = 32;
 constexpr int kEspaco = 8;
 constexpr int kNomeMax = 600; // two lines never hold more, whatever the width
 
@@ -359,8 +359,8 @@ void ClienteCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
         p->setFont(fontePequena());
         p->setPen(cores.onSurface);
         p->drawText(g.vinculo, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Vinculado:"));
-        ToggleSwitch::paintSwitch(*p, g.vinculoSwitch, model_.vinculado(index.row()), c.id.has_value(),
-                                  option.palette);
+        ToggleSwitch::paint(*p, g.vinculoSwitch.topLeft(), option.palette, model_.vinculado(index.row()),
+                            c.id.has_value());
     }
 
     // Lower block

@@ -119,25 +119,46 @@ void SelecionarProdutoPage::carregarProdutos() {
         chaves_.clear();
         chaves_.reserve(todos_.size());
         for (const Produto &p : std::as_const(todos_))
-            chaves_.append({p.descricao.toLower(), p.codigoBarras ? p.codigoBarras->toLower() : QString(),
-                            p.codigo ? p.codigo->toLower() : QString()});
+            chaves_.append(p.descricao.toLower() + QChar(u'\0') +
+                           p.codigoBarras.value_or(QString()).toLower() + QChar(u'\0') +
+                           p.codigo.value_or(QString()).toLower());
     } catch (const std::exception &error) {
         // A failed read ends the loading instead of spinning for ever.
         qWarning().noquote() << "❌ [PICKER] produtos não lidos:" << error.what();
         MessageBar::error(this, tr("Erro ao carregar: ") + QString::fromUtf8(error.what()));
     }
+    recentes_.clear();
+    termo_.clear();
+    filtrados_.clear();
+    for (int i = 0; i < chaves_.size(); ++i)
+        filtrados_.append(i);
     aplicarFiltro();
 }
 
 void SelecionarProdutoPage::aplicarFiltro() {
-    termo_ = busca_->text().toLower().trimmed();
-    filtrados_.clear();
-    for (int i = 0; i < chaves_.size(); ++i) {
-        const Chave &c = chaves_[i];
-        if (termo_.isEmpty() || c.descricao.contains(termo_) || c.codigoBarras.contains(termo_) ||
-            c.codigo.contains(termo_))
-            filtrados_.append(i);
+    constexpr qsizetype kRecentes = 16;
+    const QString termo = busca_->text().toLower().trimmed();
+    if (const auto recente = recentes_.constFind(termo); recente != recentes_.cend()) {
+        filtrados_ = *recente;
+    } else {
+        // A longer term keeps only products the shorter one kept: narrowing searches those.
+        QList<int> achados;
+        const auto testar = [&](int i) {
+            if (chaves_[i].contains(termo))
+                achados.append(i);
+        };
+        if (termo.contains(termo_))
+            for (const int i : std::as_const(filtrados_))
+                testar(i);
+        else
+            for (int i = 0; i < chaves_.size(); ++i)
+                testar(i);
+        filtrados_ = std::move(achados);
+        if (recentes_.size() >= kRecentes)
+            recentes_.clear();
+        recentes_.insert(termo, filtrados_);
     }
+    termo_ = termo;
     reconstruirLinhas();
 }
 

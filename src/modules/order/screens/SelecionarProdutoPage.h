@@ -5,6 +5,7 @@
 #include "models/ProdutoEmbalagem.h"
 #include "models/TabelaPreco.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -58,13 +59,12 @@ private:
     DatabaseHelper &database_;
     Pedido pedido_;
     QList<Produto> todos_;
-    struct Chave {
-        QString descricao;
-        QString codigoBarras; // empty when absent: an empty term never reaches the comparison
-        QString codigo;
-    };
-    QList<Chave> chaves_;
+    // Per product, its lower-cased description, barcode and code joined by a NUL: one search per
+    // product, and a typed term (which holds no NUL) never matches across two of them.
+    QList<QString> chaves_;
     QList<int> filtrados_;
+    // The lists of the terms typed lately, so that deleting back to one of them costs nothing.
+    QHash<QString, QList<int>> recentes_;
     bool modoCaixa_ = false;
     QString termo_;
 

@@ -78,6 +78,13 @@ SyncOperations SyncOperations::standard() {
     ops.enviarPedidos = [](C c) {
         return SyncPedidosEnviarApi::enviarPedidos(c.db, c.api, c.args.idPessoa, c.args.nomeUsuario, c.clock);
     };
+    ops.atualizarPedidosComDadosHadrel = [](C c) {
+        if (c.args.idPessoa)
+            SyncPedidosEnviarApi::atualizarPedidosComDadosHadrel(c.db, c.api, *c.args.idPessoa, c.clock);
+    };
+    ops.enviarCancelamentos = [](C c) {
+        return SyncPedidosEnviarApi::enviarCancelamentos(c.db, c.api, c.clock);
+    };
     ops.sincronizarDadosCompletos = [](C c, const QSet<qint64> &modificados) {
         return SyncClientesDadosCompletosApi::sincronizarDadosCompletos(c.db, c.api, modificados, c.clock);
     };

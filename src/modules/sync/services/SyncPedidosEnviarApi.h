@@ -51,6 +51,24 @@ public:
     _resolverIdCondicaoHadrel(DatabaseHelper &db, std::optional<qint64> idCondicao, qint64 codFilial);
     static QJsonObject _mapItemToApi(const PedidoItem &item, qint64 idProdutoHadrel);
 
+    // ---- Confirmation pass and cancellations ----
+    // Brings the ERP's view of orders sent from here back into their rows: first the seller's
+    // orders the server lists as synchronised in the last 30 days, then the sent orders still
+    // without an ERP code, asked in batches of 50 (one by one for a batch not answered). Each
+    // merge is written only while the row still reads as the rules saw it; an order cancelled
+    // here and not yet sent keeps its cancellation unless the server cancelled it too. Never
+    // throws.
+    static void atualizarPedidosComDadosHadrel(DatabaseHelper &db, DrevantApiService &api, qint64 idPessoa,
+                                               const Clock &clock = Clock::system());
+    static void _tentarAtualizarPedidoLocalComCodigoHadrel(DatabaseHelper &db, qint64 idPessoa,
+                                                           const Pedido &local, const QJsonObject &record,
+                                                           const Clock &clock = Clock::system());
+    // Sends the cancellations made here (DELETE by server id, else by ERP id) and returns how
+    // many the server accepted; those are marked synchronised. A failing order stays pending.
+    // Only a failure to load the orders reaches the caller.
+    static int enviarCancelamentos(DatabaseHelper &db, DrevantApiService &api,
+                                   const Clock &clock = Clock::system());
+
     // ---- Server order records ----
     // The value of the first key present with a non-null value; none gives undefined.
     static QJsonValue _apiValue(const QJsonObject &record, const QStringList &keys);

@@ -182,6 +182,25 @@ TEST_F(SelecionarProdutoPageTest, SearchByDescriptionBarcodeOrCode) {
         EXPECT_EQ(page->idsFiltrados(), caso.ids) << caso.termo;
     }
     EXPECT_EQ(page->findChild<QLabel *>("produtosVazio")->text(), "Nenhum produto encontrado");
+
+    // Typed letter by letter and deleted again (narrowing searches the previous list, deleting
+    // reuses earlier lists): always what a plain scan finds.
+    const QList<Produto> todos = OrderSeed::helper().getAllProdutos();
+    const auto esperado = [&](const QString &termo) {
+        QList<qint64> ids;
+        for (const Produto &p : todos)
+            if (p.descricao.toLower().contains(termo) ||
+                p.codigoBarras.value_or("").toLower().contains(termo) ||
+                p.codigo.value_or("").toLower().contains(termo))
+                ids << *p.id;
+        return ids;
+    };
+    const QStringList termos = {"o", "ol", "ole", "ol", "o", "", "1", "10", "100", "10", "1", "b", "bi"};
+    for (const QString &termo : termos) {
+        page->findChild<QLineEdit *>("txtBuscaProduto")->setText(termo);
+        EXPECT_EQ(page->idsFiltrados(), esperado(termo)) << termo.toStdString();
+    }
+
     seed.db().executeScript("DELETE FROM produto_embalagens; DELETE FROM produtos_fotos; "
                             "DELETE FROM produtos_tabelas_preco; DELETE FROM produtos;");
     abrir();
@@ -215,6 +234,46 @@ TEST_F(SelecionarProdutoPageTest, RowsReadTheOrdersItemAndKeepTheExactQuantity) 
     EXPECT_EQ(controller.itens()[0].quantidade, 24);
     EXPECT_EQ(controller.itens()[0].precoUnitario, 5);
     EXPECT_EQ(texto(seed.produtoCaixa, "lblQuantidade"), "Quantidade (caixas)");
+}
+
+TEST_F(SelecionarProdutoPageTest, AProductTheTableDoesNotPriceIsAddedAtItsBase) {
+    // No row in the table and no base price: the +10 % has nothing to raise.
+    const qint64 semPreco = seed.produto("Sem Preço");
+    abrir(OrderSeed::helper().getTabelaPreco(seed.tabela10));
+    EXPECT_EQ(campo(semPreco, "txtPreco")->text(), "0.0000");
+    digitar(semPreco, "txtQtd", "3");
+    clicar(semPreco, "btnAddRemove");
+    ASSERT_EQ(chamadas.size(), 1);
+    EXPECT_EQ(chamadas[0].preco, 0);
+    ASSERT_EQ(controller.itens().size(), 1);
+    EXPECT_EQ(controller.itens()[0].quantidade, 3);
+    EXPECT_EQ(controller.itens()[0].precoUnitario, 0);
+    EXPECT_EQ(controller.itens()[0].valorTotal, 0);
+}
+
+TEST_F(SelecionarProdutoPageTest, APackagingWithoutPackagePriceWaitsForOne) {
+    seed.embalagem(seed.produtoUnidade, 5, std::nullopt, "Fardo");
+    abrir();
+    const qint64 id = seed.produtoUnidade;
+    auto *chip = linha(id)->findChild<QPushButton *>("chipEmbalagem_0");
+    EXPECT_EQ(chip->text(), QString::fromUtf8("Fardo · R$ —"));
+    chip->click();
+    EXPECT_EQ(campo(id, "txtPreco")->text(), QString());
+    for (const auto &r : Screenshots::renderLightAndDark(*page, "picker-embalagem-sem-preco"))
+        EXPECT_FALSE(r.image.isNull());
+    digitar(id, "txtQtd", "2");
+    clicar(id, "btnAddRemove");
+    EXPECT_TRUE(chamadas.isEmpty()) << "sent without a price";
+    EXPECT_TRUE(controller.itens().isEmpty());
+
+    digitar(id, "txtPreco", "100");
+    clicar(id, "btnAddRemove");
+    ASSERT_EQ(chamadas.size(), 1);
+    EXPECT_EQ(chamadas[0].quantidade, 2);
+    EXPECT_EQ(chamadas[0].preco, 20) << "the package price over its 5 units";
+    EXPECT_TRUE(chamadas[0].embalagem);
+    ASSERT_EQ(controller.itens().size(), 1);
+    EXPECT_EQ(controller.itens()[0].quantidade, 10);
 }
 
 TEST_F(SelecionarProdutoPageTest, RendersInLightAndDark) {
