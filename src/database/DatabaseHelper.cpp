@@ -402,6 +402,10 @@ std::optional<Responsavel> DatabaseHelper::getResponsavelByCliente(qint64 idClie
     return DatabaseClientes::getResponsavelByCliente(*database(), idCliente);
 }
 
+QHash<qint64, QString> DatabaseHelper::getNomesResponsaveis() {
+    return DatabaseClientes::getNomesResponsaveis(*database());
+}
+
 qint64 DatabaseHelper::insertResponsavel(const Responsavel &responsavel) {
     return DatabaseClientes::insertResponsavel(*database(), responsavel);
 }
@@ -488,6 +492,10 @@ QList<EnderecoCliente> DatabaseHelper::getEnderecosCliente(qint64 idCliente) {
 
 std::optional<EnderecoCliente> DatabaseHelper::getEnderecoPadraoCliente(qint64 idCliente) {
     return DatabaseClientes::getEnderecoPadraoCliente(*database(), idCliente);
+}
+
+QHash<qint64, EnderecoCliente> DatabaseHelper::getEnderecosPadrao() {
+    return DatabaseClientes::getEnderecosPadrao(*database());
 }
 
 qint64 DatabaseHelper::insertEnderecoCliente(const EnderecoCliente &endereco, const Clock &clock) {

@@ -125,6 +125,7 @@ public:
     int updateCliente(const Cliente &cliente);
     int deleteCliente(qint64 id);
     std::optional<Responsavel> getResponsavelByCliente(qint64 idCliente);
+    QHash<qint64, QString> getNomesResponsaveis();
     qint64 insertResponsavel(const Responsavel &responsavel);
     int updateResponsavel(const Responsavel &responsavel);
     int deleteResponsavel(qint64 id);
@@ -150,6 +151,7 @@ public:
     int deleteClienteLoja(qint64 idCliente, qint64 idLoja, const Clock &clock = Clock::system());
     QList<EnderecoCliente> getEnderecosCliente(qint64 idCliente);
     std::optional<EnderecoCliente> getEnderecoPadraoCliente(qint64 idCliente);
+    QHash<qint64, EnderecoCliente> getEnderecosPadrao();
     qint64 insertEnderecoCliente(const EnderecoCliente &endereco, const Clock &clock = Clock::system());
     qint64 updateEnderecoCliente(const EnderecoCliente &endereco, const Clock &clock = Clock::system());
     void setEnderecoPadrao(qint64 id, qint64 idCliente);

@@ -4,6 +4,7 @@
 #include "app/Navigator.h"
 #include "app/RouteListWiring.h"
 #include "database/DatabaseHelper.h"
+#include "modules/client/screens/ClientListPage.h"
 #include "modules/order/screens/OrderListPage.h"
 #include "modules/product/screens/ProductListPage.h"
 #include "modules/sync/services/SyncRunner.h"
@@ -101,7 +102,15 @@ private:
 QList<HomePage::MenuEntry> HomePage::menu() {
     return {
         {"clientes", &PaintedIcons::people, tr("Clientes"), QColor(0x00, 0x6B, 0x76), false,
-         pendente(tr("Clientes"))},
+         [](const HomeContext &c) -> QWidget * {
+             AppStateProvider *appState = &c.appState;
+             return new ClientListPage({.database = &c.database,
+                                        .loja = [appState] { return appState->loja(); },
+                                        .navigator = &c.navigator,
+                                        .observador = nullptr,
+                                        .senha = nullptr,
+                                        .formulario = {}});
+         }},
         {"produtos", &PaintedIcons::inventory, tr("Produtos"), QColor(0x2E, 0x7D, 0x32), false,
          [](const HomeContext &c) { return new ProductListPage(c.database, c.appState); }},
         {"rotas", &PaintedIcons::route, tr("Rotas"), QColor(0xFB, 0x8C, 0x00), false, &newRouteListPage},

@@ -118,6 +118,14 @@ void PagedCardView::setCurrentIndex(int index) {
     stack_->setCurrentIndex(std::clamp(index, 0, count() - 1));
 }
 
+void PagedCardView::setCardAreaHeight(int height) {
+    stack_->setFixedHeight(height);
+}
+
+int PagedCardView::cardAreaHeight() const {
+    return stack_->height();
+}
+
 QString PagedCardView::counterText() const {
     return count() == 0 ? QString() : tr("%1 de %2").arg(currentIndex() + 1).arg(count());
 }

@@ -44,6 +44,9 @@ public:
     void next() { setCurrentIndex(currentIndex() + 1); }
 
     QString counterText() const;
+    // Fixes the height of the card area (the navigation row is not counted).
+    void setCardAreaHeight(int height);
+    int cardAreaHeight() const;
 
 signals:
     void currentChanged(int index);

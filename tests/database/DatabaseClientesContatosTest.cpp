@@ -332,4 +332,22 @@ TEST_F(ContatosTest, FacadeForwardsContactOperations) {
     EXPECT_TRUE(helper().getEnderecosCliente(clienteA).isEmpty());
 }
 
+TEST_F(ContatosTest, WholeTableReadsGiveWhatTheReadsClientByClientGive) {
+    endereco({{"endereco", "Sem padrão"}, {"padrao", 0}});
+    endereco({{"endereco", "Primeiro padrão"}, {"padrao", 1}});
+    endereco({{"endereco", "Segundo padrão"}, {"padrao", 1}});
+    endereco({{"id_cliente", clienteB}, {"endereco", "Outro"}, {"padrao", 0}});
+    row("responsaveis", {{"id_cliente", clienteA}, {"nome", "Rita"}});
+    row("responsaveis", {{"id_cliente", clienteB}});
+
+    const QHash<qint64, EnderecoCliente> enderecos = DatabaseClientes::getEnderecosPadrao(*db);
+    EXPECT_EQ(enderecos.size(), 1);
+    EXPECT_EQ(enderecos.value(clienteA).endereco,
+              DatabaseClientes::getEnderecoPadraoCliente(*db, clienteA).value().endereco);
+    EXPECT_FALSE(DatabaseClientes::getEnderecoPadraoCliente(*db, clienteB));
+
+    const QHash<qint64, QString> nomes = DatabaseClientes::getNomesResponsaveis(*db);
+    EXPECT_EQ(nomes, (QHash<qint64, QString>{{clienteA, "Rita"}})) << "a person without a name gives none";
+}
+
 } // namespace

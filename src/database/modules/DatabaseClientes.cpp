@@ -9,6 +9,7 @@
 
 #include <QDebug>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <stdexcept>
 
@@ -279,6 +280,24 @@ std::optional<EnderecoCliente> DatabaseClientes::getEnderecoPadraoCliente(Databa
         {idCliente}));
 }
 
+QHash<qint64, EnderecoCliente> DatabaseClientes::getEnderecosPadrao(Database &db) {
+    QHash<qint64, EnderecoCliente> enderecos;
+    // Index order (client, padrao, rowid): the first row of each client is the one the single
+    // read's LIMIT 1 gives.
+    for (const DbRow &row : db.query(
+             QStringLiteral("SELECT * FROM enderecos_cliente WHERE padrao = 1 ORDER BY id_cliente, rowid"))) {
+        const qint64 idCliente = row.value(QStringLiteral("id_cliente")).toLongLong();
+        if (enderecos.contains(idCliente))
+            continue;
+        try {
+            enderecos.insert(idCliente, EnderecoCliente::fromMap(row));
+        } catch (const RowConversionError &e) {
+            qWarning().noquote() << "Endereço padrão do cliente" << idCliente << "ignorado:" << e.what();
+        }
+    }
+    return enderecos;
+}
+
 qint64 DatabaseClientes::insertEnderecoCliente(Database &db, const EnderecoCliente &endereco,
                                                const Clock &clock) {
     QVariantMap row = endereco.toMap();
@@ -461,6 +480,22 @@ int DatabaseClientes::deleteCliente(Database &db, qint64 id) {
 std::optional<Responsavel> DatabaseClientes::getResponsavelByCliente(Database &db, qint64 idCliente) {
     return Access::first<Responsavel>(db.queryFirst(
         QStringLiteral("SELECT * FROM responsaveis WHERE id_cliente = ? LIMIT 1"), {idCliente}));
+}
+
+QHash<qint64, QString> DatabaseClientes::getNomesResponsaveis(Database &db) {
+    QHash<qint64, QString> nomes;
+    QSet<qint64> vistos;
+    db.forEachRowValues(
+        QStringLiteral("SELECT id_cliente, nome FROM responsaveis ORDER BY id_cliente, rowid"), {},
+        [&](const QVariantList &values) {
+            const qint64 idCliente = values.at(0).toLongLong();
+            if (vistos.contains(idCliente))
+                return;
+            vistos.insert(idCliente);
+            if (values.at(1).isValid() && !values.at(1).isNull())
+                nomes.insert(idCliente, values.at(1).toString());
+        });
+    return nomes;
 }
 
 qint64 DatabaseClientes::insertResponsavel(Database &db, const Responsavel &responsavel) {

@@ -12,6 +12,7 @@
 #include "models/TipoTelefone.h"
 #include "platform/Clock.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -55,6 +56,9 @@ public:
     static qint64 insertResponsavel(Database &db, const Responsavel &responsavel);
     static int updateResponsavel(Database &db, const Responsavel &responsavel);
     static int deleteResponsavel(Database &db, qint64 id);
+    // Every client's responsible-person name in one read, as getResponsavelByCliente would give
+    // it client by client (the first row of a client; rows without a name are left out).
+    static QHash<qint64, QString> getNomesResponsaveis(Database &db);
 
     // Photos. The default photo is the one marked padrao, else the one with the lowest cod_foto
     // (a photo without code first); a row that cannot be read as a photo answers none, while
@@ -152,6 +156,9 @@ public:
     // Default first, then by id.
     static QList<EnderecoCliente> getEnderecosCliente(Database &db, qint64 idCliente);
     static std::optional<EnderecoCliente> getEnderecoPadraoCliente(Database &db, qint64 idCliente);
+    // Every client's default address in one read, the same row getEnderecoPadraoCliente picks; a
+    // row that cannot be read leaves its client out, as the single read's failure would.
+    static QHash<qint64, EnderecoCliente> getEnderecosPadrao(Database &db);
     // Upsert; answers the id of the row written. data_criacao is the model's or now (an upsert
     // into a found row replaces that row's creation time). Without an ERP address id, an equal
     // address of the client (same normalised cep, street, number, district and city; a blank

@@ -1,6 +1,13 @@
 #include "modules/client/services/EnderecosRegras.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace EnderecosRegras {
+
+int alturaAreaCartoes(int alturaTela) {
+    return std::clamp(int(std::lround(alturaTela * 0.62)), 420, 560);
+}
 
 namespace {
 

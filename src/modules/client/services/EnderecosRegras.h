@@ -14,6 +14,9 @@
 // so the section only shows what they decide.
 namespace EnderecosRegras {
 
+// The height of the address cards' page view: 62 % of the window's height, within 420 to 560.
+int alturaAreaCartoes(int alturaTela);
+
 // The address's type is a default type: by its type id when a loaded type has it, else by its
 // description.
 bool temTipoPadrao(const EnderecoCliente &endereco, const QList<TipoEndereco> &tipos);

@@ -9,6 +9,7 @@
 #include "widgets/PagedCardView.h"
 
 #include <QDebug>
+#include <QEvent>
 #include <QLabel>
 #include <QTimer>
 #include <QToolButton>
@@ -69,6 +70,23 @@ EnderecosClienteWidget::EnderecosClienteWidget(std::optional<qint64> idCliente, 
     carregando_ = true;
     mostrarCards();
     QTimer::singleShot(0, this, &EnderecosClienteWidget::carregarTiposEndereco);
+}
+
+void EnderecosClienteWidget::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (window() != this)
+        window()->installEventFilter(this); // installed once: Qt ignores a repeated filter
+    ajustarAlturaCartoes();
+}
+
+bool EnderecosClienteWidget::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == window() && event->type() == QEvent::Resize)
+        ajustarAlturaCartoes();
+    return QWidget::eventFilter(watched, event);
+}
+
+void EnderecosClienteWidget::ajustarAlturaCartoes() {
+    paginas_->setCardAreaHeight(EnderecosRegras::alturaAreaCartoes(window()->height()));
 }
 
 int EnderecosClienteWidget::paginaAtual() const {

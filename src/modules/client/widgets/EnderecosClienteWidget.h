@@ -51,7 +51,13 @@ signals:
     // The types' load has ended (found, empty or failed).
     void tiposCarregados();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // The cards' height follows the window's.
+    void ajustarAlturaCartoes();
     void carregarTiposEndereco();
     void criarEnderecoPadrao();
     void adicionarEndereco();

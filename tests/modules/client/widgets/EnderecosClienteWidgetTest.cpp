@@ -1,5 +1,6 @@
 #include "modules/client/widgets/EnderecosClienteWidget.h"
 #include "database/DatabaseHelper.h"
+#include "modules/client/services/EnderecosRegras.h"
 #include "modules/client/services/UfService.h"
 #include "modules/client/widgets/EnderecoCardWidget.h"
 #include "providers/ThemeProvider.h"
@@ -299,6 +300,19 @@ TEST_F(EnderecosClienteWidgetTest, RendersInLightAndDark) {
     QSignalSpy carregou(antes, &EnderecosClienteWidget::tiposCarregados);
     ASSERT_TRUE(carregou.wait(2000));
     EXPECT_EQ(in<QLabel>(antes->card(0), "enderecoTitulo")->text(), "PADRÃO");
+}
+
+TEST_F(EnderecosClienteWidgetTest, TheCardsTakeTheirShareOfTheWindowHeight) {
+    for (const auto &[tela, altura] : {std::pair{500, 420}, {677, 420}, {800, 496}, {903, 560}, {1400, 560}})
+        EXPECT_EQ(EnderecosRegras::alturaAreaCartoes(tela), altura) << tela;
+    tiposDaFilial1();
+    EnderecosClienteWidget *s = secao();
+    auto *paginas = in<PagedCardView>(s, "enderecosPaginas");
+    for (const int tela : {1000, 760, 1200}) {
+        window.resize(520, tela);
+        QApplication::processEvents();
+        EXPECT_EQ(paginas->cardAreaHeight(), EnderecosRegras::alturaAreaCartoes(window.height())) << tela;
+    }
 }
 
 } // namespace

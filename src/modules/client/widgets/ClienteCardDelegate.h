@@ -1,0 +1,47 @@
+#pragma once
+
+#include "models/Cliente.h"
+
+#include <QHash>
+#include <QPair>
+#include <QStyledItemDelegate>
+
+class ClienteListaModel;
+
+// Paints one client of the client list as a card: avatar, name, NFe and upload-error buttons,
+// code, trade name, menu, the store link switch (with a store), document, IE, phones, situation
+// and synchronisation tag. A click reports the area it hit; the page acts on it.
+class ClienteCardDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    enum class Area { nenhuma, cabecalho, nfe, erroEnvio, menu, vinculo, corpo };
+
+    explicit ClienteCardDelegate(ClienteListaModel &model, QObject *parent = nullptr);
+
+    // Where `area` of the row's card lies inside `itemRect` (empty when the card has none).
+    QRect area(const QRect &itemRect, const QModelIndex &index, Area area) const;
+    Area areaEm(const QRect &itemRect, const QModelIndex &index, const QPoint &pos) const;
+    // The name as drawn: at most two lines, the second elided.
+    QStringList linhasNome(const QModelIndex &index, int largura) const;
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    // Rows whose details arrived: their height may have changed.
+    void detalhesChegaram(const QList<int> &rows);
+
+signals:
+    void acionado(const QModelIndex &index, ClienteCardDelegate::Area area);
+
+protected:
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+
+private:
+    struct Geometria;
+    Geometria geometria(const QRect &itemRect, const QModelIndex &index) const;
+    qreal larguraNome(const Cliente &cliente) const;
+
+    ClienteListaModel &model_;
+    mutable QHash<qint64, QPair<QString, qreal>> larguras_;
+};

@@ -1,0 +1,185 @@
+#include "modules/client/widgets/ClienteListaModel.h"
+
+#include "database/DatabaseHelper.h"
+#include "utils/WorkerTask.h"
+
+#include <QDebug>
+#include <QTimer>
+
+namespace {
+
+constexpr int kFotoPx = 112; // the 56-pixel avatar on a double-density screen
+
+} // namespace
+
+ClienteListaModel::ClienteListaModel(const ClienteListaEstado &estado, DatabaseHelper &database,
+                                     QObject *parent)
+    : QAbstractListModel(parent)
+    , estado_(estado)
+    , database_(database)
+    , agendador_(new QTimer(this)) {
+    agendador_->setSingleShot(true);
+    agendador_->setInterval(0);
+    connect(agendador_, &QTimer::timeout, this, &ClienteListaModel::lerPendentes);
+}
+
+void ClienteListaModel::atualizar() {
+    beginResetModel();
+    endResetModel();
+}
+
+void ClienteListaModel::limparDetalhes() {
+    detalhes_.clear();
+    pedidos_.clear();
+    emLeitura_.clear();
+    ++geracao_;
+}
+
+const ClienteListaEstado::Item &ClienteListaModel::item(int row) const {
+    return estado_.item(estado_.exibidos().at(row));
+}
+
+bool ClienteListaModel::vinculado(int row) const {
+    const Cliente &c = item(row).cliente;
+    return c.id && estado_.vinculado(*c.id);
+}
+
+int ClienteListaModel::rowOf(qint64 idCliente) const {
+    const QList<int> &exibidos = estado_.exibidos();
+    for (int row = 0; row < exibidos.size(); ++row)
+        if (estado_.item(exibidos.at(row)).cliente.id == idCliente)
+            return row;
+    return -1;
+}
+
+QList<ClienteListaModel::Telefone> ClienteListaModel::telefones(const Detalhes *detalhes,
+                                                                const Cliente &cliente) {
+    QList<Telefone> linhas;
+    if (!detalhes || detalhes->telefones.isEmpty()) {
+        if (cliente.telefone && !cliente.telefone->isEmpty())
+            linhas.append({*cliente.telefone, QStringLiteral("TEL"), false});
+        return linhas;
+    }
+    for (const auto &[numero, tipo] : detalhes->telefones) {
+        if (numero.isEmpty())
+            continue;
+        const QString tipoMaiusculo = tipo.toUpper();
+        linhas.append({numero, tipo.isEmpty() ? QStringLiteral("TEL") : tipoMaiusculo,
+                       tipoMaiusculo.contains(QLatin1String("CELULAR"))});
+    }
+    return linhas;
+}
+
+const ClienteListaModel::Detalhes *ClienteListaModel::detalhes(int row) const {
+    const Cliente &c = item(row).cliente;
+    if (!c.id) {
+        static const Detalhes semId;
+        return &semId;
+    }
+    const auto found = detalhes_.constFind(*c.id);
+    if (found != detalhes_.constEnd())
+        return &*found;
+    if (!emLeitura_.contains(*c.id)) {
+        pedidos_.insert(*c.id);
+        if (!agendador_->isActive())
+            const_cast<QTimer *>(agendador_)->start();
+    }
+    return nullptr;
+}
+
+const ClienteListaModel::Detalhes *ClienteListaModel::detalhesSeLidos(int row) const {
+    const Cliente &c = item(row).cliente;
+    if (!c.id)
+        return nullptr;
+    const auto found = detalhes_.constFind(*c.id);
+    return found != detalhes_.constEnd() ? &*found : nullptr;
+}
+
+QList<QPair<QString, QString>> ClienteListaModel::obterTodosTelefones(DatabaseHelper &database,
+                                                                      std::optional<qint64> id) {
+    QList<QPair<QString, QString>> telefones;
+    if (!id)
+        return telefones;
+    try {
+        for (const TelefoneCliente &t : database.getTelefonesCliente(*id))
+            telefones.append({t.telefone, t.descTipoTelefone.value_or(QString())});
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "⚠️ [CLIENTES] telefones do cliente" << *id << "não lidos:" << e.what();
+        telefones.clear();
+    }
+    return telefones;
+}
+
+void ClienteListaModel::lerPendentes() {
+    if (pedidos_.isEmpty())
+        return;
+    const QList<qint64> ids(pedidos_.cbegin(), pedidos_.cend());
+    pedidos_.clear();
+    for (const qint64 id : ids)
+        emLeitura_.insert(id);
+    leituras_ += int(ids.size());
+    struct Lido {
+        qint64 id;
+        QImage foto;
+        QList<QPair<QString, QString>> telefones;
+    };
+    DatabaseHelper *database = &database_;
+    const int geracao = geracao_;
+    worker::run(
+        this,
+        [database, ids] {
+            QList<Lido> lidos;
+            for (const qint64 id : ids) {
+                Lido lido{id, {}, obterTodosTelefones(*database, id)};
+                try {
+                    if (const auto foto = database->getClienteFotoPadrao(id);
+                        foto && foto->foto && !foto->foto->isEmpty()) {
+                        QImage imagem = QImage::fromData(*foto->foto);
+                        if (!imagem.isNull())
+                            lido.foto = imagem.scaled(kFotoPx, kFotoPx, Qt::KeepAspectRatioByExpanding,
+                                                      Qt::SmoothTransformation);
+                    }
+                } catch (const std::exception &e) {
+                    qWarning().noquote()
+                        << "⚠️ [CLIENTES] foto do cliente" << id << "não lida:" << e.what();
+                }
+                lidos.append(std::move(lido));
+            }
+            return lidos;
+        },
+        [this, geracao](WorkerOutcome<QList<Lido>> outcome) {
+            if (geracao != geracao_ || !outcome.value)
+                return;
+            QSet<qint64> chegaram;
+            for (const Lido &lido : *outcome.value) {
+                emLeitura_.remove(lido.id);
+                detalhes_.insert(lido.id, {lido.foto, lido.telefones});
+                chegaram.insert(lido.id);
+            }
+            QList<int> rows;
+            const QList<int> &exibidos = estado_.exibidos();
+            for (int row = 0; row < exibidos.size(); ++row)
+                if (const auto id = estado_.item(exibidos.at(row)).cliente.id; id && chegaram.contains(*id))
+                    rows.append(row);
+            emit detalhesChegaram(rows);
+        });
+}
+
+int ClienteListaModel::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : int(estado_.exibidos().size());
+}
+
+QVariant ClienteListaModel::data(const QModelIndex &index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const Cliente &c = item(index.row()).cliente;
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return c.razaoSocial;
+    case Qt::UserRole:
+        return c.id ? QVariant(*c.id) : QVariant();
+    default:
+        return {};
+    }
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "modules/client/services/ClienteListaEstado.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QPair>
+#include <QSet>
+
+class DatabaseHelper;
+class QTimer;
+
+// The clients on show in the client list, one row per client of the list's state. A row's photo
+// and phones are read on a worker the first time the row is drawn and kept until the next load;
+// drawing only asks for them and never waits on the database.
+class ClienteListaModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    struct Telefone {
+        QString numero;
+        QString tipo; // upper-cased, "TEL" without a type
+        bool celular = false;
+    };
+    struct Detalhes {
+        QImage foto;                              // null without a photo that decodes
+        QList<QPair<QString, QString>> telefones; // number and type of each telefones_cliente row
+    };
+
+    ClienteListaModel(const ClienteListaEstado &estado, DatabaseHelper &database, QObject *parent = nullptr);
+
+    // The state's list on show changed.
+    void atualizar();
+    // A new load: details read so far are dropped.
+    void limparDetalhes();
+    void setTemLoja(bool temLoja) { temLoja_ = temLoja; }
+    bool temLoja() const { return temLoja_; }
+
+    const ClienteListaEstado::Item &item(int row) const;
+    bool vinculado(int row) const;
+    // The details when read; otherwise nullptr, and the read is queued.
+    const Detalhes *detalhes(int row) const;
+    // The details when read, without asking for them (heights of rows not on screen).
+    const Detalhes *detalhesSeLidos(int row) const;
+    // The phone lines of a card: one per stored row with a number; without rows (or before they
+    // are read) the client's own phone as "TEL".
+    static QList<Telefone> telefones(const Detalhes *detalhes, const Cliente &cliente);
+    int leiturasDeDetalhes() const { return leituras_; }
+    int rowOf(qint64 idCliente) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+    // Phones of one client (default first), reduced to number and type; empty on failure.
+    static QList<QPair<QString, QString>> obterTodosTelefones(DatabaseHelper &database,
+                                                              std::optional<qint64> id);
+
+signals:
+    // Details of these rows arrived; cards whose height changed must be laid out again.
+    void detalhesChegaram(const QList<int> &rows);
+
+private:
+    void lerPendentes();
+
+    const ClienteListaEstado &estado_;
+    DatabaseHelper &database_;
+    bool temLoja_ = false;
+    QHash<qint64, Detalhes> detalhes_;
+    mutable QSet<qint64> pedidos_;
+    QSet<qint64> emLeitura_;
+    QTimer *agendador_;
+    int geracao_ = 0;
+    int leituras_ = 0;
+};

@@ -1,0 +1,376 @@
+#include "modules/client/screens/ClientListPage.h"
+
+#include "app/Navigator.h"
+#include "app/RouteObserver.h"
+#include "database/DatabaseHelper.h"
+#include "modules/client/widgets/ClienteListaModel.h"
+#include "modules/client/widgets/RodapeStatusClientesWidget.h"
+#include "providers/ThemeProvider.h"
+#include "services/SenhaBloqueioService.h"
+#include "shared/theme/AppTheme.h"
+#include "support/ModalScript.h"
+#include "support/Screenshots.h"
+#include "widgets/MessageBar.h"
+#include "widgets/MessageDialog.h"
+#include "widgets/PinField.h"
+#include "widgets/SenhaBloqueioDialog.h"
+#include "widgets/StatusCounterTile.h"
+#include "widgets/ToggleSwitch.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QStyleFactory>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Area = ClienteCardDelegate::Area;
+
+class ClientListPageTest : public testing::Test {
+protected:
+    void SetUp() override {
+        QApplication::setStyle(QStyleFactory::create("Fusion"));
+        AppTheme::apply(
+            *qApp, AppTheme::lightTheme(ThemeProvider::kDefaultPrimary, ThemeProvider::kDefaultSecondary));
+        helper().resetLocalDatabase();
+        db = helper().database();
+        MessageBar::clearHistory();
+        idLoja = helper().insertLoja(
+            {.nome = "Centro", .codigo = "7", .dataCriacao = QDateTime(QDate(2025, 1, 1), QTime(8, 0))});
+        stack.resize(480, 860);
+        stack.show();
+        navigator.push(new QWidget);
+    }
+    static DatabaseHelper &helper() { return DatabaseHelper::instance(); }
+
+    qint64 cliente(const QString &nome, QVariantMap extra = {}) {
+        extra.insert("razao_social", nome);
+        extra.insert("data_criacao", "2025-01-01T08:00:00.000");
+        return db->insertRow("clientes", extra);
+    }
+
+    void esperarCarga() {
+        QSignalSpy carga(page, &ClientListPage::carregamentoConcluido);
+        QSignalSpy complementos(page, &ClientListPage::complementoCarregado);
+        ASSERT_TRUE(carga.wait(3000));
+        while (complementos.size() < 2)
+            ASSERT_TRUE(complementos.wait(3000));
+        QApplication::processEvents();
+    }
+
+    ClientListPage *abrir(bool comLoja = true) {
+        comLoja_ = comLoja;
+        page = new ClientListPage({.database = &helper(),
+                                   .loja = [this]() -> std::optional<Loja> {
+                                       if (!comLoja_)
+                                           return std::nullopt;
+                                       return helper().getLoja(idLoja);
+                                   },
+                                   .navigator = &navigator,
+                                   .observador = &observer,
+                                   .senha = &senha,
+                                   .formulario = {}});
+        navigator.push(page);
+        esperarCarga();
+        return page;
+    }
+
+    int linha(const QString &nome) const {
+        for (int row = 0; row < page->model()->rowCount(); ++row)
+            if (page->model()->item(row).cliente.razaoSocial == nome)
+                return row;
+        return -1;
+    }
+    // Clicks the card area as a person would, after scrolling it into view.
+    void clicar(const QString &nome, Area area) {
+        const QModelIndex index = page->model()->index(linha(nome));
+        ASSERT_TRUE(index.isValid()) << nome.toStdString();
+        page->lista()->scrollTo(index);
+        QApplication::processEvents();
+        const QRect r = page->delegate()->area(page->lista()->visualRect(index), index, area);
+        ASSERT_FALSE(r.isEmpty());
+        QTest::mouseClick(page->lista()->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    bool vinculado(const QString &nome) const { return page->model()->vinculado(linha(nome)); }
+    QString ultimaMensagem() const {
+        return MessageBar::history().isEmpty() ? QString() : MessageBar::history().last().text;
+    }
+    QColor ultimaCor() const { return MessageBar::history().last().background; }
+    int links() const { return db->scalar("SELECT count(*) FROM clientes_lojas").toInt(); }
+    template <typename T> T *in(const char *name) const {
+        return page->findChild<T *>(QString::fromLatin1(name));
+    }
+
+    std::shared_ptr<Database> db;
+    qint64 idLoja = 0;
+    bool comLoja_ = true;
+    QStackedWidget stack;
+    RouteObserver observer;
+    Navigator navigator{&stack, &observer};
+    SenhaBloqueioService senha{helper(), 1000};
+    ClientListPage *page = nullptr;
+};
+
+TEST_F(ClientListPageTest, LinkingAndUnlinkingThroughTheCardSwitch) {
+    const qint64 ana = cliente("Ana");
+    cliente("Bruno");
+    abrir();
+    EXPECT_EQ(in<QLabel>("subtituloLoja")->text(), "Filial 7 — Centro");
+    EXPECT_TRUE(in<QWidget>("vinculadosCard")->isVisibleTo(page));
+    EXPECT_EQ(in<QLabel>("contagemVinculados")->text(), "2 cliente(s) no total");
+
+    clicar("Ana", Area::vinculo);
+    EXPECT_EQ(ultimaMensagem(), "Cliente vinculado à filial.");
+    EXPECT_EQ(ultimaCor(), MessageBar::successColor());
+    const QVariantMap link = db->queryFirst("SELECT * FROM clientes_lojas").value();
+    EXPECT_EQ(links(), 1);
+    EXPECT_EQ(link.value("id_cliente").toLongLong(), ana);
+    EXPECT_EQ(link.value("ativo").toInt(), 1);
+    EXPECT_EQ(link.value("pendente_sync").toInt(), 1);
+    EXPECT_TRUE(vinculado("Ana"));
+
+    // Already linked, called directly: the warning and no write.
+    const QString antes =
+        db->queryFirst("SELECT edited_at FROM clientes_lojas").value().value("edited_at").toString();
+    page->alterarVinculoLoja(page->model()->item(linha("Ana")).cliente, true);
+    EXPECT_EQ(ultimaMensagem(), "Este cliente já está vinculado a esta loja.");
+    EXPECT_EQ(ultimaCor(), MessageBar::warningColor());
+    EXPECT_EQ(db->queryFirst("SELECT edited_at FROM clientes_lojas").value().value("edited_at").toString(),
+              antes);
+
+    // The only-linked switch limits list and counters to the linked clients.
+    in<ToggleSwitch>("somenteVinculados")->click();
+    esperarCarga();
+    EXPECT_EQ(page->model()->rowCount(), 1);
+    EXPECT_EQ(in<QLabel>("contagemVinculados")->text(), "1 cliente(s) vinculado(s)");
+    EXPECT_EQ(page->rodape()->tile("TOTAL")->count(), 1);
+
+    clicar("Ana", Area::vinculo);
+    EXPECT_EQ(ultimaMensagem(), "Cliente desvinculado desta filial.");
+    const QVariantMap desligado = db->queryFirst("SELECT * FROM clientes_lojas").value();
+    EXPECT_EQ(desligado.value("ativo").toInt(), 0);
+    EXPECT_EQ(desligado.value("pendente_sync").toInt(), 1);
+    EXPECT_EQ(page->model()->rowCount(), 0);
+    EXPECT_EQ(in<QLabel>("mensagemVazia")->text(), "Nenhum cliente vinculado a esta loja");
+    EXPECT_EQ(in<QLabel>("dicaVazia")->text(),
+              "Ative \"Vinculado\" no card de cada cliente para associá-lo a esta filial.");
+    in<ToggleSwitch>("somenteVinculados")->click();
+    esperarCarga();
+
+    // Behind a PIN: cancelled and wrong answers write nothing and leave the switch as it was.
+    senha.salvarSenha("123456");
+    ModalScript script;
+    script
+        .then([](QWidget *dialog) {
+            EXPECT_EQ(dialog->windowTitle(), "Senha para vinculação de clientes");
+            static_cast<SenhaBloqueioDialog *>(dialog)->cancelButton()->click();
+        })
+        .then([](QWidget *dialog) {
+            auto *pin = static_cast<SenhaBloqueioDialog *>(dialog);
+            pin->field()->lineEdit()->setText("000000");
+            pin->confirmButton()->click();
+            pin->cancelButton()->click();
+        })
+        .then([](QWidget *dialog) {
+            auto *pin = static_cast<SenhaBloqueioDialog *>(dialog);
+            pin->field()->lineEdit()->setText("123456");
+            pin->confirmButton()->click();
+        });
+    const QVariantMap guardado = db->queryFirst("SELECT * FROM clientes_lojas").value();
+    clicar("Bruno", Area::vinculo);
+    clicar("Bruno", Area::vinculo);
+    EXPECT_EQ(links(), 1);
+    EXPECT_FALSE(vinculado("Bruno"));
+    clicar("Bruno", Area::vinculo);
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(links(), 2);
+    EXPECT_TRUE(vinculado("Bruno"));
+    senha.removerSenha();
+
+    // A failing write: the red message, switch and counters as before.
+    db->execute(
+        "CREATE TRIGGER falha BEFORE UPDATE ON clientes_lojas BEGIN SELECT RAISE(ABORT, 'disco cheio'); END");
+    in<ToggleSwitch>("somenteVinculados")->click();
+    esperarCarga();
+    clicar("Bruno", Area::vinculo);
+    EXPECT_TRUE(ultimaMensagem().startsWith("Erro ao alterar vínculo: ")) << ultimaMensagem().toStdString();
+    EXPECT_TRUE(ultimaMensagem().contains("disco cheio"));
+    EXPECT_EQ(ultimaCor(), MessageBar::errorColor());
+    EXPECT_TRUE(vinculado("Bruno"));
+    EXPECT_EQ(page->rodape()->tile("TOTAL")->count(), 1);
+}
+
+TEST_F(ClientListPageTest, WithoutAStoreThereIsNoLinking) {
+    cliente("Ana");
+    abrir(false);
+    EXPECT_FALSE(in<QWidget>("vinculadosCard")->isVisibleTo(page));
+    EXPECT_FALSE(in<QLabel>("subtituloLoja")->isVisibleTo(page));
+    const QModelIndex index = page->model()->index(0);
+    EXPECT_TRUE(page->delegate()->area(page->lista()->visualRect(index), index, Area::vinculo).isEmpty());
+    page->alterarVinculoLoja(page->model()->item(0).cliente, true);
+    EXPECT_EQ(links(), 0);
+    EXPECT_TRUE(MessageBar::history().isEmpty());
+}
+
+TEST_F(ClientListPageTest, SearchFooterDialogsAndAFailingRead) {
+    cliente("Mercado Bom Preço", {{"cnpj", "12.345.678/0001-90"}, {"novo_cliente", 1}});
+    const qint64 bia =
+        cliente("Bia", {{"cpf", "1"}, {"id_pessoa", 9}, {"sincronizado", 1}, {"erro_envio", "<b>x</b>"}});
+    cliente(QString(5000, 'W'), {{"cpf", "2"}});
+    db->insertRow("enderecos_cliente", {{"id_cliente", bia},
+                                        {"endereco", "Rua"},
+                                        {"numero", "1"},
+                                        {"bairro", "B"},
+                                        {"cidade", "C"},
+                                        {"uf", "SP"},
+                                        {"cep", "1"},
+                                        {"padrao", 1}});
+    abrir();
+
+    // Counters once the default addresses arrived: Bia's address completes her.
+    EXPECT_EQ(page->rodape()->tile("INCOMPLETOS")->count(), 2);
+    EXPECT_EQ(page->rodape()->tile("ERRO SYNC")->count(), 1);
+    page->rodape()->tile("NOVOS")->click();
+    EXPECT_EQ(page->model()->rowCount(), 1);
+    page->rodape()->tile("NOVOS")->click();
+    EXPECT_EQ(page->model()->rowCount(), 3);
+
+    QLineEdit *busca = in<QLineEdit>("buscaClientes");
+    QTest::keyClicks(busca, "   ");
+    EXPECT_FALSE(in<QLabel>("resultadoBusca")->isVisibleTo(page));
+    EXPECT_FALSE(in<QToolButton>("limparBusca")->isVisibleTo(page));
+    busca->clear();
+    QTest::keyClicks(busca, "345.678");
+    EXPECT_EQ(in<QLabel>("resultadoBusca")->text(), "1 resultado(s) encontrado(s)");
+    busca->clear();
+    QTest::keyClicks(busca, "ZZ");
+    EXPECT_EQ(in<QLabel>("mensagemVazia")->text(), "Nenhum cliente encontrado para \"zz\"");
+    EXPECT_EQ(in<QLabel>("dicaVazia")->text(), "Os clientes aparecem após a sincronização.");
+    in<QToolButton>("limparBusca")->click();
+    EXPECT_EQ(page->model()->rowCount(), 3);
+
+    // A long name is drawn on two lines, the second elided.
+    const QModelIndex longo = page->model()->index(linha(QString(5000, 'W')));
+    const QStringList linhas = page->delegate()->linhasNome(longo, 300);
+    ASSERT_EQ(linhas.size(), 2);
+    EXPECT_TRUE(linhas.at(1).endsWith(QChar(0x2026)));
+
+    // The upload error is shown as plain text.
+    ModalScript script;
+    script.then([](QWidget *dialog) {
+        auto *d = qobject_cast<MessageDialog *>(dialog);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->windowTitle(), "Erro na sincronização");
+        EXPECT_EQ(d->text(), "<b>x</b>");
+        d->findChild<QPushButton *>("fecharButton")->click();
+    });
+    script.then([](QWidget *dialog) {
+        EXPECT_EQ(dialog->windowTitle(), "Dados Incompletos para NFe");
+        QStringList problemas;
+        for (QLabel *l : dialog->findChildren<QLabel *>("problemaNfe"))
+            problemas << l->text();
+        EXPECT_EQ(problemas.join('|'),
+                  "Inscrição Estadual (IE) não informada|Endereço não "
+                  "informado|Número do endereço não informado|Bairro não informado|Cidade não "
+                  "informada|UF (Estado) não informado|CEP não informado");
+        EXPECT_EQ(dialog->findChild<QLabel *>("dicaNfe")->text(),
+                  "Edite o cliente para completar os dados faltantes.");
+        dialog->findChild<QPushButton *>("fecharButton")->click();
+    });
+    clicar("Bia", Area::erroEnvio);
+    clicar("Mercado Bom Preço", Area::nfe);
+    EXPECT_EQ(script.pending(), 0);
+
+    // A failing read keeps what was on show.
+    db->execute("ALTER TABLE clientes RENAME TO clientes_fora");
+    in<QToolButton>("atualizarButton")->click();
+    for (int i = 0; i < 100 && page->carregando(); ++i)
+        QTest::qWait(10);
+    EXPECT_TRUE(ultimaMensagem().startsWith("Erro ao carregar clientes: ")) << ultimaMensagem().toStdString();
+    EXPECT_EQ(ultimaCor(), MessageBar::errorColor());
+    EXPECT_EQ(page->model()->rowCount(), 3);
+    db->execute("ALTER TABLE clientes_fora RENAME TO clientes");
+}
+
+TEST_F(ClientListPageTest, PhotosAndPhonesAreReadOnlyForCardsOnShow) {
+    for (int i = 0; i < 300; ++i)
+        cliente(QString("Cliente %1").arg(i, 3, 10, QChar('0')), {{"telefone", "1133334444"}});
+    const qint64 primeiro = db->scalar("SELECT min(id) FROM clientes").toLongLong();
+    db->insertRow("telefones_cliente", {{"id_cliente", primeiro},
+                                        {"telefone", "11987654321"},
+                                        {"desc_tipo_telefone", "Celular"},
+                                        {"padrao", 1}});
+    abrir();
+    for (int i = 0; i < 50 && page->model()->detalhesSeLidos(0) == nullptr; ++i)
+        QTest::qWait(10);
+    ASSERT_NE(page->model()->detalhesSeLidos(0), nullptr);
+    EXPECT_LT(page->model()->leiturasDeDetalhes(), 40) << "only the cards drawn";
+    const auto telefones =
+        ClienteListaModel::telefones(page->model()->detalhesSeLidos(0), page->model()->item(0).cliente);
+    ASSERT_EQ(telefones.size(), 1);
+    EXPECT_EQ(telefones.first().tipo, "CELULAR");
+    EXPECT_TRUE(telefones.first().celular);
+    EXPECT_EQ(ClienteListaModel::telefones(nullptr, page->model()->item(1).cliente).first().tipo, "TEL");
+}
+
+TEST_F(ClientListPageTest, RendersInLightAndDark) {
+    cliente("Mercado Bom Preço Ltda", {{"cnpj", "12.345.678/0001-90"},
+                                       {"inscricao_estadual", "123.456"},
+                                       {"novo_cliente", 1},
+                                       {"nome_fantasia", "Mercadinho"},
+                                       {"telefone", "1133334444"}});
+    cliente("Bia Souza", {{"cpf", "123.456.789-01"},
+                          {"id_pessoa", 9},
+                          {"sincronizado", 1},
+                          {"cod_pessoa", 1234},
+                          {"descricao_situacao", "Ativo"},
+                          {"erro_envio", "Falha ao enviar"}});
+    cliente("Carlos Bloqueado", {{"cpf", "2"},
+                                 {"id_pessoa", 10},
+                                 {"sincronizado", 0},
+                                 {"bloqueado", 1},
+                                 {"descricao_situacao", "Bloqueado"},
+                                 {"telefone", "11987654321"}});
+    abrir();
+    clicar("Bia Souza", Area::vinculo);
+    for (int i = 0; i < 50 && !page->model()->detalhesSeLidos(0); ++i)
+        QTest::qWait(10);
+    QApplication::processEvents();
+    MessageBar::dismiss(page);
+    Screenshots::renderLightAndDark(stack, "client-list");
+    page->rodape()->tile("PENDENTES")->click();
+    Screenshots::renderLightAndDark(stack, "client-list-filter");
+    QTest::keyClicks(in<QLineEdit>("buscaClientes"), "zz");
+    Screenshots::renderLightAndDark(stack, "client-list-empty-search");
+
+    ModalScript script;
+    script.then([](QWidget *d) {
+        Screenshots::renderLightAndDark(*d, "client-list-nfe-dialog");
+        d->findChild<QPushButton *>("fecharButton")->click();
+    });
+    script.then([](QWidget *d) {
+        Screenshots::renderLightAndDark(*d, "client-list-error-dialog");
+        d->findChild<QPushButton *>("fecharButton")->click();
+    });
+    page->mostrarProblemasNFe(page->estado().item(0).cliente);
+    page->mostrarErroEnvio(page->estado().item(1).cliente);
+    EXPECT_EQ(script.pending(), 0);
+
+    db->execute("DELETE FROM clientes_lojas");
+    db->execute("DELETE FROM clientes");
+    in<QLineEdit>("buscaClientes")->clear();
+    in<QToolButton>("atualizarButton")->click();
+    esperarCarga();
+    EXPECT_EQ(in<QLabel>("mensagemVazia")->text(), "Nenhum cliente cadastrado");
+    const auto imagens = Screenshots::renderLightAndDark(stack, "client-list-empty");
+    ASSERT_EQ(imagens.size(), 2);
+}
+
+} // namespace
