@@ -31,6 +31,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtConcurrent>
+#include <utility>
 
 using namespace ThemeMetrics;
 
@@ -167,8 +168,15 @@ OrderListPage::OrderListPage(Contexto contexto, QWidget *parent)
     auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     f5->setContext(Qt::WidgetWithChildrenShortcut);
     connect(f5, &QShortcut::activated, this, &OrderListPage::carregarPedidos);
+    // Only a return reloads: the window's first activation comes right after the first load.
+    esteveAtivo_ = QGuiApplication::applicationState() == Qt::ApplicationActive;
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState estado) {
-        if (estado == Qt::ApplicationActive)
+        if (estado != Qt::ApplicationActive) {
+            saiuDoPrimeiroPlano_ = esteveAtivo_;
+            return;
+        }
+        esteveAtivo_ = true;
+        if (std::exchange(saiuDoPrimeiroPlano_, false))
             carregarPedidos();
     });
 

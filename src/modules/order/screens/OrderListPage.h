@@ -124,6 +124,8 @@ private:
     QList<PedidoListaLinha> mostrados_;
     bool carregando_ = true;
     bool semSelecao_ = false;
+    bool esteveAtivo_ = false;
+    bool saiuDoPrimeiroPlano_ = false;
     int sequencia_ = 0;
     QPointer<QDialog> dialogo_;
 
