@@ -8,6 +8,8 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-l10n-tools qt6-translations-l10n libqt6opengl6-dev
   libgl1-mesa-dev libxkbcommon-dev
   qtkeychain-qt6-dev
+  # The client form's position capture (brings the platform's position plugins).
+  qt6-positioning-dev
   libsqlite3-dev libcurl4-openssl-dev libssl-dev openssl
   libgtest-dev libgmock-dev googletest
   libcpp-httplib-dev

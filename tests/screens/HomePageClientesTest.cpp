@@ -36,8 +36,18 @@ TEST_F(HomePageClientesTest, TheClientsCardOpensTheListAndTheFormReturnsToIt) {
     ASSERT_TRUE(carga.wait(3000));
     EXPECT_EQ(lista->findChild<QLabel *>("mensagemVazia")->text(), "Nenhum cliente cadastrado");
 
+    // The back action leaves the form without writing.
     lista->findChild<QToolButton *>("novoClienteButton")->click();
     auto *form = qobject_cast<ClientFormPage *>(navigator.currentPage());
+    ASSERT_NE(form, nullptr);
+    digitar(form, "razaoSocialEdit", "Rascunho");
+    form->findChild<AppBar *>()->findChild<QToolButton *>("backButton")->click();
+    EXPECT_EQ(navigator.currentPage(), lista);
+    EXPECT_EQ(helper().database()->scalar("SELECT count(*) FROM clientes").toInt(), 0);
+    ASSERT_TRUE(carga.wait(3000)) << "the list reloads";
+
+    lista->findChild<QToolButton *>("novoClienteButton")->click();
+    form = qobject_cast<ClientFormPage *>(navigator.currentPage());
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->findChild<AppBar *>()->title(), "Novo Cliente");
     form->findChild<QToolButton *>("pessoaFisicaButton")->click();

@@ -614,14 +614,23 @@ void ClientFormPage::capturarGeolocalizacao() {
             return;
         }
         MessageBar::show(this, tr("Capturando geolocalização..."), MessageBar::defaultColor(), 2000);
-        const PositionProvider::Posicao lida = posicao.posicaoAtual(std::chrono::seconds(10));
-        notas_->setPlainText(ClienteGeolocHelper::adicionarGeolocalizacao(notas_->toPlainText(),
-                                                                          lida.latitude, lida.longitude));
-        MessageBar::success(
-            this,
-            tr("Geolocalização capturada: ") +
-                ClienteGeolocHelper::formatarGeolocalizacaoParaExibicao(lida.latitude, lida.longitude),
-            3000);
+        // The page is the reading's context: a reading that comes after the page closed is dropped.
+        posicao.pedirPosicao(
+            std::chrono::seconds(10), this,
+            [this](const PositionProvider::Posicao &lida) {
+                notas_->setPlainText(ClienteGeolocHelper::adicionarGeolocalizacao(
+                    notas_->toPlainText(), lida.latitude, lida.longitude));
+                MessageBar::success(this,
+                                    tr("Geolocalização capturada: ") +
+                                        ClienteGeolocHelper::formatarGeolocalizacaoParaExibicao(
+                                            lida.latitude, lida.longitude),
+                                    3000);
+                emit geolocalizacaoConcluida();
+            },
+            [this](const QString &erro) {
+                MessageBar::error(this, tr("Erro ao capturar geolocalização: ") + erro);
+                emit geolocalizacaoConcluida();
+            });
     } catch (const std::exception &e) {
         MessageBar::error(this, tr("Erro ao capturar geolocalização: ") + QString::fromUtf8(e.what()));
     }

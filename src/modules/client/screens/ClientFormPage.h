@@ -77,6 +77,8 @@ signals:
     void carregamentoConcluido();
     void buscaCnpjConcluida();
     void duplicadoVerificado();
+    // A position capture has ended (read or failed).
+    void geolocalizacaoConcluida();
 
 private:
     void buildFrame();

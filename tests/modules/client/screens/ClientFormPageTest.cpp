@@ -2,17 +2,22 @@
 #include "database/DatabaseHelper.h"
 #include "modules/client/services/UfService.h"
 #include "modules/client/widgets/AvisoDuplicadoLocal.h"
+#include "modules/client/widgets/CidadesSeed.h"
 #include "modules/client/widgets/ClienteDadosBasicosWidget.h"
 #include "modules/client/widgets/ClienteObservacoesWidget.h"
+#include "modules/client/widgets/EnderecoCardWidget.h"
 #include "platform/RecordingUrlOpener.h"
 #include "providers/ThemeProvider.h"
 #include "shared/theme/AppTheme.h"
 #include "support/Screenshots.h"
+#include "support/lookup/FakeCepServer.h"
 #include "support/lookup/FakeCnpjServer.h"
 #include "support/position/ScriptedPositionProvider.h"
 #include "widgets/AppBar.h"
 #include "widgets/MessageBar.h"
+#include "widgets/PagedCardView.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -57,12 +62,16 @@ protected:
     ClientFormPage *abrir(const std::optional<Cliente> &cliente, QString mapa = "https://maps.example") {
         ClientFormPage::Dependencias d;
         d.database = &DatabaseHelper::instance();
-        d.cnpjBaseUrl = cnpj.baseUrl();
+        d.cnpjBaseUrl = cnpjUrl.isEmpty() ? cnpj.baseUrl() : cnpjUrl;
+        d.loja = loja;
         d.cnpjTempoLimite = 300ms;
         d.mapaBaseUrl = mapa;
         d.urlOpener = &opener;
         d.posicao = &posicao;
-        d.enderecos = {.database = &DatabaseHelper::instance(), .ufService = &ufs, .cepBaseUrl = {}};
+        d.enderecos = {.database = &DatabaseHelper::instance(),
+                       .ufService = &ufs,
+                       .cepBaseUrl = cep.baseUrl(),
+                       .cepTempoLimite = 300ms};
         d.debounceMs = 200;
         d.pausaCargaMs = 5;
         page = std::make_unique<ClientFormPage>(cliente, d);
@@ -99,8 +108,22 @@ protected:
         return texts;
     }
 
+    // The card shown by a paged section (phones, e-mails, addresses).
+    QWidget *cartao(const char *secao) {
+        auto *view = in<QWidget>(secao)->findChild<PagedCardView *>();
+        return view->card(view->currentIndex());
+    }
+    template <typename T> static T *em(QWidget *parent, const char *name) {
+        T *widget = parent->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+
     std::shared_ptr<Database> db;
     FakeCnpjServer cnpj;
+    QString cnpjUrl; // another registry address (a stopped one) when set
+    FakeCepServer cep;
+    std::optional<Loja> loja;
     RecordingUrlOpener opener;
     ScriptedPositionProvider posicao;
     UfService ufs{DatabaseHelper::instance()};
@@ -114,7 +137,10 @@ TEST_F(ClientFormPageTest, NewAndStoredClients) {
     EXPECT_EQ(page->dados().tipoPessoa, "J");
     EXPECT_TRUE(podeSalvar());
 
+    semearCidades(*db);
     Cliente c = salvo("Ana", std::nullopt, "12345678901");
+    c.cidade = "são paulo";
+    db->update("UPDATE clientes SET cidade = ? WHERE id = ?", {*c.cidade, *c.id});
     db->insertRow("clientes_tabelas_preco",
                   {{"id_cliente", *c.id}, {"id_tabela", 2}, {"desc_tabela", "Varejo"}, {"cod_tabela", "V1"}});
     ClientFormPage::Dependencias d;
@@ -137,6 +163,9 @@ TEST_F(ClientFormPageTest, NewAndStoredClients) {
     EXPECT_TRUE(linhas.contains("Varejo"));
     EXPECT_TRUE(linhas.contains("(V1)"));
     EXPECT_FALSE(page->clienteDuplicadoCpf()) << "loading never starts a check";
+    ASSERT_TRUE(page->dados().cidadeSelecionada);
+    EXPECT_EQ(page->dados().cidadeSelecionada->descCidade, "São Paulo") << "the stored city, matched by case";
+    EXPECT_EQ(page->dados().enderecoProprio.cidade, "São Paulo");
 }
 
 TEST_F(ClientFormPageTest, LocalDuplicates) {
@@ -222,6 +251,55 @@ TEST_F(ClientFormPageTest, RegistryLookup) {
     EXPECT_FALSE(mostra("avisoInscricaoEstadual"));
     EXPECT_EQ(in<QLineEdit>("razaoSocialEdit")->text(), "Minha");
     EXPECT_EQ(MessageBar::history().size(), vistas);
+    EXPECT_FALSE(mostra("cnpjBusy"));
+}
+
+TEST_F(ClientFormPageTest, RegistryFailuresLeaveTheFormAlone) {
+    // A slow answer (past the page's limit), a body that is not JSON, and a stopped service.
+    std::optional<FakeCnpjServer> parado(std::in_place);
+    const QString enderecoParado = parado->baseUrl();
+    parado.reset();
+    const struct {
+        const char *caso;
+        std::optional<ScriptedReply> resposta;
+        QString url;
+    } falhas[] = {
+        {"slow", ScriptedReply::json(200, FakeCnpjServer::empresa()).after(2000ms), {}},
+        {"garbage", ScriptedReply::bytes(200, "<html>erro</html>", "text/html"), {}},
+        {"stopped", std::nullopt, enderecoParado},
+    };
+    for (const auto &f : falhas) {
+        if (f.resposta)
+            cnpj.route("12345678000190").reply(*f.resposta);
+        cnpjUrl = f.url;
+        abrir(std::nullopt);
+        in<QLineEdit>("razaoSocialEdit")->setText("Minha");
+        const QList<EnderecoCliente> enderecos = page->dados().enderecos;
+        const qsizetype vistas = MessageBar::history().size();
+        QSignalSpy respondeu(page.get(), &ClientFormPage::buscaCnpjConcluida);
+        digitar("cnpjEdit", "12345678000190");
+        ASSERT_TRUE(respondeu.wait(5000)) << f.caso;
+        EXPECT_EQ(in<QLineEdit>("razaoSocialEdit")->text(), "Minha") << f.caso;
+        EXPECT_EQ(in<QLineEdit>("inscricaoEstadualEdit")->text(), "") << f.caso;
+        EXPECT_TRUE(page->dados().telefones.isEmpty()) << f.caso;
+        EXPECT_TRUE(page->dados().emails.isEmpty()) << f.caso;
+        EXPECT_EQ(page->dados().enderecos.size(), enderecos.size()) << f.caso;
+        EXPECT_EQ(MessageBar::history().size(), vistas) << f.caso << ": no message";
+        EXPECT_FALSE(mostra("cnpjBusy")) << f.caso;
+        EXPECT_TRUE(in<QAction>("cnpjBuscaIcone")->isVisible()) << f.caso;
+    }
+
+    // A very long company name is taken whole.
+    cnpjUrl.clear();
+    QJsonObject empresa = FakeCnpjServer::empresa();
+    const QString longo = QString(10000, QLatin1Char('A'));
+    empresa["razao_social"] = longo;
+    cnpj.serve("12345678000190", empresa);
+    abrir(std::nullopt);
+    QSignalSpy respondeu(page.get(), &ClientFormPage::buscaCnpjConcluida);
+    digitar("cnpjEdit", "12345678000190");
+    ASSERT_TRUE(respondeu.wait(5000));
+    EXPECT_EQ(in<QLineEdit>("razaoSocialEdit")->text(), longo);
 }
 
 TEST_F(ClientFormPageTest, PositionCaptureAndMapLink) {
@@ -286,6 +364,22 @@ TEST_F(ClientFormPageTest, PositionCaptureAndMapLink) {
     EXPECT_EQ(mensagens().last(), "Geolocalização capturada: Lat: -23.500000, Lon: -46.250000");
     EXPECT_EQ(MessageBar::history().last().durationMs, 3000);
     EXPECT_EQ(posicao.ultimoLimite, 10000ms);
+
+    // The reading comes later: the notes change only then; after the page closed, nothing.
+    posicao.adiar = true;
+    notas->setPlainText("y");
+    page->capturarGeolocalizacao();
+    EXPECT_EQ(mensagens().last(), "Capturando geolocalização...");
+    EXPECT_EQ(notas->toPlainText(), "y");
+    posicao.responder();
+    EXPECT_EQ(notas->toPlainText(), "y\n[GEOLOC:-23.5,-46.25]");
+    page->capturarGeolocalizacao();
+    const qsizetype vistas = MessageBar::history().size();
+    page.reset();
+    posicao.responder();
+    EXPECT_EQ(MessageBar::history().size(), vistas);
+    posicao.adiar = false;
+    abrir(std::nullopt);
 
     page->abrirNoGoogleMaps(-23.5, -46.25);
     ASSERT_EQ(opener.opened.size(), 1);
@@ -369,6 +463,106 @@ TEST_F(ClientFormPageTest, SavingANewClientAndEditingIt) {
     in<QPushButton>("salvarButton")->click();
     EXPECT_EQ(fechou2.size(), 1);
     EXPECT_EQ(db->scalar("SELECT count(*) FROM clientes").toInt(), 2);
+}
+
+TEST_F(ClientFormPageTest, ClickThroughANewClientAndItsEdit) {
+    DatabaseHelper &h = DatabaseHelper::instance();
+    semearCidades(*db);
+    h.insertTipoEndereco(
+        {.idTipoEnd = 1, .codFilial = 1, .codTipoEnd = 1, .descEndereco = "PADRÃO", .situacao = "A"});
+    h.insertTipoTelefone(
+        {.idTipoTelefone = 1, .codFilial = 1, .codTipTel = 1, .nomTipTel = "CELULAR", .situacao = "A"});
+    Loja umaLoja;
+    umaLoja.nome = "Loja 1";
+    umaLoja.codigo = "1";
+    umaLoja.dataCriacao = QDateTime::currentDateTime();
+    umaLoja.id = h.insertLoja(umaLoja);
+    loja = umaLoja;
+    cep.serve("01001000", FakeCepServer::se());
+
+    abrir(std::nullopt);
+    EXPECT_EQ(page->findChild<AppBar *>()->title(), "Novo Cliente");
+    QSignalSpy fechou(page.get(), &ClientFormPage::fechar);
+    in<QToolButton>("pessoaFisicaButton")->click();
+    digitar("razaoSocialEdit", "Ana Souza");
+    digitar("cpfEdit", "12345678901");
+    em<QToolButton>(in<QWidget>("telefonesClienteWidget"), "adicionarButton")->click();
+    QLineEdit *numero = em<QLineEdit>(cartao("telefonesClienteWidget"), "telefoneEdit");
+    numero->setFocus();
+    QTest::keyClicks(numero, "11987654321");
+    EXPECT_EQ(numero->text(), "(11) 98765-4321");
+    em<QToolButton>(in<QWidget>("emailsClienteWidget"), "adicionarButton")->click();
+    QTest::keyClicks(em<QLineEdit>(cartao("emailsClienteWidget"), "emailEdit"), "ana@exemplo.com.br");
+    QWidget *endereco = cartao("enderecosClienteWidget");
+    em<QLineEdit>(endereco, "cepEdit")->setText("01001000");
+    QSignalSpy cepAchado(qobject_cast<EnderecoCardWidget *>(endereco),
+                         &EnderecoCardWidget::buscaCepConcluida);
+    em<QToolButton>(endereco, "buscarCepButton")->click();
+    ASSERT_TRUE(cepAchado.wait(3000));
+    EXPECT_EQ(em<QLineEdit>(endereco, "cidadeEdit")->text(), "São Paulo");
+    QTest::keyClicks(em<QLineEdit>(endereco, "numeroEdit"), "12");
+    in<QToolButton>("salvarTopoButton")->click();
+    EXPECT_EQ(mensagens().last(), "Cliente salvo com sucesso!");
+    EXPECT_EQ(fechou.size(), 1);
+
+    ASSERT_EQ(db->scalar("SELECT count(*) FROM clientes").toInt(), 1);
+    const QVariantMap row = db->queryFirst("SELECT * FROM clientes").value();
+    const qint64 id = row.value("id").toLongLong();
+    EXPECT_EQ(row.value("telefone").toString(), "11987654321");
+    EXPECT_EQ(row.value("email").toString(), "ana@exemplo.com.br");
+    EXPECT_EQ(row.value("cod_filial").toInt(), 1);
+    const QList<QVariantMap> enderecos = db->query("SELECT * FROM enderecos_cliente");
+    ASSERT_EQ(enderecos.size(), 1);
+    EXPECT_EQ(enderecos.first().value("padrao").toInt(), 1);
+    EXPECT_EQ(enderecos.first().value("ibge").toString(), "3550308");
+    EXPECT_EQ(enderecos.first().value("numero").toString(), "12");
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM telefones_cliente").toInt(), 1);
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM emails_cliente").toInt(), 1);
+    const QList<QVariantMap> links = db->query("SELECT * FROM clientes_lojas");
+    ASSERT_EQ(links.size(), 1);
+    EXPECT_EQ(links.first().value("id_cliente").toLongLong(), id);
+    EXPECT_EQ(links.first().value("pendente_sync").toInt(), 1);
+    const QDateTime editado =
+        QDateTime::fromString(links.first().value("edited_at").toString(), Qt::ISODateWithMs);
+    EXPECT_TRUE(editado.isValid());
+    EXPECT_EQ(editado.timeSpec(), Qt::UTC) << links.first().value("edited_at").toString().toStdString();
+
+    // Edit, after a synchronisation: a second phone made the default, the e-mail changed.
+    db->update("UPDATE clientes SET sincronizado = 1 WHERE id = ?", {id});
+    const qint64 telefoneId = db->scalar("SELECT id FROM telefones_cliente").toLongLong();
+    const qint64 emailId = db->scalar("SELECT id FROM emails_cliente").toLongLong();
+    abrir(h.getCliente(id));
+    EXPECT_EQ(page->findChild<AppBar *>()->title(), "Editar Cliente");
+    QSignalSpy fechouEdicao(page.get(), &ClientFormPage::fechar);
+    em<QToolButton>(in<QWidget>("telefonesClienteWidget"), "adicionarButton")->click();
+    QWidget *segundo = cartao("telefonesClienteWidget");
+    QTest::keyClicks(em<QLineEdit>(segundo, "telefoneEdit"), "1133334444");
+    em<QToolButton>(segundo, "definirPadraoButton")->click();
+    QLineEdit *email = em<QLineEdit>(cartao("emailsClienteWidget"), "emailEdit");
+    email->selectAll();
+    QTest::keyClicks(email, "ana@novo.com.br");
+    in<QPushButton>("salvarButton")->click();
+    EXPECT_EQ(mensagens().last(), "Cliente salvo com sucesso!");
+    EXPECT_EQ(fechouEdicao.size(), 1);
+
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM clientes").toInt(), 1);
+    const QVariantMap editadoRow = db->queryFirst("SELECT * FROM clientes").value();
+    EXPECT_EQ(editadoRow.value("telefone").toString(), "1133334444") << "the new default";
+    EXPECT_EQ(editadoRow.value("email").toString(), "ana@novo.com.br");
+    EXPECT_EQ(editadoRow.value("sincronizado").toInt(), 0);
+    const QList<QVariantMap> telefones =
+        db->query("SELECT id, telefone, padrao FROM telefones_cliente ORDER BY id");
+    ASSERT_EQ(telefones.size(), 2);
+    EXPECT_EQ(telefones[0].value("id").toLongLong(), telefoneId) << "updated in place";
+    EXPECT_EQ(telefones[0].value("telefone").toString(), "11987654321");
+    EXPECT_EQ(telefones[0].value("padrao").toInt(), 0);
+    EXPECT_EQ(telefones[1].value("telefone").toString(), "1133334444");
+    EXPECT_EQ(telefones[1].value("padrao").toInt(), 1);
+    const QList<QVariantMap> emails = db->query("SELECT id, email FROM emails_cliente");
+    ASSERT_EQ(emails.size(), 1);
+    EXPECT_EQ(emails.first().value("id").toLongLong(), emailId);
+    EXPECT_EQ(emails.first().value("email").toString(), "ana@novo.com.br");
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM clientes_lojas").toInt(), 1) << "no second link";
 }
 
 TEST_F(ClientFormPageTest, RendersInLightAndDark) {

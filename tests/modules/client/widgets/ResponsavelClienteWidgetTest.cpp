@@ -108,6 +108,43 @@ TEST_F(ResponsavelClienteWidgetTest, PostalCodeFillsOnlyEmptyFieldsAndPicksTheLo
     EXPECT_EQ(cep.requests().size(), pedidos) << "7 digits: no request";
 }
 
+TEST_F(ResponsavelClienteWidgetTest, FailedPostalCodeLookupsChangeNothing) {
+    ClienteFormDados::ResponsavelForm r;
+    r.endereco = "Minha rua";
+    aba->setDados(r, std::nullopt);
+    const ScriptedReply falhas[] = {ScriptedReply::json(200, FakeCepServer::se()).after(2000ms),
+                                    ScriptedReply::bytes(200, "garbage", "text/plain")};
+    for (const ScriptedReply &falha : falhas) {
+        MessageBar::clearHistory();
+        cep.route("01001000").reply(falha);
+        buscarCep("01001000");
+        ASSERT_EQ(MessageBar::history().size(), 1);
+        EXPECT_EQ(MessageBar::history().last().text, "CEP não encontrado");
+        EXPECT_EQ(MessageBar::history().last().background, MessageBar::warningColor());
+        EXPECT_EQ(texto("responsavelEnderecoEdit"), "Minha rua");
+        EXPECT_EQ(texto("responsavelBairroEdit"), "");
+        EXPECT_EQ(texto("responsavelCidadeEdit"), "");
+        EXPECT_FALSE(aba->cidade());
+    }
+
+    // The service down.
+    MessageBar::clearHistory();
+    std::optional<FakeCepServer> parado(std::in_place);
+    const QString url = parado->baseUrl();
+    parado.reset();
+    auto *semServidor = new ResponsavelClienteWidget({.database = &DatabaseHelper::instance(),
+                                                      .ufService = &ufs,
+                                                      .cepBaseUrl = url,
+                                                      .cepTempoLimite = 300ms},
+                                                     &window);
+    semServidor->findChild<QLineEdit *>("responsavelCepEdit")->setText("01001000");
+    QSignalSpy concluida(semServidor, &ResponsavelClienteWidget::buscaCepConcluida);
+    semServidor->findChild<QToolButton *>("buscarCepRespButton")->click();
+    ASSERT_TRUE(concluida.wait(3000));
+    EXPECT_EQ(MessageBar::history().last().text, "CEP não encontrado");
+    EXPECT_EQ(semServidor->findChild<QLineEdit *>("responsavelEnderecoEdit")->text(), "");
+}
+
 TEST_F(ResponsavelClienteWidgetTest, CitySuggestions) {
     QLineEdit *cidade = in<QLineEdit>("responsavelCidadeEdit");
     QListWidget *lista = in<QListWidget>("responsavelCidadesSugestoes");
