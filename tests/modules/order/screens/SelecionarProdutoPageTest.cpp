@@ -269,7 +269,12 @@ TEST_F(SelecionarProdutoPageTest, RowsAreHandedOnAsTheListScrolls) {
     EXPECT_EQ(campo(ids[1], "txtQtd")->text(), "5");
     EXPECT_EQ(linha(ids[1])->quantidade(), 5);
 
-    // Scrolled to the end and back: rows are reused, and a row that left the view starts over.
+    // Scrolled to the end and back: rows are reused, and a row that left the view starts over;
+    // a field being typed in loses the focus with its product.
+    page->activateWindow();
+    campo(ids[1], "txtQtd")->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return campo(ids[1], "txtQtd")->hasFocus(); }));
+    QLineEdit *digitando = campo(ids[1], "txtQtd");
     for (const qint64 id : {ids[40], ids[61], ids[20], ids[1]}) {
         ProdutoPickerRow *l = linha(id);
         ASSERT_NE(l, nullptr);
@@ -277,6 +282,7 @@ TEST_F(SelecionarProdutoPageTest, RowsAreHandedOnAsTheListScrolls) {
         EXPECT_EQ(l->produto().id, id);
         EXPECT_EQ(l->findChild<QLabel *>("lblDescricao")->text(),
                   OrderSeed::helper().getProduto(id)->descricao);
+        EXPECT_FALSE(digitando->hasFocus());
     }
     EXPECT_EQ(campo(ids[1], "txtQtd")->text(), "1");
     EXPECT_LE(linhasCriadas(), antes + 4);
