@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -286,6 +287,17 @@ TEST_F(SelecionarProdutoPageTest, RowsAreHandedOnAsTheListScrolls) {
     }
     EXPECT_EQ(campo(ids[1], "txtQtd")->text(), "1");
     EXPECT_LE(linhasCriadas(), antes + 4);
+
+    // The bar ends where the last product meets the bottom of the list.
+    auto *barra = page->findChild<QScrollBar *>("barraProdutos");
+    ASSERT_TRUE(barra->isVisible());
+    barra->setValue(barra->maximum());
+    QApplication::processEvents();
+    barra->setValue(barra->maximum());
+    ProdutoPickerRow *ultima = linha(ids.last());
+    ASSERT_NE(ultima, nullptr);
+    EXPECT_TRUE(ultima->isVisible());
+    EXPECT_NEAR(ultima->geometry().bottom() + 1, ultima->parentWidget()->height(), 2);
 }
 
 TEST_F(SelecionarProdutoPageTest, RowsReadTheOrdersItemAndKeepTheExactQuantity) {
