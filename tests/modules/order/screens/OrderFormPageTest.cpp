@@ -726,6 +726,8 @@ TEST_F(OrderFormPageTest, ThePickerOpenedFromTheFormAddsItems) {
     w<QToolButton>("btnAdicionarItem")->click();
     SelecionarProdutoPage *seletor = page->seletorAberto();
     ASSERT_NE(seletor, nullptr);
+    // The products arrive from a worker.
+    ASSERT_TRUE(QTest::qWaitFor([seletor] { return !seletor->carregando(); }));
     QTest::keyClicks(seletor->findChild<QLineEdit *>("txtBuscaProduto"), "arroz");
     seletor->linha(seed.produtoUnidade)->findChild<QPushButton *>("btnAddRemove")->click();
     seletor->findChild<QLineEdit *>("txtBuscaProduto")->clear();
