@@ -1,7 +1,8 @@
 // The product picker over 50,000 products with price-table rows, stock for 5 branches, some
-// packagings and photos. Times opening to the first rows built and painted, then each keystroke
-// of a search typed letter by letter and deleted again: the filter, the rows of the first
-// screenful (each reading its price, packagings and photo) and their painting.
+// packagings and photos. Times opening to the first rows painted (the products read on a worker),
+// then each keystroke of a search typed letter by letter and deleted again: the filter, the rows
+// of the first screenful handed to their products (each reading its price, packagings and
+// photo) and their painting.
 //
 // Usage: ProdutoPickerBench [rounds]   (default 3; run with QT_QPA_PLATFORM=offscreen)
 
@@ -82,6 +83,10 @@ int main(int argc, char **argv) {
     SelecionarProdutoPage page(helper, pedido);
     page.resize(600, 1000);
     page.show();
+    // The products arrive from a worker; then the first rows are laid out and painted.
+    while (page.carregando())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents();
     page.repaint();
     const double abertura = timer.nsecsElapsed() / 1e6;
 

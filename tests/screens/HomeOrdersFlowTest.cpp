@@ -8,6 +8,7 @@
 #include "widgets/Animations.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -36,9 +37,26 @@ TEST_F(HomeOrdersFlowTest, ANewOrderTakenFromTheHomeScreenShowsInTheList) {
                                                      {"unidade", "UN"},
                                                      {"preco", 12.5},
                                                      {"data_criacao", criacao}});
-    const qint64 dinheiro = db.insertRow(
+    // What the ERP offers this client: one table, one payment form and one condition.
+    const qint64 tabela =
+        db.insertRow("tabelas_preco", {{"nome", "Tabela Balcão"}, {"data_criacao", criacao}});
+    db.insertRow(
         "formas_pagamento",
         {{"id_forma", 1}, {"descricao", "Dinheiro"}, {"ordem_exibicao", 0}, {"data_criacao", criacao}});
+    db.insertRow(
+        "formas_pagamento",
+        {{"id_forma", 2}, {"descricao", "Boleto"}, {"ordem_exibicao", 1}, {"data_criacao", criacao}});
+    db.insertRow("condicoes_pagamento", {{"id_condicao", 10},
+                                         {"descricao", "30/60"},
+                                         {"parcelas", 2},
+                                         {"ordem_exibicao", 0},
+                                         {"data_criacao", criacao}});
+    db.insertRow("clientes_tabelas_preco",
+                 {{"id_cliente", cliente}, {"id_tabela", tabela}, {"desc_tabela", "Tabela Balcão"}});
+    db.insertRow("clientes_formas_pagamento",
+                 {{"id_cliente", cliente}, {"id_forma", 2}, {"desc_forma", "Boleto"}});
+    db.insertRow("clientes_condicoes_pagamento",
+                 {{"id_cliente", cliente}, {"id_condicao", 10}, {"desc_condicao", "30/60"}});
     login();
     HomePage *home = abrirHome();
 
@@ -63,8 +81,11 @@ TEST_F(HomeOrdersFlowTest, ANewOrderTakenFromTheHomeScreenShowsInTheList) {
     QApplication::processEvents();
     OrderFormController &c = form->controller();
     ASSERT_TRUE(c.clienteSelecionado());
+    EXPECT_EQ(form->findChild<QComboBox *>("cmbTabelaPreco")->currentText(),
+              QString::fromUtf8("Tabela Balcão"));
+    EXPECT_EQ(form->findChild<QComboBox *>("cmbFormaPagamento")->currentText(), "Boleto");
+    EXPECT_EQ(form->findChild<QComboBox *>("cmbCondicaoPagamento")->currentText(), "30/60 (2 parcelas)");
     c.adicionarOuAtualizarProduto(*helper().getProduto(produto), 2, 12.5, false, std::nullopt);
-    c.selecionarFormaPagamento(helper().getFormaPagamento(dinheiro));
     form->findChild<QPushButton *>("btnSalvarPedido")->click();
     QApplication::processEvents();
 
@@ -75,6 +96,7 @@ TEST_F(HomeOrdersFlowTest, ANewOrderTakenFromTheHomeScreenShowsInTheList) {
     EXPECT_EQ(cartao.cliente->razaoSocial, QString::fromUtf8("Mercado Bom Preço"));
     EXPECT_DOUBLE_EQ(cartao.pedido.valorTotal, 25);
     EXPECT_EQ(cartao.pedido.status, "rascunho");
+    EXPECT_EQ(cartao.pedido.idTabelaPreco, tabela);
 
     QMetaObject::invokeMethod(lista, "backRequested");
     EXPECT_EQ(navigator.currentPage(), home);

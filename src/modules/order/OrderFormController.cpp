@@ -843,6 +843,8 @@ std::optional<qint64> OrderFormController::resolverIdPessoaUsuarioLogado() {
 // ---- Saving ----
 
 OrderFormController::Verificacao OrderFormController::verificarAntesDeSalvar(bool pendenciaConfirmada) {
+    if (falhaAntesDeSalvar_)
+        throw DatabaseError(*falhaAntesDeSalvar_, 10);
     if (!clienteSelecionado_) {
         avisar(tr("Selecione um cliente"), TipoMensagem::erro, 4000);
         return Verificacao::semCliente;

@@ -167,6 +167,8 @@ public:
 
     // Test seam: reads after this many succeed fail (the load's failure handling).
     void setFalhaAposLeituras(std::optional<int> leituras) { falhaAposLeituras_ = leituras; }
+    // Test seam: the checks before a save throw a database failure with this text.
+    void setFalhaAntesDeSalvar(std::optional<QString> erro) { falhaAntesDeSalvar_ = std::move(erro); }
 
 signals:
     void changed();
@@ -220,5 +222,6 @@ private:
 
     QRandomGenerator *geradorCodigo_ = nullptr;
     std::optional<int> falhaAposLeituras_;
+    std::optional<QString> falhaAntesDeSalvar_;
     int leituras_ = 0;
 };

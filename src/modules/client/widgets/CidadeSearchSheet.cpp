@@ -6,6 +6,7 @@
 #include "shared/theme/ThemeMetrics.h"
 #include "widgets/BusyIndicator.h"
 #include "widgets/PaintedIcons.h"
+#include "widgets/PlainToolTip.h"
 
 #include <QAction>
 #include <QDebug>
@@ -57,7 +58,7 @@ QWidget *linhaDeCidade(const Cidade &cidade, const std::optional<QString> &uf, Q
     bold.setBold(true);
     nome->setFont(bold);
     nome->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    nome->setToolTip(cidade.descCidade);
+    nome->setToolTip(plainToolTip(cidade.descCidade));
     auto *ufLabel = new QLabel(uf.value_or(QString()), row);
     ufLabel->setObjectName(QStringLiteral("cidadeUf"));
     ufLabel->setVisible(uf.has_value());

@@ -18,6 +18,7 @@
 #include "screens/PendingScreenPage.h"
 #include "shared/theme/AppTheme.h"
 #include "shared/theme/ThemeMetrics.h"
+#include "utils/ErrorText.h"
 #include "widgets/Animations.h"
 #include "widgets/BusyButton.h"
 #include "widgets/BusyIndicator.h"
@@ -549,18 +550,37 @@ QDialog *OrderFormPage::abrirDialogo(QDialog *dialog) {
     return dialog;
 }
 
-void OrderFormPage::salvar(std::function<void(std::optional<qint64>)> depois) {
-    salvarVerificado(false, std::move(depois));
+void OrderFormPage::salvar(std::function<void(std::optional<qint64>)> depois,
+                           std::function<void(const QString &erro)> falhou) {
+    salvarVerificado(false, std::move(depois), std::move(falhou));
 }
 
 void OrderFormPage::salvarVerificado(bool pendenciaConfirmada,
-                                     std::function<void(std::optional<qint64>)> depois) {
+                                     std::function<void(std::optional<qint64>)> depois,
+                                     std::function<void(const QString &erro)> falhou) {
     const auto responder = [depois](std::optional<qint64> id) {
         if (depois)
             depois(id);
     };
     using V = OrderFormController::Verificacao;
-    switch (controller_->verificarAntesDeSalvar(pendenciaConfirmada)) {
+    V verificacao = V::ok;
+    std::optional<qint64> id;
+    try {
+        verificacao = controller_->verificarAntesDeSalvar(pendenciaConfirmada);
+        if (verificacao == V::ok)
+            id = controller_->salvarPedido();
+    } catch (...) {
+        // The guarded part reports its own failures; this is whatever escaped it.
+        const QString erro = errorText(std::current_exception());
+        qWarning().noquote() << "❌ [ORDER FORM] pedido não salvo:" << erro;
+        if (falhou)
+            falhou(erro);
+        else
+            mostrarMensagem(tr("Erro ao salvar pedido: ") + erro, OrderFormController::TipoMensagem::erro,
+                            4000);
+        return;
+    }
+    switch (verificacao) {
     case V::clienteBloqueado: {
         auto *dialog =
             new MessageDialog(tr("Cliente Bloqueado"),
@@ -584,9 +604,9 @@ void OrderFormPage::salvarVerificado(bool pendenciaConfirmada,
                           QStringLiteral("btnCancelar"));
         dialog->addButton(tr("Continuar"), true, MessageDialog::ButtonStyle::Filled,
                           QStringLiteral("btnContinuar"));
-        connect(dialog, &QDialog::finished, this, [this, responder, depois](int resultado) {
+        connect(dialog, &QDialog::finished, this, [this, responder, depois, falhou](int resultado) {
             if (resultado == QDialog::Accepted)
-                salvarVerificado(true, depois);
+                salvarVerificado(true, depois, falhou);
             else
                 responder(std::nullopt);
         });
@@ -599,7 +619,6 @@ void OrderFormPage::salvarVerificado(bool pendenciaConfirmada,
         responder(std::nullopt);
         return;
     }
-    const std::optional<qint64> id = controller_->salvarPedido();
     if (id)
         fecharCom(controller_->argumentos().idRota ? QVariant(true) : QVariant());
     responder(id);
@@ -686,21 +705,13 @@ void OrderFormPage::confirmarSaida(std::function<void(bool)> responder) {
         }
         const QPointer<QWidget> janela(window());
         const QPointer<OrderFormPage> pagina(this);
-        salvar([janela, pagina, responder](std::optional<qint64> id) {
-            if (id) {
-                // The save already closed the page with its result.
-                if (janela)
-                    MessageBar::success(janela, tr("Pedido salvo com sucesso!"), 2000);
-                responder(false);
-                return;
-            }
+        // A refused save and a thrown error both ask whether to leave anyway; only the text differs.
+        const auto perguntarSeSai = [pagina, responder](const QString &texto) {
             if (!pagina) {
                 responder(false);
                 return;
             }
-            auto *erro =
-                new MessageDialog(tr("Erro ao salvar"),
-                                  tr("Não foi possível salvar o pedido. Deseja sair mesmo assim?"), pagina);
+            auto *erro = new MessageDialog(tr("Erro ao salvar"), texto, pagina);
             erro->setObjectName(QStringLiteral("dialogoErroSalvar"));
             erro->addButton(tr("Não, voltar"), false, MessageDialog::ButtonStyle::Text,
                             QStringLiteral("btnVoltar"));
@@ -709,7 +720,21 @@ void OrderFormPage::confirmarSaida(std::function<void(bool)> responder) {
             connect(erro, &QDialog::finished, pagina,
                     [responder](int resultado) { responder(resultado == QDialog::Accepted); });
             pagina->abrirDialogo(erro);
-        });
+        };
+        salvar(
+            [janela, responder, perguntarSeSai](std::optional<qint64> id) {
+                if (id) {
+                    // The save already closed the page with its result.
+                    if (janela)
+                        MessageBar::success(janela, tr("Pedido salvo com sucesso!"), 2000);
+                    responder(false);
+                    return;
+                }
+                perguntarSeSai(tr("Não foi possível salvar o pedido. Deseja sair mesmo assim?"));
+            },
+            [perguntarSeSai](const QString &erro) {
+                perguntarSeSai(tr("Erro ao salvar o pedido: ") + erro + tr("\n\nDeseja sair mesmo assim?"));
+            });
     });
     abrirDialogo(dialog);
 }

@@ -78,8 +78,10 @@ public:
 
     // "Salvar Pedido": the checks (with the blocked-client and pending-payments dialogs), the
     // guarded save, and on success the page closes (true with a route, else nothing). `depois`
-    // hears the saved id, or none when the save was refused or failed.
-    void salvar(std::function<void(std::optional<qint64>)> depois = {});
+    // hears the saved id, or none when the save was refused or failed. An error thrown on the
+    // way goes to `falhou` with its text (without one it is shown in red).
+    void salvar(std::function<void(std::optional<qint64>)> depois = {},
+                std::function<void(const QString &erro)> falhou = {});
     // "Finalizar Pedido": asks, saves (which closes the page), marks the order finalised and
     // offers the export over the window the page returned to.
     void finalizar();
@@ -107,7 +109,8 @@ private:
     void atualizarAppBar();
     void mostrarMensagem(const QString &texto, OrderFormController::TipoMensagem tipo, int duracaoMs);
     void fecharCom(const QVariant &resultado);
-    void salvarVerificado(bool pendenciaConfirmada, std::function<void(std::optional<qint64>)> depois);
+    void salvarVerificado(bool pendenciaConfirmada, std::function<void(std::optional<qint64>)> depois,
+                          std::function<void(const QString &erro)> falhou);
     QDialog *abrirDialogo(QDialog *dialog);
 
     Contexto contexto_;

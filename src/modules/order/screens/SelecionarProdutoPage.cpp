@@ -5,18 +5,20 @@
 #include "modules/order/widgets/ProdutoPickerRow.h"
 #include "shared/theme/AppTheme.h"
 #include "shared/theme/ThemeMetrics.h"
+#include "widgets/BusyIndicator.h"
 #include "widgets/MessageBar.h"
 #include "widgets/PaintedIcons.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -24,15 +26,18 @@ using namespace OrderUi;
 
 namespace {
 
-// Rows are built a few at a time (about a screenful), as the list scrolls towards its end.
-constexpr int kLote = 6;
+// The scroll bar counts products, kPasso steps each: its value is the product at the top and
+// how far into it the list has scrolled.
+constexpr int kPasso = 1000;
 
 } // namespace
 
-SelecionarProdutoPage::SelecionarProdutoPage(DatabaseHelper &database, Pedido pedido, QWidget *parent)
+SelecionarProdutoPage::SelecionarProdutoPage(DatabaseHelper &database, Pedido pedido,
+                                             worker::Executor executor, QWidget *parent)
     : QWidget(parent)
     , database_(database)
-    , pedido_(std::move(pedido)) {
+    , pedido_(std::move(pedido))
+    , executor_(std::move(executor)) {
     setObjectName(QStringLiteral("selecionarProdutoPage"));
     auto *raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(0, 0, 0, 0);
@@ -84,55 +89,89 @@ SelecionarProdutoPage::SelecionarProdutoPage(DatabaseHelper &database, Pedido pe
     coluna->addWidget(infoModo_);
 
     estados_ = new QStackedWidget(corpo);
-    vazio_ = rotulo(QString(), QStringLiteral("color: gray;"));
+    carregandoView_ = BusyIndicator::page(estados_);
+    carregandoView_->setObjectName(QStringLiteral("produtosCarregando"));
+    vazioView_ = new QWidget(estados_);
+    auto *vazioColuna = new QVBoxLayout(vazioView_);
+    vazioColuna->addStretch(1);
+    vazioColuna->addWidget(icone(&PaintedIcons::inventory, cinza(), 72), 0, Qt::AlignCenter);
+    vazio_ = rotulo(QString(), QStringLiteral("color: gray; font-size: 17px;"));
     vazio_->setObjectName(QStringLiteral("produtosVazio"));
     vazio_->setAlignment(Qt::AlignCenter);
-    rolagem_ = new QScrollArea(corpo);
-    rolagem_->setObjectName(QStringLiteral("listaProdutos"));
-    rolagem_->setWidgetResizable(true);
-    rolagem_->setFrameShape(QFrame::NoFrame);
-    auto *interno = new QWidget(rolagem_);
-    linhasLayout_ = new QVBoxLayout(interno);
-    linhasLayout_->setContentsMargins(0, 0, 0, ThemeMetrics::kSpaceL);
-    linhasLayout_->setSpacing(ThemeMetrics::kSpaceS);
-    linhasLayout_->addStretch(1);
-    rolagem_->setWidget(interno);
-    estados_->addWidget(rolagem_);
-    estados_->addWidget(vazio_);
+    vazioColuna->addWidget(vazio_, 0, Qt::AlignCenter);
+    vazioColuna->addStretch(2);
+    listaView_ = new QWidget(estados_);
+    listaView_->setObjectName(QStringLiteral("listaProdutos"));
+    auto *listaLinha = new QHBoxLayout(listaView_);
+    listaLinha->setContentsMargins(0, 0, 0, 0);
+    listaLinha->setSpacing(ThemeMetrics::kSpaceXs);
+    janela_ = new QWidget(listaView_);
+    janela_->setObjectName(QStringLiteral("janelaProdutos"));
+    janela_->installEventFilter(this);
+    listaLinha->addWidget(janela_, 1);
+    barra_ = new QScrollBar(Qt::Vertical, listaView_);
+    barra_->setObjectName(QStringLiteral("barraProdutos"));
+    barra_->hide();
+    listaLinha->addWidget(barra_);
+    estados_->addWidget(carregandoView_);
+    estados_->addWidget(vazioView_);
+    estados_->addWidget(listaView_);
     coluna->addWidget(estados_, 1);
     raiz->addWidget(corpo, 1);
 
     connect(busca_, &QLineEdit::textChanged, this, &SelecionarProdutoPage::aplicarFiltro);
     connect(segUnidade_, &QPushButton::clicked, this, [this] { setModoCaixa(false); });
     connect(segCaixa_, &QPushButton::clicked, this, [this] { setModoCaixa(true); });
-    connect(rolagem_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { completarLinhas(); });
-    connect(rolagem_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { completarLinhas(); });
+    connect(barra_, &QScrollBar::valueChanged, this, &SelecionarProdutoPage::dispor);
     setModoCaixa(false);
+    mostrarLista();
     carregarProdutos();
     busca_->setFocus();
 }
 
 void SelecionarProdutoPage::carregarProdutos() {
-    try {
-        todos_ = database_.getAllProdutos();
-        // The lower-cased texts the filter compares, once per opening.
-        chaves_.clear();
-        chaves_.reserve(todos_.size());
-        for (const Produto &p : std::as_const(todos_))
-            chaves_.append(p.descricao.toLower() + QChar(u'\0') +
-                           p.codigoBarras.value_or(QString()).toLower() + QChar(u'\0') +
-                           p.codigo.value_or(QString()).toLower());
-    } catch (const std::exception &error) {
-        // A failed read ends the loading instead of spinning for ever.
-        qWarning().noquote() << "❌ [PICKER] produtos não lidos:" << error.what();
-        MessageBar::error(this, tr("Erro ao carregar: ") + QString::fromUtf8(error.what()));
-    }
-    recentes_.clear();
-    termo_.clear();
-    filtrados_.clear();
-    for (int i = 0; i < chaves_.size(); ++i)
-        filtrados_.append(i);
-    aplicarFiltro();
+    carregando_ = true;
+    struct Leitura {
+        QList<Produto> produtos;
+        QList<QString> chaves;
+        std::optional<QString> erro;
+    };
+    auto leitura = std::make_shared<Leitura>();
+    DatabaseHelper *database = &database_;
+    executor_(
+        this,
+        [database, leitura] {
+            try {
+                leitura->produtos = database->getAllProdutos();
+                // Per product, its lower-cased description, barcode and code joined by a NUL:
+                // one search per product, and a term (which holds no NUL) never matches across two.
+                leitura->chaves.reserve(leitura->produtos.size());
+                for (const Produto &p : std::as_const(leitura->produtos))
+                    leitura->chaves.append(p.descricao.toLower() + QChar(u'\0') +
+                                           p.codigoBarras.value_or(QString()).toLower() + QChar(u'\0') +
+                                           p.codigo.value_or(QString()).toLower());
+            } catch (const std::exception &error) {
+                leitura->erro = QString::fromUtf8(error.what());
+            }
+        },
+        [this, leitura] {
+            carregando_ = false;
+            if (leitura->erro) {
+                // A failed read ends the loading instead of spinning for ever.
+                qWarning().noquote() << "❌ [PICKER] produtos não lidos:" << *leitura->erro;
+                MessageBar::error(this, tr("Erro ao carregar: ") + *leitura->erro);
+            } else {
+                todos_ = std::move(leitura->produtos);
+                chaves_ = std::move(leitura->chaves);
+            }
+            // Whatever was typed meanwhile is applied to the whole list.
+            recentes_.clear();
+            termo_.clear();
+            filtrados_.clear();
+            for (int i = 0; i < chaves_.size(); ++i)
+                filtrados_.append(i);
+            aplicarFiltro();
+        });
 }
 
 void SelecionarProdutoPage::aplicarFiltro() {
@@ -159,7 +198,7 @@ void SelecionarProdutoPage::aplicarFiltro() {
         recentes_.insert(termo, filtrados_);
     }
     termo_ = termo;
-    reconstruirLinhas();
+    mostrarLista();
 }
 
 void SelecionarProdutoPage::setModoCaixa(bool caixa) {
@@ -170,41 +209,149 @@ void SelecionarProdutoPage::setModoCaixa(bool caixa) {
                            ? tr("Modo Caixa: Produtos com múltiplo serão adicionados por caixa. Produtos sem "
                                 "múltiplo serão adicionados por unidade.")
                            : tr("Modo Unidade: Todos os produtos serão adicionados por unidade."));
-    // Rows are built again in the new mode; each reads the order's current item.
-    if (busca_)
-        reconstruirLinhas();
-}
-
-void SelecionarProdutoPage::reconstruirLinhas() {
-    for (ProdutoPickerRow *linha : std::as_const(linhas_))
-        delete linha;
-    linhas_.clear();
-    if (filtrados_.isEmpty()) {
-        vazio_->setText(termo_.isEmpty() ? tr("Nenhum produto cadastrado") : tr("Nenhum produto encontrado"));
-        estados_->setCurrentWidget(vazio_);
-        return;
-    }
-    estados_->setCurrentWidget(rolagem_);
-    rolagem_->verticalScrollBar()->setValue(0);
-    completarLinhas();
-}
-
-void SelecionarProdutoPage::completarLinhas() {
-    const QScrollBar *barra = rolagem_->verticalScrollBar();
-    const bool pertoDoFim = barra->maximum() - barra->value() < rolagem_->viewport()->height();
-    if (linhas_.size() >= filtrados_.size() || (!linhas_.isEmpty() && !pertoDoFim))
+    // Each row in view reads the order's current item again in the new mode.
+    if (vinculadas_.isEmpty())
         return;
     const QList<qint64> noPedido =
         pedido_.idsProdutosNoPedido ? pedido_.idsProdutosNoPedido() : QList<qint64>{};
-    const int fim = int(qMin<qsizetype>(filtrados_.size(), linhas_.size() + kLote));
-    for (int i = int(linhas_.size()); i < fim; ++i) {
-        const Produto &p = todos_[filtrados_[i]];
-        auto *linha = new ProdutoPickerRow(database_, p, pedido_.tabelaPreco, modoCaixa_,
-                                           p.id && noPedido.contains(*p.id), pedido_.onAdicionarProduto,
-                                           pedido_.onRemoverProduto, pedido_.buscarItemDoPedido);
-        linhasLayout_->insertWidget(linhasLayout_->count() - 1, linha);
-        linhas_.append(linha);
+    for (ProdutoPickerRow *linha : std::as_const(vinculadas_)) {
+        const std::optional<qint64> id = linha->produto().id;
+        linha->setModoCaixa(caixa, id && noPedido.contains(*id));
     }
+    dispor();
+}
+
+void SelecionarProdutoPage::mostrarLista() {
+    if (carregando_) {
+        estados_->setCurrentWidget(carregandoView_);
+        return;
+    }
+    if (filtrados_.isEmpty()) {
+        vazio_->setText(termo_.isEmpty() ? tr("Nenhum produto cadastrado") : tr("Nenhum produto encontrado"));
+        estados_->setCurrentWidget(vazioView_);
+    } else {
+        estados_->setCurrentWidget(listaView_);
+    }
+    const QSignalBlocker bloqueio(barra_);
+    barra_->setRange(0, int(qMax<qsizetype>(0, filtrados_.size() - 1)) * kPasso);
+    barra_->setValue(0);
+    dispor();
+}
+
+ProdutoPickerRow *SelecionarProdutoPage::novaLinha() {
+    auto *linha = new ProdutoPickerRow(database_, pedido_.tabelaPreco, pedido_.onAdicionarProduto,
+                                       pedido_.onRemoverProduto, pedido_.buscarItemDoPedido, janela_);
+    linha->installEventFilter(this);
+    return linha;
+}
+
+void SelecionarProdutoPage::dispor() {
+    // Placing rows resizes the list when the scroll bar comes or goes, and that asks for
+    // another pass: it runs after this one, not inside it.
+    if (dispondo_) {
+        outraDisposicao_ = true;
+        return;
+    }
+    dispondo_ = true;
+    for (int passes = 0; passes < 3; ++passes) {
+        outraDisposicao_ = false;
+        disporUmaVez();
+        if (!outraDisposicao_)
+            break;
+    }
+    dispondo_ = false;
+}
+
+void SelecionarProdutoPage::disporUmaVez() {
+    const auto liberar = [this](QHash<int, ProdutoPickerRow *>::iterator it) {
+        it.value()->liberar();
+        livres_.append(it.value());
+        return vinculadas_.erase(it);
+    };
+    const int total = int(filtrados_.size());
+    if (total == 0 || !janela_->isVisible()) {
+        for (auto it = vinculadas_.begin(); it != vinculadas_.end();)
+            it = liberar(it);
+        return;
+    }
+    const int largura = janela_->width();
+    const int altura = janela_->height();
+    const int primeiro = qBound(0, barra_->value() / kPasso, total - 1);
+    const double fracao = double(barra_->value() % kPasso) / kPasso;
+
+    // Rows of products beyond the stretch about to be shown go back to the pool first, so that it
+    // stays about a screenful.
+    QSet<int> perto;
+    for (int i = primeiro; i < qMin(total, primeiro + visiveis_ + 2); ++i)
+        perto.insert(filtrados_[i]);
+    for (auto it = vinculadas_.begin(); it != vinculadas_.end();)
+        it = perto.contains(it.key()) ? std::next(it) : liberar(it);
+
+    std::optional<QList<qint64>> noPedido;
+    const auto linhaDe = [&](int p) {
+        if (ProdutoPickerRow *linha = vinculadas_.value(p))
+            return linha;
+        if (!noPedido)
+            noPedido = pedido_.idsProdutosNoPedido ? pedido_.idsProdutosNoPedido() : QList<qint64>{};
+        ProdutoPickerRow *linha = livres_.isEmpty() ? novaLinha() : livres_.takeLast();
+        const Produto &produto = todos_[p];
+        linha->show(); // before it is measured: a hidden row's layout leaves its fields out
+        linha->mostrarProduto(produto, modoCaixa_, produto.id && noPedido->contains(*produto.id));
+        vinculadas_.insert(p, linha);
+        return linha;
+    };
+    const auto alturaDe = [largura](ProdutoPickerRow *linha) {
+        linha->layout()->activate();
+        return linha->hasHeightForWidth() ? linha->heightForWidth(largura) : linha->sizeHint().height();
+    };
+
+    QSet<int> usados;
+    int y = 0;
+    int i = primeiro;
+    for (; i < total && y < altura; ++i) {
+        const int p = filtrados_[i];
+        ProdutoPickerRow *linha = linhaDe(p);
+        const int h = alturaDe(linha);
+        if (i == primeiro)
+            y = -int(fracao * (h + ThemeMetrics::kSpaceS));
+        linha->setGeometry(0, y, largura, h);
+        usados.insert(p);
+        y += h + ThemeMetrics::kSpaceS;
+    }
+    visiveis_ = qMax(1, i - primeiro);
+    for (auto it = vinculadas_.begin(); it != vinculadas_.end();)
+        it = usados.contains(it.key()) ? std::next(it) : liberar(it);
+    barra_->setPageStep(kPasso * qMax(1, visiveis_ - 1));
+    barra_->setSingleStep(kPasso / 8);
+    // The bar shows only when the products do not all fit; the rows then take the new width.
+    const bool comBarra = primeiro > 0 || fracao > 0 || i < total || y > altura;
+    if (barra_->isVisibleTo(listaView_) != comBarra) {
+        barra_->setVisible(comBarra);
+        listaView_->layout()->activate();
+    }
+    if (janela_->width() != largura)
+        outraDisposicao_ = true;
+}
+
+bool SelecionarProdutoPage::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == janela_) {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+            dispor();
+        if (event->type() == QEvent::Wheel) {
+            QCoreApplication::sendEvent(barra_, event);
+            return true;
+        }
+    } else if (event->type() == QEvent::LayoutRequest) {
+        // A row changed what it shows (a chip, a price line, the theme's fonts): its height
+        // may have changed.
+        dispor();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SelecionarProdutoPage::rolarPara(int posicao) {
+    barra_->setValue(posicao * kPasso);
+    dispor();
 }
 
 QList<qint64> SelecionarProdutoPage::idsFiltrados() const {
@@ -214,6 +361,11 @@ QList<qint64> SelecionarProdutoPage::idsFiltrados() const {
     return ids;
 }
 
-ProdutoPickerRow *SelecionarProdutoPage::linha(qint64 idProduto) const {
-    return findChild<ProdutoPickerRow *>(QStringLiteral("produto_%1").arg(idProduto));
+ProdutoPickerRow *SelecionarProdutoPage::linha(qint64 idProduto) {
+    const int posicao = int(idsFiltrados().indexOf(idProduto));
+    if (posicao < 0)
+        return nullptr;
+    if (!vinculadas_.contains(filtrados_[posicao]))
+        rolarPara(posicao);
+    return vinculadas_.value(filtrados_[posicao]);
 }

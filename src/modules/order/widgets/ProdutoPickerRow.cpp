@@ -36,77 +36,44 @@ QString semDecimais(double v) {
 
 } // namespace
 
-ProdutoPickerRow::ProdutoPickerRow(DatabaseHelper &database, const Produto &produto,
-                                   const std::optional<TabelaPreco> &tabela, bool modoCaixa, bool noPedido,
+ProdutoPickerRow::ProdutoPickerRow(DatabaseHelper &database, const std::optional<TabelaPreco> &tabela,
                                    Enviar enviar, std::function<void(const Produto &)> remover,
                                    std::function<std::optional<PedidoItem>(qint64)> buscarItem,
                                    QWidget *parent)
     : QFrame(parent)
     , database_(database)
-    , produto_(produto)
     , tabela_(tabela)
-    , modoCaixa_(modoCaixa)
-    , noPedido_(noPedido)
     , enviar_(std::move(enviar))
     , remover_(std::move(remover))
     , buscarItem_(std::move(buscarItem)) {
-    setObjectName(QStringLiteral("produto_%1").arg(produto.id.value_or(0)));
+    setObjectName(QStringLiteral("produtoLivre"));
     setProperty("role", "card");
-    auto *coluna = new QVBoxLayout(this);
+    coluna_ = new QVBoxLayout(this);
+    auto *coluna = coluna_;
     coluna->setContentsMargins(ThemeMetrics::kSpaceM, ThemeMetrics::kSpaceM, ThemeMetrics::kSpaceM,
                                ThemeMetrics::kSpaceM);
     coluna->setSpacing(ThemeMetrics::kSpaceS);
 
     auto *topo = new QHBoxLayout;
-    auto *foto = new QLabel(this);
-    QByteArray bytes;
-    try {
-        if (produto.id)
-            if (const auto row = database.getProdutoFotoPadrao(*produto.id))
-                bytes = row->foto.value_or(QByteArray());
-        if (produto.id)
-            embalagens_ = database.getEmbalagensByProduto(*produto.id);
-    } catch (const std::exception &error) {
-        qWarning().noquote() << "⚠️ [PICKER] produto não lido:" << error.what();
-    }
-    foto->setPixmap(miniaturaProduto(bytes, produto.descricao, kFoto));
-    topo->addWidget(foto, 0, Qt::AlignTop);
+    foto_ = new QLabel(this);
+    foto_->setFixedSize(kFoto, kFoto);
+    topo->addWidget(foto_, 0, Qt::AlignTop);
     auto *textos = new QVBoxLayout;
     textos->setSpacing(2);
-    textos->addWidget(rotulo(produto.descricao, QStringLiteral("font-weight: 700;")));
-    if (produto.codigoBarras)
-        textos->addWidget(
-            rotulo(tr("Cód. Barras: ") + *produto.codigoBarras, QStringLiteral("color: gray;")));
-    if (produto.codigo)
-        textos->addWidget(rotulo(tr("Código: ") + *produto.codigo, QStringLiteral("color: gray;")));
+    descricao_ = rotulo(QString(), QStringLiteral("font-weight: 700;"));
+    descricao_->setObjectName(QStringLiteral("lblDescricao"));
+    textos->addWidget(descricao_);
+    codigoBarras_ = rotulo(QString(), QStringLiteral("color: gray;"));
+    codigoBarras_->setObjectName(QStringLiteral("lblCodigoBarras"));
+    textos->addWidget(codigoBarras_);
+    codigo_ = rotulo(QString(), QStringLiteral("color: gray;"));
+    codigo_->setObjectName(QStringLiteral("lblCodigo"));
+    textos->addWidget(codigo_);
     precos_ = rotulo(QString());
     precos_->setObjectName(QStringLiteral("lblPrecos"));
     textos->addWidget(precos_);
     topo->addLayout(textos, 1);
     coluna->addLayout(topo);
-
-    if (!embalagens_.isEmpty()) {
-        auto *linha = new QWidget(this);
-        linha->setObjectName(QStringLiteral("chipsEmbalagem"));
-        auto *fluxo = new FlowLayout(linha, ThemeMetrics::kSpaceS);
-        chips_ = new QButtonGroup(this);
-        QPushButton *unidadeChip = segmento(tr("Unidade"), QStringLiteral("chipUnidade"), linha);
-        unidadeChip->setChecked(true);
-        chips_->addButton(unidadeChip, -1);
-        fluxo->addWidget(unidadeChip);
-        connect(unidadeChip, &QPushButton::clicked, this, [this] { escolherEmbalagem(std::nullopt); });
-        for (int i = 0; i < embalagens_.size(); ++i) {
-            const ProdutoEmbalagem &e = embalagens_[i];
-            const QString preco =
-                e.precoPacote ? OrderNumberText::fixed(*e.precoPacote, 2) : QStringLiteral("—");
-            QPushButton *chip = segmento(e.descricaoExibicao() + QStringLiteral(" · R$ ") + preco,
-                                         QStringLiteral("chipEmbalagem_%1").arg(i), linha);
-            chips_->addButton(chip, i);
-            fluxo->addWidget(chip);
-            connect(chip, &QPushButton::clicked, this, [this, i] { escolherEmbalagem(i); });
-        }
-        coluna->addWidget(linha);
-    }
 
     auto *campos = new QHBoxLayout;
     campos->setSpacing(ThemeMetrics::kSpaceL);
@@ -161,11 +128,94 @@ ProdutoPickerRow::ProdutoPickerRow(DatabaseHelper &database, const Produto &prod
     connect(txtQtd_, &QLineEdit::textEdited, this, &ProdutoPickerRow::quantidadeEditada);
     connect(txtPreco_, &QLineEdit::textEdited, this, &ProdutoPickerRow::precoEditado);
     connect(botao_, &QPushButton::clicked, this, &ProdutoPickerRow::adicionarOuRemover);
+    hide();
+}
 
+void ProdutoPickerRow::mostrarProduto(const Produto &produto, bool modoCaixa, bool noPedido) {
+    produto_ = produto;
+    modoCaixa_ = modoCaixa;
+    noPedido_ = noPedido;
+    setObjectName(QStringLiteral("produto_%1").arg(produto.id.value_or(0)));
+    QByteArray bytes;
+    embalagens_.clear();
+    try {
+        if (produto.id) {
+            if (const auto row = database_.getProdutoFotoPadrao(*produto.id))
+                bytes = row->foto.value_or(QByteArray());
+            embalagens_ = database_.getEmbalagensByProduto(*produto.id);
+        }
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "⚠️ [PICKER] produto não lido:" << error.what();
+    }
+    foto_->setPixmap(miniaturaProduto(bytes, produto.descricao, kFoto));
+    descricao_->setText(produto.descricao);
+    codigoBarras_->setText(tr("Cód. Barras: ") + produto.codigoBarras.value_or(QString()));
+    codigoBarras_->setVisible(produto.codigoBarras.has_value());
+    codigo_->setText(tr("Código: ") + produto.codigo.value_or(QString()));
+    codigo_->setVisible(produto.codigo.has_value());
+    montarChips();
+    recomecar();
+}
+
+void ProdutoPickerRow::recomecar() {
+    embalagem_.reset();
+    if (chips_ && chips_->button(-1))
+        chips_->button(-1)->setChecked(true);
+    quantidade_ = 1;
+    mostrarQuantidade(1);
+    precoUnitario_.reset();
+    precoCaixa_.reset();
+    txtPreco_->clear();
     if (noPedido_ && produto_.id)
         carregarItemExistente();
     carregarPreco();
     atualizarTextos();
+}
+
+void ProdutoPickerRow::setModoCaixa(bool modoCaixa, bool noPedido) {
+    if (modoCaixa == modoCaixa_)
+        return;
+    modoCaixa_ = modoCaixa;
+    if (embalagem_) {
+        // Packages are neither units nor boxes: the row keeps its count and price as they are.
+        atualizarTextos();
+        return;
+    }
+    noPedido_ = noPedido;
+    recomecar();
+}
+
+void ProdutoPickerRow::liberar() {
+    produto_ = Produto();
+    setObjectName(QStringLiteral("produtoLivre"));
+    hide();
+}
+
+void ProdutoPickerRow::montarChips() {
+    delete chipsLinha_;
+    chipsLinha_ = nullptr;
+    chips_ = nullptr;
+    if (embalagens_.isEmpty())
+        return;
+    chipsLinha_ = new QWidget(this);
+    chipsLinha_->setObjectName(QStringLiteral("chipsEmbalagem"));
+    auto *fluxo = new FlowLayout(chipsLinha_, ThemeMetrics::kSpaceS);
+    chips_ = new QButtonGroup(chipsLinha_);
+    QPushButton *unidadeChip = segmento(tr("Unidade"), QStringLiteral("chipUnidade"), chipsLinha_);
+    unidadeChip->setChecked(true);
+    chips_->addButton(unidadeChip, -1);
+    fluxo->addWidget(unidadeChip);
+    connect(unidadeChip, &QPushButton::clicked, this, [this] { escolherEmbalagem(std::nullopt); });
+    for (int i = 0; i < embalagens_.size(); ++i) {
+        const ProdutoEmbalagem &e = embalagens_[i];
+        const QString preco = e.precoPacote ? OrderNumberText::fixed(*e.precoPacote, 2) : QStringLiteral("—");
+        QPushButton *chip = segmento(e.descricaoExibicao() + QStringLiteral(" · R$ ") + preco,
+                                     QStringLiteral("chipEmbalagem_%1").arg(i), chipsLinha_);
+        chips_->addButton(chip, i);
+        fluxo->addWidget(chip);
+        connect(chip, &QPushButton::clicked, this, [this, i] { escolherEmbalagem(i); });
+    }
+    coluna_->insertWidget(1, chipsLinha_);
 }
 
 double ProdutoPickerRow::fracao() const {
@@ -358,19 +408,27 @@ void ProdutoPickerRow::atualizarTextos() {
     rotuloPreco_->setText(embalagem_ || (modoCaixa_ && temCaixa()) ? tr("Preço (Caixa)")
                                                                    : tr("Preço (Unitário)"));
     semCaixa_->setVisible(modoCaixa_ && !temCaixa());
-    if (noPedido_) {
-        botao_->setText(tr("REMOVER DO PEDIDO"));
-        botao_->setIcon(PaintedIcons::trash(Qt::white));
-        botao_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; "
-                                             "border-radius: 10px; padding: 8px; font-weight: 700; }")
-                                  .arg(css(vermelho())));
-    } else {
-        botao_->setText(tr("Adicionar ao Pedido"));
-        botao_->setIcon(PaintedIcons::cart(Qt::white));
-        botao_->setStyleSheet(QString());
+    // Style sheets are set only on a change: each one restyles the row's every child.
+    if (botaoRemover_ != noPedido_) {
+        botaoRemover_ = noPedido_;
+        if (noPedido_) {
+            botao_->setText(tr("REMOVER DO PEDIDO"));
+            botao_->setIcon(PaintedIcons::trash(Qt::white));
+            botao_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; "
+                                                 "border-radius: 10px; padding: 8px; font-weight: 700; }")
+                                      .arg(css(vermelho())));
+        } else {
+            botao_->setText(tr("Adicionar ao Pedido"));
+            botao_->setIcon(PaintedIcons::cart(Qt::white));
+            botao_->setStyleSheet(QString());
+        }
     }
-    setStyleSheet(embalagem_
-                      ? QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
-                            .arg(objectName(), css(tom(azul(), 0.08)), css(tom(azul(), 0.6)))
-                      : QString());
+    const QString estilo =
+        embalagem_ ? QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
+                         .arg(objectName(), css(tom(azul(), 0.08)), css(tom(azul(), 0.6)))
+                   : QString();
+    if (estilo != estiloCartao_) {
+        estiloCartao_ = estilo;
+        setStyleSheet(estilo);
+    }
 }

@@ -15,22 +15,34 @@ class QButtonGroup;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 // One product of the picker (produto_<id>): photo, codes, prices, packaging chips, quantity and
 // price fields and the add/remove button. The quantity counts packages, boxes or units as the
 // row stands; the order always receives the price of one unit. `quantidade` keeps the exact
 // quantity even where the field shows it rounded, and a quantity of 0 or less is never sent.
+// The picker keeps a few of these and hands them from product to product as the list scrolls:
+// a row given another product starts over, as a new one would.
 class ProdutoPickerRow : public QFrame {
     Q_OBJECT
 public:
     using Enviar =
         std::function<void(const Produto &, double, double, bool, const std::optional<ProdutoEmbalagem> &)>;
 
-    ProdutoPickerRow(DatabaseHelper &database, const Produto &produto,
-                     const std::optional<TabelaPreco> &tabela, bool modoCaixa, bool noPedido, Enviar enviar,
+    ProdutoPickerRow(DatabaseHelper &database, const std::optional<TabelaPreco> &tabela, Enviar enviar,
                      std::function<void(const Produto &)> remover,
                      std::function<std::optional<PedidoItem>(qint64)> buscarItem, QWidget *parent = nullptr);
 
+    // Shows `produto` from scratch: its photo, packagings and price are read, and a product in
+    // the order takes the order's quantity and price.
+    void mostrarProduto(const Produto &produto, bool modoCaixa, bool noPedido);
+    // The page's quantity mode changed: the row reads the order's item again in the new mode.
+    // A row with a packaging chosen keeps counting packages and sends nothing.
+    void setModoCaixa(bool modoCaixa, bool noPedido);
+    // Forgets its product (the row waits, hidden, for another one).
+    void liberar();
+
+    const Produto &produto() const { return produto_; }
     double quantidade() const { return quantidade_; }
     std::optional<double> precoUnitario() const { return precoUnitario_; }
     bool noPedido() const { return noPedido_; }
@@ -50,14 +62,16 @@ private:
     void adicionarOuRemover();
     void enviar(double quantidade);
     void atualizarTextos();
+    void montarChips();
+    void recomecar();
     void mostrarQuantidade(double q);
     void mostrarPreco(double v);
 
     DatabaseHelper &database_;
     Produto produto_;
     std::optional<TabelaPreco> tabela_;
-    bool modoCaixa_;
-    bool noPedido_;
+    bool modoCaixa_ = false;
+    bool noPedido_ = false;
     Enviar enviar_;
     std::function<void(const Produto &)> remover_;
     std::function<std::optional<PedidoItem>(qint64)> buscarItem_;
@@ -69,6 +83,14 @@ private:
     std::optional<ProdutoEmbalagem> embalagem_;
     bool preenchendo_ = false; // the row writes its own fields: nothing goes to the order
 
+    QLabel *foto_ = nullptr;
+    QLabel *descricao_ = nullptr;
+    QLabel *codigoBarras_ = nullptr;
+    QLabel *codigo_ = nullptr;
+    QVBoxLayout *coluna_ = nullptr;
+    QWidget *chipsLinha_ = nullptr;
+    QString estiloCartao_;
+    std::optional<bool> botaoRemover_; // what the button shows now, to restyle it only on a change
     QLabel *precos_ = nullptr;
     QLabel *rotuloQuantidade_ = nullptr;
     QLabel *multiplo_ = nullptr;

@@ -1,6 +1,7 @@
 #include "modules/route/widgets/ClientesRotaModel.h"
 
 #include "modules/route/controllers/RouteFormController.h"
+#include "widgets/PlainToolTip.h"
 
 ClientesRotaModel::ClientesRotaModel(RouteFormController &controller, QObject *parent)
     : QAbstractListModel(parent)
@@ -25,8 +26,9 @@ QVariant ClientesRotaModel::data(const QModelIndex &index, int role) const {
     const std::optional<int> ordem = cliente.id ? controller_.ordemNaRota(*cliente.id) : std::nullopt;
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
         return cliente.razaoSocial;
+    case Qt::ToolTipRole:
+        return plainToolTip(cliente.razaoSocial);
     case SubtituloRole:
         return RouteFormController::subtitleCliente(cliente);
     case BadgeRole:

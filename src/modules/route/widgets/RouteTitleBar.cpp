@@ -3,6 +3,7 @@
 #include "shared/theme/AppTheme.h"
 #include "shared/theme/ThemeMetrics.h"
 #include "widgets/PaintedIcons.h"
+#include "widgets/PlainToolTip.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -53,7 +54,7 @@ RouteTitleBar::RouteTitleBar(IconPainter icone, QWidget *parent)
 
 void RouteTitleBar::setTitle(const QString &titulo) {
     titulo_ = titulo;
-    title_->setToolTip(titulo);
+    title_->setToolTip(plainToolTip(titulo));
     elide();
 }
 

@@ -1,11 +1,11 @@
 #include "modules/route/widgets/StatusChipWidget.h"
 
 #include "shared/theme/AppTheme.h"
+#include "widgets/PlainToolTip.h"
 
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
-#include <QTextDocument>
 
 namespace {
 
@@ -49,11 +49,9 @@ StatusChipWidget::StatusChipWidget(std::optional<StatusVisita> status, std::opti
     , aparencia_(aparencia(status, AppTheme::current().dark)) {
     setObjectName(QStringLiteral("statusChip"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    // A tooltip that looks like markup is drawn as markup; the reason is typed by the user, so
-    // such a text is turned into the markup of itself and shows as typed.
+    // The reason is typed by the user: it shows as typed, never as markup.
     if (status == StatusVisita::semPedido && justificativa && !justificativa->isEmpty())
-        setToolTip(Qt::mightBeRichText(*justificativa) ? Qt::convertFromPlainText(*justificativa)
-                                                       : *justificativa);
+        setToolTip(plainToolTip(*justificativa));
     setAccessibleName(aparencia_.rotulo);
 }
 

@@ -420,6 +420,21 @@ TEST_F(OrderFormPageTest, DataSectionFieldsAndErrorLines) {
     EXPECT_EQ(w<QComboBox>("cmbVendedor")->currentIndex(), -1);
     EXPECT_FALSE(visivel("erroVendedor"));
     EXPECT_FALSE(visivel("erroSemVendedores"));
+
+    // The error lines follow the values alone: a read-only order missing them still shows them.
+    for (const bool podeEditar : {true, false}) {
+        SCOPED_TRACE(podeEditar ? "editable" : "read-only");
+        PedidoDadosWidget::Dados faltando;
+        faltando.isStaff = true;
+        faltando.podeEditar = podeEditar;
+        faltando.formasPagamento = {*OrderSeed::helper().getFormaPagamento(seed.formaBoleto)};
+        page->findChild<PedidoDadosWidget *>()->setDados(faltando);
+        for (const char *linha :
+             {"erroVendedor", "erroSemVendedores", "erroFormaPagamento", "erroCondicaoPagamento"})
+            EXPECT_TRUE(visivel(linha)) << linha;
+        for (const char *campo : {"cmbVendedor", "cmbFormaPagamento", "cmbCondicaoPagamento"})
+            EXPECT_EQ(w(campo)->isEnabled(), podeEditar) << campo;
+    }
 }
 
 TEST_F(OrderFormPageTest, DateAndTimePickers) {
@@ -538,6 +553,43 @@ TEST_F(OrderFormPageTest, LeavingAsksOnlyWhenSomethingWouldBeLost) {
     ASSERT_NE(page->dialogoAberto(), nullptr) << "a route visit with its client asks";
     responder("Sair sem salvar");
     EXPECT_TRUE(fechou);
+
+    // "Salvar e sair" that saves nothing: a refused save and a thrown error both offer the way
+    // out, the error with its own text, shown as written.
+    const int pedidosAntes = seed.db().query("SELECT id FROM pedidos").size();
+    const struct {
+        const char *caso;
+        bool bloqueado;
+        std::optional<QString> erro;
+        const char *texto;
+    } falhas[] = {
+        {"refused: blocked client", true, std::nullopt,
+         "Não foi possível salvar o pedido. Deseja sair mesmo assim?"},
+        {"thrown", false, QStringLiteral("<b>disk</b> I/O error"),
+         "Erro ao salvar o pedido: <b>disk</b> I/O error\n\nDeseja sair mesmo assim?"},
+    };
+    for (const auto &falha : falhas)
+        for (const bool sair : {false, true}) {
+            SCOPED_TRACE(std::string(falha.caso) + (sair ? ", leave" : ", go back"));
+            seed.db().execute("UPDATE clientes SET bloqueado = ? WHERE id = ?",
+                              {falha.bloqueado, seed.cliente2});
+            abrir({.clienteInicial = *OrderSeed::helper().getCliente(seed.cliente2)});
+            adicionarItem();
+            page->controller().setFalhaAntesDeSalvar(falha.erro);
+            w<QToolButton>("btnVoltar")->click();
+            responder("Salvar e sair");
+            if (falha.bloqueado)
+                responder("OK");
+            ASSERT_NE(page->dialogoAberto(), nullptr);
+            EXPECT_EQ(page->dialogoAberto()->windowTitle(), "Erro ao salvar");
+            EXPECT_EQ(textoDialogo(), QString::fromUtf8(falha.texto));
+            EXPECT_EQ(page->dialogoAberto()->findChild<QLabel *>("dialogText")->textFormat(), Qt::PlainText);
+            responder(QString::fromUtf8(sair ? "Sim, sair sem salvar" : "Não, voltar"));
+            EXPECT_EQ(fechou, sair);
+            EXPECT_FALSE(page->controller().salvando());
+            EXPECT_EQ(page->controller().itens().size(), 1) << "the form keeps what was entered";
+            EXPECT_EQ(seed.db().query("SELECT id FROM pedidos").size(), pedidosAntes);
+        }
 }
 
 TEST_F(OrderFormPageTest, FinalisingClosesTheFormAndOffersTheExport) {
@@ -674,6 +726,8 @@ TEST_F(OrderFormPageTest, ThePickerOpenedFromTheFormAddsItems) {
     w<QToolButton>("btnAdicionarItem")->click();
     SelecionarProdutoPage *seletor = page->seletorAberto();
     ASSERT_NE(seletor, nullptr);
+    // The products arrive from a worker.
+    ASSERT_TRUE(QTest::qWaitFor([seletor] { return !seletor->carregando(); }));
     QTest::keyClicks(seletor->findChild<QLineEdit *>("txtBuscaProduto"), "arroz");
     seletor->linha(seed.produtoUnidade)->findChild<QPushButton *>("btnAddRemove")->click();
     seletor->findChild<QLineEdit *>("txtBuscaProduto")->clear();
@@ -738,6 +792,14 @@ TEST_F(OrderFormPageTest, SaveDialogsRenderInLightAndDark) {
     for (const auto &r : Screenshots::renderLightAndDark(*page->dialogoAberto(), "pedido-erro-salvar"))
         EXPECT_FALSE(r.image.isNull());
     responder(QString::fromUtf8("Não, voltar"));
+    page->controller().setFalhaAntesDeSalvar(QStringLiteral("database disk image is malformed"));
+    w<QToolButton>("btnVoltar")->click();
+    responder("Salvar e sair");
+    for (const auto &r :
+         Screenshots::renderLightAndDark(*page->dialogoAberto(), "pedido-erro-salvar-excecao"))
+        EXPECT_FALSE(r.image.isNull());
+    responder(QString::fromUtf8("Não, voltar"));
+    page->controller().setFalhaAntesDeSalvar(std::nullopt);
 
     seed.db().execute("UPDATE clientes SET bloqueado = 0, tem_pendencia_financeira = 1");
     abrir({.clienteInicial = *OrderSeed::helper().getCliente(seed.cliente2)});

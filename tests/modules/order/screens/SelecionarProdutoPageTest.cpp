@@ -3,9 +3,11 @@
 #include "modules/order/widgets/ProdutoPickerRow.h"
 #include "platform/InMemoryPreferenceStore.h"
 #include "providers/AppStateProvider.h"
+#include "support/ManualExecutor.h"
 #include "support/Screenshots.h"
 #include "support/order/OrderSeed.h"
 #include "widgets/Animations.h"
+#include "widgets/MessageBar.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -29,7 +31,9 @@ protected:
         controller.carregarDados();
     }
 
-    SelecionarProdutoPage &abrir(std::optional<TabelaPreco> tabela = std::nullopt) {
+    // The products are read at once unless the test holds the read back with its own executor.
+    SelecionarProdutoPage &abrir(std::optional<TabelaPreco> tabela = std::nullopt,
+                                 worker::Executor executor = ManualExecutor::imediato()) {
         SelecionarProdutoPage::Pedido pedido;
         pedido.tabelaPreco = tabela;
         pedido.onAdicionarProduto = [this](const Produto &p, double q, double u, bool caixa,
@@ -45,7 +49,7 @@ protected:
             return ids;
         };
         pedido.buscarItemDoPedido = [this](qint64 id) { return controller.buscarItemDoPedido(id); };
-        page = std::make_unique<SelecionarProdutoPage>(OrderSeed::helper(), pedido);
+        page = std::make_unique<SelecionarProdutoPage>(OrderSeed::helper(), pedido, std::move(executor));
         page->resize(600, 1000);
         page->show();
         QApplication::processEvents();
@@ -205,6 +209,77 @@ TEST_F(SelecionarProdutoPageTest, SearchByDescriptionBarcodeOrCode) {
                             "DELETE FROM produtos_tabelas_preco; DELETE FROM produtos;");
     abrir();
     EXPECT_EQ(page->findChild<QLabel *>("produtosVazio")->text(), "Nenhum produto cadastrado");
+    for (const auto &r : Screenshots::renderLightAndDark(*page, "picker-sem-produtos"))
+        EXPECT_FALSE(r.image.isNull());
+}
+
+TEST_F(SelecionarProdutoPageTest, TheProductsAreReadOnAWorkerBehindASpinner) {
+    const auto carregandoVisivel = [this] {
+        return page->findChild<QWidget *>("produtosCarregando")->isVisible();
+    };
+    ManualExecutor executor;
+    abrir(std::nullopt, executor.executor());
+    EXPECT_TRUE(page->carregando());
+    EXPECT_TRUE(carregandoVisivel());
+    // Typed while the products load: applied once they arrive.
+    page->findChild<QLineEdit *>("txtBuscaProduto")->setText("arroz");
+    EXPECT_TRUE(carregandoVisivel());
+    executor.liberarTodas();
+    EXPECT_FALSE(carregandoVisivel());
+    EXPECT_EQ(page->idsFiltrados(), QList<qint64>{seed.produtoUnidade});
+    EXPECT_NE(linha(seed.produtoUnidade), nullptr);
+
+    // A failed read ends the spinner and says why, in red.
+    MessageBar::clearHistory();
+    abrir(std::nullopt, executor.executor());
+    seed.db().executeScript("ALTER TABLE produtos RENAME TO produtos_fora;");
+    executor.liberarTodas();
+    EXPECT_FALSE(page->carregando());
+    EXPECT_FALSE(carregandoVisivel());
+    EXPECT_TRUE(page->idsFiltrados().isEmpty());
+    ASSERT_FALSE(MessageBar::history().isEmpty());
+    EXPECT_TRUE(MessageBar::history().last().text.startsWith("Erro ao carregar: "))
+        << MessageBar::history().last().text.toStdString();
+    EXPECT_GT(MessageBar::history().last().text.size(), QString("Erro ao carregar: ").size());
+    EXPECT_EQ(MessageBar::history().last().background, MessageBar::errorColor());
+
+    // Closed before the products arrive: the answer finds no page and is dropped.
+    seed.db().executeScript("ALTER TABLE produtos_fora RENAME TO produtos;");
+    MessageBar::clearHistory();
+    abrir(std::nullopt, executor.executor());
+    page.reset();
+    executor.liberarTodas();
+    EXPECT_TRUE(MessageBar::history().isEmpty());
+}
+
+TEST_F(SelecionarProdutoPageTest, RowsAreHandedOnAsTheListScrolls) {
+    for (int i = 0; i < 60; ++i)
+        seed.produto(QStringLiteral("Produto %1").arg(i, 2, 10, QChar(u'0')));
+    abrir();
+    const QList<qint64> ids = page->idsFiltrados();
+    ASSERT_EQ(ids.size(), 62);
+    const auto linhasCriadas = [this] { return page->findChildren<ProdutoPickerRow *>().size(); };
+    const qsizetype antes = linhasCriadas();
+    EXPECT_LT(antes, 12) << "about a screenful of rows";
+
+    // A row in view keeps its state while the filter keeps its product in view.
+    digitar(ids[1], "txtQtd", "5");
+    page->findChild<QLineEdit *>("txtBuscaProduto")->setText("produto");
+    page->findChild<QLineEdit *>("txtBuscaProduto")->clear();
+    EXPECT_EQ(campo(ids[1], "txtQtd")->text(), "5");
+    EXPECT_EQ(linha(ids[1])->quantidade(), 5);
+
+    // Scrolled to the end and back: rows are reused, and a row that left the view starts over.
+    for (const qint64 id : {ids[40], ids[61], ids[20], ids[1]}) {
+        ProdutoPickerRow *l = linha(id);
+        ASSERT_NE(l, nullptr);
+        EXPECT_TRUE(l->isVisible());
+        EXPECT_EQ(l->produto().id, id);
+        EXPECT_EQ(l->findChild<QLabel *>("lblDescricao")->text(),
+                  OrderSeed::helper().getProduto(id)->descricao);
+    }
+    EXPECT_EQ(campo(ids[1], "txtQtd")->text(), "1");
+    EXPECT_LE(linhasCriadas(), antes + 4);
 }
 
 TEST_F(SelecionarProdutoPageTest, RowsReadTheOrdersItemAndKeepTheExactQuantity) {
@@ -234,21 +309,50 @@ TEST_F(SelecionarProdutoPageTest, RowsReadTheOrdersItemAndKeepTheExactQuantity) 
     EXPECT_EQ(controller.itens()[0].quantidade, 24);
     EXPECT_EQ(controller.itens()[0].precoUnitario, 5);
     EXPECT_EQ(texto(seed.produtoCaixa, "lblQuantidade"), "Quantidade (caixas)");
+
+    // A mode switch with a packaging chosen: the row keeps counting packages and sends nothing.
+    const qsizetype enviadas = chamadas.size();
+    for (const char *segmento : {"segCaixa", "segUnidade"}) {
+        page->findChild<QPushButton *>(segmento)->click();
+        EXPECT_EQ(chamadas.size(), enviadas) << segmento;
+        EXPECT_EQ(campo(seed.produtoCaixa, "txtQtd")->text(), "4") << segmento;
+        EXPECT_EQ(campo(seed.produtoCaixa, "txtPreco")->text(), "30.0000") << segmento;
+        EXPECT_EQ(texto(seed.produtoCaixa, "lblQuantidade"), "Quantidade (caixas)") << segmento;
+        EXPECT_EQ(controller.itens()[0].quantidade, 24) << segmento;
+        EXPECT_EQ(controller.itens()[0].precoUnitario, 5) << segmento;
+    }
 }
 
-TEST_F(SelecionarProdutoPageTest, AProductTheTableDoesNotPriceIsAddedAtItsBase) {
-    // No row in the table and no base price: the +10 % has nothing to raise.
+TEST_F(SelecionarProdutoPageTest, ProductsWithoutTablePriceOrStockAreListedAndAdded) {
+    // No row in the table and no base price: the +10 % has nothing to raise. Stock is never a
+    // condition: none at all, or 0 in the store's branch.
     const qint64 semPreco = seed.produto("Sem Preço");
-    abrir(OrderSeed::helper().getTabelaPreco(seed.tabela10));
-    EXPECT_EQ(campo(semPreco, "txtPreco")->text(), "0.0000");
-    digitar(semPreco, "txtQtd", "3");
-    clicar(semPreco, "btnAddRemove");
-    ASSERT_EQ(chamadas.size(), 1);
-    EXPECT_EQ(chamadas[0].preco, 0);
-    ASSERT_EQ(controller.itens().size(), 1);
-    EXPECT_EQ(controller.itens()[0].quantidade, 3);
-    EXPECT_EQ(controller.itens()[0].precoUnitario, 0);
-    EXPECT_EQ(controller.itens()[0].valorTotal, 0);
+    const qint64 semEstoque = seed.produto("Sem Estoque", {{"preco", 8.0}});
+    const qint64 zerado = seed.produto("Estoque Zerado", {{"preco", 8.0}});
+    seed.db().insertRow("produtos_estoque", {{"id_produto", zerado},
+                                             {"cod_filial", 1},
+                                             {"saldo_atual", 0.0},
+                                             {"data_criacao", "2024-01-01T00:00:00.000"}});
+    const struct {
+        qint64 produto;
+        const char *preco;
+        double unitario;
+    } cases[] = {{semPreco, "0.0000", 0}, {semEstoque, "8.8000", 8.8}, {zerado, "8.8000", 8.8}};
+    for (const auto &caso : cases) {
+        chamadas.clear();
+        abrir(OrderSeed::helper().getTabelaPreco(seed.tabela10));
+        ASSERT_TRUE(page->idsFiltrados().contains(caso.produto)) << caso.produto;
+        EXPECT_EQ(campo(caso.produto, "txtPreco")->text(), caso.preco) << caso.produto;
+        digitar(caso.produto, "txtQtd", "3");
+        clicar(caso.produto, "btnAddRemove");
+        ASSERT_EQ(chamadas.size(), 1) << caso.produto;
+        EXPECT_EQ(chamadas[0].preco, caso.unitario);
+        const std::optional<PedidoItem> item = controller.buscarItemDoPedido(caso.produto);
+        ASSERT_TRUE(item) << caso.produto;
+        EXPECT_EQ(item->quantidade, 3);
+        EXPECT_DOUBLE_EQ(item->precoUnitario, caso.unitario);
+        EXPECT_DOUBLE_EQ(item->valorTotal, 3 * caso.unitario);
+    }
 }
 
 TEST_F(SelecionarProdutoPageTest, APackagingWithoutPackagePriceWaitsForOne) {

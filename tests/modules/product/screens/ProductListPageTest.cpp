@@ -123,6 +123,34 @@ TEST_F(ProductListPageTest, DetailsAreReadOncePerProductAndStore) {
     QTRY_COMPARE(leituras, 4);
 }
 
+TEST_F(ProductListPageTest, AStoreCodeThatIsNotAWholeNumberFiltersNothingAndMarksEveryCard) {
+    for (const QVariantMap &r : seed.db().query(QStringLiteral("SELECT id FROM produtos")))
+        for (const int filial : {1, 12, 15})
+            seed.row("produtos_estoque",
+                     {{"id_produto", r.value("id")}, {"cod_filial", filial}, {"saldo_atual", 5}});
+    const struct {
+        const char *codigo;
+        bool semEstoque;
+    } casos[] = {{"12", false}, {"A1", true}, {"1.5", true}, {"12a", true}, {"1 5", true}};
+    for (const auto &caso : casos)
+        for (const bool somenteComEstoque : {false, true}) {
+            SCOPED_TRACE(std::string(caso.codigo) + (somenteComEstoque ? ", switch on" : ", switch off"));
+            seed.db().execute(QStringLiteral("UPDATE lojas SET codigo = ?"),
+                              {QString::fromLatin1(caso.codigo)});
+            appState.setLoja(OrderSeed::helper().getAllLojas().first());
+            ProductListPage &p = abrir();
+            if (somenteComEstoque)
+                p.findChild<ToggleSwitch *>("swSomenteComEstoque")->click();
+            consultas.liberarTodas();
+            ASSERT_EQ(p.cards().size(), 2) << "every product has stock, or no branch to filter by";
+            for (ProdutoCard *card : p.cards()) {
+                QTRY_VERIFY(card->temDetalhes());
+                EXPECT_EQ(card->marcaSemEstoque(), caso.semEstoque);
+                EXPECT_EQ(card->findChild<QWidget *>("marcaSemEstoque")->isVisibleTo(card), caso.semEstoque);
+            }
+        }
+}
+
 TEST_F(ProductListPageTest, RendersInLightAndDark) {
     // An inline card (one store, no table prices), and one with many tables and packagings.
     seed.db().executeScript(QStringLiteral("DELETE FROM produtos_tabelas_preco; DELETE FROM tabelas_preco;"));

@@ -151,6 +151,35 @@ TEST_F(RouteListControllerTest, DeletingRemovesAnUnusedRouteAndDeactivatesOneWit
     EXPECT_EQ(c.excluirRota(9999), DatabaseRotas::Exclusao::nenhuma);
 }
 
+TEST_F(RouteListControllerTest, ARemovalThatFailsPartWayLeavesEveryRowAsItWas) {
+    const qint64 a = seed.cliente("A"), b = seed.cliente("B");
+    const qint64 livre = seed.rota("Livre", {a, b});
+    const qint64 executada = seed.rota("Executada", {a});
+    seed.execucao(executada, QDate(2025, 3, 1), 0, true);
+    const struct {
+        const char *caso;
+        qint64 rota;
+        const char *gatilho;
+    } casos[] = {
+        {"delete, the route row refused after its stops went", livre,
+         "BEFORE DELETE ON rotas BEGIN SELECT RAISE(ABORT, 'recusado'); END"},
+        {"deactivate refused", executada,
+         "BEFORE UPDATE ON rotas BEGIN SELECT RAISE(ABORT, 'recusado'); END"},
+    };
+    RouteListController c(seed.helper(), *seed.state, clock);
+    c.carregarRotas();
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        const QString antes = seed.dump();
+        seed.db->executeScript(QStringLiteral("CREATE TRIGGER falha ") + QString::fromLatin1(caso.gatilho) +
+                               ";");
+        EXPECT_THROW(c.excluirRota(caso.rota), DatabaseError);
+        seed.db->executeScript(QStringLiteral("DROP TRIGGER falha;"));
+        EXPECT_EQ(seed.dump(), antes);
+    }
+    EXPECT_EQ(c.excluirRota(livre), DatabaseRotas::Exclusao::excluida) << "nothing was left half done";
+}
+
 TEST_F(RouteListControllerTest, ServerCopyNeedsThePersonIdAndAWholeBranchCode) {
     RouteListController c(seed.helper(), *seed.state, clock);
     QString erro;
