@@ -472,15 +472,20 @@ TEST_F(SyncPedidosDownloadTest, AnEmptyNegotiatedPriceIsTheUnitPrice) {
 TEST_F(SyncPedidosDownloadTest, APageThatFailsEndsTheDownloadWithTheCountSoFar) {
     for (int i = 1; i <= 150; ++i)
         servidor(QStringLiteral("P%1").arg(i));
-    // Page 2 answered with 500, then with text that is not JSON, then with an id that is not an
-    // integer: page 1 counts each time.
+    // Page 2 answered with 500, with text that is not JSON, with an id that is not an integer,
+    // and last with a refused token whose renewal is refused too (a re-login is needed): page 1
+    // counts each time.
     const QList<ScriptedReply> falhas{
         FakeErpServer::failureReply(500, "INTERNAL", "Falha"),
         ScriptedReply::bytes(200, "<html>oops</html>", "text/html"),
         FakeErpServer::okReply(QJsonObject{{"pedidos", QJsonArray{QJsonObject{{"id", 1.5}}}},
                                            {"pagination", QJsonObject{{"page", 2}, {"totalPages", 3}}}}),
+        FakeErpServer::failureReply(401, "TOKEN_INVALID", "Token inválido ou expirado"),
     };
     for (const ScriptedReply &falha : falhas) {
+        if (&falha == &falhas.last())
+            rig.erp.refreshRoute().then(
+                FakeErpServer::failureReply(401, "REFRESH_TOKEN_EXPIRED", "Refresh token expirado"));
         db.deleteAllPedidos();
         rig.erp.http().clearLog();
         QJsonArray ids;
