@@ -4,6 +4,7 @@
 #include "shared/theme/ThemeMetrics.h"
 
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -13,7 +14,10 @@ using namespace ThemeMetrics;
 
 MessageDialog::MessageDialog(const QString &title, const QString &text, QWidget *parent)
     : QDialog(parent)
+    , title_(new QLabel(title, this))
     , text_(new QLabel(text, this))
+    , layout_(new QVBoxLayout(this))
+    , titleRow_(new QHBoxLayout)
     , content_(new QVBoxLayout)
     , buttons_(new QHBoxLayout) {
     setObjectName(QStringLiteral("messageDialog"));
@@ -22,11 +26,10 @@ MessageDialog::MessageDialog(const QString &title, const QString &text, QWidget 
     setMinimumWidth(420);
     setMaximumWidth(560);
 
-    auto *titleLabel = new QLabel(title, this);
-    titleLabel->setObjectName(QStringLiteral("dialogTitle"));
-    titleLabel->setTextFormat(Qt::PlainText);
-    titleLabel->setProperty("role", "cardTitle");
-    titleLabel->setWordWrap(true);
+    title_->setObjectName(QStringLiteral("dialogTitle"));
+    title_->setTextFormat(Qt::PlainText);
+    title_->setProperty("role", "cardTitle");
+    title_->setWordWrap(true);
     text_->setObjectName(QStringLiteral("dialogText"));
     text_->setTextFormat(Qt::PlainText);
     text_->setWordWrap(true);
@@ -37,12 +40,14 @@ MessageDialog::MessageDialog(const QString &title, const QString &text, QWidget 
     buttons_->setSpacing(kSpaceS);
     buttons_->addStretch();
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(kSpaceXl, kSpaceXl, kSpaceXl, kSpaceL);
-    layout->setSpacing(kSpaceL);
-    layout->addWidget(titleLabel);
-    layout->addLayout(content_, 1);
-    layout->addLayout(buttons_);
+    titleRow_->setSpacing(kSpaceS);
+    titleRow_->addWidget(title_, 1);
+
+    layout_->setContentsMargins(kSpaceXl, kSpaceXl, kSpaceXl, kSpaceL);
+    layout_->setSpacing(kSpaceL);
+    layout_->addLayout(titleRow_);
+    layout_->addLayout(content_, 1);
+    layout_->addLayout(buttons_);
 }
 
 QPushButton *MessageDialog::addButton(const QString &text, bool answer, ButtonStyle style,
@@ -80,10 +85,28 @@ void MessageDialog::setScrollingText(bool scrolling) {
     scroll->setObjectName(QStringLiteral("dialogScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setMinimumHeight(220);
+    // As tall as the text at the narrowest width the dialog takes, up to the area's limit: a
+    // short text leaves no empty band, a long one scrolls.
+    const int largura = minimumWidth() - 2 * kSpaceXl;
+    scroll->setMinimumHeight(qBound(kSpaceXl, text_->heightForWidth(largura), 420));
     scroll->setMaximumHeight(420);
+    // The label fills the area; a short text starts at its top rather than in its middle.
+    text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     scroll->setWidget(text_);
     content_->insertWidget(0, scroll, 1);
+}
+
+void MessageDialog::setTitleIcon(const QIcon &icon, int size, IconPlacement placement) {
+    auto *label = new QLabel(this);
+    label->setObjectName(QStringLiteral("dialogIcon"));
+    label->setPixmap(icon.pixmap(QSize(size, size), devicePixelRatio()));
+    label->setFixedSize(size, size);
+    if (placement == IconPlacement::BeforeTitle) {
+        titleRow_->insertWidget(0, label, 0, Qt::AlignVCenter);
+        return;
+    }
+    layout_->insertWidget(0, label, 0, Qt::AlignHCenter);
+    title_->setAlignment(Qt::AlignHCenter);
 }
 
 QString MessageDialog::text() const {

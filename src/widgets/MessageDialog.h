@@ -4,6 +4,7 @@
 #include <QList>
 
 class QHBoxLayout;
+class QIcon;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -20,6 +21,9 @@ public:
         Destructive, // red text
         Filled,      // the theme's raised button
     };
+    // Where the dialog's icon sits: on the title's line before it, or centred above it (the
+    // title is then centred too).
+    enum class IconPlacement { BeforeTitle, AboveTitle };
 
     MessageDialog(const QString &title, const QString &text, QWidget *parent = nullptr);
 
@@ -29,6 +33,8 @@ public:
     void addContent(QWidget *widget);
     // Shows long text in a scrolling area instead of the plain label.
     void setScrollingText(bool scrolling);
+    // Shows `icon` at `size` pixels beside or above the title.
+    void setTitleIcon(const QIcon &icon, int size, IconPlacement placement);
     QString text() const;
 
     // The usual question: "Cancelar"-like answer false, confirm answer true.
@@ -39,7 +45,10 @@ public slots:
     void reject() override;
 
 private:
+    QLabel *title_;
     QLabel *text_;
+    QVBoxLayout *layout_;
+    QHBoxLayout *titleRow_;
     QVBoxLayout *content_;
     QHBoxLayout *buttons_;
     bool dismissible_ = true;

@@ -4,7 +4,6 @@
 #include "widgets/PaintedIcons.h"
 
 #include <QCoreApplication>
-#include <QLabel>
 
 QDialog *showPedidoAvisoClienteServidorDialog(QWidget *parent) {
     const auto tr = [](const char *t) {
@@ -22,11 +21,8 @@ QDialog *showPedidoAvisoClienteServidorDialog(QWidget *parent) {
     auto *dialog = new MessageDialog(tr("Anotação sobre este pedido"), texto, parent);
     dialog->setObjectName(QStringLiteral("dialogoAvisoClienteServidor"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto *icone = new QLabel(dialog);
-    icone->setObjectName(QStringLiteral("iconeAvisoCliente"));
-    icone->setPixmap(PaintedIcons::note(QColor(0x21, 0x96, 0xF3)).pixmap(36, 36));
-    icone->setAlignment(Qt::AlignCenter);
-    dialog->addContent(icone);
+    dialog->setTitleIcon(PaintedIcons::note(QColor(0x21, 0x96, 0xF3)), 36,
+                         MessageDialog::IconPlacement::AboveTitle);
     dialog->setScrollingText(true);
     dialog->addButton(tr("Entendi"), true, MessageDialog::ButtonStyle::Filled, QStringLiteral("btnEntendi"));
     dialog->setMinimumWidth(420);

@@ -12,6 +12,7 @@
 #include "widgets/MessageDialog.h"
 #include "widgets/PaintedIcons.h"
 #include "widgets/StatusCounterTile.h"
+#include "widgets/pedidos/PedidoAvisoClienteServidorDialog.h"
 #include "widgets/pedidos/RodapeStatusPedidosWidget.h"
 
 #include <QApplication>
@@ -564,6 +565,18 @@ TEST_F(OrderListPageTest, RendersInLightAndDark) {
         [&] { page->executarAcao(p, "imprimir"); }, [&] { page->finalizarTodosPedidos(); },
         [&] { page->selecionarDataInicial(); },
     };
+    // Where a dialog's icon sits against its title: -1 before it on its line, 1 above it, 0 none.
+    const auto lugarDoIcone = [](QDialog &d) {
+        const auto *icone = d.findChild<QLabel *>("dialogIcon");
+        const auto *titulo = d.findChild<QLabel *>("dialogTitle");
+        if (!icone || icone->pixmap().isNull())
+            return 0;
+        const QRect i = icone->geometry(), t = titulo->geometry();
+        if (i.right() < t.left() && i.bottom() > t.top() && i.top() < t.bottom())
+            return -1;
+        return i.bottom() < t.top() && qAbs(i.center().x() - t.center().x()) <= 1 ? 1 : 99;
+    };
+    const int icones[] = {-1, -1, 0, 0, 0, 0};
     int n = 0;
     for (const auto &abrirDialogo : dialogos) {
         abrirDialogo();
@@ -571,9 +584,17 @@ TEST_F(OrderListPageTest, RendersInLightAndDark) {
         ASSERT_NE(d, nullptr);
         for (const auto &r : Screenshots::renderLightAndDark(*d, QString("pedidos-dialogo-%1").arg(++n)))
             EXPECT_FALSE(r.image.isNull());
+        if (n <= int(std::size(icones)))
+            EXPECT_EQ(lugarDoIcone(*d), icones[n - 1]) << d->objectName().toStdString();
         d->reject();
         QApplication::processEvents();
     }
+    QDialog *aviso = showPedidoAvisoClienteServidorDialog(page.get());
+    for (const auto &r : Screenshots::renderLightAndDark(*aviso, "pedidos-dialogo-aviso-cliente"))
+        EXPECT_FALSE(r.image.isNull());
+    EXPECT_EQ(lugarDoIcone(*aviso), 1);
+    aviso->reject();
+    QApplication::processEvents();
     item(*p.id);
     page->finalizarPedido(p);
     ASSERT_NE(page->dialogoAberto(), nullptr);
