@@ -2,6 +2,7 @@
 
 #include "app/Navigator.h"
 #include "providers/AppStateProvider.h"
+#include "screens/AdminClientesPage.h"
 #include "screens/AdminFerramentasPage.h"
 #include "screens/ConfigBackupRestorePage.h"
 #include "screens/ConfigLogoPedidoPage.h"
@@ -10,7 +11,6 @@
 #include "screens/ConfigPostgresPage.h"
 #include "screens/ConfigSenhaBloqueioPage.h"
 #include "screens/ConfigTemaPage.h"
-#include "screens/PendingScreenPage.h"
 #include "shared/theme/ThemeMetrics.h"
 #include "widgets/AppBar.h"
 #include "widgets/NavigationCard.h"
@@ -25,14 +25,6 @@
 #include <QVBoxLayout>
 
 using namespace ThemeMetrics;
-
-namespace {
-
-std::function<QWidget *(const ConfigAcessoContext &)> pendente(const QString &title) {
-    return [title](const ConfigAcessoContext &) { return new PendingScreenPage(title); };
-}
-
-} // namespace
 
 QList<ConfigAcessoPage::Entry> ConfigAcessoPage::entries() {
     const QString senhaAdministracao = tr("Senha para Administração");
@@ -88,7 +80,7 @@ QList<ConfigAcessoPage::Entry> ConfigAcessoPage::entries() {
          [](const ConfigAcessoContext &) { return new ConfigBackupRestorePage(); }},
         {"adminClientes", &PaintedIcons::adminPanel, tr("Administração - Clientes"),
          tr("Gerenciar clientes e corrigir duplicatas"), true, senhaAdministracao,
-         pendente(tr("Administração - Clientes"))},
+         [](const ConfigAcessoContext &c) { return new AdminClientesPage(c.database); }},
         {"adminFerramentas", &PaintedIcons::wrench, tr("Ferramentas Administrativas"),
          tr("Apagar pedidos, formas e condições de pagamento (dados locais)"), true, senhaAdministracao,
          [](const ConfigAcessoContext &c) { return new AdminFerramentasPage(c.database, c.appState); }},

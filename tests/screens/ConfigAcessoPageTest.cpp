@@ -8,6 +8,7 @@
 #include "platform/InMemorySecureStore.h"
 #include "providers/AppStateProvider.h"
 #include "providers/ThemeProvider.h"
+#include "screens/AdminClientesPage.h"
 #include "screens/AdminFerramentasPage.h"
 #include "screens/ConfigBackupRestorePage.h"
 #include "screens/ConfigLogoPedidoPage.h"
@@ -16,7 +17,6 @@
 #include "screens/ConfigPostgresPage.h"
 #include "screens/ConfigSenhaBloqueioPage.h"
 #include "screens/ConfigTemaPage.h"
-#include "screens/PendingScreenPage.h"
 #include "services/SenhaBloqueioService.h"
 #include "support/ModalScript.h"
 #include "support/Screenshots.h"
@@ -156,11 +156,7 @@ TEST_F(ConfigAcessoPageTest, EachEntryOpensItsScreenAndItsBackButtonReturns) {
         {"ordemFormas",
          [](QWidget *w) { return qobject_cast<ConfigOrdemFormasCondicoesPagamentoPage *>(w) != nullptr; }},
         {"backup", [](QWidget *w) { return qobject_cast<ConfigBackupRestorePage *>(w) != nullptr; }},
-        {"adminClientes",
-         [](QWidget *w) {
-             auto *p = qobject_cast<PendingScreenPage *>(w);
-             return p && p->title() == "Administração - Clientes";
-         }},
+        {"adminClientes", [](QWidget *w) { return qobject_cast<AdminClientesPage *>(w) != nullptr; }},
         {"adminFerramentas", [](QWidget *w) { return qobject_cast<AdminFerramentasPage *>(w) != nullptr; }},
     };
     ModalScript none; // without a PIN no entry asks

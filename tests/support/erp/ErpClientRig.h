@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 #include "platform/Clock.h"
 #include "platform/CurlHttpClient.h"
 #include "platform/InMemoryPreferenceStore.h"
@@ -16,6 +18,9 @@
 class ErpClientRig {
 public:
     static QString cnpjDigits() { return QStringLiteral("12345678000199"); }
+    // Request limit for tests whose faults stall: a loaded machine can take most of a second
+    // for an ordinary loopback page, while every stall fault lasts two seconds or more.
+    static constexpr std::chrono::milliseconds kFaultTimeout{1200};
 
     explicit ErpClientRig(ScriptedLoopbackServer::Options options = {});
 

@@ -1,5 +1,6 @@
 #include "support/erp/FakeErpPedidos.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
 #include <QMap>
@@ -126,9 +127,18 @@ FakeErpPedidos::FakeErpPedidos(FakeErpServer &erp)
                      {"page", p}, {"limit", limit}, {"total", all.size()}, {"totalPages", totalPages}}}});
         }
         if (const auto status = request.queryValue("syncStatus")) {
+            const std::optional<QString> inicioTexto = request.queryValue("dataInicio");
+            const QDateTime inicio =
+                inicioTexto ? QDateTime::fromString(*inicioTexto, Qt::ISODateWithMs) : QDateTime();
+            const auto recente = [&](const QJsonObject &r) {
+                const QDateTime at =
+                    QDateTime::fromString(r.value("updatedAt").toString(), Qt::ISODateWithMs);
+                return !inicio.isValid() || !at.isValid() || at >= inicio;
+            };
             QJsonArray found;
             for (const QJsonObject &r : std::as_const(s->records))
-                if (r.value("syncStatus").toString() == *status && doVendedor(r) && found.size() < limit)
+                if (r.value("syncStatus").toString() == *status && doVendedor(r) && recente(r) &&
+                    found.size() < limit)
                     found.append(r);
             return FakeErpServer::okReply(QJsonObject{{"pedidos", found}});
         }
@@ -147,9 +157,22 @@ FakeErpPedidos::FakeErpPedidos(FakeErpServer &erp)
         if (ids.size() > s->batchLimit)
             return FakeErpServer::failureReply(413, "PAYLOAD_TOO_LARGE", "Muitos ids");
         QJsonArray found;
-        for (const QJsonValue &id : ids)
-            if (s->records.contains(id.toInteger()))
-                found.append(s->records.value(id.toInteger()));
+        for (const QJsonValue &id : ids) {
+            if (!s->records.contains(id.toInteger()))
+                continue;
+            QJsonObject record = s->records.value(id.toInteger());
+            if (record.value("itens").isArray()) {
+                QJsonArray itens;
+                for (const QJsonValue &v : record.value("itens").toArray()) {
+                    QJsonObject item = v.toObject();
+                    if (v.isObject() && !item.contains("idProdutoHadrel") && item.contains("idProduto"))
+                        item["idProdutoHadrel"] = item.value("idProduto");
+                    itens.append(v.isObject() ? QJsonValue(item) : v);
+                }
+                record["itens"] = itens;
+            }
+            found.append(record);
+        }
         return FakeErpServer::okReply(QJsonObject{{"pedidos", found}});
     });
 
@@ -221,6 +244,12 @@ void FakeErpPedidos::change(qint64 id, const QJsonObject &changes) {
     for (auto it = changes.begin(); it != changes.end(); ++it)
         record[it.key()] = it.value();
     state_->store(id, record);
+}
+void FakeErpPedidos::close(qint64 id, const QString &updatedAt) {
+    change(id, {{"status", "fechado"}, {"updatedAt", updatedAt}});
+}
+void FakeErpPedidos::cancel(qint64 id, const QString &updatedAt) {
+    change(id, {{"status", "cancelado"}, {"updatedAt", updatedAt}});
 }
 void FakeErpPedidos::setBatchLimit(int ids) {
     std::lock_guard lock(state_->mutex);

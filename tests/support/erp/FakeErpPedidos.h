@@ -9,10 +9,13 @@
 //   rig.erp.appRoute("GET", "pedidos").then(ScriptedReply::json(500, "{}")); // no commit
 //
 // The seller's side is served on the same store: "pedidos?page=&limit=&idVendedor=" (the seller's
-// records, "id" only, with "pagination"), "pedidos?syncStatus=&idVendedor=&limit=" (the
-// confirmation query), POST "pedidos/batch" {"ids": [...]} (full records; 413 above
+// records, "id" only, with "pagination"), "pedidos?syncStatus=&idVendedor=&dataInicio=&limit="
+// (the confirmation query; "dataInicio", local time, leaves out records whose "updatedAt" is
+// earlier), POST "pedidos/batch" {"ids": [...]} (full records whose items also carry the ERP
+// product id "idProdutoHadrel", as the server knows it from "idProduto"; 413 above
 // setBatchLimit) and DELETE "pedidos/<id>" or "pedidos/<ERP id>?hadrelId=true" (the record
-// becomes "cancelado"). change() is the ERP editing a record (header, "itens", status, times).
+// becomes "cancelado"). change() is the ERP editing a record (header, "itens", status, times);
+// close() and cancel() are the ERP closing or cancelling one.
 //
 // The upload's look-ups are served here too, on routes made when a first record is added:
 // "clientes/dados-completos-batch" and "clientes?search=" (clients by ERP person id, CPF or CNPJ
@@ -58,6 +61,9 @@ public:
 
     // The ERP changes a record: the keys given replace the record's.
     void change(qint64 id, const QJsonObject &changes);
+    // The ERP closes ("fechado") or cancels ("cancelado") a record at that server time.
+    void close(qint64 id, const QString &updatedAt);
+    void cancel(qint64 id, const QString &updatedAt);
     // POST "pedidos/batch" with more ids than this is refused with 413.
     void setBatchLimit(int ids);
 

@@ -12,6 +12,7 @@
 #include "modules/sync/services/SyncEstoqueApi.h"
 #include "modules/sync/services/SyncFormasPagamentoApi.h"
 #include "modules/sync/services/SyncLojasApi.h"
+#include "modules/sync/services/SyncPedidosApi.h"
 #include "modules/sync/services/SyncPedidosEnviarApi.h"
 #include "modules/sync/services/SyncProdutosApi.h"
 #include "modules/sync/services/SyncProdutosEmbalagensApi.h"
@@ -76,6 +77,9 @@ SyncOperations SyncOperations::standard() {
     };
     ops.sincronizarTiposTelefone = [](C c) {
         return SyncTiposTelefoneApi::sincronizarTiposTelefone(c.db, c.api, c.clock);
+    };
+    ops.sincronizarPedidos = [](C c) {
+        return SyncPedidosApi::sincronizarPedidos(c.db, c.api, c.args.idPessoa, c.clock);
     };
     ops.enviarPedidos = [](C c) {
         return SyncPedidosEnviarApi::enviarPedidos(c.db, c.api, c.args.idPessoa, c.args.nomeUsuario, c.clock);

@@ -28,6 +28,7 @@
 #include <QStyleFactory>
 #include <QTest>
 #include <QTextDocument>
+#include <QThreadPool>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -300,6 +301,34 @@ TEST_F(ClientFormPageTest, RegistryFailuresLeaveTheFormAlone) {
     digitar("cnpjEdit", "12345678000190");
     ASSERT_TRUE(respondeu.wait(5000));
     EXPECT_EQ(in<QLineEdit>("razaoSocialEdit")->text(), longo);
+
+    // An answer for a page that closed meanwhile changes nothing.
+    cnpj.route("12345678000190").reply(ScriptedReply::json(200, FakeCnpjServer::empresa()).after(150ms));
+    abrir(std::nullopt);
+    const qsizetype pedidos = cnpj.requests().size();
+    digitar("cnpjEdit", "12345678000190");
+    QTRY_COMPARE_WITH_TIMEOUT(cnpj.requests().size(), pedidos + 1, 3000);
+    const qsizetype vistas = MessageBar::history().size();
+    page.reset();
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(5000));
+    QApplication::processEvents();
+    EXPECT_EQ(MessageBar::history().size(), vistas);
+}
+
+TEST_F(ClientFormPageTest, PhonesThatCouldNotBeReadSurviveASave) {
+    Cliente c = salvo("Ana", std::nullopt, "12345678901", "F");
+    TelefoneCliente telefone;
+    telefone.idCliente = *c.id;
+    telefone.telefone = "11987654321";
+    telefone.padrao = true;
+    DatabaseHelper::instance().insertTelefoneCliente(telefone);
+    db->execute("ALTER TABLE telefones_cliente RENAME TO telefones_fora");
+    abrir(c);
+    db->execute("ALTER TABLE telefones_fora RENAME TO telefones_cliente");
+    EXPECT_TRUE(page->dados().telefones.isEmpty());
+    in<QToolButton>("salvarTopoButton")->click();
+    EXPECT_EQ(mensagens().last(), "Cliente salvo com sucesso!");
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM telefones_cliente").toInt(), 1);
 }
 
 TEST_F(ClientFormPageTest, PositionCaptureAndMapLink) {

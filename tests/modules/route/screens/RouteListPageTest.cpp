@@ -121,6 +121,11 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return !page->processando(); }, 5000));
     }
 
+    // Declared first, so destroyed last: a run page the stack still holds saves its run when it
+    // is destroyed with the stack, after TearDown, and the process must not end under that write.
+    struct AguardaGravacoes {
+        ~AguardaGravacoes() { ExecuteRouteController::aguardarGravacoes(); }
+    } aguardaGravacoes;
     RotaSeed seed;
     ManualClock clock{QDateTime(kHoje, QTime(10, 0))};
     std::shared_ptr<RecordingUrlOpener> opener = std::make_shared<RecordingUrlOpener>();

@@ -21,7 +21,7 @@ protected:
         rig.signIn();
         // Durability is not what is tested here.
         DatabaseHelper::instance().database()->execute("PRAGMA synchronous = OFF");
-        rig.api.setTimeouts({.request = HttpTimeouts::withTotal(400ms)});
+        rig.api.setTimeouts({.request = HttpTimeouts::withTotal(ErpClientRig::kFaultTimeout)});
         const SyncOperations standard = SyncOperations::standard();
         ops.sincronizarProdutos = standard.sincronizarProdutos;
         ops.sincronizarProdutosFotos = standard.sincronizarProdutosFotos;

@@ -34,8 +34,8 @@ class SyncClientesEnviarApiTest : public testing::Test {
 protected:
     SyncClientesEnviarApiTest() {
         rig.signIn();
-        rig.api.setTimeouts({.request = HttpTimeouts::withTotal(400ms)});
-        servidor.setStallFor(1500ms);
+        rig.api.setTimeouts({.request = HttpTimeouts::withTotal(ErpClientRig::kFaultTimeout)});
+        servidor.setStallFor(2500ms);
     }
 
     DatabaseHelper &db = DatabaseHelper::instance();

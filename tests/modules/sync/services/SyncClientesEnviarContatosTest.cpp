@@ -30,8 +30,8 @@ class SyncClientesEnviarContatosTest : public testing::Test {
 protected:
     SyncClientesEnviarContatosTest() {
         rig.signIn();
-        rig.api.setTimeouts({.request = HttpTimeouts::withTotal(400ms)});
-        servidor.setStallFor(1500ms);
+        rig.api.setTimeouts({.request = HttpTimeouts::withTotal(ErpClientRig::kFaultTimeout)});
+        servidor.setStallFor(2500ms);
         servidor.add({{"id", kRemoto}, {"idPessoaHadrel", kPessoa}, {"razaoSocial", "Ana"}});
     }
 

@@ -17,7 +17,7 @@ class SyncPageLoopTest : public testing::Test {
 protected:
     SyncPageLoopTest() {
         rig.signIn();
-        rig.api.setTimeouts({.request = HttpTimeouts::withTotal(400ms)});
+        rig.api.setTimeouts({.request = HttpTimeouts::withTotal(ErpClientRig::kFaultTimeout)});
     }
 
     FakeErpPagedList &serve(Pagination pagination = Pagination::standard) {

@@ -29,7 +29,7 @@ protected:
     SyncPedidosEnviarApiTest() {
         seed.prepararPedidos();
         rig.signIn();
-        HttpTimeouts shortTimeouts = HttpTimeouts::withTotal(std::chrono::milliseconds(400));
+        HttpTimeouts shortTimeouts = HttpTimeouts::withTotal(ErpClientRig::kFaultTimeout);
         rig.api.setTimeouts({.request = shortTimeouts});
     }
 
@@ -290,7 +290,7 @@ TEST_F(SyncPedidosEnviarApiTest, RecordedErrorIsCutAndLogged) {
 
 TEST_F(SyncPedidosEnviarApiTest, CreateCommittedButUnansweredNeverMakesASecondCopy) {
     using Fault = FakeErpPedidos::Fault;
-    server.setStallFor(std::chrono::milliseconds(1500));
+    server.setStallFor(std::chrono::milliseconds(3000));
     for (const Fault fault : {Fault::DropAfterCommit, Fault::StallAfterCommit, Fault::ErrorAfterCommit}) {
         const QString code = QStringLiteral("F%1").arg(static_cast<int>(fault));
         SCOPED_TRACE(code.toStdString());
@@ -302,8 +302,8 @@ TEST_F(SyncPedidosEnviarApiTest, CreateCommittedButUnansweredNeverMakesASecondCo
         EXPECT_EQ(enviar(p), 0);
         EXPECT_EQ(reread(p).status, "erro_sync");
         if (fault == Fault::StallAfterCommit) {
-            // The client's 400 ms limit ends the wait, not the server's late answer.
-            EXPECT_LT(elapsed.elapsed(), 1200);
+            // The client's limit ends the wait, not the server's late answer.
+            EXPECT_LT(elapsed.elapsed(), 2 * ErpClientRig::kFaultTimeout.count());
             EXPECT_TRUE(reread(p).erroEnvio->contains("tempo de espera esgotado"))
                 << reread(p).erroEnvio->toStdString();
         }

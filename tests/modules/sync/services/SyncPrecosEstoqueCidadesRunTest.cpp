@@ -70,7 +70,7 @@ protected:
         rig.signIn();
         // Durability is not what is tested here.
         db().execute("PRAGMA synchronous = OFF");
-        rig.api.setTimeouts({.request = HttpTimeouts::withTotal(400ms)});
+        rig.api.setTimeouts({.request = HttpTimeouts::withTotal(ErpClientRig::kFaultTimeout)});
         db().transaction([&] {
             for (int i = 1; i <= kProdutos; ++i)
                 db().execute(

@@ -43,7 +43,7 @@ protected:
         rig.signIn();
         // These downloads commit row by row; durability is not what is tested here.
         DatabaseHelper::instance().database()->execute("PRAGMA synchronous = OFF");
-        rig.api.setTimeouts({.request = HttpTimeouts::withTotal(400ms)});
+        rig.api.setTimeouts({.request = HttpTimeouts::withTotal(ErpClientRig::kFaultTimeout)});
         const SyncOperations standard = SyncOperations::standard();
         ops.sincronizarUsuarios = standard.sincronizarUsuarios;
         ops.sincronizarVendedores = standard.sincronizarVendedores;
