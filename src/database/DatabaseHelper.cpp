@@ -373,6 +373,10 @@ QList<Cliente> DatabaseHelper::getClientesByLoja(qint64 idLoja) {
     return DatabaseClientes::getClientesByLoja(*database(), idLoja);
 }
 
+QList<qint64> DatabaseHelper::getIdsClientesByLoja(qint64 idLoja) {
+    return DatabaseClientes::getIdsClientesByLoja(*database(), idLoja);
+}
+
 std::optional<Cliente> DatabaseHelper::getClienteByCnpj(const QString &cnpj,
                                                         std::optional<qint64> excluirId) {
     return DatabaseClientes::getClienteByCnpj(*database(), cnpj, excluirId);

@@ -116,6 +116,7 @@ public:
     std::optional<Cliente> getCliente(qint64 id);
     QList<Cliente> getAllClientes();
     QList<Cliente> getClientesByLoja(qint64 idLoja);
+    QList<qint64> getIdsClientesByLoja(qint64 idLoja);
     std::optional<Cliente> getClienteByCnpj(const QString &cnpj,
                                             std::optional<qint64> excluirId = std::nullopt);
     std::optional<Cliente> getClienteByCpf(const QString &cpf,

@@ -283,14 +283,18 @@ std::optional<EnderecoCliente> DatabaseClientes::getEnderecoPadraoCliente(Databa
 QHash<qint64, EnderecoCliente> DatabaseClientes::getEnderecosPadrao(Database &db) {
     QHash<qint64, EnderecoCliente> enderecos;
     // Index order (client, padrao, rowid): the first row of each client is the one the single
-    // read's LIMIT 1 gives.
-    for (const DbRow &row : db.query(
-             QStringLiteral("SELECT * FROM enderecos_cliente WHERE padrao = 1 ORDER BY id_cliente, rowid"))) {
-        const qint64 idCliente = row.value(QStringLiteral("id_cliente")).toLongLong();
+    // read's LIMIT 1 gives. Positional rows: one per client of the whole base.
+    const DbTable tabela = db.queryTable(
+        QStringLiteral("SELECT * FROM enderecos_cliente WHERE padrao = 1 ORDER BY id_cliente, rowid"));
+    const auto &schema = EnderecoCliente::schema();
+    const QList<qsizetype> posicoes = schema.positionsIn(tabela.columns);
+    const qsizetype colunaCliente = tabela.columns.indexOf(QStringLiteral("id_cliente"));
+    for (const QVariantList &row : tabela.rows) {
+        const qint64 idCliente = row.value(colunaCliente).toLongLong();
         if (enderecos.contains(idCliente))
             continue;
         try {
-            enderecos.insert(idCliente, EnderecoCliente::fromMap(row));
+            enderecos.insert(idCliente, schema.fromValues(posicoes, row));
         } catch (const RowConversionError &e) {
             qWarning().noquote() << "Endereço padrão do cliente" << idCliente << "ignorado:" << e.what();
         }
@@ -428,15 +432,27 @@ std::optional<Cliente> DatabaseClientes::getCliente(Database &db, qint64 id) {
 }
 
 QList<Cliente> DatabaseClientes::getAllClientes(Database &db) {
-    return Access::list<Cliente>(db.query(QStringLiteral("SELECT * FROM clientes ORDER BY razao_social")));
+    // Positional rows: the list screens read tens of thousands of clients at a time.
+    return Access::list<Cliente>(
+        db.queryTable(QStringLiteral("SELECT * FROM clientes ORDER BY razao_social")));
 }
 
 QList<Cliente> DatabaseClientes::getClientesByLoja(Database &db, qint64 idLoja) {
-    return Access::list<Cliente>(db.query(QStringLiteral("SELECT c.* FROM clientes c "
-                                                         "JOIN clientes_lojas cl ON cl.id_cliente = c.id "
-                                                         "WHERE cl.id_loja = ? AND cl.ativo = 1 "
-                                                         "GROUP BY c.id ORDER BY c.razao_social"),
-                                          {idLoja}));
+    return Access::list<Cliente>(
+        db.queryTable(QStringLiteral("SELECT c.* FROM clientes c "
+                                     "JOIN clientes_lojas cl ON cl.id_cliente = c.id "
+                                     "WHERE cl.id_loja = ? AND cl.ativo = 1 "
+                                     "GROUP BY c.id ORDER BY c.razao_social"),
+                      {idLoja}));
+}
+
+QList<qint64> DatabaseClientes::getIdsClientesByLoja(Database &db, qint64 idLoja) {
+    QList<qint64> ids;
+    db.forEachRowValues(QStringLiteral("SELECT DISTINCT c.id FROM clientes c "
+                                       "JOIN clientes_lojas cl ON cl.id_cliente = c.id "
+                                       "WHERE cl.id_loja = ? AND cl.ativo = 1"),
+                        {idLoja}, [&ids](const QVariantList &row) { ids.append(row.at(0).toLongLong()); });
+    return ids;
 }
 
 std::optional<Cliente> DatabaseClientes::getClienteByCnpj(Database &db, const QString &cnpj,

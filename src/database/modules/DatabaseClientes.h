@@ -34,6 +34,8 @@ public:
     static QList<Cliente> getAllClientes(Database &db);
     // Clients with an active link to the store, each once, ordered by razao_social.
     static QList<Cliente> getClientesByLoja(Database &db, qint64 idLoja);
+    // The ids of the same clients, in no particular order.
+    static QList<qint64> getIdsClientesByLoja(Database &db, qint64 idLoja);
     // By the digits of the given text (none, without a query, when it has no digit) against the
     // stored cnpj with ".", "-" and "/" removed (a stored CNPJ with blanks does not match), or
     // the stored cpf with ".", "-" and blanks removed (one with "/" does not match). excluirId
