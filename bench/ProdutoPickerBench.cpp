@@ -85,7 +85,7 @@ int main(int argc, char **argv) {
     page.show();
     // The products arrive from a worker; then the first rows are laid out and painted.
     while (page.carregando())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QCoreApplication::processEvents();
     page.repaint();
     const double abertura = timer.nsecsElapsed() / 1e6;
@@ -94,6 +94,7 @@ int main(int argc, char **argv) {
     const QString termo = QStringLiteral("feijão tipo 12");
     qint64 total = 0;
     qint64 pior = 0;
+    QString termoPior;
     int teclas = 0;
     for (int r = 0; r < rounds; ++r)
         for (int n = 1; n <= termo.size() * 2; ++n) {
@@ -103,12 +104,16 @@ int main(int argc, char **argv) {
             page.repaint();
             const qint64 ns = timer.nsecsElapsed();
             total += ns;
-            pior = std::max(pior, ns);
+            if (ns > pior) {
+                pior = ns;
+                termoPior = termo.left(tamanho);
+            }
             ++teclas;
         }
     std::printf(
-        "50000 products: %.1f ms to the first rows painted; %d keystrokes: %.2f ms mean, %.2f ms slowest\n",
-        abertura, teclas, teclas ? total / 1e6 / teclas : 0.0, pior / 1e6);
+        "50000 products: %.1f ms to the first rows painted; %d keystrokes: %.2f ms mean, %.2f ms slowest "
+        "(at \"%s\")\n",
+        abertura, teclas, teclas ? total / 1e6 / teclas : 0.0, pior / 1e6, qPrintable(termoPior));
     helper.closeAndReset();
     return 0;
 }

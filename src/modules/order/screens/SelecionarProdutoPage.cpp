@@ -319,12 +319,38 @@ void SelecionarProdutoPage::disporUmaVez() {
         y += h + ThemeMetrics::kSpaceS;
     }
     visiveis_ = qMax(1, i - primeiro);
+    const int fundo = y - ThemeMetrics::kSpaceS; // the last placed row's bottom
+    const int maximo = (total - 1) * kPasso;
+    if (i == total && fundo < altura && (primeiro > 0 || fracao > 0)) {
+        // Scrolled past the end: the bar ends where the last product meets the bottom.
+        int acima = 0;
+        int k = total - 1;
+        int fim = 0;
+        for (; k >= 0; --k) {
+            const int p = filtrados_[k];
+            const int h = alturaDe(linhaDe(p));
+            usados.insert(p);
+            if (acima + h >= altura) {
+                fim = k * kPasso + int(qint64(kPasso) * (acima + h - altura) / (h + ThemeMetrics::kSpaceS));
+                break;
+            }
+            acima += h + ThemeMetrics::kSpaceS;
+        }
+        const QSignalBlocker bloqueio(barra_);
+        barra_->setMaximum(qMin(maximo, fim));
+        barra_->setValue(barra_->maximum());
+        outraDisposicao_ = true;
+    } else if (barra_->maximum() < maximo && barra_->value() == barra_->maximum() &&
+               (i < total || fundo > altura + 2)) {
+        // The last rows grew (a chip chosen, a price line more): the bar reaches them again.
+        barra_->setMaximum(maximo);
+    }
     for (auto it = vinculadas_.begin(); it != vinculadas_.end();)
         it = usados.contains(it.key()) ? std::next(it) : liberar(it);
     barra_->setPageStep(kPasso * qMax(1, visiveis_ - 1));
     barra_->setSingleStep(kPasso / 8);
     // The bar shows only when the products do not all fit; the rows then take the new width.
-    const bool comBarra = primeiro > 0 || fracao > 0 || i < total || y > altura;
+    const bool comBarra = primeiro > 0 || fracao > 0 || i < total || fundo > altura;
     if (barra_->isVisibleTo(listaView_) != comBarra) {
         barra_->setVisible(comBarra);
         listaView_->layout()->activate();

@@ -186,6 +186,7 @@ void ProdutoPickerRow::setModoCaixa(bool modoCaixa, bool noPedido) {
 }
 
 void ProdutoPickerRow::liberar() {
+    // Hidden, the row also gives up the focus: typing never goes on into its next product.
     produto_ = Produto();
     setObjectName(QStringLiteral("produtoLivre"));
     hide();

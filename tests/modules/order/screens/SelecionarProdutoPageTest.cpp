@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -269,7 +270,12 @@ TEST_F(SelecionarProdutoPageTest, RowsAreHandedOnAsTheListScrolls) {
     EXPECT_EQ(campo(ids[1], "txtQtd")->text(), "5");
     EXPECT_EQ(linha(ids[1])->quantidade(), 5);
 
-    // Scrolled to the end and back: rows are reused, and a row that left the view starts over.
+    // Scrolled to the end and back: rows are reused, and a row that left the view starts over;
+    // a field being typed in loses the focus with its product.
+    page->activateWindow();
+    campo(ids[1], "txtQtd")->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return campo(ids[1], "txtQtd")->hasFocus(); }));
+    QLineEdit *digitando = campo(ids[1], "txtQtd");
     for (const qint64 id : {ids[40], ids[61], ids[20], ids[1]}) {
         ProdutoPickerRow *l = linha(id);
         ASSERT_NE(l, nullptr);
@@ -277,9 +283,21 @@ TEST_F(SelecionarProdutoPageTest, RowsAreHandedOnAsTheListScrolls) {
         EXPECT_EQ(l->produto().id, id);
         EXPECT_EQ(l->findChild<QLabel *>("lblDescricao")->text(),
                   OrderSeed::helper().getProduto(id)->descricao);
+        EXPECT_FALSE(digitando->hasFocus());
     }
     EXPECT_EQ(campo(ids[1], "txtQtd")->text(), "1");
     EXPECT_LE(linhasCriadas(), antes + 4);
+
+    // The bar ends where the last product meets the bottom of the list.
+    auto *barra = page->findChild<QScrollBar *>("barraProdutos");
+    ASSERT_TRUE(barra->isVisible());
+    barra->setValue(barra->maximum());
+    QApplication::processEvents();
+    barra->setValue(barra->maximum());
+    ProdutoPickerRow *ultima = linha(ids.last());
+    ASSERT_NE(ultima, nullptr);
+    EXPECT_TRUE(ultima->isVisible());
+    EXPECT_NEAR(ultima->geometry().bottom() + 1, ultima->parentWidget()->height(), 2);
 }
 
 TEST_F(SelecionarProdutoPageTest, RowsReadTheOrdersItemAndKeepTheExactQuantity) {
