@@ -135,9 +135,11 @@ int main(int argc, char **argv) {
 
     auto *busca = page->findChild<QLineEdit *>("buscaClientes");
     QList<qint64> tempos;
+    QList<qint64> filtros; // the text change to the filtered model, without the painting
     const auto teclar = [&](const QString &texto) {
         timer.restart();
         busca->setText(texto);
+        filtros.append(timer.nsecsElapsed());
         lista->viewport()->render(&imagem);
         tempos.append(timer.nsecsElapsed());
         QApplication::processEvents(); // the rest of the layout and the detail reads, between keys
@@ -151,12 +153,15 @@ int main(int argc, char **argv) {
             teclar(termo.left(k));
     }
     std::sort(tempos.begin(), tempos.end());
+    std::sort(filtros.begin(), filtros.end());
     std::printf("%d clients, %d shown after load\n", n, page->model()->rowCount());
     std::printf("load to first paint: %.1f ms; follow-up reads done at: %.1f ms\n", ms(primeiraPintura),
                 ms(complementosNs));
     std::printf("%lld keystrokes: median %.2f ms, p90 %.2f ms, worst %.2f ms\n",
                 static_cast<long long>(tempos.size()), ms(tempos.at(tempos.size() / 2)),
                 ms(tempos.at(tempos.size() * 9 / 10)), ms(tempos.last()));
+    std::printf("  of which filter and model: median %.2f ms, worst %.2f ms\n",
+                ms(filtros.at(filtros.size() / 2)), ms(filtros.last()));
     navigator.pop();
     QApplication::processEvents();
     helper.closeAndReset();

@@ -116,6 +116,7 @@ public:
     std::optional<Cliente> getCliente(qint64 id);
     QList<Cliente> getAllClientes();
     QList<Cliente> getClientesByLoja(qint64 idLoja);
+    QList<qint64> getIdsClientesByLoja(qint64 idLoja);
     std::optional<Cliente> getClienteByCnpj(const QString &cnpj,
                                             std::optional<qint64> excluirId = std::nullopt);
     std::optional<Cliente> getClienteByCpf(const QString &cpf,
@@ -194,7 +195,8 @@ public:
     QList<Pedido> getAllPedidos();
     QList<Pedido> getPedidosByRota(qint64 idRota);
     QList<Pedido> getPedidosComFiltros(const PedidosComFiltrosArgs &args);
-    QList<PedidoListaLinha> getPedidosResumoComFiltros(const PedidosComFiltrosArgs &args);
+    QList<PedidosListaGrupo> contarPedidosComFiltros(const PedidosComFiltrosArgs &args);
+    QList<PedidoListaLinha> getPedidosListaPagina(const PedidosListaPaginaArgs &args);
     QList<Pedido> getPedidosByIds(const QList<qint64> &ids);
     int marcarStatusPedido(qint64 id, const QString &status);
     qint64 insertPedido(const Pedido &pedido);

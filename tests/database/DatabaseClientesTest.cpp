@@ -94,6 +94,11 @@ TEST_F(ClientesTest, ClientsOfAStoreAreTheActivelyLinkedOnesOnceByName) {
 
     EXPECT_EQ(nomes(DatabaseClientes::getClientesByLoja(*db, centro)),
               QStringList({"Cliente A", "Cliente B", "Zeta"}));
+    QList<qint64> ids = DatabaseClientes::getIdsClientesByLoja(*db, centro);
+    std::sort(ids.begin(), ids.end());
+    QList<qint64> esperados = {zeta, clienteB, clienteA};
+    std::sort(esperados.begin(), esperados.end());
+    EXPECT_EQ(ids, esperados) << "the same clients, ids alone";
     EXPECT_EQ(nomes(helper().getAllClientes()),
               QStringList({"Cliente A", "Cliente B", "Desvinculado", "Outra loja", "Zeta"}));
 }

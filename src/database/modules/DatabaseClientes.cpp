@@ -61,6 +61,11 @@ int deleteById(Database &db, const QString &table, qint64 id) {
 
 // ---- Clients
 
+// The stored documents as the lookups compare them with digits (see the header).
+const QString kCnpjSemPontuacao =
+    QStringLiteral("replace(replace(replace(cnpj, '.', ''), '-', ''), '/', '')");
+const QString kCpfSemPontuacao = QStringLiteral("replace(replace(replace(cpf, '.', ''), '-', ''), ' ', '')");
+
 std::optional<Cliente> clientePorDocumento(Database &db, const QString &documento,
                                            const QString &semPontuacao, std::optional<qint64> excluirId) {
     const QString digitos = ConfigPostgres::somenteDigitos(documento);
@@ -283,14 +288,18 @@ std::optional<EnderecoCliente> DatabaseClientes::getEnderecoPadraoCliente(Databa
 QHash<qint64, EnderecoCliente> DatabaseClientes::getEnderecosPadrao(Database &db) {
     QHash<qint64, EnderecoCliente> enderecos;
     // Index order (client, padrao, rowid): the first row of each client is the one the single
-    // read's LIMIT 1 gives.
-    for (const DbRow &row : db.query(
-             QStringLiteral("SELECT * FROM enderecos_cliente WHERE padrao = 1 ORDER BY id_cliente, rowid"))) {
-        const qint64 idCliente = row.value(QStringLiteral("id_cliente")).toLongLong();
+    // read's LIMIT 1 gives. Positional rows: one per client of the whole base.
+    const DbTable tabela = db.queryTable(
+        QStringLiteral("SELECT * FROM enderecos_cliente WHERE padrao = 1 ORDER BY id_cliente, rowid"));
+    const auto &schema = EnderecoCliente::schema();
+    const QList<qsizetype> posicoes = schema.positionsIn(tabela.columns);
+    const qsizetype colunaCliente = tabela.columns.indexOf(QStringLiteral("id_cliente"));
+    for (const QVariantList &row : tabela.rows) {
+        const qint64 idCliente = row.value(colunaCliente).toLongLong();
         if (enderecos.contains(idCliente))
             continue;
         try {
-            enderecos.insert(idCliente, EnderecoCliente::fromMap(row));
+            enderecos.insert(idCliente, schema.fromValues(posicoes, row));
         } catch (const RowConversionError &e) {
             qWarning().noquote() << "Endereço padrão do cliente" << idCliente << "ignorado:" << e.what();
         }
@@ -428,27 +437,42 @@ std::optional<Cliente> DatabaseClientes::getCliente(Database &db, qint64 id) {
 }
 
 QList<Cliente> DatabaseClientes::getAllClientes(Database &db) {
-    return Access::list<Cliente>(db.query(QStringLiteral("SELECT * FROM clientes ORDER BY razao_social")));
+    // Positional rows: the list screens read tens of thousands of clients at a time.
+    return Access::list<Cliente>(
+        db.queryTable(QStringLiteral("SELECT * FROM clientes ORDER BY razao_social")));
 }
 
 QList<Cliente> DatabaseClientes::getClientesByLoja(Database &db, qint64 idLoja) {
-    return Access::list<Cliente>(db.query(QStringLiteral("SELECT c.* FROM clientes c "
-                                                         "JOIN clientes_lojas cl ON cl.id_cliente = c.id "
-                                                         "WHERE cl.id_loja = ? AND cl.ativo = 1 "
-                                                         "GROUP BY c.id ORDER BY c.razao_social"),
-                                          {idLoja}));
+    return Access::list<Cliente>(
+        db.queryTable(QStringLiteral("SELECT c.* FROM clientes c "
+                                     "JOIN clientes_lojas cl ON cl.id_cliente = c.id "
+                                     "WHERE cl.id_loja = ? AND cl.ativo = 1 "
+                                     "GROUP BY c.id ORDER BY c.razao_social"),
+                      {idLoja}));
+}
+
+QList<qint64> DatabaseClientes::getIdsClientesByLoja(Database &db, qint64 idLoja) {
+    QList<qint64> ids;
+    db.forEachRowValues(QStringLiteral("SELECT DISTINCT c.id FROM clientes c "
+                                       "JOIN clientes_lojas cl ON cl.id_cliente = c.id "
+                                       "WHERE cl.id_loja = ? AND cl.ativo = 1"),
+                        {idLoja}, [&ids](const QVariantList &row) { ids.append(row.at(0).toLongLong()); });
+    return ids;
 }
 
 std::optional<Cliente> DatabaseClientes::getClienteByCnpj(Database &db, const QString &cnpj,
                                                           std::optional<qint64> excluirId) {
-    return clientePorDocumento(
-        db, cnpj, QStringLiteral("replace(replace(replace(cnpj, '.', ''), '-', ''), '/', '')"), excluirId);
+    return clientePorDocumento(db, cnpj, kCnpjSemPontuacao, excluirId);
 }
 
 std::optional<Cliente> DatabaseClientes::getClienteByCpf(Database &db, const QString &cpf,
                                                          std::optional<qint64> excluirId) {
-    return clientePorDocumento(
-        db, cpf, QStringLiteral("replace(replace(replace(cpf, '.', ''), '-', ''), ' ', '')"), excluirId);
+    return clientePorDocumento(db, cpf, kCpfSemPontuacao, excluirId);
+}
+
+DbTable DatabaseClientes::getClientesComDocumentos(Database &db) {
+    return db.queryTable(QStringLiteral("SELECT *, %1, %2 FROM clientes ORDER BY id")
+                             .arg(kCnpjSemPontuacao, kCpfSemPontuacao));
 }
 
 std::optional<Cliente> DatabaseClientes::getClienteByIdPessoa(Database &db, qint64 idPessoa) {

@@ -53,7 +53,7 @@ QLabel *rotulo(const QString &texto, QWidget *parent, const char *objectName = n
 }
 
 struct Carga {
-    QList<ClienteListaEstado::Item> itens;
+    ClienteListaEstado::Preparo preparo;
     QList<qint64> vinculados;
 };
 
@@ -338,19 +338,15 @@ void ClientListPage::carregarClientes() {
     const std::optional<Loja> loja = lojaAtual();
     const std::optional<qint64> idLoja = loja ? loja->id : std::nullopt;
     DatabaseHelper *database = &database_;
-    const QHash<qint64, QString> responsaveis = estado_.responsaveis();
     const QHash<qint64, EnderecoCliente> enderecos = estado_.enderecosPadrao();
     const int versao = estado_.versaoPreparo();
     worker::run(
         this,
-        [database, idLoja, responsaveis, enderecos] {
+        [database, idLoja, enderecos] {
             Carga carga;
-            const QList<Cliente> todos = database->getAllClientes();
             if (idLoja)
-                for (const Cliente &c : database->getClientesByLoja(*idLoja))
-                    if (c.id)
-                        carga.vinculados.append(*c.id);
-            carga.itens = ClienteListaEstado::preparar(todos, responsaveis, enderecos);
+                carga.vinculados = database->getIdsClientesByLoja(*idLoja);
+            carga.preparo = ClienteListaEstado::preparar(database->getAllClientes(), enderecos);
             return carga;
         },
         [this, loja, versao](WorkerOutcome<Carga> outcome) {
@@ -368,7 +364,7 @@ void ClientListPage::carregarClientes() {
                 return;
             }
             temLoja_ = loja && loja->id;
-            estado_.aplicarCarga(std::move(outcome.value->itens), versao, outcome.value->vinculados,
+            estado_.aplicarCarga(std::move(outcome.value->preparo), versao, outcome.value->vinculados,
                                  temLoja_);
             model_->limparDetalhes();
             model_->setTemLoja(temLoja_);

@@ -1,8 +1,11 @@
 #include "modules/client/services/ClienteListaEstado.h"
 
+#include <cstring>
+
 namespace {
 
-const QChar kSeparador(0x1F); // never typed into the search field
+const char kSeparador = '\x1F'; // never typed into the search field
+constexpr qsizetype kRecentes = 32;
 
 bool vazio(const std::optional<QString> &valor) {
     return !valor || valor->isEmpty();
@@ -17,41 +20,30 @@ QString digitosDe(const QString &texto) {
     return result;
 }
 
-QString textoBusca(const Cliente &c, const QString *responsavel) {
-    QString texto;
-    texto.reserve(c.razaoSocial.size() + 96);
-    const auto add = [&texto](const QString &valor) {
-        texto.append(valor);
-        texto.append(kSeparador);
-    };
-    add(c.razaoSocial.toLower());
-    add(c.nomeFantasia.value_or(QString()).toLower());
-    add(c.cnpj.value_or(QString()).toLower());
-    add(c.bairro.value_or(QString()).toLower());
-    add(c.cidade.value_or(QString()).toLower());
-    add(c.telefone.value_or(QString())); // compared as stored
-    add(c.email.value_or(QString()).toLower());
-    add(responsavel ? responsavel->toLower() : QString());
-    add(c.codPessoa ? QString::number(*c.codPessoa) : QString());
-    return texto;
+void adicionarTextos(ClienteListaIndice &indice, const Cliente &c) {
+    indice.adicionar(c.razaoSocial.toLower());
+    indice.adicionar(c.nomeFantasia.value_or(QString()).toLower());
+    indice.adicionar(c.cnpj.value_or(QString()).toLower());
+    indice.adicionar(c.bairro.value_or(QString()).toLower());
+    indice.adicionar(c.cidade.value_or(QString()).toLower());
+    indice.adicionar(c.telefone.value_or(QString())); // compared as stored
+    indice.adicionar(c.email.value_or(QString()).toLower());
+    indice.adicionar(c.codPessoa ? QString::number(*c.codPessoa) : QString());
+    indice.fecharEntrada();
 }
 
-QString digitosBusca(const Cliente &c) {
-    QString d = digitosDe(c.cnpj.value_or(QString()));
-    d.append(u'|');
-    d.append(digitosDe(c.cpf.value_or(QString())));
-    d.append(u'|');
-    d.append(digitosDe(c.telefone.value_or(QString())));
-    return d;
+void adicionarDigitos(ClienteListaIndice &indice, const Cliente &c) {
+    indice.adicionar(digitosDe(c.cnpj.value_or(QString())));
+    indice.adicionar(digitosDe(c.cpf.value_or(QString())));
+    indice.adicionar(digitosDe(c.telefone.value_or(QString())));
+    indice.fecharEntrada();
 }
 
-std::optional<EnderecoCliente> enderecoDe(const QHash<qint64, EnderecoCliente> &enderecos, const Cliente &c) {
+const EnderecoCliente *enderecoDe(const QHash<qint64, EnderecoCliente> &enderecos, const Cliente &c) {
     if (!c.id)
-        return std::nullopt;
+        return nullptr;
     const auto found = enderecos.constFind(*c.id);
-    if (found == enderecos.constEnd())
-        return std::nullopt;
-    return *found;
+    return found == enderecos.constEnd() ? nullptr : &*found;
 }
 
 } // namespace
@@ -71,6 +63,10 @@ bool temErroEnvio(const Cliente &cliente) {
 }
 
 QStringList validarDadosNFe(const Cliente &c, const std::optional<EnderecoCliente> &padrao) {
+    return validarDadosNFe(c, padrao ? &*padrao : nullptr);
+}
+
+QStringList validarDadosNFe(const Cliente &c, const EnderecoCliente *padrao) {
     QStringList problemas;
     const bool juridica =
         c.tipoPessoa == QStringLiteral("J") || !c.cnpj.value_or(QString()).trimmed().isEmpty();
@@ -96,7 +92,7 @@ QStringList validarDadosNFe(const Cliente &c, const std::optional<EnderecoClient
     for (const auto &campo : campos) {
         if (!vazio(c.*campo.proprio))
             continue;
-        if (padrao && !vazio((*padrao).*campo.doEndereco))
+        if (padrao && !vazio(padrao->*campo.doEndereco))
             continue;
         problemas << QString::fromUtf8(campo.problema);
     }
@@ -105,41 +101,102 @@ QStringList validarDadosNFe(const Cliente &c, const std::optional<EnderecoClient
 
 } // namespace ClienteListaRegras
 
-QList<ClienteListaEstado::Item>
-ClienteListaEstado::preparar(const QList<Cliente> &clientes, const QHash<qint64, QString> &responsaveis,
-                             const QHash<qint64, EnderecoCliente> &enderecos) {
-    QList<Item> itens;
-    itens.reserve(clientes.size());
+// ---- Search index
+
+ClienteListaIndice::Agulha::Agulha(const QString &texto)
+    : bytes_(texto.toUtf8())
+    , matcher_(bytes_) {}
+
+qsizetype ClienteListaIndice::Agulha::em(QByteArrayView onde, qsizetype de) const {
+    if (bytes_.size() == 1) {
+        // One byte: the plain byte search is the fastest there is.
+        if (de >= onde.size())
+            return -1;
+        const void *achado = std::memchr(onde.data() + de, bytes_.at(0), size_t(onde.size() - de));
+        return achado ? static_cast<const char *>(achado) - onde.data() : -1;
+    }
+    return matcher_.indexIn(onde, de);
+}
+
+void ClienteListaIndice::reservar(qsizetype entradas, qsizetype bytes) {
+    dados_.reserve(bytes);
+    inicios_.reserve(entradas + 1);
+}
+
+void ClienteListaIndice::adicionar(const QString &campo) {
+    dados_.append(campo.toUtf8());
+    dados_.append(kSeparador);
+}
+
+void ClienteListaIndice::fecharEntrada() {
+    inicios_.append(dados_.size());
+}
+
+bool ClienteListaIndice::contem(qsizetype entrada, const Agulha &agulha) const {
+    const qsizetype inicio = inicios_.at(entrada);
+    const QByteArrayView fatia(dados_.constData() + inicio, inicios_.at(entrada + 1) - inicio);
+    return agulha.em(fatia, 0) >= 0;
+}
+
+void ClienteListaIndice::marcar(const Agulha &agulha, std::vector<char> &marcas) const {
+    // The needle never holds the separator, so a match lies inside one field of one entry.
+    const QByteArrayView todos(dados_);
+    qsizetype entrada = 0;
+    qsizetype pos = 0;
+    while ((pos = agulha.em(todos, pos)) >= 0) {
+        while (inicios_.at(entrada + 1) <= pos)
+            ++entrada;
+        marcas[size_t(entrada)] = 1;
+        pos = inicios_.at(entrada + 1);
+    }
+}
+
+// ---- State
+
+ClienteListaEstado::Preparo ClienteListaEstado::preparar(const QList<Cliente> &clientes,
+                                                         const QHash<qint64, EnderecoCliente> &enderecos) {
+    Preparo preparo;
+    preparo.itens.reserve(clientes.size());
+    preparo.textos.reservar(clientes.size(), clientes.size() * 160);
+    preparo.digitos.reservar(clientes.size(), clientes.size() * 40);
     for (const Cliente &c : clientes) {
         Item item;
         item.cliente = c;
         item.status = ClienteListaRegras::statusSincronizacao(c);
         item.erroEnvio = ClienteListaRegras::temErroEnvio(c);
         item.problemasNfe = ClienteListaRegras::validarDadosNFe(c, enderecoDe(enderecos, c));
-        const QString *responsavel = nullptr;
-        if (c.id)
-            if (const auto found = responsaveis.constFind(*c.id); found != responsaveis.constEnd())
-                responsavel = &*found;
-        item.texto = textoBusca(c, responsavel);
-        item.digitos = digitosBusca(c);
-        itens.append(std::move(item));
+        preparo.itens.append(std::move(item));
+        adicionarTextos(preparo.textos, c);
+        adicionarDigitos(preparo.digitos, c);
     }
-    return itens;
+    return preparo;
 }
 
-void ClienteListaEstado::aplicarCarga(QList<Item> itens, int versaoPreparo, const QList<qint64> &vinculados,
+void ClienteListaEstado::aplicarCarga(Preparo preparo, int versaoPreparo, const QList<qint64> &vinculados,
                                       bool temLoja) {
-    if (versaoPreparo != versaoPreparo_) {
-        QList<Cliente> clientes;
-        clientes.reserve(itens.size());
-        for (const Item &item : itens)
-            clientes.append(item.cliente);
-        itens = preparar(clientes, responsaveis_, enderecos_);
-    }
-    itens_ = std::move(itens);
+    itens_ = std::move(preparo.itens);
+    textos_ = std::move(preparo.textos);
+    digitos_ = std::move(preparo.digitos);
+    if (versaoPreparo != versaoPreparo_)
+        for (Item &item : itens_)
+            item.problemasNfe =
+                ClienteListaRegras::validarDadosNFe(item.cliente, enderecoDe(enderecos_, item.cliente));
+    reconstruirNomes();
     vinculados_ = QSet<qint64>(vinculados.cbegin(), vinculados.cend());
     temLoja_ = temLoja;
     reconstruirBase();
+}
+
+void ClienteListaEstado::reconstruirNomes() {
+    nomes_ = ClienteListaIndice();
+    nomes_.reservar(itens_.size(), responsaveis_.size() * 24 + itens_.size());
+    for (const Item &item : std::as_const(itens_)) {
+        if (item.cliente.id)
+            if (const auto found = responsaveis_.constFind(*item.cliente.id);
+                found != responsaveis_.constEnd())
+                nomes_.adicionar(found->toLower());
+        nomes_.fecharEntrada();
+    }
 }
 
 void ClienteListaEstado::adicionarResponsaveis(const QHash<qint64, QString> &nomes) {
@@ -153,11 +210,8 @@ void ClienteListaEstado::adicionarResponsaveis(const QHash<qint64, QString> &nom
     }
     if (!mudou)
         return;
-    ++versaoPreparo_;
-    for (Item &item : itens_)
-        if (item.cliente.id && nomes.contains(*item.cliente.id))
-            item.texto = textoBusca(item.cliente, &responsaveis_[*item.cliente.id]);
-    ++geracaoLista_;
+    reconstruirNomes();
+    invalidarBusca();
     aplicarFiltros();
 }
 
@@ -168,7 +222,7 @@ void ClienteListaEstado::substituirEnderecosPadrao(const QHash<qint64, EnderecoC
         item.problemasNfe =
             ClienteListaRegras::validarDadosNFe(item.cliente, enderecoDe(enderecos_, item.cliente));
     atualizarContadores();
-    ++geracaoLista_;
+    invalidarBusca();
     aplicarFiltros();
 }
 
@@ -179,7 +233,7 @@ void ClienteListaEstado::setSomenteVinculados(bool somente) {
 
 void ClienteListaEstado::setFiltro(const std::optional<QString> &filtro) {
     filtro_ = filtro;
-    ++geracaoLista_;
+    invalidarBusca();
     aplicarFiltros();
 }
 
@@ -200,6 +254,11 @@ void ClienteListaEstado::desvincular(qint64 idCliente) {
         reconstruirBase();
 }
 
+void ClienteListaEstado::invalidarBusca() {
+    ++geracaoLista_;
+    recentes_.clear();
+}
+
 void ClienteListaEstado::reconstruirBase() {
     base_.clear();
     base_.reserve(itens_.size());
@@ -210,7 +269,7 @@ void ClienteListaEstado::reconstruirBase() {
             base_.append(i);
     }
     atualizarContadores();
-    ++geracaoLista_;
+    invalidarBusca();
     aplicarFiltros();
 }
 
@@ -231,19 +290,6 @@ void ClienteListaEstado::atualizarContadores() {
             ++c.erroSync;
     }
     contadores_ = c;
-}
-
-bool ClienteListaEstado::casa(const Item &item, const QString &q, const QString &d) const {
-    if (!d.isEmpty() && item.digitos.contains(d))
-        return true;
-    if (!q.contains(kSeparador))
-        return item.texto.contains(q);
-    // A text holding the separator could match across two fields: compare field by field.
-    const QStringList campos = item.texto.split(kSeparador);
-    for (const QString &campo : campos)
-        if (campo.contains(q))
-            return true;
-    return false;
 }
 
 void ClienteListaEstado::aplicarFiltros() {
@@ -272,16 +318,52 @@ void ClienteListaEstado::aplicarFiltros() {
     }
     const QString q = busca_;
     const QString d = digitosDe(q);
-    // A text that contains the last one can only narrow its result, unless it brings the digit
-    // rules in for the first time.
-    const bool estreita = ultima_.geracao == geracaoLista_ && !ultima_.q.isEmpty() && q.contains(ultima_.q) &&
-                          (d.isEmpty() || !ultima_.d.isEmpty());
-    const QList<int> fonte = estreita ? exibidos_ : porFiltro_;
+    if (const auto recente = recentes_.constFind(q); recente != recentes_.cend()) {
+        exibidos_ = *recente;
+        ultima_ = {q, d, geracaoLista_};
+        return;
+    }
+
+    // A field never holds the separator, so a text with it can match only through its digits.
+    const ClienteListaIndice::Agulha texto(q.contains(QLatin1Char(kSeparador)) ? QString() : q);
+    const ClienteListaIndice::Agulha digitos(d);
+    const auto casa = [&](int i) {
+        if (!digitos.vazia() && digitos_.contem(i, digitos))
+            return true;
+        return !texto.vazia() && (textos_.contem(i, texto) || nomes_.contem(i, texto));
+    };
+
+    // A text that contains the last one can only narrow its result, except that clients the last
+    // one left out may come in through the digits when it had none.
+    const bool estreita = ultima_.geracao == geracaoLista_ && !ultima_.q.isEmpty() && q.contains(ultima_.q);
+    const bool digitosNovos = !d.isEmpty() && ultima_.d.isEmpty();
     QList<int> resultado;
-    resultado.reserve(fonte.size());
-    for (const int i : fonte)
-        if (casa(itens_.at(i), q, d))
-            resultado.append(i);
+    if (estreita && !digitosNovos && exibidos_.size() * 8 < porFiltro_.size()) {
+        // Few left: search their own slices.
+        resultado.reserve(exibidos_.size());
+        for (const int i : std::as_const(exibidos_))
+            if (casa(i))
+                resultado.append(i);
+    } else {
+        // Search the whole buffers once; the order of the list comes from walking it after.
+        marcas_.assign(size_t(itens_.size()), 0);
+        if (!digitos.vazia())
+            digitos_.marcar(digitos, marcas_);
+        if (!texto.vazia()) {
+            textos_.marcar(texto, marcas_);
+            nomes_.marcar(texto, marcas_);
+        }
+        // Clients the last text left out can come in only through digits it did not have, and
+        // the buffers were searched for those too.
+        const QList<int> &fonte = estreita && !digitosNovos ? exibidos_ : porFiltro_;
+        resultado.reserve(fonte.size());
+        for (const int i : fonte)
+            if (marcas_[size_t(i)])
+                resultado.append(i);
+    }
     exibidos_ = std::move(resultado);
     ultima_ = {q, d, geracaoLista_};
+    if (recentes_.size() >= kRecentes)
+        recentes_.clear();
+    recentes_.insert(q, exibidos_);
 }

@@ -3,6 +3,8 @@
 #include "models/Cliente.h"
 #include "models/EnderecoCliente.h"
 
+#include <QByteArray>
+#include <QByteArrayMatcher>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -10,6 +12,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 // The rules of the client list that need no screen: a client's synchronisation status word, its
 // upload error and the data still missing for an electronic invoice (NFe).
@@ -21,8 +24,40 @@ bool temErroEnvio(const Cliente &cliente);
 // The problems in display order; an address field is taken from the client's own column first,
 // then from its default address.
 QStringList validarDadosNFe(const Cliente &cliente, const std::optional<EnderecoCliente> &enderecoPadrao);
+QStringList validarDadosNFe(const Cliente &cliente, const EnderecoCliente *enderecoPadrao);
 
 } // namespace ClienteListaRegras
+
+// The search texts of a list of entries laid one after another in one UTF-8 buffer, each entry
+// closed by a separator: a search runs over the whole buffer at once (a fast byte search), or
+// over the slices of a few entries when a narrowed search has only those left.
+class ClienteListaIndice {
+public:
+    // What is searched for, prepared once per keystroke.
+    class Agulha {
+    public:
+        explicit Agulha(const QString &texto);
+        bool vazia() const { return bytes_.isEmpty(); }
+        qsizetype em(QByteArrayView onde, qsizetype de) const;
+
+    private:
+        QByteArray bytes_;
+        QByteArrayMatcher matcher_;
+    };
+
+    void reservar(qsizetype entradas, qsizetype bytes);
+    // Adds one field to the entry being built; fecharEntrada ends it.
+    void adicionar(const QString &campo);
+    void fecharEntrada();
+    qsizetype entradas() const { return inicios_.size() - 1; }
+    bool contem(qsizetype entrada, const Agulha &agulha) const;
+    // Sets marcas[i] for every entry i that holds the needle.
+    void marcar(const Agulha &agulha, std::vector<char> &marcas) const;
+
+private:
+    QByteArray dados_;
+    QList<qsizetype> inicios_{0}; // where each entry starts, and the end of the last one
+};
 
 // What the client list works on: every client prepared once per load for the search (lower-cased
 // texts and digit strings), its status and NFe problems, the store links, the status filter and
@@ -34,10 +69,15 @@ public:
         QString status;
         bool erroEnvio = false;
         QStringList problemasNfe;
-        // The lower-cased searchable texts (the phone as stored), one separator between them.
-        QString texto;
+    };
+
+    // A load's entries with their search texts (built on a worker).
+    struct Preparo {
+        QList<Item> itens;
+        // The lower-cased searchable texts of the client row (the phone as stored).
+        ClienteListaIndice textos;
         // The digits of cnpj, cpf and phone, a non-digit between them.
-        QString digitos;
+        ClienteListaIndice digitos;
     };
 
     struct Contadores {
@@ -50,12 +90,11 @@ public:
     };
 
     // Prepares the entries (may run on a worker).
-    static QList<Item> preparar(const QList<Cliente> &clientes, const QHash<qint64, QString> &responsaveis,
-                                const QHash<qint64, EnderecoCliente> &enderecos);
+    static Preparo preparar(const QList<Cliente> &clientes, const QHash<qint64, EnderecoCliente> &enderecos);
 
     // A finished load. `versaoPreparo` is the preparation version the entries were built with;
-    // when names or addresses arrived meanwhile, the entries are prepared again here.
-    void aplicarCarga(QList<Item> itens, int versaoPreparo, const QList<qint64> &vinculados, bool temLoja);
+    // when default addresses arrived meanwhile, the NFe problems are worked out again here.
+    void aplicarCarga(Preparo preparo, int versaoPreparo, const QList<qint64> &vinculados, bool temLoja);
     int versaoPreparo() const { return versaoPreparo_; }
     const QHash<qint64, QString> &responsaveis() const { return responsaveis_; }
     const QHash<qint64, EnderecoCliente> &enderecosPadrao() const { return enderecos_; }
@@ -89,9 +128,13 @@ private:
     void reconstruirBase();
     void atualizarContadores();
     void aplicarFiltros();
-    bool casa(const Item &item, const QString &q, const QString &d) const;
+    void reconstruirNomes();
+    void invalidarBusca();
 
     QList<Item> itens_;
+    ClienteListaIndice textos_;
+    ClienteListaIndice digitos_;
+    ClienteListaIndice nomes_; // the responsible person's name, lower-cased, per entry
     QList<int> base_;
     QList<int> exibidos_;
     QSet<qint64> vinculados_;
@@ -112,4 +155,7 @@ private:
     } ultima_;
     int geracaoLista_ = 0; // moves whenever the list on which the search runs changes
     QList<int> porFiltro_; // the base list after the status filter
+    // Results of the last texts searched over the same list (deleting back finds them here).
+    QHash<QString, QList<int>> recentes_;
+    std::vector<char> marcas_; // scratch: entries a whole-buffer search found
 };

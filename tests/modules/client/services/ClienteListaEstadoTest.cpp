@@ -58,7 +58,7 @@ TEST(ClienteListaEstadoTest, StatusWordsAndCounters) {
         clientes << c;
     }
     ClienteListaEstado estado;
-    estado.aplicarCarga(ClienteListaEstado::preparar(clientes, {}, {}), estado.versaoPreparo(), {}, false);
+    estado.aplicarCarga(ClienteListaEstado::preparar(clientes, {}), estado.versaoPreparo(), {}, false);
     const ClienteListaEstado::Contadores c = estado.contadores();
     EXPECT_EQ(c.total, 5);
     EXPECT_EQ(c.novos, 1);
@@ -150,8 +150,7 @@ protected:
         c.telefone = "Ramal ABC";
         c.cidade = "Campinas";
         clientes = {a, b, c};
-        estado.aplicarCarga(ClienteListaEstado::preparar(clientes, {}, {}), estado.versaoPreparo(), {1, 3},
-                            true);
+        estado.aplicarCarga(ClienteListaEstado::preparar(clientes, {}), estado.versaoPreparo(), {1, 3}, true);
     }
     QStringList buscar(const QString &texto) {
         estado.setBusca(texto);
@@ -197,15 +196,75 @@ TEST_F(ClienteListaBuscaTest, TypingGivesTheSameResultAsAFreshSearch) {
     Cliente z = cliente(4, "Zz");
     z.cpf = "1";
     clientes << z;
-    estado.aplicarCarga(ClienteListaEstado::preparar(clientes, {}, {}), estado.versaoPreparo(), {}, false);
+    estado.aplicarCarga(ClienteListaEstado::preparar(clientes, {}), estado.versaoPreparo(), {}, false);
     EXPECT_EQ(buscar("z"), QStringList{"Zz"});
     EXPECT_EQ(buscar("z1"), QStringList({"Mercado Bom Preço", "Padaria Central", "Zz"}));
     for (const char *texto : {"e", "e1", "e1.", "e1", "", "1", "12", "1", "m", "me", "mer", "me", "r", ""}) {
         ClienteListaEstado novo;
-        novo.aplicarCarga(ClienteListaEstado::preparar(clientes, {}, {}), novo.versaoPreparo(), {}, false);
+        novo.aplicarCarga(ClienteListaEstado::preparar(clientes, {}), novo.versaoPreparo(), {}, false);
         novo.setBusca(texto);
         EXPECT_EQ(buscar(texto), nomes(novo)) << texto;
     }
+}
+
+TEST(ClienteListaEstadoTest, TypingAndDeletingOverManyClientsMatchesAFreshSearch) {
+    // Enough clients for a narrowed search to look only at the few left, remembered texts found
+    // again when deleting, and a filter and names arriving between two keys.
+    const QStringList palavras = {"Mercado", "Padaria", "Açougue", "Farmácia", "ÉDEN", "Bazar"};
+    QList<Cliente> clientes;
+    for (int i = 0; i < 400; ++i) {
+        Cliente c = cliente(i + 1, QString("%1 %2 Ltda").arg(palavras[i % palavras.size()]).arg(i));
+        if (i % 3 == 0)
+            c.cnpj = QString("%1.345.678/0001-%2").arg(10 + i % 80).arg(i % 100, 2, 10, QChar('0'));
+        else
+            c.cpf = QString("%1.654.321-00").arg(100 + i);
+        c.telefone = QString("(11) 9%1-4444").arg(1000 + i * 7);
+        c.bairro = i % 2 ? "Vila Mariana" : "Centro";
+        c.codPessoa = 1000 + i;
+        c.novoCliente = i % 4 == 0;
+        clientes << c;
+    }
+    QHash<qint64, QString> nomes1;
+    for (int i = 0; i < 400; i += 5)
+        nomes1.insert(i + 1, QString("Zélia %1").arg(i));
+
+    ClienteListaEstado digitando;
+    digitando.aplicarCarga(ClienteListaEstado::preparar(clientes, {}), digitando.versaoPreparo(), {}, false);
+    std::optional<QString> filtro;
+    bool comNomes = false;
+    const auto conferir = [&](const QString &texto) {
+        digitando.setBusca(texto);
+        ClienteListaEstado novo;
+        if (comNomes)
+            novo.adicionarResponsaveis(nomes1);
+        novo.aplicarCarga(ClienteListaEstado::preparar(clientes, {}), novo.versaoPreparo(), {}, false);
+        novo.setFiltro(filtro);
+        novo.setBusca(texto);
+        ASSERT_EQ(nomes(digitando), nomes(novo)) << texto.toStdString();
+    };
+    const auto digitarEApagar = [&](const QString &termo) {
+        for (int k = 1; k <= termo.size(); ++k)
+            conferir(termo.left(k));
+        for (int k = termo.size() - 1; k >= 0; --k)
+            conferir(termo.left(k));
+    };
+    for (const char *termo : {"mercado 12", "12.345", "(11) 91", "éden", "ltda", "zélia 1", "a 3", "9"})
+        digitarEApagar(QString::fromUtf8(termo));
+
+    // Between two keys: the filter changes, then the names arrive, then the text is deleted.
+    conferir("me");
+    filtro = QString("novo");
+    digitando.setFiltro(filtro);
+    conferir("mer");
+    comNomes = true;
+    digitando.adicionarResponsaveis(nomes1);
+    conferir("z");
+    conferir("zé");
+    conferir("z");
+    filtro = std::nullopt;
+    digitando.setFiltro(filtro);
+    conferir("z");
+    conferir("zé");
 }
 
 TEST_F(ClienteListaBuscaTest, FilterAndSearchFollowTheLinkedClients) {
@@ -224,14 +283,14 @@ TEST_F(ClienteListaBuscaTest, FilterAndSearchFollowTheLinkedClients) {
     // A reload keeps filter and search; names that arrived meanwhile are taken in.
     estado.setFiltro(QString("incompleto"));
     const int versao = estado.versaoPreparo();
-    QList<ClienteListaEstado::Item> itens = ClienteListaEstado::preparar(clientes, {}, {});
+    ClienteListaEstado::Preparo itens = ClienteListaEstado::preparar(clientes, {});
     estado.adicionarResponsaveis({{2, "Zacarias"}});
     estado.aplicarCarga(itens, versao, {2}, true);
     EXPECT_EQ(estado.filtro(), "incompleto");
     estado.setFiltro(std::nullopt);
     EXPECT_EQ(buscar("zacarias"), QStringList{"Padaria Central"});
     // Without a store the switch is ignored.
-    estado.aplicarCarga(ClienteListaEstado::preparar(clientes, {}, {}), estado.versaoPreparo(), {}, false);
+    estado.aplicarCarga(ClienteListaEstado::preparar(clientes, {}), estado.versaoPreparo(), {}, false);
     EXPECT_EQ(estado.contadores().total, 3);
 }
 
