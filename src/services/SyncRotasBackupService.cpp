@@ -126,25 +126,45 @@ QString SyncRotasBackupService::nomeArquivo(qint64 idVendedor, qint64 idLoja, co
 
 OrderedJson SyncRotasBackupService::montarListaRotasParaPayload(Database &db, qint64 idVendedor,
                                                                 qint64 idLoja, int *quantidade) {
+    // Every stop of these routes with its client's row (NULLs when the client is gone) in one
+    // read: rotas_clientes' columns, a marker, then clientes' columns.
+    const DbTable paradas = db.queryTable(
+        QStringLiteral("SELECT rc.*, c.id IS NOT NULL AS cliente_presente, c.* FROM rotas_clientes rc "
+                       "JOIN rotas r ON r.id = rc.id_rota "
+                       "LEFT JOIN clientes c ON c.id = rc.id_cliente "
+                       "WHERE r.id_vendedor = ? AND r.id_loja = ? AND r.ativa = 1 "
+                       "ORDER BY rc.id_rota, rc.ordem, rc.id"),
+        {idVendedor, idLoja});
+    const qsizetype marca = paradas.columns.indexOf(QStringLiteral("cliente_presente"));
+    const QList<qsizetype> posicoesParada = RotaCliente::schema().positionsIn(paradas.columns.mid(0, marca));
+    const QList<qsizetype> posicoesCliente = Cliente::schema().positionsIn(paradas.columns.mid(marca + 1));
+    QHash<qint64, OrderedJson> clientesPorRota;
+    for (const QVariantList &valores : paradas.rows) {
+        const RotaCliente parada = RotaCliente::schema().fromValues(posicoesParada, valores.mid(0, marca));
+        OrderedJson p = OrderedJson::object();
+        p.insert(QStringLiteral("id_cliente"), parada.idCliente);
+        p.insert(QStringLiteral("ordem"), parada.ordem);
+        p.insert(QStringLiteral("data_criacao"), DateTimeCodec::toIso(parada.dataCriacao));
+        if (valores.at(marca).toLongLong() == 1) {
+            const Cliente cliente = Cliente::schema().fromValues(posicoesCliente, valores.mid(marca + 1));
+            if (const QString cnpj = digitos(cliente.cnpj); !cnpj.isEmpty())
+                p.insert(QStringLiteral("cnpj"), cnpj);
+            if (const QString cpf = digitos(cliente.cpf); !cpf.isEmpty())
+                p.insert(QStringLiteral("cpf"), cpf);
+        }
+        auto it = clientesPorRota.find(parada.idRota);
+        if (it == clientesPorRota.end())
+            it = clientesPorRota.insert(parada.idRota, OrderedJson::array());
+        it->append(std::move(p));
+    }
+
     OrderedJson lista = OrderedJson::array();
     int n = 0;
     for (const Rota &rota : DatabaseRotas::getRotasByVendedorAndLoja(db, idVendedor, idLoja)) {
         if (!rota.ativa || !rota.id)
             continue;
-        OrderedJson clientes = OrderedJson::array();
-        for (const RotaCliente &parada : DatabaseRotas::getRotaClientesByRota(db, *rota.id)) {
-            OrderedJson p = OrderedJson::object();
-            p.insert(QStringLiteral("id_cliente"), parada.idCliente);
-            p.insert(QStringLiteral("ordem"), parada.ordem);
-            p.insert(QStringLiteral("data_criacao"), DateTimeCodec::toIso(parada.dataCriacao));
-            if (const std::optional<Cliente> cliente = DatabaseClientes::getCliente(db, parada.idCliente)) {
-                if (const QString cnpj = digitos(cliente->cnpj); !cnpj.isEmpty())
-                    p.insert(QStringLiteral("cnpj"), cnpj);
-                if (const QString cpf = digitos(cliente->cpf); !cpf.isEmpty())
-                    p.insert(QStringLiteral("cpf"), cpf);
-            }
-            clientes.append(std::move(p));
-        }
+        OrderedJson clientes =
+            clientesPorRota.contains(*rota.id) ? clientesPorRota.take(*rota.id) : OrderedJson::array();
         const auto data = [](const std::optional<QDateTime> &d) {
             return d ? OrderedJson(DateTimeCodec::toIso(*d)) : OrderedJson();
         };
@@ -169,7 +189,59 @@ OrderedJson SyncRotasBackupService::montarListaRotasParaPayload(Database &db, qi
     return lista;
 }
 
+SyncRotasBackupService::IndiceClientes::IndiceClientes(Database &db)
+    : tabela_(DatabaseClientes::getClientesComDocumentos(db))
+    , posicoes_(Cliente::schema().positionsIn(tabela_.columns)) {
+    // The two documents are the last two values of each row; the rows come by id, so the
+    // first row of a document is the one the lookups' scan meets first.
+    const qsizetype id = tabela_.columns.indexOf(QStringLiteral("id"));
+    const qsizetype cnpj = tabela_.columns.size() - 2;
+    const qsizetype cpf = tabela_.columns.size() - 1;
+    porId_.reserve(tabela_.rows.size());
+    for (qsizetype i = 0; i < tabela_.rows.size(); ++i) {
+        const QVariantList &valores = tabela_.rows.at(i);
+        porId_.insert(valores.at(id).toLongLong(), i);
+        const auto primeiro = [i](QHash<QString, qsizetype> &hash, const QVariant &documento) {
+            if (documento.typeId() == QMetaType::QString && !hash.contains(documento.toString()))
+                hash.insert(documento.toString(), i);
+        };
+        primeiro(porCnpj_, valores.at(cnpj));
+        primeiro(porCpf_, valores.at(cpf));
+    }
+}
+
+std::optional<Cliente> SyncRotasBackupService::IndiceClientes::linha(std::optional<qsizetype> indice) const {
+    if (!indice)
+        return std::nullopt;
+    return Cliente::schema().fromValues(posicoes_, tabela_.rows.at(*indice));
+}
+
+namespace {
+template <typename Chave>
+std::optional<qsizetype> achar(const QHash<Chave, qsizetype> &hash, const Chave &chave) {
+    const auto it = hash.constFind(chave);
+    return it == hash.cend() ? std::nullopt : std::optional<qsizetype>(*it);
+}
+} // namespace
+
+std::optional<Cliente> SyncRotasBackupService::IndiceClientes::porId(qint64 id) const {
+    return linha(achar(porId_, id));
+}
+
+std::optional<Cliente> SyncRotasBackupService::IndiceClientes::porCnpj(const QString &digitos) const {
+    return digitos.isEmpty() ? std::nullopt : linha(achar(porCnpj_, digitos));
+}
+
+std::optional<Cliente> SyncRotasBackupService::IndiceClientes::porCpf(const QString &digitos) const {
+    return digitos.isEmpty() ? std::nullopt : linha(achar(porCpf_, digitos));
+}
+
 std::optional<qint64> SyncRotasBackupService::resolverIdCliente(Database &db, const QJsonObject &parada) {
+    return resolverIdCliente(IndiceClientes(db), parada);
+}
+
+std::optional<qint64> SyncRotasBackupService::resolverIdCliente(const IndiceClientes &clientes,
+                                                                const QJsonObject &parada) {
     const auto texto = [&](const char *chave) {
         const QJsonValue v = parada.value(QLatin1String(chave));
         return v.isString() ? v.toString() : v.isDouble() ? QString::number(v.toDouble(), 'f', 0) : QString();
@@ -178,8 +250,7 @@ std::optional<qint64> SyncRotasBackupService::resolverIdCliente(Database &db, co
     const QString cpf = digitos(texto("cpf"));
     const QJsonValue id = parada.value(QStringLiteral("id_cliente"));
     if (id.isDouble()) {
-        if (const std::optional<Cliente> cliente =
-                DatabaseClientes::getCliente(db, qint64(std::trunc(id.toDouble())))) {
+        if (const std::optional<Cliente> cliente = clientes.porId(qint64(std::trunc(id.toDouble())))) {
             if (cnpj.size() == 14) {
                 if (digitos(cliente->cnpj) == cnpj)
                     return cliente->id;
@@ -192,10 +263,10 @@ std::optional<qint64> SyncRotasBackupService::resolverIdCliente(Database &db, co
         }
     }
     if (cnpj.size() == 14)
-        if (const std::optional<Cliente> cliente = DatabaseClientes::getClienteByCnpj(db, cnpj))
+        if (const std::optional<Cliente> cliente = clientes.porCnpj(cnpj))
             return cliente->id;
     if (cpf.size() == 11 && cnpj.size() != 14)
-        if (const std::optional<Cliente> cliente = DatabaseClientes::getClienteByCpf(db, cpf))
+        if (const std::optional<Cliente> cliente = clientes.porCpf(cpf))
             return cliente->id;
     return std::nullopt;
 }
@@ -223,6 +294,9 @@ SyncRotasBackupService::aplicarListaRotasFromPayload(Database &db, const QJsonAr
             db.execute(QStringLiteral("UPDATE pedidos SET id_rota = NULL WHERE id = ?"), {idPedido});
         DatabaseRotas::deleteAllRotasForVendedorLoja(db, idVendedor, idLoja);
 
+        // The clients in one read inside the transaction (a query per stop costs seconds on
+        // large payloads); nothing here writes to them.
+        const IndiceClientes clientes(db);
         QHash<QString, qint64> porNome;
         for (RotaLida &lida : lidas) {
             const qint64 idRota = DatabaseRotas::insertRota(db, lida.rota);
@@ -230,7 +304,7 @@ SyncRotasBackupService::aplicarListaRotasFromPayload(Database &db, const QJsonAr
             if (!porNome.contains(lida.rota.nome))
                 porNome.insert(lida.rota.nome, idRota);
             for (auto &[objeto, parada] : lida.paradas) {
-                const std::optional<qint64> idCliente = resolverIdCliente(db, objeto);
+                const std::optional<qint64> idCliente = resolverIdCliente(clientes, objeto);
                 if (!idCliente) {
                     ++contagem.ignorados;
                     continue;

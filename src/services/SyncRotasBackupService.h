@@ -1,6 +1,10 @@
 #pragma once
 
+#include "database/Database.h"
+#include "models/Cliente.h"
 #include "utils/OrderedJson.h"
+
+#include <QHash>
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -9,7 +13,6 @@
 #include <optional>
 
 class Clock;
-class Database;
 class DatabaseHelper;
 class FileDialogs;
 class Sleeper;
@@ -40,8 +43,30 @@ public:
     // deleted route move to the new route of the same name (the first one), else to none.
     static Contagem aplicarListaRotasFromPayload(Database &db, const QJsonArray &rotas, qint64 idVendedor,
                                                  qint64 idLoja, const QDateTime &agora);
+    // The clients as getCliente, getClienteByCnpj and getClienteByCpf find them, read in one
+    // query, so that a payload of thousands of stops does not cost a query per stop. A row is
+    // read into a Cliente only when a stop finds it, as those lookups would.
+    class IndiceClientes {
+    public:
+        explicit IndiceClientes(Database &db);
+        std::optional<Cliente> porId(qint64 id) const;
+        std::optional<Cliente> porCnpj(const QString &digitos) const;
+        std::optional<Cliente> porCpf(const QString &digitos) const;
+
+    private:
+        std::optional<Cliente> linha(std::optional<qsizetype> indice) const;
+
+        DbTable tabela_;
+        QList<qsizetype> posicoes_;
+        QHash<qint64, qsizetype> porId_;
+        QHash<QString, qsizetype> porCnpj_; // the first row (lowest id) of each document
+        QHash<QString, qsizetype> porCpf_;
+    };
+
     // The local client of a stop: by id when its registration agrees, else by CNPJ, else by CPF.
+    // The first form reads every client; resolving many stops takes one index for them all.
     static std::optional<qint64> resolverIdCliente(Database &db, const QJsonObject &parada);
+    static std::optional<qint64> resolverIdCliente(const IndiceClientes &clientes, const QJsonObject &parada);
 
     // The backup file's name for this seller, store and local time.
     static QString nomeArquivo(qint64 idVendedor, qint64 idLoja, const QDateTime &quando);

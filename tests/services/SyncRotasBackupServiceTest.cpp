@@ -323,6 +323,12 @@ TEST_F(SyncRotasBackupServiceTest, StopsFindTheirClient) {
     const qint64 outroCnpj = seed.cliente("Outro", {{"cnpj", "33.333.333/0001-33"}});
     const qint64 soCpf = seed.cliente("CPF", {{"cpf", "444.444.444-44"}});
     const qint64 semDoc = seed.cliente("Sem");
+    // Two clients with the same documents: the one the single lookups give (the first) wins.
+    const qint64 primeiro =
+        seed.cliente("Primeiro", {{"cnpj", "55.555.555/0001-55"}, {"cpf", "666.666.666-66"}});
+    seed.cliente("Segundo", {{"cnpj", "55555555000155"}, {"cpf", "66666666666"}});
+    ASSERT_EQ(DatabaseClientes::getClienteByCnpj(*seed.db, "55555555000155")->id, primeiro);
+    ASSERT_EQ(DatabaseClientes::getClienteByCpf(*seed.db, "66666666666")->id, primeiro);
     struct Caso {
         const char *nome;
         QString parada;
@@ -343,6 +349,8 @@ TEST_F(SyncRotasBackupServiceTest, StopsFindTheirClient) {
         {"CPF only", R"({"cpf": "444.444.444-44"})", soCpf},
         {"id with another CPF", QStringLiteral(R"({"id_cliente": %1, "cpf": "44444444444"})").arg(semDoc),
          soCpf},
+        {"a CNPJ two clients share", R"({"id_cliente": 9999, "cnpj": "55555555000155"})", primeiro},
+        {"a CPF two clients share", R"({"cpf": "66666666666"})", primeiro},
         {"13 digits: the id decides",
          QStringLiteral(R"({"id_cliente": %1, "cnpj": "1111111100011"})").arg(semDoc), semDoc},
     };

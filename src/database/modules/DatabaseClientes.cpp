@@ -61,6 +61,11 @@ int deleteById(Database &db, const QString &table, qint64 id) {
 
 // ---- Clients
 
+// The stored documents as the lookups compare them with digits (see the header).
+const QString kCnpjSemPontuacao =
+    QStringLiteral("replace(replace(replace(cnpj, '.', ''), '-', ''), '/', '')");
+const QString kCpfSemPontuacao = QStringLiteral("replace(replace(replace(cpf, '.', ''), '-', ''), ' ', '')");
+
 std::optional<Cliente> clientePorDocumento(Database &db, const QString &documento,
                                            const QString &semPontuacao, std::optional<qint64> excluirId) {
     const QString digitos = ConfigPostgres::somenteDigitos(documento);
@@ -457,14 +462,17 @@ QList<qint64> DatabaseClientes::getIdsClientesByLoja(Database &db, qint64 idLoja
 
 std::optional<Cliente> DatabaseClientes::getClienteByCnpj(Database &db, const QString &cnpj,
                                                           std::optional<qint64> excluirId) {
-    return clientePorDocumento(
-        db, cnpj, QStringLiteral("replace(replace(replace(cnpj, '.', ''), '-', ''), '/', '')"), excluirId);
+    return clientePorDocumento(db, cnpj, kCnpjSemPontuacao, excluirId);
 }
 
 std::optional<Cliente> DatabaseClientes::getClienteByCpf(Database &db, const QString &cpf,
                                                          std::optional<qint64> excluirId) {
-    return clientePorDocumento(
-        db, cpf, QStringLiteral("replace(replace(replace(cpf, '.', ''), '-', ''), ' ', '')"), excluirId);
+    return clientePorDocumento(db, cpf, kCpfSemPontuacao, excluirId);
+}
+
+DbTable DatabaseClientes::getClientesComDocumentos(Database &db) {
+    return db.queryTable(QStringLiteral("SELECT *, %1, %2 FROM clientes ORDER BY id")
+                             .arg(kCnpjSemPontuacao, kCpfSemPontuacao));
 }
 
 std::optional<Cliente> DatabaseClientes::getClienteByIdPessoa(Database &db, qint64 idPessoa) {

@@ -44,6 +44,10 @@ public:
                                                    std::optional<qint64> excluirId = std::nullopt);
     static std::optional<Cliente> getClienteByCpf(Database &db, const QString &cpf,
                                                   std::optional<qint64> excluirId = std::nullopt);
+    // Every client row by id, each followed by two values: its cnpj and its cpf as the two
+    // lookups above compare them (NULL when the column is NULL). The lookups' table scan finds
+    // the row of lowest id first. For callers that resolve many documents in one read.
+    static DbTable getClientesComDocumentos(Database &db);
     static std::optional<Cliente> getClienteByIdPessoa(Database &db, qint64 idPessoa);
     static std::optional<Cliente> getClienteByIdRemoto(Database &db, qint64 idRemoto);
     // Both first make sure clientes.cod_pessoa exists (files that missed the start-up pass).
