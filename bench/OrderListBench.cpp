@@ -1,7 +1,8 @@
 // The order list over 50,000 orders of the seller and store in the shown period (with 50,000
 // orders of other sellers, stores and days around them), 20,000 clients and 5,000 client photos.
 // Times, each to the first screenful painted: opening the screen, each keystroke of a search,
-// a footer tile selected and cleared, and a change of the period.
+// a footer tile selected and cleared, a change of the period, and a scroll to the end of the
+// rows read (which reads the next ones).
 //
 // Usage: OrderListBench [rounds]   (default 5; run with QT_QPA_PLATFORM=offscreen)
 // Prints the median and the slowest time of each step.
@@ -19,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
+#include <QListView>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -145,7 +147,7 @@ int main(int argc, char **argv) {
     appState.setLoja(helper.getLoja(ids.loja));
     appState.setVendedor(helper.getVendedor(ids.vendedor));
 
-    Tempos abertura, tecla, tile, periodo;
+    Tempos abertura, tecla, tile, periodo, pagina;
     qsizetype mostrados = 0;
     for (int r = 0; r < rounds; ++r) {
         std::unique_ptr<OrderListPage> page;
@@ -158,7 +160,8 @@ int main(int argc, char **argv) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         page->repaint();
         abertura.add(timer.nsecsElapsed() / 1e6);
-        mostrados = page->idsMostrados().size();
+        const PedidoLista::Contadores &c = page->contadores();
+        mostrados = c.rascunho + c.finalizado + c.enviado + c.sincronizado + c.fechado + c.cancelado;
         auto *busca = page->findChild<QLineEdit *>(QStringLiteral("buscaPedidos"));
         const QString termo = QStringLiteral("Cliente 12");
         for (int n = 1; n <= termo.size(); ++n)
@@ -169,15 +172,25 @@ int main(int argc, char **argv) {
             tile.add(ate_pintar(*page, [&] { rodape->tile(QString::fromLatin1(label))->click(); }));
             tile.add(ate_pintar(*page, [&] { rodape->tile(QString::fromLatin1(label))->click(); }));
         }
+        // Scrolling down reads the next rows as the end of those read comes into view.
+        for (int n = 0; n < 3; ++n) {
+            QElapsedTimer rolagem;
+            rolagem.start();
+            page->lista()->scrollToBottom();
+            QCoreApplication::processEvents();
+            page->repaint();
+            pagina.add(rolagem.nsecsElapsed() / 1e6);
+        }
         periodo.add(ate_pintar(*page, [&] { page->setDataInicial(kHoje.addDays(-1)); }));
         periodo.add(ate_pintar(*page, [&] { page->setDataInicial(kHoje); }));
     }
-    std::printf("%d orders shown of %d stored; ms to the first screenful painted (median / slowest):\n",
+    std::printf("%d orders counted of %d stored; ms to the first screenful painted (median / slowest):\n",
                 int(mostrados), kPedidos + kOutros);
     std::printf("  opening        %7.1f / %7.1f\n", abertura.mediana(), abertura.pior());
     std::printf("  search key     %7.1f / %7.1f\n", tecla.mediana(), tecla.pior());
     std::printf("  footer tile    %7.1f / %7.1f\n", tile.mediana(), tile.pior());
     std::printf("  period change  %7.1f / %7.1f\n", periodo.mediana(), periodo.pior());
+    std::printf("  scroll to end  %7.1f / %7.1f\n", pagina.mediana(), pagina.pior());
     helper.closeAndReset();
     return 0;
 }

@@ -646,8 +646,12 @@ QList<Pedido> DatabaseHelper::getPedidosComFiltros(const PedidosComFiltrosArgs &
     return DatabasePedidos::getPedidosComFiltros(*database(), args);
 }
 
-QList<PedidoListaLinha> DatabaseHelper::getPedidosResumoComFiltros(const PedidosComFiltrosArgs &args) {
-    return DatabasePedidos::getPedidosResumoComFiltros(*database(), args);
+QList<PedidosListaGrupo> DatabaseHelper::contarPedidosComFiltros(const PedidosComFiltrosArgs &args) {
+    return DatabasePedidos::contarPedidosComFiltros(*database(), args);
+}
+
+QList<PedidoListaLinha> DatabaseHelper::getPedidosListaPagina(const PedidosListaPaginaArgs &args) {
+    return DatabasePedidos::getPedidosListaPagina(*database(), args);
 }
 
 QList<Pedido> DatabaseHelper::getPedidosByIds(const QList<qint64> &ids) {

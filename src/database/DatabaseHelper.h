@@ -195,7 +195,8 @@ public:
     QList<Pedido> getAllPedidos();
     QList<Pedido> getPedidosByRota(qint64 idRota);
     QList<Pedido> getPedidosComFiltros(const PedidosComFiltrosArgs &args);
-    QList<PedidoListaLinha> getPedidosResumoComFiltros(const PedidosComFiltrosArgs &args);
+    QList<PedidosListaGrupo> contarPedidosComFiltros(const PedidosComFiltrosArgs &args);
+    QList<PedidoListaLinha> getPedidosListaPagina(const PedidosListaPaginaArgs &args);
     QList<Pedido> getPedidosByIds(const QList<qint64> &ids);
     int marcarStatusPedido(qint64 id, const QString &status);
     qint64 insertPedido(const Pedido &pedido);

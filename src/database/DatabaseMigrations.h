@@ -61,5 +61,7 @@ public:
     static void verificarEaplicarMigracaoProdutoIdHadrel(Database &db);
     static void verificarEaplicarMigracaoOrdemTabelasPreco(Database &db);
     static void verificarEaplicarMigracaoOrdemFormasCondicoesPagamento(Database &db);
+    // The order list's index (seller, store, order date), on files made before it existed.
+    static void verificarEaplicarMigracaoIndicePedidosLista(Database &db);
     // ---- end of start-up checks ---------------------------------------------------------------
 };

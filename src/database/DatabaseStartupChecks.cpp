@@ -704,6 +704,14 @@ void DatabaseMigrations::verificarEaplicarMigracaoOrdemFormasCondicoesPagamento(
     });
 }
 
+void DatabaseMigrations::verificarEaplicarMigracaoIndicePedidosLista(Database &db) {
+    guarded(db, u"⚠️ Aviso ao verificar o índice da lista de pedidos: "_s, [&] {
+        const QString index = u"idx_pedidos_vendedor_loja_data"_s;
+        if (!db.indexExists(index))
+            db.executeScript(DatabaseTables::createStatement(index));
+    });
+}
+
 // ---- The pass --------------------------------------------------------------------------------
 
 namespace {
@@ -763,6 +771,7 @@ const StartupCheck kStartupChecks[] = {
     TARNELO_CHECK(verificarEaplicarMigracaoProdutoIdHadrel),
     TARNELO_CHECK(verificarEaplicarMigracaoOrdemTabelasPreco),
     TARNELO_CHECK(verificarEaplicarMigracaoOrdemFormasCondicoesPagamento),
+    TARNELO_CHECK(verificarEaplicarMigracaoIndicePedidosLista),
 };
 
 #undef TARNELO_CHECK

@@ -520,6 +520,7 @@ const QStringList kCreateStatements = {
     R"(CREATE INDEX idx_rotas_loja ON rotas (id_loja))",
     R"(CREATE INDEX idx_pedidos_vendedor ON pedidos (id_vendedor))",
     R"(CREATE INDEX idx_pedidos_cliente ON pedidos (id_cliente))",
+    R"(CREATE INDEX idx_pedidos_vendedor_loja_data ON pedidos (id_vendedor, id_loja, data_pedido))",
     R"(CREATE INDEX idx_pedidos_itens_pedido ON pedidos_itens (id_pedido))",
     R"(CREATE INDEX idx_cidades_desc ON cidades (desc_cidade))",
     R"(CREATE INDEX idx_cidades_uf ON cidades (id_uf))",

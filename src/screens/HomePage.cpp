@@ -13,7 +13,6 @@
 #include "platform/PreferenceStore.h"
 #include "providers/AppStateProvider.h"
 #include "providers/SyncRateLimitProvider.h"
-#include "screens/PendingScreenPage.h"
 #include "services/AppUpdateRequiredException.h"
 #include "shared/errors/DrevantReauthRequiredException.h"
 #include "shared/errors/PlainError.h"
@@ -59,10 +58,6 @@ namespace {
 const QColor kAvisoLaranja(0xFB, 0x8C, 0x00);
 const QColor kBadgeCinza(0x5A, 0x65, 0x68);
 const QColor kNuvemProducao(0x81, 0xD4, 0xFA);
-
-std::function<QWidget *(const HomeContext &)> pendente(const QString &title) {
-    return [title](const HomeContext &) { return new PendingScreenPage(title); };
-}
 
 QPixmap iconPixmap(IconPainter painter, const QColor &color, int size) {
     return painter(color).pixmap(size, size);

@@ -500,6 +500,22 @@ TEST_F(StartupChecksTest, HealthyFileIsLeftExactlyAsItWas) {
     }
 }
 
+TEST_F(StartupChecksTest, AFileWithoutTheOrderListIndexGetsTheNewFilesOne) {
+    const QString sql = "SELECT sql FROM sqlite_master WHERE name = 'idx_pedidos_vendedor_loja_data'";
+    const std::string made = values(*db, sql);
+    ASSERT_NE(made, "") << "a new file has it";
+    db->executeScript("INSERT INTO clientes (id, razao_social, data_criacao) VALUES (1, 'A', 'd');" + kOrder +
+                      ") VALUES (1, 1, 1, 1, '2024-06-10T09:00:00.000', 'd');"
+                      "DROP INDEX idx_pedidos_vendedor_loja_data");
+
+    DatabaseMigrations::aplicarMigracoesManuais(*db);
+
+    EXPECT_EQ(values(*db, sql), made);
+    EXPECT_EQ(values(*db, "SELECT id FROM pedidos INDEXED BY idx_pedidos_vendedor_loja_data "
+                          "WHERE id_vendedor = 1 AND id_loja = 1 AND data_pedido > '2024'"),
+              "1");
+}
+
 // ---- Backfills -----------------------------------------------------------------------------
 
 struct BackfillCase {

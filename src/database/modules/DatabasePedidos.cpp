@@ -53,48 +53,80 @@ QList<Pedido> DatabasePedidos::getPedidosByRota(Database &db, qint64 idRota) {
 
 namespace {
 
-// FROM and WHERE of the order list's query, and their parameters.
+// FROM and WHERE of the order list's query, and their parameters. The index on (id_vendedor,
+// id_loja, data_pedido) gives the period's orders already newest first.
 QString deOndeComFiltros(const PedidosComFiltrosArgs &args, QVariantList &params) {
     // The end bound is the next day's own midnight, not the start plus 24 hours: on a day when
     // the clocks went back the day is 25 hours long, and its last hour would be lost.
     const QString inicio = DateTimeCodec::toIso(args.dataInicio.startOfDay());
     const QString fim = DateTimeCodec::toIso(args.dataFim.addDays(1).startOfDay());
-    QString sql = QStringLiteral(" FROM pedidos p");
-    QString where = QStringLiteral(
-        " WHERE p.id_vendedor = ? AND p.id_loja = ? AND p.data_pedido >= ? AND p.data_pedido < ?");
+    QString sql = QStringLiteral(" FROM pedidos p WHERE p.id_vendedor = ? AND p.id_loja = ? AND "
+                                 "p.data_pedido >= ? AND p.data_pedido < ?");
     params = {args.idVendedor, args.idLoja, inicio, fim};
     if (args.filtro && !args.filtro->isEmpty()) {
-        sql += QStringLiteral(" LEFT JOIN clientes c ON p.id_cliente = c.id");
-        where += QStringLiteral(" AND (c.razao_social LIKE ? OR c.nome_fantasia LIKE ? OR c.cnpj LIKE ? "
-                                "OR c.cpf LIKE ? OR p.codigo LIKE ? OR p.cod_ped_venda_hadrel LIKE ?)");
+        // The matching clients are found once, rather than joined and matched for every order.
+        sql +=
+            QStringLiteral(" AND (p.id_cliente IN (SELECT c.id FROM clientes c WHERE c.razao_social LIKE ? "
+                           "OR c.nome_fantasia LIKE ? OR c.cnpj LIKE ? OR c.cpf LIKE ?) "
+                           "OR p.codigo LIKE ? OR p.cod_ped_venda_hadrel LIKE ?)");
         const QString padrao = QLatin1Char('%') + limparFiltro(*args.filtro) + QLatin1Char('%');
         for (int i = 0; i < 6; ++i)
             params << padrao;
     }
-    return sql + where + QStringLiteral(" ORDER BY p.data_pedido DESC, p.id DESC");
+    return sql;
 }
+
+const QString kOrdemLista = QStringLiteral(" ORDER BY p.data_pedido DESC, p.id DESC");
+const QString kTemErroEnvio = QStringLiteral("(p.erro_envio IS NOT NULL AND p.erro_envio <> '')");
 
 } // namespace
 
 QList<Pedido> DatabasePedidos::getPedidosComFiltros(Database &db, const PedidosComFiltrosArgs &args) {
     QVariantList params;
     const QString deOnde = deOndeComFiltros(args, params);
-    return Access::list<Pedido>(db.queryTable(QStringLiteral("SELECT p.*") + deOnde, params));
+    return Access::list<Pedido>(db.queryTable(QStringLiteral("SELECT p.*") + deOnde + kOrdemLista, params));
 }
 
-QList<PedidoListaLinha> DatabasePedidos::getPedidosResumoComFiltros(Database &db,
-                                                                    const PedidosComFiltrosArgs &args) {
+QList<PedidosListaGrupo> DatabasePedidos::contarPedidosComFiltros(Database &db,
+                                                                  const PedidosComFiltrosArgs &args) {
     QVariantList params;
     const QString deOnde = deOndeComFiltros(args, params);
-    QList<PedidoListaLinha> linhas;
+    QList<PedidosListaGrupo> grupos;
     db.forEachRowValues(
-        QStringLiteral("SELECT p.id, p.status, p.erro_envio IS NOT NULL AND p.erro_envio <> '', "
-                       "p.valor_total") +
-            deOnde,
+        QStringLiteral("SELECT p.status, %1, count(*), total(p.valor_total)").arg(kTemErroEnvio) + deOnde +
+            QStringLiteral(" GROUP BY 1, 2"),
         params, [&](const QVariantList &v) {
-            linhas.append(
-                {v.at(0).toLongLong(), v.at(1).toString(), v.at(2).toLongLong() != 0, v.at(3).toDouble()});
+            grupos.append(
+                {v.at(0).toString(), v.at(1).toLongLong() != 0, v.at(2).toLongLong(), v.at(3).toDouble()});
         });
+    return grupos;
+}
+
+QList<PedidoListaLinha> DatabasePedidos::getPedidosListaPagina(Database &db,
+                                                               const PedidosListaPaginaArgs &args) {
+    QVariantList params;
+    QString sql = QStringLiteral("SELECT p.id, p.status, %1, p.data_pedido").arg(kTemErroEnvio) +
+                  deOndeComFiltros(args.filtros, params);
+    for (const PedidoStatusCondicao &c : args.condicoes) {
+        sql += c.ouComErroEnvio ? QStringLiteral(" AND (p.status = ? OR %1)").arg(kTemErroEnvio)
+                                : QStringLiteral(" AND p.status = ?");
+        params << c.status;
+    }
+    if (args.depois) {
+        // Newest first by date, then by id: what follows the last row is older, or as old with a
+        // smaller id. The date alone bounds the index range.
+        sql += QStringLiteral(" AND p.data_pedido <= ? AND NOT (p.data_pedido = ? AND p.id >= ?)");
+        params << args.depois->dataPedido << args.depois->dataPedido << args.depois->id;
+    }
+    sql += kOrdemLista;
+    if (args.limite > 0) {
+        sql += QStringLiteral(" LIMIT ?");
+        params << args.limite;
+    }
+    QList<PedidoListaLinha> linhas;
+    db.forEachRowValues(sql, params, [&](const QVariantList &v) {
+        linhas.append({v.at(0).toLongLong(), v.at(1).toString(), v.at(2).toLongLong() != 0, v.at(3)});
+    });
     return linhas;
 }
 

@@ -30,13 +30,38 @@ struct PedidosComFiltrosArgs {
     std::optional<QString> filtro{};
 };
 
-// One order of the order list before its card is drawn: what the counters, the total and the
-// status filter read.
+// One order of the order list before its card is drawn: what the card's height, finalising
+// every shown draft and the next page read.
 struct PedidoListaLinha {
     qint64 id = 0;
-    QString status;
+    QString status;         // NULL reads ""
     bool erroEnvio = false; // erro_envio holds text (an empty text is no error)
-    double valorTotal = 0;  // NULL reads 0
+    QVariant dataPedido;    // as stored: where the next page starts
+};
+
+// What the order list's footer adds up: the orders of one status and upload-error state.
+struct PedidosListaGrupo {
+    QString status; // NULL reads ""
+    bool erroEnvio = false;
+    qint64 quantidade = 0;
+    double valorTotal = 0; // NULL values read 0
+};
+
+// One condition on an order's status: the status equals `status` (exactly), or, with
+// ouComErroEnvio, the order has an upload error.
+struct PedidoStatusCondicao {
+    QString status;
+    bool ouComErroEnvio = false;
+};
+
+// A page of the order list: the orders of getPedidosComFiltros that meet every condition, in
+// the same order, after the row `depois` (the last of the previous page), at most `limite`
+// (no limit when 0 or less).
+struct PedidosListaPaginaArgs {
+    PedidosComFiltrosArgs filtros{};
+    QList<PedidoStatusCondicao> condicoes{};
+    std::optional<PedidoListaLinha> depois{};
+    int limite = 0;
 };
 
 // Data access of orders, their items and their change history. Stateless; every routine takes the connection
@@ -50,10 +75,12 @@ public:
     static QList<Pedido> getPedidosByRota(Database &db, qint64 idRota);
     // The orders of one seller and store in a period; unpaged (the list asks for one period).
     static QList<Pedido> getPedidosComFiltros(Database &db, const PedidosComFiltrosArgs &args);
-    // The same orders in the same order, only what the list counts and filters by; the list reads
-    // the rows it shows with getPedidosByIds as they scroll into view.
-    static QList<PedidoListaLinha> getPedidosResumoComFiltros(Database &db,
-                                                              const PedidosComFiltrosArgs &args);
+    // The same orders, counted and their valor_total summed per status and upload-error state
+    // (in no particular order).
+    static QList<PedidosListaGrupo> contarPedidosComFiltros(Database &db, const PedidosComFiltrosArgs &args);
+    // The same orders a page at a time, only what the list keeps of each; the list reads the
+    // orders it draws with getPedidosByIds as they scroll into view.
+    static QList<PedidoListaLinha> getPedidosListaPagina(Database &db, const PedidosListaPaginaArgs &args);
     // The orders with these ids in the order given; ids without a row are left out.
     static QList<Pedido> getPedidosByIds(Database &db, const QList<qint64> &ids);
     // A status change made from the order list: the status, back in the upload queue (not

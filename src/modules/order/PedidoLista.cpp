@@ -29,49 +29,94 @@ bool temErroSincronizacao(const QString &status, bool erroEnvio) {
 
 QList<qint64> Carga::ids() const {
     QList<qint64> ids;
-    ids.reserve(mostrados.size());
-    for (const PedidoListaLinha &l : mostrados)
+    ids.reserve(primeira.linhas.size());
+    for (const PedidoListaLinha &l : primeira.linhas)
         ids.append(l.id);
     return ids;
 }
 
-Carga resumir(const QList<PedidoListaLinha> &linhas, const std::optional<QString> &filtroStatus) {
-    Carga carga;
-    Contadores &c = carga.contadores;
-    const bool filtroErro = filtroStatus == kFiltroErroSincronizacao;
-    for (const PedidoListaLinha &l : linhas) {
-        const bool erroSync = temErroSincronizacao(l.status, l.erroEnvio);
-        if (l.status == QLatin1String("rascunho"))
-            ++c.rascunho;
-        else if (l.status == QLatin1String("finalizado"))
-            ++c.finalizado;
-        else if (l.status == QLatin1String("enviado"))
-            ++c.enviado;
-        else if (l.status == QLatin1String("sincronizado"))
-            ++c.sincronizado;
-        else if (l.status == QLatin1String("fechado"))
-            ++c.fechado;
-        else if (l.status == QLatin1String("cancelado"))
-            ++c.cancelado;
-        if (erroSync)
-            ++c.erroSincronizacao;
-        if (l.status != QLatin1String("cancelado"))
-            c.total += l.valorTotal;
-        if (!filtroStatus || (filtroErro ? erroSync : l.status == *filtroStatus))
-            carga.mostrados.append(l);
+Contadores contar(const QList<PedidosListaGrupo> &grupos) {
+    Contadores c;
+    for (const PedidosListaGrupo &g : grupos) {
+        if (g.status == QLatin1String("rascunho"))
+            c.rascunho += g.quantidade;
+        else if (g.status == QLatin1String("finalizado"))
+            c.finalizado += g.quantidade;
+        else if (g.status == QLatin1String("enviado"))
+            c.enviado += g.quantidade;
+        else if (g.status == QLatin1String("sincronizado"))
+            c.sincronizado += g.quantidade;
+        else if (g.status == QLatin1String("fechado"))
+            c.fechado += g.quantidade;
+        else if (g.status == QLatin1String("cancelado"))
+            c.cancelado += g.quantidade;
+        if (temErroSincronizacao(g.status, g.erroEnvio))
+            c.erroSincronizacao += g.quantidade;
+        if (g.status != QLatin1String("cancelado"))
+            c.total += g.valorTotal;
     }
+    return c;
+}
+
+namespace {
+
+PedidosComFiltrosArgs argumentos(qint64 idVendedor, qint64 idLoja, const Filtros &filtros) {
+    const QString busca = filtros.busca.trimmed();
+    return {.idVendedor = idVendedor,
+            .idLoja = idLoja,
+            .dataInicio = filtros.dataInicial,
+            .dataFim = filtros.dataFinal,
+            .filtro = busca.isEmpty() ? std::nullopt : std::optional<QString>(busca)};
+}
+
+// The status filter as a condition on the rows.
+QList<PedidoStatusCondicao> condicoes(const Filtros &filtros) {
+    if (!filtros.status)
+        return {};
+    if (*filtros.status == kFiltroErroSincronizacao)
+        return {{QStringLiteral("erro_sync"), true}};
+    return {{*filtros.status, false}};
+}
+
+// Up to `quantas` rows after `depois`; one more is read to know whether others follow.
+Pagina pagina(DatabaseHelper &db, PedidosListaPaginaArgs args, int quantas) {
+    args.limite = quantas + 1;
+    Pagina p;
+    p.linhas = db.getPedidosListaPagina(args);
+    p.haMais = p.linhas.size() > quantas;
+    if (p.haMais)
+        p.linhas.resize(quantas);
+    return p;
+}
+
+} // namespace
+
+Carga carregar(DatabaseHelper &db, qint64 idVendedor, qint64 idLoja, const Filtros &filtros, int primeiras) {
+    const PedidosComFiltrosArgs args = argumentos(idVendedor, idLoja, filtros);
+    Carga carga;
+    carga.contadores = contar(db.contarPedidosComFiltros(args));
+    carga.primeira = pagina(db, {.filtros = args, .condicoes = condicoes(filtros)}, primeiras);
     return carga;
 }
 
-Carga carregar(DatabaseHelper &db, qint64 idVendedor, qint64 idLoja, const Filtros &filtros) {
-    const QString busca = filtros.busca.trimmed();
-    return resumir(db.getPedidosResumoComFiltros(
-                       {.idVendedor = idVendedor,
-                        .idLoja = idLoja,
-                        .dataInicio = filtros.dataInicial,
-                        .dataFim = filtros.dataFinal,
-                        .filtro = busca.isEmpty() ? std::nullopt : std::optional<QString>(busca)}),
-                   filtros.status);
+Pagina seguintes(DatabaseHelper &db, qint64 idVendedor, qint64 idLoja, const Filtros &filtros,
+                 const PedidoListaLinha &ultima, int quantas) {
+    return pagina(db,
+                  {.filtros = argumentos(idVendedor, idLoja, filtros),
+                   .condicoes = condicoes(filtros),
+                   .depois = ultima},
+                  quantas);
+}
+
+QList<qint64> rascunhosMostrados(DatabaseHelper &db, qint64 idVendedor, qint64 idLoja,
+                                 const Filtros &filtros) {
+    QList<PedidoStatusCondicao> c = condicoes(filtros);
+    c.append({QStringLiteral("rascunho"), false});
+    QList<qint64> ids;
+    for (const PedidoListaLinha &l :
+         db.getPedidosListaPagina({.filtros = argumentos(idVendedor, idLoja, filtros), .condicoes = c}))
+        ids.append(l.id);
+    return ids;
 }
 
 QStringList entradasMenu(const QString &status, const std::optional<qint64> &idPedVendaHadrel) {

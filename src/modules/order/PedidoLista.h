@@ -39,13 +39,6 @@ struct Contadores {
     bool operator==(const Contadores &) const = default;
 };
 
-struct Carga {
-    QList<PedidoListaLinha> mostrados; // newest first, after the status filter
-    Contadores contadores;             // over the whole period and search, whatever the status filter
-
-    QList<qint64> ids() const;
-};
-
 struct Filtros {
     QDate dataInicial;
     QDate dataFinal;
@@ -53,10 +46,34 @@ struct Filtros {
     std::optional<QString> status; // a status word, kFiltroErroSincronizacao, or none
 };
 
-// Counts and filters the rows of one load.
-Carga resumir(const QList<PedidoListaLinha> &linhas, const std::optional<QString> &filtroStatus);
-// One load of the seller's orders in the store.
-Carga carregar(DatabaseHelper &db, qint64 idVendedor, qint64 idLoja, const Filtros &filtros);
+// Shown orders a page at a time, newest first, after the status filter.
+struct Pagina {
+    QList<PedidoListaLinha> linhas;
+    bool haMais = false; // more shown orders follow the last row
+};
+
+struct Carga {
+    Pagina primeira;       // the first page of the shown orders
+    Contadores contadores; // over the whole period and search, whatever the status filter
+
+    QList<qint64> ids() const;
+};
+
+// The rows a load starts with: a few screenfuls; the rest comes as the list scrolls.
+inline constexpr int kPrimeiraPagina = 60;
+inline constexpr int kPagina = 60;
+
+// The footer's counters from the per-status groups of the period and search.
+Contadores contar(const QList<PedidosListaGrupo> &grupos);
+// One load of the seller's orders in the store: the counters and the first page.
+Carga carregar(DatabaseHelper &db, qint64 idVendedor, qint64 idLoja, const Filtros &filtros,
+               int primeiras = kPrimeiraPagina);
+// The shown orders that follow `ultima` under the same filters.
+Pagina seguintes(DatabaseHelper &db, qint64 idVendedor, qint64 idLoja, const Filtros &filtros,
+                 const PedidoListaLinha &ultima, int quantas = kPagina);
+// The ids of every shown order (all pages) whose status is "rascunho", in list order.
+QList<qint64> rascunhosMostrados(DatabaseHelper &db, qint64 idVendedor, qint64 idLoja,
+                                 const Filtros &filtros);
 
 // The per-order menu's keys, in order ("" is the divider).
 QStringList entradasMenu(const QString &status, const std::optional<qint64> &idPedVendaHadrel);

@@ -111,6 +111,70 @@ TEST_F(PedidoListaTest, CountersTotalAndStatusFilters) {
     EXPECT_TRUE(carregar(junho("Mercado")).ids().isEmpty());
 }
 
+// Page after page under each filter, the rows are exactly the full query's, in its order: the
+// boundary between pages falls inside runs of orders with the same date.
+TEST_F(PedidoListaTest, PagesJoinIntoTheWholeListUnderEveryFilter) {
+    const char *const status[] = {"rascunho", "finalizado", "rascunho", "erro_sync", "enviado"};
+    for (int i = 0; i < 23; ++i)
+        pedido({{"status", status[i % 5]},
+                {"codigo", QString("P%1").arg(i)},
+                {"id_cliente", i % 4 ? seed.cliente2 : seed.cliente1},
+                {"erro_envio", i % 7 == 0 ? QVariant("Exception: x") : QVariant()},
+                // Runs of three orders at the same minute.
+                {"data_pedido", QString("2024-06-10T09:%1:00.000").arg(i / 3, 2, 10, QChar('0'))}});
+    const auto statusDe = [&](qint64 id) { return lido(id).status; };
+    const auto erroDe = [&](qint64 id) { return PedidoLista::temErroEnvio(lido(id)); };
+
+    const struct {
+        const char *nome;
+        QString busca;
+        std::optional<QString> status;
+    } casos[] = {
+        {"all", {}, {}},
+        {"draft", {}, "rascunho"},
+        {"sync error", {}, PedidoLista::kFiltroErroSincronizacao},
+        {"search", "Padaria", {}},
+        {"search and draft", "Sol", "rascunho"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        QList<qint64> esperado;
+        const QString busca = c.busca.trimmed();
+        for (const Pedido &p : OrderSeed::helper().getPedidosComFiltros(
+                 {seed.vendedor, seed.loja, QDate(2024, 6, 1), QDate(2024, 6, 30),
+                  busca.isEmpty() ? std::nullopt : std::optional(busca)})) {
+            const bool erroSync = PedidoLista::temErroSincronizacao(p.status, PedidoLista::temErroEnvio(p));
+            if (!c.status ||
+                (*c.status == PedidoLista::kFiltroErroSincronizacao ? erroSync : p.status == *c.status))
+                esperado << *p.id;
+        }
+        ASSERT_GT(esperado.size(), 4);
+
+        const PedidoLista::Filtros filtros = junho(c.busca, c.status);
+        PedidoLista::Pagina pagina =
+            PedidoLista::carregar(OrderSeed::helper(), seed.vendedor, seed.loja, filtros, 4).primeira;
+        QList<qint64> lidos;
+        QList<qint64> rascunhos;
+        for (;;) {
+            EXPECT_LE(pagina.linhas.size(), 4);
+            for (const PedidoListaLinha &l : pagina.linhas) {
+                lidos << l.id;
+                EXPECT_EQ(l.status, statusDe(l.id));
+                EXPECT_EQ(l.erroEnvio, erroDe(l.id));
+                if (l.status == "rascunho")
+                    rascunhos << l.id;
+            }
+            if (!pagina.haMais)
+                break;
+            pagina = PedidoLista::seguintes(OrderSeed::helper(), seed.vendedor, seed.loja, filtros,
+                                            pagina.linhas.last(), 4);
+        }
+        EXPECT_EQ(lidos, esperado);
+        EXPECT_EQ(PedidoLista::rascunhosMostrados(OrderSeed::helper(), seed.vendedor, seed.loja, filtros),
+                  rascunhos);
+    }
+}
+
 TEST_F(PedidoListaTest, MenuEntriesFollowStatusAndErpId) {
     const QString docs = ",salvar_pdf,imprimir,compartilhar,email";
     const struct {

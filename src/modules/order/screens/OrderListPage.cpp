@@ -135,9 +135,6 @@ OrderListPage::OrderListPage(Contexto contexto, QWidget *parent)
     lista_->setSelectionMode(QAbstractItemView::NoSelection);
     lista_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     lista_->setMouseTracking(true);
-    // Rows are laid out a batch at a time, so a long period shows its first cards at once.
-    lista_->setLayoutMode(QListView::Batched);
-    lista_->setBatchSize(100);
     lista_->viewport()->setAutoFillBackground(false);
     lista_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     connect(delegate_, &PedidoCardDelegate::acionado, this,
@@ -271,39 +268,46 @@ void OrderListPage::carregarPedidos() {
     const std::optional<Loja> loja = contexto_.appState.loja();
     if (!vendedor || !vendedor->id || !loja || !loja->id) {
         semSelecao_ = true;
-        PedidoLista::Carga vazia;
-        aplicar(sequencia, vazia);
+        aplicar(sequencia, {}, std::nullopt);
         return;
     }
     semSelecao_ = false;
     atualizarCorpo();
-    const PedidoLista::Filtros filtros{dataInicial_, dataFinal_, busca_->text(), filtroStatus_};
+    const Consulta consulta{*vendedor->id, *loja->id,
+                            PedidoLista::Filtros{dataInicial_, dataFinal_, busca_->text(), filtroStatus_}};
     auto *watcher = new QFutureWatcher<Resultado>(this);
-    connect(watcher, &QFutureWatcher<Resultado>::finished, this, [this, watcher, sequencia] {
+    connect(watcher, &QFutureWatcher<Resultado>::finished, this, [this, watcher, sequencia, consulta] {
         watcher->deleteLater();
         const Resultado r = watcher->result();
         if (r.carga)
-            aplicar(sequencia, *r.carga);
+            aplicar(sequencia, *r.carga, consulta);
         else
             falhaCarga(sequencia, r.erro);
     });
-    watcher->setFuture(QtConcurrent::run([carregar = contexto_.carregar, idVendedor = *vendedor->id,
-                                          idLoja = *loja->id, filtros]() -> Resultado {
+    watcher->setFuture(QtConcurrent::run([carregar = contexto_.carregar, consulta]() -> Resultado {
         try {
-            return {carregar(idVendedor, idLoja, filtros), {}};
+            return {carregar(consulta.idVendedor, consulta.idLoja, consulta.filtros), {}};
         } catch (const std::exception &e) {
             return {std::nullopt, errorText(e)};
         }
     }));
 }
 
-void OrderListPage::aplicar(int sequencia, const PedidoLista::Carga &carga) {
+void OrderListPage::aplicar(int sequencia, const PedidoLista::Carga &carga,
+                            const std::optional<Consulta> &consulta) {
     // An older load that ends late would show what the user no longer asked for.
     if (sequencia != sequencia_)
         return;
-    mostrados_ = carga.mostrados;
+    consulta_ = consulta;
     contadores_ = carga.contadores;
-    model_->definir(carga.mostrados);
+    PedidoListaModel::Leitor seguintes;
+    if (consulta) {
+        DatabaseHelper *db = &contexto_.database;
+        seguintes = [db, c = *consulta](const PedidoListaLinha &ultima) {
+            return PedidoLista::seguintes(*db, c.idVendedor, c.idLoja, c.filtros, ultima);
+        };
+    }
+    model_->definir(carga.primeira, std::move(seguintes));
     carregando_ = false;
     atualizarCorpo();
     emit pedidosCarregados();
@@ -321,7 +325,7 @@ void OrderListPage::falhaCarga(int sequencia, const QString &erro) {
 
 QList<qint64> OrderListPage::idsMostrados() const {
     QList<qint64> ids;
-    for (const PedidoListaLinha &l : mostrados_)
+    for (const PedidoListaLinha &l : model_->linhas())
         ids << l.id;
     return ids;
 }
@@ -348,7 +352,7 @@ void OrderListPage::atualizarCorpo() {
     dataFinalBotao_->setText(dataFinal_.toString(QStringLiteral("dd/MM/yyyy")));
     if (carregando_)
         area_->setCurrentWidget(carregandoView_);
-    else if (mostrados_.isEmpty())
+    else if (model_->rowCount() == 0)
         area_->setCurrentWidget(vazioView_);
     else
         area_->setCurrentWidget(lista_);
@@ -698,10 +702,17 @@ void OrderListPage::mostrarErroDocumento(PedidoExportador::Acao acao, const QStr
 // ---- Screen actions
 
 void OrderListPage::finalizarTodosPedidos() {
+    // Every shown draft, also those on pages not read yet, under the filters of the load shown.
     QList<qint64> rascunhos;
-    for (const PedidoListaLinha &l : mostrados_)
-        if (l.status == QLatin1String("rascunho"))
-            rascunhos << l.id;
+    if (consulta_) {
+        try {
+            rascunhos = PedidoLista::rascunhosMostrados(contexto_.database, consulta_->idVendedor,
+                                                        consulta_->idLoja, consulta_->filtros);
+        } catch (const std::exception &e) {
+            MessageBar::error(this, tr("Erro ao carregar pedidos: ") + errorText(e));
+            return;
+        }
+    }
     if (rascunhos.isEmpty()) {
         MessageBar::warning(this, tr("Não há pedidos em rascunho para finalizar"));
         return;

@@ -107,7 +107,14 @@ private:
     QWidget *construirPeriodo();
     void atualizarCorpo();
     void atualizarAppBar();
-    void aplicar(int sequencia, const PedidoLista::Carga &carga);
+    // What one load asked for: the pages after the first and finalising every shown draft
+    // read under the same seller, store and filters.
+    struct Consulta {
+        qint64 idVendedor = 0;
+        qint64 idLoja = 0;
+        PedidoLista::Filtros filtros;
+    };
+    void aplicar(int sequencia, const PedidoLista::Carga &carga, const std::optional<Consulta> &consulta);
     void falhaCarga(int sequencia, const QString &erro);
     void aoAcionarCartao(int row, int alvo, const QPoint &global);
     void depoisDoFormulario();
@@ -121,7 +128,7 @@ private:
     QDate dataFinal_;
     std::optional<QString> filtroStatus_;
     PedidoLista::Contadores contadores_;
-    QList<PedidoListaLinha> mostrados_;
+    std::optional<Consulta> consulta_; // of the load shown; none without seller or store
     bool carregando_ = true;
     bool semSelecao_ = false;
     bool esteveAtivo_ = false;

@@ -34,9 +34,11 @@ PedidoListaModel::PedidoListaModel(DatabaseHelper &db, QObject *parent)
     : QAbstractListModel(parent)
     , db_(db) {}
 
-void PedidoListaModel::definir(const QList<PedidoListaLinha> &linhas) {
+void PedidoListaModel::definir(const PedidoLista::Pagina &primeira, Leitor seguintes) {
     beginResetModel();
-    linhas_ = linhas;
+    linhas_ = primeira.linhas;
+    haMais_ = primeira.haMais;
+    seguintes_ = std::move(seguintes);
     cartoes_.clear();
     clientes_.clear();
     fotos_.clear();
@@ -45,6 +47,28 @@ void PedidoListaModel::definir(const QList<PedidoListaLinha> &linhas) {
 
 int PedidoListaModel::rowCount(const QModelIndex &parent) const {
     return parent.isValid() ? 0 : int(linhas_.size());
+}
+
+bool PedidoListaModel::canFetchMore(const QModelIndex &parent) const {
+    return !parent.isValid() && haMais_ && seguintes_ && !linhas_.isEmpty();
+}
+
+void PedidoListaModel::fetchMore(const QModelIndex &parent) {
+    if (!canFetchMore(parent))
+        return;
+    PedidoLista::Pagina pagina;
+    try {
+        pagina = seguintes_(linhas_.last());
+    } catch (const std::exception &e) {
+        // The rows read so far stay; the next load tries again.
+        qWarning().noquote() << "❌ [PEDIDOS] leitura das linhas seguintes:" << e.what();
+    }
+    haMais_ = pagina.haMais;
+    if (pagina.linhas.isEmpty())
+        return;
+    beginInsertRows({}, int(linhas_.size()), int(linhas_.size() + pagina.linhas.size()) - 1);
+    linhas_ += pagina.linhas;
+    endInsertRows();
 }
 
 QVariant PedidoListaModel::data(const QModelIndex &index, int role) const {
@@ -106,11 +130,4 @@ void PedidoListaModel::lerPagina(int row) const {
     for (const qint64 id : ids)
         if (!cartoes_.contains(id))
             cartoes_.insert(id, CartaoPedido{Pedido{.id = id}, std::nullopt, {}});
-}
-
-QList<Pedido> PedidoListaModel::pedidosCarregados() const {
-    QList<Pedido> pedidos;
-    for (int i = 0; i < linhas_.size(); ++i)
-        pedidos << cartao(i).pedido;
-    return pedidos;
 }
