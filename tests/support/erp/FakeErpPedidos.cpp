@@ -1,14 +1,19 @@
 #include "support/erp/FakeErpPedidos.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonArray>
 #include <QMap>
 
+#include <algorithm>
 #include <mutex>
 
 struct FakeErpPedidos::State {
     mutable std::mutex mutex;
     QMap<qint64, QJsonObject> records;
+    // Ids by app code, kept with every write that can change a code: the look-ups and the
+    // duplicate check of a create find their records without reading the whole store.
+    QHash<QString, QList<qint64>> byCode;
     qint64 nextId = 1;
     bool autoConfirm = true;
     std::optional<double> confirmedTotal;
@@ -28,6 +33,16 @@ struct FakeErpPedidos::State {
         const QJsonValue v = r.value("idPedidoApp");
         return (v.isString() ? v : r.value("id_pedido_app")).toString();
     }
+    // Stores a record whole under id and keeps the index true.
+    void store(qint64 id, const QJsonObject &record) {
+        if (const auto old = records.constFind(id); old != records.constEnd())
+            byCode[appCode(*old)].removeOne(id);
+        records.insert(id, record);
+        QList<qint64> &ids = byCode[appCode(record)];
+        ids.insert(std::lower_bound(ids.begin(), ids.end(), id), id);
+    }
+    // The ids holding code, oldest first.
+    QList<qint64> withCode(const QString &code) const { return byCode.value(code); }
     void confirmLocked(qint64 id, std::optional<double> total, const QString &status) {
         QJsonObject &r = records[id];
         r["idPedVendaHadrel"] = id;
@@ -70,17 +85,15 @@ FakeErpPedidos::FakeErpPedidos(FakeErpServer &erp)
             std::lock_guard lock(s->mutex);
             QJsonObject record = request.jsonBody();
             const QString code = State::appCode(record);
-            for (const QJsonObject &r : std::as_const(s->records)) {
-                if (!code.isEmpty() && State::appCode(r) == code)
-                    return FakeErpServer::failureReply(
-                        409, "DUPLICATE",
-                        R"(duplicate key value violates unique constraint "app_pedidos_id_pedido_app_key")");
-            }
+            if (!code.isEmpty() && !s->withCode(code).isEmpty())
+                return FakeErpServer::failureReply(
+                    409, "DUPLICATE",
+                    R"(duplicate key value violates unique constraint "app_pedidos_id_pedido_app_key")");
             const qint64 id = s->nextId++;
             record["id"] = id;
             record["syncStatus"] = "pending";
             record["updatedAt"] = "2024-03-05T13:00:00.000Z";
-            s->records.insert(id, record);
+            s->store(id, record);
             if (s->autoConfirm)
                 s->confirmLocked(id, s->confirmedTotal ? s->confirmedTotal : std::nullopt,
                                  QStringLiteral("finalizado"));
@@ -132,9 +145,9 @@ FakeErpPedidos::FakeErpPedidos(FakeErpServer &erp)
         const QString code =
             request.queryValue("idPedidoApp").value_or(request.queryValue("id_pedido_app").value_or(""));
         QJsonArray found;
-        for (const QJsonObject &r : std::as_const(s->records))
-            if (State::appCode(r) == code && found.size() < limit)
-                found.append(r);
+        for (const qint64 id : s->withCode(code))
+            if (found.size() < limit)
+                found.append(s->records.value(id));
         return FakeErpServer::okReply(QJsonObject{{"pedidos", found}});
     });
 
@@ -198,11 +211,12 @@ FakeErpPedidos::FakeErpPedidos(FakeErpServer &erp)
                 return FakeErpServer::failureReply(409, "SYNCED_ORDER",
                                                    "Pedido já sincronizado (SYNCED_ORDER)");
             }
-            QJsonObject &record = s->records[id];
+            QJsonObject record = s->records.value(id);
             const QJsonObject body = request.jsonBody();
             for (auto it = body.begin(); it != body.end(); ++it)
                 record[it.key()] = it.value();
             record["id"] = id;
+            s->store(id, record);
             reply = s->answer(s->takeFault("PUT"), record);
             hook = s->onUpdate;
         }
@@ -226,9 +240,10 @@ void FakeErpPedidos::confirm(qint64 id, std::optional<double> total, const QStri
 }
 void FakeErpPedidos::change(qint64 id, const QJsonObject &changes) {
     std::lock_guard lock(state_->mutex);
-    QJsonObject &record = state_->records[id];
+    QJsonObject record = state_->records.value(id);
     for (auto it = changes.begin(); it != changes.end(); ++it)
         record[it.key()] = it.value();
+    state_->store(id, record);
 }
 void FakeErpPedidos::close(qint64 id, const QString &updatedAt) {
     change(id, {{"status", "fechado"}, {"updatedAt", updatedAt}});
@@ -264,7 +279,7 @@ qint64 FakeErpPedidos::put(QJsonObject record) {
     std::lock_guard lock(state_->mutex);
     const qint64 id = state_->nextId++;
     record["id"] = id;
-    state_->records.insert(id, record);
+    state_->store(id, record);
     return id;
 }
 std::optional<QJsonObject> FakeErpPedidos::record(qint64 id) const {
@@ -276,9 +291,8 @@ std::optional<QJsonObject> FakeErpPedidos::record(qint64 id) const {
 QList<QJsonObject> FakeErpPedidos::recordsWithCode(const QString &idPedidoApp) const {
     std::lock_guard lock(state_->mutex);
     QList<QJsonObject> found;
-    for (const QJsonObject &r : std::as_const(state_->records))
-        if (State::appCode(r) == idPedidoApp)
-            found.append(r);
+    for (const qint64 id : state_->withCode(idPedidoApp))
+        found.append(state_->records.value(id));
     return found;
 }
 int FakeErpPedidos::count() const {

@@ -514,16 +514,23 @@ int SyncPedidosApi::sincronizarPedidos(DatabaseHelper &db, DrevantApiService &ap
                                      << SyncPageLoop::errorText(e);
             }
         }
-        for (const QJsonObject &record : std::as_const(detalhes)) {
-            try {
-                if (download.processar(record))
-                    ++total;
-            } catch (const std::exception &e) {
-                qWarning().noquote() << "⚠️ [SYNC PEDIDOS] pedido"
-                                     << record.value(QStringLiteral("id")).toInteger()
-                                     << "ignorado:" << SyncPageLoop::errorText(e);
+        // The page's orders in one transaction, each order in a savepoint of its own: an order is
+        // written whole or not at all, and the disk is flushed once a page, not once an order.
+        // All requests of the page have ended by now. The page counts once it is committed.
+        int gravados = 0;
+        db.database()->transaction([&] {
+            for (const QJsonObject &record : std::as_const(detalhes)) {
+                try {
+                    if (download.processar(record))
+                        ++gravados;
+                } catch (const std::exception &e) {
+                    qWarning().noquote()
+                        << "⚠️ [SYNC PEDIDOS] pedido" << record.value(QStringLiteral("id")).toInteger()
+                        << "ignorado:" << SyncPageLoop::errorText(e);
+                }
             }
-        }
+        });
+        total += gravados;
     });
     return total;
 }

@@ -24,9 +24,10 @@ class DrevantApiService;
 // cancelled it later, and nothing is written when the server's change time is not newer than
 // the one stored. alterado_via_erp marks an order whose content the ERP changed.
 //
-// Each order is written in one transaction (header, removal of the old items, new items), after
-// its items were mapped and checked, and only while the stored order and items still read as
-// the rules saw them; otherwise it waits for the next run.
+// Each order is written whole or not at all (header, removal of the old items, new items: a
+// savepoint of its own inside its page's transaction), after its items were mapped and checked,
+// and only while the stored order and items still read as the rules saw them; otherwise it
+// waits for the next run.
 //
 // Only a rate limit reaches the caller (as RateLimitException); any other failure of a page
 // ends the download with the count so far, a failing batch or record is logged and skipped.

@@ -47,6 +47,12 @@ Snapshot tirarSnapshot(DatabaseHelper &db, const Pedido &pedido) {
     return snapshot;
 }
 
+// Finds, creates or updates the order on the server and stores the result when the order still
+// reads as in the snapshot.
+void enviarComSnapshot(DatabaseHelper &db, DrevantApiService &api, const Snapshot &snapshot,
+                       const QString &codigo, const QJsonObject &payload, std::optional<qint64> idPessoa,
+                       int &enviados, const Clock &clock);
+
 // Stores the result when the order is still as it was sent. An order edited or removed
 // meanwhile keeps the edit: only a missing ERP id and code are added, so the edit stays pending
 // and reaches the server at the next run.
@@ -544,17 +550,26 @@ void SyncPedidosEnviarApi::enviarPedidoPronto(DatabaseHelper &db, DrevantApiServ
         SyncPedidosUtils::registrarErroSincronizacao(db, pedido, textoFalha(e), {}, clock);
         return;
     }
+    enviarComSnapshot(db, api, snapshot, codigo, payload, idPessoa, enviados, clock);
+}
 
+namespace {
+
+void enviarComSnapshot(DatabaseHelper &db, DrevantApiService &api, const Snapshot &snapshot,
+                       const QString &codigo, const QJsonObject &payload, std::optional<qint64> idPessoa,
+                       int &enviados, const Clock &clock) {
+    const Pedido &pedido = snapshot.pedido;
     if (!pedido.idPedVendaHadrel) {
         try {
             const auto record = buscarPorCodigo(api, codigo);
             if (record && mesmoCodigo(*record, codigo)) {
-                const auto erpId = _apiIdPedVendaHadrel(*record);
-                const auto erpCodigo = _apiCodPedVendaHadrel(*record);
-                if (idPessoa && _apiIdVendedor(*record) == idPessoa && idInteiro(*record) && erpId &&
+                const auto erpId = Api::_apiIdPedVendaHadrel(*record);
+                const auto erpCodigo = Api::_apiCodPedVendaHadrel(*record);
+                if (idPessoa && Api::_apiIdVendedor(*record) == idPessoa && idInteiro(*record) && erpId &&
                     erpCodigo) {
-                    gravarResultado(db, snapshot,
-                                    _mergePedidoConfirmadoComApi(pedido, *record, *erpId, *erpCodigo, clock));
+                    gravarResultado(
+                        db, snapshot,
+                        Api::_mergePedidoConfirmadoComApi(pedido, *record, *erpId, *erpCodigo, clock));
                     ++enviados;
                     return;
                 }
@@ -568,7 +583,7 @@ void SyncPedidosEnviarApi::enviarPedidoPronto(DatabaseHelper &db, DrevantApiServ
     }
 
     try {
-        std::optional<QJsonObject> record = _buscarPedidoApiPorCodigo(api, codigo);
+        std::optional<QJsonObject> record = Api::_buscarPedidoApiPorCodigo(api, codigo);
         if (!record) {
             const QJsonObject answer = api.get(caminhoPedido(*pedido.idPedVendaHadrel));
             exigirSucesso(answer, QStringLiteral("Erro ao ler pedido na API: "));
@@ -579,11 +594,11 @@ void SyncPedidosEnviarApi::enviarPedidoPronto(DatabaseHelper &db, DrevantApiServ
             ++enviados;
             return;
         }
-        const auto erpId = _apiIdPedVendaHadrel(*record);
-        const auto erpCodigo = _apiCodPedVendaHadrel(*record);
-        if (sincronizado(*record) && _apiPedidoTerminal(*record) && erpId && erpCodigo) {
+        const auto erpId = Api::_apiIdPedVendaHadrel(*record);
+        const auto erpCodigo = Api::_apiCodPedVendaHadrel(*record);
+        if (sincronizado(*record) && Api::_apiPedidoTerminal(*record) && erpId && erpCodigo) {
             gravarResultado(db, snapshot,
-                            _mergePedidoConfirmadoComApi(pedido, *record, *erpId, *erpCodigo, clock));
+                            Api::_mergePedidoConfirmadoComApi(pedido, *record, *erpId, *erpCodigo, clock));
             ++enviados;
             return;
         }
@@ -608,6 +623,8 @@ void SyncPedidosEnviarApi::enviarPedidoPronto(DatabaseHelper &db, DrevantApiServ
         SyncPedidosUtils::registrarErroSincronizacao(db, pedido, texto, {}, clock);
     }
 }
+
+} // namespace
 
 // ---- Order upload ----
 
@@ -773,10 +790,24 @@ struct Envio {
     qint64 idPessoa;
     std::optional<QString> nomeUsuario;
     QHash<QString, qint64> produtos; // ERP product id by code, for this call
+    // Ids found on the server and not yet stored: written together once the order's items are
+    // resolved, one commit for the order instead of one per product.
+    QList<std::pair<Produto, qint64>> idsAGravar;
 
     std::optional<qint64> idProdutoHadrel(const PedidoItem &item);
+    void gravarIdsProdutos();
     std::optional<Preparado> preparar(qint64 idPedido);
 };
+
+void Envio::gravarIdsProdutos() {
+    if (idsAGravar.isEmpty())
+        return;
+    const QList<std::pair<Produto, qint64>> ids = std::exchange(idsAGravar, {});
+    db.database()->transaction([&] {
+        for (const auto &[produto, id] : ids)
+            Api::_persistirIdProdutoHadrelLocal(db, produto, id, clock);
+    });
+}
 
 std::optional<qint64> Envio::idProdutoHadrel(const PedidoItem &item) {
     const std::optional<Produto> produto = db.getProduto(item.idProduto);
@@ -794,7 +825,7 @@ std::optional<qint64> Envio::idProdutoHadrel(const PedidoItem &item) {
             return std::nullopt;
         }
         if (id && !produto->idProdutoHadrel)
-            Api::_persistirIdProdutoHadrelLocal(db, *produto, *id, clock);
+            idsAGravar.append({*produto, *id});
     }
     if (id)
         produtos.insert(code, *id);
@@ -902,12 +933,19 @@ std::optional<Preparado> Envio::preparar(qint64 idPedido) {
         return std::nullopt;
 
     QJsonArray itensApi;
+    bool resolvidos = true;
     for (const PedidoItem &item : itens) {
         const std::optional<qint64> id = idProdutoHadrel(item);
-        if (!id)
-            return std::nullopt;
+        if (!id) {
+            resolvidos = false;
+            break;
+        }
         itensApi.append(Api::_mapItemToApi(item, *id));
     }
+    // The ids found are kept also when another item stays unknown.
+    gravarIdsProdutos();
+    if (!resolvidos)
+        return std::nullopt;
 
     // The code is stored before anything is sent, so every retry of this order carries it. It
     // is written only while the stored one is still empty.
@@ -932,19 +970,20 @@ std::optional<Preparado> Envio::preparar(qint64 idPedido) {
     return Preparado{*pedido, itens, codigo, payload};
 }
 
-// Whether the order still reads as it was prepared (a save may land while products are looked
-// up); the columns the preparation wrote itself are set before it is compared.
-bool inalterado(DatabaseHelper &db, const Preparado &preparado) {
+// The order as stored now when it still reads as it was prepared (a save may land while
+// products are looked up), else none; the columns the preparation wrote itself are set before
+// it is compared. What is read here is the snapshot the result is later checked against.
+std::optional<Snapshot> inalterado(DatabaseHelper &db, const Preparado &preparado) {
     const std::optional<Pedido> atual = db.getPedido(*preparado.pedido.id);
-    if (!atual || atual->toMap() != preparado.pedido.toMap())
-        return false;
-    const QList<PedidoItem> itens = db.getPedidoItensByPedido(*preparado.pedido.id);
-    if (itens.size() != preparado.itens.size())
-        return false;
-    for (int i = 0; i < itens.size(); ++i)
-        if (itens[i].toMap() != preparado.itens[i].toMap())
-            return false;
-    return true;
+    if (!atual)
+        return std::nullopt;
+    Snapshot snapshot{preparado.pedido, atual->toMap(), itensDe(db, *preparado.pedido.id)};
+    if (snapshot.row != preparado.pedido.toMap() || snapshot.itens.size() != preparado.itens.size())
+        return std::nullopt;
+    for (int i = 0; i < snapshot.itens.size(); ++i)
+        if (snapshot.itens[i] != preparado.itens[i].toMap())
+            return std::nullopt;
+    return snapshot;
 }
 
 } // namespace
@@ -975,22 +1014,32 @@ int SyncPedidosEnviarApi::enviarPedidos(DatabaseHelper &db, DrevantApiService &a
     for (const qint64 id : ids) {
         try {
             std::optional<Preparado> preparado;
+            std::optional<Snapshot> snapshot;
             // A save landing while the order was prepared is taken in: prepared again.
             for (int tentativa = 0; tentativa < 3; ++tentativa) {
                 preparado = envio.preparar(id);
-                if (!preparado || inalterado(db, *preparado))
+                if (!preparado)
+                    break;
+                snapshot = inalterado(db, *preparado);
+                if (snapshot)
                     break;
                 preparado.reset();
             }
             if (!preparado)
                 continue;
-            enviarPedidoPronto(db, api, preparado->pedido, preparado->codigo, preparado->payload, idPessoa,
-                               enviados, clock);
+            enviarComSnapshot(db, api, *snapshot, preparado->codigo, preparado->payload, idPessoa, enviados,
+                              clock);
         } catch (const std::exception &e) {
             const std::optional<Pedido> pedido = db.getPedido(id);
             if (pedido)
                 SyncPedidosUtils::registrarErroSincronizacao(db, *pedido, textoFalha(e), {}, clock);
         }
+    }
+    // Ids left unwritten by an order that failed between finding them and storing them.
+    try {
+        envio.gravarIdsProdutos();
+    } catch (const std::exception &e) {
+        qWarning("ids de produtos não gravados: %s", e.what());
     }
     return enviados;
 }

@@ -414,27 +414,38 @@ TEST_F(SyncPedidosDownloadTest, RateLimitsReachTheRun) {
 
 TEST_F(SyncPedidosDownloadTest, FailuresStayWithTheirPageGroupOrRecord) {
     // Page 1: 100 orders in two groups; page 2: 30 orders. Group 1 is refused as too large
-    // (413), and one record of group 2 holds an item that is not an object.
+    // (413). In group 2 one record holds an item that is not an object, and two hold an item
+    // of a product unknown here, which the database refuses after the order's header was
+    // written and its old items removed: each of the three orders stays as it was.
     for (int i = 1; i <= 130; ++i)
         servidor(QStringLiteral("F%1").arg(i));
     const qint64 antigo =
         local("f60", {{"id_ped_venda_hadrel", 60}, {"servidor_updated_at", "2024-03-05T09:00:00.000"}});
     server.change(60, {{"itens", QJsonArray{itemServidor(kHadrelArroz, 9, 25.9), 7}}, {"valorTotal", 1.0}});
+    const qint64 recusado =
+        local("f70", {{"id_ped_venda_hadrel", 70}, {"servidor_updated_at", "2024-03-05T09:00:00.000"}});
+    const QJsonArray desconhecido{itemServidor(kHadrelArroz, 9, 25.9), itemServidor(123456, 1, 5.0)};
+    server.change(70, {{"itens", desconhecido}, {"valorTotal", 1.0}});
+    server.change(80, {{"itens", desconhecido}});
     rig.erp.appRoute("POST", "pedidos/batch")
         .then(FakeErpServer::failureReply(413, "PAYLOAD_TOO_LARGE", "Grande"));
-    EXPECT_EQ(baixar(), 49 + 30);
+    EXPECT_EQ(baixar(), 47 + 30);
     EXPECT_FALSE(porCodigo("F1"));
     EXPECT_FALSE(porCodigo("F50"));
     EXPECT_TRUE(porCodigo("F51"));
     EXPECT_TRUE(porCodigo("F130")) << "the next page still came";
-    EXPECT_DOUBLE_EQ(row(antigo).valorTotal, 61.8) << "the failing record leaves its order as it was";
-    EXPECT_EQ(itens(antigo).size(), 2);
+    for (const qint64 id : {antigo, recusado}) {
+        EXPECT_DOUBLE_EQ(row(id).valorTotal, 61.8) << "the failing record leaves its order as it was";
+        EXPECT_EQ(itens(id).size(), 2);
+    }
+    EXPECT_FALSE(porCodigo("F80"));
+    EXPECT_TRUE(porCodigo("F81"));
 
     // A group answered with 500 is skipped the same way.
     db.deleteAllPedidos();
     server.change(60, {{"itens", QJsonArray{itemServidor(kHadrelArroz, 9, 25.9)}}});
     rig.erp.appRoute("POST", "pedidos/batch").then(FakeErpServer::failureReply(500, "INTERNAL", "Falha"));
-    EXPECT_EQ(baixar(), 50 + 30);
+    EXPECT_EQ(baixar(), 48 + 30);
     EXPECT_FALSE(porCodigo("F50"));
     EXPECT_TRUE(porCodigo("F60"));
 }

@@ -315,6 +315,24 @@ TEST_F(SyncPedidosUploadTest, ProductIdsAreLookedUpOncePerCodeAndStored) {
     EXPECT_TRUE(db.getHistoricoPedido(semResposta).isEmpty());
 }
 
+// The ids of one order are written together after its items are resolved: an order passed
+// over for a later unknown item still leaves the ids found before it stored.
+TEST_F(SyncPedidosUploadTest, IdsFoundBeforeAnUnknownItemAreStored) {
+    const qint64 achado = seed.produto("Arroz", {{"codigo", "R1"}});
+    const qint64 outro = seed.produto("Trigo", {{"codigo", "R2"}});
+    const qint64 desconhecido = seed.produto("Desconhecido", {{"codigo", "R9"}});
+    server.addProduto("R1", 701);
+    server.addProduto("R2", 702);
+    const qint64 id = pedido("S1", {}, {achado, outro, desconhecido});
+
+    EXPECT_EQ(enviar(), 0);
+    EXPECT_EQ(rig.erp.appRequests("produtos").size(), 3);
+    EXPECT_EQ(db.getProduto(achado)->idProdutoHadrel, 701);
+    EXPECT_EQ(db.getProduto(outro)->idProdutoHadrel, 702);
+    EXPECT_EQ(db.getProduto(desconhecido)->idProdutoHadrel, std::nullopt);
+    EXPECT_EQ(row(id).status, "finalizado");
+}
+
 TEST_F(SyncPedidosUploadTest, PayloadCarriesTheOrderAsStored) {
     sql("UPDATE lojas SET codigo = ' 12 ' WHERE id = ?", {seed.loja});
     sql("UPDATE clientes SET id_remoto = 4400, cpf = '529.982.247-25' WHERE id = ?", {seed.cliente1});
