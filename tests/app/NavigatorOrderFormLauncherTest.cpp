@@ -11,7 +11,6 @@
 #include "support/route/ScriptedExecuteRouteDialogs.h"
 
 #include <QApplication>
-#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -54,12 +53,10 @@ TEST(NavigatorOrderFormLauncherTest, RouteStopOpensTheRealOrderFormAndHearsHowIt
     EXPECT_EQ(execucao->controller().statusVisitas().value(a), StatusVisita::semPedido);
     EXPECT_EQ(navigator.currentPage(), execucao);
 
-    // Leaving the run page saves its position on the write lane from its destructor; the page
-    // goes with deleteLater, so wait for it to be gone and then for that save. Otherwise the
-    // save still runs when the process ends and the database goes under it.
-    QPointer<ExecuteRoutePage> pagina(execucao);
     navigator.pop();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pagina.isNull(); }, 5000));
+    // The run's page saves the run as it goes: let it go now, so that its save is waited for
+    // below and cannot still be writing while the process ends.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (int i = 0; i < 4; ++i) {
         QThreadPool::globalInstance()->waitForDone();
         ExecuteRouteController::aguardarGravacoes();
