@@ -1,6 +1,5 @@
 #include "database/Database.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <sqlite3.h>
@@ -428,9 +427,18 @@ int Database::remove(const QString &sql, const QVariantList &args) {
     return update(sql, args);
 }
 
+// [A-Za-z_][A-Za-z0-9_]*, checked by hand: every insertRow and updateRows checks its table and
+// each column, and a regular expression cost more than the insert's own statement work.
 bool Database::isIdentifier(const QString &name) {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return pattern.match(name).hasMatch();
+    if (name.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        const bool letra = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+        if (!letra && !(i > 0 && c >= u'0' && c <= u'9'))
+            return false;
+    }
+    return true;
 }
 
 static void requireIdentifier(const QString &name) {

@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
+
 OrderedJson::OrderedJson() = default;
 OrderedJson::OrderedJson(bool value)
     : kind_(Kind::boolean)
@@ -50,8 +52,20 @@ QByteArray OrderedJson::toJson(bool indented) const {
 
 namespace {
 
-// The JSON text of a string, escaped as Qt's writer escapes it.
+// The JSON text of a string, escaped as Qt's writer escapes it. Printable ASCII without a quote
+// or a backslash, what most keys and values are, is written as it is without asking Qt.
 QByteArray texto(const QString &value) {
+    const bool simples = std::all_of(value.cbegin(), value.cend(), [](QChar c) {
+        return c.unicode() >= 0x20 && c.unicode() <= 0x7e && c != QLatin1Char('"') && c != QLatin1Char('\\');
+    });
+    if (simples) {
+        QByteArray saida;
+        saida.reserve(value.size() + 2);
+        saida += '"';
+        saida += value.toLatin1();
+        saida += '"';
+        return saida;
+    }
     const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
     return wrapped.mid(1, wrapped.size() - 2);
 }

@@ -67,6 +67,11 @@ TEST_F(DatabaseTest, ValuesNeverBecomeSql) {
     EXPECT_EQ(db->scalar("SELECT name FROM t").toString(), hostile);
     EXPECT_THROW(db->insertRow("t; DROP TABLE t", {{"name", "x"}}), DatabaseError);
     EXPECT_THROW(db->insertRow("t", {{"name) VALUES ('x'); --", "x"}}), DatabaseError);
+    for (const char *nome : {"t", "_t9", "id_cliente", "A"})
+        EXPECT_TRUE(Database::isIdentifier(QString::fromLatin1(nome))) << nome;
+    for (const QString &nome : {QString(), QStringLiteral("9t"), QStringLiteral("t\n"), QStringLiteral("t-1"),
+                                QStringLiteral("t t"), QStringLiteral("tá"), QStringLiteral("t\"")})
+        EXPECT_FALSE(Database::isIdentifier(nome)) << nome.toStdString();
 }
 
 TEST_F(DatabaseTest, ErrorsCarryExtendedCodes) {
