@@ -4,6 +4,7 @@
 #include "shared/theme/ThemeMetrics.h"
 
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -13,6 +14,7 @@ using namespace ThemeMetrics;
 
 MessageDialog::MessageDialog(const QString &title, const QString &text, QWidget *parent)
     : QDialog(parent)
+    , titleIcon_(new QLabel(this))
     , text_(new QLabel(text, this))
     , content_(new QVBoxLayout)
     , buttons_(new QHBoxLayout) {
@@ -27,6 +29,9 @@ MessageDialog::MessageDialog(const QString &title, const QString &text, QWidget 
     titleLabel->setTextFormat(Qt::PlainText);
     titleLabel->setProperty("role", "cardTitle");
     titleLabel->setWordWrap(true);
+    titleIcon_->setObjectName(QStringLiteral("dialogTitleIcon"));
+    titleIcon_->setAlignment(Qt::AlignTop);
+    titleIcon_->hide();
     text_->setObjectName(QStringLiteral("dialogText"));
     text_->setTextFormat(Qt::PlainText);
     text_->setWordWrap(true);
@@ -40,7 +45,11 @@ MessageDialog::MessageDialog(const QString &title, const QString &text, QWidget 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(kSpaceXl, kSpaceXl, kSpaceXl, kSpaceL);
     layout->setSpacing(kSpaceL);
-    layout->addWidget(titleLabel);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(kSpaceS);
+    titleRow->addWidget(titleIcon_, 0, Qt::AlignTop);
+    titleRow->addWidget(titleLabel, 1);
+    layout->addLayout(titleRow);
     layout->addLayout(content_, 1);
     layout->addLayout(buttons_);
 }
@@ -68,6 +77,11 @@ QPushButton *MessageDialog::addButton(const QString &text, bool answer, ButtonSt
     return button;
 }
 
+void MessageDialog::setTitleIcon(const QIcon &icon) {
+    titleIcon_->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(kIconSize, kIconSize));
+    titleIcon_->setVisible(!icon.isNull());
+}
+
 void MessageDialog::addContent(QWidget *widget) {
     content_->addWidget(widget);
 }
@@ -82,6 +96,7 @@ void MessageDialog::setScrollingText(bool scrolling) {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setMinimumHeight(220);
     scroll->setMaximumHeight(420);
+    text_->setAlignment(Qt::AlignLeft | Qt::AlignTop); // short text starts at the top, not mid-area
     scroll->setWidget(text_);
     content_->insertWidget(0, scroll, 1);
 }

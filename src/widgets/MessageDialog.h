@@ -4,6 +4,7 @@
 #include <QList>
 
 class QHBoxLayout;
+class QIcon;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -24,6 +25,8 @@ public:
     MessageDialog(const QString &title, const QString &text, QWidget *parent = nullptr);
 
     QPushButton *addButton(const QString &text, bool answer, ButtonStyle style, const QString &objectName);
+    // An icon before the title (none by default); a null icon takes it away.
+    void setTitleIcon(const QIcon &icon);
     void setDismissible(bool dismissible) { dismissible_ = dismissible; }
     // Puts a widget (a choice, a scrolling text) between the text and the buttons.
     void addContent(QWidget *widget);
@@ -39,6 +42,7 @@ public slots:
     void reject() override;
 
 private:
+    QLabel *titleIcon_;
     QLabel *text_;
     QVBoxLayout *content_;
     QHBoxLayout *buttons_;
