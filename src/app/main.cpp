@@ -1,5 +1,6 @@
 #include "app/AppLocale.h"
 #include "app/MainWindow.h"
+#include "modules/route/controllers/ExecuteRouteController.h"
 #include "platform/AppPaths.h"
 #include "utils/AppVersion.h"
 
@@ -14,7 +15,13 @@ int main(int argc, char **argv) {
     // One style on every desktop, so the themes' palettes look the same everywhere.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
-    MainWindow window;
-    window.show();
-    return app.exec();
+    int codigo = 0;
+    {
+        MainWindow window;
+        window.show();
+        codigo = app.exec();
+    }
+    // Pages closed with the window save their state on a worker; the database must outlive it.
+    ExecuteRouteController::aguardarGravacoes();
+    return codigo;
 }

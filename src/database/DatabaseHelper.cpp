@@ -572,6 +572,10 @@ std::optional<Produto> DatabaseHelper::getProduto(qint64 id) {
     return DatabaseProdutos::getProduto(*database(), id);
 }
 
+QList<Produto> DatabaseHelper::getProdutosByIds(const QList<qint64> &ids) {
+    return DatabaseProdutos::getProdutosByIds(*database(), ids);
+}
+
 std::optional<Produto> DatabaseHelper::getProdutoByIdHadrel(qint64 idProdutoHadrel) {
     return DatabaseProdutos::getProdutoByIdHadrel(*database(), idProdutoHadrel);
 }

@@ -174,6 +174,7 @@ public:
     // lists of a product are DatabaseGeral's); errors reach the caller.
     QList<Produto> searchProdutos(const SearchProdutosArgs &args);
     std::optional<Produto> getProduto(qint64 id);
+    QList<Produto> getProdutosByIds(const QList<qint64> &ids);
     std::optional<Produto> getProdutoByIdHadrel(qint64 idProdutoHadrel);
     QList<Produto> getAllProdutos();
     int updateProduto(const Produto &produto);

@@ -14,10 +14,8 @@ using namespace ThemeMetrics;
 
 MessageDialog::MessageDialog(const QString &title, const QString &text, QWidget *parent)
     : QDialog(parent)
-    , title_(new QLabel(title, this))
+    , titleIcon_(new QLabel(this))
     , text_(new QLabel(text, this))
-    , layout_(new QVBoxLayout(this))
-    , titleRow_(new QHBoxLayout)
     , content_(new QVBoxLayout)
     , buttons_(new QHBoxLayout) {
     setObjectName(QStringLiteral("messageDialog"));
@@ -26,10 +24,14 @@ MessageDialog::MessageDialog(const QString &title, const QString &text, QWidget 
     setMinimumWidth(420);
     setMaximumWidth(560);
 
-    title_->setObjectName(QStringLiteral("dialogTitle"));
-    title_->setTextFormat(Qt::PlainText);
-    title_->setProperty("role", "cardTitle");
-    title_->setWordWrap(true);
+    auto *titleLabel = new QLabel(title, this);
+    titleLabel->setObjectName(QStringLiteral("dialogTitle"));
+    titleLabel->setTextFormat(Qt::PlainText);
+    titleLabel->setProperty("role", "cardTitle");
+    titleLabel->setWordWrap(true);
+    titleIcon_->setObjectName(QStringLiteral("dialogTitleIcon"));
+    titleIcon_->setAlignment(Qt::AlignTop);
+    titleIcon_->hide();
     text_->setObjectName(QStringLiteral("dialogText"));
     text_->setTextFormat(Qt::PlainText);
     text_->setWordWrap(true);
@@ -40,14 +42,16 @@ MessageDialog::MessageDialog(const QString &title, const QString &text, QWidget 
     buttons_->setSpacing(kSpaceS);
     buttons_->addStretch();
 
-    titleRow_->setSpacing(kSpaceS);
-    titleRow_->addWidget(title_, 1);
-
-    layout_->setContentsMargins(kSpaceXl, kSpaceXl, kSpaceXl, kSpaceL);
-    layout_->setSpacing(kSpaceL);
-    layout_->addLayout(titleRow_);
-    layout_->addLayout(content_, 1);
-    layout_->addLayout(buttons_);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kSpaceXl, kSpaceXl, kSpaceXl, kSpaceL);
+    layout->setSpacing(kSpaceL);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(kSpaceS);
+    titleRow->addWidget(titleIcon_, 0, Qt::AlignTop);
+    titleRow->addWidget(titleLabel, 1);
+    layout->addLayout(titleRow);
+    layout->addLayout(content_, 1);
+    layout->addLayout(buttons_);
 }
 
 QPushButton *MessageDialog::addButton(const QString &text, bool answer, ButtonStyle style,
@@ -73,6 +77,22 @@ QPushButton *MessageDialog::addButton(const QString &text, bool answer, ButtonSt
     return button;
 }
 
+void MessageDialog::setTitleIcon(const QIcon &icon) {
+    titleIcon_->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(kIconSize, kIconSize));
+    titleIcon_->setVisible(!icon.isNull());
+}
+
+void MessageDialog::setTitleIcon(const QIcon &icon, int size, IconPlacement placement) {
+    titleIcon_->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(QSize(size, size), devicePixelRatio()));
+    titleIcon_->setFixedSize(size, size);
+    titleIcon_->setVisible(!icon.isNull());
+    if (placement == IconPlacement::AboveTitle) {
+        auto *column = static_cast<QVBoxLayout *>(layout());
+        column->insertWidget(0, titleIcon_, 0, Qt::AlignHCenter);
+        findChild<QLabel *>(QStringLiteral("dialogTitle"))->setAlignment(Qt::AlignHCenter);
+    }
+}
+
 void MessageDialog::addContent(QWidget *widget) {
     content_->addWidget(widget);
 }
@@ -90,23 +110,9 @@ void MessageDialog::setScrollingText(bool scrolling) {
     const int largura = minimumWidth() - 2 * kSpaceXl;
     scroll->setMinimumHeight(qBound(kSpaceXl, text_->heightForWidth(largura), 420));
     scroll->setMaximumHeight(420);
-    // The label fills the area; a short text starts at its top rather than in its middle.
-    text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    text_->setAlignment(Qt::AlignLeft | Qt::AlignTop); // short text starts at the top, not mid-area
     scroll->setWidget(text_);
     content_->insertWidget(0, scroll, 1);
-}
-
-void MessageDialog::setTitleIcon(const QIcon &icon, int size, IconPlacement placement) {
-    auto *label = new QLabel(this);
-    label->setObjectName(QStringLiteral("dialogIcon"));
-    label->setPixmap(icon.pixmap(QSize(size, size), devicePixelRatio()));
-    label->setFixedSize(size, size);
-    if (placement == IconPlacement::BeforeTitle) {
-        titleRow_->insertWidget(0, label, 0, Qt::AlignVCenter);
-        return;
-    }
-    layout_->insertWidget(0, label, 0, Qt::AlignHCenter);
-    title_->setAlignment(Qt::AlignHCenter);
 }
 
 QString MessageDialog::text() const {

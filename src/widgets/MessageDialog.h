@@ -21,20 +21,22 @@ public:
         Destructive, // red text
         Filled,      // the theme's raised button
     };
-    // Where the dialog's icon sits: on the title's line before it, or centred above it (the
-    // title is then centred too).
+    // Where the title icon sits: on the title's line before it, or centred above it (the title
+    // is then centred too).
     enum class IconPlacement { BeforeTitle, AboveTitle };
 
     MessageDialog(const QString &title, const QString &text, QWidget *parent = nullptr);
 
     QPushButton *addButton(const QString &text, bool answer, ButtonStyle style, const QString &objectName);
+    // An icon before the title (none by default); a null icon takes it away.
+    void setTitleIcon(const QIcon &icon);
+    // The same icon at `size` pixels, before or above the title.
+    void setTitleIcon(const QIcon &icon, int size, IconPlacement placement);
     void setDismissible(bool dismissible) { dismissible_ = dismissible; }
     // Puts a widget (a choice, a scrolling text) between the text and the buttons.
     void addContent(QWidget *widget);
     // Shows long text in a scrolling area instead of the plain label.
     void setScrollingText(bool scrolling);
-    // Shows `icon` at `size` pixels beside or above the title.
-    void setTitleIcon(const QIcon &icon, int size, IconPlacement placement);
     QString text() const;
 
     // The usual question: "Cancelar"-like answer false, confirm answer true.
@@ -45,10 +47,8 @@ public slots:
     void reject() override;
 
 private:
-    QLabel *title_;
+    QLabel *titleIcon_;
     QLabel *text_;
-    QVBoxLayout *layout_;
-    QHBoxLayout *titleRow_;
     QVBoxLayout *content_;
     QHBoxLayout *buttons_;
     bool dismissible_ = true;

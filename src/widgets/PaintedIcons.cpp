@@ -381,6 +381,16 @@ QIcon PaintedIcons::sync(const QColor &color) {
     return draw(color, [](QPainter &p) { syncArrows(p, QPointF(12, 12), 7.5); });
 }
 
+QIcon PaintedIcons::syncProblem(const QColor &color) {
+    return draw(color, [&color](QPainter &p) {
+        syncArrows(p, QPointF(12, 12), 7.5);
+        p.drawLine(QPointF(12, 8.5), QPointF(12, 12.5));
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawEllipse(QPointF(12, 15.5), 1.2, 1.2);
+    });
+}
+
 QIcon PaintedIcons::inventory(const QColor &color) {
     return draw(color, [](QPainter &p) {
         p.drawRoundedRect(QRectF(3, 4, 18, 5), 1, 1);
@@ -830,6 +840,23 @@ QIcon PaintedIcons::phone(const QColor &color) {
         handset.cubicTo(10, 20, 4, 14, 3.5, 6.5);
         handset.cubicTo(3.5, 4.8, 4.8, 3.5, 6.5, 3.5);
         p.drawPath(handset);
+    });
+}
+
+QIcon PaintedIcons::smartphone(const QColor &color) {
+    return draw(color, [](QPainter &p) {
+        p.drawRoundedRect(QRectF(6.5, 2.5, 11, 19), 2, 2);
+        p.drawLine(QPointF(10.5, 18), QPointF(13.5, 18));
+    });
+}
+
+QIcon PaintedIcons::error(const QColor &color) {
+    return draw(color, [&color](QPainter &p) {
+        p.drawEllipse(QPointF(12, 12), 9, 9);
+        p.drawLine(QPointF(12, 7), QPointF(12, 13));
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawEllipse(QPointF(12, 16.5), 1.3, 1.3);
     });
 }
 

@@ -96,7 +96,10 @@ public:
     static QIcon chevronDown(const QColor &color);
     static QIcon chevronLeft(const QColor &color);
     static QIcon phone(const QColor &color);
-    static QIcon star(const QColor &color); // outline
+    static QIcon smartphone(const QColor &color);  // a mobile phone held upright
+    static QIcon error(const QColor &color);       // an exclamation mark in a circle
+    static QIcon syncProblem(const QColor &color); // the sync arrows round an exclamation mark
+    static QIcon star(const QColor &color);        // outline
     static QIcon starFilled(const QColor &color);
     static QIcon home(const QColor &color);
     static QIcon city(const QColor &color); // buildings of two heights

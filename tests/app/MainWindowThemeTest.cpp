@@ -1,7 +1,9 @@
 #include "app/MainWindow.h"
 #include "platform/InMemoryPreferenceStore.h"
+#include "platform/InMemorySecureStore.h"
 
 #include <QApplication>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 namespace {
@@ -11,8 +13,16 @@ protected:
     void SetUp() override {
         preferences = std::make_shared<InMemoryPreferenceStore>();
         PreferenceStore::setInstance(preferences);
+        // The login screen reads the endpoint settings on a worker at once; kept off the
+        // host's keychain, whose D-Bus probe can stall on a loaded machine.
+        SecureStore::setInstance(std::make_shared<InMemorySecureStore>());
     }
-    void TearDown() override { PreferenceStore::setInstance(nullptr); }
+    void TearDown() override {
+        // The login screen's settings read may still run on a worker and reads through the stores.
+        QThreadPool::globalInstance()->waitForDone();
+        PreferenceStore::setInstance(nullptr);
+        SecureStore::setInstance(nullptr);
+    }
     static QRgb windowColour() { return qApp->palette().color(QPalette::Window).rgba(); }
 
     std::shared_ptr<InMemoryPreferenceStore> preferences;

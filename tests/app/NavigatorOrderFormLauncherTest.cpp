@@ -54,6 +54,9 @@ TEST(NavigatorOrderFormLauncherTest, RouteStopOpensTheRealOrderFormAndHearsHowIt
     EXPECT_EQ(navigator.currentPage(), execucao);
 
     navigator.pop();
+    // The run's page saves the run as it goes: let it go now, so that its save is waited for
+    // below and cannot still be writing while the process ends.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (int i = 0; i < 4; ++i) {
         QThreadPool::globalInstance()->waitForDone();
         ExecuteRouteController::aguardarGravacoes();

@@ -109,10 +109,9 @@ public:
     HomePage *abrirHome() {
         auto *page =
             new HomePage({navigator, appState, syncRateLimit, helper(), clock,
-                          [this](qint64 idPessoa) {
-                              perguntados << idPessoa;
-                              return consulta(idPessoa);
-                          },
+                          // Called on the page's workers, several at once after quick reloads:
+                          // it must touch no unguarded fixture state.
+                          [this](qint64 idPessoa) { return consulta(idPessoa); },
                           [this] { RememberedPivraLoginService(preferences, clock).clear(); }, preferences,
                           [this]() -> std::unique_ptr<SyncRunner> {
                               if (fabricaRunner)
@@ -169,7 +168,6 @@ public:
     std::function<Resposta(qint64)> consulta = [](qint64) {
         return Resposta{filiais(R"([{"codigo": 7}])"), false};
     };
-    QList<qint64> perguntados;
     std::shared_ptr<QList<ScriptedSyncRunner::Run>> runs = std::make_shared<QList<ScriptedSyncRunner::Run>>();
     std::function<std::unique_ptr<SyncRunner>()> fabricaRunner; // none: scripted runs
     QStringList relogins;

@@ -19,6 +19,8 @@ class Database;
 class DatabaseProdutos {
 public:
     static std::optional<Produto> getProduto(Database &db, qint64 id);
+    // The products among ids, in one read; ids with no product are left out, order not kept.
+    static QList<Produto> getProdutosByIds(Database &db, const QList<qint64> &ids);
     // The first product with this ERP id.
     static std::optional<Produto> getProdutoByIdHadrel(Database &db, qint64 idProdutoHadrel);
     // Every product, by description.

@@ -38,6 +38,7 @@ using namespace ThemeMetrics;
 namespace {
 
 const QColor kLaranja(0xFB, 0x8C, 0x00);
+const QColor kLaranjaProfundo(0xF4, 0x51, 0x1E);
 constexpr int kBotaoNovo = 56;
 
 QString texto(const std::exception &e) {
@@ -539,6 +540,7 @@ void ClientListPage::mostrarProblemasNFe(const Cliente &cliente) {
                           tr("Este cliente não possui todos os dados necessários para emissão de NFe:"),
                           this);
     dialogo.setObjectName(QStringLiteral("dialogoNfe"));
+    dialogo.setTitleIcon(PaintedIcons::warning(kLaranja));
     if (auto *lead = dialogo.findChild<QLabel *>(QStringLiteral("dialogText")))
         lead->setStyleSheet(QStringLiteral("font-weight: bold;"));
     auto *lista = new QWidget(&dialogo);
@@ -549,7 +551,7 @@ void ClientListPage::mostrarProblemasNFe(const Cliente &cliente) {
     for (const QString &problema : problemas) {
         auto *linha = new QHBoxLayout;
         auto *icone = new QLabel(lista);
-        icone->setPixmap(PaintedIcons::info(AppTheme::current().colors.error).pixmap(18, 18));
+        icone->setPixmap(PaintedIcons::error(AppTheme::current().colors.error).pixmap(18, 18));
         linha->addWidget(icone);
         auto *texto = rotulo(problema, lista);
         texto->setObjectName(QStringLiteral("problemaNfe"));
@@ -569,6 +571,7 @@ void ClientListPage::mostrarProblemasNFe(const Cliente &cliente) {
 void ClientListPage::mostrarErroEnvio(const Cliente &cliente) {
     MessageDialog dialogo(tr("Erro na sincronização"), cliente.erroEnvio.value_or(QString()), this);
     dialogo.setObjectName(QStringLiteral("dialogoErroEnvio"));
+    dialogo.setTitleIcon(PaintedIcons::syncProblem(kLaranjaProfundo));
     dialogo.setScrollingText(true);
     dialogo.addButton(tr("Fechar"), true, MessageDialog::ButtonStyle::Text, QStringLiteral("fecharButton"));
     dialogo.exec();

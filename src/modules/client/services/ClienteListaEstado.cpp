@@ -103,19 +103,50 @@ QStringList validarDadosNFe(const Cliente &c, const EnderecoCliente *padrao) {
 
 // ---- Search index
 
+namespace {
+
+// How often a byte turns up in the lower-cased names, places, e-mails and numbers searched here:
+// lower is rarer. Only the order matters.
+int frequencia(unsigned char c) {
+    static const char *const comuns = "aeoirsnltcdmu .p@-";
+    if (const char *em = std::strchr(comuns, c); c && em)
+        return 100 - int(em - comuns);
+    if (c >= '0' && c <= '9')
+        return 60;
+    if (c >= 'a' && c <= 'z')
+        return 50;
+    if (c >= 0xC0)
+        return 40; // the lead byte every accented letter shares
+    return 10;     // capitals, the second byte of accented letters, other punctuation
+}
+
+} // namespace
+
 ClienteListaIndice::Agulha::Agulha(const QString &texto)
-    : bytes_(texto.toUtf8())
-    , matcher_(bytes_) {}
+    : bytes_(texto.toUtf8()) {
+    for (qsizetype i = 1; i < bytes_.size(); ++i)
+        if (frequencia(uchar(bytes_.at(i))) < frequencia(uchar(bytes_.at(pivo_))))
+            pivo_ = i;
+}
 
 qsizetype ClienteListaIndice::Agulha::em(QByteArrayView onde, qsizetype de) const {
-    if (bytes_.size() == 1) {
-        // One byte: the plain byte search is the fastest there is.
-        if (de >= onde.size())
+    const qsizetype tamanho = bytes_.size();
+    const char *inicio = onde.data();
+    const char *fim = inicio + onde.size();
+    const char *busca = inicio + de + pivo_;
+    const char alvo = bytes_.at(pivo_);
+    while (busca < fim) {
+        const void *achado = std::memchr(busca, alvo, size_t(fim - busca));
+        if (!achado)
             return -1;
-        const void *achado = std::memchr(onde.data() + de, bytes_.at(0), size_t(onde.size() - de));
-        return achado ? static_cast<const char *>(achado) - onde.data() : -1;
+        const char *candidato = static_cast<const char *>(achado) - pivo_;
+        if (candidato + tamanho > fim)
+            return -1;
+        if (std::memcmp(candidato, bytes_.constData(), size_t(tamanho)) == 0)
+            return candidato - inicio;
+        busca = static_cast<const char *>(achado) + 1;
     }
-    return matcher_.indexIn(onde, de);
+    return -1;
 }
 
 void ClienteListaIndice::reservar(qsizetype entradas, qsizetype bytes) {

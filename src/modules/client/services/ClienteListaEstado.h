@@ -4,7 +4,6 @@
 #include "models/EnderecoCliente.h"
 
 #include <QByteArray>
-#include <QByteArrayMatcher>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -33,7 +32,8 @@ QStringList validarDadosNFe(const Cliente &cliente, const EnderecoCliente *ender
 // over the slices of a few entries when a narrowed search has only those left.
 class ClienteListaIndice {
 public:
-    // What is searched for, prepared once per keystroke.
+    // What is searched for, prepared once per keystroke. The search looks for the needle's least
+    // common byte with memchr and compares the whole needle only where that byte is.
     class Agulha {
     public:
         explicit Agulha(const QString &texto);
@@ -42,7 +42,7 @@ public:
 
     private:
         QByteArray bytes_;
-        QByteArrayMatcher matcher_;
+        qsizetype pivo_ = 0; // position of the byte memchr looks for
     };
 
     void reservar(qsizetype entradas, qsizetype bytes);

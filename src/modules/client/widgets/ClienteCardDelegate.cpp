@@ -348,7 +348,7 @@ void ClienteCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
     if (!g.nfe.isNull())
         PaintedIcons::warning(kLaranja).paint(p, g.nfe.adjusted(5, 5, -5, -5));
     if (!g.erro.isNull())
-        PaintedIcons::sync(kLaranjaProfundo).paint(p, g.erro.adjusted(5, 5, -5, -5));
+        PaintedIcons::syncProblem(kLaranjaProfundo).paint(p, g.erro.adjusted(5, 5, -5, -5));
     p->setPen(Qt::NoPen);
     p->setBrush(cores.textSecondary);
     for (int i = -1; i <= 1; ++i)
@@ -384,7 +384,8 @@ void ClienteCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
         const ClienteListaModel::Telefone &t = telefones.at(i);
         const QRect r = g.telefones.at(i);
         const QColor cor = t.celular ? kVerde : (escuro ? cores.accent : cores.primary);
-        PaintedIcons::phone(cor).paint(p, QRect(r.left(), r.center().y() - 8, 16, 16));
+        (t.celular ? PaintedIcons::smartphone(cor) : PaintedIcons::phone(cor))
+            .paint(p, QRect(r.left(), r.center().y() - 8, 16, 16));
         const QFontMetrics fm(fonteTag());
         const QRect badge(r.left() + 22, r.center().y() - 9, fm.horizontalAdvance(t.tipo) + 10, 18);
         p->setPen(Qt::NoPen);

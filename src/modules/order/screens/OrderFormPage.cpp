@@ -2,6 +2,7 @@
 
 #include "app/Navigator.h"
 #include "database/DatabaseHelper.h"
+#include "modules/client/screens/ClientListPage.h"
 #include "modules/order/ProdutoCache.h"
 #include "modules/order/screens/ItemEditorDialog.h"
 #include "modules/order/screens/PedidoHistoricoPage.h"
@@ -15,7 +16,6 @@
 #include "modules/order/widgets/PedidoItensListaWidget.h"
 #include "modules/order/widgets/PedidoValoresWidget.h"
 #include "providers/AppStateProvider.h"
-#include "screens/PendingScreenPage.h"
 #include "shared/theme/AppTheme.h"
 #include "shared/theme/ThemeMetrics.h"
 #include "utils/ErrorText.h"
@@ -259,9 +259,20 @@ QWidget *OrderFormPage::construirFormulario() {
         if (contexto_.abrirListaClientes) {
             contexto_.abrirListaClientes(std::move(aoFechar));
         } else if (contexto_.navigator) {
-            auto *pagina = new PendingScreenPage(tr("Clientes"));
+            // The client list gives nothing back: the form reads its clients again once it closes.
             Navigator *navigator = contexto_.navigator;
-            connect(pagina, &PendingScreenPage::backRequested, navigator, [navigator] { navigator->pop(); });
+            AppStateProvider *appState = &contexto_.appState;
+            auto *pagina = new ClientListPage({.database = &contexto_.database,
+                                               .loja = [appState] { return appState->loja(); },
+                                               .navigator = navigator,
+                                               .observador = nullptr,
+                                               .senha = nullptr,
+                                               .formulario = {}});
+            QPointer<ClientListPage> aberta(pagina);
+            connect(pagina, &ClientListPage::backRequested, navigator, [navigator, aberta] {
+                if (aberta && navigator->currentPage() == aberta)
+                    navigator->pop();
+            });
             navigator->push(pagina, [aoFechar = std::move(aoFechar)](const QVariant &) { aoFechar(); });
         } else {
             aoFechar();

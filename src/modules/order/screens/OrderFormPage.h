@@ -41,7 +41,8 @@ public:
         DatabaseHelper &database;
         Clock &clock;
         Navigator *navigator = nullptr;
-        // Opens the client list and runs `aoFechar` when it closes.
+        // Opens the client list and runs `aoFechar` when it closes (none: `ClientListPage` on the
+        // navigator).
         std::function<void(std::function<void()> aoFechar)> abrirListaClientes{};
         // Opens the change history of a stored order.
         std::function<void(qint64 idPedido)> abrirHistoricoAlteracoes{};

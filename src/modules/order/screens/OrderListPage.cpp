@@ -437,8 +437,7 @@ void OrderListPage::mostrarErroEnvio(const Pedido &pedido) {
     auto *dialog = new MessageDialog(tr("Erro no envio"), pedido.erroEnvio.value_or(QString()), this);
     dialog->setObjectName(QStringLiteral("dialogoErroEnvio"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setTitleIcon(PaintedIcons::warning(QColor(0xFF, 0xA0, 0x00)), kIconSize,
-                         MessageDialog::IconPlacement::BeforeTitle);
+    dialog->setTitleIcon(PaintedIcons::warning(QColor(0xFF, 0xA0, 0x00)));
     dialog->setScrollingText(true);
     dialog->addButton(tr("Fechar"), false, MessageDialog::ButtonStyle::Text, QStringLiteral("btnFechar"));
     abrirDialogo(dialog);
@@ -585,8 +584,7 @@ void OrderListPage::refinalizarPedido(const Pedido &pedido) {
                           this);
     dialog->setObjectName(QStringLiteral("dialogoRefinalizar"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setTitleIcon(PaintedIcons::refresh(QColor(0x21, 0x96, 0xF3)), kIconSize,
-                         MessageDialog::IconPlacement::BeforeTitle);
+    dialog->setTitleIcon(PaintedIcons::refresh(QColor(0x21, 0x96, 0xF3)));
     dialog->addButton(tr("Cancelar"), false, MessageDialog::ButtonStyle::Text, QStringLiteral("btnCancelar"));
     QPushButton *sim = dialog->addButton(tr("Sim, Re-finalizar"), true, MessageDialog::ButtonStyle::Filled,
                                          QStringLiteral("btnRefinalizar"));

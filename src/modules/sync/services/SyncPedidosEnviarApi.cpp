@@ -794,7 +794,7 @@ struct Envio {
     // resolved, one commit for the order instead of one per product.
     QList<std::pair<Produto, qint64>> idsAGravar;
 
-    std::optional<qint64> idProdutoHadrel(const PedidoItem &item);
+    std::optional<qint64> idProdutoHadrel(const std::optional<Produto> &produto);
     void gravarIdsProdutos();
     std::optional<Preparado> preparar(qint64 idPedido);
 };
@@ -809,8 +809,7 @@ void Envio::gravarIdsProdutos() {
     });
 }
 
-std::optional<qint64> Envio::idProdutoHadrel(const PedidoItem &item) {
-    const std::optional<Produto> produto = db.getProduto(item.idProduto);
+std::optional<qint64> Envio::idProdutoHadrel(const std::optional<Produto> &produto) {
     if (!produto || !produto->codigo || produto->codigo->trimmed().isEmpty())
         return std::nullopt;
     const QString code = produto->codigo->trimmed();
@@ -932,10 +931,19 @@ std::optional<Preparado> Envio::preparar(qint64 idPedido) {
     if (!codFilial)
         return std::nullopt;
 
+    // The items' products in one read.
+    QList<qint64> idsProdutos;
+    for (const PedidoItem &item : itens)
+        idsProdutos.append(item.idProduto);
+    QHash<qint64, Produto> produtosDoPedido;
+    for (const Produto &produto : db.getProdutosByIds(idsProdutos))
+        produtosDoPedido.insert(produto.id.value_or(0), produto);
     QJsonArray itensApi;
     bool resolvidos = true;
     for (const PedidoItem &item : itens) {
-        const std::optional<qint64> id = idProdutoHadrel(item);
+        const auto lido = produtosDoPedido.constFind(item.idProduto);
+        const std::optional<qint64> id = idProdutoHadrel(
+            lido == produtosDoPedido.constEnd() ? std::nullopt : std::optional<Produto>(*lido));
         if (!id) {
             resolvidos = false;
             break;

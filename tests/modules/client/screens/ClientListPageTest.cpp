@@ -29,6 +29,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 
 using Area = ClienteCardDelegate::Area;
@@ -332,12 +334,19 @@ TEST_F(ClientListPageTest, RendersInLightAndDark) {
                           {"cod_pessoa", 1234},
                           {"descricao_situacao", "Ativo"},
                           {"erro_envio", "Falha ao enviar"}});
-    cliente("Carlos Bloqueado", {{"cpf", "2"},
-                                 {"id_pessoa", 10},
-                                 {"sincronizado", 0},
-                                 {"bloqueado", 1},
-                                 {"descricao_situacao", "Bloqueado"},
-                                 {"telefone", "11987654321"}});
+    const qint64 carlos = cliente("Carlos Bloqueado", {{"cpf", "2"},
+                                                       {"id_pessoa", 10},
+                                                       {"sincronizado", 0},
+                                                       {"bloqueado", 1},
+                                                       {"descricao_situacao", "Bloqueado"},
+                                                       {"telefone", "11987654321"}});
+    for (const auto &[numero, tipo, padrao] :
+         {std::tuple{"11987654321", "Celular", 1}, {"1133335555", "Comercial", 0}})
+        db->insertRow("telefones_cliente", {{"id_cliente", carlos},
+                                            {"telefone", numero},
+                                            {"desc_tipo_telefone", tipo},
+                                            {"padrao", padrao},
+                                            {"data_criacao", "2025-01-01T08:00:00.000"}});
     abrir();
     clicar("Bia Souza", Area::vinculo);
     for (int i = 0; i < 50 && !page->model()->detalhesSeLidos(0); ++i)
@@ -352,15 +361,18 @@ TEST_F(ClientListPageTest, RendersInLightAndDark) {
 
     ModalScript script;
     script.then([](QWidget *d) {
+        EXPECT_TRUE(d->findChild<QLabel *>("dialogTitleIcon")->isVisible());
         Screenshots::renderLightAndDark(*d, "client-list-nfe-dialog");
         d->findChild<QPushButton *>("fecharButton")->click();
     });
     script.then([](QWidget *d) {
+        EXPECT_TRUE(d->findChild<QLabel *>("dialogTitleIcon")->isVisible());
+        EXPECT_EQ(d->findChild<QLabel *>("dialogText")->text(), "Falha ao enviar");
         Screenshots::renderLightAndDark(*d, "client-list-error-dialog");
         d->findChild<QPushButton *>("fecharButton")->click();
     });
     page->mostrarProblemasNFe(page->estado().item(0).cliente);
-    page->mostrarErroEnvio(page->estado().item(1).cliente);
+    page->mostrarErroEnvio(page->estado().item(0).cliente); // Bia Souza, whose upload failed
     EXPECT_EQ(script.pending(), 0);
 
     db->execute("DELETE FROM clientes_lojas");

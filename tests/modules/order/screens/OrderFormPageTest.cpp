@@ -1,4 +1,6 @@
 #include "modules/order/screens/OrderFormPage.h"
+#include "app/Navigator.h"
+#include "modules/client/screens/ClientListPage.h"
 #include "modules/order/screens/ItemEditorDialog.h"
 #include "modules/order/screens/SelecionarProdutoPage.h"
 #include "modules/order/widgets/BuscaClienteSheet.h"
@@ -316,6 +318,29 @@ TEST_F(OrderFormPageTest, WithoutClientsOnlyTheWarningShowsAndItsButtonReloads) 
     EXPECT_EQ(page->controller().clientes().size(), 1) << "closing the client list reloads";
     EXPECT_FALSE(visivel("avisoSemClientes"));
     EXPECT_TRUE(w<QPushButton>("btnSalvarPedido")->isEnabled());
+}
+
+TEST_F(OrderFormPageTest, TheWarningOpensTheClientListWhoseClosingReloads) {
+    seed.db().executeScript("DELETE FROM clientes_lojas; DELETE FROM clientes;");
+    QStackedWidget stack;
+    Navigator navigator{&stack, nullptr};
+    stack.resize(760, 1100);
+    stack.show();
+    navigator.push(new QWidget);
+    auto *form = new OrderFormPage({}, {appState, OrderSeed::helper(), clock, &navigator});
+    navigator.push(form);
+    QApplication::processEvents();
+    form->findChild<QPushButton *>("btnIrParaClientes")->click();
+    auto *lista = qobject_cast<ClientListPage *>(navigator.currentPage());
+    ASSERT_NE(lista, nullptr);
+    QTRY_VERIFY(!lista->carregando());
+    EXPECT_EQ(lista->findChild<QLabel *>("mensagemVazia")->text(), "Nenhum cliente cadastrado");
+
+    seed.cliente("Recém Chegado");
+    emit lista->backRequested();
+    EXPECT_EQ(navigator.currentPage(), form);
+    EXPECT_EQ(form->controller().clientes().size(), 1) << "closing the client list reloads";
+    EXPECT_FALSE(form->findChild<QWidget *>("avisoSemClientes")->isVisibleTo(form));
 }
 
 TEST_F(OrderFormPageTest, PickingAClientInTheSheetFillsTableFormAndCondition) {

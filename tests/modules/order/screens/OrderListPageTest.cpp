@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QSemaphore>
 #include <QTest>
+#include <QThreadPool>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -70,9 +71,9 @@ protected:
         esperar();
         return *page;
     }
+    // Generous: on a loaded machine a load on the pool can take seconds to be scheduled.
     void esperar() {
-        for (int i = 0; i < 500 && page->carregando(); ++i)
-            QTest::qWait(2);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !page->carregando(); }, 10000)) << "the load never ended";
         QApplication::processEvents();
     }
     qint64 pedido(QVariantMap values) {
@@ -295,21 +296,22 @@ TEST_F(OrderListPageTest, SearchReloadsAndOnlyTheNewestLoadIsShown) {
     EXPECT_EQ(page->idsMostrados().size(), 2);
 
     // The first of two loads is held until the second has been shown: its late result is dropped.
+    // Held by its text, not by call order: the pool may start the two loads in either order.
     QSemaphore segura;
-    std::atomic<int> chamadas = 0;
     abrir([&](qint64 v, qint64 l, const PedidoLista::Filtros &f) {
-        if (++chamadas == 2)
+        if (f.busca == "BBB")
             segura.acquire();
         return PedidoLista::carregar(OrderSeed::helper(), v, l, f);
     });
     busca = w<QLineEdit>("buscaPedidos");
     busca->setText("BBB"); // held
     busca->setText("AAA");
-    for (int i = 0; i < 500 && page->idsMostrados() != QList<qint64>{a}; ++i)
-        QTest::qWait(2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->idsMostrados() == QList<qint64>{a}; }, 10000));
     EXPECT_EQ(page->idsMostrados(), QList<qint64>{a});
     segura.release();
-    QTest::qWait(30);
+    // The held load ends and its answer is delivered before the check, so it really is dropped.
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
+    QApplication::processEvents();
     esperar();
     EXPECT_EQ(page->idsMostrados(), QList<qint64>{a}) << "the older, slower load never wins";
 }
@@ -424,8 +426,7 @@ TEST_F(OrderListPageTest, FinalizeAllTakesTheShownDrafts) {
     bool concluiu = false;
     QObject::connect(page.get(), &OrderListPage::finalizacaoConcluida, [&] { concluiu = true; });
     responder("Finalizar Todos");
-    for (int i = 0; i < 500 && !concluiu; ++i)
-        QTest::qWait(2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return concluiu; }, 10000));
     esperar();
     EXPECT_EQ(ultima().text,
               QString::fromUtf8("3 pedido(s) finalizado(s) com sucesso!\n1 pedido(s) ignorado(s) por "
@@ -567,9 +568,9 @@ TEST_F(OrderListPageTest, RendersInLightAndDark) {
     };
     // Where a dialog's icon sits against its title: -1 before it on its line, 1 above it, 0 none.
     const auto lugarDoIcone = [](QDialog &d) {
-        const auto *icone = d.findChild<QLabel *>("dialogIcon");
+        const auto *icone = d.findChild<QLabel *>("dialogTitleIcon");
         const auto *titulo = d.findChild<QLabel *>("dialogTitle");
-        if (!icone || icone->pixmap().isNull())
+        if (!icone || icone->isHidden() || icone->pixmap().isNull())
             return 0;
         const QRect i = icone->geometry(), t = titulo->geometry();
         if (i.right() < t.left() && i.bottom() > t.top() && i.top() < t.bottom())
