@@ -41,6 +41,20 @@ public:
             QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(Model::schema().table()), {id}));
     }
 
+    // The rows with these ids, in the table's order; one bound parameter per id.
+    template <typename Model> static QList<Model> byIds(Database &db, const QList<qint64> &ids) {
+        if (ids.isEmpty())
+            return {};
+        QString marks = QStringLiteral("?");
+        marks += QStringLiteral(",?").repeated(ids.size() - 1);
+        QVariantList params;
+        params.reserve(ids.size());
+        for (const qint64 id : ids)
+            params << id;
+        return list<Model>(db.queryTable(
+            QStringLiteral("SELECT * FROM %1 WHERE id IN (%2)").arg(Model::schema().table(), marks), params));
+    }
+
     template <typename Model>
     static qint64 insert(Database &db, const Model &model,
                          ConflictAlgorithm conflict = ConflictAlgorithm::None) {

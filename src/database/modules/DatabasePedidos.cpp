@@ -131,16 +131,7 @@ QList<PedidoListaLinha> DatabasePedidos::getPedidosListaPagina(Database &db,
 }
 
 QList<Pedido> DatabasePedidos::getPedidosByIds(Database &db, const QList<qint64> &ids) {
-    if (ids.isEmpty())
-        return {};
-    QString marcas;
-    QVariantList params;
-    for (const qint64 id : ids) {
-        marcas += marcas.isEmpty() ? QStringLiteral("?") : QStringLiteral(",?");
-        params << id;
-    }
-    const QList<Pedido> lidos = Access::list<Pedido>(
-        db.queryTable(QStringLiteral("SELECT * FROM pedidos WHERE id IN (%1)").arg(marcas), params));
+    const QList<Pedido> lidos = Access::byIds<Pedido>(db, ids);
     QHash<qint64, int> posicao;
     for (int i = 0; i < lidos.size(); ++i)
         posicao.insert(lidos.at(i).id.value_or(0), i);

@@ -13,16 +13,7 @@ std::optional<Produto> DatabaseProdutos::getProduto(Database &db, qint64 id) {
 }
 
 QList<Produto> DatabaseProdutos::getProdutosByIds(Database &db, const QList<qint64> &ids) {
-    if (ids.isEmpty())
-        return {};
-    QString marcas;
-    QVariantList params;
-    for (const qint64 id : ids) {
-        marcas += marcas.isEmpty() ? QStringLiteral("?") : QStringLiteral(",?");
-        params << id;
-    }
-    return Access::list<Produto>(
-        db.queryTable(QStringLiteral("SELECT * FROM produtos WHERE id IN (%1)").arg(marcas), params));
+    return Access::byIds<Produto>(db, ids);
 }
 
 std::optional<Produto> DatabaseProdutos::getProdutoByIdHadrel(Database &db, qint64 idProdutoHadrel) {
