@@ -1017,7 +1017,7 @@ int SyncPedidosEnviarApi::enviarPedidos(DatabaseHelper &db, DrevantApiService &a
         if (p.id && candidato(p))
             ids.append(*p.id);
 
-    Envio envio{db, api, clock, *idPessoa, nomeUsuario, {}};
+    Envio envio{db, api, clock, *idPessoa, nomeUsuario, {}, {}};
     int enviados = 0;
     for (const qint64 id : ids) {
         try {

@@ -585,8 +585,9 @@ TEST_F(OrderListPageTest, RendersInLightAndDark) {
         ASSERT_NE(d, nullptr);
         for (const auto &r : Screenshots::renderLightAndDark(*d, QString("pedidos-dialogo-%1").arg(++n)))
             EXPECT_FALSE(r.image.isNull());
-        if (n <= int(std::size(icones)))
+        if (n <= int(std::size(icones))) {
             EXPECT_EQ(lugarDoIcone(*d), icones[n - 1]) << d->objectName().toStdString();
+        }
         d->reject();
         QApplication::processEvents();
     }
