@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -119,14 +120,33 @@ struct Tempos {
     double pior() const { return ms.isEmpty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
 };
 
-// Runs `acao`, waits for the load it starts and paints: the time to the first screenful.
-double ate_pintar(OrderListPage &page, const std::function<void()> &acao) {
+// Counts the paints of a widget.
+class Pinturas : public QObject {
+public:
+    int vezes = 0;
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Paint)
+            ++vezes;
+        return false;
+    }
+};
+
+// Runs `acao` and waits until the load it starts has ended and the list has been painted: the
+// time to the first screenful (or, with no load, to the next paint). The list is hidden while a
+// load runs, so its next paint shows the new rows.
+double ate_pintar(const std::unique_ptr<OrderListPage> &page, Pinturas &pinturas,
+                  const std::function<void()> &acao) {
     QElapsedTimer timer;
     timer.start();
+    const int antes = pinturas.vezes;
     acao();
-    while (page.carregando())
+    while (page->carregando() || pinturas.vezes == antes) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    page.repaint();
+        if (timer.elapsed() > 10000) {
+            std::fprintf(stderr, "no paint after the load\n");
+            std::exit(1);
+        }
+    }
     return timer.nsecsElapsed() / 1e6;
 }
 
@@ -151,38 +171,30 @@ int main(int argc, char **argv) {
     qsizetype mostrados = 0;
     for (int r = 0; r < rounds; ++r) {
         std::unique_ptr<OrderListPage> page;
-        QElapsedTimer timer;
-        timer.start();
-        page = std::make_unique<OrderListPage>(OrderListPage::Contexto{appState, helper, clock});
-        page->resize(720, 1000);
-        page->show();
-        while (page->carregando())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        page->repaint();
-        abertura.add(timer.nsecsElapsed() / 1e6);
+        Pinturas pinturas;
+        abertura.add(ate_pintar(page, pinturas, [&] {
+            page = std::make_unique<OrderListPage>(OrderListPage::Contexto{appState, helper, clock});
+            page->lista()->viewport()->installEventFilter(&pinturas);
+            page->resize(720, 1000);
+            page->show();
+        }));
         const PedidoLista::Contadores &c = page->contadores();
         mostrados = c.rascunho + c.finalizado + c.enviado + c.sincronizado + c.fechado + c.cancelado;
         auto *busca = page->findChild<QLineEdit *>(QStringLiteral("buscaPedidos"));
         const QString termo = QStringLiteral("Cliente 12");
         for (int n = 1; n <= termo.size(); ++n)
-            tecla.add(ate_pintar(*page, [&] { busca->setText(termo.left(n)); }));
-        tecla.add(ate_pintar(*page, [&] { busca->clear(); }));
+            tecla.add(ate_pintar(page, pinturas, [&] { busca->setText(termo.left(n)); }));
+        tecla.add(ate_pintar(page, pinturas, [&] { busca->clear(); }));
         auto *rodape = page->findChild<RodapeStatusPedidosWidget *>();
         for (const char *label : {"RASCUNHO", "ERRO SYNC"}) {
-            tile.add(ate_pintar(*page, [&] { rodape->tile(QString::fromLatin1(label))->click(); }));
-            tile.add(ate_pintar(*page, [&] { rodape->tile(QString::fromLatin1(label))->click(); }));
+            tile.add(ate_pintar(page, pinturas, [&] { rodape->tile(QString::fromLatin1(label))->click(); }));
+            tile.add(ate_pintar(page, pinturas, [&] { rodape->tile(QString::fromLatin1(label))->click(); }));
         }
-        // Scrolling down reads the next rows as the end of those read comes into view.
-        for (int n = 0; n < 3; ++n) {
-            QElapsedTimer rolagem;
-            rolagem.start();
-            page->lista()->scrollToBottom();
-            QCoreApplication::processEvents();
-            page->repaint();
-            pagina.add(rolagem.nsecsElapsed() / 1e6);
-        }
-        periodo.add(ate_pintar(*page, [&] { page->setDataInicial(kHoje.addDays(-1)); }));
-        periodo.add(ate_pintar(*page, [&] { page->setDataInicial(kHoje); }));
+        // Scrolling to the end of the rows handed to the list hands it the next ones.
+        for (int n = 0; n < 3; ++n)
+            pagina.add(ate_pintar(page, pinturas, [&] { page->lista()->scrollToBottom(); }));
+        periodo.add(ate_pintar(page, pinturas, [&] { page->setDataInicial(kHoje.addDays(-1)); }));
+        periodo.add(ate_pintar(page, pinturas, [&] { page->setDataInicial(kHoje); }));
     }
     std::printf("%d orders counted of %d stored; ms to the first screenful painted (median / slowest):\n",
                 int(mostrados), kPedidos + kOutros);

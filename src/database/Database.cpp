@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <numeric>
 
 namespace {
@@ -69,9 +70,14 @@ std::shared_ptr<Database> Database::openWithFlags(const QString &path, int flags
     return std::shared_ptr<Database>(new Database(db, path));
 }
 
+namespace {
+std::atomic<quint64> nextSerial{1};
+}
+
 Database::Database(sqlite3 *db, QString path)
     : db_(db)
-    , path_(std::move(path)) {}
+    , path_(std::move(path))
+    , serial_(nextSerial++) {}
 
 Database::~Database() {
     close();
@@ -343,6 +349,47 @@ void Database::forEachRowValues(const QString &sql, const QVariantList &args,
     sqlite3_clear_bindings(stmt);
 }
 
+bool DbRowView::isNull(int column) const {
+    return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
+
+qint64 DbRowView::toInt64(int column) const {
+    return sqlite3_column_int64(stmt_, column);
+}
+
+double DbRowView::toDouble(int column) const {
+    return sqlite3_column_double(stmt_, column);
+}
+
+QByteArrayView DbRowView::utf8(int column) const {
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt_, column));
+    return text ? QByteArrayView(text, sqlite3_column_bytes(stmt_, column)) : QByteArrayView();
+}
+
+void Database::forEachRowView(const QString &sql, const QVariantList &args,
+                              const std::function<void(const DbRowView &)> &row) {
+    std::lock_guard lock(mutex_);
+    sqlite3_stmt *stmt = prepare(sql);
+    bindAll(stmt, args);
+    const DbRowView view(stmt);
+    try {
+        for (;;) {
+            const int rc = sqlite3_step(stmt);
+            if (rc == SQLITE_DONE)
+                break;
+            if (rc != SQLITE_ROW)
+                fail(sql, rc);
+            row(view);
+        }
+    } catch (...) {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        throw;
+    }
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+}
+
 DbRows Database::queryNamed(const QString &sql, const QVariantMap &namedArgs) {
     std::lock_guard lock(mutex_);
     sqlite3_stmt *stmt = prepare(sql);
@@ -579,6 +626,14 @@ bool Database::indexExists(const QString &index) {
 qint64 Database::changes() const {
     std::lock_guard lock(mutex_);
     return db_ ? sqlite3_changes64(db_) : 0;
+}
+
+DbDataVersion Database::dataVersion() {
+    std::lock_guard lock(mutex_);
+    ensureOpen();
+    // Dropping or replacing a table counts as no changed row; the schema's version tells it.
+    return {serial_, sqlite3_total_changes64(db_), scalar(QStringLiteral("PRAGMA data_version")).toLongLong(),
+            scalar(QStringLiteral("PRAGMA schema_version")).toLongLong()};
 }
 
 qint64 Database::lastInsertRowId() const {

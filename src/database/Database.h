@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -38,6 +39,34 @@ template <typename T> QVariant nullable(const std::optional<T> &value) {
 }
 
 using DbRows = QList<QVariantMap>;
+
+// The row a statement stands on, read in place without converting every value to a QVariant
+// (lists of tens of thousands of rows). Valid only inside the callback that receives it.
+class DbRowView {
+public:
+    bool isNull(int column) const;
+    qint64 toInt64(int column) const;  // NULL reads 0
+    double toDouble(int column) const; // NULL reads 0
+    // The value as text in UTF-8, numbers written as SQLite writes them; empty for NULL.
+    QByteArrayView utf8(int column) const;
+
+private:
+    friend class Database;
+    explicit DbRowView(sqlite3_stmt *stmt)
+        : stmt_(stmt) {}
+    sqlite3_stmt *stmt_;
+};
+
+// Tells whether anything may have changed in a database since an earlier reading: a write on
+// this connection or a commit by another one (another process included). Equal readings mean
+// the data is unchanged; a connection opened later never repeats an earlier one's readings.
+struct DbDataVersion {
+    quint64 connection = 0;
+    qint64 changes = 0;
+    qint64 committedElsewhere = 0;
+    qint64 schema = 0;
+    bool operator==(const DbDataVersion &) const = default;
+};
 
 // A query's rows as positional values under one list of column names: lists of thousands of
 // rows read this way without building a map per row (RowModelAccess::list).
@@ -80,6 +109,9 @@ public:
     // locked until the last row; `row` must not run this same statement.
     void forEachRowValues(const QString &sql, const QVariantList &args,
                           const std::function<void(const QVariantList &)> &row);
+    // The same, each row read in place (see DbRowView).
+    void forEachRowView(const QString &sql, const QVariantList &args,
+                        const std::function<void(const DbRowView &)> &row);
     DbRows queryNamed(const QString &sql, const QVariantMap &namedArgs);
     DbTable queryTable(const QString &sql, const QVariantList &args = {});
     std::optional<DbRow> queryFirst(const QString &sql, const QVariantList &args = {});
@@ -135,6 +167,7 @@ public:
     bool indexExists(const QString &index);
 
     qint64 changes() const;
+    DbDataVersion dataVersion();
     qint64 lastInsertRowId() const;
 
     // The connection's lock, for callers that need several statements without interleaving
@@ -167,4 +200,5 @@ private:
     mutable std::recursive_mutex mutex_;
     QHash<QString, sqlite3_stmt *> statements_;
     int transactionDepth_ = 0;
+    quint64 serial_;
 };

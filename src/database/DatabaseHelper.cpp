@@ -650,12 +650,20 @@ QList<Pedido> DatabaseHelper::getPedidosComFiltros(const PedidosComFiltrosArgs &
     return DatabasePedidos::getPedidosComFiltros(*database(), args);
 }
 
-QList<PedidosListaGrupo> DatabaseHelper::contarPedidosComFiltros(const PedidosComFiltrosArgs &args) {
-    return DatabasePedidos::contarPedidosComFiltros(*database(), args);
-}
-
 QList<PedidoListaLinha> DatabaseHelper::getPedidosListaPagina(const PedidosListaPaginaArgs &args) {
     return DatabasePedidos::getPedidosListaPagina(*database(), args);
+}
+
+PedidosListaPeriodo DatabaseHelper::getPedidosListaPeriodo(const PedidosComFiltrosArgs &args) {
+    return DatabasePedidos::getPedidosListaPeriodo(*database(), args);
+}
+
+PedidosListaBusca DatabaseHelper::getPedidosListaBusca(const PedidosComFiltrosArgs &args) {
+    return DatabasePedidos::getPedidosListaBusca(*database(), args);
+}
+
+QList<qint64> DatabaseHelper::getIdsClientesBusca(const QString &filtro) {
+    return DatabasePedidos::getIdsClientesBusca(*database(), filtro);
 }
 
 QList<Pedido> DatabaseHelper::getPedidosByIds(const QList<qint64> &ids) {

@@ -196,8 +196,10 @@ public:
     QList<Pedido> getAllPedidos();
     QList<Pedido> getPedidosByRota(qint64 idRota);
     QList<Pedido> getPedidosComFiltros(const PedidosComFiltrosArgs &args);
-    QList<PedidosListaGrupo> contarPedidosComFiltros(const PedidosComFiltrosArgs &args);
     QList<PedidoListaLinha> getPedidosListaPagina(const PedidosListaPaginaArgs &args);
+    PedidosListaPeriodo getPedidosListaPeriodo(const PedidosComFiltrosArgs &args);
+    PedidosListaBusca getPedidosListaBusca(const PedidosComFiltrosArgs &args);
+    QList<qint64> getIdsClientesBusca(const QString &filtro);
     QList<Pedido> getPedidosByIds(const QList<qint64> &ids);
     int marcarStatusPedido(qint64 id, const QString &status);
     qint64 insertPedido(const Pedido &pedido);

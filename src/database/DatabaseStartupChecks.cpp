@@ -706,9 +706,12 @@ void DatabaseMigrations::verificarEaplicarMigracaoOrdemFormasCondicoesPagamento(
 
 void DatabaseMigrations::verificarEaplicarMigracaoIndicePedidosLista(Database &db) {
     guarded(db, u"⚠️ Aviso ao verificar o índice da lista de pedidos: "_s, [&] {
-        const QString index = u"idx_pedidos_vendedor_loja_data"_s;
+        const QString index = u"idx_pedidos_lista"_s;
         if (!db.indexExists(index))
             db.executeScript(DatabaseTables::createStatement(index));
+        // The earlier release's narrower index: the one above starts with its columns.
+        if (db.indexExists(u"idx_pedidos_vendedor_loja_data"_s))
+            db.executeScript(u"DROP INDEX idx_pedidos_vendedor_loja_data"_s);
     });
 }
 

@@ -520,7 +520,9 @@ const QStringList kCreateStatements = {
     R"(CREATE INDEX idx_rotas_loja ON rotas (id_loja))",
     R"(CREATE INDEX idx_pedidos_vendedor ON pedidos (id_vendedor))",
     R"(CREATE INDEX idx_pedidos_cliente ON pedidos (id_cliente))",
-    R"(CREATE INDEX idx_pedidos_vendedor_loja_data ON pedidos (id_vendedor, id_loja, data_pedido))",
+    // The order list reads a seller's orders of a period in a store from this index alone: in
+    // list order (newest first, then highest id) with what it counts and searches.
+    R"(CREATE INDEX idx_pedidos_lista ON pedidos (id_vendedor, id_loja, data_pedido, id, status, erro_envio, valor_total, id_cliente, codigo, cod_ped_venda_hadrel))",
     R"(CREATE INDEX idx_pedidos_itens_pedido ON pedidos_itens (id_pedido))",
     R"(CREATE INDEX idx_cidades_desc ON cidades (desc_cidade))",
     R"(CREATE INDEX idx_cidades_uf ON cidades (id_uf))",

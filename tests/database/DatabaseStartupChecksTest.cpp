@@ -501,17 +501,21 @@ TEST_F(StartupChecksTest, HealthyFileIsLeftExactlyAsItWas) {
 }
 
 TEST_F(StartupChecksTest, AFileWithoutTheOrderListIndexGetsTheNewFilesOne) {
-    const QString sql = "SELECT sql FROM sqlite_master WHERE name = 'idx_pedidos_vendedor_loja_data'";
+    const QString sql = "SELECT sql FROM sqlite_master WHERE name = 'idx_pedidos_lista'";
     const std::string made = values(*db, sql);
     ASSERT_NE(made, "") << "a new file has it";
-    db->executeScript("INSERT INTO clientes (id, razao_social, data_criacao) VALUES (1, 'A', 'd');" + kOrder +
-                      ") VALUES (1, 1, 1, 1, '2024-06-10T09:00:00.000', 'd');"
-                      "DROP INDEX idx_pedidos_vendedor_loja_data");
+    // A file of the earlier release: its narrower index instead.
+    db->executeScript(
+        "INSERT INTO clientes (id, razao_social, data_criacao) VALUES (1, 'A', 'd');" + kOrder +
+        ") VALUES (1, 1, 1, 1, '2024-06-10T09:00:00.000', 'd');"
+        "DROP INDEX idx_pedidos_lista;"
+        "CREATE INDEX idx_pedidos_vendedor_loja_data ON pedidos (id_vendedor, id_loja, data_pedido)");
 
     DatabaseMigrations::aplicarMigracoesManuais(*db);
 
     EXPECT_EQ(values(*db, sql), made);
-    EXPECT_EQ(values(*db, "SELECT id FROM pedidos INDEXED BY idx_pedidos_vendedor_loja_data "
+    EXPECT_FALSE(db->indexExists("idx_pedidos_vendedor_loja_data"));
+    EXPECT_EQ(values(*db, "SELECT id FROM pedidos INDEXED BY idx_pedidos_lista "
                           "WHERE id_vendedor = 1 AND id_loja = 1 AND data_pedido > '2024'"),
               "1");
 }
@@ -642,7 +646,9 @@ TEST_F(StartupChecksTest, KillBetweenATableAndItsIndexesLeavesNeitherAndTheNextS
 }
 
 TEST_F(StartupChecksTest, FailingCheckLogsAndTheOthersStillRun) {
-    db->executeScript("ALTER TABLE pedidos DROP COLUMN erro_envio; DROP TABLE historico_pedidos;"
+    // A file from before erro_envio (and so without the order list's index, which holds it).
+    db->executeScript("DROP INDEX idx_pedidos_lista; ALTER TABLE pedidos DROP COLUMN erro_envio;"
+                      "DROP TABLE historico_pedidos;"
                       "DROP TABLE rotas_clientes; DROP TABLE rota_execucao_status; DROP TABLE rota_execucao;"
                       "DROP TABLE rotas");
     WarningLog log;
@@ -652,6 +658,7 @@ TEST_F(StartupChecksTest, FailingCheckLogsAndTheOthersStillRun) {
     EXPECT_GE(WarningLog::find("❌ Erro ao verificar migração de rotas: "), 0);
     EXPECT_TRUE(db->tableExists("historico_pedidos"));
     EXPECT_TRUE(db->columnExists("pedidos", "erro_envio"));
+    EXPECT_TRUE(db->indexExists("idx_pedidos_lista")) << "made after the column it holds";
 }
 
 TEST_F(StartupChecksTest, TenantColumnFailureReachesTheCallerButNotThePass) {

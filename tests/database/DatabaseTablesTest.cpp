@@ -253,7 +253,9 @@ const std::vector<TableShape> kSchema = {
       "id_forma INTEGER",
       "id_condicao INTEGER"},
      {"idx_pedidos_vendedor (id_vendedor)", "idx_pedidos_cliente (id_cliente)",
-      "idx_pedidos_vendedor_loja_data (id_vendedor, id_loja, data_pedido)"},
+      "idx_pedidos_lista (id_vendedor, id_loja, data_pedido, id, status, erro_envio, valor_total, "
+      "id_cliente, "
+      "codigo, cod_ped_venda_hadrel)"},
      {"id_vendedor -> vendedores(id)", "id_loja -> lojas(id)", "id_cliente -> clientes(id)",
       "id_tabela_preco -> tabelas_preco(id)", "id_rota -> rotas(id)", "id_forma -> formas_pagamento(id)",
       "id_condicao -> condicoes_pagamento(id)"}},

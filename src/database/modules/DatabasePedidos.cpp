@@ -53,8 +53,13 @@ QList<Pedido> DatabasePedidos::getPedidosByRota(Database &db, qint64 idRota) {
 
 namespace {
 
+// The clients the list's search finds, by four LIKE patterns.
+const QString kClienteBusca =
+    QStringLiteral("c.razao_social LIKE ? OR c.nome_fantasia LIKE ? OR c.cnpj LIKE ? OR c.cpf LIKE ?");
+
 // FROM and WHERE of the order list's query, and their parameters. The index on (id_vendedor,
-// id_loja, data_pedido) gives the period's orders already newest first.
+// id_loja, data_pedido, id, ...) gives the period's orders already newest first, and holds every
+// column the list counts and searches with.
 QString deOndeComFiltros(const PedidosComFiltrosArgs &args, QVariantList &params) {
     // The end bound is the next day's own midnight, not the start plus 24 hours: on a day when
     // the clocks went back the day is 25 hours long, and its last hour would be lost.
@@ -65,10 +70,9 @@ QString deOndeComFiltros(const PedidosComFiltrosArgs &args, QVariantList &params
     params = {args.idVendedor, args.idLoja, inicio, fim};
     if (args.filtro && !args.filtro->isEmpty()) {
         // The matching clients are found once, rather than joined and matched for every order.
-        sql +=
-            QStringLiteral(" AND (p.id_cliente IN (SELECT c.id FROM clientes c WHERE c.razao_social LIKE ? "
-                           "OR c.nome_fantasia LIKE ? OR c.cnpj LIKE ? OR c.cpf LIKE ?) "
-                           "OR p.codigo LIKE ? OR p.cod_ped_venda_hadrel LIKE ?)");
+        sql += QStringLiteral(" AND (p.id_cliente IN (SELECT c.id FROM clientes c WHERE %1) "
+                              "OR p.codigo LIKE ? OR p.cod_ped_venda_hadrel LIKE ?)")
+                   .arg(kClienteBusca);
         const QString padrao = QLatin1Char('%') + limparFiltro(*args.filtro) + QLatin1Char('%');
         for (int i = 0; i < 6; ++i)
             params << padrao;
@@ -87,36 +91,15 @@ QList<Pedido> DatabasePedidos::getPedidosComFiltros(Database &db, const PedidosC
     return Access::list<Pedido>(db.queryTable(QStringLiteral("SELECT p.*") + deOnde + kOrdemLista, params));
 }
 
-QList<PedidosListaGrupo> DatabasePedidos::contarPedidosComFiltros(Database &db,
-                                                                  const PedidosComFiltrosArgs &args) {
-    QVariantList params;
-    const QString deOnde = deOndeComFiltros(args, params);
-    QList<PedidosListaGrupo> grupos;
-    db.forEachRowValues(
-        QStringLiteral("SELECT p.status, %1, count(*), total(p.valor_total)").arg(kTemErroEnvio) + deOnde +
-            QStringLiteral(" GROUP BY 1, 2"),
-        params, [&](const QVariantList &v) {
-            grupos.append(
-                {v.at(0).toString(), v.at(1).toLongLong() != 0, v.at(2).toLongLong(), v.at(3).toDouble()});
-        });
-    return grupos;
-}
-
 QList<PedidoListaLinha> DatabasePedidos::getPedidosListaPagina(Database &db,
                                                                const PedidosListaPaginaArgs &args) {
     QVariantList params;
-    QString sql = QStringLiteral("SELECT p.id, p.status, %1, p.data_pedido").arg(kTemErroEnvio) +
+    QString sql = QStringLiteral("SELECT p.id, p.status, %1").arg(kTemErroEnvio) +
                   deOndeComFiltros(args.filtros, params);
     for (const PedidoStatusCondicao &c : args.condicoes) {
         sql += c.ouComErroEnvio ? QStringLiteral(" AND (p.status = ? OR %1)").arg(kTemErroEnvio)
                                 : QStringLiteral(" AND p.status = ?");
         params << c.status;
-    }
-    if (args.depois) {
-        // Newest first by date, then by id: what follows the last row is older, or as old with a
-        // smaller id. The date alone bounds the index range.
-        sql += QStringLiteral(" AND p.data_pedido <= ? AND NOT (p.data_pedido = ? AND p.id >= ?)");
-        params << args.depois->dataPedido << args.depois->dataPedido << args.depois->id;
     }
     sql += kOrdemLista;
     if (args.limite > 0) {
@@ -125,9 +108,72 @@ QList<PedidoListaLinha> DatabasePedidos::getPedidosListaPagina(Database &db,
     }
     QList<PedidoListaLinha> linhas;
     db.forEachRowValues(sql, params, [&](const QVariantList &v) {
-        linhas.append({v.at(0).toLongLong(), v.at(1).toString(), v.at(2).toLongLong() != 0, v.at(3)});
+        linhas.append({v.at(0).toLongLong(), v.at(1).toString(), v.at(2).toLongLong() != 0});
     });
     return linhas;
+}
+
+PedidosListaPeriodo DatabasePedidos::getPedidosListaPeriodo(Database &db, const PedidosComFiltrosArgs &args) {
+    QVariantList params;
+    const QString deOnde =
+        deOndeComFiltros({args.idVendedor, args.idLoja, args.dataInicio, args.dataFim}, params);
+    PedidosListaPeriodo periodo;
+    // Orders come in runs of one status often enough that the last one is tried first.
+    QList<QByteArray> lidos;
+    qint32 ultimo = -1;
+    db.forEachRowView(
+        QStringLiteral("SELECT p.id, p.status, p.erro_envio, p.valor_total") + deOnde + kOrdemLista, params,
+        [&](const DbRowView &row) {
+            const QByteArrayView status = row.utf8(1);
+            if (ultimo < 0 || lidos.at(ultimo) != status) {
+                ultimo = qint32(lidos.indexOf(status));
+                if (ultimo < 0) {
+                    ultimo = qint32(lidos.size());
+                    lidos.append(status.toByteArray());
+                    periodo.status.append(QString::fromUtf8(status));
+                }
+            }
+            periodo.pedidos.append({row.toInt64(0), row.toDouble(3), ultimo, !row.utf8(2).isEmpty()});
+        });
+    return periodo;
+}
+
+PedidosListaBusca DatabasePedidos::getPedidosListaBusca(Database &db, const PedidosComFiltrosArgs &args) {
+    QVariantList params;
+    const QString deOnde =
+        deOndeComFiltros({args.idVendedor, args.idLoja, args.dataInicio, args.dataFim}, params);
+    PedidosListaBusca busca;
+    const auto guardar = [&](const DbRowView &row, int coluna, qint32 &inicio, qint32 &tamanho) {
+        if (row.isNull(coluna))
+            return;
+        const QByteArrayView texto = row.utf8(coluna);
+        inicio = qint32(busca.textos.size());
+        tamanho = qint32(texto.size());
+        busca.textos.append(texto);
+    };
+    db.forEachRowView(
+        QStringLiteral("SELECT p.id, p.id_cliente, p.codigo, p.cod_ped_venda_hadrel") + deOnde + kOrdemLista,
+        params, [&](const DbRowView &row) {
+            PedidosListaBusca::Campos c{
+                .id = row.toInt64(0), .idCliente = row.toInt64(1), .temCliente = !row.isNull(1)};
+            guardar(row, 2, c.codigo, c.tamanhoCodigo);
+            guardar(row, 3, c.codPed, c.tamanhoCodPed);
+            busca.pedidos.append(c);
+        });
+    return busca;
+}
+
+QList<qint64> DatabasePedidos::getIdsClientesBusca(Database &db, const QString &filtro) {
+    const QString padrao = QLatin1Char('%') + limparFiltroBusca(filtro) + QLatin1Char('%');
+    QList<qint64> ids;
+    db.forEachRowView(QStringLiteral("SELECT c.id FROM clientes c WHERE ") + kClienteBusca,
+                      {padrao, padrao, padrao, padrao},
+                      [&](const DbRowView &row) { ids.append(row.toInt64(0)); });
+    return ids;
+}
+
+QString DatabasePedidos::limparFiltroBusca(const QString &filtro) {
+    return limparFiltro(filtro);
 }
 
 QList<Pedido> DatabasePedidos::getPedidosByIds(Database &db, const QList<qint64> &ids) {

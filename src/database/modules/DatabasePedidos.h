@@ -30,21 +30,44 @@ struct PedidosComFiltrosArgs {
     std::optional<QString> filtro{};
 };
 
-// One order of the order list before its card is drawn: what the card's height, finalising
-// every shown draft and the next page read.
+// One order of the order list before its card is drawn: what the card's height and finalising
+// every shown draft read.
 struct PedidoListaLinha {
     qint64 id = 0;
     QString status;         // NULL reads ""
     bool erroEnvio = false; // erro_envio holds text (an empty text is no error)
-    QVariant dataPedido;    // as stored: where the next page starts
 };
 
-// What the order list's footer adds up: the orders of one status and upload-error state.
-struct PedidosListaGrupo {
-    QString status; // NULL reads ""
-    bool erroEnvio = false;
-    qint64 quantidade = 0;
-    double valorTotal = 0; // NULL values read 0
+// The orders of getPedidosComFiltros without a search, in its order, with only what the order
+// list counts and pages with.
+struct PedidosListaPeriodo {
+    struct Resumo {
+        qint64 id = 0;
+        double valorTotal = 0; // NULL reads 0
+        qint32 status = 0;     // its text in `status`
+        bool erroEnvio = false;
+    };
+    QList<Resumo> pedidos;
+    QStringList status; // each status text read once, NULL as ""
+};
+
+// What the list's search compares of the same orders, in the same order: the client and the
+// order's own and ERP codes as stored, in UTF-8 slices of `textos` (a negative size is NULL).
+struct PedidosListaBusca {
+    struct Campos {
+        qint64 id = 0;
+        qint64 idCliente = 0;
+        bool temCliente = false;
+        qint32 codigo = 0;
+        qint32 tamanhoCodigo = -1;
+        qint32 codPed = 0;
+        qint32 tamanhoCodPed = -1;
+    };
+    QList<Campos> pedidos;
+    QByteArray textos;
+
+    QByteArrayView codigo(const Campos &c) const { return {textos.constData() + c.codigo, c.tamanhoCodigo}; }
+    QByteArrayView codPed(const Campos &c) const { return {textos.constData() + c.codPed, c.tamanhoCodPed}; }
 };
 
 // One condition on an order's status: the status equals `status` (exactly), or, with
@@ -54,13 +77,11 @@ struct PedidoStatusCondicao {
     bool ouComErroEnvio = false;
 };
 
-// A page of the order list: the orders of getPedidosComFiltros that meet every condition, in
-// the same order, after the row `depois` (the last of the previous page), at most `limite`
-// (no limit when 0 or less).
+// The orders of getPedidosComFiltros that meet every condition, in the same order, at most
+// `limite` (no limit when 0 or less).
 struct PedidosListaPaginaArgs {
     PedidosComFiltrosArgs filtros{};
     QList<PedidoStatusCondicao> condicoes{};
-    std::optional<PedidoListaLinha> depois{};
     int limite = 0;
 };
 
@@ -75,12 +96,17 @@ public:
     static QList<Pedido> getPedidosByRota(Database &db, qint64 idRota);
     // The orders of one seller and store in a period; unpaged (the list asks for one period).
     static QList<Pedido> getPedidosComFiltros(Database &db, const PedidosComFiltrosArgs &args);
-    // The same orders, counted and their valor_total summed per status and upload-error state
-    // (in no particular order).
-    static QList<PedidosListaGrupo> contarPedidosComFiltros(Database &db, const PedidosComFiltrosArgs &args);
-    // The same orders a page at a time, only what the list keeps of each; the list reads the
-    // orders it draws with getPedidosByIds as they scroll into view.
+    // The same orders under status conditions, only what the list keeps of each; the list reads
+    // the orders it draws with getPedidosByIds as they scroll into view.
     static QList<PedidoListaLinha> getPedidosListaPagina(Database &db, const PedidosListaPaginaArgs &args);
+    // The period's orders (the search is not applied), read from one covering index: tens of
+    // thousands of orders in a few milliseconds.
+    static PedidosListaPeriodo getPedidosListaPeriodo(Database &db, const PedidosComFiltrosArgs &args);
+    static PedidosListaBusca getPedidosListaBusca(Database &db, const PedidosComFiltrosArgs &args);
+    // The clients whose company name, trade name, CNPJ or CPF the list's search finds.
+    static QList<qint64> getIdsClientesBusca(Database &db, const QString &filtro);
+    // The search text as it is matched: only ASCII letters, digits, '_' and white space.
+    static QString limparFiltroBusca(const QString &filtro);
     // The orders with these ids in the order given; ids without a row are left out.
     static QList<Pedido> getPedidosByIds(Database &db, const QList<qint64> &ids);
     // A status change made from the order list: the status, back in the upload queue (not

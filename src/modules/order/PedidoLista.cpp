@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QRandomGenerator>
+#include <QSet>
+#include <QVarLengthArray>
 
 namespace PedidoLista {
 
@@ -27,35 +29,155 @@ bool temErroSincronizacao(const QString &status, bool erroEnvio) {
     return erroEnvio || status == QLatin1String("erro_sync");
 }
 
+PedidoListaLinha Carga::linha(qsizetype i) const {
+    const PedidosListaPeriodo::Resumo &r = periodo->pedidos.at(posicoes.at(i));
+    return {r.id, periodo->status.at(r.status), r.erroEnvio};
+}
+
 QList<qint64> Carga::ids() const {
     QList<qint64> ids;
-    ids.reserve(primeira.linhas.size());
-    for (const PedidoListaLinha &l : primeira.linhas)
-        ids.append(l.id);
+    ids.reserve(posicoes.size());
+    for (const qint32 p : posicoes)
+        ids.append(periodo->pedidos.at(p).id);
     return ids;
 }
 
-Contadores contar(const QList<PedidosListaGrupo> &grupos) {
-    Contadores c;
-    for (const PedidosListaGrupo &g : grupos) {
-        if (g.status == QLatin1String("rascunho"))
-            c.rascunho += g.quantidade;
-        else if (g.status == QLatin1String("finalizado"))
-            c.finalizado += g.quantidade;
-        else if (g.status == QLatin1String("enviado"))
-            c.enviado += g.quantidade;
-        else if (g.status == QLatin1String("sincronizado"))
-            c.sincronizado += g.quantidade;
-        else if (g.status == QLatin1String("fechado"))
-            c.fechado += g.quantidade;
-        else if (g.status == QLatin1String("cancelado"))
-            c.cancelado += g.quantidade;
-        if (temErroSincronizacao(g.status, g.erroEnvio))
-            c.erroSincronizacao += g.quantidade;
-        if (g.status != QLatin1String("cancelado"))
-            c.total += g.valorTotal;
-    }
+// ---- Search
+
+namespace {
+
+// The next character of UTF-8 text as SQLite reads it for LIKE: a lead byte takes every
+// continuation byte after it, and what is no character is U+FFFD.
+char32_t lerCaractere(const uchar *&z, const uchar *fim) {
+    char32_t c = *z++;
+    if (c < 0xC0)
+        return c;
+    c = c < 0xE0 ? c & 0x1F : c < 0xF0 ? c & 0x0F : c < 0xF8 ? c & 0x07 : c < 0xFC ? c & 0x03 : c & 0x01;
+    while (z < fim && (*z & 0xC0) == 0x80)
+        c = (c << 6) + (*z++ & 0x3F);
+    if (c < 0x80 || (c & 0xFFFFF800) == 0xD800 || (c & 0xFFFFFFFE) == 0xFFFE)
+        return 0xFFFD;
     return c;
+}
+
+char32_t dobrar(char32_t c) {
+    return c >= U'A' && c <= U'Z' ? c + (U'a' - U'A') : c;
+}
+
+} // namespace
+
+TermoBusca::TermoBusca(const QString &limpo) {
+    for (const char32_t c : limpo.toUcs4())
+        termo_.append(dobrar(c));
+}
+
+bool TermoBusca::encontraEm(QByteArrayView utf8) const {
+    if (termo_.isEmpty())
+        return true;
+    QVarLengthArray<char32_t, 64> texto;
+    const auto *z = reinterpret_cast<const uchar *>(utf8.data());
+    const uchar *fim = z + utf8.size();
+    while (z < fim)
+        texto.append(dobrar(lerCaractere(z, fim)));
+    const qsizetype m = termo_.size();
+    for (qsizetype i = 0; i + m <= texto.size(); ++i) {
+        qsizetype j = 0;
+        while (j < m && (termo_[j] == U'_' || termo_[j] == texto[i + j]))
+            ++j;
+        if (j == m)
+            return true;
+    }
+    return false;
+}
+
+// ---- Loading
+
+CachePeriodo::Leitura CachePeriodo::ler(DatabaseHelper &db, const PedidosComFiltrosArgs &periodo,
+                                        bool comBusca) {
+    std::lock_guard lock(mutex_);
+    // No write comes between the version and the reads: both lists hold the same orders.
+    std::lock_guard conexao(db.database()->mutex());
+    const DbDataVersion versao = db.database()->dataVersion();
+    const bool mesmoPeriodo =
+        leitura_.pedidos && periodo_.idVendedor == periodo.idVendedor && periodo_.idLoja == periodo.idLoja &&
+        periodo_.dataInicio == periodo.dataInicio && periodo_.dataFim == periodo.dataFim;
+    if (!mesmoPeriodo || !(versao_ == versao)) {
+        leitura_ = {std::make_shared<const PedidosListaPeriodo>(db.getPedidosListaPeriodo(periodo)), nullptr};
+        periodo_ = periodo;
+        versao_ = versao;
+    }
+    if (comBusca && !leitura_.busca)
+        leitura_.busca = std::make_shared<const PedidosListaBusca>(db.getPedidosListaBusca(periodo));
+    return leitura_;
+}
+
+Carga carregar(DatabaseHelper &db, qint64 idVendedor, qint64 idLoja, const Filtros &filtros,
+               CachePeriodo *cache) {
+    const PedidosComFiltrosArgs periodo{idVendedor, idLoja, filtros.dataInicial, filtros.dataFinal};
+    const QString busca = filtros.busca.trimmed();
+    CachePeriodo local;
+    const CachePeriodo::Leitura lidos = (cache ? cache : &local)->ler(db, periodo, !busca.isEmpty());
+    const PedidosListaPeriodo &pedidos = *lidos.pedidos;
+
+    // What each status read counts as, and whether the status filter shows it.
+    enum Contador : quint8 { Rascunho, Finalizado, Enviado, Sincronizado, Fechado, Cancelado, Outro };
+    static const QString kContadores[] = {QStringLiteral("rascunho"), QStringLiteral("finalizado"),
+                                          QStringLiteral("enviado"),  QStringLiteral("sincronizado"),
+                                          QStringLiteral("fechado"),  QStringLiteral("cancelado")};
+    QList<quint8> contador;
+    QList<bool> erroSync;
+    QList<bool> mostra;
+    for (const QString &status : pedidos.status) {
+        quint8 k = Outro;
+        for (quint8 i = 0; i < Outro; ++i)
+            if (status == kContadores[i])
+                k = i;
+        contador.append(k);
+        erroSync.append(temErroSincronizacao(status, false));
+        mostra.append(!filtros.status || *filtros.status == status);
+    }
+    const bool filtroErroSync = filtros.status == kFiltroErroSincronizacao;
+
+    QSet<qint64> clientes;
+    std::optional<TermoBusca> termo;
+    if (!busca.isEmpty()) {
+        const QList<qint64> ids = db.getIdsClientesBusca(busca);
+        clientes = QSet<qint64>(ids.cbegin(), ids.cend());
+        termo.emplace(DatabasePedidos::limparFiltroBusca(busca));
+    }
+    const auto encontrado = [&](qint32 i) {
+        const PedidosListaBusca &b = *lidos.busca;
+        const PedidosListaBusca::Campos &campos = b.pedidos.at(i);
+        return (campos.temCliente && clientes.contains(campos.idCliente)) ||
+               (campos.tamanhoCodigo >= 0 && termo->encontraEm(b.codigo(campos))) ||
+               (campos.tamanhoCodPed >= 0 && termo->encontraEm(b.codPed(campos)));
+    };
+
+    Carga carga;
+    carga.periodo = lidos.pedidos;
+    qint64 porContador[Outro + 1] = {};
+    Contadores &c = carga.contadores;
+    for (qint32 i = 0; i < pedidos.pedidos.size(); ++i) {
+        if (termo && !encontrado(i))
+            continue;
+        const PedidosListaPeriodo::Resumo &r = pedidos.pedidos.at(i);
+        const quint8 k = contador.at(r.status);
+        ++porContador[k];
+        const bool comErroSync = r.erroEnvio || erroSync.at(r.status);
+        if (comErroSync)
+            ++c.erroSincronizacao;
+        if (k != Cancelado)
+            c.total += r.valorTotal;
+        if (filtroErroSync ? comErroSync : mostra.at(r.status))
+            carga.posicoes.append(i);
+    }
+    c.rascunho = porContador[Rascunho];
+    c.finalizado = porContador[Finalizado];
+    c.enviado = porContador[Enviado];
+    c.sincronizado = porContador[Sincronizado];
+    c.fechado = porContador[Fechado];
+    c.cancelado = porContador[Cancelado];
+    return carga;
 }
 
 namespace {
@@ -78,35 +200,7 @@ QList<PedidoStatusCondicao> condicoes(const Filtros &filtros) {
     return {{*filtros.status, false}};
 }
 
-// Up to `quantas` rows after `depois`; one more is read to know whether others follow.
-Pagina pagina(DatabaseHelper &db, PedidosListaPaginaArgs args, int quantas) {
-    args.limite = quantas + 1;
-    Pagina p;
-    p.linhas = db.getPedidosListaPagina(args);
-    p.haMais = p.linhas.size() > quantas;
-    if (p.haMais)
-        p.linhas.resize(quantas);
-    return p;
-}
-
 } // namespace
-
-Carga carregar(DatabaseHelper &db, qint64 idVendedor, qint64 idLoja, const Filtros &filtros, int primeiras) {
-    const PedidosComFiltrosArgs args = argumentos(idVendedor, idLoja, filtros);
-    Carga carga;
-    carga.contadores = contar(db.contarPedidosComFiltros(args));
-    carga.primeira = pagina(db, {.filtros = args, .condicoes = condicoes(filtros)}, primeiras);
-    return carga;
-}
-
-Pagina seguintes(DatabaseHelper &db, qint64 idVendedor, qint64 idLoja, const Filtros &filtros,
-                 const PedidoListaLinha &ultima, int quantas) {
-    return pagina(db,
-                  {.filtros = argumentos(idVendedor, idLoja, filtros),
-                   .condicoes = condicoes(filtros),
-                   .depois = ultima},
-                  quantas);
-}
 
 QList<qint64> rascunhosMostrados(DatabaseHelper &db, qint64 idVendedor, qint64 idLoja,
                                  const Filtros &filtros) {

@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+#include <mutex>
 #include <optional>
 
 class DatabaseHelper;
@@ -46,31 +48,54 @@ struct Filtros {
     std::optional<QString> status; // a status word, kFiltroErroSincronizacao, or none
 };
 
-// Shown orders a page at a time, newest first, after the status filter.
-struct Pagina {
-    QList<PedidoListaLinha> linhas;
-    bool haMais = false; // more shown orders follow the last row
+// The list's search on an order's own texts, matched as SQLite's LIKE '%text%' matches them in
+// the list's query: the text already cleaned (DatabasePedidos::limparFiltroBusca), ASCII letters
+// in either case, '_' any one character, anything else only itself.
+class TermoBusca {
+public:
+    explicit TermoBusca(const QString &limpo);
+    // Whether the UTF-8 text holds the term (an empty term is in every text).
+    bool encontraEm(QByteArrayView utf8) const;
+
+private:
+    QList<char32_t> termo_;
 };
 
-struct Carga {
-    Pagina primeira;       // the first page of the shown orders
-    Contadores contadores; // over the whole period and search, whatever the status filter
+// A seller's orders in a store over a period, kept between loads while the database has not
+// changed, so that a keystroke or a status tile counts and pages in memory.
+class CachePeriodo {
+public:
+    struct Leitura {
+        std::shared_ptr<const PedidosListaPeriodo> pedidos;
+        std::shared_ptr<const PedidosListaBusca> busca; // null unless asked for
+    };
+    // The period's orders (and what the search compares, when asked), read again when the
+    // database changed since they were read or another period is asked.
+    Leitura ler(DatabaseHelper &db, const PedidosComFiltrosArgs &periodo, bool comBusca);
 
+private:
+    std::mutex mutex_;
+    PedidosComFiltrosArgs periodo_;
+    DbDataVersion versao_;
+    Leitura leitura_;
+};
+
+// What one load shows and counts: the shown orders are places in the period's orders.
+struct Carga {
+    std::shared_ptr<const PedidosListaPeriodo> periodo;
+    QList<qint32> posicoes; // the shown orders, in list order
+    Contadores contadores;  // over the whole period and search, whatever the status filter
+
+    qsizetype size() const { return posicoes.size(); }
+    qint64 id(qsizetype i) const { return periodo->pedidos.at(posicoes.at(i)).id; }
+    PedidoListaLinha linha(qsizetype i) const;
     QList<qint64> ids() const;
 };
 
-// The rows a load starts with: a few screenfuls; the rest comes as the list scrolls.
-inline constexpr int kPrimeiraPagina = 60;
-inline constexpr int kPagina = 60;
-
-// The footer's counters from the per-status groups of the period and search.
-Contadores contar(const QList<PedidosListaGrupo> &grupos);
-// One load of the seller's orders in the store: the counters and the first page.
+// One load of the seller's orders in the store: the counters and every shown order. With a
+// cache the period's orders are read only when the database changed.
 Carga carregar(DatabaseHelper &db, qint64 idVendedor, qint64 idLoja, const Filtros &filtros,
-               int primeiras = kPrimeiraPagina);
-// The shown orders that follow `ultima` under the same filters.
-Pagina seguintes(DatabaseHelper &db, qint64 idVendedor, qint64 idLoja, const Filtros &filtros,
-                 const PedidoListaLinha &ultima, int quantas = kPagina);
+               CachePeriodo *cache = nullptr);
 // The ids of every shown order (all pages) whose status is "rascunho", in list order.
 QList<qint64> rascunhosMostrados(DatabaseHelper &db, qint64 idVendedor, qint64 idLoja,
                                  const Filtros &filtros);

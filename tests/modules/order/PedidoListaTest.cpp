@@ -1,4 +1,5 @@
 #include "modules/order/PedidoLista.h"
+#include "database/modules/DatabasePedidos.h"
 #include "support/order/OrderSeed.h"
 
 #include <QRandomGenerator>
@@ -111,68 +112,136 @@ TEST_F(PedidoListaTest, CountersTotalAndStatusFilters) {
     EXPECT_TRUE(carregar(junho("Mercado")).ids().isEmpty());
 }
 
-// Page after page under each filter, the rows are exactly the full query's, in its order: the
-// boundary between pages falls inside runs of orders with the same date.
-TEST_F(PedidoListaTest, PagesJoinIntoTheWholeListUnderEveryFilter) {
-    const char *const status[] = {"rascunho", "finalizado", "rascunho", "erro_sync", "enviado"};
+// Under each filter the load's rows, counters and drafts are the list's full query's: the
+// orders of getPedidosComFiltros in its order, counted per status. Codes and client names hold
+// what LIKE treats apart: letter case, '_' as any one character, accents and NULL codes.
+TEST_F(PedidoListaTest, TheLoadIsTheFullQueryUnderEveryFilter) {
+    const qint64 outro = seed.cliente("Açougue Boi_Gordo", {{"nome_fantasia", "BOI GORDO"}});
+    const char *const status[] = {"rascunho", "finalizado", "rascunho", "erro_sync", "enviado", "cancelado"};
+    const QVariant codigos[] = {"P_7", "p-8 ÉL", QVariant(), "X9", "Sol 1", "ção"};
     for (int i = 0; i < 23; ++i)
-        pedido({{"status", status[i % 5]},
-                {"codigo", QString("P%1").arg(i)},
-                {"id_cliente", i % 4 ? seed.cliente2 : seed.cliente1},
-                {"erro_envio", i % 7 == 0 ? QVariant("Exception: x") : QVariant()},
-                // Runs of three orders at the same minute.
-                {"data_pedido", QString("2024-06-10T09:%1:00.000").arg(i / 3, 2, 10, QChar('0'))}});
-    const auto statusDe = [&](qint64 id) { return lido(id).status; };
-    const auto erroDe = [&](qint64 id) { return PedidoLista::temErroEnvio(lido(id)); };
+        pedido(
+            {{"status", status[i % 6]},
+             {"codigo", i % 6 == 2 ? QVariant() : QVariant(codigos[i % 6].toString() + QString::number(i))},
+             {"cod_ped_venda_hadrel",
+              i % 5 == 0 ? QVariant(QString("H%1_%2").arg(i).arg(i % 3)) : QVariant()},
+             {"id_cliente", i % 4 == 0   ? seed.cliente1
+                            : i % 4 == 1 ? outro
+                                         : seed.cliente2},
+             {"valor_total", 10.5 * i},
+             {"erro_envio", i % 7 == 0 ? QVariant("Exception: x") : QVariant()},
+             // Runs of three orders at the same minute.
+             {"data_pedido", QString("2024-06-10T09:%1:00.000").arg(i / 3, 2, 10, QChar('0'))}});
 
+    const std::optional<QString> semStatus;
+    const QString erroSync = PedidoLista::kFiltroErroSincronizacao;
     const struct {
-        const char *nome;
         QString busca;
         std::optional<QString> status;
     } casos[] = {
-        {"all", {}, {}},
-        {"draft", {}, "rascunho"},
-        {"sync error", {}, PedidoLista::kFiltroErroSincronizacao},
-        {"search", "Padaria", {}},
-        {"search and draft", "Sol", "rascunho"},
+        {{}, semStatus},     {{}, "rascunho"},    {{}, erroSync},          {"Padaria", semStatus},
+        {"Sol", "rascunho"}, {"p_", semStatus},   {"boi_g", semStatus},    {"ÉL", semStatus},
+        {"ção", erroSync},   {"h1", "cancelado"}, {"12345678", semStatus}, {"  X9 ", semStatus},
+        {"zzz", semStatus},
     };
     for (const auto &c : casos) {
-        SCOPED_TRACE(c.nome);
-        QList<qint64> esperado;
+        SCOPED_TRACE(QString("'%1' %2").arg(c.busca, c.status.value_or("-")).toStdString());
         const QString busca = c.busca.trimmed();
+        PedidoLista::Contadores contados;
+        QList<qint64> esperado;
+        QList<qint64> rascunhos;
         for (const Pedido &p : OrderSeed::helper().getPedidosComFiltros(
                  {seed.vendedor, seed.loja, QDate(2024, 6, 1), QDate(2024, 6, 30),
                   busca.isEmpty() ? std::nullopt : std::optional(busca)})) {
-            const bool erroSync = PedidoLista::temErroSincronizacao(p.status, PedidoLista::temErroEnvio(p));
-            if (!c.status ||
-                (*c.status == PedidoLista::kFiltroErroSincronizacao ? erroSync : p.status == *c.status))
+            const bool comErro = PedidoLista::temErroSincronizacao(p.status, PedidoLista::temErroEnvio(p));
+            contados.rascunho += p.status == "rascunho";
+            contados.finalizado += p.status == "finalizado";
+            contados.enviado += p.status == "enviado";
+            contados.cancelado += p.status == "cancelado";
+            contados.erroSincronizacao += comErro;
+            contados.total += p.status == "cancelado" ? 0 : p.valorTotal;
+            if (!c.status || (*c.status == erroSync ? comErro : p.status == *c.status)) {
                 esperado << *p.id;
+                if (p.status == "rascunho")
+                    rascunhos << *p.id;
+            }
         }
-        ASSERT_GT(esperado.size(), 4);
 
         const PedidoLista::Filtros filtros = junho(c.busca, c.status);
-        PedidoLista::Pagina pagina =
-            PedidoLista::carregar(OrderSeed::helper(), seed.vendedor, seed.loja, filtros, 4).primeira;
-        QList<qint64> lidos;
-        QList<qint64> rascunhos;
-        for (;;) {
-            EXPECT_LE(pagina.linhas.size(), 4);
-            for (const PedidoListaLinha &l : pagina.linhas) {
-                lidos << l.id;
-                EXPECT_EQ(l.status, statusDe(l.id));
-                EXPECT_EQ(l.erroEnvio, erroDe(l.id));
-                if (l.status == "rascunho")
-                    rascunhos << l.id;
-            }
-            if (!pagina.haMais)
-                break;
-            pagina = PedidoLista::seguintes(OrderSeed::helper(), seed.vendedor, seed.loja, filtros,
-                                            pagina.linhas.last(), 4);
+        const PedidoLista::Carga carga = carregar(filtros);
+        EXPECT_EQ(carga.ids(), esperado);
+        EXPECT_EQ(carga.contadores, contados);
+        for (qsizetype i = 0; i < carga.size(); ++i) {
+            const Pedido p = lido(carga.id(i));
+            EXPECT_EQ(carga.linha(i).status, p.status);
+            EXPECT_EQ(carga.linha(i).erroEnvio, PedidoLista::temErroEnvio(p));
         }
-        EXPECT_EQ(lidos, esperado);
         EXPECT_EQ(PedidoLista::rascunhosMostrados(OrderSeed::helper(), seed.vendedor, seed.loja, filtros),
                   rascunhos);
     }
+}
+
+// The search on the orders' codes answers as SQLite's LIKE does, character for character.
+TEST_F(PedidoListaTest, TheCodeSearchMatchesAsLike) {
+    const QStringList textos = {
+        "P-102", "abc_DEF", "xyz", "", "São Paulo", "a\u00A0b", "😀x", "AÉ_1", QString::fromUtf8("a\xC3"),
+        "ab  c", "___"};
+    const QStringList termos = {"p-1", "P1", "c_d", "C D", "_", "__x", "são", "s_o",     "a\u00A0b", "a b",
+                                "😀",   "_x", "é",   "É",   "1", "b  ", "",    "ABC_DEF", "x_"};
+    for (const QString &texto : textos)
+        for (const QString &termo : termos) {
+            const QString limpo = DatabasePedidos::limparFiltroBusca(termo);
+            const bool like = seed.db().scalar("SELECT ? LIKE ?", {texto, "%" + limpo + "%"}).toBool();
+            EXPECT_EQ(PedidoLista::TermoBusca(limpo).encontraEm(texto.toUtf8()), like)
+                << texto.toStdString() << " / " << termo.toStdString();
+        }
+
+    // And on random texts of the characters that differ.
+    const QString alfabeto = QString::fromUtf8("aAbB_ 1é\u00A0😀");
+    const QList<uint> pontos = alfabeto.toUcs4();
+    QRandomGenerator random(7);
+    const auto aleatorio = [&](int max) {
+        QList<uint> s;
+        for (int n = random.bounded(max + 1); n > 0; --n)
+            s << pontos.at(random.bounded(int(pontos.size())));
+        return QString::fromUcs4(reinterpret_cast<const char32_t *>(s.constData()), s.size());
+    };
+    for (int i = 0; i < 2000; ++i) {
+        const QString texto = aleatorio(8);
+        const QString limpo = DatabasePedidos::limparFiltroBusca(aleatorio(3));
+        const bool like = seed.db().scalar("SELECT ? LIKE ?", {texto, "%" + limpo + "%"}).toBool();
+        ASSERT_EQ(PedidoLista::TermoBusca(limpo).encontraEm(texto.toUtf8()), like)
+            << texto.toStdString() << " / " << limpo.toStdString();
+    }
+}
+
+// A cache keeps the period's orders between loads only while nothing changed: a write here, a
+// commit by another connection and another period are all seen by the next load.
+TEST_F(PedidoListaTest, TheCacheSeesEveryChange) {
+    const qint64 a = pedido({{"valor_total", 10}});
+    PedidoLista::CachePeriodo cache;
+    const auto carregarComCache = [&](const PedidoLista::Filtros &f) {
+        return PedidoLista::carregar(OrderSeed::helper(), seed.vendedor, seed.loja, f, &cache);
+    };
+    const PedidoLista::Carga primeira = carregarComCache(junho());
+    EXPECT_EQ(primeira.ids(), QList<qint64>{a});
+    EXPECT_EQ(carregarComCache(junho()).periodo, primeira.periodo) << "nothing changed: read once";
+
+    OrderSeed::helper().marcarStatusPedido(a, "finalizado");
+    EXPECT_EQ(carregarComCache(junho()).contadores.finalizado, 1);
+
+    const qint64 b = pedido({{"data_pedido", "2024-06-11T08:00:00.000"}, {"codigo", "B1"}});
+    EXPECT_EQ(carregarComCache(junho("b1")).ids(), QList<qint64>{b});
+
+    {
+        const std::shared_ptr<Database> outra = Database::open(seed.db().path());
+        outra->execute("UPDATE pedidos SET codigo = 'C2' WHERE id = ?", {b});
+    }
+    EXPECT_TRUE(carregarComCache(junho("b1")).ids().isEmpty()) << "a commit by another connection";
+    EXPECT_EQ(carregarComCache(junho("c2")).ids(), QList<qint64>{b});
+
+    EXPECT_EQ(carregarComCache({QDate(2024, 6, 11), QDate(2024, 6, 11), {}, std::nullopt}).ids(),
+              QList<qint64>{b});
 }
 
 TEST_F(PedidoListaTest, MenuEntriesFollowStatusAndErpId) {

@@ -67,8 +67,10 @@ OrderListPage::OrderListPage(Contexto contexto, QWidget *parent)
     setObjectName(QStringLiteral("orderListPage"));
     if (!contexto_.carregar) {
         DatabaseHelper *db = &contexto_.database;
-        contexto_.carregar = [db](qint64 vendedor, qint64 loja, const PedidoLista::Filtros &filtros) {
-            return PedidoLista::carregar(*db, vendedor, loja, filtros);
+        // Shared with the workers: a load that ends after the page closed still has it.
+        auto cache = std::make_shared<PedidoLista::CachePeriodo>();
+        contexto_.carregar = [db, cache](qint64 vendedor, qint64 loja, const PedidoLista::Filtros &filtros) {
+            return PedidoLista::carregar(*db, vendedor, loja, filtros, cache.get());
         };
     }
     const QDate hoje = contexto_.clock.now().date();
@@ -300,14 +302,7 @@ void OrderListPage::aplicar(int sequencia, const PedidoLista::Carga &carga,
         return;
     consulta_ = consulta;
     contadores_ = carga.contadores;
-    PedidoListaModel::Leitor seguintes;
-    if (consulta) {
-        DatabaseHelper *db = &contexto_.database;
-        seguintes = [db, c = *consulta](const PedidoListaLinha &ultima) {
-            return PedidoLista::seguintes(*db, c.idVendedor, c.idLoja, c.filtros, ultima);
-        };
-    }
-    model_->definir(carga.primeira, std::move(seguintes));
+    model_->definir(carga);
     carregando_ = false;
     atualizarCorpo();
     emit pedidosCarregados();
@@ -324,10 +319,7 @@ void OrderListPage::falhaCarga(int sequencia, const QString &erro) {
 }
 
 QList<qint64> OrderListPage::idsMostrados() const {
-    QList<qint64> ids;
-    for (const PedidoListaLinha &l : model_->linhas())
-        ids << l.id;
-    return ids;
+    return model_->carga().ids();
 }
 
 void OrderListPage::atualizarAppBar() {

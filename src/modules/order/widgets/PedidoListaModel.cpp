@@ -34,11 +34,10 @@ PedidoListaModel::PedidoListaModel(DatabaseHelper &db, QObject *parent)
     : QAbstractListModel(parent)
     , db_(db) {}
 
-void PedidoListaModel::definir(const PedidoLista::Pagina &primeira, Leitor seguintes) {
+void PedidoListaModel::definir(const PedidoLista::Carga &carga) {
     beginResetModel();
-    linhas_ = primeira.linhas;
-    haMais_ = primeira.haMais;
-    seguintes_ = std::move(seguintes);
+    carga_ = carga;
+    linhas_ = int(qMin<qsizetype>(kLinhas, carga_.size()));
     cartoes_.clear();
     clientes_.clear();
     fotos_.clear();
@@ -46,33 +45,24 @@ void PedidoListaModel::definir(const PedidoLista::Pagina &primeira, Leitor segui
 }
 
 int PedidoListaModel::rowCount(const QModelIndex &parent) const {
-    return parent.isValid() ? 0 : int(linhas_.size());
+    return parent.isValid() ? 0 : linhas_;
 }
 
 bool PedidoListaModel::canFetchMore(const QModelIndex &parent) const {
-    return !parent.isValid() && haMais_ && seguintes_ && !linhas_.isEmpty();
+    return !parent.isValid() && linhas_ < carga_.size();
 }
 
 void PedidoListaModel::fetchMore(const QModelIndex &parent) {
     if (!canFetchMore(parent))
         return;
-    PedidoLista::Pagina pagina;
-    try {
-        pagina = seguintes_(linhas_.last());
-    } catch (const std::exception &e) {
-        // The rows read so far stay; the next load tries again.
-        qWarning().noquote() << "❌ [PEDIDOS] leitura das linhas seguintes:" << e.what();
-    }
-    haMais_ = pagina.haMais;
-    if (pagina.linhas.isEmpty())
-        return;
-    beginInsertRows({}, int(linhas_.size()), int(linhas_.size() + pagina.linhas.size()) - 1);
-    linhas_ += pagina.linhas;
+    const int mais = int(qMin<qsizetype>(kLinhas, carga_.size() - linhas_));
+    beginInsertRows({}, linhas_, linhas_ + mais - 1);
+    linhas_ += mais;
     endInsertRows();
 }
 
 QVariant PedidoListaModel::data(const QModelIndex &index, int role) const {
-    if (!index.isValid() || index.row() >= linhas_.size())
+    if (!index.isValid() || index.row() >= linhas_)
         return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
         return titulo(cartao(index.row()).pedido);
@@ -84,7 +74,7 @@ QString PedidoListaModel::titulo(const Pedido &pedido) {
 }
 
 const CartaoPedido &PedidoListaModel::cartao(int row) const {
-    const qint64 id = linhas_.at(row).id;
+    const qint64 id = carga_.id(row);
     auto it = cartoes_.constFind(id);
     if (it == cartoes_.constEnd()) {
         lerPagina(row);
@@ -96,9 +86,9 @@ const CartaoPedido &PedidoListaModel::cartao(int row) const {
 void PedidoListaModel::lerPagina(int row) const {
     const int inicio = row - row % kPagina;
     QList<qint64> ids;
-    for (int i = inicio; i < qMin(int(linhas_.size()), inicio + kPagina); ++i)
-        if (!cartoes_.contains(linhas_.at(i).id))
-            ids << linhas_.at(i).id;
+    for (int i = inicio; i < qMin(linhas_, inicio + kPagina); ++i)
+        if (!cartoes_.contains(carga_.id(i)))
+            ids << carga_.id(i);
     QList<Pedido> pedidos;
     try {
         pedidos = db_.getPedidosByIds(ids);

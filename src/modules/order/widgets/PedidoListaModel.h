@@ -9,7 +9,6 @@
 #include <QHash>
 #include <QPixmap>
 
-#include <functional>
 #include <optional>
 
 class DatabaseHelper;
@@ -22,22 +21,21 @@ struct CartaoPedido {
     QPixmap foto;
 };
 
-// The order list's rows. A load hands over the first page of the shown orders (ids, status and
-// error flags) and a reader of the pages after it, which the view asks for as it scrolls near
-// the end. The orders themselves, their clients and photos are read a page at a time when a row
-// is first drawn, and kept until the next load.
+// The order list's rows. A load hands over every shown order (ids, status and error flags); the
+// view gets them a page at a time as it scrolls near the end. The orders themselves, their
+// clients and photos are read a page at a time when a row is first drawn, and kept until the
+// next load.
 class PedidoListaModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    static constexpr int kPagina = 40;
+    static constexpr int kPagina = 40; // orders read from the database at a time
+    static constexpr int kLinhas = 60; // rows handed to the view at a time
     static constexpr int kFoto = 56;
-    // The page that follows a row; none when the rows end there.
-    using Leitor = std::function<PedidoLista::Pagina(const PedidoListaLinha &ultima)>;
 
     explicit PedidoListaModel(DatabaseHelper &db, QObject *parent = nullptr);
 
-    void definir(const PedidoLista::Pagina &primeira, Leitor seguintes = {});
-    const QList<PedidoListaLinha> &linhas() const { return linhas_; }
+    void definir(const PedidoLista::Carga &carga);
+    const PedidoLista::Carga &carga() const { return carga_; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -46,7 +44,7 @@ public:
 
     // Reads the row's page when needed.
     const CartaoPedido &cartao(int row) const;
-    bool temErroEnvio(int row) const { return linhas_.at(row).erroEnvio; }
+    bool temErroEnvio(int row) const { return carga_.periodo->pedidos.at(carga_.posicoes.at(row)).erroEnvio; }
 
     static QString titulo(const Pedido &pedido);
 
@@ -54,9 +52,8 @@ private:
     void lerPagina(int row) const;
 
     DatabaseHelper &db_;
-    QList<PedidoListaLinha> linhas_;
-    bool haMais_ = false;
-    Leitor seguintes_;
+    PedidoLista::Carga carga_;
+    int linhas_ = 0; // rows handed to the view
     mutable QHash<qint64, CartaoPedido> cartoes_;
     mutable QHash<qint64, std::optional<Cliente>> clientes_;
     mutable QHash<qint64, QPixmap> fotos_;
