@@ -167,6 +167,17 @@ int main(int argc, char **argv) {
     appState.setLoja(helper.getLoja(ids.loja));
     appState.setVendedor(helper.getVendedor(ids.vendedor));
 
+    // Qt's one-time start-up (fonts, image plugins, styles) is paid by the application's first
+    // screens, not by the order list: one page is opened and closed before timing.
+    {
+        OrderListPage aquecimento(OrderListPage::Contexto{appState, helper, clock});
+        aquecimento.resize(720, 1000);
+        aquecimento.show();
+        while (aquecimento.carregando())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        aquecimento.repaint();
+    }
+
     Tempos abertura, tecla, tile, periodo, pagina;
     qsizetype mostrados = 0;
     for (int r = 0; r < rounds; ++r) {

@@ -662,8 +662,8 @@ PedidosListaBusca DatabaseHelper::getPedidosListaBusca(const PedidosComFiltrosAr
     return DatabasePedidos::getPedidosListaBusca(*database(), args);
 }
 
-QList<qint64> DatabaseHelper::getIdsClientesBusca(const QString &filtro) {
-    return DatabasePedidos::getIdsClientesBusca(*database(), filtro);
+ClientesListaBusca DatabaseHelper::getClientesListaBusca() {
+    return DatabasePedidos::getClientesListaBusca(*database());
 }
 
 QList<Pedido> DatabaseHelper::getPedidosByIds(const QList<qint64> &ids) {

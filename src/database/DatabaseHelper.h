@@ -199,7 +199,7 @@ public:
     QList<PedidoListaLinha> getPedidosListaPagina(const PedidosListaPaginaArgs &args);
     PedidosListaPeriodo getPedidosListaPeriodo(const PedidosComFiltrosArgs &args);
     PedidosListaBusca getPedidosListaBusca(const PedidosComFiltrosArgs &args);
-    QList<qint64> getIdsClientesBusca(const QString &filtro);
+    ClientesListaBusca getClientesListaBusca();
     QList<Pedido> getPedidosByIds(const QList<qint64> &ids);
     int marcarStatusPedido(qint64 id, const QString &status);
     qint64 insertPedido(const Pedido &pedido);

@@ -53,10 +53,6 @@ QList<Pedido> DatabasePedidos::getPedidosByRota(Database &db, qint64 idRota) {
 
 namespace {
 
-// The clients the list's search finds, by four LIKE patterns.
-const QString kClienteBusca =
-    QStringLiteral("c.razao_social LIKE ? OR c.nome_fantasia LIKE ? OR c.cnpj LIKE ? OR c.cpf LIKE ?");
-
 // FROM and WHERE of the order list's query, and their parameters. The index on (id_vendedor,
 // id_loja, data_pedido, id, ...) gives the period's orders already newest first, and holds every
 // column the list counts and searches with.
@@ -70,9 +66,10 @@ QString deOndeComFiltros(const PedidosComFiltrosArgs &args, QVariantList &params
     params = {args.idVendedor, args.idLoja, inicio, fim};
     if (args.filtro && !args.filtro->isEmpty()) {
         // The matching clients are found once, rather than joined and matched for every order.
-        sql += QStringLiteral(" AND (p.id_cliente IN (SELECT c.id FROM clientes c WHERE %1) "
-                              "OR p.codigo LIKE ? OR p.cod_ped_venda_hadrel LIKE ?)")
-                   .arg(kClienteBusca);
+        sql +=
+            QStringLiteral(" AND (p.id_cliente IN (SELECT c.id FROM clientes c WHERE c.razao_social LIKE ? "
+                           "OR c.nome_fantasia LIKE ? OR c.cnpj LIKE ? OR c.cpf LIKE ?) "
+                           "OR p.codigo LIKE ? OR p.cod_ped_venda_hadrel LIKE ?)");
         const QString padrao = QLatin1Char('%') + limparFiltro(*args.filtro) + QLatin1Char('%');
         for (int i = 0; i < 6; ++i)
             params << padrao;
@@ -138,38 +135,48 @@ PedidosListaPeriodo DatabasePedidos::getPedidosListaPeriodo(Database &db, const 
     return periodo;
 }
 
+void TextosBusca::adicionar(QByteArrayView campo) {
+    if (const qsizetype nul = campo.indexOf('\0'); nul >= 0)
+        campo = campo.first(nul);
+    const qsizetype antes = textos.size();
+    textos.append(campo);
+    textos.append('\0');
+    for (char *c = textos.data() + antes, *fim = textos.data() + textos.size(); c != fim; ++c)
+        if (*c >= 'A' && *c <= 'Z')
+            *c = char(*c + ('a' - 'A'));
+}
+
 PedidosListaBusca DatabasePedidos::getPedidosListaBusca(Database &db, const PedidosComFiltrosArgs &args) {
     QVariantList params;
     const QString deOnde =
         deOndeComFiltros({args.idVendedor, args.idLoja, args.dataInicio, args.dataFim}, params);
     PedidosListaBusca busca;
-    const auto guardar = [&](const DbRowView &row, int coluna, qint32 &inicio, qint32 &tamanho) {
-        if (row.isNull(coluna))
-            return;
-        const QByteArrayView texto = row.utf8(coluna);
-        inicio = qint32(busca.textos.size());
-        tamanho = qint32(texto.size());
-        busca.textos.append(texto);
-    };
-    db.forEachRowView(
-        QStringLiteral("SELECT p.id, p.id_cliente, p.codigo, p.cod_ped_venda_hadrel") + deOnde + kOrdemLista,
-        params, [&](const DbRowView &row) {
-            PedidosListaBusca::Campos c{
-                .id = row.toInt64(0), .idCliente = row.toInt64(1), .temCliente = !row.isNull(1)};
-            guardar(row, 2, c.codigo, c.tamanhoCodigo);
-            guardar(row, 3, c.codPed, c.tamanhoCodPed);
-            busca.pedidos.append(c);
-        });
+    db.forEachRowView(QStringLiteral("SELECT p.id, p.id_cliente, p.codigo, p.cod_ped_venda_hadrel") + deOnde +
+                          kOrdemLista,
+                      params, [&](const DbRowView &row) {
+                          busca.ids.append(row.toInt64(0));
+                          busca.idCliente.append(row.toInt64(1));
+                          busca.temCliente.append(!row.isNull(1));
+                          busca.codigos.novaEntrada();
+                          for (int coluna : {2, 3})
+                              if (!row.isNull(coluna))
+                                  busca.codigos.adicionar(row.utf8(coluna));
+                      });
     return busca;
 }
 
-QList<qint64> DatabasePedidos::getIdsClientesBusca(Database &db, const QString &filtro) {
-    const QString padrao = QLatin1Char('%') + limparFiltroBusca(filtro) + QLatin1Char('%');
-    QList<qint64> ids;
-    db.forEachRowView(QStringLiteral("SELECT c.id FROM clientes c WHERE ") + kClienteBusca,
-                      {padrao, padrao, padrao, padrao},
-                      [&](const DbRowView &row) { ids.append(row.toInt64(0)); });
-    return ids;
+ClientesListaBusca DatabasePedidos::getClientesListaBusca(Database &db) {
+    ClientesListaBusca clientes;
+    db.forEachRowView(QStringLiteral("SELECT c.id, c.razao_social, c.nome_fantasia, c.cnpj, c.cpf "
+                                     "FROM clientes c ORDER BY c.id"),
+                      {}, [&](const DbRowView &row) {
+                          clientes.ids.append(row.toInt64(0));
+                          clientes.textos.novaEntrada();
+                          for (int coluna = 1; coluna <= 4; ++coluna)
+                              if (!row.isNull(coluna))
+                                  clientes.textos.adicionar(row.utf8(coluna));
+                      });
+    return clientes;
 }
 
 QString DatabasePedidos::limparFiltroBusca(const QString &filtro) {

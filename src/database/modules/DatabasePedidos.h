@@ -51,23 +51,34 @@ struct PedidosListaPeriodo {
     QStringList status; // each status text read once, NULL as ""
 };
 
-// What the list's search compares of the same orders, in the same order: the client and the
-// order's own and ERP codes as stored, in UTF-8 slices of `textos` (a negative size is NULL).
-struct PedidosListaBusca {
-    struct Campos {
-        qint64 id = 0;
-        qint64 idCliente = 0;
-        bool temCliente = false;
-        qint32 codigo = 0;
-        qint32 tamanhoCodigo = -1;
-        qint32 codPed = 0;
-        qint32 tamanhoCodPed = -1;
-    };
-    QList<Campos> pedidos;
+// Texts a search runs through, entry by entry: each entry's fields in UTF-8 with ASCII letters
+// in lower case (a case-blind match reads them as stored), one after another, each ended by a NUL
+// and cut at a NUL of its own, as SQL's text functions read it; NULL fields are left out.
+struct TextosBusca {
     QByteArray textos;
+    QList<qint32> inicio; // where each entry starts; the last entry ends at the end of textos
 
-    QByteArrayView codigo(const Campos &c) const { return {textos.constData() + c.codigo, c.tamanhoCodigo}; }
-    QByteArrayView codPed(const Campos &c) const { return {textos.constData() + c.codPed, c.tamanhoCodPed}; }
+    void novaEntrada() { inicio.append(qint32(textos.size())); }
+    void adicionar(QByteArrayView campo);
+    qsizetype entradas() const { return inicio.size(); }
+    qint32 fim(qsizetype entrada) const {
+        return entrada + 1 < inicio.size() ? inicio.at(entrada + 1) : qint32(textos.size());
+    }
+};
+
+// What the list's search compares of the period's orders (PedidosListaPeriodo), in the same
+// order: each one's client and its own and ERP codes.
+struct PedidosListaBusca {
+    QList<qint64> ids;
+    QList<qint64> idCliente; // 0 for NULL
+    QList<bool> temCliente;
+    TextosBusca codigos; // codigo, cod_ped_venda_hadrel
+};
+
+// Every client as the list's search compares it: company name, trade name, CNPJ and CPF.
+struct ClientesListaBusca {
+    QList<qint64> ids; // ascending
+    TextosBusca textos;
 };
 
 // One condition on an order's status: the status equals `status` (exactly), or, with
@@ -103,8 +114,7 @@ public:
     // thousands of orders in a few milliseconds.
     static PedidosListaPeriodo getPedidosListaPeriodo(Database &db, const PedidosComFiltrosArgs &args);
     static PedidosListaBusca getPedidosListaBusca(Database &db, const PedidosComFiltrosArgs &args);
-    // The clients whose company name, trade name, CNPJ or CPF the list's search finds.
-    static QList<qint64> getIdsClientesBusca(Database &db, const QString &filtro);
+    static ClientesListaBusca getClientesListaBusca(Database &db);
     // The search text as it is matched: only ASCII letters, digits, '_' and white space.
     static QString limparFiltroBusca(const QString &filtro);
     // The orders with these ids in the order given; ids without a row are left out.

@@ -5,11 +5,15 @@
 #include "modules/order/OrderFormController.h"
 #include "shared/errors/PlainError.h"
 
+#include <QByteArrayMatcher>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QRandomGenerator>
-#include <QSet>
+#include <QThreadPool>
 #include <QVarLengthArray>
+
+#include <algorithm>
+#include <future>
 
 namespace PedidoLista {
 
@@ -67,16 +71,21 @@ char32_t dobrar(char32_t c) {
 } // namespace
 
 TermoBusca::TermoBusca(const QString &limpo) {
-    for (const char32_t c : limpo.toUcs4())
+    for (const char32_t c : limpo.toUcs4()) {
         termo_.append(dobrar(c));
+        bytes_ = bytes_ && c < 0x80 && c != U'_';
+        ascii_.append(char(dobrar(c)));
+    }
 }
 
-bool TermoBusca::encontraEm(QByteArrayView utf8) const {
+bool TermoBusca::encontraEm(QByteArrayView campo) const {
     if (termo_.isEmpty())
         return true;
+    if (bytes_)
+        return campo.indexOf(ascii_) >= 0;
     QVarLengthArray<char32_t, 64> texto;
-    const auto *z = reinterpret_cast<const uchar *>(utf8.data());
-    const uchar *fim = z + utf8.size();
+    const auto *z = reinterpret_cast<const uchar *>(campo.data());
+    const uchar *fim = z + campo.size();
     while (z < fim)
         texto.append(dobrar(lerCaractere(z, fim)));
     const qsizetype m = termo_.size();
@@ -90,25 +99,145 @@ bool TermoBusca::encontraEm(QByteArrayView utf8) const {
     return false;
 }
 
+void TermoBusca::marcar(const TextosBusca &textos, QList<bool> &encontradas) const {
+    encontradas.fill(false, textos.entradas());
+    if (termo_.isEmpty()) {
+        for (qsizetype i = 0; i < textos.entradas(); ++i)
+            encontradas[i] = textos.fim(i) > textos.inicio.at(i);
+        return;
+    }
+    if (bytes_) {
+        // One pass over every text; a NUL never matches, so no match spans two fields.
+        const QByteArrayMatcher matcher(ascii_);
+        qsizetype pos = 0;
+        while ((pos = matcher.indexIn(textos.textos, pos)) >= 0) {
+            const qsizetype i = std::upper_bound(textos.inicio.cbegin(), textos.inicio.cend(), pos) -
+                                textos.inicio.cbegin() - 1;
+            encontradas[i] = true;
+            pos = textos.fim(i);
+        }
+        return;
+    }
+    for (qsizetype i = 0; i < textos.entradas(); ++i) {
+        const QByteArrayView entrada(textos.textos.constData() + textos.inicio.at(i),
+                                     textos.fim(i) - textos.inicio.at(i));
+        for (qsizetype campo = 0; campo < entrada.size() && !encontradas[i];) {
+            const qsizetype nul = entrada.indexOf('\0', campo);
+            encontradas[i] = encontraEm(entrada.sliced(campo, nul - campo));
+            campo = nul + 1;
+        }
+    }
+}
+
 // ---- Loading
+
+bool CachePeriodo::guarda(const PedidosComFiltrosArgs &periodo, const DbDataVersion &versao) const {
+    return leitura_.pedidos && versao_ == versao && periodo_.idVendedor == periodo.idVendedor &&
+           periodo_.idLoja == periodo.idLoja && periodo_.dataInicio == periodo.dataInicio &&
+           periodo_.dataFim == periodo.dataFim;
+}
+
+std::shared_ptr<const CachePeriodo::Busca>
+CachePeriodo::montarBusca(PedidosListaBusca pedidos, std::shared_ptr<const ClientesListaBusca> clientes) {
+    auto busca = std::make_shared<Busca>(Busca{std::move(pedidos), std::move(clientes), {}});
+    const QList<qint64> &ids = busca->clientes->ids;
+    busca->clienteDe.reserve(busca->pedidos.ids.size());
+    for (qsizetype i = 0; i < busca->pedidos.ids.size(); ++i) {
+        const qint64 id = busca->pedidos.idCliente.at(i);
+        const auto it = std::lower_bound(ids.cbegin(), ids.cend(), id);
+        const bool existe = busca->pedidos.temCliente.at(i) && it != ids.cend() && *it == id;
+        busca->clienteDe.append(existe ? qint32(it - ids.cbegin()) : -1);
+    }
+    return busca;
+}
 
 CachePeriodo::Leitura CachePeriodo::ler(DatabaseHelper &db, const PedidosComFiltrosArgs &periodo,
                                         bool comBusca) {
-    std::lock_guard lock(mutex_);
-    // No write comes between the version and the reads: both lists hold the same orders.
-    std::lock_guard conexao(db.database()->mutex());
-    const DbDataVersion versao = db.database()->dataVersion();
-    const bool mesmoPeriodo =
-        leitura_.pedidos && periodo_.idVendedor == periodo.idVendedor && periodo_.idLoja == periodo.idLoja &&
-        periodo_.dataInicio == periodo.dataInicio && periodo_.dataFim == periodo.dataFim;
-    if (!mesmoPeriodo || !(versao_ == versao)) {
-        leitura_ = {std::make_shared<const PedidosListaPeriodo>(db.getPedidosListaPeriodo(periodo)), nullptr};
-        periodo_ = periodo;
-        versao_ = versao;
+    std::unique_lock lock(mutex_);
+    const std::shared_ptr<Database> conexao = db.database();
+    for (;;) {
+        {
+            // No write comes between the version and the reads: all the lists agree.
+            std::lock_guard escrita(conexao->mutex());
+            const DbDataVersion versao = conexao->dataVersion();
+            if (!(versao_ == versao))
+                clientes_.reset();
+            bool lido = false;
+            if (!guarda(periodo, versao)) {
+                leitura_ = {std::make_shared<const PedidosListaPeriodo>(db.getPedidosListaPeriodo(periodo)),
+                            {}};
+                periodo_ = periodo;
+                versao_ = versao;
+                lido = true;
+            }
+            if (comBusca && !leitura_.busca && !preparando_) {
+                if (!clientes_)
+                    clientes_ = std::make_shared<const ClientesListaBusca>(db.getClientesListaBusca());
+                leitura_.busca = montarBusca(db.getPedidosListaBusca(periodo), clientes_);
+            }
+            if (!comBusca || leitura_.busca) {
+                const std::shared_ptr<CachePeriodo> self = weak_from_this().lock();
+                if (self && lido && !comBusca && !preparando_ && !conexao->path().isEmpty()) {
+                    preparando_ = true;
+                    QThreadPool::globalInstance()->start(
+                        [self, conexao, periodo, versao] { self->prepararBusca(conexao, periodo, versao); });
+                }
+                return leitura_;
+            }
+        }
+        // The search's texts of some period are being read in the background: wait for them
+        // rather than read them twice, then look again.
+        preparada_.wait(lock, [this] { return !preparando_; });
     }
-    if (comBusca && !leitura_.busca)
-        leitura_.busca = std::make_shared<const PedidosListaBusca>(db.getPedidosListaBusca(periodo));
-    return leitura_;
+}
+
+void CachePeriodo::prepararBusca(const std::shared_ptr<Database> &conexao,
+                                 const PedidosComFiltrosArgs &periodo, const DbDataVersion &versao) {
+    std::shared_ptr<const Busca> busca;
+    try {
+        std::shared_ptr<const ClientesListaBusca> clientes;
+        {
+            std::lock_guard lock(mutex_);
+            if (versao_ == versao)
+                clientes = clientes_;
+        }
+        // The clients and the orders at once, each on a connection of its own.
+        std::future<std::shared_ptr<const ClientesListaBusca>> lendoClientes;
+        if (!clientes)
+            lendoClientes = std::async(std::launch::async, [&conexao] {
+                return std::make_shared<const ClientesListaBusca>(
+                    DatabasePedidos::getClientesListaBusca(*Database::openReadOnly(conexao->path())));
+            });
+        PedidosListaBusca pedidos =
+            DatabasePedidos::getPedidosListaBusca(*Database::openReadOnly(conexao->path()), periodo);
+        if (lendoClientes.valid())
+            clientes = lendoClientes.get();
+        busca = montarBusca(std::move(pedidos), clientes);
+    } catch (const std::exception &e) {
+        // Nothing lost: the first search reads them itself.
+        qDebug().noquote() << "[PEDIDOS] leitura antecipada da busca:" << e.what();
+    }
+    std::lock_guard lock(mutex_);
+    preparando_ = false;
+    try {
+        // Kept only when what was read is what this connection sees: nothing written here or
+        // committed elsewhere since the version was taken, and the same orders in the same order.
+        std::lock_guard escrita(conexao->mutex());
+        const PedidosListaPeriodo *pedidos = leitura_.pedidos.get();
+        if (busca && !leitura_.busca && conexao->isOpen() && guarda(periodo, versao) &&
+            conexao->dataVersion() == versao && busca->pedidos.ids.size() == pedidos->pedidos.size()) {
+            bool iguais = true;
+            for (qsizetype i = 0; iguais && i < pedidos->pedidos.size(); ++i)
+                iguais = busca->pedidos.ids.at(i) == pedidos->pedidos.at(i).id;
+            if (iguais) {
+                leitura_.busca = busca;
+                clientes_ = busca->clientes;
+            }
+        }
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "[PEDIDOS] leitura antecipada da busca:" << e.what();
+    }
+    preparada_.notify_all();
 }
 
 Carga carregar(DatabaseHelper &db, qint64 idVendedor, qint64 idLoja, const Filtros &filtros,
@@ -138,19 +267,17 @@ Carga carregar(DatabaseHelper &db, qint64 idVendedor, qint64 idLoja, const Filtr
     }
     const bool filtroErroSync = filtros.status == kFiltroErroSincronizacao;
 
-    QSet<qint64> clientes;
-    std::optional<TermoBusca> termo;
+    // The search: the order's client, or its own or ERP code.
+    QList<bool> clienteAchado;
+    QList<bool> codigoAchado;
     if (!busca.isEmpty()) {
-        const QList<qint64> ids = db.getIdsClientesBusca(busca);
-        clientes = QSet<qint64>(ids.cbegin(), ids.cend());
-        termo.emplace(DatabasePedidos::limparFiltroBusca(busca));
+        const TermoBusca termo(DatabasePedidos::limparFiltroBusca(busca));
+        termo.marcar(lidos.busca->clientes->textos, clienteAchado);
+        termo.marcar(lidos.busca->pedidos.codigos, codigoAchado);
     }
     const auto encontrado = [&](qint32 i) {
-        const PedidosListaBusca &b = *lidos.busca;
-        const PedidosListaBusca::Campos &campos = b.pedidos.at(i);
-        return (campos.temCliente && clientes.contains(campos.idCliente)) ||
-               (campos.tamanhoCodigo >= 0 && termo->encontraEm(b.codigo(campos))) ||
-               (campos.tamanhoCodPed >= 0 && termo->encontraEm(b.codPed(campos)));
+        const qint32 cliente = lidos.busca->clienteDe.at(i);
+        return (cliente >= 0 && clienteAchado.at(cliente)) || codigoAchado.at(i);
     };
 
     Carga carga;
@@ -158,7 +285,7 @@ Carga carregar(DatabaseHelper &db, qint64 idVendedor, qint64 idLoja, const Filtr
     qint64 porContador[Outro + 1] = {};
     Contadores &c = carga.contadores;
     for (qint32 i = 0; i < pedidos.pedidos.size(); ++i) {
-        if (termo && !encontrado(i))
+        if (!busca.isEmpty() && !encontrado(i))
             continue;
         const PedidosListaPeriodo::Resumo &r = pedidos.pedidos.at(i);
         const quint8 k = contador.at(r.status);

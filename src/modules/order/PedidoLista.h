@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -48,36 +49,60 @@ struct Filtros {
     std::optional<QString> status; // a status word, kFiltroErroSincronizacao, or none
 };
 
-// The list's search on an order's own texts, matched as SQLite's LIKE '%text%' matches them in
-// the list's query: the text already cleaned (DatabasePedidos::limparFiltroBusca), ASCII letters
-// in either case, '_' any one character, anything else only itself.
+// The list's search as SQLite's LIKE '%text%' matches in the list's query: the text already
+// cleaned (DatabasePedidos::limparFiltroBusca), ASCII letters in either case, '_' any one
+// character, anything else only itself.
 class TermoBusca {
 public:
     explicit TermoBusca(const QString &limpo);
-    // Whether the UTF-8 text holds the term (an empty term is in every text).
-    bool encontraEm(QByteArrayView utf8) const;
+    // Marks the entries with a field that holds the term (an empty term is in every field).
+    void marcar(const TextosBusca &textos, QList<bool> &encontradas) const;
+    // Whether one field (as TextosBusca keeps it, without its NUL) holds the term.
+    bool encontraEm(QByteArrayView campo) const;
 
 private:
     QList<char32_t> termo_;
+    // Plain ASCII without '_' is found by a byte search: an ASCII byte is a character of its own
+    // in UTF-8, as SQLite reads it.
+    bool bytes_ = true;
+    QByteArray ascii_;
 };
 
 // A seller's orders in a store over a period, kept between loads while the database has not
-// changed, so that a keystroke or a status tile counts and pages in memory.
-class CachePeriodo {
+// changed, so that a keystroke or a status tile counts and pages in memory. Held by a
+// shared_ptr, after reading a period for a load without search it also reads, in the
+// background and on a read-only connection of its own, what a search compares, so that the
+// first keystroke finds it ready.
+class CachePeriodo : public std::enable_shared_from_this<CachePeriodo> {
 public:
+    // What a search of the period compares: the orders' clients and codes, and the clients.
+    struct Busca {
+        PedidosListaBusca pedidos;
+        std::shared_ptr<const ClientesListaBusca> clientes;
+        QList<qint32> clienteDe; // each order's client entry in `clientes`; -1 when none
+    };
     struct Leitura {
         std::shared_ptr<const PedidosListaPeriodo> pedidos;
-        std::shared_ptr<const PedidosListaBusca> busca; // null unless asked for
+        std::shared_ptr<const Busca> busca; // null unless asked for
     };
     // The period's orders (and what the search compares, when asked), read again when the
     // database changed since they were read or another period is asked.
     Leitura ler(DatabaseHelper &db, const PedidosComFiltrosArgs &periodo, bool comBusca);
 
 private:
+    bool guarda(const PedidosComFiltrosArgs &periodo, const DbDataVersion &versao) const;
+    static std::shared_ptr<const Busca> montarBusca(PedidosListaBusca pedidos,
+                                                    std::shared_ptr<const ClientesListaBusca> clientes);
+    void prepararBusca(const std::shared_ptr<Database> &conexao, const PedidosComFiltrosArgs &periodo,
+                       const DbDataVersion &versao);
+
     std::mutex mutex_;
+    std::condition_variable preparada_;
+    bool preparando_ = false;
     PedidosComFiltrosArgs periodo_;
     DbDataVersion versao_;
     Leitura leitura_;
+    std::shared_ptr<const ClientesListaBusca> clientes_; // of versao_
 };
 
 // What one load shows and counts: the shown orders are places in the period's orders.

@@ -168,6 +168,12 @@ TEST_F(PedidoListaTest, TheLoadIsTheFullQueryUnderEveryFilter) {
         }
 
         const PedidoLista::Filtros filtros = junho(c.busca, c.status);
+        // Read afresh, and from a cache whose search texts were read in the background.
+        const auto cache = std::make_shared<PedidoLista::CachePeriodo>();
+        PedidoLista::carregar(OrderSeed::helper(), seed.vendedor, seed.loja, junho(), cache.get());
+        EXPECT_EQ(
+            PedidoLista::carregar(OrderSeed::helper(), seed.vendedor, seed.loja, filtros, cache.get()).ids(),
+            esperado);
         const PedidoLista::Carga carga = carregar(filtros);
         EXPECT_EQ(carga.ids(), esperado);
         EXPECT_EQ(carga.contadores, contados);
@@ -181,24 +187,36 @@ TEST_F(PedidoListaTest, TheLoadIsTheFullQueryUnderEveryFilter) {
     }
 }
 
-// The search on the orders' codes answers as SQLite's LIKE does, character for character.
-TEST_F(PedidoListaTest, TheCodeSearchMatchesAsLike) {
-    const QStringList textos = {
-        "P-102", "abc_DEF", "xyz", "", "São Paulo", "a\u00A0b", "😀x", "AÉ_1", QString::fromUtf8("a\xC3"),
-        "ab  c", "___"};
-    const QStringList termos = {"p-1", "P1", "c_d", "C D", "_", "__x", "são", "s_o",     "a\u00A0b", "a b",
-                                "😀",   "_x", "é",   "É",   "1", "b  ", "",    "ABC_DEF", "x_"};
-    for (const QString &texto : textos)
-        for (const QString &termo : termos) {
-            const QString limpo = DatabasePedidos::limparFiltroBusca(termo);
-            const bool like = seed.db().scalar("SELECT ? LIKE ?", {texto, "%" + limpo + "%"}).toBool();
-            EXPECT_EQ(PedidoLista::TermoBusca(limpo).encontraEm(texto.toUtf8()), like)
-                << texto.toStdString() << " / " << termo.toStdString();
+// The search answers as SQLite's LIKE does, character for character, on each text kept for it:
+// byte search and character walk alike.
+TEST_F(PedidoListaTest, TheSearchMatchesAsLike) {
+    const auto confere = [&](const QStringList &textos, const QString &termo) {
+        const QString limpo = DatabasePedidos::limparFiltroBusca(termo);
+        TextosBusca busca;
+        for (const QString &texto : textos) {
+            busca.novaEntrada();
+            busca.adicionar(texto.toUtf8());
         }
+        QList<bool> encontradas;
+        PedidoLista::TermoBusca(limpo).marcar(busca, encontradas);
+        for (qsizetype i = 0; i < textos.size(); ++i)
+            if (encontradas.at(i) !=
+                seed.db().scalar("SELECT ? LIKE ?", {textos.at(i), "%" + limpo + "%"}).toBool())
+                return ::testing::AssertionFailure()
+                       << textos.at(i).toStdString() << " / " << termo.toStdString();
+        return ::testing::AssertionSuccess();
+    };
+    const QStringList textos = {"P-102", "abc_DEF",   "xyz",
+                                "",      "São Paulo", "a\u00A0b",
+                                "😀x",    "AÉ_1",      QString::fromUtf8("a\xC3"),
+                                "ab  c", "___",       QString::fromUtf8("ab\0cd", 5)};
+    for (const char *termo :
+         {"p-1", "P1", "c_d", "C D", "_",   "__x", "são",     "s_o", "a\u00A0b", "a b", "😀",
+          "_x",  "é",  "É",   "1",   "b  ", "",    "ABC_DEF", "x_",  "cd",       "ç"})
+        EXPECT_TRUE(confere(textos, QString::fromUtf8(termo)));
 
     // And on random texts of the characters that differ.
-    const QString alfabeto = QString::fromUtf8("aAbB_ 1é\u00A0😀");
-    const QList<uint> pontos = alfabeto.toUcs4();
+    const QList<uint> pontos = QString::fromUtf8("aAbB_ 1é\u00A0😀").toUcs4();
     QRandomGenerator random(7);
     const auto aleatorio = [&](int max) {
         QList<uint> s;
@@ -206,12 +224,11 @@ TEST_F(PedidoListaTest, TheCodeSearchMatchesAsLike) {
             s << pontos.at(random.bounded(int(pontos.size())));
         return QString::fromUcs4(reinterpret_cast<const char32_t *>(s.constData()), s.size());
     };
-    for (int i = 0; i < 2000; ++i) {
-        const QString texto = aleatorio(8);
-        const QString limpo = DatabasePedidos::limparFiltroBusca(aleatorio(3));
-        const bool like = seed.db().scalar("SELECT ? LIKE ?", {texto, "%" + limpo + "%"}).toBool();
-        ASSERT_EQ(PedidoLista::TermoBusca(limpo).encontraEm(texto.toUtf8()), like)
-            << texto.toStdString() << " / " << limpo.toStdString();
+    for (int i = 0; i < 200; ++i) {
+        QStringList aleatorios;
+        for (int n = 0; n < 10; ++n)
+            aleatorios << aleatorio(8);
+        ASSERT_TRUE(confere(aleatorios, aleatorio(3)));
     }
 }
 
@@ -219,9 +236,10 @@ TEST_F(PedidoListaTest, TheCodeSearchMatchesAsLike) {
 // commit by another connection and another period are all seen by the next load.
 TEST_F(PedidoListaTest, TheCacheSeesEveryChange) {
     const qint64 a = pedido({{"valor_total", 10}});
-    PedidoLista::CachePeriodo cache;
+    // Shared, so every load without search also reads the search texts in the background.
+    const auto cache = std::make_shared<PedidoLista::CachePeriodo>();
     const auto carregarComCache = [&](const PedidoLista::Filtros &f) {
-        return PedidoLista::carregar(OrderSeed::helper(), seed.vendedor, seed.loja, f, &cache);
+        return PedidoLista::carregar(OrderSeed::helper(), seed.vendedor, seed.loja, f, cache.get());
     };
     const PedidoLista::Carga primeira = carregarComCache(junho());
     EXPECT_EQ(primeira.ids(), QList<qint64>{a});
@@ -242,6 +260,17 @@ TEST_F(PedidoListaTest, TheCacheSeesEveryChange) {
 
     EXPECT_EQ(carregarComCache({QDate(2024, 6, 11), QDate(2024, 6, 11), {}, std::nullopt}).ids(),
               QList<qint64>{b});
+
+    // A write while the search texts are read in the background is never lost.
+    for (int i = 0; i < 20; ++i) {
+        // Another period each time, so it is read and its search texts with it.
+        const QDate fim(2024, 6, 29 + i % 2);
+        carregarComCache({QDate(2024, 6, 1), fim, {}, std::nullopt});
+        seed.db().execute("UPDATE pedidos SET codigo = ? WHERE id = ?", {QString("R%1").arg(i), a});
+        EXPECT_EQ(carregarComCache({QDate(2024, 6, 1), fim, QString("r%1").arg(i), std::nullopt}).ids(),
+                  QList<qint64>{a})
+            << i;
+    }
 }
 
 TEST_F(PedidoListaTest, MenuEntriesFollowStatusAndErpId) {

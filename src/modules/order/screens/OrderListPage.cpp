@@ -68,7 +68,7 @@ OrderListPage::OrderListPage(Contexto contexto, QWidget *parent)
     if (!contexto_.carregar) {
         DatabaseHelper *db = &contexto_.database;
         // Shared with the workers: a load that ends after the page closed still has it.
-        auto cache = std::make_shared<PedidoLista::CachePeriodo>();
+        const auto cache = std::make_shared<PedidoLista::CachePeriodo>();
         contexto_.carregar = [db, cache](qint64 vendedor, qint64 loja, const PedidoLista::Filtros &filtros) {
             return PedidoLista::carregar(*db, vendedor, loja, filtros, cache.get());
         };
