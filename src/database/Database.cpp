@@ -47,17 +47,18 @@ bool DatabaseError::isConstraintViolation() const {
 }
 
 std::shared_ptr<Database> Database::open(const QString &path) {
-    return openWithFlags(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX |
-                                   SQLITE_OPEN_URI);
+    return openWithFlags(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI);
 }
 
 std::shared_ptr<Database> Database::openReadOnly(const QString &path) {
-    return openWithFlags(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX);
+    return openWithFlags(path, SQLITE_OPEN_READONLY);
 }
 
 std::shared_ptr<Database> Database::openWithFlags(const QString &path, int flags) {
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
+    // Every call on the connection already holds mutex_, so SQLite's own lock around each call
+    // (a lock and an unlock for every value read) is left out.
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = sqliteMessage(db, rc);
         const int code = db ? sqlite3_extended_errcode(db) : rc;

@@ -34,6 +34,8 @@ StatusCounterTile::StatusCounterTile(IconPainter icon, const QString &label, QWi
 }
 
 void StatusCounterTile::setCount(qint64 count) {
+    if (count == count_)
+        return;
     count_ = count;
     update();
 }
@@ -45,6 +47,8 @@ void StatusCounterTile::setColors(const QColor &normal, const QColor &selected) 
 }
 
 void StatusCounterTile::setSelected(bool selected) {
+    if (selected == selected_)
+        return;
     selected_ = selected;
     update();
 }

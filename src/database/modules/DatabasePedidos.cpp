@@ -139,11 +139,14 @@ void TextosBusca::adicionar(QByteArrayView campo) {
     if (const qsizetype nul = campo.indexOf('\0'); nul >= 0)
         campo = campo.first(nul);
     const qsizetype antes = textos.size();
-    textos.append(campo);
-    textos.append('\0');
-    for (char *c = textos.data() + antes, *fim = textos.data() + textos.size(); c != fim; ++c)
-        if (*c >= 'A' && *c <= 'Z')
-            *c = char(*c + ('a' - 'A'));
+    const qsizetype depois = antes + campo.size() + 1;
+    if (textos.capacity() < depois)
+        textos.reserve(2 * depois);
+    textos.resize(depois);
+    char *destino = textos.data() + antes;
+    for (const char c : campo)
+        *destino++ = c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
+    *destino = '\0';
 }
 
 PedidosListaBusca DatabasePedidos::getPedidosListaBusca(Database &db, const PedidosComFiltrosArgs &args) {

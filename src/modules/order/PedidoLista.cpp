@@ -13,7 +13,6 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
-#include <future>
 
 namespace PedidoLista {
 
@@ -162,28 +161,27 @@ CachePeriodo::Leitura CachePeriodo::ler(DatabaseHelper &db, const PedidosComFilt
             const DbDataVersion versao = conexao->dataVersion();
             if (!(versao_ == versao))
                 clientes_.reset();
-            bool lido = false;
             if (!guarda(periodo, versao)) {
+                // What the search compares is read meanwhile, on connections of its own.
+                const std::shared_ptr<CachePeriodo> self = weak_from_this().lock();
+                if (self && !comBusca && !preparando_ && !conexao->path().isEmpty()) {
+                    preparando_ = true;
+                    QThreadPool::globalInstance()->start([self, conexao, periodo, versao, c = clientes_] {
+                        self->prepararBusca(conexao, periodo, versao, c);
+                    });
+                }
                 leitura_ = {std::make_shared<const PedidosListaPeriodo>(db.getPedidosListaPeriodo(periodo)),
                             {}};
                 periodo_ = periodo;
                 versao_ = versao;
-                lido = true;
             }
             if (comBusca && !leitura_.busca && !preparando_) {
                 if (!clientes_)
                     clientes_ = std::make_shared<const ClientesListaBusca>(db.getClientesListaBusca());
                 leitura_.busca = montarBusca(db.getPedidosListaBusca(periodo), clientes_);
             }
-            if (!comBusca || leitura_.busca) {
-                const std::shared_ptr<CachePeriodo> self = weak_from_this().lock();
-                if (self && lido && !comBusca && !preparando_ && !conexao->path().isEmpty()) {
-                    preparando_ = true;
-                    QThreadPool::globalInstance()->start(
-                        [self, conexao, periodo, versao] { self->prepararBusca(conexao, periodo, versao); });
-                }
+            if (!comBusca || leitura_.busca)
                 return leitura_;
-            }
         }
         // The search's texts of some period are being read in the background: wait for them
         // rather than read them twice, then look again.
@@ -192,31 +190,20 @@ CachePeriodo::Leitura CachePeriodo::ler(DatabaseHelper &db, const PedidosComFilt
 }
 
 void CachePeriodo::prepararBusca(const std::shared_ptr<Database> &conexao,
-                                 const PedidosComFiltrosArgs &periodo, const DbDataVersion &versao) {
+                                 const PedidosComFiltrosArgs &periodo, const DbDataVersion &versao,
+                                 std::shared_ptr<const ClientesListaBusca> clientes) {
     std::shared_ptr<const Busca> busca;
     try {
-        std::shared_ptr<const ClientesListaBusca> clientes;
-        {
-            std::lock_guard lock(mutex_);
-            if (versao_ == versao)
-                clientes = clientes_;
-        }
-        // The clients and the orders at once, each on a connection of its own.
-        std::future<std::shared_ptr<const ClientesListaBusca>> lendoClientes;
+        const std::shared_ptr<Database> leitura = Database::openReadOnly(conexao->path());
         if (!clientes)
-            lendoClientes = std::async(std::launch::async, [&conexao] {
-                return std::make_shared<const ClientesListaBusca>(
-                    DatabasePedidos::getClientesListaBusca(*Database::openReadOnly(conexao->path())));
-            });
-        PedidosListaBusca pedidos =
-            DatabasePedidos::getPedidosListaBusca(*Database::openReadOnly(conexao->path()), periodo);
-        if (lendoClientes.valid())
-            clientes = lendoClientes.get();
-        busca = montarBusca(std::move(pedidos), clientes);
+            clientes =
+                std::make_shared<const ClientesListaBusca>(DatabasePedidos::getClientesListaBusca(*leitura));
+        busca = montarBusca(DatabasePedidos::getPedidosListaBusca(*leitura, periodo), clientes);
     } catch (const std::exception &e) {
         // Nothing lost: the first search reads them itself.
         qDebug().noquote() << "[PEDIDOS] leitura antecipada da busca:" << e.what();
     }
+    // Waits for the period's own read, which holds the lock.
     std::lock_guard lock(mutex_);
     preparando_ = false;
     try {

@@ -70,9 +70,9 @@ private:
 
 // A seller's orders in a store over a period, kept between loads while the database has not
 // changed, so that a keystroke or a status tile counts and pages in memory. Held by a
-// shared_ptr, after reading a period for a load without search it also reads, in the
-// background and on a read-only connection of its own, what a search compares, so that the
-// first keystroke finds it ready.
+// shared_ptr, while it reads a period for a load without search it also reads what a search
+// compares, in the background on read-only connections of its own, so that the first keystroke
+// finds it ready.
 class CachePeriodo : public std::enable_shared_from_this<CachePeriodo> {
 public:
     // What a search of the period compares: the orders' clients and codes, and the clients.
@@ -94,7 +94,7 @@ private:
     static std::shared_ptr<const Busca> montarBusca(PedidosListaBusca pedidos,
                                                     std::shared_ptr<const ClientesListaBusca> clientes);
     void prepararBusca(const std::shared_ptr<Database> &conexao, const PedidosComFiltrosArgs &periodo,
-                       const DbDataVersion &versao);
+                       const DbDataVersion &versao, std::shared_ptr<const ClientesListaBusca> clientes);
 
     std::mutex mutex_;
     std::condition_variable preparada_;

@@ -38,9 +38,19 @@ void PedidoListaModel::definir(const PedidoLista::Carga &carga) {
     beginResetModel();
     carga_ = carga;
     linhas_ = int(qMin<qsizetype>(kLinhas, carga_.size()));
-    cartoes_.clear();
-    clientes_.clear();
-    fotos_.clear();
+    // What was read for earlier loads stays while the database is unchanged.
+    std::optional<DbDataVersion> versao;
+    try {
+        versao = db_.database()->dataVersion();
+    } catch (const std::exception &) {
+    }
+    if (!versao || !versaoLida_ || !(*versao == *versaoLida_)) {
+        pedidos_.clear();
+        cartoes_.clear();
+        clientes_.clear();
+        fotos_.clear();
+    }
+    versaoLida_ = versao;
     endResetModel();
 }
 
@@ -65,7 +75,7 @@ QVariant PedidoListaModel::data(const QModelIndex &index, int role) const {
     if (!index.isValid() || index.row() >= linhas_)
         return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return titulo(cartao(index.row()).pedido);
+        return titulo(pedido(index.row()));
     return {};
 }
 
@@ -73,51 +83,53 @@ QString PedidoListaModel::titulo(const Pedido &pedido) {
     return tr("Pedido #") + (pedido.codigo ? *pedido.codigo : QString::number(pedido.id.value_or(0)));
 }
 
-const CartaoPedido &PedidoListaModel::cartao(int row) const {
+const Pedido &PedidoListaModel::pedido(int row) const {
     const qint64 id = carga_.id(row);
-    auto it = cartoes_.constFind(id);
-    if (it == cartoes_.constEnd()) {
+    auto it = pedidos_.constFind(id);
+    if (it == pedidos_.constEnd()) {
         lerPagina(row);
-        it = cartoes_.constFind(id);
+        it = pedidos_.constFind(id);
     }
     return *it;
+}
+
+const CartaoPedido &PedidoListaModel::cartao(int row) const {
+    const qint64 id = carga_.id(row);
+    if (const auto it = cartoes_.constFind(id); it != cartoes_.constEnd())
+        return *it;
+    const Pedido &p = pedido(row);
+    const qint64 idCliente = p.idCliente;
+    if (!clientes_.contains(idCliente)) {
+        std::optional<Cliente> cliente;
+        QPixmap foto;
+        try {
+            cliente = db_.getCliente(idCliente);
+            if (cliente)
+                if (const auto f = db_.getClienteFotoPadrao(idCliente); f && f->foto)
+                    foto = circulo(*f->foto, kFoto);
+        } catch (const std::exception &e) {
+            qWarning().noquote() << "❌ [PEDIDOS] cliente" << idCliente << ":" << e.what();
+        }
+        clientes_.insert(idCliente, cliente);
+        fotos_.insert(idCliente, foto);
+    }
+    return *cartoes_.insert(id, CartaoPedido{p, clientes_.value(idCliente), fotos_.value(idCliente)});
 }
 
 void PedidoListaModel::lerPagina(int row) const {
     const int inicio = row - row % kPagina;
     QList<qint64> ids;
     for (int i = inicio; i < qMin(linhas_, inicio + kPagina); ++i)
-        if (!cartoes_.contains(carga_.id(i)))
+        if (!pedidos_.contains(carga_.id(i)))
             ids << carga_.id(i);
-    QList<Pedido> pedidos;
     try {
-        pedidos = db_.getPedidosByIds(ids);
+        for (const Pedido &p : db_.getPedidosByIds(ids))
+            pedidos_.insert(*p.id, p);
     } catch (const std::exception &e) {
         qWarning().noquote() << "❌ [PEDIDOS] leitura da página:" << e.what();
     }
-    for (const Pedido &p : pedidos) {
-        CartaoPedido cartao{p, std::nullopt, {}};
-        const qint64 idCliente = p.idCliente;
-        if (!clientes_.contains(idCliente)) {
-            std::optional<Cliente> cliente;
-            QPixmap foto;
-            try {
-                cliente = db_.getCliente(idCliente);
-                if (cliente)
-                    if (const auto f = db_.getClienteFotoPadrao(idCliente); f && f->foto)
-                        foto = circulo(*f->foto, kFoto);
-            } catch (const std::exception &e) {
-                qWarning().noquote() << "❌ [PEDIDOS] cliente" << idCliente << ":" << e.what();
-            }
-            clientes_.insert(idCliente, cliente);
-            fotos_.insert(idCliente, foto);
-        }
-        cartao.cliente = clientes_.value(idCliente);
-        cartao.foto = fotos_.value(idCliente);
-        cartoes_.insert(*p.id, cartao);
-    }
     // A row that vanished since the load still draws (as an empty order) rather than fail.
     for (const qint64 id : ids)
-        if (!cartoes_.contains(id))
-            cartoes_.insert(id, CartaoPedido{Pedido{.id = id}, std::nullopt, {}});
+        if (!pedidos_.contains(id))
+            pedidos_.insert(id, Pedido{.id = id});
 }

@@ -22,9 +22,9 @@ struct CartaoPedido {
 };
 
 // The order list's rows. A load hands over every shown order (ids, status and error flags); the
-// view gets them a page at a time as it scrolls near the end. The orders themselves, their
-// clients and photos are read a page at a time when a row is first drawn, and kept until the
-// next load.
+// view gets them a page at a time as it scrolls near the end. The orders themselves are read a
+// page at a time when a row is first drawn, a client and its photo when a row of theirs is
+// first drawn; all are kept while the database is unchanged.
 class PedidoListaModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -42,7 +42,8 @@ public:
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
 
-    // Reads the row's page when needed.
+    // Read when first asked for.
+    const Pedido &pedido(int row) const;
     const CartaoPedido &cartao(int row) const;
     bool temErroEnvio(int row) const { return carga_.periodo->pedidos.at(carga_.posicoes.at(row)).erroEnvio; }
 
@@ -54,6 +55,8 @@ private:
     DatabaseHelper &db_;
     PedidoLista::Carga carga_;
     int linhas_ = 0; // rows handed to the view
+    std::optional<DbDataVersion> versaoLida_;
+    mutable QHash<qint64, Pedido> pedidos_;
     mutable QHash<qint64, CartaoPedido> cartoes_;
     mutable QHash<qint64, std::optional<Cliente>> clientes_;
     mutable QHash<qint64, QPixmap> fotos_;
