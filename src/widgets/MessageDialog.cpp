@@ -115,8 +115,17 @@ void MessageDialog::setScrollingText(bool scrolling) {
     content_->insertWidget(0, scroll, 1);
 }
 
+void MessageDialog::setLineHeight(int percent) {
+    plainText_ = text();
+    // Rich text only to carry the spacing: the text itself is escaped, every character shown.
+    QString html = plainText_.toHtmlEscaped();
+    html.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    text_->setTextFormat(Qt::RichText);
+    text_->setText(QStringLiteral("<p style=\"line-height:%1%; margin:0\">%2</p>").arg(percent).arg(html));
+}
+
 QString MessageDialog::text() const {
-    return text_->text();
+    return plainText_.isNull() ? text_->text() : plainText_;
 }
 
 bool MessageDialog::ask(QWidget *parent, const QString &title, const QString &text, const QString &cancelText,

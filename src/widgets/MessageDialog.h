@@ -37,6 +37,9 @@ public:
     void addContent(QWidget *widget);
     // Shows long text in a scrolling area instead of the plain label.
     void setScrollingText(bool scrolling);
+    // Spaces the text's lines at `percent` of the font's line height (still the text as given,
+    // markup shown as written).
+    void setLineHeight(int percent);
     QString text() const;
 
     // The usual question: "Cancelar"-like answer false, confirm answer true.
@@ -49,6 +52,7 @@ public slots:
 private:
     QLabel *titleIcon_;
     QLabel *text_;
+    QString plainText_;
     QVBoxLayout *content_;
     QHBoxLayout *buttons_;
     bool dismissible_ = true;

@@ -23,9 +23,10 @@ QDialog *showPedidoAvisoClienteServidorDialog(QWidget *parent) {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setTitleIcon(PaintedIcons::note(QColor(0x21, 0x96, 0xF3)), 36,
                          MessageDialog::IconPlacement::AboveTitle);
+    dialog->setMinimumWidth(420); // the scrolling area takes its height at this width
+    dialog->setLineHeight(140);
     dialog->setScrollingText(true);
     dialog->addButton(tr("Entendi"), true, MessageDialog::ButtonStyle::Filled, QStringLiteral("btnEntendi"));
-    dialog->setMinimumWidth(420);
     dialog->open();
     return dialog;
 }
