@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cstdio>
@@ -181,6 +182,9 @@ int main(int argc, char **argv) {
     Tempos abertura, tecla, tile, periodo, pagina;
     qsizetype mostrados = 0;
     for (int r = 0; r < rounds; ++r) {
+        // Each opening starts with no work of the previous page left in the background (the
+        // search texts it read for its last period), as when a user comes back to the list.
+        QThreadPool::globalInstance()->waitForDone();
         std::unique_ptr<OrderListPage> page;
         Pinturas pinturas;
         abertura.add(ate_pintar(page, pinturas, [&] {

@@ -13,6 +13,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <future>
 
 namespace PedidoLista {
 
@@ -162,7 +163,12 @@ CachePeriodo::Leitura CachePeriodo::ler(DatabaseHelper &db, const PedidosComFilt
             if (!(versao_ == versao))
                 clientes_.reset();
             if (!guarda(periodo, versao)) {
-                // What the search compares is read meanwhile, on connections of its own.
+                leitura_ = {std::make_shared<const PedidosListaPeriodo>(db.getPedidosListaPeriodo(periodo)),
+                            {}};
+                periodo_ = periodo;
+                versao_ = versao;
+                // What the search compares is read next, in the background on connections of its
+                // own, while the list is drawn.
                 const std::shared_ptr<CachePeriodo> self = weak_from_this().lock();
                 if (self && !comBusca && !preparando_ && !conexao->path().isEmpty()) {
                     preparando_ = true;
@@ -170,10 +176,6 @@ CachePeriodo::Leitura CachePeriodo::ler(DatabaseHelper &db, const PedidosComFilt
                         self->prepararBusca(conexao, periodo, versao, c);
                     });
                 }
-                leitura_ = {std::make_shared<const PedidosListaPeriodo>(db.getPedidosListaPeriodo(periodo)),
-                            {}};
-                periodo_ = periodo;
-                versao_ = versao;
             }
             if (comBusca && !leitura_.busca && !preparando_) {
                 if (!clientes_)
@@ -194,11 +196,18 @@ void CachePeriodo::prepararBusca(const std::shared_ptr<Database> &conexao,
                                  std::shared_ptr<const ClientesListaBusca> clientes) {
     std::shared_ptr<const Busca> busca;
     try {
-        const std::shared_ptr<Database> leitura = Database::openReadOnly(conexao->path());
+        // The clients and the orders at once, each on a connection of its own.
+        std::future<std::shared_ptr<const ClientesListaBusca>> lendoClientes;
         if (!clientes)
-            clientes =
-                std::make_shared<const ClientesListaBusca>(DatabasePedidos::getClientesListaBusca(*leitura));
-        busca = montarBusca(DatabasePedidos::getPedidosListaBusca(*leitura, periodo), clientes);
+            lendoClientes = std::async(std::launch::async, [&conexao] {
+                return std::make_shared<const ClientesListaBusca>(
+                    DatabasePedidos::getClientesListaBusca(*Database::openReadOnly(conexao->path())));
+            });
+        PedidosListaBusca pedidos =
+            DatabasePedidos::getPedidosListaBusca(*Database::openReadOnly(conexao->path()), periodo);
+        if (lendoClientes.valid())
+            clientes = lendoClientes.get();
+        busca = montarBusca(std::move(pedidos), clientes);
     } catch (const std::exception &e) {
         // Nothing lost: the first search reads them itself.
         qDebug().noquote() << "[PEDIDOS] leitura antecipada da busca:" << e.what();

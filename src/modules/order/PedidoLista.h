@@ -70,9 +70,9 @@ private:
 
 // A seller's orders in a store over a period, kept between loads while the database has not
 // changed, so that a keystroke or a status tile counts and pages in memory. Held by a
-// shared_ptr, while it reads a period for a load without search it also reads what a search
-// compares, in the background on read-only connections of its own, so that the first keystroke
-// finds it ready.
+// shared_ptr, once it has read a period for a load without search it reads what a search
+// compares, in the background on read-only connections of its own while the list is drawn, so
+// that the first keystroke finds it ready.
 class CachePeriodo : public std::enable_shared_from_this<CachePeriodo> {
 public:
     // What a search of the period compares: the orders' clients and codes, and the clients.

@@ -4,7 +4,6 @@
 #include "widgets/PaintedIcons.h"
 #include "widgets/StatusCounterTile.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -36,19 +35,11 @@ const Definicao kDefinicoes[] = {
 } // namespace
 
 RodapeStatusPedidosWidget::RodapeStatusPedidosWidget(OnFiltro onFiltroSelecionado, QWidget *parent)
-    : QFrame(parent)
+    : RodapeEscuro(QStringLiteral("rodapeStatusPedidos"),
+                   QStringLiteral("#totalPedidos { color: white; font-size: 15px; font-weight: 700; }"),
+                   parent)
     , onFiltroSelecionado_(std::move(onFiltroSelecionado))
     , total_(new QLabel(this)) {
-    setObjectName(QStringLiteral("rodapeStatusPedidos"));
-    // Dark whatever the theme, as the client list's footer.
-    setStyleSheet(
-        QStringLiteral("#rodapeStatusPedidos { background: #212121; border-top: 2px solid #616161; }"
-                       "#totalPedidos { color: white; font-size: 15px; font-weight: 700; }"));
-    auto *sombra = new QGraphicsDropShadowEffect(this);
-    sombra->setColor(QColor(0, 0, 0, 77));
-    sombra->setOffset(0, -2);
-    sombra->setBlurRadius(8);
-    setGraphicsEffect(sombra);
     auto *coluna = new QVBoxLayout(this);
     coluna->setContentsMargins(4, 6, 4, 6);
     coluna->setSpacing(4);

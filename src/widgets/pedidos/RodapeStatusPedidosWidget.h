@@ -1,8 +1,7 @@
 #pragma once
 
 #include "modules/order/PedidoLista.h"
-
-#include <QFrame>
+#include "widgets/RodapeEscuro.h"
 
 #include <functional>
 #include <optional>
@@ -13,7 +12,7 @@ class StatusCounterTile;
 // The order list's footer: the total of the loaded orders and seven counters that are also the
 // list's status filter. A tap on a counter selects its filter, or clears it when it is the one
 // selected. Holds no state of its own: the list gives counts and filter after each load.
-class RodapeStatusPedidosWidget : public QFrame {
+class RodapeStatusPedidosWidget : public RodapeEscuro {
     Q_OBJECT
 public:
     using OnFiltro = std::function<void(const std::optional<QString> &)>;

@@ -3,7 +3,6 @@
 #include "widgets/PaintedIcons.h"
 #include "widgets/StatusCounterTile.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 
 namespace {
@@ -32,17 +31,8 @@ const Definicao kDefinicoes[] = {
 } // namespace
 
 RodapeStatusClientesWidget::RodapeStatusClientesWidget(OnFiltro onFiltroSelecionado, QWidget *parent)
-    : QFrame(parent)
+    : RodapeEscuro(QStringLiteral("rodapeStatusClientes"), {}, parent)
     , onFiltroSelecionado_(std::move(onFiltroSelecionado)) {
-    setObjectName(QStringLiteral("rodapeStatusClientes"));
-    // Dark whatever the theme: grey 900 with a grey 700 line on top.
-    setStyleSheet(
-        QStringLiteral("#rodapeStatusClientes { background: #212121; border-top: 2px solid #616161; }"));
-    auto *sombra = new QGraphicsDropShadowEffect(this);
-    sombra->setColor(QColor(0, 0, 0, 77));
-    sombra->setOffset(0, -2);
-    sombra->setBlurRadius(8);
-    setGraphicsEffect(sombra);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 6, 4, 6);
     layout->setSpacing(2);

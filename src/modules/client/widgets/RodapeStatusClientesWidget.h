@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QFrame>
+#include "widgets/RodapeEscuro.h"
 
 #include <functional>
 #include <optional>
@@ -11,7 +11,7 @@ class StatusCounterTile;
 // on "TOTAL" clears the filter; a tap on another counter selects its filter, or clears it when it
 // is already selected. Holds no state: the list gives the counts and the filter after each change.
 // Dark in both themes.
-class RodapeStatusClientesWidget : public QFrame {
+class RodapeStatusClientesWidget : public RodapeEscuro {
     Q_OBJECT
 public:
     using OnFiltro = std::function<void(const std::optional<QString> &)>;
