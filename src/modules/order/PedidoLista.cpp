@@ -410,6 +410,10 @@ ResultadoFinalizarTodos finalizarTodos(DatabaseHelper &db, const QList<Pedido> &
             ++r.erros;
             continue;
         }
+        // Read when the user confirmed: a draft that a synchronisation sent since the list was
+        // shown is no draft any more, and keeps its status.
+        if (p.status != QLatin1String("rascunho"))
+            continue;
         try {
             if (db.getPedidoItensByPedido(*p.id).isEmpty()) {
                 ++r.ignorados;

@@ -144,7 +144,8 @@ struct ResultadoFinalizarTodos {
     // The summary's lines for the counts above 0.
     QString mensagem() const;
 };
-// Finalises each order of the list in turn; one order's failure is counted and the rest go on.
+// Finalises each order of the list in turn (as just read: one that is no longer a draft is left
+// alone); one order's failure is counted and the rest go on.
 ResultadoFinalizarTodos finalizarTodos(DatabaseHelper &db, const QList<Pedido> &pedidos);
 
 // The sellers a staff user may assign an order to: every local seller with an id and an ERP

@@ -402,7 +402,7 @@ TEST_F(PedidoListaTest, DuplicateCopiesColumnByColumnInOneTransaction) {
     EXPECT_EQ(contar("pedidos_itens"), itensAntes + 2);
 }
 
-TEST_F(PedidoListaTest, FinalizeAllSkipsOrdersWithoutItems) {
+TEST_F(PedidoListaTest, FinalizeAllSkipsOrdersWithoutItemsOrNoLongerDrafts) {
     QList<Pedido> pedidos;
     for (int i = 0; i < 4; ++i) {
         const qint64 id = pedido({{"codigo", QString("R%1").arg(i)}});
@@ -410,12 +410,18 @@ TEST_F(PedidoListaTest, FinalizeAllSkipsOrdersWithoutItems) {
             item(id, 1);
         pedidos << lido(id);
     }
+    // Shown as a draft, sent by a synchronisation before the user confirmed.
+    const qint64 enviado = pedido({{"codigo", "E1"}, {"status", "enviado"}, {"sincronizado", 1}});
+    item(enviado, 1);
+    pedidos << lido(enviado);
     const PedidoLista::ResultadoFinalizarTodos r = PedidoLista::finalizarTodos(OrderSeed::helper(), pedidos);
     EXPECT_EQ(r.mensagem(),
               QString::fromUtf8("3 pedido(s) finalizado(s) com sucesso!\n1 pedido(s) ignorado(s) por "
                                 "não terem itens."));
     EXPECT_EQ(seed.db().scalar("SELECT count(*) FROM pedidos WHERE status = 'finalizado'").toInt(), 3);
-    EXPECT_EQ(linha(pedidos.last().id.value()).value("status"), "rascunho");
+    EXPECT_EQ(linha(pedidos.at(3).id.value()).value("status"), "rascunho");
+    EXPECT_EQ(linha(enviado).value("status"), "enviado");
+    EXPECT_EQ(linha(enviado).value("sincronizado"), 1);
     EXPECT_EQ((PedidoLista::ResultadoFinalizarTodos{0, 0, 2}).mensagem(), "2 erro(s) ao finalizar.");
 }
 
