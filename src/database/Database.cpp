@@ -324,30 +324,14 @@ DbRows Database::query(const QString &sql, const QVariantList &args) {
 
 void Database::forEachRowValues(const QString &sql, const QVariantList &args,
                                 const std::function<void(const QVariantList &)> &row) {
-    std::lock_guard lock(mutex_);
-    sqlite3_stmt *stmt = prepare(sql);
-    bindAll(stmt, args);
     QVariantList values;
-    try {
-        for (;;) {
-            const int rc = sqlite3_step(stmt);
-            if (rc == SQLITE_DONE)
-                break;
-            if (rc != SQLITE_ROW)
-                fail(sql, rc);
-            const int columns = sqlite3_column_count(stmt);
-            values.resize(columns);
-            for (int c = 0; c < columns; ++c)
-                values[c] = columnValue(stmt, c);
-            row(values);
-        }
-    } catch (...) {
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
-        throw;
-    }
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
+    forEachRowView(sql, args, [&](const DbRowView &view) {
+        const int columns = sqlite3_column_count(view.stmt_);
+        values.resize(columns);
+        for (int c = 0; c < columns; ++c)
+            values[c] = columnValue(view.stmt_, c);
+        row(values);
+    });
 }
 
 bool DbRowView::isNull(int column) const {
