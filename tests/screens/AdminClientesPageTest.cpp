@@ -353,6 +353,7 @@ TEST_F(AdminClientesPageTest, AClosedPageHearsNothing) {
     EXPECT_TRUE(MessageBar::history().isEmpty());
 }
 
+// The pictures land under TARNELO_SCREENSHOT_DIR when it is set.
 TEST_F(AdminClientesPageTest, RendersTheListAndBothEmptyNoticesInLightAndDark) {
     abrir();
     EXPECT_EQ(vazio(), "Nenhum cliente cadastrado");
