@@ -56,13 +56,22 @@ char32_t lerCaractere(const uchar *&z, const uchar *fim) {
     char32_t c = *z++;
     if (c < 0xC0)
         return c;
-    c = c < 0xE0 ? c & 0x1F : c < 0xF0 ? c & 0x0F : c < 0xF8 ? c & 0x07 : c < 0xFC ? c & 0x03 : c & 0x01;
+    c = c < 0xE0   ? c & 0x1F
+        : c < 0xF0 ? c & 0x0F
+        : c < 0xF8 ? c & 0x07
+        : c < 0xFC ? c & 0x03
+        : c < 0xFE ? c & 0x01
+                   : 0;
     while (z < fim && (*z & 0xC0) == 0x80)
         c = (c << 6) + (*z++ & 0x3F);
     if (c < 0x80 || (c & 0xFFFFF800) == 0xD800 || (c & 0xFFFFFFFE) == 0xFFFE)
         return 0xFFFD;
     return c;
 }
+
+// The background reads of the search texts have threads of their own: a load waits for them,
+// and loads run on the global pool, which they could fill.
+Q_GLOBAL_STATIC(QThreadPool, leiturasDaBusca)
 
 char32_t dobrar(char32_t c) {
     return c >= U'A' && c <= U'Z' ? c + (U'a' - U'A') : c;
@@ -172,7 +181,7 @@ CachePeriodo::Leitura CachePeriodo::ler(DatabaseHelper &db, const PedidosComFilt
                 const std::shared_ptr<CachePeriodo> self = weak_from_this().lock();
                 if (self && !comBusca && !preparando_ && !conexao->path().isEmpty()) {
                     preparando_ = true;
-                    QThreadPool::globalInstance()->start([self, conexao, periodo, versao, c = clientes_] {
+                    leiturasDaBusca()->start([self, conexao, periodo, versao, c = clientes_] {
                         self->prepararBusca(conexao, periodo, versao, c);
                     });
                 }
@@ -212,7 +221,6 @@ void CachePeriodo::prepararBusca(const std::shared_ptr<Database> &conexao,
         // Nothing lost: the first search reads them itself.
         qDebug().noquote() << "[PEDIDOS] leitura antecipada da busca:" << e.what();
     }
-    // Waits for the period's own read, which holds the lock.
     std::lock_guard lock(mutex_);
     preparando_ = false;
     try {

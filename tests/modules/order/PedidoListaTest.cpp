@@ -215,6 +215,24 @@ TEST_F(PedidoListaTest, TheSearchMatchesAsLike) {
           "_x",  "é",  "É",   "1",   "b  ", "",    "ABC_DEF", "x_",  "cd",       "ç"})
         EXPECT_TRUE(confere(textos, QString::fromUtf8(termo)));
 
+    // Bytes that are no UTF-8 are read as SQLite reads them.
+    for (const QByteArray &bytes :
+         {QByteArray("\xFF\x9A\x80"), QByteArray("\xE1\x9A\x80"), QByteArray("\xC0\xA0x"),
+          QByteArray("\x80\x80"
+                     "a"),
+          QByteArray("a\xC3"), QByteArray("\xF4\x90\x80\x80")})
+        for (const QString &termo : {QString(QChar(0x1680)), QStringLiteral("a"), QStringLiteral("_"),
+                                     QStringLiteral("__"), QStringLiteral(" x")}) {
+            TextosBusca busca;
+            busca.novaEntrada();
+            busca.adicionar(bytes);
+            QList<bool> encontradas;
+            PedidoLista::TermoBusca(termo).marcar(busca, encontradas);
+            EXPECT_EQ(encontradas.at(0),
+                      seed.db().scalar("SELECT CAST(? AS TEXT) LIKE ?", {bytes, "%" + termo + "%"}).toBool())
+                << bytes.toHex().toStdString() << " / " << termo.toStdString();
+        }
+
     // And on random texts of the characters that differ.
     const QList<uint> pontos = QString::fromUtf8("aAbB_ 1é\u00A0😀").toUcs4();
     QRandomGenerator random(7);
