@@ -23,19 +23,6 @@ void garantirColunasPedidos(Database &db) {
     DatabaseMigrations::verificarEaplicarMigracaoPedidoAlteradoViaErp(db);
 }
 
-// Keeps ASCII letters, digits, '_' and white space.
-QString limparFiltro(const QString &texto) {
-    QString limpo;
-    limpo.reserve(texto.size());
-    for (const QChar c : texto) {
-        const char16_t u = c.unicode();
-        const bool ascii = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9');
-        if (ascii || u == u'_' || c.isSpace())
-            limpo += c;
-    }
-    return limpo;
-}
-
 } // namespace
 
 std::optional<Pedido> DatabasePedidos::getPedido(Database &db, qint64 id) {
@@ -70,11 +57,17 @@ QString deOndeComFiltros(const PedidosComFiltrosArgs &args, QVariantList &params
             QStringLiteral(" AND (p.id_cliente IN (SELECT c.id FROM clientes c WHERE c.razao_social LIKE ? "
                            "OR c.nome_fantasia LIKE ? OR c.cnpj LIKE ? OR c.cpf LIKE ?) "
                            "OR p.codigo LIKE ? OR p.cod_ped_venda_hadrel LIKE ?)");
-        const QString padrao = QLatin1Char('%') + limparFiltro(*args.filtro) + QLatin1Char('%');
+        const QString padrao =
+            QLatin1Char('%') + DatabasePedidos::limparFiltroBusca(*args.filtro) + QLatin1Char('%');
         for (int i = 0; i < 6; ++i)
             params << padrao;
     }
     return sql;
+}
+
+// The same orders without the search.
+PedidosComFiltrosArgs semBusca(const PedidosComFiltrosArgs &args) {
+    return {args.idVendedor, args.idLoja, args.dataInicio, args.dataFim};
 }
 
 const QString kOrdemLista = QStringLiteral(" ORDER BY p.data_pedido DESC, p.id DESC");
@@ -112,8 +105,7 @@ QList<PedidoListaLinha> DatabasePedidos::getPedidosListaPagina(Database &db,
 
 PedidosListaPeriodo DatabasePedidos::getPedidosListaPeriodo(Database &db, const PedidosComFiltrosArgs &args) {
     QVariantList params;
-    const QString deOnde =
-        deOndeComFiltros({args.idVendedor, args.idLoja, args.dataInicio, args.dataFim}, params);
+    const QString deOnde = deOndeComFiltros(semBusca(args), params);
     PedidosListaPeriodo periodo;
     // Orders come in runs of one status often enough that the last one is tried first.
     QList<QByteArray> lidos;
@@ -151,8 +143,7 @@ void TextosBusca::adicionar(QByteArrayView campo) {
 
 PedidosListaBusca DatabasePedidos::getPedidosListaBusca(Database &db, const PedidosComFiltrosArgs &args) {
     QVariantList params;
-    const QString deOnde =
-        deOndeComFiltros({args.idVendedor, args.idLoja, args.dataInicio, args.dataFim}, params);
+    const QString deOnde = deOndeComFiltros(semBusca(args), params);
     PedidosListaBusca busca;
     db.forEachRowView(QStringLiteral("SELECT p.id, p.id_cliente, p.codigo, p.cod_ped_venda_hadrel") + deOnde +
                           kOrdemLista,
@@ -182,8 +173,16 @@ ClientesListaBusca DatabasePedidos::getClientesListaBusca(Database &db) {
     return clientes;
 }
 
-QString DatabasePedidos::limparFiltroBusca(const QString &filtro) {
-    return limparFiltro(filtro);
+QString DatabasePedidos::limparFiltroBusca(const QString &texto) {
+    QString limpo;
+    limpo.reserve(texto.size());
+    for (const QChar c : texto) {
+        const char16_t u = c.unicode();
+        const bool ascii = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9');
+        if (ascii || u == u'_' || c.isSpace())
+            limpo += c;
+    }
+    return limpo;
 }
 
 QList<Pedido> DatabasePedidos::getPedidosByIds(Database &db, const QList<qint64> &ids) {
