@@ -4,6 +4,7 @@
 #include "modules/sync/services/SyncClientesEnviarEnderecosApi.h"
 #include "modules/sync/services/SyncPageLoop.h"
 #include "services/DrevantApiService.h"
+#include "shared/errors/DrevantReauthRequiredException.h"
 #include "shared/errors/PayloadTooLargeException.h"
 #include "shared/errors/RateLimitException.h"
 #include "utils/JsonValues.h"
@@ -245,6 +246,8 @@ void SyncClientesDadosCompletosApi::processarLote(DatabaseHelper &db, DrevantApi
         return;
     } catch (const RateLimitException &) {
         throw;
+    } catch (const DrevantReauthRequiredException &) {
+        throw;
     } catch (const PayloadTooLargeException &) {
         reduzir = true;
     } catch (const std::exception &error) {
@@ -270,6 +273,7 @@ void SyncClientesDadosCompletosApi::processarLote(DatabaseHelper &db, DrevantApi
             aplicarResposta(db, api.post(kEndpoint, _bodyBatch(idPessoas.mid(inicio, kLoteReduzido))),
                             localPorPessoa, contadores, clock);
         } catch (const std::exception &error) {
+            DrevantReauthRequiredException::rethrowIfReauth(error);
             qWarning().noquote() << "⚠️ [SYNC API] Dados completos: parte ignorada:" << texto(error);
         }
     }
