@@ -1,5 +1,7 @@
 #include "modules/sync/services/SyncSteps.h"
 
+#include <QDebug>
+
 namespace {
 
 using Dir = SyncProgressDirection;
@@ -68,10 +70,14 @@ const QList<std::pair<QString, QString>> &dadosCompletosCounters() {
 void sincronizarDadosCompletos(SyncStepRun &step) {
     if (!step.ops.sincronizarDadosCompletos)
         return;
-    const QMap<QString, int> counts =
+    const SyncDadosCompletosRecebidos recebidos =
         step.ops.sincronizarDadosCompletos(step.context, *step.idPessoasModificados);
     for (const auto &[key, counter] : dadosCompletosCounters())
-        step.values[counter] = counts.value(key, 0);
+        step.values[counter] = recebidos.contadores.value(key, 0);
+    if (recebidos.pendentes > 0)
+        qWarning().noquote() << "⚠️ [SYNC] Sincronização incompleta: os dados completos de"
+                             << recebidos.pendentes
+                             << "cliente(s) não chegaram; a próxima sincronização os busca";
 }
 
 QStringList dadosCompletosCounterNames() {

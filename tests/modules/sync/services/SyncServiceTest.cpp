@@ -236,7 +236,7 @@ TEST_F(SyncServiceTest, CountersComeInTableOrderWithTheirRules) {
     QSet<qint64> modificados;
     ops.sincronizarDadosCompletos = [&](const SyncStepContext &, const QSet<qint64> &ids) {
         modificados = ids;
-        return QMap<QString, int>{{"fotos", 11}, {"tabelasPreco", 12}}; // no "responsaveis"
+        return SyncDadosCompletosRecebidos{{{"fotos", 11}, {"tabelasPreco", 12}}}; // no "responsaveis"
     };
 
     const auto outcome = runBlocking();
