@@ -96,18 +96,22 @@ TEST_F(SyncDadosCompletosRetomadaTest, TheNextRunCompletesWhatAnInterruptedFirst
         std::function<void()> antes;
         SyncOperations primeira;
         std::function<void()> depois;
+        QString fim; // what ended the first run
     };
     const QList<Case> cases{
         {"every complete-data request answers 500",
          [&] { servidor.failWith(FakeErpServer::failureReply(500, "INTERNAL", "Falha interna")); }, passos(),
-         [&] { servidor.failWith(std::nullopt); }},
-        {"the run stops right after the client download", [] {}, paradaAposClientes(), [] {}},
+         [&] { servidor.failWith(std::nullopt); },
+         "Sincronização incompleta: Dados completos de clientes. Tente novamente."},
+        {"the run stops right after the client download", [] {}, paradaAposClientes(), [] {},
+         "parada depois do download de clientes"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         bancoNovo();
         c.antes();
-        sincronizar(c.primeira);
+        EXPECT_EQ(sincronizar(c.primeira), c.fim);
+        EXPECT_FALSE(db.getUltimaSincronizacao(SyncControlKeys::sincronizacaoCompleta));
         c.depois();
         EXPECT_EQ(clientDataCounts(retratoAtual()).value("enderecos"), 0);
         EXPECT_EQ(marcados(), kClientes);
