@@ -538,9 +538,24 @@ TEST_F(PedidoPdfServiceTest, BadBytesAndLongTexts) {
 TEST_F(PedidoPdfServiceTest, PicturesOfBothLayouts) {
     logo.bytes = pngLogo();
     const Pedido curto = pedidoCompleto();
-    // Three pages in each layout: the photo rows are taller.
-    const Pedido longoPadrao = pedidoComItens(150, 46);
-    const Pedido longoFotos = pedidoComItens(70, 47);
+    // Three pages in each layout: the photo rows are taller. For a client made in the app (its
+    // address only in its list, no phone), paid as the order form stores it (local ids).
+    const qint64 doApp = seed.cliente("Empório Novo", {{"cnpj", "11444777000161"}});
+    seed.row("enderecos_cliente", {{"id_cliente", doApp},
+                                   {"endereco", "Av. Paulista"},
+                                   {"numero", "1000"},
+                                   {"cidade", "São Paulo"},
+                                   {"uf", "SP"},
+                                   {"cep", "01310-100"},
+                                   {"padrao", 1}});
+    const qint64 pix = seed.row("formas_pagamento", {{"id_forma", 10}, {"descricao", "Pix"}});
+    Pedido longoPadrao = pedidoComItens(150, 46);
+    Pedido longoFotos = pedidoComItens(70, 47);
+    for (Pedido *longo : {&longoPadrao, &longoFotos}) {
+        longo->idCliente = doApp;
+        longo->idForma = pix;
+        longo->idCondicao = seed.condicaoVista;
+    }
     const QString destino = qEnvironmentVariable("TARNELO_SCREENSHOT_DIR");
     for (const auto layout : {LayoutRelatorioPedido::padrao, LayoutRelatorioPedido::comFotos}) {
         const bool padrao = layout == LayoutRelatorioPedido::padrao;
