@@ -162,8 +162,12 @@ ClienteDemo montar(int i, const Dados &d) {
         {"ibge", QString::number(cidade->ibge)},
         {"codFilial", d.filiais.first()},
         {"regimeTributario", d.atacado ? "Regime Normal" : "Simples Nacional"},
-        {"bloqueado", i == int(std::size(kClientes))}, // one client the office has blocked
     };
+    // The office has blocked the last client.
+    const bool bloqueado = i == int(std::size(kClientes));
+    registro.insert("bloqueado", bloqueado);
+    registro.insert("idSituacao", bloqueado ? 2 : 1);
+    registro.insert("descricaoSituacao", bloqueado ? "Bloqueado pelo financeiro" : "Ativo");
     if (d.pessoaFisica) {
         registro.insert("cpf", cpf(310000000 + i * 9173));
     } else {
@@ -249,8 +253,10 @@ QJsonArray vinculosErp() {
     QJsonArray rows;
     for (const ClienteDemo &c : clientes())
         for (const int filial : c.filiais)
-            rows.append(
-                QJsonObject{{"idPessoaHadrel", c.idPessoa()}, {"codFilial", filial}, {"ativo", true}});
+            rows.append(QJsonObject{{"idPessoaHadrel", c.idPessoa()},
+                                    {"codFilial", filial},
+                                    {"ativo", true},
+                                    {"updatedAt", QStringLiteral("2025-01-06T12:00:00.000Z")}});
     return rows;
 }
 
