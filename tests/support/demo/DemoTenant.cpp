@@ -131,7 +131,7 @@ void DemoTenant::Servers::servirPivra() {
     const QJsonObject respostaVendedor = FakePivraServer::loginAnswer(conta);
     const Login suporte = DemoTenant::suporte();
     const QJsonObject usuarioSuporte{
-        {"id", "u-suporte"}, {"name", "Suporte Corvenne"}, {"email", suporte.email}, {"type", "staff"}};
+        {"id", "u-suporte"}, {"name", "Voruvir"}, {"email", suporte.email}, {"type", "staff"}};
 
     pivra.loginRoute().handle([=](const LoggedRequest &request) {
         const QJsonObject body = request.jsonBody();
