@@ -78,6 +78,17 @@ void gravarResultado(DatabaseHelper &db, const Snapshot &snapshot, const Pedido 
     });
 }
 
+// A failure is recorded against the row the send started from, so that a save made while the
+// order was on its way is never overwritten by the error.
+void registrarErro(DatabaseHelper &db, const Snapshot &snapshot, const QString &texto, const Clock &clock) {
+    try {
+        SyncPedidosUtils::registrarErroSincronizacao(db, Pedido::fromMap(snapshot.row), texto, {}, clock);
+    } catch (const std::exception &e) {
+        qWarning("pedido %lld: erro não gravado: %s", static_cast<long long>(snapshot.pedido.id.value_or(0)),
+                 e.what());
+    }
+}
+
 QString textoFalha(const std::exception &e) {
     if (const auto *rate = dynamic_cast<const RateLimitException *>(&e))
         return rate->mensagem();
@@ -577,7 +588,7 @@ void enviarComSnapshot(DatabaseHelper &db, DrevantApiService &api, const Snapsho
             criar(api, db, snapshot, payload, clock);
             ++enviados;
         } catch (const std::exception &e) {
-            SyncPedidosUtils::registrarErroSincronizacao(db, pedido, textoFalha(e), {}, clock);
+            registrarErro(db, snapshot, textoFalha(e), clock);
         }
         return;
     }
@@ -616,11 +627,11 @@ void enviarComSnapshot(DatabaseHelper &db, DrevantApiService &api, const Snapsho
             try {
                 fallbackNaoEncontrado(api, db, snapshot, codigo, payload, enviados, clock);
             } catch (const std::exception &fallback) {
-                SyncPedidosUtils::registrarErroSincronizacao(db, pedido, textoFalha(fallback), {}, clock);
+                registrarErro(db, snapshot, textoFalha(fallback), clock);
             }
             return;
         }
-        SyncPedidosUtils::registrarErroSincronizacao(db, pedido, texto, {}, clock);
+        registrarErro(db, snapshot, texto, clock);
     }
 }
 
@@ -793,6 +804,8 @@ struct Envio {
     // Ids found on the server and not yet stored: written together once the order's items are
     // resolved, one commit for the order instead of one per product.
     QList<std::pair<Produto, qint64>> idsAGravar;
+    // The order as the preparation last read it: a refusal is recorded against this row.
+    std::optional<Pedido> lido;
 
     std::optional<qint64> idProdutoHadrel(const std::optional<Produto> &produto);
     void gravarIdsProdutos();
@@ -877,6 +890,7 @@ QJsonObject montarPayload(const Pedido &p, const Cliente &cliente, const QString
 // Steps 4 to 16 on the order as stored now. None: passed over. Refusals throw.
 std::optional<Preparado> Envio::preparar(qint64 idPedido) {
     std::optional<Pedido> pedido = db.getPedido(idPedido);
+    lido = pedido;
     if (!pedido || !candidato(*pedido))
         return std::nullopt;
     const QList<PedidoItem> itens = db.getPedidoItensByPedido(idPedido);
@@ -884,8 +898,11 @@ std::optional<Preparado> Envio::preparar(qint64 idPedido) {
         return std::nullopt;
 
     std::optional<Cliente> cliente = db.getCliente(pedido->idCliente);
-    if (!cliente && pedido->idPessoaCliente)
+    if (!cliente && pedido->idPessoaCliente) {
         cliente = repararCliente(db, api, *pedido, clock);
+        if (cliente)
+            lido = db.getPedido(idPedido); // with the client link just written
+    }
     const std::optional<Vendedor> vendedor = db.getVendedor(pedido->idVendedor);
     const std::optional<Loja> loja = db.getLoja(pedido->idLoja);
     if (!cliente || !vendedor || !loja)
@@ -965,6 +982,7 @@ std::optional<Preparado> Envio::preparar(qint64 idPedido) {
     }
     // From here on the order as now stored: the client link and code repaired above included.
     pedido = db.getPedido(idPedido);
+    lido = pedido;
     if (!pedido || !candidato(*pedido))
         return std::nullopt;
     codigo = pedido->codigo.value_or(QString()).trimmed();
@@ -1017,9 +1035,10 @@ int SyncPedidosEnviarApi::enviarPedidos(DatabaseHelper &db, DrevantApiService &a
         if (p.id && candidato(p))
             ids.append(*p.id);
 
-    Envio envio{db, api, clock, *idPessoa, nomeUsuario, {}, {}};
+    Envio envio{db, api, clock, *idPessoa, nomeUsuario, {}, {}, {}};
     int enviados = 0;
     for (const qint64 id : ids) {
+        envio.lido.reset();
         try {
             std::optional<Preparado> preparado;
             std::optional<Snapshot> snapshot;
@@ -1038,7 +1057,7 @@ int SyncPedidosEnviarApi::enviarPedidos(DatabaseHelper &db, DrevantApiService &a
             enviarComSnapshot(db, api, *snapshot, preparado->codigo, preparado->payload, idPessoa, enviados,
                               clock);
         } catch (const std::exception &e) {
-            const std::optional<Pedido> pedido = db.getPedido(id);
+            const std::optional<Pedido> pedido = envio.lido ? envio.lido : db.getPedido(id);
             if (pedido)
                 SyncPedidosUtils::registrarErroSincronizacao(db, *pedido, textoFalha(e), {}, clock);
         }
