@@ -469,12 +469,15 @@ bool SyncPedidosEnviarApi::_apiPedidoTerminal(const QJsonObject &record) {
 }
 
 std::optional<QJsonObject> SyncPedidosEnviarApi::_buscarPedidoApiPorCodigo(DrevantApiService &api,
-                                                                           const QString &codigo) {
+                                                                           const QString &codigo,
+                                                                           bool recusaNadaAcha) {
     const QString code = codigo.trimmed();
     if (code.isEmpty())
         return std::nullopt;
     for (const QString &key : {QStringLiteral("idPedidoApp"), QStringLiteral("id_pedido_app")}) {
         const QJsonObject answer = api.get(kPedidos, consulta(key, code));
+        if (recusaNadaAcha && !sucesso(answer))
+            continue;
         exigirSucesso(answer, kFalhaBusca);
         const QJsonArray lista = listaPedidos(answer);
         if (lista.isEmpty() || !lista.first().isObject())
@@ -1336,9 +1339,10 @@ int SyncPedidosEnviarApi::enviarCancelamentos(DatabaseHelper &db, DrevantApiServ
     int enviados = 0;
     for (const Pedido &p : cancelados) {
         try {
+            // A look-up the server refuses finds nothing: the ERP id still names the order.
             std::optional<qint64> servidorId;
             if (const QString codigo = textoCodigo(p.codigo); !codigo.isEmpty())
-                if (const auto record = _buscarPedidoApiPorCodigo(api, codigo))
+                if (const auto record = _buscarPedidoApiPorCodigo(api, codigo, true))
                     servidorId = _parseIntApi(record->value(QStringLiteral("id")));
             QString caminho;
             if (servidorId)
@@ -1349,14 +1353,15 @@ int SyncPedidosEnviarApi::enviarCancelamentos(DatabaseHelper &db, DrevantApiServ
                 continue;
             if (!sucesso(api.del(caminho)))
                 continue;
-            ++enviados;
             // Only the cancellation's columns, and only while the order is still a pending
-            // cancellation: a reopen meanwhile is kept.
+            // cancellation: a reopen meanwhile is kept. Counted once stored: a write that fails
+            // leaves the order pending, and the next run sends the cancellation again.
             db.database()->update(
                 QStringLiteral("UPDATE pedidos SET status = 'cancelado', ultima_sincronizacao = ?, "
                                "sincronizado = 1, alterado_via_erp = 0, servidor_updated_at = NULL "
                                "WHERE id = ? AND status = 'cancelado' AND sincronizado = 0"),
                 {DateTimeCodec::toIso(clock.now()), *p.id});
+            ++enviados;
         } catch (const std::exception &e) {
             qWarning("cancelamento do pedido %lld não enviado: %s", static_cast<long long>(*p.id), e.what());
         }
