@@ -1,4 +1,5 @@
 #include "services/V1BackupImportFixture.h"
+#include "support/QtTestPrinters.h"
 
 #include <sqlite3.h>
 
@@ -350,6 +351,49 @@ TEST_F(V1BackupImportMovimentoTest, AMatchedOrderTakesTheFilesStatusOnlyWhenNeve
         EXPECT_EQ(local->value("status"), c.expected);
         EXPECT_EQ(local->value("sincronizado"), qint64(c.sincronizado));
         EXPECT_EQ(local->value("id_ped_venda_hadrel").isNull(), c.erpId.isNull());
+    }
+}
+
+// A matched client-store link and price per table are merged as clients are: a NULL of the file
+// never erases, and a link change still to be sent keeps its state.
+TEST_F(V1BackupImportMovimentoTest, AMatchedLinkOrPriceIsMergedNotReplaced) {
+    struct Case {
+        const char *name;
+        int pendente;
+        QString esperado; // ativo|pendente_sync|edited_at|updated_at_remoto|data_vinculacao
+    };
+    const QString editado = "2024-06-01T10:00:00.000Z", remoto = "2024-05-01T08:00:00.000Z";
+    const Case cases[] = {
+        {"a pending change keeps its state", 1, QStringList{"0", "1", editado, remoto, kData}.join('|')},
+        {"nothing pending: the file's values", 0, QStringList{"1", "0", editado, remoto, kData}.join('|')},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db->execute(
+            "UPDATE clientes_lojas SET ativo = 0, pendente_sync = ?, edited_at = ?, updated_at_remoto = ? "
+            "WHERE id_cliente = ?",
+            {c.pendente, editado, remoto, clienteA});
+        db->execute(
+            "UPDATE produtos_tabelas_preco SET preco = 10, ultima_sincronizacao = ? WHERE id_produto = ?",
+            {remoto, produtoP1});
+        const QString file = movimento()
+                                 .table("clientes_lojas", {"pendente_sync", "edited_at", "updated_at_remoto"})
+                                 .sql("UPDATE clientes_lojas SET pendente_sync = 0")
+                                 .sql("UPDATE produtos_tabelas_preco SET preco = NULL WHERE id_produto = 1")
+                                 .write(path("vinculos.db"));
+        const V1BackupImportResult result = run(file, cadastrosChoices());
+        ASSERT_TRUE(result.success) << result.message.toStdString();
+        const auto link = db->queryFirst("SELECT * FROM clientes_lojas WHERE id_cliente = ?", {clienteA});
+        EXPECT_EQ(
+            QStringList({link->value("ativo").toString(), link->value("pendente_sync").toString(),
+                         link->value("edited_at").toString(), link->value("updated_at_remoto").toString(),
+                         link->value("data_vinculacao").toString()})
+                .join('|'),
+            c.esperado);
+        const auto preco =
+            db->queryFirst("SELECT * FROM produtos_tabelas_preco WHERE id_produto = ?", {produtoP1});
+        EXPECT_EQ(preco->value("preco"), 10.0);
+        EXPECT_EQ(preco->value("ultima_sincronizacao"), remoto);
     }
 }
 
