@@ -7,6 +7,7 @@
 #include "shared/errors/PayloadTooLargeException.h"
 #include "shared/errors/RateLimitException.h"
 #include "utils/JsonValues.h"
+#include "utils/TestHook.h"
 
 #include <QDebug>
 
@@ -19,6 +20,11 @@ using L = QLatin1StringView;
 using J = JsonValues;
 
 const QString kEndpoint = QStringLiteral("clientes/dados-completos-batch");
+
+TestHook<qint64> &antesDeGravar() {
+    static TestHook<qint64> hook;
+    return hook;
+}
 
 // The counters, in the order of the result.
 const QStringList &chaves() {
@@ -499,6 +505,10 @@ int SyncClientesDadosCompletosApi::_processarTabelasPreco(DatabaseHelper &db, qi
 
 // ---- Contact merges ----
 
+void SyncClientesDadosCompletosApi::setGanchoAntesDeGravarParaTeste(std::function<void(qint64)> gancho) {
+    antesDeGravar().set(std::move(gancho));
+}
+
 QString SyncClientesDadosCompletosApi::_normalizarTelefone(const QString &telefone) {
     QString digitos;
     for (const QChar c : telefone)
@@ -643,6 +653,7 @@ int SyncClientesDadosCompletosApi::_processarEnderecos(DatabaseHelper &db, qint6
 int SyncClientesDadosCompletosApi::_processarTelefones(DatabaseHelper &db, qint64 idCliente,
                                                        const QJsonArray &telefones, const Clock &clock) {
     const QList<TelefoneCliente> locais = db.getTelefonesCliente(idCliente);
+    antesDeGravar()(idCliente);
     int aplicados = 0;
     for (const QJsonValue &valor : telefones) {
         porEntrada(*db.database(), "telefone", [&] {

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class DatabaseHelper;
@@ -43,6 +44,10 @@ public:
     // A phone as the merges compare it: its digits. (Addresses compare by the upload's address
     // key, SyncClientesEnviarEnderecosApi::_chaveEndereco.)
     static QString _normalizarTelefone(const QString &telefone);
+
+    // Called with the client's id after the phone merge has read the client's phones and before
+    // it writes any.
+    static void setGanchoAntesDeGravarParaTeste(std::function<void(qint64 idCliente)> gancho);
 
 private:
     static QMap<QString, int> zeros();
