@@ -237,7 +237,9 @@ SyncClientesRecebidos SyncClientesApi::sincronizarClientes(DatabaseHelper &db, D
             db.registrarSincronizacaoEm(kSinceKey, inicio.toUTC());
     }
     qDebug().noquote() << "[SYNC API] Clientes recebidos:" << download.count;
-    return SyncClientesRecebidos{.count = download.count, .idPessoasModificados = download.modificados};
+    return SyncClientesRecebidos{.count = download.count,
+                                 .idPessoasModificados = download.modificados,
+                                 .completo = fim == SyncLoopEnd::lastPage};
 }
 
 bool SyncClientesApi::_deveForcarFullPorDivergenciaDeTotal(DatabaseHelper &db, DrevantApiService &api) {

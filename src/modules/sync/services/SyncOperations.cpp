@@ -94,6 +94,8 @@ SyncOperations SyncOperations::standard() {
     ops.sincronizarClientesLojas = [](C c) {
         const SyncClientesLojasApi::Resultado r =
             SyncClientesLojasApi::sincronizar(c.db, c.api, PreferenceStore::instance(), c.clock);
+        if (!r.completo)
+            c.marcarIncompleto();
         return std::pair{r.enviados, r.recebidos};
     };
     ops.sincronizarDadosCompletos = [](C c, const QSet<qint64> &modificados) {

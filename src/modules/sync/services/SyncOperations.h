@@ -20,12 +20,23 @@ struct SyncStepContext {
     DrevantApiService &api;
     const Clock &clock;
     const SyncRunArgs &args;
+    std::function<void()> onIncompleto{};
+
+    // The step under way did not reach the end of what it reads or fetches: the run names it
+    // in its message and records no completion. (A step answering a SyncCount that is not
+    // complete is marked the same way.)
+    void marcarIncompleto() const {
+        if (onIncompleto)
+            onIncompleto();
+    }
 };
 
-// The client download's answer: clients received and the ERP person ids of those changed.
+// The client download's answer: clients received, the ERP person ids of those changed, and
+// whether it reached the last page.
 struct SyncClientesRecebidos {
     int count = 0;
     QSet<qint64> idPessoasModificados{};
+    bool completo = true;
 };
 
 // The operations the synchronisation steps call, one member each. A member left empty is an
@@ -37,7 +48,7 @@ struct SyncClientesRecebidos {
 // The labels, order, directions and counting rules stay in the step table (SyncSteps.cpp).
 // Tests replace single members (a step that throws, counts, or records its call).
 struct SyncOperations {
-    using Count = std::function<int(const SyncStepContext &)>;
+    using Count = std::function<SyncCount(const SyncStepContext &)>;
 
     Count sincronizarUsuarios;                                                         // step 1
     Count sincronizarVendedores;                                                       // step 2
