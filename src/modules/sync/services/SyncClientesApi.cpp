@@ -1,6 +1,7 @@
 #include "modules/sync/services/SyncClientesApi.h"
 
 #include "database/DatabaseHelper.h"
+#include "database/modules/DatabaseSyncControl.h"
 #include "modules/sync/services/SyncPageLoop.h"
 #include "modules/sync/services/SyncWatermarks.h"
 #include "services/DrevantApiService.h"
@@ -361,8 +362,12 @@ void SyncClientesApi::processarRegistro(DatabaseHelper &db, const QJsonValue &re
     const auto contar = [&](const Cliente &antes, const Cliente &depois) {
         _removerIndicesCliente(antes, indices);
         _adicionarIndicesCliente(depois, indices);
-        if (recebido.idPessoa)
+        if (recebido.idPessoa) {
             download.modificados.insert(*recebido.idPessoa);
+            // In the client's own savepoint: the watermark moves on at the end of this download,
+            // so the mark is all that brings this client's complete data to a later run.
+            DatabaseSyncControl::marcarDadosCompletosPendentes(*db.database(), *recebido.idPessoa);
+        }
         ++download.count;
     };
 

@@ -99,7 +99,9 @@ SyncOperations SyncOperations::standard() {
         return std::pair{r.enviados, r.recebidos};
     };
     ops.sincronizarDadosCompletos = [](C c, const QSet<qint64> &modificados) {
-        return SyncClientesDadosCompletosApi::sincronizarDadosCompletos(c.db, c.api, modificados, c.clock);
+        const SyncClientesDadosCompletosApi::Resultado r =
+            SyncClientesDadosCompletosApi::sincronizar(c.db, c.api, modificados, c.clock);
+        return SyncDadosCompletosRecebidos{.contadores = r.contadores, .pendentes = int(r.pendentes.size())};
     };
     return ops;
 }

@@ -39,6 +39,14 @@ struct SyncClientesRecebidos {
     bool completo = true;
 };
 
+// The complete-data batch's answer: entries applied per kind ("fotos", "enderecos", "telefones",
+// "emails", "responsaveis", "formasPagamento", "condicoesPagamento", "tabelasPreco") and how
+// many clients' data did not arrive (they wait for the next run).
+struct SyncDadosCompletosRecebidos {
+    QMap<QString, int> contadores{};
+    int pendentes = 0;
+};
+
 // The operations the synchronisation steps call, one member each. A member left empty is an
 // operation not built yet: its step still reports progress and its counters are 0.
 //
@@ -76,9 +84,9 @@ struct SyncOperations {
     Count enviarPedidos;            // step 21
     std::function<void(const SyncStepContext &)> atualizarPedidosComDadosHadrel; // step 21, with idPessoa
     Count enviarCancelamentos;                                                   // step 21
-    // step 22: counts by "fotos", "enderecos", "telefones", "emails", "responsaveis",
-    // "formasPagamento", "condicoesPagamento", "tabelasPreco"
-    std::function<QMap<QString, int>(const SyncStepContext &, const QSet<qint64> &idPessoasModificados)>
+    // step 22
+    std::function<SyncDadosCompletosRecebidos(const SyncStepContext &,
+                                              const QSet<qint64> &idPessoasModificados)>
         sincronizarDadosCompletos;
 
     // The operations built so far.

@@ -77,10 +77,13 @@ const QList<std::pair<QString, QString>> &dadosCompletosCounters() {
 void sincronizarDadosCompletos(SyncStepRun &step) {
     if (!step.ops.sincronizarDadosCompletos)
         return;
-    const QMap<QString, int> counts =
+    const SyncDadosCompletosRecebidos recebidos =
         step.ops.sincronizarDadosCompletos(step.context, *step.idPessoasModificados);
     for (const auto &[key, counter] : dadosCompletosCounters())
-        step.values[counter] = counts.value(key, 0);
+        step.values[counter] = recebidos.contadores.value(key, 0);
+    // The clients left are still marked: the next run fetches them.
+    if (recebidos.pendentes > 0)
+        step.context.marcarIncompleto();
 }
 
 QStringList dadosCompletosCounterNames() {

@@ -237,7 +237,7 @@ TEST_F(SyncServiceTest, CountersComeInTableOrderWithTheirRules) {
     QSet<qint64> modificados;
     ops.sincronizarDadosCompletos = [&](const SyncStepContext &, const QSet<qint64> &ids) {
         modificados = ids;
-        return QMap<QString, int>{{"fotos", 11}, {"tabelasPreco", 12}}; // no "responsaveis"
+        return SyncDadosCompletosRecebidos{{{"fotos", 11}, {"tabelasPreco", 12}}}; // no "responsaveis"
     };
 
     const auto outcome = runBlocking();
@@ -301,9 +301,8 @@ TEST_F(SyncServiceTest, StepsThatStoppedEarlyAreNamedAndTheRunIsNotCompleted) {
         return SyncClientesRecebidos{.count = 2, .completo = false};
     };
     ops.sincronizarEstoque = [](const SyncStepContext &) { return SyncCount{3, false}; };
-    ops.sincronizarDadosCompletos = [](const SyncStepContext &c, const QSet<qint64> &) {
-        c.marcarIncompleto();
-        return QMap<QString, int>{{"fotos", 4}};
+    ops.sincronizarDadosCompletos = [](const SyncStepContext &, const QSet<qint64> &) {
+        return SyncDadosCompletosRecebidos{.contadores = {{"fotos", 4}}, .pendentes = 1};
     };
 
     const auto outcome = runBlocking();
