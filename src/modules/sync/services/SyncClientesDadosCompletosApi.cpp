@@ -4,6 +4,7 @@
 #include "database/modules/DatabaseSyncControl.h"
 #include "modules/sync/services/SyncPageLoop.h"
 #include "services/DrevantApiService.h"
+#include "shared/errors/DrevantReauthRequiredException.h"
 #include "shared/errors/PayloadTooLargeException.h"
 #include "shared/errors/RateLimitException.h"
 #include "utils/JsonValues.h"
@@ -165,6 +166,8 @@ QList<qint64> SyncClientesDadosCompletosApi::processarLote(DatabaseHelper &db, D
                                contadores, clock);
     } catch (const RateLimitException &) {
         throw;
+    } catch (const DrevantReauthRequiredException &) {
+        throw;
     } catch (const PayloadTooLargeException &) {
         reduzir = true;
     } catch (const std::exception &error) {
@@ -192,6 +195,7 @@ QList<qint64> SyncClientesDadosCompletosApi::processarLote(DatabaseHelper &db, D
             pendentes += aplicarResposta(db, api.post(kEndpoint, _bodyBatch(parte)), parte, localPorPessoa,
                                          contadores, clock);
         } catch (const std::exception &error) {
+            DrevantReauthRequiredException::rethrowIfReauth(error);
             qWarning().noquote() << "⚠️ [SYNC API] Dados completos: parte ignorada:" << texto(error);
             pendentes += parte;
         }
