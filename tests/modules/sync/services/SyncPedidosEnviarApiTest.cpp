@@ -462,6 +462,25 @@ TEST_F(SyncPedidosEnviarApiTest, EditSavedDuringTheRequestSurvives) {
     EXPECT_EQ(server.record(1)->value("observacoes"), "entregar às 8h");
     EXPECT_EQ(reread(p).status, "sincronizado");
     EXPECT_EQ(server.count(), 1);
+
+    // Cancelled while its update is held and then answered 500: no error is written over the
+    // cancellation, which stays pending for the cancellation pass.
+    Pedido pendente = reread(p);
+    pendente.sincronizado = false;
+    db.updatePedido(pendente);
+    server.faultNext("PUT", FakeErpPedidos::Fault::ErrorAfterCommit);
+    server.onUpdate([this, id = *p.id](const LoggedRequest &) {
+        Pedido atual = *db.getPedido(id);
+        atual.status = QStringLiteral("cancelado");
+        db.updatePedido(atual);
+    });
+    EXPECT_EQ(enviar(pendente), 0);
+    server.onUpdate({});
+    r = reread(p);
+    EXPECT_EQ(r.status, "cancelado");
+    EXPECT_FALSE(r.sincronizado);
+    EXPECT_FALSE(r.erroEnvio);
+    EXPECT_EQ(historico(p), 0);
 }
 
 } // namespace
