@@ -13,6 +13,7 @@
 #include "modules/order/widgets/ProdutoPickerRow.h"
 #include "modules/sync/services/SyncService.h"
 #include "providers/AppStateProvider.h"
+#include "screens/ConfigAcessoPage.h"
 #include "screens/HomePage.h"
 #include "support/ModalScript.h"
 #include "support/demo/DemoClientes.h"
@@ -126,6 +127,8 @@ TEST_F(DemoRoadTest, EachDemoLoginReachesHome) {
         ASSERT_NE(home, nullptr);
         EXPECT_EQ(dialogos.pending(), 0);
         EXPECT_EQ(window->appState().isStaff(), c.suporte);
+        EXPECT_EQ(ConfigAcessoPage::isUsuarioSuporte(window->appState().usuario()), c.suporte)
+            << "the staff login sees the administrator entries";
     }
 }
 
