@@ -59,6 +59,8 @@ namespace {
 const QColor kAvisoLaranja(0xFB, 0x8C, 0x00);
 const QColor kBadgeCinza(0x5A, 0x65, 0x68);
 const QColor kNuvemProducao(0x81, 0xD4, 0xFA);
+// Room for the label and the second line (countdown, retry time) under it.
+constexpr int kSyncButtonHeight = 52;
 
 QPixmap iconPixmap(IconPainter painter, const QColor &color, int size) {
     return painter(color).pixmap(size, size);
@@ -390,7 +392,6 @@ QWidget *HomePage::buildBottomBar() {
     // lines of text.
     syncButton_ = new QPushButton(bottomBar_);
     syncButton_->setObjectName(QStringLiteral("syncButton"));
-    syncButton_->setMinimumHeight(52);
     syncButton_->setCursor(Qt::PointingHandCursor);
     syncSpinner_ = new BusyIndicator(syncButton_, 20);
     syncIcon_ = new QLabel(syncButton_);
@@ -759,8 +760,11 @@ void HomePage::refreshSyncButton() {
     syncButton_->setProperty("frente", frente);
     QColor fundoInativo = fundo;
     fundoInativo.setAlphaF(0.75f);
+    // The height is the style's: the application's button padding and minimum would otherwise
+    // leave two lines of text no room. Its own layout places the icon and the lines.
     const QString estilo =
-        QStringLiteral("#syncButton { background: %1; border: none; border-radius: %2px; } "
+        QStringLiteral("#syncButton { background: %1; border: none; border-radius: %2px; padding: 0px; "
+                       "min-height: %7px; } "
                        "#syncButton:disabled { background: %3; } #syncButton QLabel { "
                        "color: %4; background: transparent; } #syncButtonLabel { "
                        "font-weight: 600; font-size: %5px; } #syncButtonSubLabel { "
@@ -769,7 +773,8 @@ void HomePage::refreshSyncButton() {
             .arg(kButtonRadius)
             .arg(fundoInativo.name(QColor::HexArgb), frente.name())
             .arg(kCardTitleTextPx)
-            .arg(kSmallTextPx);
+            .arg(kSmallTextPx)
+            .arg(kSyncButtonHeight);
     if (syncButton_->styleSheet() != estilo)
         syncButton_->setStyleSheet(estilo);
 
