@@ -229,6 +229,7 @@ TEST_F(SyncClientesApiTest, MergeProtectsPendingClientsAndMatchesByPersonIdFirst
     pendente.cnpj = "11.111.111/0001-11";
     pendente.cidade = "Local";
     pendente.bloqueado = false;
+    pendente.erroEnvio = "falhou";
     const qint64 idPendente = local(pendente);
 
     Cliente comFantasia = sincronizado(11, "Fantasia Vazia");
@@ -277,6 +278,7 @@ TEST_F(SyncClientesApiTest, MergeProtectsPendingClientsAndMatchesByPersonIdFirst
     EXPECT_EQ(p.idRemoto, 7010);
     EXPECT_EQ(p.ultimaSincronizacao, QDateTime(QDate(2024, 3, 1), QTime(8, 0), Qt::UTC));
     EXPECT_FALSE(p.sincronizado) << "a pending client stays pending";
+    EXPECT_FALSE(p.erroEnvio);
 
     EXPECT_EQ(linha(idVazia).nomeFantasia, "");
     EXPECT_EQ(linha(idAusente).nomeFantasia, "Antiga");
