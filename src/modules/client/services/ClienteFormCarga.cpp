@@ -107,7 +107,8 @@ qint64 codFilialDaLoja(const std::optional<Loja> &loja) {
 }
 
 QString tipoPessoaInicial(const Cliente &cliente) {
-    if (cliente.tipoPessoa)
+    // A blank stored type is no type: it would open as a company with neither choice marked.
+    if (cliente.tipoPessoa && !cliente.tipoPessoa->trimmed().isEmpty())
         return *cliente.tipoPessoa;
     const bool semCnpj = texto(cliente.cnpj).trimmed().isEmpty();
     const bool comCpf = !texto(cliente.cpf).trimmed().isEmpty();
@@ -129,6 +130,7 @@ ClienteFormDados carregar(DatabaseHelper &database, const Cliente &cliente, qint
         try {
             dados.emails = database.getEmailsCliente(id);
         } catch (const std::exception &e) {
+            dados.emailsLidos = false;
             logar("e-mails", e);
         }
         try {
@@ -145,6 +147,7 @@ ClienteFormDados carregar(DatabaseHelper &database, const Cliente &cliente, qint
                 try {
                     dados.enderecos = database.getEnderecosCliente(id);
                     dados.emails = database.getEmailsCliente(id);
+                    dados.emailsLidos = true;
                 } catch (const std::exception &e) {
                     logar("endereços sincronizados", e);
                 }
