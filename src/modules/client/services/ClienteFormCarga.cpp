@@ -99,11 +99,7 @@ void carregarResponsavel(DatabaseHelper &database, ClienteFormDados &dados, qint
 } // namespace
 
 qint64 codFilialDaLoja(const std::optional<Loja> &loja) {
-    if (!loja || !loja->codigo)
-        return 1;
-    bool ok = false;
-    const qint64 codigo = loja->codigo->trimmed().toLongLong(&ok);
-    return ok ? codigo : 1;
+    return loja ? Loja::codigoNumerico(loja->codigo).value_or(1) : 1;
 }
 
 QString tipoPessoaInicial(const Cliente &cliente) {

@@ -22,14 +22,6 @@ std::optional<QString> textoOuNada(const std::optional<QString> &texto) {
     return texto ? textoOuNada(*texto) : std::nullopt;
 }
 
-std::optional<qint64> codigoInteiro(const std::optional<QString> &codigo) {
-    if (!codigo)
-        return std::nullopt;
-    bool ok = false;
-    const qint64 valor = codigo->trimmed().toLongLong(&ok);
-    return ok ? std::optional<qint64>(valor) : std::nullopt;
-}
-
 template <typename T> const T *padraoOuPrimeiro(const QList<T> &lista) {
     for (const T &item : lista)
         if (item.padrao)
@@ -87,8 +79,9 @@ Cliente montarCliente(const ClienteFormDados &dados, const std::optional<Cliente
         // The form does not carry the IBGE code: the stored one stays.
         c.ibge = armazenado->ibge;
     }
-    c.codFilial = armazenado && armazenado->codFilial ? armazenado->codFilial
-                                                      : (loja ? codigoInteiro(loja->codigo) : std::nullopt);
+    c.codFilial = armazenado && armazenado->codFilial
+                      ? armazenado->codFilial
+                      : (loja ? Loja::codigoNumerico(loja->codigo) : std::nullopt);
     c.razaoSocial = dados.razaoSocial.trimmed();
     c.nomeFantasia = textoOuNada(dados.nomeFantasia);
     c.cnpj = textoOuNada(dados.cnpj);
