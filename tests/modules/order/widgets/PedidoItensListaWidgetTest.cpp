@@ -94,6 +94,18 @@ TEST_F(PedidoItensListaWidgetTest, EmptyOrderShowsZeroSubtotalAndTheExpenses) {
     valores.setTexto(PedidoValoresTextos::Campo::frete, "12.5");
     EXPECT_EQ(resumo("frete"), "+ R$ 12.50");
     EXPECT_EQ(resumo("total"), "R$ 12.50");
+
+    // An order discount comes off the expenses too, as far as the total stays at 0 or above.
+    using Campo = PedidoValoresTextos::Campo;
+    for (const auto &[campo, texto] : {std::pair{Campo::frete, "10"},
+                                       {Campo::seguro, "2.5"},
+                                       {Campo::outrasDespesas, "1"},
+                                       {Campo::descontoValor, "3"},
+                                       {Campo::acrescimoValor, "2"}})
+        valores.setTexto(campo, QString::fromLatin1(texto));
+    EXPECT_EQ(resumo("descontoPedido"), "- R$ 3.00");
+    EXPECT_EQ(resumo("acrescimoPedido"), "+ R$ 2.00");
+    EXPECT_EQ(resumo("total"), "R$ 12.50");
 }
 
 TEST_F(PedidoItensListaWidgetTest, CardsShowPricesBadgesAndMissingProducts) {
