@@ -1,9 +1,11 @@
 #include "modules/sync/services/SyncClientesApi.h"
 
 #include "database/DatabaseHelper.h"
+#include "database/modules/DatabaseSyncControl.h"
 #include "modules/sync/services/SyncPageLoop.h"
 #include "modules/sync/services/SyncWatermarks.h"
 #include "services/DrevantApiService.h"
+#include "shared/errors/DrevantReauthRequiredException.h"
 #include "utils/DateTimeCodec.h"
 #include "utils/JsonValues.h"
 
@@ -227,7 +229,9 @@ SyncClientesRecebidos SyncClientesApi::sincronizarClientes(DatabaseHelper &db, D
             db.registrarSincronizacaoEm(kSinceKey, inicio.toUTC());
     }
     qDebug().noquote() << "[SYNC API] Clientes recebidos:" << download.count;
-    return SyncClientesRecebidos{.count = download.count, .idPessoasModificados = download.modificados};
+    return SyncClientesRecebidos{.count = download.count,
+                                 .idPessoasModificados = download.modificados,
+                                 .completo = fim == SyncLoopEnd::lastPage};
 }
 
 bool SyncClientesApi::_deveForcarFullPorDivergenciaDeTotal(DatabaseHelper &db, DrevantApiService &api) {
@@ -248,6 +252,7 @@ bool SyncClientesApi::_deveForcarFullPorDivergenciaDeTotal(DatabaseHelper &db, D
             db.database()->scalar(QStringLiteral("SELECT COUNT(*) FROM clientes")).toLongLong();
         return local < remoto;
     } catch (const std::exception &error) {
+        DrevantReauthRequiredException::rethrowIfReauth(error);
         qWarning().noquote() << "⚠️ [SYNC API] Total de clientes indisponível:"
                              << SyncPageLoop::errorText(error);
         return false;
@@ -349,8 +354,12 @@ void SyncClientesApi::processarRegistro(DatabaseHelper &db, const QJsonValue &re
     const auto contar = [&](const Cliente &antes, const Cliente &depois) {
         _removerIndicesCliente(antes, indices);
         _adicionarIndicesCliente(depois, indices);
-        if (recebido.idPessoa)
+        if (recebido.idPessoa) {
             download.modificados.insert(*recebido.idPessoa);
+            // In the client's own savepoint: the watermark moves on at the end of this download,
+            // so the mark is all that brings this client's complete data to a later run.
+            DatabaseSyncControl::marcarDadosCompletosPendentes(*db.database(), *recebido.idPessoa);
+        }
         ++download.count;
     };
 

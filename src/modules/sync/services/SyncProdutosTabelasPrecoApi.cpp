@@ -45,8 +45,9 @@ bool SyncProdutosTabelasPrecoApi::dentroDaTolerancia(double stored, double serve
     return std::llabs(std::llround(stored * 10000) - std::llround(server * 10000)) <= 100;
 }
 
-int SyncProdutosTabelasPrecoApi::sincronizarProdutosTabelasPreco(DatabaseHelper &db, DrevantApiService &api,
-                                                                 const Clock &clock) {
+SyncCount SyncProdutosTabelasPrecoApi::sincronizarProdutosTabelasPreco(DatabaseHelper &db,
+                                                                       DrevantApiService &api,
+                                                                       const Clock &clock) {
     const std::shared_ptr<Database> connection = db.database();
     QHash<QString, qint64> tabelas;
     for (const TabelaPreco &tabela : db.getAllTabelasPreco())
@@ -83,20 +84,17 @@ int SyncProdutosTabelasPrecoApi::sincronizarProdutosTabelasPreco(DatabaseHelper 
             connection->transaction([&] {
                 SyncPageLoop::forEachObject(
                     list, QStringLiteral("preço por tabela"), [&](const QJsonObject &json) {
-                        const std::optional<QString> codTabela = JsonValues::lenientText(
-                            JsonValues::firstPresentScalar(json, {L("codTabela"), L("cod_tabela")}));
+                        const std::optional<QString> codTabela =
+                            JsonValues::readText(json, {L("codTabela"), L("cod_tabela")});
                         const auto tabela = codTabela ? tabelas.constFind(*codTabela) : tabelas.constEnd();
                         if (tabela == tabelas.constEnd())
                             return;
-                        const std::optional<qint64> idProduto =
-                            produtos.resolve(JsonValues::lenientText(JsonValues::firstPresentScalar(
-                                                 json, {L("codProduto"), L("cod_produto")})),
-                                             JsonValues::lenientInt(JsonValues::firstPresentScalar(
-                                                 json, {L("idProdutoHadrel"), L("id_produto_hadrel")})));
+                        const std::optional<qint64> idProduto = produtos.resolve(
+                            JsonValues::readText(json, {L("codProduto"), L("cod_produto")}),
+                            JsonValues::readInt(json, {L("idProdutoHadrel"), L("id_produto_hadrel")}));
                         if (!idProduto)
                             return;
-                        const std::optional<double> preco =
-                            JsonValues::lenientDecimal(JsonValues::firstPresentScalar(json, {L("preco")}));
+                        const std::optional<double> preco = JsonValues::readDecimal(json, {L("preco")});
                         if (!preco || !std::isfinite(*preco) || *preco <= 0)
                             return;
                         const std::optional<QDateTime> alterado = dateTimeValue(json);
@@ -126,7 +124,7 @@ int SyncProdutosTabelasPrecoApi::sincronizarProdutosTabelasPreco(DatabaseHelper 
     if (end == SyncLoopEnd::lastPage)
         SyncWatermarks::registrar(db, kChaves, modo, maisRecente, clock);
     qDebug().noquote() << "[SYNC API] Preços por tabela sincronizados:" << count;
-    return count;
+    return {count, end == SyncLoopEnd::lastPage};
 }
 
 std::optional<QDateTime> SyncProdutosTabelasPrecoApi::dateTimeValue(const QJsonObject &json) {

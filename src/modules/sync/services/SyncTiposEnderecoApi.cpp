@@ -15,17 +15,17 @@ using L = QLatin1StringView;
 constexpr int kDiasEntreDownloads = 7;
 
 std::optional<qint64> intValue(const QJsonObject &json, JsonValues::Keys keys) {
-    return JsonValues::lenientInt(JsonValues::firstPresentScalar(json, keys));
+    return JsonValues::readInt(json, keys);
 }
 
 std::optional<QString> stringValue(const QJsonObject &json, JsonValues::Keys keys) {
-    return JsonValues::lenientText(JsonValues::firstPresentScalar(json, keys));
+    return JsonValues::readText(json, keys);
 }
 
 } // namespace
 
-int SyncTiposEnderecoApi::sincronizarTiposEndereco(DatabaseHelper &db, DrevantApiService &api,
-                                                   const Clock &clock) {
+SyncCount SyncTiposEnderecoApi::sincronizarTiposEndereco(DatabaseHelper &db, DrevantApiService &api,
+                                                         const Clock &clock) {
     if (!pareceFallbackLegado(db.getAllTiposEndereco()) &&
         !db.podeSincronizar(SyncControlKeys::tiposEndereco, kDiasEntreDownloads, clock))
         return 0;
@@ -67,7 +67,7 @@ int SyncTiposEnderecoApi::sincronizarTiposEndereco(DatabaseHelper &db, DrevantAp
     if (end == SyncLoopEnd::lastPage)
         db.registrarSincronizacao(SyncControlKeys::tiposEndereco, clock);
     qDebug().noquote() << "[SYNC API] Tipos de endereco sincronizados:" << count << "novo(s).";
-    return count;
+    return {count, end == SyncLoopEnd::lastPage};
 }
 
 TipoEndereco SyncTiposEnderecoApi::mapApiTipoToModel(const QJsonObject &json) {

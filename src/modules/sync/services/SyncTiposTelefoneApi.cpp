@@ -14,17 +14,17 @@ using L = QLatin1StringView;
 constexpr int kDiasEntreDownloads = 7;
 
 std::optional<qint64> intValue(const QJsonObject &json, JsonValues::Keys keys) {
-    return JsonValues::lenientInt(JsonValues::firstPresentScalar(json, keys));
+    return JsonValues::readInt(json, keys);
 }
 
 std::optional<QString> stringValue(const QJsonObject &json, JsonValues::Keys keys) {
-    return JsonValues::lenientText(JsonValues::firstPresentScalar(json, keys));
+    return JsonValues::readText(json, keys);
 }
 
 } // namespace
 
-int SyncTiposTelefoneApi::sincronizarTiposTelefone(DatabaseHelper &db, DrevantApiService &api,
-                                                   const Clock &clock) {
+SyncCount SyncTiposTelefoneApi::sincronizarTiposTelefone(DatabaseHelper &db, DrevantApiService &api,
+                                                         const Clock &clock) {
     if (!db.podeSincronizar(SyncControlKeys::tiposTelefone, kDiasEntreDownloads, clock))
         return 0;
 
@@ -65,7 +65,7 @@ int SyncTiposTelefoneApi::sincronizarTiposTelefone(DatabaseHelper &db, DrevantAp
     if (end == SyncLoopEnd::lastPage)
         db.registrarSincronizacao(SyncControlKeys::tiposTelefone, clock);
     qDebug().noquote() << "[SYNC API] Tipos de telefone sincronizados:" << count << "novo(s).";
-    return count;
+    return {count, end == SyncLoopEnd::lastPage};
 }
 
 TipoTelefone SyncTiposTelefoneApi::mapApiTipoToModel(const QJsonObject &json) {
