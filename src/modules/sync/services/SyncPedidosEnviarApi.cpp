@@ -3,6 +3,7 @@
 #include "database/DatabaseHelper.h"
 #include "modules/auth/services/RememberedPivraLoginService.h"
 #include "modules/order/FinancialPrecision.h"
+#include "modules/order/PagamentoDoPedido.h"
 #include "modules/sync/services/SyncClientesApi.h"
 #include "modules/sync/services/SyncPedidosUtils.h"
 #include "services/DrevantApiService.h"
@@ -1119,9 +1120,7 @@ std::optional<qint64> SyncPedidosEnviarApi::_resolverIdFormaHadrel(DatabaseHelpe
                                                                    qint64 codFilial) {
     if (!idForma)
         return std::nullopt;
-    if (const auto forma = db.getFormaPagamento(*idForma))
-        return forma->idForma.value_or(*idForma);
-    if (const auto forma = db.getFormaPagamentoByIdForma(*idForma, codFilial))
+    if (const auto forma = PagamentoDoPedido::forma(db, *idForma, codFilial))
         return forma->idForma.value_or(*idForma);
     return idForma;
 }
@@ -1131,9 +1130,7 @@ std::optional<qint64> SyncPedidosEnviarApi::_resolverIdCondicaoHadrel(DatabaseHe
                                                                       qint64 codFilial) {
     if (!idCondicao)
         return std::nullopt;
-    if (const auto condicao = db.getCondicaoPagamento(*idCondicao))
-        return condicao->idCondicao.value_or(*idCondicao);
-    if (const auto condicao = db.getCondicaoPagamentoByIdCondicao(*idCondicao, codFilial))
+    if (const auto condicao = PagamentoDoPedido::condicao(db, *idCondicao, codFilial))
         return condicao->idCondicao.value_or(*idCondicao);
     return idCondicao;
 }
