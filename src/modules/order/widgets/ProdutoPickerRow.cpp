@@ -261,7 +261,8 @@ QString ProdutoPickerRow::unidade() const {
 
 void ProdutoPickerRow::mostrarQuantidade(double q) {
     preenchendo_ = true;
-    txtQtd_->setText(semDecimais(q));
+    quantidadeMostrada_ = semDecimais(q);
+    txtQtd_->setText(quantidadeMostrada_);
     preenchendo_ = false;
 }
 
@@ -299,7 +300,11 @@ bool ProdutoPickerRow::carregarItemExistente() {
 }
 
 QString ProdutoPickerRow::motivoRecusa() const {
-    const std::optional<double> quantidade = OrderNumberText::parseDecimal(txtQtd_->text());
+    // The field may show the row's own quantity rounded (a twelfth of a box shows 0): that one
+    // counts as `quantidade` holds it.
+    const std::optional<double> quantidade = txtQtd_->text() == quantidadeMostrada_
+                                                 ? std::optional(quantidade_)
+                                                 : OrderNumberText::parseDecimal(txtQtd_->text());
     if (quantidade && *quantidade <= 0)
         return tr("A quantidade deve ser maior que zero.");
     if (!txtPreco_->text().trimmed().isEmpty()) {
@@ -337,6 +342,7 @@ void ProdutoPickerRow::enviar(double quantidade) {
 }
 
 void ProdutoPickerRow::quantidadeEditada() {
+    quantidadeMostrada_.clear(); // typed: the text is the user's now
     mostrarAviso(motivoRecusa());
     const std::optional<double> v = OrderNumberText::parseDecimal(txtQtd_->text());
     const double q = v.value_or(1.0);

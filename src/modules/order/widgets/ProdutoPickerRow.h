@@ -88,7 +88,8 @@ private:
     std::optional<double> precoCaixa_;
     QList<ProdutoEmbalagem> embalagens_;
     std::optional<ProdutoEmbalagem> embalagem_;
-    bool preenchendo_ = false; // the row writes its own fields: nothing goes to the order
+    bool preenchendo_ = false;   // the row writes its own fields: nothing goes to the order
+    QString quantidadeMostrada_; // the quantity text the row wrote itself, until the user types
 
     QLabel *foto_ = nullptr;
     QLabel *descricao_ = nullptr;

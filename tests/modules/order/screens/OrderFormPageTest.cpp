@@ -757,6 +757,9 @@ TEST_F(OrderFormPageTest, ThePickerOpenedFromTheFormAddsItems) {
     seletor->linha(seed.produtoUnidade)->findChild<QPushButton *>("btnAddRemove")->click();
     seletor->findChild<QLineEdit *>("txtBuscaProduto")->clear();
     seletor->findChild<QPushButton *>("segCaixa")->click();
+    QLineEdit *caixas = seletor->linha(seed.produtoCaixa)->findChild<QLineEdit *>("txtQtd");
+    caixas->selectAll();
+    QTest::keyClicks(caixas, "1");
     seletor->linha(seed.produtoCaixa)->findChild<QPushButton *>("btnAddRemove")->click();
     seletor->findChild<QToolButton *>("btnFechar")->click();
     QApplication::processEvents();

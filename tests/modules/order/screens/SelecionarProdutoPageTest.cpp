@@ -380,8 +380,12 @@ TEST_F(SelecionarProdutoPageTest, AModeSwitchConvertsTheRowsOwnQuantityAndKeepsI
         return QStringList{campo(id, "txtQtd")->text(), campo(id, "txtPreco")->text()};
     };
 
-    // Not in the order: 3 boxes at a typed 31.20 a box are 36 units at 2.60, and back.
+    // Not in the order: the one unit it starts with is a twelfth of a box, shown rounded and
+    // kept exact (no refusal); 3 boxes at a typed 31.20 a box are 36 units at 2.60, and back.
     segmento("segCaixa");
+    EXPECT_EQ(campos(), (QStringList{"0", "30.0000"}));
+    EXPECT_DOUBLE_EQ(linha(id)->quantidade(), 1.0 / 12);
+    EXPECT_FALSE(visivel(id, "lblAviso"));
     digitar(id, "txtQtd", "3");
     digitar(id, "txtPreco", "31.2");
     segmento("segUnidade");
