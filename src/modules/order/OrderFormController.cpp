@@ -187,6 +187,8 @@ void OrderFormController::carregarDados() {
                 tabelaPrecoSelecionada_ = tabelasPrecoDisponiveis_.first();
             definirFormaECondicaoPadraoNovoPedido();
         }
+        if (argumentos_.pedido && !estadoCarregado_)
+            estadoCarregado_ = estadoEditavel();
     } catch (const std::exception &error) {
         qWarning().noquote() << "❌ [ORDER FORM] carga interrompida:" << error.what();
         carregando_ = false;

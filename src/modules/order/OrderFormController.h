@@ -154,7 +154,9 @@ public:
     // Marks the saved order finalised (the second write); emits `finalizado` with the row, or
     // shows the failure in red. Runs after salvarPedido, also once the page is gone.
     bool finalizarPedidoSalvo(qint64 idPedido);
-    // Whether leaving would lose something (a read-only order never does).
+    // Whether leaving would lose something. A read-only order never does; a new order does once
+    // it has items or a client; a stored order only once the user changed what its load showed
+    // (loading alone leaves it clean).
     bool temAlteracoesNaoSalvas() const;
     // The random source of new order codes (tests).
     void setGeradorCodigo(QRandomGenerator *gerador) { geradorCodigo_ = gerador; }
@@ -213,6 +215,9 @@ protected:
 
 private:
     qint64 idPedidoDosItens() const;
+    // Everything of the form a save writes, as values to compare: a stored order's first load
+    // keeps it, and only a difference from it counts as a change.
+    QVariantList estadoEditavel() const;
     void itensMudaram();
     void garantirVendedorNaLista(const std::optional<Vendedor> &vendedor);
     QList<FormaPagamento> formasDasAutorizacoesDeTodosClientes();
@@ -223,5 +228,6 @@ private:
     QRandomGenerator *geradorCodigo_ = nullptr;
     std::optional<int> falhaAposLeituras_;
     std::optional<QString> falhaAntesDeSalvar_;
+    std::optional<QVariantList> estadoCarregado_;
     int leituras_ = 0;
 };

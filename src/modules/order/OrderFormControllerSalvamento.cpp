@@ -289,14 +289,47 @@ bool OrderFormController::finalizarPedidoSalvo(qint64 idPedido) {
 bool OrderFormController::temAlteracoesNaoSalvas() const {
     if (pedidoBloqueadoParaEdicaoViaHadrel())
         return false;
-    if (!itens_.isEmpty())
-        return true;
     const std::optional<Pedido> &armazenado = argumentos_.pedido;
-    if (clienteSelecionado_ && !armazenado)
-        return true;
-    if (armazenado && (!clienteSelecionado_ || clienteSelecionado_->id != armazenado->idCliente))
-        return true;
     if (!armazenado)
-        return false;
-    return observacoes_.trimmed() != armazenado->observacoes.value_or(QString());
+        return !itens_.isEmpty() || clienteSelecionado_.has_value();
+    if (estadoCarregado_)
+        return estadoEditavel() != *estadoCarregado_;
+    // The load did not end: whatever the form holds may differ from what is stored.
+    return !itens_.isEmpty() || !clienteSelecionado_ || clienteSelecionado_->id != armazenado->idCliente ||
+           observacoes_.trimmed() != armazenado->observacoes.value_or(QString());
+}
+
+QVariantList OrderFormController::estadoEditavel() const {
+    const auto id = [](const auto &escolha) {
+        return escolha && escolha->id ? QVariant(*escolha->id) : QVariant();
+    };
+    const auto numero = [](const std::optional<double> &v) { return v ? QVariant(*v) : QVariant(); };
+    const auto idErp = [](const std::optional<qint64> &v) { return v ? QVariant(*v) : QVariant(); };
+    using Campo = PedidoValoresTextos::Campo;
+    const PedidoCalculosHelper::AjustesPedido a = valores_.ajustes();
+    QVariantList estado{
+        id(clienteSelecionado_),
+        id(tabelaPrecoSelecionada_),
+        id(formaPagamentoSelecionada_),
+        formaPagamentoSelecionada_ ? idErp(formaPagamentoSelecionada_->idForma) : QVariant(),
+        id(condicaoPagamentoSelecionada_),
+        condicaoPagamentoSelecionada_ ? idErp(condicaoPagamentoSelecionada_->idCondicao) : QVariant(),
+        id(vendedorSelecionado_),
+        static_cast<int>(tipoPedido_),
+        dataPedido_,
+        observacoes_.trimmed(),
+        numero(a.descontoPercentual),
+        numero(a.descontoValor),
+        numero(a.acrescimoPercentual),
+        numero(a.acrescimoValor),
+        a.frete,
+        a.seguro,
+        a.outrasDespesas,
+        // Whether a % field holds text decides how the save stores its percentage.
+        valores_.texto(Campo::descontoPercentual).trimmed().isEmpty(),
+        valores_.texto(Campo::acrescimoPercentual).trimmed().isEmpty(),
+    };
+    for (const PedidoItem &item : itens_)
+        estado.append(item.toMap());
+    return estado;
 }

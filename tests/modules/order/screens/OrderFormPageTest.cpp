@@ -562,8 +562,12 @@ TEST_F(OrderFormPageTest, LeavingAsksOnlyWhenSomethingWouldBeLost) {
                                {"valor_total", 25.9}});
     abrir({.pedido = *OrderSeed::helper().getPedido(id)});
     w<QToolButton>("btnVoltar")->click();
-    EXPECT_EQ(page->dialogoAberto()->windowTitle(), QString::fromUtf8("Pedido não salvo"))
-        << "items count as changes";
+    EXPECT_TRUE(fechou) << "a stored order opened and left as it was loaded leaves at once";
+    abrir({.pedido = *OrderSeed::helper().getPedido(id)});
+    adicionarItem(3);
+    w<QToolButton>("btnVoltar")->click();
+    ASSERT_NE(page->dialogoAberto(), nullptr) << "a change asks";
+    EXPECT_EQ(page->dialogoAberto()->windowTitle(), QString::fromUtf8("Pedido não salvo"));
     responder("Cancelar");
     EXPECT_FALSE(fechou);
     w<QToolButton>("btnVoltar")->click();
