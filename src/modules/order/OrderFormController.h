@@ -82,7 +82,9 @@ public:
     const PedidoValoresTextos &valores() const { return valores_; }
     QDateTime dataPedido() const { return dataPedido_; }
     bool carregando() const { return carregando_; }
+    // A save is under way; the page also marks the whole of "Salvar e sair" so.
     bool salvando() const { return salvando_; }
+    void setSalvando(bool salvando);
     int paginaAtual() const { return paginaAtual_; }
 
     // The stored order is closed or cancelled in the ERP: it may only be looked at.
@@ -182,7 +184,6 @@ signals:
 protected:
     void avisar(const QString &texto, TipoMensagem tipo, int duracaoMs);
     void leitura(); // counts a read for the test seam
-    void setSalvando(bool salvando);
 
     Argumentos argumentos_;
     AppStateProvider &appState_;

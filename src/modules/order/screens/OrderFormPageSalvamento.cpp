@@ -184,8 +184,17 @@ void OrderFormPage::confirmarSaida(std::function<void(bool)> responder) {
                     [responder](int resultado) { responder(resultado == QDialog::Accepted); });
             pagina->abrirDialogo(erro);
         };
+        // The save shows as busy from the moment it is chosen until it ends (saved, refused or
+        // failed), the client's dialogs on the way included; the question that may follow is no
+        // longer part of it.
+        controller_->setSalvando(true);
+        const auto terminou = [controller = QPointer<OrderFormController>(controller_)] {
+            if (controller)
+                controller->setSalvando(false);
+        };
         salvar(
-            [janela, responder, perguntarSeSai](std::optional<qint64> id) {
+            [janela, responder, perguntarSeSai, terminou](std::optional<qint64> id) {
+                terminou();
                 if (id) {
                     // The save already closed the page with its result.
                     if (janela)
@@ -195,7 +204,8 @@ void OrderFormPage::confirmarSaida(std::function<void(bool)> responder) {
                 }
                 perguntarSeSai(tr("Não foi possível salvar o pedido. Deseja sair mesmo assim?"));
             },
-            [perguntarSeSai](const QString &erro) {
+            [perguntarSeSai, terminou](const QString &erro) {
+                terminou();
                 perguntarSeSai(tr("Erro ao salvar o pedido: ") + erro + tr("\n\nDeseja sair mesmo assim?"));
             });
     });

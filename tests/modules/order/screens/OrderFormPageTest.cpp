@@ -16,6 +16,7 @@
 #include "support/Screenshots.h"
 #include "support/order/OrderSeed.h"
 #include "widgets/Animations.h"
+#include "widgets/BusyButton.h"
 #include "widgets/MessageBar.h"
 #include "widgets/MessageDialog.h"
 #include "widgets/TimePickerDialog.h"
@@ -509,12 +510,21 @@ TEST_F(OrderFormPageTest, SavingAsksAboutTheClientAndClosesWithItsResult) {
     EXPECT_FALSE(fechou);
     EXPECT_EQ(seed.db().query("SELECT id FROM pedidos").size(), 0);
 
-    // Leaving: "Salvar e sair" meets the blocked client, then the way out.
+    // Leaving: "Salvar e sair" meets the blocked client, then the way out. The save shows as
+    // busy from the moment it is chosen until it ends, its client dialog included.
+    const auto ocupado = [&] {
+        return page->controller().salvando() && w<BusyButton>("btnSalvarPedido")->isBusy() &&
+               !w<BusyButton>("btnSalvarPedido")->isEnabled();
+    };
     w<QToolButton>("btnVoltar")->click();
     EXPECT_EQ(page->dialogoAberto()->windowTitle(), QString::fromUtf8("Pedido não salvo"));
+    EXPECT_FALSE(ocupado()) << "only asked so far";
     responder("Salvar e sair");
+    EXPECT_EQ(page->dialogoAberto()->windowTitle(), "Cliente Bloqueado");
+    EXPECT_TRUE(ocupado());
     responder("OK");
     EXPECT_EQ(page->dialogoAberto()->windowTitle(), "Erro ao salvar");
+    EXPECT_FALSE(ocupado()) << "the save has ended";
     EXPECT_EQ(textoDialogo(),
               QString::fromUtf8("Não foi possível salvar o pedido. Deseja sair mesmo assim?"));
     responder(QString::fromUtf8("Não, voltar"));
