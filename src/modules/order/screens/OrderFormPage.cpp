@@ -574,8 +574,13 @@ void OrderFormPage::fecharCom(const QVariant &resultado) {
         return;
     fechada_ = true;
     emit fechar(resultado);
-    if (contexto_.navigator)
-        contexto_.navigator->pop(resultado);
+    if (Navigator *navigator = contexto_.navigator; navigator && navigator->pages().contains(this)) {
+        // Pages opened over the form (the picker, the client list) close with it, so the result
+        // reaches the screen that opened the form (asked by the window, the form may not be on top).
+        while (navigator->currentPage() != this && navigator->canPop())
+            navigator->pop();
+        navigator->pop(resultado);
+    }
 }
 
 void OrderFormPage::keyPressEvent(QKeyEvent *event) {

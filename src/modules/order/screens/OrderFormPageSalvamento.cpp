@@ -211,3 +211,8 @@ void OrderFormPage::confirmarSaida(std::function<void(bool)> responder) {
     });
     abrirDialogo(dialog);
 }
+
+void OrderFormPage::confirmLeave(std::function<void(bool)> answer) {
+    const QPointer<OrderFormPage> self(this);
+    confirmarSaida([self, answer](bool podeSair) { answer(podeSair || !self || self->fechada_); });
+}
