@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/WindowGeometry.h"
+#include "platform/PreferenceStore.h"
 #include "providers/ThemeProvider.h"
 
 class AppStateProvider;
@@ -61,4 +63,6 @@ private:
     std::optional<ThemeProvider::ActiveTheme> appliedTheme_;
     bool askingToLeave_ = false;
     bool leaveConfirmed_ = false;
+    // Last: sizes the window when made, and stores its geometry before anything else goes.
+    WindowGeometry geometry_{*this, PreferenceStore::instance()};
 };

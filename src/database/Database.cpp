@@ -68,6 +68,15 @@ std::shared_ptr<Database> Database::openWithFlags(const QString &path, int flags
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 5000);
+    // The same as PRAGMA trusted_schema = OFF.
+    if (sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr) != SQLITE_OK ||
+        sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr) != SQLITE_OK) {
+        const QString message = sqliteMessage(db, SQLITE_ERROR);
+        sqlite3_close_v2(db);
+        throw DatabaseError(QStringLiteral("Não foi possível proteger a conexão com o banco de dados %1: %2")
+                                .arg(path, message),
+                            SQLITE_ERROR);
+    }
     return std::shared_ptr<Database>(new Database(db, path));
 }
 
@@ -524,33 +533,71 @@ int Database::deleteRows(const QString &table, const QString &where, const QVari
     return remove(sql, whereArgs);
 }
 
+namespace {
+thread_local int relaxedCommitsDepth = 0;
+constexpr int kSynchronousNormal = 1;
+} // namespace
+
+Database::RelaxedCommits::RelaxedCommits() {
+    ++relaxedCommitsDepth;
+}
+
+Database::RelaxedCommits::~RelaxedCommits() {
+    --relaxedCommitsDepth;
+}
+
+bool Database::RelaxedCommits::active() {
+    return relaxedCommitsDepth > 0;
+}
+
+// SQLite refuses to change the level inside a transaction, so it is lowered before BEGIN and
+// put back after the end; the connection's lock, held from BEGIN to the end, keeps every other
+// thread's commit out meanwhile.
+void Database::relaxSynchronous() {
+    const int level = int(scalar(QStringLiteral("PRAGMA synchronous")).toLongLong());
+    if (level <= kSynchronousNormal)
+        return;
+    executeScript(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    relaxedFrom_ = level;
+}
+
+void Database::restoreSynchronous() {
+    if (relaxedFrom_ < 0 || !db_)
+        return;
+    const QByteArray pragma = QStringLiteral("PRAGMA synchronous = %1").arg(relaxedFrom_).toUtf8();
+    // Only a transaction left open by a failed ROLLBACK refuses it; the next end tries again.
+    if (sqlite3_exec(db_, pragma.constData(), nullptr, nullptr, nullptr) == SQLITE_OK)
+        relaxedFrom_ = -1;
+}
+
 int Database::beginTransaction(TransactionMode mode) {
     ensureOpen();
     const int depth = transactionDepth_;
-    if (depth == 0) {
-        switch (mode) {
-        case TransactionMode::Deferred:
-            executeScript(QStringLiteral("BEGIN"));
-            break;
-        case TransactionMode::Immediate:
-            executeScript(QStringLiteral("BEGIN IMMEDIATE"));
-            break;
-        case TransactionMode::Exclusive:
-            executeScript(QStringLiteral("BEGIN EXCLUSIVE"));
-            break;
-        }
-    } else {
+    if (depth > 0) {
         executeScript(QStringLiteral("SAVEPOINT sp_%1").arg(depth));
+    } else {
+        if (RelaxedCommits::active())
+            relaxSynchronous();
+        try {
+            executeScript(mode == TransactionMode::Immediate   ? QStringLiteral("BEGIN IMMEDIATE")
+                          : mode == TransactionMode::Exclusive ? QStringLiteral("BEGIN EXCLUSIVE")
+                                                               : QStringLiteral("BEGIN"));
+        } catch (...) {
+            restoreSynchronous();
+            throw;
+        }
     }
     transactionDepth_ = depth + 1;
     return depth;
 }
 
 void Database::commitTransaction(int depth) {
-    if (depth == 0)
+    if (depth == 0) {
         executeScript(QStringLiteral("COMMIT"));
-    else
+        restoreSynchronous();
+    } else {
         executeScript(QStringLiteral("RELEASE sp_%1").arg(depth));
+    }
     transactionDepth_ = depth;
 }
 
@@ -562,6 +609,7 @@ void Database::rollbackTransaction(int depth) {
     if (depth == 0) {
         if (!sqlite3_get_autocommit(db_))
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        restoreSynchronous();
     } else {
         const QByteArray name = QStringLiteral("sp_%1").arg(depth).toUtf8();
         sqlite3_exec(db_, ("ROLLBACK TO " + name + "; RELEASE " + name).constData(), nullptr, nullptr,

@@ -84,6 +84,11 @@ enum class TransactionMode { Deferred, Immediate, Exclusive };
 // BEGIN to COMMIT, so the UI thread and workers can share one connection safely.
 class Database {
 public:
+    // Every connection runs in SQLite's defensive mode (no writable schema, no writes to the
+    // pages or shadow tables by SQL) and trusts no schema (what a file's triggers, views,
+    // indexes and defaults call must be free of side effects): a file that came from outside
+    // cannot make a statement of ours do more than it says.
+    //
     // Opens (creating when missing) the file read-write. Throws DatabaseError. ATTACH on this
     // connection also takes "file:" URIs (a read-only attach with "mode=ro").
     static std::shared_ptr<Database> open(const QString &path);
@@ -157,6 +162,21 @@ public:
     }
     bool inTransaction() const;
 
+    // While one lives, the transactions this thread begins on any connection commit without
+    // waiting for the disk (synchronous = NORMAL, in place of the connection's stricter level):
+    // in the write-ahead log a power cut may then drop the last of them, in order, and never
+    // leaves the file broken. Only for writes a later run brings again, such as downloaded
+    // pages whose watermark is written after them. Commits of other threads, and statements
+    // outside a transaction, keep the connection's own level. Nests.
+    class [[nodiscard]] RelaxedCommits {
+    public:
+        RelaxedCommits();
+        ~RelaxedCommits();
+        RelaxedCommits(const RelaxedCommits &) = delete;
+        RelaxedCommits &operator=(const RelaxedCommits &) = delete;
+        static bool active();
+    };
+
     void attach(const QString &filePath, const QString &alias);
     void detach(const QString &alias);
 
@@ -194,11 +214,16 @@ private:
     int beginTransaction(TransactionMode mode);
     void commitTransaction(int depth);
     void rollbackTransaction(int depth);
+    void relaxSynchronous();
+    void restoreSynchronous();
 
     sqlite3 *db_;
     QString path_;
     mutable std::recursive_mutex mutex_;
     QHash<QString, sqlite3_stmt *> statements_;
     int transactionDepth_ = 0;
+    // The synchronous level to put back when the outermost transaction ends; -1 when it runs
+    // at the connection's own level.
+    int relaxedFrom_ = -1;
     quint64 serial_;
 };

@@ -91,6 +91,7 @@ public:
     void deleteAllCondicoesPagamento();
     qint64 insertCondicaoPagamentoDetalhe(const CondicaoPagamentoDetalhe &detalhe);
     void deleteCondicaoPagamentoDetalhes(qint64 idCondicao);
+    QList<CondicaoPagamentoDetalhe> getCondicaoPagamentoDetalhes(qint64 idCondicao); // by instalment
 
     QList<TabelaPreco> getAllTabelasPreco();
     std::optional<TabelaPreco> getTabelaPreco(qint64 id);
@@ -251,8 +252,10 @@ public:
     void resetarSincronizacao();
 
     // ---- Backup and restore ----
-    // Closes the connection and runs `replace` with the database file's path while no thread
-    // can open the file again; the next database() opens whatever replace left there.
+    // Brings every commit of the write-ahead log into the file, closes the connection and runs
+    // `replace` with the database file's path while no thread can open the file again; the next
+    // database() opens whatever replace left there. Throws (nothing closed) when readers keep
+    // the log from being copied.
     void replaceDatabaseFile(const std::function<void(const QString &path)> &replace);
     // ---- end of backup and restore ----
 

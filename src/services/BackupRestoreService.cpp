@@ -1,6 +1,7 @@
 #include "services/BackupRestoreService.h"
 
 #include "database/DatabaseHelper.h"
+#include "database/DatabaseJournal.h"
 #include "platform/Clock.h"
 #include "platform/DurableFiles.h"
 #include "platform/FileDialogs.h"
@@ -21,9 +22,7 @@
 namespace {
 
 constexpr qint64 kCopyChunkBytes = 1 << 20;
-
-const QStringList kDatabaseCompanions = {QStringLiteral("-journal"), QStringLiteral("-wal"),
-                                         QStringLiteral("-shm")};
+constexpr qint64 kHeaderBytes = 100;
 
 [[noreturn]] void fail(const QString &reason) {
     throw std::runtime_error(reason.toStdString());
@@ -116,11 +115,10 @@ QVariantMap BackupRestoreService::salvarBackup(FileDialogs &dialogs) {
 
 void BackupRestoreService::copyDatabaseTo(const QString &target) {
     const std::shared_ptr<Database> db = database_.database();
-    // Holding the connection keeps every writer of this process out; with no transaction
-    // open, the file on disk is one consistent state (the journal is not in use).
+    // Holding the connection keeps every writer of this process out; once the log's commits
+    // are in the file, the file alone is one consistent state.
     std::lock_guard lock(db->mutex());
-    if (db->inTransaction())
-        fail(QStringLiteral("há uma gravação em andamento no banco de dados"));
+    DatabaseJournal::checkpointIntoFile(*db);
 
     QFile source(db->path());
     if (!source.open(QIODevice::ReadOnly))
@@ -129,6 +127,12 @@ void BackupRestoreService::copyDatabaseTo(const QString &target) {
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly))
         fail(QStringLiteral("não foi possível criar %1: %2").arg(target, out.errorString()));
+    // The copy names the rollback journal, the one every version opens a lone file with; the
+    // pages are the file's own.
+    QByteArray header = source.read(kHeaderBytes);
+    DatabaseJournal::markRollbackJournal(header);
+    if (out.write(header) != header.size())
+        fail(QStringLiteral("não foi possível gravar %1: %2").arg(target, out.errorString()));
     copyBytes(source, out);
     // A failed flush still lets commit() rename the partial copy into place.
     if (!out.flush())
@@ -145,9 +149,6 @@ void BackupRestoreService::step(RestoreStep s) const {
 }
 
 QString BackupRestoreService::refusalReason(const QString &path) const {
-    const QString live = QFileInfo(database_.getDatabaseFilePath()).canonicalFilePath();
-    if (!live.isEmpty() && QFileInfo(path).canonicalFilePath() == live)
-        return QStringLiteral("o arquivo escolhido é o próprio banco de dados em uso.");
     try {
         const std::shared_ptr<Database> db = Database::openReadOnly(path);
         const QVariant check = db->scalar(QStringLiteral("PRAGMA quick_check"));
@@ -165,6 +166,10 @@ QString BackupRestoreService::refusalReason(const QString &path) const {
         if (!missing.isEmpty())
             return QStringLiteral("o arquivo não é um backup deste aplicativo (faltam as tabelas %1).")
                 .arg(missing.join(QStringLiteral(", ")));
+        const QString foreign = foreignObjects(*db);
+        if (!foreign.isEmpty())
+            return QStringLiteral("o arquivo contém objetos que não pertencem ao banco do aplicativo (%1).")
+                .arg(foreign);
         db->close();
     } catch (const DatabaseError &e) {
         if (e.code() == SQLITE_NOTADB)
@@ -174,6 +179,27 @@ QString BackupRestoreService::refusalReason(const QString &path) const {
         return QStringLiteral("não foi possível ler o arquivo (%1).").arg(e.message());
     }
     return {};
+}
+
+// The application's schema has tables and indexes only (an older version's leftover indexes
+// included, which the upgrade and the start-up pass deal with). A trigger or a view is code the
+// file would bring along, run by later writes or reads: such a file did not come unchanged from
+// the application. The kinds found, for the message; empty when there is none.
+QString BackupRestoreService::foreignObjects(Database &db) {
+    QStringList kinds;
+    const DbRows objects =
+        db.query(QStringLiteral("SELECT type, name FROM sqlite_schema WHERE type IN ('trigger', 'view') "
+                                "ORDER BY type, name"));
+    for (const DbRow &object : objects) {
+        const QString type = object.value(QStringLiteral("type")).toString();
+        const QString kind =
+            type == QLatin1String("trigger") ? QStringLiteral("gatilho") : QStringLiteral("visão");
+        qWarning().noquote() << "⚠️ [BACKUP] Objeto estranho ao aplicativo no backup:" << type
+                             << object.value(QStringLiteral("name")).toString();
+        if (!kinds.contains(kind))
+            kinds << kind;
+    }
+    return kinds.join(QStringLiteral(", "));
 }
 
 void BackupRestoreService::stageRestore(const QString &source, const QString &staging) {
@@ -188,6 +214,10 @@ void BackupRestoreService::stageRestore(const QString &source, const QString &st
         step(RestoreStep::Flush);
         DurableFiles::syncToDisk(out);
     }
+    // The copy is what gets checked: the chosen file may change after it was read.
+    const QString refusal = refusalReason(staging);
+    if (!refusal.isEmpty())
+        fail(refusal);
     // An older backup is brought to the current schema here, by the same steps an open of
     // the database would run, so that a backup that cannot be upgraded is refused now.
     step(RestoreStep::Upgrade);
@@ -213,27 +243,29 @@ QVariantMap BackupRestoreService::restaurarBackup(const QString &path) {
     std::lock_guard restoreLock(restoreMutex());
     const QString staging = restoreStagingPath();
     const auto removeStaging = [&staging] {
-        for (const QString &suffix : QStringList{QString()} + kDatabaseCompanions)
+        for (const QString &suffix : QStringList{QString()} + DatabaseJournal::companionSuffixes())
             DurableFiles::removeIfPresent(staging + suffix);
     };
     try {
-        const QString refusal = refusalReason(path);
-        if (!refusal.isEmpty())
-            fail(refusal);
+        const QString live = QFileInfo(database_.getDatabaseFilePath()).canonicalFilePath();
+        if (!live.isEmpty() && QFileInfo(path).canonicalFilePath() == live)
+            fail(QStringLiteral("o arquivo escolhido é o próprio banco de dados em uso."));
         // A crash during an earlier restore may have left its copy behind.
         removeStaging();
         stageRestore(path, staging);
 
         step(RestoreStep::Close);
         database_.replaceDatabaseFile([&](const QString &live) {
-            // The old database was closed cleanly, so a companion file holds nothing it needs;
-            // left in place, a stale journal would be played into the new file.
-            for (const QString &suffix : kDatabaseCompanions)
+            // The old file holds every commit of its log by now (replaceDatabaseFile), so a
+            // companion file holds nothing it needs; left in place, SQLite would read a stale log
+            // or journal as the new file's own.
+            for (const QString &suffix : DatabaseJournal::companionSuffixes())
                 if (!DurableFiles::removeIfPresent(live + suffix))
                     fail(QStringLiteral("não foi possível remover %1").arg(live + suffix));
             step(RestoreStep::Rename);
             DurableFiles::replace(staging, live);
         });
+        removeStaging();
     } catch (const std::exception &e) {
         removeStaging();
         return {{QStringLiteral("success"), false},

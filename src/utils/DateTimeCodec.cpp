@@ -63,6 +63,11 @@ std::optional<QDateTime> DateTimeCodec::fromIso(const QString &text) {
         if (std::optional<QDateTime> written = fromWrittenForm(text))
             return written;
     }
+    const std::optional<Precise> precise = fromIsoPrecise(text);
+    return precise ? std::optional(precise->value) : std::nullopt;
+}
+
+std::optional<DateTimeCodec::Precise> DateTimeCodec::fromIsoPrecise(const QString &text) {
     static const QRegularExpression pattern(QStringLiteral(
         R"(^\s*([+-]?\d{4,6})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d+))?)?\s*(Z|z|[+-]\d{2}(?::?\d{2})?)?)?\s*$)"));
     const QRegularExpressionMatch m = pattern.match(text);
@@ -73,9 +78,13 @@ std::optional<QDateTime> DateTimeCodec::fromIso(const QString &text) {
     if (!date.isValid())
         return std::nullopt;
     int ms = 0;
+    int micros = 0;
     const QString fraction = m.captured(7);
-    if (!fraction.isEmpty())
-        ms = (fraction + QStringLiteral("00")).left(3).toInt();
+    if (!fraction.isEmpty()) {
+        const QString padded = (fraction + QStringLiteral("00000")).left(6);
+        ms = padded.left(3).toInt();
+        micros = padded.mid(3).toInt();
+    }
     const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), ms);
     if (!time.isValid())
         return std::nullopt;
@@ -83,15 +92,15 @@ std::optional<QDateTime> DateTimeCodec::fromIso(const QString &text) {
     const QString zone = m.captured(8);
     if (zone.isEmpty()) {
         QDateTime local(date, time, Qt::LocalTime);
-        return local.isValid() ? std::optional(local) : std::nullopt;
+        return local.isValid() ? std::optional(Precise{local, micros}) : std::nullopt;
     }
     if (zone.compare(QLatin1String("Z"), Qt::CaseInsensitive) == 0)
-        return QDateTime(date, time, Qt::UTC);
+        return Precise{QDateTime(date, time, Qt::UTC), micros};
     const int sign = zone.startsWith(QLatin1Char('-')) ? -1 : 1;
     const QString digits = QString(zone.mid(1)).remove(QLatin1Char(':'));
     const int hours = digits.left(2).toInt();
     const int minutes = digits.size() > 2 ? digits.mid(2, 2).toInt() : 0;
     if (hours > 23 || minutes > 59)
         return std::nullopt;
-    return QDateTime(date, time, Qt::OffsetFromUTC, sign * (hours * 3600 + minutes * 60));
+    return Precise{QDateTime(date, time, Qt::OffsetFromUTC, sign * (hours * 3600 + minutes * 60)), micros};
 }

@@ -11,6 +11,7 @@
 #include "support/erp/ErpClientRig.h"
 #include "support/erp/FakeErpClientes.h"
 #include "support/erp/FakeErpDadosCompletos.h"
+#include "support/sync/ConcurrentSave.h"
 #include "support/sync/SyncRunOutcome.h"
 
 #include <QJsonArray>
@@ -367,6 +368,50 @@ TEST_F(SyncClientesDadosCompletosApiTest, AppliersTakeWhatTheirRulesAllow) {
     }
 }
 
+TEST_F(SyncClientesDadosCompletosApiTest, AuthorisationsAreWrittenOnlyWhereTheyChanged) {
+    const qint64 id = cliente(1);
+    tabelaPreco("Tabela 1", "T1");
+    tabelaPreco("Tabela 2", "T2");
+    const auto linhas = [&] {
+        QStringList result;
+        for (const char *tabela :
+             {"clientes_formas_pagamento", "clientes_condicoes_pagamento", "clientes_tabelas_preco"})
+            for (const DbRow &row : db.database()->query(
+                     QStringLiteral("SELECT * FROM %1 WHERE id_cliente = ? ORDER BY id").arg(tabela), {id})) {
+                QStringList campos;
+                for (auto it = row.cbegin(); it != row.cend(); ++it)
+                    campos.append(it.key() + "=" + it.value().toString());
+                result.append(QString::fromLatin1(tabela) + ": " + campos.join(", "));
+            }
+        return result;
+    };
+    QJsonObject dados{
+        {"formasPagamento", lista({QJsonObject{{"idForma", 1}, {"descForma", "Boleto"}},
+                                   QJsonObject{{"idForma", 2}, {"descForma", "Pix"}}})},
+        {"condicoesPagamento", lista({QJsonObject{{"idCondicao", 7}, {"descCondicao", "30 dias"}}})},
+        {"tabelasPreco", lista({QJsonObject{{"descTabela", "Tabela 1"}, {"codTabela", "T1"}},
+                                QJsonObject{{"descTabela", "Tabela 2"}, {"codTabela", "T2"}}})}};
+    servidor.set(1, dados);
+    baixar({1});
+    const QStringList primeira = linhas();
+    ASSERT_EQ(primeira.size(), 5);
+
+    // The same answer twice more: every row and id stays.
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(baixar({1}).value("formasPagamento"), 2);
+        EXPECT_EQ(linhas(), primeira);
+    }
+
+    // One form renamed, one gone: the renamed row keeps its id, the others are untouched.
+    dados["formasPagamento"] = lista({QJsonObject{{"idForma", 1}, {"descForma", "Boleto Bancário"}}});
+    servidor.set(1, dados);
+    baixar({1});
+    QStringList esperadas = primeira;
+    esperadas[0].replace("desc_forma=Boleto", "desc_forma=Boleto Bancário");
+    esperadas.removeAt(1);
+    EXPECT_EQ(linhas(), esperadas);
+}
+
 // A failure after a list's delete but outside its entries leaves the client as it was; the
 // rest of the slice is not applied, later slices are.
 TEST_F(SyncClientesDadosCompletosApiTest, AClientIsAppliedWholeOrNotAtAll) {
@@ -645,18 +690,33 @@ TEST_F(DadosCompletosMergeTest, PhonesAndEmails) {
     }
 }
 
-// A phone the user saves while the client's answer is on its way survives, still to be sent.
+// A phone the user saves while the merge has read the client's phones and not yet written them
+// waits for the merge and survives, still to be sent.
 TEST_F(DadosCompletosMergeTest, APhoneSavedDuringTheRequestSurvives) {
-    servidor.set(
-        1, QJsonObject{{"telefones", lista({QJsonObject{{"idTelefoneHadrel", 5}, {"telefone", "1111"}}})}});
-    servidor.setHook([&](const LoggedRequest &) {
-        db.insertTelefoneCliente(TelefoneCliente{.idCliente = id, .telefone = "(19) 9999-0000"}, rig.clock);
+    const qint64 telefone = db.insertTelefoneCliente(
+        TelefoneCliente{.idCliente = id, .idTelefone = 5, .telefone = "1111", .sincronizado = true},
+        rig.clock);
+    servidor.set(1, QJsonObject{{"telefones", lista({QJsonObject{{"idTelefoneHadrel", 5},
+                                                                 {"telefone", "1111"},
+                                                                 {"observacao", "do ERP"}}})}});
+    ConcurrentSave salvar(*db.database());
+    Api::setGanchoAntesDeGravarParaTeste([&](qint64) {
+        salvar.start([&] {
+            TelefoneCliente editado = db.getTelefonesCliente(id).first();
+            editado.telefone = "(19) 9999-0000";
+            editado.sincronizado = false;
+            db.updateTelefoneCliente(editado);
+        });
     });
-    EXPECT_EQ(baixar({1}).value("telefones"), 1);
+    const int aplicados = baixar({1}).value("telefones");
+    Api::setGanchoAntesDeGravarParaTeste({});
+    salvar.join();
+    EXPECT_EQ(aplicados, 1);
     const QList<TelefoneCliente> linhas = db.getTelefonesCliente(id);
-    ASSERT_EQ(linhas.size(), 2);
-    for (const TelefoneCliente &t : linhas)
-        EXPECT_EQ(t.sincronizado, t.telefone == "1111") << t.telefone.toStdString();
+    ASSERT_EQ(linhas.size(), 1);
+    EXPECT_EQ(linhas[0].id, telefone);
+    EXPECT_EQ(linhas[0].telefone, "(19) 9999-0000");
+    EXPECT_FALSE(linhas[0].sincronizado);
 }
 
 // An address edit whose upload failed this run survives the batch, and goes up on the next run.
