@@ -51,6 +51,7 @@
 #include <QtConcurrent>
 
 #include <exception>
+#include <utility>
 
 using namespace ThemeMetrics;
 
@@ -423,10 +424,11 @@ QWidget *HomePage::buildBottomBar() {
 
 // ---- Loads
 
-void HomePage::carregarDados() {
+void HomePage::carregarDados(std::optional<qint64> lojaAReparar) {
     if (!ativa())
         return;
     const int geracao = ++geracaoCarga_;
+    reparoLoja_ = lojaAReparar ? std::optional(ReparoLoja{geracao, *lojaAReparar}) : std::nullopt;
     AppStateProvider &app = context_.appState;
     app.carregarVendedorELoja();
     if (app.usuario() && !app.vendedor()) {
@@ -488,6 +490,8 @@ void HomePage::aplicarOferta(int geracao, const LojasPermitidas::Oferta &oferta)
     temMultiplasLojas_ = oferta.temMultiplasLojas;
     hostDrevant_ = config ? std::optional<QString>(config->host) : std::nullopt;
     refresh();
+    if (reparoLoja_ && reparoLoja_->geracao == geracao)
+        repararLoja(std::exchange(reparoLoja_, std::nullopt)->loja);
     carregarPedidosAEnviar();
     emit dadosCarregados();
 }
@@ -951,9 +955,7 @@ void HomePage::aoTerminar(const SyncOutcome &outcome, bool aposReloginRemote, bo
             MessageBar::success(
                 this, outcome.result ? outcome.result->mensagem : SyncService::mensagemConcluida(), 3000);
         }
-        const std::optional<qint64> lojaAntes = lojaSelecionada_ ? lojaSelecionada_->id : std::nullopt;
-        aposCargaReparaLoja(lojaAntes);
-        carregarDados();
+        carregarDados(lojaSelecionada_ ? lojaSelecionada_->id : std::nullopt);
         carregarUltimaSincronizacao();
         carregarPedidosAEnviar();
     } catch (...) {
@@ -1034,29 +1036,22 @@ bool HomePage::tratarFalha(std::exception_ptr error, bool aposReloginRemote) {
     return false;
 }
 
-void HomePage::aposCargaReparaLoja(std::optional<qint64> lojaAntes) {
-    if (!lojaAntes)
-        return;
-    // Once, after the reload this run started: a store the reload lost while the state still
-    // holds it is chosen again.
-    auto conexao = std::make_shared<QMetaObject::Connection>();
-    *conexao = connect(this, &HomePage::dadosCarregados, this, [this, conexao, lojaAntes] {
-        disconnect(*conexao);
-        try {
-            const std::optional<Loja> noEstado = context_.appState.loja();
-            if (lojaSelecionada_ || !noEstado || noEstado->id != lojaAntes)
-                return;
-            for (const Loja &loja : context_.database.getAllLojas())
-                if (loja.id == lojaAntes) {
-                    lojaSelecionada_ = loja;
-                    context_.appState.setLoja(loja);
-                    refresh();
-                    break;
-                }
-        } catch (const std::exception &e) {
-            qWarning().noquote() << "⚠️ [HOME] Loja não restaurada após a sincronização:" << texto(e);
-        }
-    });
+// A store the reload lost while the application state still holds it is chosen again.
+void HomePage::repararLoja(qint64 lojaAntes) {
+    try {
+        const std::optional<Loja> noEstado = context_.appState.loja();
+        if (lojaSelecionada_ || !noEstado || noEstado->id != lojaAntes)
+            return;
+        for (const Loja &loja : context_.database.getAllLojas())
+            if (loja.id == lojaAntes) {
+                lojaSelecionada_ = loja;
+                context_.appState.setLoja(loja);
+                refresh();
+                break;
+            }
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "⚠️ [HOME] Loja não restaurada após a sincronização:" << texto(e);
+    }
 }
 
 void HomePage::mostrarDialogoAtualizacao(const QString &mensagem, const QString &downloadUrl) {

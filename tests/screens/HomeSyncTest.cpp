@@ -170,6 +170,36 @@ TEST_F(HomeSyncTest, ASuccessfulRunReportsProgressThenReloadsAndStartsTheCooldow
     EXPECT_EQ(segundaLinha(), "Disponível em 5:00");
 }
 
+TEST_F(HomeSyncTest, TheStoreRepairBelongsToTheRunsOwnReload) {
+    ASSERT_EQ(page->lojaSelecionada()->id, centro);
+    // From now on the ERP grants nothing: a reload offers no store, while the application state
+    // still holds the one chosen.
+    consulta = [](qint64) { return Resposta{{}, false}; };
+
+    // The run's own reload lost the store: it is chosen again.
+    QSignalSpy carregado(page, &HomePage::dadosCarregados);
+    botao()->click();
+    runs->last().finish(sucesso());
+    ASSERT_TRUE(carregado.wait(5000));
+    ASSERT_TRUE(page->lojaSelecionada());
+    EXPECT_EQ(page->lojaSelecionada()->id, centro);
+
+    // The run's reload stops early (a newer load takes over): the later load, not the run's,
+    // repairs nothing.
+    clock.advanceSecs(301);
+    page->tickCooldownManual();
+    botao()->click();
+    ASSERT_EQ(runs->size(), 2);
+    carregado.clear();
+    runs->last().finish(sucesso());
+    page->carregarDados();
+    ASSERT_TRUE(carregado.wait(5000));
+    QTest::qWait(50); // the run's dropped answer, should it come last
+    EXPECT_EQ(carregado.size(), 1);
+    EXPECT_FALSE(page->lojaSelecionada());
+    EXPECT_EQ(appState.loja()->id, centro) << "the state keeps it; the screen offers none";
+}
+
 TEST_F(HomeSyncTest, EachFailureHasItsMessageBannerAndCooldown) {
     const QColor secondary = AppTheme::current().colors.secondary;
     const struct {
