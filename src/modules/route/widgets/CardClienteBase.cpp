@@ -3,8 +3,8 @@
 #include "database/DatabaseHelper.h"
 #include "modules/route/widgets/AbrirEnderecoNoMapa.h"
 #include "modules/route/widgets/ClienteAvatar.h"
-#include "modules/route/widgets/RouteIcons.h"
 #include "utils/WorkerTask.h"
+#include "widgets/PaintedIcons.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -61,7 +61,7 @@ QLabel *CardClienteBase::criarEnderecoTexto(const QString &style, QWidget *paren
 QPushButton *CardClienteBase::criarBotaoMapa(const QString &texto, const char *variante, QWidget *parent) {
     auto *mapa = new QPushButton(texto, parent);
     mapa->setProperty("variant", variante);
-    mapa->setIcon(RouteIcons::map(kAccent));
+    mapa->setIcon(PaintedIcons::routeMap(kAccent));
     mapa->setCursor(Qt::PointingHandCursor);
     connect(mapa, &QPushButton::clicked, this,
             [this] { abrirEnderecoNoMapaExterno(this, endereco_, opener_); });

@@ -1,6 +1,5 @@
 #include "modules/route/widgets/CardClienteListaWidget.h"
 
-#include "modules/route/widgets/RouteIcons.h"
 #include "modules/route/widgets/StatusChipWidget.h"
 #include "shared/theme/ThemeMetrics.h"
 #include "widgets/PaintedIcons.h"
@@ -55,14 +54,14 @@ CardClienteListaWidget::CardClienteListaWidget(const Cliente &cliente, std::opti
     }
     nomes->addWidget(new StatusChipWidget(status, justificativa, this), 0, Qt::AlignLeft);
     topo->addLayout(nomes, 1);
-    topo->addWidget(iconLabel(&RouteIcons::chevronRight, kCinza, 20, this), 0, Qt::AlignVCenter);
+    topo->addWidget(iconLabel(&PaintedIcons::chevronRight, kCinza, 20, this), 0, Qt::AlignVCenter);
     layout->addLayout(topo);
 
     auto *enderecoLinha = new QWidget(this);
     auto *linha = new QHBoxLayout(enderecoLinha);
     linha->setContentsMargins(0, 0, 0, 0);
     linha->setSpacing(kSpaceXs);
-    linha->addWidget(iconLabel(&RouteIcons::location, kCinza, 16, enderecoLinha), 0, Qt::AlignTop);
+    linha->addWidget(iconLabel(&PaintedIcons::routeLocation, kCinza, 16, enderecoLinha), 0, Qt::AlignTop);
     linha->addWidget(criarEnderecoTexto(QStringLiteral("font-size: 12px; color: #757575;"), enderecoLinha),
                      1);
     QPushButton *mapa = criarBotaoMapa(tr("Mapa"), "text", enderecoLinha);
@@ -84,7 +83,7 @@ CardClienteListaWidget::CardClienteListaWidget(const Cliente &cliente, std::opti
         auto *row = new QHBoxLayout(box);
         row->setContentsMargins(kSpaceS, kSpaceXs, kSpaceS, kSpaceXs);
         row->setSpacing(kSpaceXs);
-        row->addWidget(iconLabel(bloqueado ? &RouteIcons::block : &PaintedIcons::info,
+        row->addWidget(iconLabel(bloqueado ? &PaintedIcons::routeBlock : &PaintedIcons::info,
                                  bloqueado ? QColor(0xE5, 0x39, 0x35) : QColor(0x1E, 0x88, 0xE5), 14, box));
         auto *texto = textLabel(tr("Situação: ") + *cliente_.descricaoSituacao,
                                 QStringLiteral("background: transparent; font-size: 11px; color: %1;")
