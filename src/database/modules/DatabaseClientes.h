@@ -145,6 +145,11 @@ public:
     static void aplicarClienteLojaRemoto(Database &db, const ClienteLojaRemoto &remoto,
                                          const std::optional<QString> &tenantCnpj,
                                          const Clock &clock = Clock::system());
+    // The same for a list of states (a downloaded page), in one transaction: the clients and
+    // stores are looked up once for the whole list, each link row inside the transaction.
+    static void aplicarClientesLojasRemotos(Database &db, const QList<ClienteLojaRemoto> &remotos,
+                                            const std::optional<QString> &tenantCnpj,
+                                            const Clock &clock = Clock::system());
 
     // ---- Contacts: addresses, phones and e-mails ----
     //
