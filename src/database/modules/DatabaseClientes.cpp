@@ -495,6 +495,19 @@ int DatabaseClientes::updateCliente(Database &db, const Cliente &cliente) {
     return Access::updateById(db, cliente);
 }
 
+DatabaseClientes::EscritaClientes::EscritaClientes(Database &db)
+    : db_(db) {
+    DatabaseMigrations::verificarEaplicarMigracaoCodPessoa(db);
+}
+
+qint64 DatabaseClientes::EscritaClientes::insert(const Cliente &cliente) {
+    return Access::insert(db_, cliente);
+}
+
+int DatabaseClientes::EscritaClientes::update(const Cliente &cliente) {
+    return Access::updateById(db_, cliente);
+}
+
 int DatabaseClientes::deleteCliente(Database &db, qint64 id) {
     return deleteById(db, QStringLiteral("clientes"), id);
 }

@@ -56,6 +56,17 @@ public:
     static qint64 insertCliente(Database &db, const Cliente &cliente);
     static int updateCliente(Database &db, const Cliente &cliente);
     static int deleteCliente(Database &db, qint64 id);
+    // The same two writes for a writer of thousands of clients in one run (the download): the
+    // column check runs once, when the writer is made, not before every row.
+    class EscritaClientes {
+    public:
+        explicit EscritaClientes(Database &db);
+        qint64 insert(const Cliente &cliente);
+        int update(const Cliente &cliente);
+
+    private:
+        Database &db_;
+    };
 
     // Responsible person: at most one per client (a second insert is refused).
     static std::optional<Responsavel> getResponsavelByCliente(Database &db, qint64 idCliente);
