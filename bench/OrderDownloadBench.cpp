@@ -149,7 +149,7 @@ int main(int argc, char **argv) {
         QElapsedTimer timer;
         const double cpuAntes = cpuSeconds();
         timer.start();
-        gravados = SyncPedidosApi::sincronizarPedidos(helper, rig.api, kPessoa, rig.clock);
+        gravados = SyncPedidosApi::sincronizarPedidos(helper, rig.api, kPessoa, rig.clock).count;
         segundos = timer.nsecsElapsed() / 1e9;
         cpu = cpuSeconds() - cpuAntes;
         paginas = rig.erp.appRequests("pedidos").size();

@@ -63,5 +63,8 @@ public:
     static void verificarEaplicarMigracaoOrdemFormasCondicoesPagamento(Database &db);
     // The order list's index (seller, store, order date), on files made before it existed.
     static void verificarEaplicarMigracaoIndicePedidosLista(Database &db);
+    // The list of clients whose complete data is still to be fetched; a file from before it gets
+    // every client that has an ERP person id on it.
+    static void verificarEaplicarMigracaoDadosCompletosPendentes(Database &db);
     // ---- end of start-up checks ---------------------------------------------------------------
 };

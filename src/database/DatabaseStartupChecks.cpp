@@ -7,6 +7,7 @@
 #include "database/DatabaseMigrations.h"
 
 #include "database/Database.h"
+#include "database/DatabaseStartupGuards.h"
 #include "database/DatabaseTables.h"
 #include "database/SchemaChanges.h"
 #include "modules/sync/services/SyncPedidosUtils.h"
@@ -14,71 +15,13 @@
 #include <QDebug>
 #include <QStringList>
 
-#include <mutex>
 #include <optional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
+using namespace startupchecks;
 
 namespace {
-
-// ---- Guards --------------------------------------------------------------------------------
-
-void warn(const QString &text, const std::exception &e) {
-    qWarning().noquote() << text + QString::fromUtf8(e.what());
-}
-
-// Runs one check (or one statement) and logs its failure with the given text. The connection's
-// lock is held throughout, so another thread's statement can't slip between a test and the
-// change it decided.
-template <typename Body> void guarded(Database &db, const QString &warning, Body &&body) {
-    std::lock_guard lock(db.mutex());
-    try {
-        body();
-    } catch (const std::exception &e) {
-        warn(warning, e);
-    }
-}
-
-// ---- Columns and tables --------------------------------------------------------------------
-
-using Column = ColumnDefinition;
-
-enum class Needs { Nothing, Table };
-
-void columnCheck(Database &db, const QString &warning, const QString &table, Needs needs,
-                 const std::vector<Column> &columns) {
-    guarded(db, warning, [&] {
-        if (needs == Needs::Table && !db.tableExists(table))
-            return;
-        SchemaChanges::addMissingColumns(db, table, columns);
-    });
-}
-
-// A table with the indexes that come with it. They are made only together with the table: a
-// table already present keeps whatever indexes it has.
-struct Table {
-    QString name;
-    QStringList objects; // the table and its indexes, as the schema defines them
-};
-
-void createTableIfMissing(Database &db, const Table &table) {
-    if (db.tableExists(table.name))
-        return;
-    // All or nothing: after a crash between the table and its index, every later start would
-    // find the table and never make the index.
-    db.transaction([&] {
-        for (const QString &object : table.objects)
-            db.executeScript(DatabaseTables::createStatement(object));
-    });
-}
-
-void tableCheck(Database &db, const QString &warning, const std::vector<Table> &tables) {
-    guarded(db, warning, [&] {
-        for (const Table &table : tables)
-            createTableIfMissing(db, table);
-    });
-}
 
 const Table kCidades{u"cidades"_s,
                      {u"cidades"_s, u"idx_cidades_desc"_s, u"idx_cidades_uf"_s, u"idx_cidades_id_cidade"_s}};
@@ -715,6 +658,19 @@ void DatabaseMigrations::verificarEaplicarMigracaoIndicePedidosLista(Database &d
     });
 }
 
+void DatabaseMigrations::verificarEaplicarMigracaoDadosCompletosPendentes(Database &db) {
+    guarded(db, u"⚠️ Aviso ao verificar a lista de dados completos pendentes: "_s, [&] {
+        // A file from before the list: an interrupted synchronisation may have left any of its
+        // clients without their complete data, so every client the ERP knows is fetched again.
+        createTableIfMissing(
+            db, {u"clientes_dados_completos_pendentes"_s, {u"clientes_dados_completos_pendentes"_s}}, [&] {
+                if (db.tableExists(u"clientes"_s))
+                    db.execute(u"INSERT OR IGNORE INTO clientes_dados_completos_pendentes (id_pessoa) "
+                               u"SELECT id_pessoa FROM clientes WHERE id_pessoa IS NOT NULL"_s);
+            });
+    });
+}
+
 // ---- The pass --------------------------------------------------------------------------------
 
 namespace {
@@ -775,6 +731,7 @@ const StartupCheck kStartupChecks[] = {
     TARNELO_CHECK(verificarEaplicarMigracaoOrdemTabelasPreco),
     TARNELO_CHECK(verificarEaplicarMigracaoOrdemFormasCondicoesPagamento),
     TARNELO_CHECK(verificarEaplicarMigracaoIndicePedidosLista),
+    TARNELO_CHECK(verificarEaplicarMigracaoDadosCompletosPendentes),
 };
 
 #undef TARNELO_CHECK

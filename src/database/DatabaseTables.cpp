@@ -557,6 +557,11 @@ const QStringList kStartupPassStatements = {
         usuario_hadrel TEXT
     ))",
     R"(CREATE INDEX IF NOT EXISTS idx_historico_pedido ON historico_pedidos(id_pedido, data_alteracao DESC))",
+    // The ERP person ids of the clients whose complete data (contacts, responsible person,
+    // authorisations) a synchronisation still has to fetch.
+    R"(CREATE TABLE IF NOT EXISTS clientes_dados_completos_pendentes (
+        id_pessoa INTEGER PRIMARY KEY
+    ))",
 };
 
 } // namespace

@@ -935,9 +935,16 @@ void HomePage::aoTerminar(const SyncOutcome &outcome, bool aposReloginRemote, bo
         fecharProgresso();
         if (outcome.error)
             std::rethrow_exception(outcome.error);
-        context_.syncRateLimit.marcarSincronizacaoCompleta();
-        MessageBar::success(
-            this, outcome.result ? outcome.result->mensagem : SyncService::mensagemConcluida(), 3000);
+        // A run whose downloads stopped early went through its steps but is not complete: the
+        // notice stays on and the message names what is missing.
+        if (outcome.result && !outcome.result->sucesso) {
+            context_.syncRateLimit.marcarSincronizacaoParcial();
+            MessageBar::warning(this, outcome.result->mensagem, 5000);
+        } else {
+            context_.syncRateLimit.marcarSincronizacaoCompleta();
+            MessageBar::success(
+                this, outcome.result ? outcome.result->mensagem : SyncService::mensagemConcluida(), 3000);
+        }
         const std::optional<qint64> lojaAntes = lojaSelecionada_ ? lojaSelecionada_->id : std::nullopt;
         aposCargaReparaLoja(lojaAntes);
         carregarDados();

@@ -191,10 +191,9 @@ bool DrevantAuthService::refreshAccessToken() {
         const std::optional<QString> refresh = obterToken(kRefreshColumn);
         if (!refresh)
             return false;
-        const QVariantMap info = getTokenInfo();
-        qDebug().noquote() << "🔄 [DREVANT AUTH] Renovando token; refresh"
-                           << info.value(QStringLiteral("refreshTokenLength")).toInt() << "caracteres,"
-                           << info.value(QStringLiteral("refreshTokenPreview")).toString();
+        // The length only: the log is a file a support person may be sent.
+        qDebug().noquote() << "🔄 [DREVANT AUTH] Renovando token; refresh de" << refresh->size()
+                           << "caracteres";
 
         QString url =
             api_.getBaseUrl().replace(QStringLiteral("/api/v1/app"), QStringLiteral("/api/v1/auth/refresh"));

@@ -451,6 +451,7 @@ const QStringList kHealthyRows{
     "VALUES ('k', 'd', 'd', 'd')",
     "INSERT INTO cidades (id_cidade, desc_cidade, ibge, data_criacao) VALUES (1, 'X', '1', 'd'), "
     "(2, 'Y', NULL, 'd'), (NULL, 'Z', ' ', 'd')",
+    "INSERT INTO clientes_dados_completos_pendentes (id_pessoa) VALUES (77)",
 };
 
 // Schema and every row of every table, in a comparable form.
@@ -518,6 +519,23 @@ TEST_F(StartupChecksTest, AFileWithoutTheOrderListIndexGetsTheNewFilesOne) {
     EXPECT_EQ(values(*db, "SELECT id FROM pedidos INDEXED BY idx_pedidos_lista "
                           "WHERE id_vendedor = 1 AND id_loja = 1 AND data_pedido > '2024'"),
               "1");
+}
+
+TEST_F(StartupChecksTest, AFileWithoutTheCompleteDataListMarksEveryClientTheErpKnows) {
+    const QString marcados = "SELECT id_pessoa FROM clientes_dados_completos_pendentes ORDER BY id_pessoa";
+    ASSERT_EQ(values(*db, marcados), "") << "a new file has the list, empty";
+    // A file of the earlier release, whose first synchronisation may have stopped half-way.
+    db->executeScript("INSERT INTO clientes (razao_social, id_pessoa, data_criacao) VALUES ('A', 7, 'd'), "
+                      "('B', NULL, 'd'), ('C', 3, 'd');"
+                      "DROP TABLE clientes_dados_completos_pendentes");
+
+    DatabaseMigrations::aplicarMigracoesManuais(*db);
+    EXPECT_EQ(values(*db, marcados), "3|7");
+
+    // Once there, the list is the synchronisation's: the next start adds nothing to it.
+    db->executeScript("DELETE FROM clientes_dados_completos_pendentes WHERE id_pessoa = 3");
+    DatabaseMigrations::aplicarMigracoesManuais(*db);
+    EXPECT_EQ(values(*db, marcados), "7");
 }
 
 // ---- Backfills -----------------------------------------------------------------------------

@@ -172,22 +172,32 @@ TEST_F(HomeSyncTest, EachFailureHasItsMessageBannerAndCooldown) {
     const QColor secondary = AppTheme::current().colors.secondary;
     const struct {
         const char *nome;
-        std::exception_ptr erro;
+        SyncOutcome desfecho;
         QString texto;
         QColor cor;
         int duracao;
         bool aguardaRetry;
     } cases[] = {
-        {"rate limit", std::make_exception_ptr(RateLimitException::standard(clock)),
+        {"rate limit", falha(RateLimitException::standard(clock)),
          "Muitas requisições. Aguarde o retry automático em 15 minutos.", secondary, 5000, true},
-        {"429 in a server text", std::make_exception_ptr(PlainError("Erro na requisição: 429")),
+        {"429 in a server text", falha(PlainError("Erro na requisição: 429")),
          "Muitas requisições. Aguarde o retry automático em 15 minutos.", secondary, 5000, true},
-        {"RATE_LIMIT code", std::make_exception_ptr(PlainError("RATE_LIMIT: espere")),
+        {"RATE_LIMIT code", falha(PlainError("RATE_LIMIT: espere")),
          "Muitas requisições. Aguarde o retry automático em 15 minutos.", secondary, 5000, true},
-        {"a step failing", std::make_exception_ptr(PlainError("Falha ao baixar produtos")),
+        {"a step failing", falha(PlainError("Falha ao baixar produtos")),
          "Erro na sincronização: Falha ao baixar produtos", MessageBar::errorColor(), 4000, false},
-        {"anything else", std::make_exception_ptr(std::runtime_error("disco cheio")),
-         "Erro na sincronização: disco cheio", MessageBar::errorColor(), 4000, false},
+        {"anything else", falha(std::runtime_error("disco cheio")), "Erro na sincronização: disco cheio",
+         MessageBar::errorColor(), 4000, false},
+        {"downloads that stopped early",
+         {SyncResult{false,
+                     "Sincronização incompleta: Estoque, Cidades. Tente novamente.",
+                     {},
+                     {"Estoque", "Cidades"}},
+          nullptr},
+         "Sincronização incompleta: Estoque, Cidades. Tente novamente.",
+         MessageBar::warningColor(),
+         5000,
+         false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.nome);
@@ -197,7 +207,7 @@ TEST_F(HomeSyncTest, EachFailureHasItsMessageBannerAndCooldown) {
         navigator.pop();
         page = abrirHome();
         botao()->click();
-        runs->last().finish({std::nullopt, c.erro});
+        runs->last().finish(c.desfecho);
         EXPECT_EQ(page->progressoDialog(), nullptr);
         EXPECT_EQ(ultimaMensagem().text, c.texto);
         EXPECT_EQ(ultimaMensagem().background, c.cor);

@@ -5,6 +5,7 @@
 #include "shared/errors/DrevantReauthRequiredException.h"
 #include "shared/errors/PlainError.h"
 #include "shared/errors/RateLimitException.h"
+#include "support/LogFileCapture.h"
 #include "support/erp/ErpClientRig.h"
 #include "utils/JsonValues.h"
 
@@ -14,24 +15,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-// Every diagnostic line written while alive.
-class LogCapture {
-public:
-    LogCapture() {
-        lines().clear();
-        previous_ = qInstallMessageHandler(
-            [](QtMsgType, const QMessageLogContext &, const QString &message) { lines().append(message); });
-    }
-    ~LogCapture() { qInstallMessageHandler(previous_); }
-    static QStringList &lines() {
-        static QStringList captured;
-        return captured;
-    }
-
-private:
-    QtMessageHandler previous_;
-};
 
 const QString kLongAccess = QStringLiteral("eyJhbGciOiJIUzI1NiJ9.acesso-secreto-123456");
 const QString kLongRefresh = QStringLiteral("rf-segredo-renovacao-987654");
@@ -382,7 +365,7 @@ TEST_F(DrevantAuthServiceTest, AutomaticLoginUsesTheSavedCredentialsAndForgetsTh
 }
 
 TEST_F(DrevantAuthServiceTest, NoSecretReachesTheLog) {
-    LogCapture capture;
+    LogFileCapture log;
     erp.setAccount("joao", "senha-muito-secreta");
     auth.login("joao", "senha-muito-secreta");
     auth.usarSessaoPivra(kLongAccess, kLongRefresh);
@@ -391,12 +374,12 @@ TEST_F(DrevantAuthServiceTest, NoSecretReachesTheLog) {
     erp.loginRoute().then(ScriptedReply::closeAbruptly());
     auth.login("joao", "senha-muito-secreta");
 
-#ifndef QT_NO_DEBUG_OUTPUT
-    ASSERT_FALSE(LogCapture::lines().isEmpty()) << "Release builds write no diagnostics at all";
-#endif
-    for (const QString &line : LogCapture::lines()) {
+    // The failed login's warning is written in every build type.
+    const QStringList lines = log.finish();
+    ASSERT_FALSE(lines.isEmpty());
+    for (const QString &line : lines) {
         for (const QString &secret : {QString("senha-muito-secreta"), kLongAccess, kLongRefresh,
-                                      erp.lastIssuedAccessToken(), kLongAccess.left(5)})
+                                      erp.lastIssuedAccessToken(), kLongAccess.left(4), kLongRefresh.left(4)})
             EXPECT_FALSE(line.contains(secret)) << line.toStdString();
     }
 }

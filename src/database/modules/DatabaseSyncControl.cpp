@@ -155,3 +155,41 @@ void DatabaseSyncControl::resetarSincronizacao(Database &db) {
         throw;
     }
 }
+
+void DatabaseSyncControl::marcarDadosCompletosPendentes(Database &db, qint64 idPessoa) {
+    try {
+        db.execute(
+            QStringLiteral("INSERT OR IGNORE INTO clientes_dados_completos_pendentes (id_pessoa) VALUES (?)"),
+            {idPessoa});
+    } catch (const std::exception &e) {
+        avisar(QStringLiteral("Erro ao marcar dados completos pendentes do cliente %1: ").arg(idPessoa), e);
+    }
+}
+
+QSet<qint64> DatabaseSyncControl::getDadosCompletosPendentes(Database &db) {
+    QSet<qint64> ids;
+    try {
+        const DbTable tabela =
+            db.queryTable(QStringLiteral("SELECT id_pessoa FROM clientes_dados_completos_pendentes"));
+        ids.reserve(tabela.rows.size());
+        for (const QVariantList &row : tabela.rows)
+            ids.insert(row[0].toLongLong());
+    } catch (const std::exception &e) {
+        avisar(QStringLiteral("Erro ao ler os dados completos pendentes: "), e);
+        return {};
+    }
+    return ids;
+}
+
+void DatabaseSyncControl::limparDadosCompletosPendentes(Database &db, const QList<qint64> &idPessoas) {
+    try {
+        db.transaction([&] {
+            for (const qint64 idPessoa : idPessoas)
+                db.execute(
+                    QStringLiteral("DELETE FROM clientes_dados_completos_pendentes WHERE id_pessoa = ?"),
+                    {idPessoa});
+        });
+    } catch (const std::exception &e) {
+        avisar(QStringLiteral("Erro ao limpar dados completos pendentes: "), e);
+    }
+}

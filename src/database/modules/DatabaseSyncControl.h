@@ -3,6 +3,8 @@
 #include "platform/Clock.h"
 
 #include <QDateTime>
+#include <QList>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -60,4 +62,13 @@ public:
     // Forgets the cities key so that the next city download runs. A missing row (or table) is a
     // success; a failed delete is logged and thrown, so a screen can tell it from success.
     static void resetarSincronizacao(Database &db);
+
+    // The clients whose complete data (contacts, responsible person, authorisations) is still to
+    // be fetched, by ERP person id. A client is marked in the transaction that writes it from the
+    // client download and cleared in the one that applies its complete data, so whatever ends a
+    // run in between leaves it for the next run.
+    static void marcarDadosCompletosPendentes(Database &db, qint64 idPessoa);
+    // Empty when the list cannot be read.
+    static QSet<qint64> getDadosCompletosPendentes(Database &db);
+    static void limparDadosCompletosPendentes(Database &db, const QList<qint64> &idPessoas);
 };

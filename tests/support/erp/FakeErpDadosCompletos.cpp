@@ -14,6 +14,11 @@ FakeErpDadosCompletos::FakeErpDadosCompletos(FakeErpServer &erp)
         }
         if (hook)
             hook(request);
+        {
+            std::lock_guard lock(shared->mutex);
+            if (shared->falha)
+                return *shared->falha;
+        }
         const QJsonArray ids = request.jsonBody().value(QLatin1StringView("idPessoas")).toArray();
         std::lock_guard lock(shared->mutex);
         if (ids.size() > shared->maxIds)
@@ -79,6 +84,11 @@ void FakeErpDadosCompletos::setHook(Hook hook) {
     shared_->hook = std::move(hook);
 }
 
+void FakeErpDadosCompletos::failWith(std::optional<ScriptedReply> reply) {
+    std::lock_guard lock(shared_->mutex);
+    shared_->falha = std::move(reply);
+}
+
 QList<QList<qint64>> FakeErpDadosCompletos::requests() const {
     QList<QList<qint64>> lista;
     for (const LoggedRequest &request : erp_.appRequests(QStringLiteral("clientes/dados-completos-batch"))) {
@@ -134,6 +144,73 @@ QJsonObject dadosCompletos(int i) {
         {QStringLiteral("tabelasPreco"),
          QJsonArray{QJsonObject{{"idTabela", 3}, {"descTabela", "Tabela " + n}, {"codTabela", "T" + n}}}},
     };
+}
+
+QJsonObject dadosCompletosVariados(int i) {
+    const QString n = QString::number(i);
+    QJsonArray enderecos;
+    for (int k = 0; k < 1 + (i % 7 == 0); ++k)
+        enderecos.append(QJsonObject{{"idPesEndHadrel", 1000000 + i * 10 + k},
+                                     {"codPesEnd", k + 1},
+                                     {"idTipoEnd", k + 1},
+                                     {"descTipoEndereco", k == 0 ? "PADRÃO" : "COBRANÇA"},
+                                     {"endereco", QStringLiteral("Rua %1-%2").arg(n).arg(k)},
+                                     {"numero", QString::number(10 + k)},
+                                     {"bairro", "Centro"},
+                                     {"cidade", "Campinas"},
+                                     {"uf", "SP"},
+                                     {"cep", "13010-000"},
+                                     {"padrao", k == 0}});
+    QJsonArray telefones;
+    for (int k = 0; k < 1 + (i % 4 == 0); ++k)
+        telefones.append(
+            QJsonObject{{"idTelefoneHadrel", 2000000 + i * 10 + k},
+                        {"codTelefone", k + 1},
+                        {"telefone", QStringLiteral("(19) 3%1-%2").arg(k).arg(i, 4, 10, QLatin1Char('0'))},
+                        {"padrao", k == 0}});
+    QJsonArray emails;
+    if (i % 5 != 0)
+        emails.append(QJsonObject{{"idEmailHadrel", 3000000 + i},
+                                  {"codEmail", 1},
+                                  {"email", "compras" + n + "@exemplo.com.br"},
+                                  {"padrao", true}});
+    QJsonArray formas{QJsonObject{{"idForma", 1}, {"descForma", "Boleto"}}};
+    if (i % 2 == 1)
+        formas.append(QJsonObject{{"idForma", 2}, {"descForma", "Pix"}});
+    QJsonArray condicoes{QJsonObject{{"idCondicao", 1}, {"descCondicao", "À vista"}}};
+    if (i % 3 == 0)
+        condicoes.append(QJsonObject{{"idCondicao", 2}, {"descCondicao", "30 dias"}});
+    QJsonArray tabelas;
+    for (int k = 0; k < 1 + (i % 5 == 0); ++k) {
+        const int t = 1 + (i + 3 * k) % 10;
+        tabelas.append(QJsonObject{{"idTabela", t},
+                                   {"descTabela", QStringLiteral("Tabela %1").arg(t)},
+                                   {"codTabela", QStringLiteral("T%1").arg(t)}});
+    }
+    QJsonObject dados{
+        {"enderecos", enderecos},    {"telefones", telefones},          {"emails", emails},
+        {"formasPagamento", formas}, {"condicoesPagamento", condicoes}, {"tabelasPreco", tabelas}};
+    if (i % 3 != 0)
+        dados.insert("responsavel", QJsonObject{{"nome", "Responsável " + n},
+                                                {"estadoCivil", "Casado"},
+                                                {"cpf", cpfPontuado(i)},
+                                                {"cidade", "Campinas"},
+                                                {"uf", "SP"}});
+    return dados;
+}
+
+void addClientes(FakeErpClientStore &store, FakeErpDadosCompletos &dados, int total) {
+    // The main record carries an address, e-mail and phone of its own, as the ERP's do: such a
+    // client never looks incomplete, so only what the synchronisation remembers brings its lists.
+    store.addAll(FakeErpServer::generate(total, [](int i) {
+        QJsonObject record = cliente(i);
+        record.insert(QStringLiteral("email"), QStringLiteral("cliente%1@exemplo.com.br").arg(i));
+        record.insert(QStringLiteral("telefone"),
+                      QStringLiteral("(19) 3000-%1").arg(i, 4, 10, QLatin1Char('0')));
+        return record;
+    }));
+    for (int i = 1; i <= total; ++i)
+        dados.set(500000 + i, dadosCompletosVariados(i));
 }
 
 } // namespace fakeerp

@@ -43,6 +43,9 @@ public:
     void setMaxIds(int maxIds);
     // Called on the server's thread before the store answers.
     void setHook(Hook hook);
+    // While set, every request gets this reply instead of the store's answer (a server that
+    // keeps failing for a whole run); none goes back to the store.
+    void failWith(std::optional<ScriptedReply> reply);
 
     ScriptedLoopbackServer::Route &route() { return route_; }
     // The "idPessoas" of every request, in order.
@@ -54,6 +57,7 @@ private:
         QMap<qint64, QJsonObject> clientes; // as answered
         int maxIds = 1000;
         Hook hook;
+        std::optional<ScriptedReply> falha;
         FakeErpClientStore *store = nullptr;
     };
     FakeErpServer &erp_;
@@ -66,5 +70,12 @@ QString fotoPng(int i);
 // Data of client i: two addresses, a phone, an e-mail, a photo, a responsible person, one
 // payment form and condition, and the price table coded "T<i>".
 QJsonObject dadosCompletos(int i);
+// Data of client i in the proportions of a real tenant, no photos: per client about 1.14
+// addresses, 1.25 phones, 0.8 e-mails, 0.67 responsible persons, 1.5 payment forms, 1.33
+// conditions and 1.2 of the price tables coded "T1".."T10".
+QJsonObject dadosCompletosVariados(int i);
+// A tenant of clients 1..total: fakeerp::cliente(i) with an e-mail and a phone in the store, and
+// dadosCompletosVariados(i) under its person id.
+void addClientes(FakeErpClientStore &store, FakeErpDadosCompletos &dados, int total);
 
 } // namespace fakeerp

@@ -11,8 +11,8 @@ QString syncRunOutcome(ErpClientRig &rig, SyncRateLimitService &rateLimit, const
                                               rig.clock, [] { return false; },
                                               [] { return PivraManagedAppUpdateDecision{}; }, ops});
     try {
-        service.sincronizar({}, {});
-        return {};
+        const SyncResult result = service.sincronizar({}, {});
+        return result.sucesso ? QString() : result.mensagem;
     } catch (const RateLimitException &e) {
         return e.mensagem();
     } catch (const std::exception &e) {

@@ -9,5 +9,6 @@ class SyncRateLimitService;
 
 // One blocking synchronisation run against the rig's fake ERP server with the given step
 // operations (no automatic login, no update required). Returns what ended the run: the
-// rate-limit message, another error's text, or an empty text when the run completed.
+// rate-limit message, another error's text, the message of a run whose steps stopped early
+// ("Sincronização incompleta: ..."), or an empty text when the run completed.
 QString syncRunOutcome(ErpClientRig &rig, SyncRateLimitService &rateLimit, const SyncOperations &ops);

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <functional>
@@ -44,11 +45,25 @@ private:
     QList<std::pair<QString, int>> items_;
 };
 
-// A run that completed.
+// What a step operation answers: how many records it counted, and whether it reached the end
+// of what it reads (a download that stopped before its last page is incomplete: what it did not
+// read is still missing locally, and the run must say so).
+struct SyncCount {
+    SyncCount(int count = 0, bool complete = true) // NOLINT: a plain count is a complete one
+        : count(count)
+        , complete(complete) {}
+
+    int count;
+    bool complete;
+};
+
+// A run that went through all its steps. sucesso is false when some of them stopped early
+// (`incompletos` names them, `mensagem` says so): such a run is not a completed one.
 struct SyncResult {
     bool sucesso = true;
     QString mensagem;
     SyncCounters detalhes;
+    QStringList incompletos{};
 };
 
 // How a run started on a worker ended: its result, or the error that ended it

@@ -29,7 +29,7 @@ std::optional<QString> trimmedIbge(const Cidade &cidade) {
 
 } // namespace
 
-int SyncCidadesApi::sincronizarCidades(DatabaseHelper &db, DrevantApiService &api, const Clock &clock) {
+SyncCount SyncCidadesApi::sincronizarCidades(DatabaseHelper &db, DrevantApiService &api, const Clock &clock) {
     const QList<Cidade> ativas = db.getAllCidades();
     const bool forcado = std::any_of(ativas.cbegin(), ativas.cend(),
                                      [](const Cidade &c) { return c.descCidade.trimmed().isEmpty(); });
@@ -105,7 +105,7 @@ int SyncCidadesApi::sincronizarCidades(DatabaseHelper &db, DrevantApiService &ap
         db.registrarSincronizacao(SyncControlKeys::cidades, clock);
     qDebug().noquote() << "[SYNC API] Sincronizacao de cidades concluida:" << inseridas << "nova(s),"
                        << atualizadas << "atualizada(s)";
-    return inseridas;
+    return {inseridas, end == SyncLoopEnd::lastPage};
 }
 
 Cidade SyncCidadesApi::mapApiCidadeToModel(const QJsonObject &json) {

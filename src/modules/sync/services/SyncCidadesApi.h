@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modules/sync/models/SyncRun.h"
+
 #include "models/Cidade.h"
 #include "platform/Clock.h"
 
@@ -20,8 +22,8 @@ class DrevantApiService;
 class SyncCidadesApi {
 public:
     // Cities inserted (updates are only logged).
-    static int sincronizarCidades(DatabaseHelper &db, DrevantApiService &api,
-                                  const Clock &clock = Clock::system());
+    static SyncCount sincronizarCidades(DatabaseHelper &db, DrevantApiService &api,
+                                        const Clock &clock = Clock::system());
 
 private:
     struct Indice {

@@ -2,6 +2,7 @@
 
 #include "database/DatabaseHelper.h"
 #include "database/modules/DatabaseClientes.h"
+#include "database/modules/DatabaseSyncControl.h"
 #include "modules/sync/services/SyncPageLoop.h"
 #include "modules/sync/services/SyncWatermarks.h"
 #include "services/DrevantApiService.h"
@@ -243,7 +244,9 @@ SyncClientesRecebidos SyncClientesApi::sincronizarClientes(DatabaseHelper &db, D
             db.registrarSincronizacaoEm(kSinceKey, inicio.toUTC());
     }
     qDebug().noquote() << "[SYNC API] Clientes recebidos:" << download.count;
-    return SyncClientesRecebidos{.count = download.count, .idPessoasModificados = download.modificados};
+    return SyncClientesRecebidos{.count = download.count,
+                                 .idPessoasModificados = download.modificados,
+                                 .completo = fim == SyncLoopEnd::lastPage};
 }
 
 bool SyncClientesApi::_deveForcarFullPorDivergenciaDeTotal(DatabaseHelper &db, DrevantApiService &api) {
@@ -365,8 +368,12 @@ void SyncClientesApi::processarRegistro(DatabaseHelper &db, const QJsonValue &re
     const auto contar = [&](const Cliente &antes, const Cliente &depois) {
         _removerIndicesCliente(antes, indices);
         _adicionarIndicesCliente(depois, indices);
-        if (recebido.idPessoa)
+        if (recebido.idPessoa) {
             download.modificados.insert(*recebido.idPessoa);
+            // In the client's own savepoint: the watermark moves on at the end of this download,
+            // so the mark is all that brings this client's complete data to a later run.
+            DatabaseSyncControl::marcarDadosCompletosPendentes(*db.database(), *recebido.idPessoa);
+        }
         ++download.count;
     };
 

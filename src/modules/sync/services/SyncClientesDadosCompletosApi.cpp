@@ -1,7 +1,7 @@
 #include "modules/sync/services/SyncClientesDadosCompletosApi.h"
 
 #include "database/DatabaseHelper.h"
-#include "modules/sync/services/SyncClientesEnviarEnderecosApi.h"
+#include "database/modules/DatabaseSyncControl.h"
 #include "modules/sync/services/SyncPageLoop.h"
 #include "services/DrevantApiService.h"
 #include "shared/errors/PayloadTooLargeException.h"
@@ -10,7 +10,6 @@
 
 #include <QDebug>
 
-#include <algorithm>
 #include <functional>
 
 namespace {
@@ -37,128 +36,6 @@ QString texto(const std::exception &error) {
     return SyncPageLoop::errorText(error);
 }
 
-// Runs one entry of an applier in its own savepoint: its failure undoes only its own writes and
-// is logged; the merge goes on with the next entry.
-void porEntrada(Database &database, const char *tipo, const std::function<void()> &aplicar) {
-    try {
-        database.transaction(aplicar);
-    } catch (const std::exception &error) {
-        qWarning().noquote() << "⚠️ [SYNC API] Dados completos:" << tipo << "ignorado:" << texto(error);
-    }
-}
-
-QJsonObject objeto(const QJsonValue &valor, const char *tipo) {
-    if (!valor.isObject())
-        throw JsonTypeError(QStringLiteral("JSON inesperado: %1 deveria ser objeto, recebido %2")
-                                .arg(QLatin1String(tipo), J::typeName(valor)));
-    return valor.toObject();
-}
-
-// Texts the merges compare as the upload sends them: trimmed, nothing and empty alike.
-QString aparado(const std::optional<QString> &valor) {
-    return valor ? valor->trimmed() : QString();
-}
-
-// A field the entry gives must equal the local one; one it leaves out keeps the local value in
-// an update, so it counts as equal.
-template <typename T> bool igualOuAusente(const std::optional<T> &entrada, const std::optional<T> &local) {
-    return !entrada || entrada == local;
-}
-bool textoIgualOuAusente(const std::optional<QString> &entrada, const std::optional<QString> &local) {
-    return !entrada || aparado(entrada) == aparado(local);
-}
-bool padraoIgualOuAusente(const std::optional<bool> &entrada, bool local) {
-    return !entrada || *entrada == local;
-}
-
-// Fills an ERP id the row lacks; answers whether it did.
-bool preencher(std::optional<qint64> &local, const std::optional<qint64> &entrada) {
-    if (local || !entrada)
-        return false;
-    local = entrada;
-    return true;
-}
-
-template <typename T> void seDado(std::optional<T> &local, const std::optional<T> &entrada) {
-    if (entrada)
-        local = entrada;
-}
-
-// ---- Answer entries, read with strict types ----
-
-struct EnderecoEntrada {
-    qint64 idPesEnd = 0;
-    QString chave;
-    std::optional<qint64> codPesEnd, idTipoEnd;
-    std::optional<QString> descTipoEndereco, endereco, numero, complemento, bairro, cidade, uf, cep, ibge,
-        codPais, pontoReferencia;
-    std::optional<bool> padrao;
-};
-
-EnderecoEntrada lerEndereco(const QJsonObject &e, qint64 idPesEnd) {
-    EnderecoEntrada r;
-    r.idPesEnd = idPesEnd;
-    r.chave = SyncClientesEnviarEnderecosApi::_chaveEnderecoMap(e);
-    r.codPesEnd = J::optionalInteger(e, QStringLiteral("codPesEnd"));
-    r.idTipoEnd = J::optionalInteger(e, QStringLiteral("idTipoEnd"));
-    r.descTipoEndereco = J::optionalString(e, QStringLiteral("descTipoEndereco"));
-    r.endereco = J::optionalString(e, QStringLiteral("endereco"));
-    r.numero = J::optionalString(e, QStringLiteral("numero"));
-    r.complemento = J::optionalString(e, QStringLiteral("complemento"));
-    r.bairro = J::optionalString(e, QStringLiteral("bairro"));
-    r.cidade = J::optionalString(e, QStringLiteral("cidade"));
-    r.uf = J::optionalString(e, QStringLiteral("uf"));
-    r.cep = J::optionalString(e, QStringLiteral("cep"));
-    r.ibge = J::optionalString(e, QStringLiteral("ibge"));
-    r.codPais = J::optionalString(e, QStringLiteral("codPais"));
-    r.pontoReferencia = J::optionalString(e, QStringLiteral("pontoReferencia"));
-    r.padrao = J::optionalBool(e, QStringLiteral("padrao"));
-    return r;
-}
-
-// The address key the upload matches with, so both sides agree on what is the same address.
-QString chaveLocal(const EnderecoCliente &e) {
-    return SyncClientesEnviarEnderecosApi::_chaveEndereco(e);
-}
-
-// Every field the address upload sends (the ERP ids aside) is what the entry says.
-bool enderecoIgual(const EnderecoCliente &l, const EnderecoEntrada &e) {
-    return igualOuAusente(e.codPesEnd, l.codPesEnd) && igualOuAusente(e.idTipoEnd, l.idTipoEnd) &&
-           textoIgualOuAusente(e.descTipoEndereco, l.descTipoEndereco) &&
-           textoIgualOuAusente(e.endereco, l.endereco) && textoIgualOuAusente(e.numero, l.numero) &&
-           textoIgualOuAusente(e.complemento, l.complemento) && textoIgualOuAusente(e.bairro, l.bairro) &&
-           textoIgualOuAusente(e.cidade, l.cidade) && textoIgualOuAusente(e.uf, l.uf) &&
-           textoIgualOuAusente(e.cep, l.cep) && textoIgualOuAusente(e.ibge, l.ibge) &&
-           textoIgualOuAusente(e.codPais, l.codPais) &&
-           textoIgualOuAusente(e.pontoReferencia, l.pontoReferencia) &&
-           padraoIgualOuAusente(e.padrao, l.padrao);
-}
-
-struct TelefoneEntrada {
-    QString telefone; // trimmed
-    std::optional<qint64> idTelefone, codTelefone, idTipoTelefone;
-    std::optional<QString> descTipoTelefone, observacao;
-    std::optional<bool> padrao;
-};
-
-bool telefoneIgual(const TelefoneCliente &l, const TelefoneEntrada &e) {
-    return e.telefone == l.telefone.trimmed() && igualOuAusente(e.codTelefone, l.codTelefone) &&
-           igualOuAusente(e.idTipoTelefone, l.idTipoTelefone) &&
-           textoIgualOuAusente(e.descTipoTelefone, l.descTipoTelefone) &&
-           textoIgualOuAusente(e.observacao, l.observacao) && padraoIgualOuAusente(e.padrao, l.padrao);
-}
-
-struct EmailEntrada {
-    QString email; // trimmed
-    std::optional<qint64> idEmail, codEmail;
-    std::optional<bool> padrao;
-};
-
-bool emailIgual(const EmailCliente &l, const EmailEntrada &e) {
-    return e.email == l.email.trimmed() && igualOuAusente(e.codEmail, l.codEmail) &&
-           padraoIgualOuAusente(e.padrao, l.padrao);
-}
-
 } // namespace
 
 QMap<QString, int> SyncClientesDadosCompletosApi::zeros() {
@@ -168,39 +45,81 @@ QMap<QString, int> SyncClientesDadosCompletosApi::zeros() {
     return map;
 }
 
+void SyncClientesDadosCompletosApi::porEntrada(Database &database, const char *tipo,
+                                               const std::function<void()> &aplicar) {
+    try {
+        database.transaction(aplicar);
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "⚠️ [SYNC API] Dados completos:" << tipo << "ignorado:" << texto(error);
+    }
+}
+
+QJsonObject SyncClientesDadosCompletosApi::objeto(const QJsonValue &valor, const char *tipo) {
+    if (!valor.isObject())
+        throw JsonTypeError(QStringLiteral("JSON inesperado: %1 deveria ser objeto, recebido %2")
+                                .arg(QLatin1String(tipo), J::typeName(valor)));
+    return valor.toObject();
+}
+
 // ---- Selection and slices ----
 
 QMap<QString, int>
 SyncClientesDadosCompletosApi::sincronizarDadosCompletos(DatabaseHelper &db, DrevantApiService &api,
                                                          const QSet<qint64> &idPessoasModificados,
                                                          const Clock &clock) {
-    QMap<QString, int> contadores = zeros();
+    return sincronizar(db, api, idPessoasModificados, clock).contadores;
+}
+
+SyncClientesDadosCompletosApi::Resultado
+SyncClientesDadosCompletosApi::sincronizar(DatabaseHelper &db, DrevantApiService &api,
+                                           const QSet<qint64> &idPessoasModificados, const Clock &clock) {
+    Resultado resultado{.contadores = zeros(), .pendentes = {}};
     QList<qint64> idPessoas;
     QMap<qint64, qint64> localPorPessoa;
     try {
+        // Every client still marked, whichever run marked it, and those this run's download
+        // changed (the same ones, unless the mark could not be written).
+        const QSet<qint64> marcados = DatabaseSyncControl::getDadosCompletosPendentes(*db.database());
         QSet<qint64> selecionados = idPessoasModificados;
+        selecionados.unite(marcados);
         selecionados.unite(_idPessoasComDadosRelacionadosIncompletos(db));
         if (selecionados.isEmpty())
-            return contadores;
-        for (const Cliente &cliente : db.getAllClientes()) {
-            if (!cliente.id || !cliente.idPessoa || !selecionados.contains(*cliente.idPessoa))
+            return resultado;
+        // Only the keys, in the order of the client list.
+        const DbTable clientes = db.database()->queryTable(QStringLiteral(
+            "SELECT id, id_pessoa FROM clientes WHERE id IS NOT NULL AND id_pessoa IS NOT NULL "
+            "ORDER BY razao_social"));
+        for (const QVariantList &row : clientes.rows) {
+            const qint64 idPessoa = row[1].toLongLong();
+            if (!selecionados.contains(idPessoa))
                 continue;
-            idPessoas.append(*cliente.idPessoa);
-            localPorPessoa.insert(*cliente.idPessoa, *cliente.id);
+            idPessoas.append(idPessoa);
+            localPorPessoa.insert(idPessoa, row[0].toLongLong());
         }
+        // A mark whose client is gone has nothing left to receive.
+        QList<qint64> semCliente;
+        for (const qint64 idPessoa : marcados)
+            if (!localPorPessoa.contains(idPessoa))
+                semCliente.append(idPessoa);
+        if (!semCliente.isEmpty())
+            DatabaseSyncControl::limparDadosCompletosPendentes(*db.database(), semCliente);
     } catch (const RateLimitException &) {
         throw;
     } catch (const std::exception &error) {
         qWarning().noquote() << "⚠️ [SYNC API] Dados completos: seleção falhou:" << texto(error);
-        return contadores;
+        return resultado;
     }
     if (idPessoas.isEmpty())
-        return contadores;
+        return resultado;
 
     for (qsizetype inicio = 0; inicio < idPessoas.size(); inicio += kLote)
-        processarLote(db, api, idPessoas.mid(inicio, kLote), localPorPessoa, contadores, clock);
-    qDebug().noquote() << "[SYNC API] Dados completos de clientes:" << contadores;
-    return contadores;
+        resultado.pendentes +=
+            processarLote(db, api, idPessoas.mid(inicio, kLote), localPorPessoa, resultado.contadores, clock);
+    qDebug().noquote() << "[SYNC API] Dados completos de clientes:" << resultado.contadores;
+    if (!resultado.pendentes.isEmpty())
+        qWarning().noquote() << "⚠️ [SYNC API] Dados completos de" << resultado.pendentes.size()
+                             << "cliente(s) ficam para a próxima sincronização";
+    return resultado;
 }
 
 QSet<qint64> SyncClientesDadosCompletosApi::_idPessoasComDadosRelacionadosIncompletos(DatabaseHelper &db) {
@@ -235,14 +154,15 @@ QJsonObject SyncClientesDadosCompletosApi::_bodyBatch(const QList<qint64> &idPes
     return QJsonObject{{QStringLiteral("idPessoas"), ids}, {QStringLiteral("includeFotos"), false}};
 }
 
-void SyncClientesDadosCompletosApi::processarLote(DatabaseHelper &db, DrevantApiService &api,
-                                                  const QList<qint64> &idPessoas,
-                                                  const QMap<qint64, qint64> &localPorPessoa,
-                                                  QMap<QString, int> &contadores, const Clock &clock) {
+QList<qint64> SyncClientesDadosCompletosApi::processarLote(DatabaseHelper &db, DrevantApiService &api,
+                                                           const QList<qint64> &idPessoas,
+                                                           const QMap<qint64, qint64> &localPorPessoa,
+                                                           QMap<QString, int> &contadores,
+                                                           const Clock &clock) {
     bool reduzir = false;
     try {
-        aplicarResposta(db, api.post(kEndpoint, _bodyBatch(idPessoas)), localPorPessoa, contadores, clock);
-        return;
+        return aplicarResposta(db, api.post(kEndpoint, _bodyBatch(idPessoas)), idPessoas, localPorPessoa,
+                               contadores, clock);
     } catch (const RateLimitException &) {
         throw;
     } catch (const PayloadTooLargeException &) {
@@ -261,45 +181,100 @@ void SyncClientesDadosCompletosApi::processarLote(DatabaseHelper &db, DrevantApi
         }
     }
     if (!reduzir)
-        return;
+        return idPessoas;
     // Every kind of the smaller answers is applied, as for a whole slice: leaving some out would
     // keep those clients' lists stale until the ERP changes them again.
     qDebug().noquote() << "[SYNC API] Dados completos: lote grande demais; em partes de" << kLoteReduzido;
+    QList<qint64> pendentes;
     for (qsizetype inicio = 0; inicio < idPessoas.size(); inicio += kLoteReduzido) {
+        const QList<qint64> parte = idPessoas.mid(inicio, kLoteReduzido);
         try {
-            aplicarResposta(db, api.post(kEndpoint, _bodyBatch(idPessoas.mid(inicio, kLoteReduzido))),
-                            localPorPessoa, contadores, clock);
+            pendentes += aplicarResposta(db, api.post(kEndpoint, _bodyBatch(parte)), parte, localPorPessoa,
+                                         contadores, clock);
         } catch (const std::exception &error) {
             qWarning().noquote() << "⚠️ [SYNC API] Dados completos: parte ignorada:" << texto(error);
+            pendentes += parte;
         }
     }
+    return pendentes;
 }
 
-void SyncClientesDadosCompletosApi::aplicarResposta(DatabaseHelper &db, const QJsonObject &resposta,
-                                                    const QMap<qint64, qint64> &localPorPessoa,
-                                                    QMap<QString, int> &contadores, const Clock &clock) {
-    if (resposta.value(L("success")) != QJsonValue(true))
-        return;
-    const QJsonValue dataValue = resposta.value(L("data"));
-    if (dataValue.isUndefined() || dataValue.isNull())
-        return;
-    const std::optional<QJsonArray> clientes =
-        J::optionalArray(objeto(dataValue, "\"data\""), QStringLiteral("clientes"));
-    if (!clientes)
-        return;
-    for (const QJsonValue &valor : *clientes) {
-        const QJsonObject cliente = objeto(valor, "cliente");
-        const std::optional<qint64> idPessoa = J::optionalInteger(cliente, QStringLiteral("idPessoaHadrel"));
-        if (!idPessoa)
-            continue;
-        const auto local = localPorPessoa.constFind(*idPessoa);
-        if (local == localPorPessoa.constEnd()) {
-            qDebug().noquote() << "[SYNC API] Dados completos: cliente" << *idPessoa
-                               << "não encontrado localmente";
-            continue;
-        }
-        aplicarCliente(db, *local, cliente, contadores, clock);
+QList<qint64> SyncClientesDadosCompletosApi::aplicarResposta(DatabaseHelper &db, const QJsonObject &resposta,
+                                                             const QList<qint64> &pedidos,
+                                                             const QMap<qint64, qint64> &localPorPessoa,
+                                                             QMap<QString, int> &contadores,
+                                                             const Clock &clock) {
+    if (resposta.value(L("success")) != QJsonValue(true)) {
+        qWarning().noquote() << "⚠️ [SYNC API] Dados completos: lote recusado pelo servidor";
+        return pedidos;
     }
+    const QJsonValue dataValue = resposta.value(L("data"));
+    if (dataValue.isUndefined() || dataValue.isNull()) {
+        qWarning().noquote() << "⚠️ [SYNC API] Dados completos: lote sem dados";
+        return pedidos;
+    }
+    // An answer without a client list knows none of the clients asked for.
+    const QJsonArray clientes =
+        J::optionalArray(objeto(dataValue, "\"data\""), QStringLiteral("clientes")).value_or(QJsonArray());
+
+    // The whole answer in one transaction, each client in a savepoint of its own: the clients'
+    // rows are read and written inside it (a contact the user saves meanwhile waits and is then
+    // seen by the merge), a client that fails rolls back alone, and a client's mark goes in the
+    // same commit as its data.
+    const std::shared_ptr<Database> database = db.database();
+    QList<qint64> aplicados;
+    bool inteira = true;
+    QMap<QString, int> deste;
+    database->transaction([&] {
+        for (const QJsonValue &valor : clientes) {
+            std::optional<qint64> idPessoa;
+            try {
+                idPessoa = J::optionalInteger(objeto(valor, "cliente"), QStringLiteral("idPessoaHadrel"));
+            } catch (const std::exception &error) {
+                qWarning().noquote() << "⚠️ [SYNC API] Dados completos: resto do lote ignorado:"
+                                     << texto(error);
+                inteira = false;
+                break;
+            }
+            if (!idPessoa)
+                continue;
+            const auto local = localPorPessoa.constFind(*idPessoa);
+            if (local == localPorPessoa.constEnd()) {
+                qDebug().noquote() << "[SYNC API] Dados completos: cliente" << *idPessoa
+                                   << "não encontrado localmente";
+                continue;
+            }
+            QMap<QString, int> doCliente;
+            try {
+                database->transaction(
+                    [&] { aplicarCliente(db, *local, valor.toObject(), doCliente, clock); });
+            } catch (const std::exception &error) {
+                // SQLite itself may have ended the whole transaction (a full disk, say): nothing
+                // of this answer is kept then.
+                if (!database->inTransaction())
+                    throw;
+                qWarning().noquote() << "⚠️ [SYNC API] Dados completos: cliente" << *idPessoa
+                                     << "e o resto do lote ignorados:" << texto(error);
+                inteira = false;
+                break;
+            }
+            aplicados.append(*idPessoa);
+            for (auto it = doCliente.cbegin(); it != doCliente.cend(); ++it)
+                deste[it.key()] += it.value();
+        }
+        // Read to its end, the answer has settled every client asked for: those it left out are
+        // unknown to the server, and waiting for them would not bring anything.
+        DatabaseSyncControl::limparDadosCompletosPendentes(*database, inteira ? pedidos : aplicados);
+    });
+    for (auto it = deste.cbegin(); it != deste.cend(); ++it)
+        contadores[it.key()] += it.value();
+    if (inteira)
+        return {};
+    QList<qint64> pendentes;
+    for (const qint64 idPessoa : pedidos)
+        if (!aplicados.contains(idPessoa))
+            pendentes.append(idPessoa);
+    return pendentes;
 }
 
 void SyncClientesDadosCompletosApi::aplicarCliente(DatabaseHelper &db, qint64 idCliente,
@@ -324,24 +299,15 @@ void SyncClientesDadosCompletosApi::aplicarCliente(DatabaseHelper &db, qint64 id
         {QStringLiteral("tabelasPreco"),
          [&](const QJsonArray &l) { return _processarTabelasPreco(db, idCliente, l); }},
     };
-
-    // The client's rows are read and written in one transaction: a contact the user saves
-    // meanwhile waits and is then seen by the merge, and a failure half-way (after a list's
-    // delete, say) leaves the client as it was.
-    QMap<QString, int> deste;
-    db.database()->transaction([&] {
-        for (const auto &[nome, aplicar] : listas)
-            if (const std::optional<QJsonArray> lista = J::optionalArray(cliente, nome))
-                deste[nome] += aplicar(*lista);
-        if (const std::optional<QJsonObject> responsavel =
-                J::optionalObject(cliente, QStringLiteral("responsavel")))
-            deste[QStringLiteral("responsaveis")] += _processarResponsavel(db, idCliente, *responsavel);
-        for (const auto &[nome, aplicar] : autorizacoes)
-            if (const std::optional<QJsonArray> lista = J::optionalArray(cliente, nome))
-                deste[nome] += aplicar(*lista);
-    });
-    for (auto it = deste.cbegin(); it != deste.cend(); ++it)
-        contadores[it.key()] += it.value();
+    for (const auto &[nome, aplicar] : listas)
+        if (const std::optional<QJsonArray> lista = J::optionalArray(cliente, nome))
+            contadores[nome] += aplicar(*lista);
+    if (const std::optional<QJsonObject> responsavel =
+            J::optionalObject(cliente, QStringLiteral("responsavel")))
+        contadores[QStringLiteral("responsaveis")] += _processarResponsavel(db, idCliente, *responsavel);
+    for (const auto &[nome, aplicar] : autorizacoes)
+        if (const std::optional<QJsonArray> lista = J::optionalArray(cliente, nome))
+            contadores[nome] += aplicar(*lista);
 }
 
 // ---- Photos, responsible person, authorisations ----
@@ -495,294 +461,4 @@ int SyncClientesDadosCompletosApi::_processarTabelasPreco(DatabaseHelper &db, qi
             ++inseridas;
         });
     return inseridas;
-}
-
-// ---- Contact merges ----
-
-QString SyncClientesDadosCompletosApi::_normalizarTelefone(const QString &telefone) {
-    QString digitos;
-    for (const QChar c : telefone)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            digitos.append(c);
-    return digitos;
-}
-
-std::optional<EnderecoCliente>
-SyncClientesDadosCompletosApi::_buscarEnderecoPorDados(const QList<EnderecoCliente> &locais,
-                                                       const QJsonObject &entrada) {
-    const QString alvo = SyncClientesEnviarEnderecosApi::_chaveEnderecoMap(entrada);
-    if (alvo.isEmpty())
-        return std::nullopt;
-    for (const EnderecoCliente &local : locais)
-        if (chaveLocal(local) == alvo)
-            return local;
-    return std::nullopt;
-}
-
-std::optional<TelefoneCliente>
-SyncClientesDadosCompletosApi::_buscarTelefonePorValor(const QList<TelefoneCliente> &locais,
-                                                       const QString &telefone) {
-    const QString digitos = _normalizarTelefone(telefone);
-    if (digitos.isEmpty())
-        return std::nullopt;
-    for (const TelefoneCliente &local : locais)
-        if (_normalizarTelefone(local.telefone) == digitos)
-            return local;
-    return std::nullopt;
-}
-
-std::optional<EmailCliente>
-SyncClientesDadosCompletosApi::_buscarEmailPorValor(const QList<EmailCliente> &locais, const QString &email) {
-    const QString alvo = email.trimmed().toLower();
-    for (const EmailCliente &local : locais)
-        if (local.email.trimmed().toLower() == alvo)
-            return local;
-    return std::nullopt;
-}
-
-int SyncClientesDadosCompletosApi::_processarEnderecos(DatabaseHelper &db, qint64 idCliente,
-                                                       const QJsonArray &enderecos, const Clock &clock) {
-    const QList<EnderecoCliente> locais = db.getEnderecosCliente(idCliente);
-    const bool haPendente =
-        std::any_of(locais.cbegin(), locais.cend(), [](const EnderecoCliente &e) { return !e.sincronizado; });
-    QSet<qint64> recebidos;
-    int aplicados = 0;
-    for (const QJsonValue &valor : enderecos) {
-        porEntrada(*db.database(), "endereço", [&] {
-            const QJsonObject json = objeto(valor, "endereço");
-            const std::optional<qint64> idPesEnd = J::optionalInteger(json, QStringLiteral("idPesEndHadrel"));
-            if (!idPesEnd)
-                return;
-            recebidos.insert(*idPesEnd);
-            const EnderecoEntrada e = lerEndereco(json, *idPesEnd);
-            const QDateTime agora = clock.now();
-
-            std::optional<EnderecoCliente> local;
-            for (const EnderecoCliente &l : locais)
-                if (l.idPesEnd == *idPesEnd) {
-                    local = l;
-                    break;
-                }
-            if (!local)
-                local = _buscarEnderecoPorDados(locais, json);
-
-            if (!local) {
-                // No address is added while one of the client's waits for upload: the pending one
-                // may be this very address, edited.
-                if (haPendente)
-                    return;
-                db.insertEnderecoCliente(EnderecoCliente{.idCliente = idCliente,
-                                                         .idPesEnd = e.idPesEnd,
-                                                         .codPesEnd = e.codPesEnd,
-                                                         .idTipoEnd = e.idTipoEnd,
-                                                         .descTipoEndereco = e.descTipoEndereco,
-                                                         .endereco = e.endereco,
-                                                         .numero = e.numero,
-                                                         .complemento = e.complemento,
-                                                         .bairro = e.bairro,
-                                                         .cidade = e.cidade,
-                                                         .uf = e.uf,
-                                                         .cep = e.cep,
-                                                         .ibge = e.ibge,
-                                                         .codPais = e.codPais,
-                                                         .pontoReferencia = e.pontoReferencia,
-                                                         .padrao = e.padrao.value_or(false),
-                                                         .dataCriacao = agora,
-                                                         .ultimaSincronizacao = agora,
-                                                         .sincronizado = true},
-                                         clock);
-                ++aplicados;
-                return;
-            }
-
-            EnderecoCliente linha = *local;
-            if (!local->sincronizado) {
-                if (chaveLocal(*local) != e.chave)
-                    return; // the local edit wins
-                if (!enderecoIgual(*local, e)) {
-                    // Same address, other details: the edit still has to reach the ERP; it only
-                    // learns the ERP's ids, so the upload updates instead of adding.
-                    const bool id = preencher(linha.idPesEnd, e.idPesEnd);
-                    const bool codigo = preencher(linha.codPesEnd, e.codPesEnd);
-                    if (!id && !codigo)
-                        return;
-                    db.updateEnderecoCliente(linha, clock);
-                    ++aplicados;
-                    return;
-                }
-            }
-            linha.idPesEnd = e.idPesEnd;
-            seDado(linha.codPesEnd, e.codPesEnd);
-            seDado(linha.idTipoEnd, e.idTipoEnd);
-            seDado(linha.descTipoEndereco, e.descTipoEndereco);
-            seDado(linha.endereco, e.endereco);
-            seDado(linha.numero, e.numero);
-            seDado(linha.complemento, e.complemento);
-            seDado(linha.bairro, e.bairro);
-            seDado(linha.cidade, e.cidade);
-            seDado(linha.uf, e.uf);
-            seDado(linha.cep, e.cep);
-            seDado(linha.ibge, e.ibge);
-            seDado(linha.codPais, e.codPais);
-            seDado(linha.pontoReferencia, e.pontoReferencia);
-            linha.padrao = e.padrao.value_or(linha.padrao);
-            linha.ultimaSincronizacao = agora;
-            linha.sincronizado = true;
-            db.updateEnderecoCliente(linha, clock);
-            ++aplicados;
-        });
-    }
-
-    // The ERP's list is whole: a synchronised address it no longer has is gone there.
-    for (const EnderecoCliente &l : db.getEnderecosCliente(idCliente))
-        if (l.sincronizado && l.idPesEnd && !recebidos.contains(*l.idPesEnd) && l.id)
-            db.deleteEnderecoCliente(*l.id);
-    return aplicados;
-}
-
-int SyncClientesDadosCompletosApi::_processarTelefones(DatabaseHelper &db, qint64 idCliente,
-                                                       const QJsonArray &telefones, const Clock &clock) {
-    const QList<TelefoneCliente> locais = db.getTelefonesCliente(idCliente);
-    int aplicados = 0;
-    for (const QJsonValue &valor : telefones) {
-        porEntrada(*db.database(), "telefone", [&] {
-            const QJsonObject json = objeto(valor, "telefone");
-            const std::optional<QString> bruto = J::optionalString(json, QStringLiteral("telefone"));
-            if (!bruto || bruto->trimmed().isEmpty())
-                return;
-            const TelefoneEntrada e{
-                .telefone = bruto->trimmed(),
-                .idTelefone = J::optionalInteger(json, QStringLiteral("idTelefoneHadrel")),
-                .codTelefone = J::optionalInteger(json, QStringLiteral("codTelefone")),
-                .idTipoTelefone = J::optionalInteger(json, QStringLiteral("idTipoTelefone")),
-                .descTipoTelefone = J::optionalString(json, QStringLiteral("descTipoTelefone")),
-                .observacao = J::optionalString(json, QStringLiteral("observacao")),
-                .padrao = J::optionalBool(json, QStringLiteral("padrao")),
-            };
-            const QDateTime agora = clock.now();
-
-            std::optional<TelefoneCliente> local;
-            if (e.idTelefone)
-                for (const TelefoneCliente &l : locais)
-                    if (l.idTelefone == e.idTelefone) {
-                        local = l;
-                        break;
-                    }
-            if (!local)
-                local = _buscarTelefonePorValor(locais, e.telefone);
-
-            if (!local) {
-                db.insertTelefoneCliente(TelefoneCliente{.idCliente = idCliente,
-                                                         .idTelefone = e.idTelefone,
-                                                         .codTelefone = e.codTelefone,
-                                                         .idTipoTelefone = e.idTipoTelefone,
-                                                         .descTipoTelefone = e.descTipoTelefone,
-                                                         .telefone = e.telefone,
-                                                         .padrao = e.padrao.value_or(false),
-                                                         .observacao = e.observacao,
-                                                         .dataCriacao = agora,
-                                                         .ultimaSincronizacao = agora,
-                                                         .sincronizado = true},
-                                         clock);
-                ++aplicados;
-                return;
-            }
-
-            TelefoneCliente linha = *local;
-            if (!local->sincronizado) {
-                if (_normalizarTelefone(local->telefone) != _normalizarTelefone(e.telefone))
-                    return;
-                if (!telefoneIgual(*local, e)) {
-                    const bool id = preencher(linha.idTelefone, e.idTelefone);
-                    const bool codigo = preencher(linha.codTelefone, e.codTelefone);
-                    if (!id && !codigo)
-                        return;
-                    db.updateTelefoneCliente(linha);
-                    ++aplicados;
-                    return;
-                }
-            }
-            seDado(linha.idTelefone, e.idTelefone);
-            seDado(linha.codTelefone, e.codTelefone);
-            seDado(linha.idTipoTelefone, e.idTipoTelefone);
-            seDado(linha.descTipoTelefone, e.descTipoTelefone);
-            seDado(linha.observacao, e.observacao);
-            linha.padrao = e.padrao.value_or(linha.padrao);
-            linha.telefone = e.telefone;
-            linha.ultimaSincronizacao = agora;
-            linha.sincronizado = true;
-            db.updateTelefoneCliente(linha);
-            ++aplicados;
-        });
-    }
-    return aplicados;
-}
-
-int SyncClientesDadosCompletosApi::_processarEmails(DatabaseHelper &db, qint64 idCliente,
-                                                    const QJsonArray &emails, const Clock &clock) {
-    const QList<EmailCliente> locais = db.getEmailsCliente(idCliente);
-    int aplicados = 0;
-    for (const QJsonValue &valor : emails) {
-        porEntrada(*db.database(), "e-mail", [&] {
-            const QJsonObject json = objeto(valor, "e-mail");
-            const std::optional<QString> bruto = J::optionalString(json, QStringLiteral("email"));
-            if (!bruto || bruto->trimmed().isEmpty())
-                return;
-            const EmailEntrada e{
-                .email = bruto->trimmed(),
-                .idEmail = J::optionalInteger(json, QStringLiteral("idEmailHadrel")),
-                .codEmail = J::optionalInteger(json, QStringLiteral("codEmail")),
-                .padrao = J::optionalBool(json, QStringLiteral("padrao")),
-            };
-            const QDateTime agora = clock.now();
-
-            std::optional<EmailCliente> local;
-            if (e.idEmail)
-                for (const EmailCliente &l : locais)
-                    if (l.idEmail == e.idEmail) {
-                        local = l;
-                        break;
-                    }
-            if (!local)
-                local = _buscarEmailPorValor(locais, e.email);
-
-            if (!local) {
-                db.insertEmailCliente(EmailCliente{.idCliente = idCliente,
-                                                   .idEmail = e.idEmail,
-                                                   .codEmail = e.codEmail,
-                                                   .email = e.email,
-                                                   .padrao = e.padrao.value_or(false),
-                                                   .dataCriacao = agora,
-                                                   .ultimaSincronizacao = agora,
-                                                   .sincronizado = true},
-                                      clock);
-                ++aplicados;
-                return;
-            }
-
-            EmailCliente linha = *local;
-            if (!local->sincronizado) {
-                if (local->email.trimmed().toLower() != e.email.toLower())
-                    return;
-                if (!emailIgual(*local, e)) {
-                    const bool id = preencher(linha.idEmail, e.idEmail);
-                    const bool codigo = preencher(linha.codEmail, e.codEmail);
-                    if (!id && !codigo)
-                        return;
-                    db.updateEmailCliente(linha, clock);
-                    ++aplicados;
-                    return;
-                }
-            }
-            seDado(linha.idEmail, e.idEmail);
-            seDado(linha.codEmail, e.codEmail);
-            linha.email = e.email;
-            linha.padrao = e.padrao.value_or(linha.padrao);
-            linha.ultimaSincronizacao = agora;
-            linha.sincronizado = true;
-            db.updateEmailCliente(linha, clock);
-            ++aplicados;
-        });
-    }
-    return aplicados;
 }

@@ -12,21 +12,27 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
+class Database;
 class DatabaseHelper;
 class DrevantApiService;
 
 // Step 22: what hangs off a client (contacts, photos, responsible person, authorised payment
-// forms, conditions and price tables) for the clients the download changed and those still
-// missing contacts, fetched from "clientes/dados-completos-batch" 50 clients a request (10
-// after the server refuses a request as too large) and applied client by client.
+// forms, conditions and price tables) for the clients still marked as waiting for it (the client
+// download marks each client it writes, in the same transaction), those this run's download
+// changed and those still missing contacts, fetched from "clientes/dados-completos-batch" 50
+// clients a request (10 after the server refuses a request as too large).
 //
 // The answer is read with strict JSON types: a value of the wrong type fails its entry, or the
-// rest of the slice when it is the client object's own. Each client's answer is applied in one
-// transaction (each entry in its own savepoint), so a failure outside an entry leaves that
-// client's rows as they were. The contact merges never overwrite a contact the device still has
-// to send: a pending row that matches only takes the ERP ids it lacks.
+// rest of the slice when it is the client object's own. Each answer is applied in one
+// transaction, each client in a savepoint of its own (each entry in a further one), so a failure
+// outside an entry leaves that client's rows as they were. A client's mark is cleared in the
+// transaction that applies its data, or once an answer read to its end leaves it out (the server
+// does not know it); a slice that fails keeps its clients marked for the next run. The contact
+// merges never overwrite a contact the device still has to send: a pending row that matches
+// only takes the ERP ids it lacks.
 class SyncClientesDadosCompletosApi {
 public:
     static constexpr int kLote = 50;
@@ -40,6 +46,17 @@ public:
                                                         const QSet<qint64> &idPessoasModificados,
                                                         const Clock &clock = Clock::system());
 
+    struct Resultado {
+        QMap<QString, int> contadores;
+        // The ERP person ids asked for whose data did not arrive (their slice failed); they stay
+        // marked for the next run.
+        QList<qint64> pendentes;
+    };
+    // The same, also telling which clients are left for the next run.
+    static Resultado sincronizar(DatabaseHelper &db, DrevantApiService &api,
+                                 const QSet<qint64> &idPessoasModificados,
+                                 const Clock &clock = Clock::system());
+
     // A phone as the merges compare it: its digits. (Addresses compare by the upload's address
     // key, SyncClientesEnviarEnderecosApi::_chaveEndereco.)
     static QString _normalizarTelefone(const QString &telefone);
@@ -49,15 +66,26 @@ private:
     static QSet<qint64> _idPessoasComDadosRelacionadosIncompletos(DatabaseHelper &db);
     static QJsonObject _bodyBatch(const QList<qint64> &idPessoas);
 
+    // Runs one entry of an applier in its own savepoint: its failure undoes only its own writes
+    // and is logged; the merge goes on with the next entry.
+    static void porEntrada(Database &database, const char *tipo, const std::function<void()> &aplicar);
+    // The value as an object; JsonTypeError naming `tipo` otherwise.
+    static QJsonObject objeto(const QJsonValue &valor, const char *tipo);
+
     // One slice: request and apply; a payload-too-large answer is retried in sub-slices.
-    static void processarLote(DatabaseHelper &db, DrevantApiService &api, const QList<qint64> &idPessoas,
-                              const QMap<qint64, qint64> &localPorPessoa, QMap<QString, int> &contadores,
-                              const Clock &clock);
-    // Applies the answer's clients in order; a client object of the wrong shape (or a failure
-    // outside an entry) ends the answer there, throwing.
-    static void aplicarResposta(DatabaseHelper &db, const QJsonObject &resposta,
-                                const QMap<qint64, qint64> &localPorPessoa, QMap<QString, int> &contadores,
-                                const Clock &clock);
+    // Answers the slice's clients whose data did not arrive.
+    static QList<qint64> processarLote(DatabaseHelper &db, DrevantApiService &api,
+                                       const QList<qint64> &idPessoas,
+                                       const QMap<qint64, qint64> &localPorPessoa,
+                                       QMap<QString, int> &contadores, const Clock &clock);
+    // Applies the answer's clients in order, in one transaction; a client object of the wrong
+    // shape (or a client's failure outside an entry) ends the answer there. Answers the clients
+    // asked for (`pedidos`) whose data did not arrive; a malformed answer throws.
+    static QList<qint64> aplicarResposta(DatabaseHelper &db, const QJsonObject &resposta,
+                                         const QList<qint64> &pedidos,
+                                         const QMap<qint64, qint64> &localPorPessoa,
+                                         QMap<QString, int> &contadores, const Clock &clock);
+    // Adds the entries applied to `contadores`; runs inside the caller's transaction.
     static void aplicarCliente(DatabaseHelper &db, qint64 idCliente, const QJsonObject &cliente,
                                QMap<QString, int> &contadores, const Clock &clock);
 

@@ -70,7 +70,9 @@ SyncClientesLojasApi::Resultado SyncClientesLojasApi::sincronizar(DatabaseHelper
                                                                   const Clock &clock) {
     Resultado resultado;
     resultado.enviados = enviar(db, api, clock);
-    resultado.recebidos = receber(db, api, preferences, clock);
+    const SyncCount recebidos = receber(db, api, preferences, clock);
+    resultado.recebidos = recebidos.count;
+    resultado.completo = recebidos.complete;
     qDebug().noquote() << "[SYNC API] Vínculos cliente-loja: enviados" << resultado.enviados << "recebidos"
                        << resultado.recebidos;
     return resultado;
@@ -163,11 +165,12 @@ int SyncClientesLojasApi::enviar(DatabaseHelper &db, DrevantApiService &api, con
     }
 }
 
-int SyncClientesLojasApi::receber(DatabaseHelper &db, DrevantApiService &api, PreferenceStore &preferences,
-                                  const Clock &clock) {
+SyncCount SyncClientesLojasApi::receber(DatabaseHelper &db, DrevantApiService &api,
+                                        PreferenceStore &preferences, const Clock &clock) {
     QString since = preferences.getString(kSinceKey).value_or(QString());
     int pagina = 1;
     int recebidos = 0;
+    bool completo = false; // only the pagination's last page (or a short last list) completes it
     std::optional<std::pair<int, QString>> anterior;
     const std::optional<QString> tenant = db.getTenantCnpjAtual();
     Database &database = *db.database();
@@ -223,14 +226,17 @@ int SyncClientesLojasApi::receber(DatabaseHelper &db, DrevantApiService &api, Pr
             if (!pagination.isObject()) {
                 if (rows.size() >= kPageSize && !proximo.isEmpty())
                     continue; // the same page number, from the new cursor
+                completo = true;
                 break;
             }
             const QJsonObject p = pagination.toObject();
             if (const std::optional<qint64> atual = JsonValues::lenientInt(p.value(L("page"))))
                 pagina = int(*atual);
             const qint64 total = JsonValues::lenientInt(p.value(L("totalPages"))).value_or(1);
-            if (pagina >= total)
+            if (pagina >= total) {
+                completo = true;
                 break;
+            }
             ++pagina;
         } catch (const RateLimitException &) {
             throw;
@@ -240,5 +246,5 @@ int SyncClientesLojasApi::receber(DatabaseHelper &db, DrevantApiService &api, Pr
             break;
         }
     }
-    return recebidos;
+    return {recebidos, completo};
 }

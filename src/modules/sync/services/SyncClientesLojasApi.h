@@ -1,5 +1,6 @@
 #pragma once
 
+#include "modules/sync/models/SyncRun.h"
 #include "platform/Clock.h"
 
 #include <QJsonObject>
@@ -24,6 +25,7 @@ public:
     struct Resultado {
         int enviados = 0;
         int recebidos = 0;
+        bool completo = true; // the download reached its last page
     };
 
     // A rate limit leaves as RateLimitException (one in the upload skips the download); other
@@ -37,6 +39,6 @@ public:
 
 private:
     static int enviar(DatabaseHelper &db, DrevantApiService &api, const Clock &clock);
-    static int receber(DatabaseHelper &db, DrevantApiService &api, PreferenceStore &preferences,
-                       const Clock &clock);
+    static SyncCount receber(DatabaseHelper &db, DrevantApiService &api, PreferenceStore &preferences,
+                             const Clock &clock);
 };

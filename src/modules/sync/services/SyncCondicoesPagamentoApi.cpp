@@ -25,8 +25,8 @@ std::optional<CondicaoPagamento> encontrar(const QList<CondicaoPagamento> &candi
 
 } // namespace
 
-int SyncCondicoesPagamentoApi::sincronizarCondicoesPagamento(DatabaseHelper &db, DrevantApiService &api,
-                                                             const Clock &clock) {
+SyncCount SyncCondicoesPagamentoApi::sincronizarCondicoesPagamento(DatabaseHelper &db, DrevantApiService &api,
+                                                                   const Clock &clock) {
     const std::optional<QString> tenant = db.getTenantCnpjAtual();
     int count = 0;
     const SyncPageLoopConfig config{.path = QStringLiteral("condicoes-pagamento"),
@@ -34,15 +34,16 @@ int SyncCondicoesPagamentoApi::sincronizarCondicoesPagamento(DatabaseHelper &db,
                                     .listKeys = {L("condicoesPagamento")},
                                     .errors = SyncPageErrors::swallowAll,
                                     .what = QStringLiteral("condições de pagamento")};
-    SyncPageLoop::run(api, clock, config, [&](const QJsonArray &list, const QJsonObject &) {
-        SyncPageLoop::forEachObject(list, QStringLiteral("condição de pagamento"),
-                                    [&](const QJsonObject &json) {
-                                        if (processar(db, mapApiCondicaoToModel(json), tenant, clock.now()))
-                                            ++count;
-                                    });
-    });
+    const SyncLoopEnd end =
+        SyncPageLoop::run(api, clock, config, [&](const QJsonArray &list, const QJsonObject &) {
+            SyncPageLoop::forEachObject(
+                list, QStringLiteral("condição de pagamento"), [&](const QJsonObject &json) {
+                    if (processar(db, mapApiCondicaoToModel(json), tenant, clock.now()))
+                        ++count;
+                });
+        });
     qDebug().noquote() << "[SYNC API] Condições de pagamento sincronizadas:" << count;
-    return count;
+    return {count, end == SyncLoopEnd::lastPage};
 }
 
 SyncCondicoesPagamentoApi::ServerCondicao

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modules/sync/models/SyncRun.h"
+
 #include "models/CondicaoPagamento.h"
 #include "platform/Clock.h"
 
@@ -20,8 +22,8 @@ class DrevantApiService;
 class SyncCondicoesPagamentoApi {
 public:
     // Conditions inserted or changed (instalments are not counted).
-    static int sincronizarCondicoesPagamento(DatabaseHelper &db, DrevantApiService &api,
-                                             const Clock &clock = Clock::system());
+    static SyncCount sincronizarCondicoesPagamento(DatabaseHelper &db, DrevantApiService &api,
+                                                   const Clock &clock = Clock::system());
 
 private:
     struct ServerCondicao {

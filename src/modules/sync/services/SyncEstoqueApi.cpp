@@ -42,7 +42,7 @@ struct Estado {
 
 } // namespace
 
-int SyncEstoqueApi::sincronizarEstoque(DatabaseHelper &db, DrevantApiService &api, const Clock &clock) {
+SyncCount SyncEstoqueApi::sincronizarEstoque(DatabaseHelper &db, DrevantApiService &api, const Clock &clock) {
     Estado estado;
     bool chegouAoFim = false;
     SyncWatermarks::Modo modo;
@@ -149,7 +149,7 @@ int SyncEstoqueApi::sincronizarEstoque(DatabaseHelper &db, DrevantApiService &ap
     } catch (const std::exception &error) {
         qWarning().noquote() << "❌ [SYNC API] Erro na sincronização de estoque:"
                              << SyncPageLoop::errorText(error);
-        return estado.count;
+        return {estado.count, false};
     }
 
     if (chegouAoFim) {
@@ -157,7 +157,7 @@ int SyncEstoqueApi::sincronizarEstoque(DatabaseHelper &db, DrevantApiService &ap
         SyncWatermarks::registrar(db, kChaves, modo, inicio, clock);
     }
     qDebug().noquote() << "[SYNC API] Estoque sincronizado:" << estado.count;
-    return estado.count;
+    return {estado.count, chegouAoFim};
 }
 
 bool SyncEstoqueApi::isCursorPagination(const QJsonObject &pagination) {

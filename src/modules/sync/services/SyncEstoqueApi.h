@@ -1,5 +1,6 @@
 #pragma once
 
+#include "modules/sync/models/SyncRun.h"
 #include "platform/Clock.h"
 
 #include <QJsonArray>
@@ -18,8 +19,8 @@ class DrevantApiService;
 class SyncEstoqueApi {
 public:
     // Stock rows written (inserted or rewritten).
-    static int sincronizarEstoque(DatabaseHelper &db, DrevantApiService &api,
-                                  const Clock &clock = Clock::system());
+    static SyncCount sincronizarEstoque(DatabaseHelper &db, DrevantApiService &api,
+                                        const Clock &clock = Clock::system());
 
     // The pagination confirms cursor paging.
     static bool isCursorPagination(const QJsonObject &pagination);

@@ -12,8 +12,8 @@ using L = QLatin1StringView;
 
 } // namespace
 
-int SyncFormasPagamentoApi::sincronizarFormasPagamento(DatabaseHelper &db, DrevantApiService &api,
-                                                       const Clock &clock) {
+SyncCount SyncFormasPagamentoApi::sincronizarFormasPagamento(DatabaseHelper &db, DrevantApiService &api,
+                                                             const Clock &clock) {
     const std::optional<QString> tenant = db.getTenantCnpjAtual();
     int count = 0;
     const SyncPageLoopConfig config{.path = QStringLiteral("formas-pagamento"),
@@ -21,54 +21,56 @@ int SyncFormasPagamentoApi::sincronizarFormasPagamento(DatabaseHelper &db, Dreva
                                     .listKeys = {L("formasPagamento")},
                                     .errors = SyncPageErrors::swallowAll,
                                     .what = QStringLiteral("formas de pagamento")};
-    SyncPageLoop::run(api, clock, config, [&](const QJsonArray &list, const QJsonObject &) {
-        SyncPageLoop::forEachObject(list, QStringLiteral("forma de pagamento"), [&](const QJsonObject &json) {
-            const FormaPagamento server = mapApiFormaToModel(json);
-            const QList<FormaPagamento> candidatas = db.getAllFormasPagamento();
-            std::optional<FormaPagamento> local;
-            if (server.idForma)
-                for (const FormaPagamento &forma : candidatas)
-                    if (forma.idForma == server.idForma && forma.codFilial == server.codFilial) {
-                        local = forma;
-                        break;
-                    }
-            if (!local && !server.codigo.value_or(QString()).isEmpty())
-                for (const FormaPagamento &forma : candidatas)
-                    if (forma.codigo == server.codigo && forma.codFilial == server.codFilial) {
-                        local = forma;
-                        break;
-                    }
+    const SyncLoopEnd end =
+        SyncPageLoop::run(api, clock, config, [&](const QJsonArray &list, const QJsonObject &) {
+            SyncPageLoop::forEachObject(
+                list, QStringLiteral("forma de pagamento"), [&](const QJsonObject &json) {
+                    const FormaPagamento server = mapApiFormaToModel(json);
+                    const QList<FormaPagamento> candidatas = db.getAllFormasPagamento();
+                    std::optional<FormaPagamento> local;
+                    if (server.idForma)
+                        for (const FormaPagamento &forma : candidatas)
+                            if (forma.idForma == server.idForma && forma.codFilial == server.codFilial) {
+                                local = forma;
+                                break;
+                            }
+                    if (!local && !server.codigo.value_or(QString()).isEmpty())
+                        for (const FormaPagamento &forma : candidatas)
+                            if (forma.codigo == server.codigo && forma.codFilial == server.codFilial) {
+                                local = forma;
+                                break;
+                            }
 
-            const QDateTime now = clock.now();
-            if (!local) {
-                FormaPagamento nova = server;
-                nova.tenantCnpj = tenant;
-                nova.ordemExibicao = db.getMaxOrdemFormaPagamento() + 1;
-                nova.dataCriacao = now;
-                nova.ultimaSincronizacao = now;
-                nova.sincronizado = true;
-                // A row a unique index refuses is not stored, and not counted.
-                if (db.insertFormaPagamento(nova) > 0)
+                    const QDateTime now = clock.now();
+                    if (!local) {
+                        FormaPagamento nova = server;
+                        nova.tenantCnpj = tenant;
+                        nova.ordemExibicao = db.getMaxOrdemFormaPagamento() + 1;
+                        nova.dataCriacao = now;
+                        nova.ultimaSincronizacao = now;
+                        nova.sincronizado = true;
+                        // A row a unique index refuses is not stored, and not counted.
+                        if (db.insertFormaPagamento(nova) > 0)
+                            ++count;
+                        return;
+                    }
+                    if (local->descricao == server.descricao && local->idForma == server.idForma &&
+                        local->codigo == server.codigo)
+                        return;
+                    FormaPagamento atualizada = *local;
+                    atualizada.idForma = server.idForma ? server.idForma : local->idForma;
+                    atualizada.codigo = server.codigo ? server.codigo : local->codigo;
+                    atualizada.codFilial = server.codFilial ? server.codFilial : local->codFilial;
+                    atualizada.tenantCnpj = tenant ? tenant : local->tenantCnpj;
+                    atualizada.descricao = server.descricao;
+                    atualizada.ultimaSincronizacao = now;
+                    atualizada.sincronizado = true;
+                    db.updateFormaPagamento(atualizada);
                     ++count;
-                return;
-            }
-            if (local->descricao == server.descricao && local->idForma == server.idForma &&
-                local->codigo == server.codigo)
-                return;
-            FormaPagamento atualizada = *local;
-            atualizada.idForma = server.idForma ? server.idForma : local->idForma;
-            atualizada.codigo = server.codigo ? server.codigo : local->codigo;
-            atualizada.codFilial = server.codFilial ? server.codFilial : local->codFilial;
-            atualizada.tenantCnpj = tenant ? tenant : local->tenantCnpj;
-            atualizada.descricao = server.descricao;
-            atualizada.ultimaSincronizacao = now;
-            atualizada.sincronizado = true;
-            db.updateFormaPagamento(atualizada);
-            ++count;
+                });
         });
-    });
     qDebug().noquote() << "[SYNC API] Formas de pagamento sincronizadas:" << count;
-    return count;
+    return {count, end == SyncLoopEnd::lastPage};
 }
 
 FormaPagamento SyncFormasPagamentoApi::mapApiFormaToModel(const QJsonObject &json) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modules/sync/models/SyncRun.h"
+
 #include "models/FormaPagamento.h"
 #include "platform/Clock.h"
 
@@ -16,8 +18,8 @@ class DrevantApiService;
 class SyncFormasPagamentoApi {
 public:
     // Forms inserted or changed.
-    static int sincronizarFormasPagamento(DatabaseHelper &db, DrevantApiService &api,
-                                          const Clock &clock = Clock::system());
+    static SyncCount sincronizarFormasPagamento(DatabaseHelper &db, DrevantApiService &api,
+                                                const Clock &clock = Clock::system());
 
 private:
     static FormaPagamento mapApiFormaToModel(const QJsonObject &json);

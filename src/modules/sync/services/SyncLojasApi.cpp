@@ -21,37 +21,38 @@ QString digitos(const std::optional<QString> &text) {
 
 } // namespace
 
-int SyncLojasApi::sincronizarLojas(DatabaseHelper &db, DrevantApiService &api, const Clock &clock) {
+SyncCount SyncLojasApi::sincronizarLojas(DatabaseHelper &db, DrevantApiService &api, const Clock &clock) {
     const std::optional<QString> tenant = db.getTenantCnpjAtual();
     int count = 0;
     const SyncPageLoopConfig config{.path = QStringLiteral("lojas"),
                                     .limit = 200,
                                     .listKeys = {L("lojas")},
                                     .what = QStringLiteral("lojas")};
-    SyncPageLoop::run(api, clock, config, [&](const QJsonArray &list, const QJsonObject &) {
-        SyncPageLoop::forEachObject(list, QStringLiteral("loja"), [&](const QJsonObject &json) {
-            const QDateTime now = clock.now();
-            const Loja server = mapApiLojaToModel(json, tenant, now);
-            if (server.codigo.value_or(QString()).isEmpty())
-                return;
-            // Read again for every store, so that stores inserted just now take part.
-            const std::optional<Loja> local = encontrarLojaExistente(db.getAllLojas(), server, tenant);
-            if (!local) {
-                db.insertLoja(server);
-                ++count;
-                return;
-            }
-            Loja atualizada = *local;
-            atualizada.nome = server.nome;
-            atualizada.codigo = server.codigo;
-            atualizada.cnpj = server.cnpj ? server.cnpj : local->cnpj;
-            atualizada.tenantCnpj = tenant ? tenant : local->tenantCnpj;
-            atualizada.ultimaSincronizacao = now;
-            db.updateLoja(atualizada);
+    const SyncLoopEnd end =
+        SyncPageLoop::run(api, clock, config, [&](const QJsonArray &list, const QJsonObject &) {
+            SyncPageLoop::forEachObject(list, QStringLiteral("loja"), [&](const QJsonObject &json) {
+                const QDateTime now = clock.now();
+                const Loja server = mapApiLojaToModel(json, tenant, now);
+                if (server.codigo.value_or(QString()).isEmpty())
+                    return;
+                // Read again for every store, so that stores inserted just now take part.
+                const std::optional<Loja> local = encontrarLojaExistente(db.getAllLojas(), server, tenant);
+                if (!local) {
+                    db.insertLoja(server);
+                    ++count;
+                    return;
+                }
+                Loja atualizada = *local;
+                atualizada.nome = server.nome;
+                atualizada.codigo = server.codigo;
+                atualizada.cnpj = server.cnpj ? server.cnpj : local->cnpj;
+                atualizada.tenantCnpj = tenant ? tenant : local->tenantCnpj;
+                atualizada.ultimaSincronizacao = now;
+                db.updateLoja(atualizada);
+            });
         });
-    });
     qDebug().noquote() << "[SYNC API] Lojas novas:" << count;
-    return count;
+    return {count, end == SyncLoopEnd::lastPage};
 }
 
 Loja SyncLojasApi::mapApiLojaToModel(const QJsonObject &json, const std::optional<QString> &tenantCnpj,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modules/sync/models/SyncRun.h"
+
 #include "models/Loja.h"
 #include "platform/Clock.h"
 
@@ -16,8 +18,8 @@ class DrevantApiService;
 class SyncLojasApi {
 public:
     // Stores inserted (updates are not counted).
-    static int sincronizarLojas(DatabaseHelper &db, DrevantApiService &api,
-                                const Clock &clock = Clock::system());
+    static SyncCount sincronizarLojas(DatabaseHelper &db, DrevantApiService &api,
+                                      const Clock &clock = Clock::system());
 
 private:
     static Loja mapApiLojaToModel(const QJsonObject &json, const std::optional<QString> &tenantCnpj,

@@ -94,10 +94,14 @@ SyncOperations SyncOperations::standard() {
     ops.sincronizarClientesLojas = [](C c) {
         const SyncClientesLojasApi::Resultado r =
             SyncClientesLojasApi::sincronizar(c.db, c.api, PreferenceStore::instance(), c.clock);
+        if (!r.completo)
+            c.marcarIncompleto();
         return std::pair{r.enviados, r.recebidos};
     };
     ops.sincronizarDadosCompletos = [](C c, const QSet<qint64> &modificados) {
-        return SyncClientesDadosCompletosApi::sincronizarDadosCompletos(c.db, c.api, modificados, c.clock);
+        const SyncClientesDadosCompletosApi::Resultado r =
+            SyncClientesDadosCompletosApi::sincronizar(c.db, c.api, modificados, c.clock);
+        return SyncDadosCompletosRecebidos{.contadores = r.contadores, .pendentes = int(r.pendentes.size())};
     };
     return ops;
 }

@@ -20,12 +20,31 @@ struct SyncStepContext {
     DrevantApiService &api;
     const Clock &clock;
     const SyncRunArgs &args;
+    std::function<void()> onIncompleto{};
+
+    // The step under way did not reach the end of what it reads or fetches: the run names it
+    // in its message and records no completion. (A step answering a SyncCount that is not
+    // complete is marked the same way.)
+    void marcarIncompleto() const {
+        if (onIncompleto)
+            onIncompleto();
+    }
 };
 
-// The client download's answer: clients received and the ERP person ids of those changed.
+// The client download's answer: clients received, the ERP person ids of those changed, and
+// whether it reached the last page.
 struct SyncClientesRecebidos {
     int count = 0;
     QSet<qint64> idPessoasModificados{};
+    bool completo = true;
+};
+
+// The complete-data batch's answer: entries applied per kind ("fotos", "enderecos", "telefones",
+// "emails", "responsaveis", "formasPagamento", "condicoesPagamento", "tabelasPreco") and how
+// many clients' data did not arrive (they wait for the next run).
+struct SyncDadosCompletosRecebidos {
+    QMap<QString, int> contadores{};
+    int pendentes = 0;
 };
 
 // The operations the synchronisation steps call, one member each. A member left empty is an
@@ -37,7 +56,7 @@ struct SyncClientesRecebidos {
 // The labels, order, directions and counting rules stay in the step table (SyncSteps.cpp).
 // Tests replace single members (a step that throws, counts, or records its call).
 struct SyncOperations {
-    using Count = std::function<int(const SyncStepContext &)>;
+    using Count = std::function<SyncCount(const SyncStepContext &)>;
 
     Count sincronizarUsuarios;                                                         // step 1
     Count sincronizarVendedores;                                                       // step 2
@@ -65,9 +84,9 @@ struct SyncOperations {
     Count enviarPedidos;            // step 21
     std::function<void(const SyncStepContext &)> atualizarPedidosComDadosHadrel; // step 21, with idPessoa
     Count enviarCancelamentos;                                                   // step 21
-    // step 22: counts by "fotos", "enderecos", "telefones", "emails", "responsaveis",
-    // "formasPagamento", "condicoesPagamento", "tabelasPreco"
-    std::function<QMap<QString, int>(const SyncStepContext &, const QSet<qint64> &idPessoasModificados)>
+    // step 22
+    std::function<SyncDadosCompletosRecebidos(const SyncStepContext &,
+                                              const QSet<qint64> &idPessoasModificados)>
         sincronizarDadosCompletos;
 
     // The operations built so far.

@@ -488,12 +488,13 @@ QList<QJsonObject> detalharLote(DrevantApiService &api, const QList<qint64> &gru
 
 } // namespace
 
-int SyncPedidosApi::sincronizarPedidos(DatabaseHelper &db, DrevantApiService &api,
-                                       std::optional<qint64> idPessoa, const Clock &clock) {
+SyncCount SyncPedidosApi::sincronizarPedidos(DatabaseHelper &db, DrevantApiService &api,
+                                             std::optional<qint64> idPessoa, const Clock &clock) {
     if (!idPessoa)
         return 0;
     Download download(db, *idPessoa, clock);
     int total = 0;
+    bool lotesCompletos = true;
     SyncPageLoopConfig config{
         .path = kPedidos,
         .limit = kPagina,
@@ -502,37 +503,39 @@ int SyncPedidosApi::sincronizarPedidos(DatabaseHelper &db, DrevantApiService &ap
         .errors = SyncPageErrors::standard,
         .what = QStringLiteral("pedidos"),
     };
-    SyncPageLoop::run(api, clock, config, [&](const QJsonArray &lista, const QJsonObject &) {
-        const QList<qint64> ids = idsDaPagina(lista);
-        QList<QJsonObject> detalhes;
-        for (qsizetype inicio = 0; inicio < ids.size(); inicio += kLote) {
-            try {
-                detalhes.append(detalharLote(api, ids.mid(inicio, kLote)));
-            } catch (const std::exception &e) {
-                // A rate limit here too: the group's orders wait for the next run.
-                qWarning().noquote() << "⚠️ [SYNC PEDIDOS] lote de pedidos ignorado:"
-                                     << SyncPageLoop::errorText(e);
-            }
-        }
-        // The page's orders in one transaction, each order in a savepoint of its own: an order is
-        // written whole or not at all, and the disk is flushed once a page, not once an order.
-        // All requests of the page have ended by now. The page counts once it is committed.
-        int gravados = 0;
-        db.database()->transaction([&] {
-            for (const QJsonObject &record : std::as_const(detalhes)) {
+    const SyncLoopEnd end =
+        SyncPageLoop::run(api, clock, config, [&](const QJsonArray &lista, const QJsonObject &) {
+            const QList<qint64> ids = idsDaPagina(lista);
+            QList<QJsonObject> detalhes;
+            for (qsizetype inicio = 0; inicio < ids.size(); inicio += kLote) {
                 try {
-                    if (download.processar(record))
-                        ++gravados;
+                    detalhes.append(detalharLote(api, ids.mid(inicio, kLote)));
                 } catch (const std::exception &e) {
+                    // A rate limit here too: the group's orders wait for the next run.
+                    lotesCompletos = false;
                     qWarning().noquote()
-                        << "⚠️ [SYNC PEDIDOS] pedido" << record.value(QStringLiteral("id")).toInteger()
-                        << "ignorado:" << SyncPageLoop::errorText(e);
+                        << "⚠️ [SYNC PEDIDOS] lote de pedidos ignorado:" << SyncPageLoop::errorText(e);
                 }
             }
+            // The page's orders in one transaction, each order in a savepoint of its own: an order is
+            // written whole or not at all, and the disk is flushed once a page, not once an order.
+            // All requests of the page have ended by now. The page counts once it is committed.
+            int gravados = 0;
+            db.database()->transaction([&] {
+                for (const QJsonObject &record : std::as_const(detalhes)) {
+                    try {
+                        if (download.processar(record))
+                            ++gravados;
+                    } catch (const std::exception &e) {
+                        qWarning().noquote() << "⚠️ [SYNC PEDIDOS] pedido"
+                                             << record.value(QStringLiteral("id")).toInteger()
+                                             << "ignorado:" << SyncPageLoop::errorText(e);
+                    }
+                }
+            });
+            total += gravados;
         });
-        total += gravados;
-    });
-    return total;
+    return {total, end == SyncLoopEnd::lastPage && lotesCompletos};
 }
 
 // ---- Readers ----

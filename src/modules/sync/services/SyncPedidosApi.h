@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modules/sync/models/SyncRun.h"
+
 #include "models/Pedido.h"
 #include "models/PedidoItem.h"
 #include "platform/Clock.h"
@@ -34,8 +36,8 @@ class DrevantApiService;
 class SyncPedidosApi {
 public:
     // Returns how many orders were inserted or updated; 0 at once without idPessoa.
-    static int sincronizarPedidos(DatabaseHelper &db, DrevantApiService &api, std::optional<qint64> idPessoa,
-                                  const Clock &clock = Clock::system());
+    static SyncCount sincronizarPedidos(DatabaseHelper &db, DrevantApiService &api,
+                                        std::optional<qint64> idPessoa, const Clock &clock = Clock::system());
 
     // ---- Record readers: the second key is tried when the first gives no value ----
     static std::optional<QString> _stringValue(const QJsonObject &record, const QString &key,

@@ -115,7 +115,8 @@ void SyncProdutosApi::limparProdutosInvalidosLocais(Database &db) {
     });
 }
 
-int SyncProdutosApi::sincronizarProdutos(DatabaseHelper &db, DrevantApiService &api, const Clock &clock) {
+SyncCount SyncProdutosApi::sincronizarProdutos(DatabaseHelper &db, DrevantApiService &api,
+                                               const Clock &clock) {
     const std::shared_ptr<Database> connection = db.database();
     limparProdutosInvalidosLocais(*connection);
     const SyncWatermarks::Modo modo = SyncWatermarks::decidir(db, kChaves, 12h, clock);
@@ -194,7 +195,7 @@ int SyncProdutosApi::sincronizarProdutos(DatabaseHelper &db, DrevantApiService &
         SyncWatermarks::registrar(db, kChaves, modo, maisRecente, clock);
     }
     qDebug().noquote() << "[SYNC API] Produtos sincronizados:" << count;
-    return count;
+    return {count, end == SyncLoopEnd::lastPage};
 }
 
 SyncProdutosApi::Produto SyncProdutosApi::mapApiProdutoToModel(const QJsonObject &json) {

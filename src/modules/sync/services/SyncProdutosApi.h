@@ -1,5 +1,6 @@
 #pragma once
 
+#include "modules/sync/models/SyncRun.h"
 #include "platform/Clock.h"
 
 #include <QDateTime>
@@ -24,8 +25,8 @@ class DrevantApiService;
 class SyncProdutosApi {
 public:
     // Products inserted plus products updated because they changed.
-    static int sincronizarProdutos(DatabaseHelper &db, DrevantApiService &api,
-                                   const Clock &clock = Clock::system());
+    static SyncCount sincronizarProdutos(DatabaseHelper &db, DrevantApiService &api,
+                                         const Clock &clock = Clock::system());
 
     // Codeless products no order item uses, with their stock and table prices, in one
     // transaction. Errors escape: the run ends with them.

@@ -45,8 +45,8 @@ bool marcaInativo(const QJsonValue &value) {
 
 } // namespace
 
-int SyncProdutosEmbalagensApi::sincronizarProdutosEmbalagens(DatabaseHelper &db, DrevantApiService &api,
-                                                             const Clock &clock) {
+SyncCount SyncProdutosEmbalagensApi::sincronizarProdutosEmbalagens(DatabaseHelper &db, DrevantApiService &api,
+                                                                   const Clock &clock) {
     const std::shared_ptr<Database> connection = db.database();
     const SyncProdutoLookup produtos =
         SyncProdutoLookup::load(*connection, SyncProdutoLookup::Repeated::lastWins);
@@ -159,7 +159,7 @@ int SyncProdutosEmbalagensApi::sincronizarProdutosEmbalagens(DatabaseHelper &db,
     if (end == SyncLoopEnd::lastPage)
         SyncWatermarks::registrar(db, kChaves, modo, maisRecente, clock);
     qDebug().noquote() << "[SYNC API] Embalagens sincronizadas:" << count;
-    return count;
+    return {count, end == SyncLoopEnd::lastPage};
 }
 
 std::optional<qint64> SyncProdutosEmbalagensApi::produtoFromApi(const SyncProdutoLookup &produtos,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "modules/sync/models/SyncRun.h"
 #include "platform/Clock.h"
 
 #include <QDateTime>
@@ -20,8 +21,8 @@ class SyncProdutoLookup;
 class SyncProdutosEmbalagensApi {
 public:
     // Packagings inserted plus packagings updated because they changed.
-    static int sincronizarProdutosEmbalagens(DatabaseHelper &db, DrevantApiService &api,
-                                             const Clock &clock = Clock::system());
+    static SyncCount sincronizarProdutosEmbalagens(DatabaseHelper &db, DrevantApiService &api,
+                                                   const Clock &clock = Clock::system());
 
 private:
     // A packaging as the download compares and writes it.

@@ -25,8 +25,8 @@ bool padraoOf(const QJsonObject &json) {
 
 } // namespace
 
-int SyncProdutosFotosApi::sincronizarProdutosFotos(DatabaseHelper &db, DrevantApiService &api,
-                                                   const Clock &clock) {
+SyncCount SyncProdutosFotosApi::sincronizarProdutosFotos(DatabaseHelper &db, DrevantApiService &api,
+                                                         const Clock &clock) {
     SyncPageLoopConfig config{.path = QStringLiteral("produtos/fotos"),
                               .limit = 100,
                               .listKeys = {L("fotos")},
@@ -121,7 +121,7 @@ int SyncProdutosFotosApi::sincronizarProdutosFotos(DatabaseHelper &db, DrevantAp
         db.registrarSincronizacaoEm(SyncControlKeys::produtosFotosApi,
                                     maisRecente ? maisRecente->toUTC() : clock.now().toUTC());
     qDebug().noquote() << "[SYNC API] Fotos de produtos sincronizadas:" << count;
-    return count;
+    return {count, end == SyncLoopEnd::lastPage};
 }
 
 bool SyncProdutosFotosApi::bytesEquals(const std::optional<QByteArray> &a, const QByteArray &b) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "modules/sync/models/SyncRun.h"
 #include "platform/Clock.h"
 
 #include <QByteArray>
@@ -16,8 +17,8 @@ class DrevantApiService;
 class SyncProdutosFotosApi {
 public:
     // Photos inserted plus photos updated.
-    static int sincronizarProdutosFotos(DatabaseHelper &db, DrevantApiService &api,
-                                        const Clock &clock = Clock::system());
+    static SyncCount sincronizarProdutosFotos(DatabaseHelper &db, DrevantApiService &api,
+                                              const Clock &clock = Clock::system());
 
 private:
     // An absent first array is never equal.

@@ -45,8 +45,9 @@ bool SyncProdutosTabelasPrecoApi::dentroDaTolerancia(double stored, double serve
     return std::llabs(std::llround(stored * 10000) - std::llround(server * 10000)) <= 100;
 }
 
-int SyncProdutosTabelasPrecoApi::sincronizarProdutosTabelasPreco(DatabaseHelper &db, DrevantApiService &api,
-                                                                 const Clock &clock) {
+SyncCount SyncProdutosTabelasPrecoApi::sincronizarProdutosTabelasPreco(DatabaseHelper &db,
+                                                                       DrevantApiService &api,
+                                                                       const Clock &clock) {
     const std::shared_ptr<Database> connection = db.database();
     QHash<QString, qint64> tabelas;
     for (const TabelaPreco &tabela : db.getAllTabelasPreco())
@@ -126,7 +127,7 @@ int SyncProdutosTabelasPrecoApi::sincronizarProdutosTabelasPreco(DatabaseHelper 
     if (end == SyncLoopEnd::lastPage)
         SyncWatermarks::registrar(db, kChaves, modo, maisRecente, clock);
     qDebug().noquote() << "[SYNC API] Preços por tabela sincronizados:" << count;
-    return count;
+    return {count, end == SyncLoopEnd::lastPage};
 }
 
 std::optional<QDateTime> SyncProdutosTabelasPrecoApi::dateTimeValue(const QJsonObject &json) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "modules/sync/models/SyncRun.h"
 #include "platform/Clock.h"
 
 #include <QDateTime>
@@ -16,8 +17,8 @@ class DrevantApiService;
 class SyncProdutosTabelasPrecoApi {
 public:
     // Prices inserted plus prices updated.
-    static int sincronizarProdutosTabelasPreco(DatabaseHelper &db, DrevantApiService &api,
-                                               const Clock &clock = Clock::system());
+    static SyncCount sincronizarProdutosTabelasPreco(DatabaseHelper &db, DrevantApiService &api,
+                                                     const Clock &clock = Clock::system());
 
     // Within one cent, compared in ten-thousandths so that 1.00→1.01 and 10.00→10.01 agree
     // (in binary doubles one of them would come out just above 0.01).

@@ -11,8 +11,10 @@
 #include "shared/errors/DrevantReauthRequiredException.h"
 #include "shared/errors/PlainError.h"
 #include "shared/errors/RateLimitException.h"
+#include "utils/ErrorText.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
@@ -99,6 +101,26 @@ bool SyncService::iniciar(const SyncRunArgs &args, QObject *receiver, SyncProgre
 }
 
 SyncResult SyncService::run(const SyncRunArgs &args, const SyncProgressHandler &report, const Retry &retry) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    qInfo().noquote() << "[SYNC] Sincronização iniciada"
+                      << (args.cancelarRetry ? "pelo usuário" : "automaticamente");
+    try {
+        const SyncResult result = runGatesAndSteps(args, report, retry);
+        if (result.sucesso)
+            qInfo().noquote() << "✅ [SYNC]" << result.mensagem << "em" << elapsed.elapsed() << "ms";
+        else
+            qWarning().noquote() << "⚠️ [SYNC]" << result.mensagem << "em" << elapsed.elapsed() << "ms";
+        return result;
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "❌ [SYNC] Sincronização encerrada após" << elapsed.elapsed()
+                             << "ms:" << describeFailure(error);
+        throw;
+    }
+}
+
+SyncResult SyncService::runGatesAndSteps(const SyncRunArgs &args, const SyncProgressHandler &report,
+                                         const Retry &retry) {
     runGates(args);
     try {
         return runSteps(args, report);
@@ -129,6 +151,16 @@ SyncResult SyncService::run(const SyncRunArgs &args, const SyncProgressHandler &
                         << "⚠️ [SYNC] Sincronização automática não iniciada: outra em andamento";
             });
     }
+}
+
+QString SyncService::describeFailure(const std::exception &error) {
+    if (const auto *rateLimit = dynamic_cast<const RateLimitException *>(&error))
+        return QStringLiteral("limite de requisições: ") + rateLimit->mensagem();
+    if (const auto *reauth = dynamic_cast<const DrevantReauthRequiredException *>(&error))
+        return QStringLiteral("login necessário: ") + reauth->message();
+    if (const auto *update = dynamic_cast<const AppUpdateRequiredException *>(&error))
+        return QStringLiteral("atualização obrigatória: ") + update->message();
+    return errorText(error);
 }
 
 void SyncService::runGates(const SyncRunArgs &args) {
@@ -181,14 +213,21 @@ void SyncService::runGates(const SyncRunArgs &args) {
                                          decision->latest->downloadUrl);
 }
 
+QString SyncService::mensagemIncompleta(const QStringList &nomes) {
+    return QStringLiteral("Sincronização incompleta: ") + nomes.join(QStringLiteral(", ")) +
+           QStringLiteral(". Tente novamente.");
+}
+
 SyncResult SyncService::runSteps(const SyncRunArgs &args, const SyncProgressHandler &report) {
     SyncResult result{.sucesso = true, .mensagem = mensagemConcluida(), .detalhes = {}};
-    const SyncStepContext context{services_.db, services_.api, services_.clock, args};
     QSet<qint64> idPessoasModificados;
 
     const QList<SyncStep> &steps = syncSteps();
     for (int i = 0; i < steps.size(); ++i) {
         const SyncStep &step = steps.at(i);
+        bool incompleto = false;
+        const SyncStepContext context{services_.db, services_.api, services_.clock, args,
+                                      [&incompleto] { incompleto = true; }};
         const auto notify = [&](SyncProgressDirection direction) {
             if (report)
                 report(SyncProgress{step.label, i + 1, kTotalEtapas, direction});
@@ -196,18 +235,41 @@ SyncResult SyncService::runSteps(const SyncRunArgs &args, const SyncProgressHand
         if (!step.reportsItself)
             notify(step.direction);
 
+        QElapsedTimer elapsed;
+        elapsed.start();
         SyncStepRun stepRun{context, services_.operations,  notify,
                             {},      &idPessoasModificados, &result.detalhes};
-        if (step.operation) {
-            const SyncOperations::Count &operation = services_.operations.*(step.operation);
-            stepRun.values[step.counters.first()] = operation ? operation(context) : 0;
-        } else if (step.run) {
+        if (step.operation)
+            stepRun.values[step.counters.first()] =
+                syncStepCount(services_.operations.*(step.operation), context);
+        else if (step.run)
             step.run(stepRun);
-        }
-        for (const QString &counter : step.counters)
+        QStringList counts;
+        for (const QString &counter : step.counters) {
             result.detalhes.set(counter, stepRun.values.value(counter, 0));
+            counts.append(counter + QLatin1Char('=') + QString::number(stepRun.values.value(counter, 0)));
+        }
+        const QString linha = QStringLiteral("[SYNC] Etapa %1/%2 %3%4: %5 (%6 ms)")
+                                  .arg(i + 1)
+                                  .arg(kTotalEtapas)
+                                  .arg(step.nome, incompleto ? QStringLiteral(" incompleta") : QString(),
+                                       counts.join(QStringLiteral(", ")))
+                                  .arg(elapsed.elapsed());
+        if (incompleto) {
+            result.incompletos.append(step.nome);
+            qWarning().noquote() << "⚠️" << linha;
+        } else {
+            qInfo().noquote() << linha;
+        }
     }
 
+    // A run with a step that stopped early is not a completed one: the home screen keeps its
+    // last-synchronisation time and the incomplete-run notice, and the next run asks again.
+    if (!result.incompletos.isEmpty()) {
+        result.sucesso = false;
+        result.mensagem = mensagemIncompleta(result.incompletos);
+        return result;
+    }
     try {
         services_.db.registrarSincronizacao(SyncControlKeys::sincronizacaoCompleta, services_.clock);
     } catch (const std::exception &error) {

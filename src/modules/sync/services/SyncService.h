@@ -43,6 +43,8 @@ public:
     static QString mensagemSessaoExpirada() {
         return QStringLiteral("Sessão expirada. Informe usuário e senha para sincronizar.");
     }
+    // A run whose steps named here stopped early ("Estoque", "Cidades").
+    static QString mensagemIncompleta(const QStringList &nomes);
     static QString mensagemEmAndamento() { return QStringLiteral("Uma sincronização já está em andamento."); }
     static QString mensagemAtualizacaoObrigatoria(const QString &versao);
 
@@ -91,6 +93,10 @@ private:
     };
 
     SyncResult run(const SyncRunArgs &args, const SyncProgressHandler &report, const Retry &retry);
+    SyncResult runGatesAndSteps(const SyncRunArgs &args, const SyncProgressHandler &report,
+                                const Retry &retry);
+    // What ended a run, for the log.
+    static QString describeFailure(const std::exception &error);
     void runGates(const SyncRunArgs &args);
     SyncResult runSteps(const SyncRunArgs &args, const SyncProgressHandler &report);
     static bool acquire();

@@ -25,6 +25,7 @@ struct SyncStepRun {
 // A row of the run's step table.
 struct SyncStep {
     QString label;
+    QString nome; // how the run's message names the step when it stopped early ("Estoque")
     SyncProgressDirection direction;
     QStringList counters; // added to the result in this order; one not set counts 0
     // A step with one operation and one counter...
@@ -33,6 +34,9 @@ struct SyncStep {
     void (*run)(SyncStepRun &) = nullptr;
     bool reportsItself = false; // the runner does not report it before it starts
 };
+
+// A step operation's count; marks the step incomplete when the answer says so.
+int syncStepCount(const SyncOperations::Count &operation, const SyncStepContext &context);
 
 // The 22 steps in their order.
 const QList<SyncStep> &syncSteps();

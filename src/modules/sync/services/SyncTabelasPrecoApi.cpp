@@ -12,8 +12,8 @@ using L = QLatin1StringView;
 
 } // namespace
 
-int SyncTabelasPrecoApi::sincronizarTabelasPreco(DatabaseHelper &db, DrevantApiService &api,
-                                                 const Clock &clock) {
+SyncCount SyncTabelasPrecoApi::sincronizarTabelasPreco(DatabaseHelper &db, DrevantApiService &api,
+                                                       const Clock &clock) {
     int count = 0;
     const SyncPageLoopConfig config{.path = QStringLiteral("tabelas-preco"),
                                     .limit = 200,
@@ -21,38 +21,40 @@ int SyncTabelasPrecoApi::sincronizarTabelasPreco(DatabaseHelper &db, DrevantApiS
                                     .listKeys = {L("tabelasPreco")},
                                     .unaccentedMark = true,
                                     .what = QStringLiteral("tabelas de preço")};
-    SyncPageLoop::run(api, clock, config, [&](const QJsonArray &list, const QJsonObject &) {
-        if (list.isEmpty())
-            return;
-        int proximaOrdem = db.getMaxOrdemTabelaPreco() + 1;
-        SyncPageLoop::forEachObject(list, QStringLiteral("tabela de preço"), [&](const QJsonObject &json) {
-            const TabelaPreco server = mapApiTabelaToModel(json);
-            if (!server.codigo)
+    const SyncLoopEnd end =
+        SyncPageLoop::run(api, clock, config, [&](const QJsonArray &list, const QJsonObject &) {
+            if (list.isEmpty())
                 return;
-            const QDateTime now = clock.now();
-            if (const std::optional<TabelaPreco> local = db.getTabelaPrecoByCodigo(*server.codigo)) {
-                TabelaPreco atualizada = *local;
-                atualizada.nome = server.nome;
-                atualizada.codigo = server.codigo;
-                atualizada.tipo = server.tipo;
-                atualizada.percentual = server.percentual;
-                atualizada.ultimaSincronizacao = now;
-                atualizada.sincronizado = true;
-                db.updateTabelaPreco(atualizada);
-                return;
-            }
-            TabelaPreco nova = server;
-            nova.ordemExibicao = proximaOrdem;
-            nova.dataCriacao = now;
-            nova.ultimaSincronizacao = now;
-            nova.sincronizado = true;
-            db.insertTabelaPreco(nova);
-            ++proximaOrdem;
-            ++count;
+            int proximaOrdem = db.getMaxOrdemTabelaPreco() + 1;
+            SyncPageLoop::forEachObject(
+                list, QStringLiteral("tabela de preço"), [&](const QJsonObject &json) {
+                    const TabelaPreco server = mapApiTabelaToModel(json);
+                    if (!server.codigo)
+                        return;
+                    const QDateTime now = clock.now();
+                    if (const std::optional<TabelaPreco> local = db.getTabelaPrecoByCodigo(*server.codigo)) {
+                        TabelaPreco atualizada = *local;
+                        atualizada.nome = server.nome;
+                        atualizada.codigo = server.codigo;
+                        atualizada.tipo = server.tipo;
+                        atualizada.percentual = server.percentual;
+                        atualizada.ultimaSincronizacao = now;
+                        atualizada.sincronizado = true;
+                        db.updateTabelaPreco(atualizada);
+                        return;
+                    }
+                    TabelaPreco nova = server;
+                    nova.ordemExibicao = proximaOrdem;
+                    nova.dataCriacao = now;
+                    nova.ultimaSincronizacao = now;
+                    nova.sincronizado = true;
+                    db.insertTabelaPreco(nova);
+                    ++proximaOrdem;
+                    ++count;
+                });
         });
-    });
     qDebug().noquote() << "[SYNC API] Tabelas de preço novas:" << count;
-    return count;
+    return {count, end == SyncLoopEnd::lastPage};
 }
 
 TabelaPreco SyncTabelasPrecoApi::mapApiTabelaToModel(const QJsonObject &json) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modules/sync/models/SyncRun.h"
+
 #include "models/TabelaPreco.h"
 #include "platform/Clock.h"
 
@@ -13,8 +15,8 @@ class DrevantApiService;
 class SyncTabelasPrecoApi {
 public:
     // Tables inserted (updates are not counted).
-    static int sincronizarTabelasPreco(DatabaseHelper &db, DrevantApiService &api,
-                                       const Clock &clock = Clock::system());
+    static SyncCount sincronizarTabelasPreco(DatabaseHelper &db, DrevantApiService &api,
+                                             const Clock &clock = Clock::system());
 
 private:
     static TabelaPreco mapApiTabelaToModel(const QJsonObject &json);

@@ -24,8 +24,8 @@ std::optional<QString> stringValue(const QJsonObject &json, JsonValues::Keys key
 
 } // namespace
 
-int SyncTiposEnderecoApi::sincronizarTiposEndereco(DatabaseHelper &db, DrevantApiService &api,
-                                                   const Clock &clock) {
+SyncCount SyncTiposEnderecoApi::sincronizarTiposEndereco(DatabaseHelper &db, DrevantApiService &api,
+                                                         const Clock &clock) {
     if (!pareceFallbackLegado(db.getAllTiposEndereco()) &&
         !db.podeSincronizar(SyncControlKeys::tiposEndereco, kDiasEntreDownloads, clock))
         return 0;
@@ -67,7 +67,7 @@ int SyncTiposEnderecoApi::sincronizarTiposEndereco(DatabaseHelper &db, DrevantAp
     if (end == SyncLoopEnd::lastPage)
         db.registrarSincronizacao(SyncControlKeys::tiposEndereco, clock);
     qDebug().noquote() << "[SYNC API] Tipos de endereco sincronizados:" << count << "novo(s).";
-    return count;
+    return {count, end == SyncLoopEnd::lastPage};
 }
 
 TipoEndereco SyncTiposEnderecoApi::mapApiTipoToModel(const QJsonObject &json) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modules/sync/models/SyncRun.h"
+
 #include "models/TipoEndereco.h"
 #include "platform/Clock.h"
 
@@ -17,8 +19,8 @@ class DrevantApiService;
 class SyncTiposEnderecoApi {
 public:
     // Types inserted.
-    static int sincronizarTiposEndereco(DatabaseHelper &db, DrevantApiService &api,
-                                        const Clock &clock = Clock::system());
+    static SyncCount sincronizarTiposEndereco(DatabaseHelper &db, DrevantApiService &api,
+                                              const Clock &clock = Clock::system());
 
 private:
     static TipoEndereco mapApiTipoToModel(const QJsonObject &json);

@@ -23,8 +23,8 @@ std::optional<QString> stringValue(const QJsonObject &json, JsonValues::Keys key
 
 } // namespace
 
-int SyncTiposTelefoneApi::sincronizarTiposTelefone(DatabaseHelper &db, DrevantApiService &api,
-                                                   const Clock &clock) {
+SyncCount SyncTiposTelefoneApi::sincronizarTiposTelefone(DatabaseHelper &db, DrevantApiService &api,
+                                                         const Clock &clock) {
     if (!db.podeSincronizar(SyncControlKeys::tiposTelefone, kDiasEntreDownloads, clock))
         return 0;
 
@@ -65,7 +65,7 @@ int SyncTiposTelefoneApi::sincronizarTiposTelefone(DatabaseHelper &db, DrevantAp
     if (end == SyncLoopEnd::lastPage)
         db.registrarSincronizacao(SyncControlKeys::tiposTelefone, clock);
     qDebug().noquote() << "[SYNC API] Tipos de telefone sincronizados:" << count << "novo(s).";
-    return count;
+    return {count, end == SyncLoopEnd::lastPage};
 }
 
 TipoTelefone SyncTiposTelefoneApi::mapApiTipoToModel(const QJsonObject &json) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modules/sync/models/SyncRun.h"
+
 #include "models/TipoTelefone.h"
 #include "platform/Clock.h"
 
@@ -15,8 +17,8 @@ class DrevantApiService;
 class SyncTiposTelefoneApi {
 public:
     // Types inserted.
-    static int sincronizarTiposTelefone(DatabaseHelper &db, DrevantApiService &api,
-                                        const Clock &clock = Clock::system());
+    static SyncCount sincronizarTiposTelefone(DatabaseHelper &db, DrevantApiService &api,
+                                              const Clock &clock = Clock::system());
 
 private:
     static TipoTelefone mapApiTipoToModel(const QJsonObject &json);

@@ -29,21 +29,23 @@ bool pareceNomeDePessoa(const QString &text, const QString &login) {
 
 } // namespace
 
-int SyncUsuariosApi::sincronizarUsuarios(DatabaseHelper &db, DrevantApiService &api, const Clock &clock) {
+SyncCount SyncUsuariosApi::sincronizarUsuarios(DatabaseHelper &db, DrevantApiService &api,
+                                               const Clock &clock) {
     int count = 0;
     const SyncPageLoopConfig config{.path = QStringLiteral("users"),
                                     .limit = 100,
                                     .extraQuery = {{QStringLiteral("ativo"), QStringLiteral("true")}},
                                     .listKeys = {L("usuarios"), L("users")},
                                     .what = QStringLiteral("usuários")};
-    SyncPageLoop::run(api, clock, config, [&](const QJsonArray &list, const QJsonObject &) {
-        SyncPageLoop::forEachObject(list, QStringLiteral("usuário"), [&](const QJsonObject &json) {
-            if (processar(db, mapApiUsuarioToModel(json), clock))
-                ++count;
+    const SyncLoopEnd end =
+        SyncPageLoop::run(api, clock, config, [&](const QJsonArray &list, const QJsonObject &) {
+            SyncPageLoop::forEachObject(list, QStringLiteral("usuário"), [&](const QJsonObject &json) {
+                if (processar(db, mapApiUsuarioToModel(json), clock))
+                    ++count;
+            });
         });
-    });
     qDebug().noquote() << "[SYNC API] Usuários sincronizados:" << count;
-    return count;
+    return {count, end == SyncLoopEnd::lastPage};
 }
 
 SyncUsuariosApi::ServerUsuario SyncUsuariosApi::mapApiUsuarioToModel(const QJsonObject &json) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "modules/sync/models/SyncRun.h"
 #include "platform/Clock.h"
 
 #include <QJsonObject>
@@ -17,8 +18,8 @@ struct Usuario;
 class SyncUsuariosApi {
 public:
     // Users inserted or updated.
-    static int sincronizarUsuarios(DatabaseHelper &db, DrevantApiService &api,
-                                   const Clock &clock = Clock::system());
+    static SyncCount sincronizarUsuarios(DatabaseHelper &db, DrevantApiService &api,
+                                         const Clock &clock = Clock::system());
 
 private:
     struct ServerUsuario {

@@ -14,7 +14,8 @@ using L = QLatin1StringView;
 
 } // namespace
 
-int SyncVendedoresApi::sincronizarVendedores(DatabaseHelper &db, DrevantApiService &api, const Clock &clock) {
+SyncCount SyncVendedoresApi::sincronizarVendedores(DatabaseHelper &db, DrevantApiService &api,
+                                                   const Clock &clock) {
     // By person id, the first by name winning, as the local list is ordered.
     QHash<qint64, Vendedor> porPessoa;
     for (const Vendedor &vendedor : db.getAllVendedores())
@@ -27,30 +28,31 @@ int SyncVendedoresApi::sincronizarVendedores(DatabaseHelper &db, DrevantApiServi
                                     .listKeys = {L("vendedores")},
                                     .emptyListEnds = true,
                                     .what = QStringLiteral("vendedores")};
-    SyncPageLoop::run(api, clock, config, [&](const QJsonArray &list, const QJsonObject &) {
-        SyncPageLoop::forEachObject(list, QStringLiteral("vendedor"), [&](const QJsonObject &json) {
-            const QDateTime now = clock.now();
-            Vendedor server = mapApiVendedorToModel(json, now);
-            if (!server.idPessoa)
-                return;
-            const auto local = porPessoa.constFind(*server.idPessoa);
-            if (local == porPessoa.constEnd()) {
-                server.id = db.insertVendedor(server);
-            } else {
-                Vendedor atualizado = *local;
-                atualizado.idPessoa = server.idPessoa;
-                atualizado.nome = server.nome;
-                atualizado.codigo = server.codigo ? server.codigo : local->codigo;
-                atualizado.ultimaSincronizacao = now;
-                db.updateVendedor(atualizado);
-                server = atualizado;
-            }
-            porPessoa.insert(*server.idPessoa, server);
-            ++count;
+    const SyncLoopEnd end =
+        SyncPageLoop::run(api, clock, config, [&](const QJsonArray &list, const QJsonObject &) {
+            SyncPageLoop::forEachObject(list, QStringLiteral("vendedor"), [&](const QJsonObject &json) {
+                const QDateTime now = clock.now();
+                Vendedor server = mapApiVendedorToModel(json, now);
+                if (!server.idPessoa)
+                    return;
+                const auto local = porPessoa.constFind(*server.idPessoa);
+                if (local == porPessoa.constEnd()) {
+                    server.id = db.insertVendedor(server);
+                } else {
+                    Vendedor atualizado = *local;
+                    atualizado.idPessoa = server.idPessoa;
+                    atualizado.nome = server.nome;
+                    atualizado.codigo = server.codigo ? server.codigo : local->codigo;
+                    atualizado.ultimaSincronizacao = now;
+                    db.updateVendedor(atualizado);
+                    server = atualizado;
+                }
+                porPessoa.insert(*server.idPessoa, server);
+                ++count;
+            });
         });
-    });
     qDebug().noquote() << "[SYNC API] Vendedores sincronizados:" << count;
-    return count;
+    return {count, end == SyncLoopEnd::lastPage};
 }
 
 Vendedor SyncVendedoresApi::mapApiVendedorToModel(const QJsonObject &json, const QDateTime &now) {

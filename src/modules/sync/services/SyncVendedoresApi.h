@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modules/sync/models/SyncRun.h"
+
 #include "models/Vendedor.h"
 #include "platform/Clock.h"
 
@@ -13,8 +15,8 @@ class DrevantApiService;
 class SyncVendedoresApi {
 public:
     // Sellers inserted or updated (every match counts, changed or not).
-    static int sincronizarVendedores(DatabaseHelper &db, DrevantApiService &api,
-                                     const Clock &clock = Clock::system());
+    static SyncCount sincronizarVendedores(DatabaseHelper &db, DrevantApiService &api,
+                                           const Clock &clock = Clock::system());
 
 private:
     static Vendedor mapApiVendedorToModel(const QJsonObject &json, const QDateTime &now);

@@ -52,8 +52,9 @@ struct FaultCase {
     const char *name;
     Fault fault;
     int times;
-    // What the run ends with: the rate-limit text, another error (its text starting so), or nothing.
-    enum class End { rateLimit, error, completes } productsEnd, packagingsEnd;
+    // What the run ends with: the rate-limit text, another error (its text starting so), or the
+    // incomplete run's message naming the download that stopped.
+    enum class End { rateLimit, error, incomplete } productsEnd, packagingsEnd;
     const char *packagingsText;
 };
 
@@ -61,10 +62,10 @@ TEST_F(SyncCatalogoRunTest, PageFaultsOnPageTwoOfThree) {
     using E = FaultCase::End;
     const FaultCase cases[] = {
         {"429", Fault::httpStatus(429), 3, E::rateLimit, E::rateLimit, ""},
-        {"500", Fault::httpStatus(500), 1, E::completes, E::error, "Erro interno do servidor"},
-        {"tempo esgotado", Fault::delay(2s), 1, E::completes, E::error, ""},
-        {"nao e JSON", Fault::notJson(), 1, E::completes, E::error, "Erro ao processar resposta da API: "},
-        {"success false", Fault::successFalse(), 1, E::completes, E::completes, ""},
+        {"500", Fault::httpStatus(500), 1, E::incomplete, E::error, "Erro interno do servidor"},
+        {"tempo esgotado", Fault::delay(2s), 1, E::incomplete, E::error, ""},
+        {"nao e JSON", Fault::notJson(), 1, E::incomplete, E::error, "Erro ao processar resposta da API: "},
+        {"success false", Fault::successFalse(), 1, E::incomplete, E::incomplete, ""},
     };
     const QJsonArray produtos = FakeErpServer::generate(2001, fakeerp::produto);
     const QJsonArray embalagens = FakeErpServer::generate(2001, fakeerp::embalagem);
@@ -80,7 +81,7 @@ TEST_F(SyncCatalogoRunTest, PageFaultsOnPageTwoOfThree) {
         if (c.productsEnd == E::rateLimit)
             EXPECT_EQ(productsEnd, SyncRateLimitService::mensagemRetomadaAutomatica());
         else
-            EXPECT_EQ(productsEnd, "");
+            EXPECT_EQ(productsEnd, "Sincronização incompleta: Produtos. Tente novamente.");
         EXPECT_EQ(count("produtos"), 500);
         EXPECT_FALSE(watermarked(SyncControlKeys::produtosApiSince));
         EXPECT_FALSE(watermarked(SyncControlKeys::produtosLastFullSync));
@@ -100,8 +101,8 @@ TEST_F(SyncCatalogoRunTest, PageFaultsOnPageTwoOfThree) {
             EXPECT_TRUE(packagingsEnd.startsWith(QString::fromUtf8(c.packagingsText)))
                 << packagingsEnd.toStdString();
             break;
-        case E::completes:
-            EXPECT_EQ(packagingsEnd, "");
+        case E::incomplete:
+            EXPECT_EQ(packagingsEnd, "Sincronização incompleta: Embalagens. Tente novamente.");
             break;
         }
         EXPECT_EQ(count("produto_embalagens"), 1000);

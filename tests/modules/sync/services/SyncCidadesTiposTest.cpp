@@ -33,15 +33,15 @@ protected:
     }
     int cidades(const QJsonArray &rows) {
         fakeerp::serveCidades(rig.erp, rows);
-        return SyncCidadesApi::sincronizarCidades(db, rig.api, rig.clock);
+        return SyncCidadesApi::sincronizarCidades(db, rig.api, rig.clock).count;
     }
     int tiposEndereco(const QJsonArray &rows) {
         fakeerp::serveTiposEndereco(rig.erp, rows);
-        return SyncTiposEnderecoApi::sincronizarTiposEndereco(db, rig.api, rig.clock);
+        return SyncTiposEnderecoApi::sincronizarTiposEndereco(db, rig.api, rig.clock).count;
     }
     int tiposTelefone(const QJsonArray &rows) {
         fakeerp::serveTiposTelefone(rig.erp, rows);
-        return SyncTiposTelefoneApi::sincronizarTiposTelefone(db, rig.api, rig.clock);
+        return SyncTiposTelefoneApi::sincronizarTiposTelefone(db, rig.api, rig.clock).count;
     }
     DbRow cidadeRow(qint64 id) { return *sql.queryFirst("SELECT * FROM cidades WHERE id = ?", {id}); }
     void gate(const QString &key, int daysAgo) {
@@ -146,7 +146,7 @@ TEST_F(SyncCidadesTiposTest, PhoneTypesReadOnlyTotalPagesAndCountOnlyNewOnes) {
             QJsonObject{{"tiposTelefone", QJsonArray{fakeerp::tipoTelefone(1), fakeerp::tipoTelefone(2)}},
                         {"pagination", QJsonObject{{"page", 1}, {"total_pages", 2}}}});
     });
-    EXPECT_EQ(SyncTiposTelefoneApi::sincronizarTiposTelefone(db, rig.api, rig.clock), 1);
+    EXPECT_EQ(SyncTiposTelefoneApi::sincronizarTiposTelefone(db, rig.api, rig.clock).count, 1);
     EXPECT_EQ(rig.erp.appRequests("tipos-telefone").size(), 1);
     const DbRow fixo = *sql.queryFirst("SELECT * FROM tipos_telefone WHERE id_tipo_telefone = 1");
     EXPECT_EQ(fixo["nom_tip_tel"].toString(), "Telefone 1");

@@ -1,6 +1,7 @@
 #include "modules/sync/services/SyncClientesApi.h"
 
 #include "database/DatabaseHelper.h"
+#include "database/modules/DatabaseSyncControl.h"
 #include "shared/errors/RateLimitException.h"
 #include "support/erp/ErpClientRig.h"
 #include "support/erp/FakeErpClientes.h"
@@ -262,6 +263,8 @@ TEST_F(SyncClientesApiTest, MergeProtectsPendingClientsAndMatchesByPersonIdFirst
     const SyncClientesRecebidos r = baixar();
     EXPECT_EQ(r.count, 6);
     EXPECT_EQ(r.idPessoasModificados, (QSet<qint64>{10, 11, 12, 13, 14, 15}));
+    EXPECT_EQ(DatabaseSyncControl::getDadosCompletosPendentes(*db.database()), r.idPessoasModificados)
+        << "each client written waits for its complete data";
 
     const Cliente p = linha(idPendente);
     EXPECT_EQ(p.razaoSocial, "Nome Local");
@@ -309,6 +312,8 @@ TEST_F(SyncClientesApiTest, DocumentMatchInTheDatabaseAdoptsOnlyClientsWithoutPe
     const SyncClientesRecebidos r = baixar();
     EXPECT_EQ(r.count, 2);
     EXPECT_EQ(r.idPessoasModificados, (QSet<qint64>{8, 20}));
+    EXPECT_EQ(DatabaseSyncControl::getDadosCompletosPendentes(*db.database()), r.idPessoasModificados)
+        << "each client written waits for its complete data";
 
     const Cliente a = linha(idA);
     EXPECT_EQ(a.idPessoa, 20);

@@ -5,6 +5,7 @@
 #include "modules/sync/services/SyncClientesDadosCompletosApi.h"
 
 #include "database/DatabaseHelper.h"
+#include "database/modules/DatabaseSyncControl.h"
 #include "modules/sync/services/SyncRateLimitService.h"
 #include "shared/errors/RateLimitException.h"
 #include "support/erp/ErpClientRig.h"
@@ -51,6 +52,7 @@ protected:
     Contadores baixar(const QSet<qint64> &modificados) {
         return Api::sincronizarDadosCompletos(db, rig.api, modificados, rig.clock);
     }
+    QSet<qint64> marcados() { return DatabaseSyncControl::getDadosCompletosPendentes(*db.database()); }
     int contar(const QString &tabela, qint64 idCliente) {
         return db.database()
             ->scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id_cliente = ?").arg(tabela), {idCliente})
@@ -84,9 +86,11 @@ protected:
 TEST_F(SyncClientesDadosCompletosApiTest, NothingToFetchSendsNothing) {
     cliente(1);
     EXPECT_EQ(baixar({}), zeros());
-    // An ERP person id without a local client is not asked for.
+    // An ERP person id without a local client is not asked for, and its mark goes.
+    DatabaseSyncControl::marcarDadosCompletosPendentes(*db.database(), 999);
     EXPECT_EQ(baixar({999}), zeros());
     EXPECT_TRUE(servidor.requests().isEmpty());
+    EXPECT_TRUE(marcados().isEmpty());
 }
 
 TEST_F(SyncClientesDadosCompletosApiTest, IncompleteClientsAreFetchedOldestFirstUpToTheLimit) {
@@ -176,25 +180,31 @@ TEST_F(DadosCompletosSlicesTest, FailedOrRefusedSlicesLeaveTheOthersApplied) {
         std::function<void()> prepare;
         int requests;
         int applied; // clients whose data arrived
+        int marked;  // clients still waiting for it
     };
     const QList<Case> cases{
         {"success false ignores the first slice",
          [&] {
              servidor.route().then(ScriptedReply::json(200, QJsonObject{{"success", false}}));
          },
-         2, 10},
+         2, 10, 50},
         {"a server error ignores the first slice",
-         [&] { servidor.route().then(FakeErpServer::failureReply(500, "INTERNAL", "Falha interna")); }, 2,
-         10},
+         [&] { servidor.route().then(FakeErpServer::failureReply(500, "INTERNAL", "Falha interna")); }, 2, 10,
+         50},
         {"a person id as text ends its slice there",
          [&] {
              QJsonObject doze = fakeerp::dadosCompletos(12);
              doze.insert("idPessoaHadrel", "12");
              servidor.setRaw(12, doze);
          },
-         2, 11 + 10},
+         2, 11 + 10, 50 - 11},
+        {"an answer that knows none of the first slice settles it",
+         [&] {
+             servidor.route().then(FakeErpServer::okReply(QJsonObject{{"clientes", QJsonArray{}}}));
+         },
+         2, 10, 0},
         {"too large: five requests of ten, every kind applied", [&] { servidor.setMaxIds(10); }, 1 + 5 + 1,
-         60},
+         60, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -210,9 +220,12 @@ TEST_F(DadosCompletosSlicesTest, FailedOrRefusedSlicesLeaveTheOthersApplied) {
         for (int i = 1; i <= 60; ++i)
             servidor.set(i, fakeerp::dadosCompletos(i));
         servidor.setMaxIds(1000);
+        for (const qint64 id : std::as_const(ids))
+            DatabaseSyncControl::marcarDadosCompletosPendentes(*db.database(), id);
         c.prepare();
 
         EXPECT_EQ(baixar(ids), uns(c.applied));
+        EXPECT_EQ(marcados().size(), c.marked);
         EXPECT_EQ(servidor.requests().size(), c.requests);
         int comDados = 0;
         for (const qint64 local : std::as_const(locais)) {

@@ -44,11 +44,11 @@ protected:
     }
     int embalagens(const QJsonArray &rows) {
         fakeerp::serveEmbalagens(rig.erp, rows);
-        return SyncProdutosEmbalagensApi::sincronizarProdutosEmbalagens(db, rig.api, rig.clock);
+        return SyncProdutosEmbalagensApi::sincronizarProdutosEmbalagens(db, rig.api, rig.clock).count;
     }
     int fotos(const QJsonArray &rows) {
         fakeerp::serveFotos(rig.erp, rows);
-        return SyncProdutosFotosApi::sincronizarProdutosFotos(db, rig.api, rig.clock);
+        return SyncProdutosFotosApi::sincronizarProdutosFotos(db, rig.api, rig.clock).count;
     }
     // "units:barcode:inactive" of a product's packagings, by units.
     QStringList embalagensDe(qint64 idProduto) {
@@ -119,7 +119,7 @@ TEST_F(SyncEmbalagensFotosTest, PackagingsReadOnlyTotalPages) {
             QJsonObject{{"embalagens", QJsonArray{fakeerp::embalagem(1)}},
                         {"pagination", QJsonObject{{"page", 1}, {"total_pages", 3}}}});
     });
-    EXPECT_EQ(SyncProdutosEmbalagensApi::sincronizarProdutosEmbalagens(db, rig.api, rig.clock), 1);
+    EXPECT_EQ(SyncProdutosEmbalagensApi::sincronizarProdutosEmbalagens(db, rig.api, rig.clock).count, 1);
     EXPECT_EQ(rig.erp.appRequests("produtos/embalagens").size(), 1);
 }
 

@@ -20,15 +20,15 @@ protected:
 
     int formas(const QJsonArray &rows) {
         fakeerp::serveFormasPagamento(rig.erp, rows);
-        return SyncFormasPagamentoApi::sincronizarFormasPagamento(db, rig.api, rig.clock);
+        return SyncFormasPagamentoApi::sincronizarFormasPagamento(db, rig.api, rig.clock).count;
     }
     int condicoes(const QJsonArray &rows) {
         fakeerp::serveCondicoesPagamento(rig.erp, rows);
-        return SyncCondicoesPagamentoApi::sincronizarCondicoesPagamento(db, rig.api, rig.clock);
+        return SyncCondicoesPagamentoApi::sincronizarCondicoesPagamento(db, rig.api, rig.clock).count;
     }
     int tabelas(const QJsonArray &rows) {
         fakeerp::serveTabelasPreco(rig.erp, rows);
-        return SyncTabelasPrecoApi::sincronizarTabelasPreco(db, rig.api, rig.clock);
+        return SyncTabelasPrecoApi::sincronizarTabelasPreco(db, rig.api, rig.clock).count;
     }
     DbRows rows(const QString &sql) { return db.database()->query(sql); }
     // The instalments of a condition by ERP id, as "parcela:dias:juros:desconto".

@@ -132,7 +132,7 @@ protected:
                                    {"valor_total", 51.8}});
         return id;
     }
-    int baixar() { return Api::sincronizarPedidos(db, rig.api, kPessoa, rig.clock); }
+    int baixar() { return Api::sincronizarPedidos(db, rig.api, kPessoa, rig.clock).count; }
     Pedido row(qint64 id) { return *db.getPedido(id); }
     std::optional<Pedido> porCodigo(const QString &codigo) {
         for (const Pedido &p : db.getAllPedidos())
@@ -228,7 +228,7 @@ TEST_F(SyncPedidosDownloadTest, AListWithoutPaginationIsOnePageAndOtherSellersAr
     EXPECT_EQ(paginas().size(), 1);
     EXPECT_TRUE(porCodigo("M1"));
     EXPECT_FALSE(porCodigo("M2"));
-    EXPECT_EQ(Api::sincronizarPedidos(db, rig.api, std::nullopt, rig.clock), 0);
+    EXPECT_EQ(Api::sincronizarPedidos(db, rig.api, std::nullopt, rig.clock).count, 0);
     EXPECT_EQ(paginas().size(), 1) << "without the seller nothing is asked";
 }
 

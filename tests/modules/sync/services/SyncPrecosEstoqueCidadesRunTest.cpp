@@ -1,9 +1,11 @@
 // Prices, stock, cities and the address and phone types inside a synchronisation run: a page
 // that fails on page 2 keeps page 1, moves no watermark or gate row, ends the run only on a
-// rate limit (and not for the types), and the next run completes the lists.
+// rate limit (and not for the types), otherwise ends it as incomplete naming the download, and
+// the next run completes the lists.
 
 #include "database/DatabaseHelper.h"
 #include "modules/sync/services/SyncRateLimitService.h"
+#include "modules/sync/services/SyncService.h"
 #include "support/erp/ErpClientRig.h"
 #include "support/erp/FakeErpCatalogo.h"
 #include "support/erp/FakeErpLocalidades.h"
@@ -20,6 +22,7 @@ constexpr int kProdutos = 2001;
 
 struct Download {
     const char *name;
+    QString nome; // in the incomplete run's message
     QString table;
     QString mark; // its watermark or gate row
     int total;
@@ -31,31 +34,34 @@ struct Download {
 
 const QList<Download> &downloads() {
     static const QList<Download> list{
-        {"precos", "produtos_tabelas_preco", SyncControlKeys::produtosTabelasPrecoApiSince, kProdutos, 1000,
+        {"precos", "Preços", "produtos_tabelas_preco", SyncControlKeys::produtosTabelasPrecoApiSince,
+         kProdutos, 1000,
          [](FakeErpServer &erp) -> FakeErpPagedList & {
              return fakeerp::servePrecosTabela(erp, FakeErpServer::generate(kProdutos, [](int i) {
                                                    return fakeerp::precoTabela(i, kProdutos, 1);
                                                }));
          },
          &SyncOperations::sincronizarProdutosTabelasPreco, true},
-        {"estoque", "produtos_estoque", SyncControlKeys::estoqueApiSince, kProdutos, 1000,
+        {"estoque", "Estoque", "produtos_estoque", SyncControlKeys::estoqueApiSince, kProdutos, 1000,
          [](FakeErpServer &erp) -> FakeErpPagedList & {
              return fakeerp::serveEstoque(erp, FakeErpServer::generate(kProdutos, [](int i) {
                                               return fakeerp::estoque(i, kProdutos);
                                           }));
          },
          &SyncOperations::sincronizarEstoque, true},
-        {"cidades", "cidades", SyncControlKeys::cidades, 1001, 500,
+        {"cidades", "Cidades", "cidades", SyncControlKeys::cidades, 1001, 500,
          [](FakeErpServer &erp) -> FakeErpPagedList & {
              return fakeerp::serveCidades(erp, FakeErpServer::generate(1001, fakeerp::cidade));
          },
          &SyncOperations::sincronizarCidades, true},
-        {"tipos de endereco", "tipos_endereco", SyncControlKeys::tiposEndereco, 1001, 500,
+        {"tipos de endereco", "Tipos de endereço", "tipos_endereco", SyncControlKeys::tiposEndereco, 1001,
+         500,
          [](FakeErpServer &erp) -> FakeErpPagedList & {
              return fakeerp::serveTiposEndereco(erp, FakeErpServer::generate(1001, fakeerp::tipoEndereco));
          },
          &SyncOperations::sincronizarTiposEndereco, false},
-        {"tipos de telefone", "tipos_telefone", SyncControlKeys::tiposTelefone, 1001, 500,
+        {"tipos de telefone", "Tipos de telefone", "tipos_telefone", SyncControlKeys::tiposTelefone, 1001,
+         500,
          [](FakeErpServer &erp) -> FakeErpPagedList & {
              return fakeerp::serveTiposTelefone(erp, FakeErpServer::generate(1001, fakeerp::tipoTelefone));
          },
@@ -117,7 +123,8 @@ TEST_F(SyncPrecosEstoqueCidadesRunTest, PageFaultsOnPageTwo) {
             clear(d);
             d.serve(rig.erp).failPage(2, f.fault, f.times);
             const bool endsRun = f.times == 3 && d.rateLimitEndsRun;
-            EXPECT_EQ(run(d), endsRun ? SyncRateLimitService::mensagemRetomadaAutomatica() : QString());
+            EXPECT_EQ(run(d), endsRun ? SyncRateLimitService::mensagemRetomadaAutomatica()
+                                      : SyncService::mensagemIncompleta({d.nome}));
             EXPECT_EQ(count(d.table), d.pageSize);
             EXPECT_FALSE(marked(d.mark));
         }
@@ -128,6 +135,27 @@ TEST_F(SyncPrecosEstoqueCidadesRunTest, PageFaultsOnPageTwo) {
         EXPECT_EQ(count(d.table), d.total);
         EXPECT_TRUE(marked(d.mark));
     }
+}
+
+TEST_F(SyncPrecosEstoqueCidadesRunTest, AnIncompleteRunNamesWhatStoppedAndRecordsNoCompletion) {
+    const Download &estoque = downloads()[1];
+    const Download &cidades = downloads()[2];
+    SyncOperations ops;
+    ops.sincronizarEstoque = SyncOperations::standard().sincronizarEstoque;
+    ops.sincronizarCidades = SyncOperations::standard().sincronizarCidades;
+    clear(estoque);
+    clear(cidades);
+    estoque.serve(rig.erp).failPage(2, Fault::httpStatus(500));
+    cidades.serve(rig.erp).failPage(2, Fault::notJson());
+
+    EXPECT_EQ(syncRunOutcome(rig, rateLimit, ops),
+              "Sincronização incompleta: Estoque, Cidades. Tente novamente.");
+    EXPECT_FALSE(marked(SyncControlKeys::sincronizacaoCompleta));
+
+    EXPECT_EQ(syncRunOutcome(rig, rateLimit, ops), "");
+    EXPECT_EQ(count(estoque.table), estoque.total);
+    EXPECT_EQ(count(cidades.table), cidades.total);
+    EXPECT_TRUE(marked(SyncControlKeys::sincronizacaoCompleta));
 }
 
 } // namespace

@@ -42,9 +42,9 @@ protected:
     }
     int precos(const QJsonArray &rows) {
         fakeerp::servePrecosTabela(rig.erp, rows);
-        return SyncProdutosTabelasPrecoApi::sincronizarProdutosTabelasPreco(db, rig.api, rig.clock);
+        return SyncProdutosTabelasPrecoApi::sincronizarProdutosTabelasPreco(db, rig.api, rig.clock).count;
     }
-    int estoque() { return SyncEstoqueApi::sincronizarEstoque(db, rig.api, rig.clock); }
+    int estoque() { return SyncEstoqueApi::sincronizarEstoque(db, rig.api, rig.clock).count; }
     double precoDe(qint64 id) {
         return sql.scalar("SELECT preco FROM produtos_tabelas_preco WHERE id = ?", {id}).toDouble();
     }

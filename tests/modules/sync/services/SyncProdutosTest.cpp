@@ -25,7 +25,7 @@ protected:
     Database &sql = *db.database();
     ErpClientRig rig;
 
-    int sincronizar() { return SyncProdutosApi::sincronizarProdutos(db, rig.api, rig.clock); }
+    int sincronizar() { return SyncProdutosApi::sincronizarProdutos(db, rig.api, rig.clock).count; }
     int sincronizar(const QJsonArray &rows) {
         fakeerp::serveProdutos(rig.erp, rows);
         return sincronizar();

@@ -1,8 +1,10 @@
 // The reference-data downloads inside a synchronisation run: where a failed second page ends
-// the run and where it only ends the download, and that the next run completes the lists.
+// the run and where it only ends the download (the run then says which list is incomplete),
+// and that the next run completes the lists.
 
 #include "database/DatabaseHelper.h"
 #include "modules/sync/services/SyncRateLimitService.h"
+#include "modules/sync/services/SyncService.h"
 #include "support/erp/ErpClientRig.h"
 #include "support/erp/FakeErpReferenceData.h"
 #include "support/sync/SyncRunOutcome.h"
@@ -16,6 +18,7 @@ namespace {
 
 struct Download {
     const char *name;
+    QString nome; // in the incomplete run's message
     QString table;
     int pageSize;
     FakeErpPagedList &(*serve)(FakeErpServer &, const QJsonArray &);
@@ -28,13 +31,15 @@ FakeErpPagedList &serveUsuarios(FakeErpServer &erp, const QJsonArray &rows) {
 }
 
 const QList<Download> kDownloads{
-    {"usuarios", "usuarios", 100, serveUsuarios, fakeerp::usuario, true},
-    {"vendedores", "vendedores", 100, fakeerp::serveVendedores, fakeerp::vendedor, true},
-    {"lojas", "lojas", 200, fakeerp::serveLojas, fakeerp::loja, true},
-    {"formas", "formas_pagamento", 200, fakeerp::serveFormasPagamento, fakeerp::formaPagamento, false},
-    {"condicoes", "condicoes_pagamento", 200, fakeerp::serveCondicoesPagamento, fakeerp::condicaoPagamento,
-     false},
-    {"tabelas", "tabelas_preco", 200, fakeerp::serveTabelasPreco, fakeerp::tabelaPreco, true},
+    {"usuarios", "Usuários", "usuarios", 100, serveUsuarios, fakeerp::usuario, true},
+    {"vendedores", "Vendedores", "vendedores", 100, fakeerp::serveVendedores, fakeerp::vendedor, true},
+    {"lojas", "Lojas", "lojas", 200, fakeerp::serveLojas, fakeerp::loja, true},
+    {"formas", "Formas de pagamento", "formas_pagamento", 200, fakeerp::serveFormasPagamento,
+     fakeerp::formaPagamento, false},
+    {"condicoes", "Condições de pagamento", "condicoes_pagamento", 200, fakeerp::serveCondicoesPagamento,
+     fakeerp::condicaoPagamento, false},
+    {"tabelas", "Tabelas de preço", "tabelas_preco", 200, fakeerp::serveTabelasPreco, fakeerp::tabelaPreco,
+     true},
 };
 
 class SyncReferenceDataRunTest : public testing::Test {
@@ -84,7 +89,8 @@ TEST_F(SyncReferenceDataRunTest, ARateLimitEndsTheRunOnlyWhereTheDownloadSaysSo)
         clear();
         const int total = d.pageSize + 3;
         serveAll(d, total).failPage(2, Fault::httpStatus(429), 3);
-        EXPECT_EQ(run(), d.rateLimitEndsRun ? SyncRateLimitService::mensagemRetomadaAutomatica() : QString());
+        EXPECT_EQ(run(), d.rateLimitEndsRun ? SyncRateLimitService::mensagemRetomadaAutomatica()
+                                            : SyncService::mensagemIncompleta({d.nome}));
         EXPECT_EQ(rig.preferences.contains(SyncRateLimitService::retryAfterKey()), d.rateLimitEndsRun);
         EXPECT_EQ(count(d.table), d.pageSize);
 
@@ -106,7 +112,7 @@ TEST_F(SyncReferenceDataRunTest, OtherPageFaultsEndOnlyTheDownload) {
         SCOPED_TRACE(c.name);
         clear();
         serveAll(lojas, 201).failPage(2, c.fault);
-        EXPECT_EQ(run(), "");
+        EXPECT_EQ(run(), "Sincronização incompleta: Lojas. Tente novamente.");
         EXPECT_EQ(count("lojas"), 200);
     }
     EXPECT_EQ(run(), "");

@@ -8,6 +8,7 @@
 #include "shared/errors/DrevantReauthRequiredException.h"
 #include "shared/errors/PlainError.h"
 #include "shared/errors/RateLimitException.h"
+#include "support/LogFileCapture.h"
 #include "support/erp/ErpClientRig.h"
 
 #include <QTest>
@@ -236,7 +237,7 @@ TEST_F(SyncServiceTest, CountersComeInTableOrderWithTheirRules) {
     QSet<qint64> modificados;
     ops.sincronizarDadosCompletos = [&](const SyncStepContext &, const QSet<qint64> &ids) {
         modificados = ids;
-        return QMap<QString, int>{{"fotos", 11}, {"tabelasPreco", 12}}; // no "responsaveis"
+        return SyncDadosCompletosRecebidos{{{"fotos", 11}, {"tabelasPreco", 12}}}; // no "responsaveis"
     };
 
     const auto outcome = runBlocking();
@@ -289,6 +290,47 @@ TEST_F(SyncServiceTest, CountersComeInTableOrderWithTheirRules) {
     EXPECT_EQ(d.value("responsaveisClientes"), 0);
     EXPECT_TRUE(d.contains("responsaveisClientes"));
     EXPECT_EQ(modificados, (QSet<qint64>{41, 42}));
+    EXPECT_EQ(completa(), rig.clock.now());
+}
+
+TEST_F(SyncServiceTest, StepsThatStoppedEarlyAreNamedAndTheRunIsNotCompleted) {
+    DatabaseHelper::instance().database()->execute("DELETE FROM sync_control");
+    LogFileCapture log;
+    ops.sincronizarUsuarios = [](const SyncStepContext &) { return 1; };
+    ops.sincronizarClientes = [](const SyncStepContext &) {
+        return SyncClientesRecebidos{.count = 2, .completo = false};
+    };
+    ops.sincronizarEstoque = [](const SyncStepContext &) { return SyncCount{3, false}; };
+    ops.sincronizarDadosCompletos = [](const SyncStepContext &, const QSet<qint64> &) {
+        return SyncDadosCompletosRecebidos{.contadores = {{"fotos", 4}}, .pendentes = 1};
+    };
+
+    const auto outcome = runBlocking();
+    ASSERT_TRUE(std::holds_alternative<SyncResult>(outcome));
+    const SyncResult &result = std::get<SyncResult>(outcome);
+    EXPECT_FALSE(result.sucesso);
+    EXPECT_EQ(result.mensagem,
+              "Sincronização incompleta: Clientes, Estoque, Dados completos de clientes. Tente novamente.");
+    EXPECT_EQ(result.incompletos, (QStringList{"Clientes", "Estoque", "Dados completos de clientes"}));
+    EXPECT_EQ(result.detalhes.value("estoque"), 3);
+    EXPECT_EQ(result.detalhes.value("fotosClientes"), 4);
+    EXPECT_FALSE(completa());
+
+    // One line per step with its counts, and the run's end; never a token.
+    const QStringList lines = log.finish();
+    EXPECT_EQ(lines.filter("[SYNC] Etapa ").size(), 22) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.filter("[SYNC] Etapa 16/22 Estoque incompleta: estoque=3 (").size(), 1);
+    EXPECT_EQ(lines.filter("[SYNC] Etapa 1/22 Usuários: usuarios=1 (").size(), 1);
+    EXPECT_TRUE(lines.last().contains(result.mensagem)) << lines.last().toStdString();
+    for (const QString &line : lines)
+        EXPECT_FALSE(line.contains("access-0") || line.contains("refresh-0")) << line.toStdString();
+
+    // Every step complete: the usual text, and the completion is recorded.
+    ops = {};
+    const auto clean = runBlocking();
+    ASSERT_TRUE(std::holds_alternative<SyncResult>(clean));
+    EXPECT_TRUE(std::get<SyncResult>(clean).sucesso);
+    EXPECT_EQ(std::get<SyncResult>(clean).mensagem, "Sincronização concluída");
     EXPECT_EQ(completa(), rig.clock.now());
 }
 

@@ -20,15 +20,15 @@ protected:
 
     int usuarios(const QJsonArray &rows) {
         fakeerp::serveUsuarios(rig.erp, rows);
-        return SyncUsuariosApi::sincronizarUsuarios(db, rig.api, rig.clock);
+        return SyncUsuariosApi::sincronizarUsuarios(db, rig.api, rig.clock).count;
     }
     int vendedores(const QJsonArray &rows) {
         fakeerp::serveVendedores(rig.erp, rows);
-        return SyncVendedoresApi::sincronizarVendedores(db, rig.api, rig.clock);
+        return SyncVendedoresApi::sincronizarVendedores(db, rig.api, rig.clock).count;
     }
     int lojas(const QJsonArray &rows) {
         fakeerp::serveLojas(rig.erp, rows);
-        return SyncLojasApi::sincronizarLojas(db, rig.api, rig.clock);
+        return SyncLojasApi::sincronizarLojas(db, rig.api, rig.clock).count;
     }
     qint64 insertVendedor(qint64 idPessoa, const QString &nome) {
         return db.insertVendedor({.idPessoa = idPessoa, .nome = nome, .dataCriacao = rig.clock.now()});
@@ -78,7 +78,7 @@ TEST_F(SyncUsuariosVendedoresLojasTest, UsersTakeAPersonsNameAndAreMatchedByLogi
 
 TEST_F(SyncUsuariosVendedoresLojasTest, UsersComeUnderEitherListKeyAndBadObjectsAreSkipped) {
     fakeerp::serveUsuarios(rig.erp, fakeerp::usuarios(), "users");
-    EXPECT_EQ(SyncUsuariosApi::sincronizarUsuarios(db, rig.api, rig.clock), 3);
+    EXPECT_EQ(SyncUsuariosApi::sincronizarUsuarios(db, rig.api, rig.clock).count, 3);
     EXPECT_EQ(db.getUsuarioByLogin("carla@empresa.com")->idUsuarioHadrel, 102);
     EXPECT_EQ(db.getUsuarioByLogin("bruno")->idPessoa, 11);
 
@@ -113,7 +113,7 @@ TEST_F(SyncUsuariosVendedoresLojasTest, AnEmptySellerListEndsWithoutReadingThePa
         return FakeErpServer::okReply(QJsonObject{
             {"vendedores", QJsonArray{}}, {"pagination", QJsonObject{{"page", 1}, {"totalPages", 3}}}});
     });
-    EXPECT_EQ(SyncVendedoresApi::sincronizarVendedores(db, rig.api, rig.clock), 0);
+    EXPECT_EQ(SyncVendedoresApi::sincronizarVendedores(db, rig.api, rig.clock).count, 0);
     EXPECT_EQ(rig.erp.appRequests("vendedores").size(), 1);
 }
 

@@ -1,0 +1,127 @@
+#include "platform/AppLog.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+
+#include <cstdio>
+#include <mutex>
+
+namespace {
+
+struct State {
+    std::mutex mutex;
+    QFile file;
+    QString directory;
+    AppLog::Options options;
+    bool installed = false;
+    QtMessageHandler previous = nullptr;
+};
+
+State &state() {
+    static State instance;
+    return instance;
+}
+
+QString rotated(const State &s, int number) {
+    return QDir(s.directory).filePath(AppLog::fileName() + QLatin1Char('.') + QString::number(number));
+}
+
+// tarnelo.log becomes tarnelo.log.1, .1 becomes .2, ...; the one past the kept number goes.
+void rotate(State &s) {
+    s.file.close();
+    QFile::remove(rotated(s, s.options.files - 1));
+    for (int n = s.options.files - 2; n >= 1; --n)
+        QFile::rename(rotated(s, n), rotated(s, n + 1));
+    const QString current = QDir(s.directory).filePath(AppLog::fileName());
+    if (s.options.files > 1)
+        QFile::rename(current, rotated(s, 1));
+    else
+        QFile::remove(current);
+    s.file.setFileName(current);
+    if (!s.file.open(QIODevice::WriteOnly | QIODevice::Append))
+        std::fprintf(stderr, "[LOG] %s\n", qUtf8Printable(s.file.errorString()));
+}
+
+void handle(QtMsgType type, const QMessageLogContext &, const QString &message) {
+    const QByteArray line = (AppLog::formatLine(type, message) + QLatin1Char('\n')).toUtf8();
+    State &s = state();
+    std::lock_guard lock(s.mutex);
+    if (s.options.toStderr) {
+        std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+        std::fflush(stderr);
+    }
+    if (!s.file.isOpen())
+        return;
+    if (s.file.size() > 0 && s.file.size() + line.size() > s.options.maxBytes)
+        rotate(s);
+    if (s.file.isOpen()) {
+        s.file.write(line);
+        s.file.flush(); // a crash keeps every line written before it
+    }
+}
+
+} // namespace
+
+QString AppLog::directoryIn(const QString &dataDirectory) {
+    return QDir(dataDirectory).filePath(QStringLiteral("logs"));
+}
+
+void AppLog::install(const QString &dataDirectory, const Options &options) {
+    State &s = state();
+    {
+        std::lock_guard lock(s.mutex);
+        s.file.close();
+        s.options = options;
+        s.options.files = qMax(1, options.files);
+        s.directory = directoryIn(dataDirectory);
+        if (QDir().mkpath(s.directory)) {
+            s.file.setFileName(QDir(s.directory).filePath(fileName()));
+            if (!s.file.open(QIODevice::WriteOnly | QIODevice::Append))
+                std::fprintf(stderr, "[LOG] %s: %s\n", qUtf8Printable(s.file.fileName()),
+                             qUtf8Printable(s.file.errorString()));
+        } else {
+            std::fprintf(stderr, "[LOG] Pasta de log não criada: %s\n", qUtf8Printable(s.directory));
+        }
+        if (s.installed)
+            return;
+        s.installed = true;
+    }
+    s.previous = qInstallMessageHandler(handle);
+}
+
+void AppLog::uninstall() {
+    State &s = state();
+    QtMessageHandler previous = nullptr;
+    {
+        std::lock_guard lock(s.mutex);
+        if (!s.installed)
+            return;
+        s.installed = false;
+        s.file.close();
+        previous = s.previous;
+    }
+    qInstallMessageHandler(previous);
+}
+
+QString AppLog::formatLine(QtMsgType type, const QString &message) {
+    const char *level = "DEBUG";
+    switch (type) {
+    case QtDebugMsg:
+        break;
+    case QtInfoMsg:
+        level = "INFO ";
+        break;
+    case QtWarningMsg:
+        level = "WARN ";
+        break;
+    case QtCriticalMsg:
+        level = "ERROR";
+        break;
+    case QtFatalMsg:
+        level = "FATAL";
+        break;
+    }
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) +
+           QLatin1Char(' ') + QLatin1StringView(level) + QLatin1Char(' ') + message;
+}

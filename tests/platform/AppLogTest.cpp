@@ -1,0 +1,76 @@
+#include "platform/AppLog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList linesOf(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// The log installed under a folder of its own for the test's life.
+class AppLogTest : public testing::Test {
+protected:
+    ~AppLogTest() override { AppLog::uninstall(); }
+    QString logFile(const QString &suffix = {}) const {
+        return QDir(AppLog::directoryIn(dir.path())).filePath(AppLog::fileName() + suffix);
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(AppLogTest, EveryLevelTheBuildKeepsReachesTheFileInOrder) {
+    AppLog::install(dir.path(), {.toStderr = false});
+    qInfo() << "etapa concluída";
+    qWarning() << "página ignorada";
+    qCritical() << "falha grave";
+    AppLog::uninstall();
+    qWarning() << "depois de fechado";
+
+    const QStringList lines = linesOf(logFile());
+    ASSERT_EQ(lines.size(), 3) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[0].contains(" INFO  etapa concluída"));
+    EXPECT_TRUE(lines[1].contains(" WARN  página ignorada"));
+    EXPECT_TRUE(lines[2].contains(" ERROR falha grave"));
+    // "yyyy-MM-dd HH:mm:ss.zzz" first.
+    EXPECT_TRUE(QDateTime::fromString(lines[0].left(23), "yyyy-MM-dd HH:mm:ss.zzz").isValid());
+}
+
+TEST_F(AppLogTest, FullFilesMoveUpAndTheOldestBeyondTheLimitGoes) {
+    AppLog::install(dir.path(), {.maxBytes = 200, .files = 3, .toStderr = false});
+    for (int i = 0; i < 40; ++i)
+        qWarning().noquote() << QStringLiteral("linha %1").arg(i, 2, 10, QLatin1Char('0'));
+    AppLog::uninstall();
+
+    EXPECT_TRUE(QFile::exists(logFile(".1")));
+    EXPECT_TRUE(QFile::exists(logFile(".2")));
+    EXPECT_FALSE(QFile::exists(logFile(".3")));
+    QStringList kept;
+    for (const QString &suffix : {QStringLiteral(".2"), QStringLiteral(".1"), QString()}) {
+        EXPECT_LE(QFile(logFile(suffix)).size(), 200);
+        kept += linesOf(logFile(suffix));
+    }
+    ASSERT_FALSE(kept.isEmpty());
+    EXPECT_TRUE(kept.last().endsWith("linha 39"));
+    // Oldest first and without gaps: rotation never drops a line it keeps.
+    const int first = kept.first().right(2).toInt();
+    for (int i = 0; i < kept.size(); ++i)
+        EXPECT_TRUE(kept[i].endsWith(QStringLiteral("linha %1").arg(first + i, 2, 10, QLatin1Char('0'))));
+}
+
+TEST_F(AppLogTest, AReopenedLogAppendsToTheFileOfTheLastRun) {
+    AppLog::install(dir.path(), {.toStderr = false});
+    qWarning() << "primeira execução";
+    AppLog::uninstall();
+    AppLog::install(dir.path(), {.toStderr = false});
+    qWarning() << "segunda execução";
+    AppLog::uninstall();
+    EXPECT_EQ(linesOf(logFile()).size(), 2);
+}
+
+} // namespace
