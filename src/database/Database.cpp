@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <numeric>
 
@@ -524,33 +525,63 @@ int Database::deleteRows(const QString &table, const QString &where, const QVari
     return remove(sql, whereArgs);
 }
 
+namespace {
+
+// The statements that open and close transactions and savepoints, one text per depth, so that
+// each is prepared once and found in the statement cache afterwards: a download opens a
+// savepoint for every record it writes.
+enum class Savepoint { open, release };
+
+QString savepointText(Savepoint what, int depth) {
+    constexpr int kPrepared = 16;
+    static const auto texts = [] {
+        std::array<std::array<QString, kPrepared>, 2> t;
+        for (int d = 0; d < kPrepared; ++d) {
+            t[0][d] = QStringLiteral("SAVEPOINT sp_%1").arg(d);
+            t[1][d] = QStringLiteral("RELEASE sp_%1").arg(d);
+        }
+        return t;
+    }();
+    if (depth < kPrepared)
+        return texts[what == Savepoint::open ? 0 : 1][depth];
+    return QStringLiteral("%1 sp_%2")
+        .arg(what == Savepoint::open ? QLatin1StringView("SAVEPOINT") : QLatin1StringView("RELEASE"))
+        .arg(depth);
+}
+
+} // namespace
+
 int Database::beginTransaction(TransactionMode mode) {
     ensureOpen();
     const int depth = transactionDepth_;
     if (depth == 0) {
+        static const QString deferred = QStringLiteral("BEGIN");
+        static const QString immediate = QStringLiteral("BEGIN IMMEDIATE");
+        static const QString exclusive = QStringLiteral("BEGIN EXCLUSIVE");
         switch (mode) {
         case TransactionMode::Deferred:
-            executeScript(QStringLiteral("BEGIN"));
+            execute(deferred);
             break;
         case TransactionMode::Immediate:
-            executeScript(QStringLiteral("BEGIN IMMEDIATE"));
+            execute(immediate);
             break;
         case TransactionMode::Exclusive:
-            executeScript(QStringLiteral("BEGIN EXCLUSIVE"));
+            execute(exclusive);
             break;
         }
     } else {
-        executeScript(QStringLiteral("SAVEPOINT sp_%1").arg(depth));
+        execute(savepointText(Savepoint::open, depth));
     }
     transactionDepth_ = depth + 1;
     return depth;
 }
 
 void Database::commitTransaction(int depth) {
+    static const QString commit = QStringLiteral("COMMIT");
     if (depth == 0)
-        executeScript(QStringLiteral("COMMIT"));
+        execute(commit);
     else
-        executeScript(QStringLiteral("RELEASE sp_%1").arg(depth));
+        execute(savepointText(Savepoint::release, depth));
     transactionDepth_ = depth;
 }
 

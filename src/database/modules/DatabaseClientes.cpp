@@ -437,9 +437,15 @@ std::optional<Cliente> DatabaseClientes::getCliente(Database &db, qint64 id) {
 }
 
 QList<Cliente> DatabaseClientes::getAllClientes(Database &db) {
-    // Positional rows: the list screens read tens of thousands of clients at a time.
+    // Positional rows: the list screens read tens of thousands of clients at a time. Equal names
+    // keep the order of their ids, so that the first screenful read alone is the same.
     return Access::list<Cliente>(
-        db.queryTable(QStringLiteral("SELECT * FROM clientes ORDER BY razao_social")));
+        db.queryTable(QStringLiteral("SELECT * FROM clientes ORDER BY razao_social, id")));
+}
+
+QList<Cliente> DatabaseClientes::getPrimeirosClientes(Database &db, int limite) {
+    return Access::list<Cliente>(
+        db.queryTable(QStringLiteral("SELECT * FROM clientes ORDER BY razao_social, id LIMIT ?"), {limite}));
 }
 
 QList<Cliente> DatabaseClientes::getClientesByLoja(Database &db, qint64 idLoja) {

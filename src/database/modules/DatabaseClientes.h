@@ -32,6 +32,8 @@ public:
     static std::optional<Cliente> getCliente(Database &db, qint64 id);
     // Ordered by razao_social.
     static QList<Cliente> getAllClientes(Database &db);
+    // The first `limite` clients in the order of getAllClientes (a list's first screenful).
+    static QList<Cliente> getPrimeirosClientes(Database &db, int limite);
     // Clients with an active link to the store, each once, ordered by razao_social.
     static QList<Cliente> getClientesByLoja(Database &db, qint64 idLoja);
     // The ids of the same clients, in no particular order.
