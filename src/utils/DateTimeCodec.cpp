@@ -6,10 +6,42 @@ QString DateTimeCodec::toIso(const QDateTime &value) {
     return toIsoWithMicros(value, 0);
 }
 
+namespace {
+
+// "yyyy-MM-ddTHH:mm:ss.zzz" written digit by digit: downloads write a date or two for each of
+// hundreds of thousands of rows, and a format string is parsed again at every call.
+QString writtenForm(const QDateTime &shown) {
+    const QDate date = shown.date();
+    const QTime time = shown.time();
+    if (!date.isValid() || !time.isValid() || date.year() < 0 || date.year() > 9999)
+        return shown.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    char16_t text[23];
+    const auto put = [&text](int at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            text[at + i] = char16_t(u'0' + value % 10);
+    };
+    put(0, date.year(), 4);
+    text[4] = u'-';
+    put(5, date.month(), 2);
+    text[7] = u'-';
+    put(8, date.day(), 2);
+    text[10] = u'T';
+    put(11, time.hour(), 2);
+    text[13] = u':';
+    put(14, time.minute(), 2);
+    text[16] = u':';
+    put(17, time.second(), 2);
+    text[19] = u'.';
+    put(20, time.msec(), 3);
+    return QString(reinterpret_cast<const QChar *>(text), 23);
+}
+
+} // namespace
+
 QString DateTimeCodec::toIsoWithMicros(const QDateTime &value, int microsWithinMilli) {
     const bool utc = value.timeSpec() == Qt::UTC;
     const QDateTime shown = utc ? value : value.toLocalTime();
-    QString text = shown.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    QString text = writtenForm(shown);
     if (microsWithinMilli > 0 && microsWithinMilli < 1000)
         text += QStringLiteral("%1").arg(microsWithinMilli, 3, 10, QLatin1Char('0'));
     if (utc)

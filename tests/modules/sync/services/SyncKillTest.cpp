@@ -98,15 +98,19 @@ protected:
     }
 
     // Starts a run and kills it after `ms` milliseconds (a run that ends first is left alone).
-    // Returns whether the run ended by itself.
+    // Returns whether the run ended by itself; what it printed is in `saida`.
     bool rodar(const QTemporaryDir &dir, int ms) {
+        // Each start signs in afresh with the platform's tokens (the run renews them).
+        erp.acceptRefreshToken(QStringLiteral("refresh-0"));
         QProcess probe;
         probe.setProcessChannelMode(QProcess::MergedChannels);
         probe.start(kProbe,
                     {dir.path(), QString::number(erp.port()), QString::number(fakeerp::kVendedorPessoa)});
         EXPECT_TRUE(probe.waitForStarted());
-        if (probe.waitForFinished(ms))
-            return probe.readAll().contains("concluida");
+        if (probe.waitForFinished(ms)) {
+            saida = probe.readAll();
+            return saida.contains("concluida");
+        }
         probe.kill();
         probe.waitForFinished();
         return false;
@@ -126,6 +130,7 @@ protected:
     }
 
     FakeErpServer erp;
+    QByteArray saida;
 };
 
 TEST_F(SyncKillTest, EveryKilledRunLeavesAWholeFileAndTheNextRunEndsWithTheSameRows) {
@@ -133,7 +138,7 @@ TEST_F(SyncKillTest, EveryKilledRunLeavesAWholeFileAndTheNextRunEndsWithTheSameR
     preparar(referencia);
     QElapsedTimer relogio;
     relogio.start();
-    ASSERT_TRUE(rodar(referencia, -1));
+    ASSERT_TRUE(rodar(referencia, -1)) << saida.right(3000).toStdString();
     const int duracao = int(relogio.elapsed());
     const auto esperado = contagens(*Database::open(arquivo(referencia)));
 
@@ -145,14 +150,17 @@ TEST_F(SyncKillTest, EveryKilledRunLeavesAWholeFileAndTheNextRunEndsWithTheSameR
     const int mortes = completo() ? 20 : 4;
     QTemporaryDir dir;
     preparar(dir);
+    int interrompidas = 0;
     for (int i = 0; i < mortes; ++i) {
         const int ms = momento(aleatorio);
         SCOPED_TRACE(
             QStringLiteral("morte %1 aos %2 ms (semente %3)").arg(i + 1).arg(ms).arg(semente).toStdString());
-        rodar(dir, ms);
+        if (!rodar(dir, ms))
+            ++interrompidas;
         conferirArquivo(dir);
     }
-    ASSERT_TRUE(rodar(dir, -1));
+    EXPECT_GT(interrompidas, 0);
+    ASSERT_TRUE(rodar(dir, -1)) << saida.right(3000).toStdString();
     conferirArquivo(dir);
     EXPECT_EQ(contagens(*Database::open(arquivo(dir))), esperado);
 }
