@@ -61,6 +61,18 @@ struct Carga {
 // More than a screenful: the cards a first paint shows, read ahead of the whole list.
 constexpr int kPrimeiraTela = 40;
 
+// The clients of a load (the first `limite` only, when given) prepared for the list, and the
+// store's linked ids. Runs on a worker.
+Carga lerCarga(DatabaseHelper *database, std::optional<qint64> idLoja,
+               const QHash<qint64, EnderecoCliente> &enderecos, std::optional<int> limite) {
+    Carga carga;
+    if (idLoja)
+        carga.vinculados = database->getIdsClientesByLoja(*idLoja);
+    carga.preparo = ClienteListaEstado::preparar(
+        limite ? database->getPrimeirosClientes(*limite) : database->getAllClientes(), enderecos);
+    return carga;
+}
+
 } // namespace
 
 ClientListPage::ClientListPage(Dependencias dependencias, QWidget *parent)
@@ -355,26 +367,12 @@ void ClientListPage::carregarClientes() {
     const QHash<qint64, EnderecoCliente> enderecos = estado_.enderecosPadrao();
     const int versao = estado_.versaoPreparo();
     worker::run(
-        this,
-        [database, idLoja, enderecos] {
-            Carga previa;
-            if (idLoja)
-                previa.vinculados = database->getIdsClientesByLoja(*idLoja);
-            previa.preparo =
-                ClienteListaEstado::preparar(database->getPrimeirosClientes(kPrimeiraTela), enderecos);
-            return previa;
-        },
+        this, [database, idLoja, enderecos] { return lerCarga(database, idLoja, enderecos, kPrimeiraTela); },
         [this, loja, carga, versao](WorkerOutcome<Carga> outcome) {
             // A failed read only leaves the spinner until the whole list comes.
             if (outcome.ok() && carga == cargaAtual_ && carregando_) {
                 previa_ = true;
-                temLoja_ = loja && loja->id;
-                estado_.aplicarCarga(std::move(outcome.value->preparo), versao, outcome.value->vinculados,
-                                     temLoja_);
-                model_->limparDetalhes();
-                model_->setTemLoja(temLoja_);
-                model_->atualizar();
-                atualizarTela();
+                mostrarCarga(std::move(outcome.value->preparo), outcome.value->vinculados, versao, loja);
                 emit primeiraTelaMostrada();
             }
             lerTudo(carga, loja);
@@ -387,14 +385,7 @@ void ClientListPage::lerTudo(int carga, const std::optional<Loja> &loja) {
     const QHash<qint64, EnderecoCliente> enderecos = estado_.enderecosPadrao();
     const int versao = estado_.versaoPreparo();
     worker::run(
-        this,
-        [database, idLoja, enderecos] {
-            Carga tudo;
-            if (idLoja)
-                tudo.vinculados = database->getIdsClientesByLoja(*idLoja);
-            tudo.preparo = ClienteListaEstado::preparar(database->getAllClientes(), enderecos);
-            return tudo;
-        },
+        this, [database, idLoja, enderecos] { return lerCarga(database, idLoja, enderecos, std::nullopt); },
         [this, loja, versao, carga](WorkerOutcome<Carga> outcome) {
             carregando_ = false;
             if (carga == cargaAtual_)
@@ -411,16 +402,20 @@ void ClientListPage::lerTudo(int carga, const std::optional<Loja> &loja) {
                 atualizarTela();
                 return;
             }
-            temLoja_ = loja && loja->id;
-            estado_.aplicarCarga(std::move(outcome.value->preparo), versao, outcome.value->vinculados,
-                                 temLoja_);
-            model_->limparDetalhes();
-            model_->setTemLoja(temLoja_);
-            model_->atualizar();
-            atualizarTela();
+            mostrarCarga(std::move(outcome.value->preparo), outcome.value->vinculados, versao, loja);
             emit carregamentoConcluido();
             carregarComplementos();
         });
+}
+
+void ClientListPage::mostrarCarga(ClienteListaEstado::Preparo preparo, const QList<qint64> &vinculados,
+                                  int versao, const std::optional<Loja> &loja) {
+    temLoja_ = loja && loja->id;
+    estado_.aplicarCarga(std::move(preparo), versao, vinculados, temLoja_);
+    model_->limparDetalhes();
+    model_->setTemLoja(temLoja_);
+    model_->atualizar();
+    atualizarTela();
 }
 
 void ClientListPage::carregarComplementos() {

@@ -84,6 +84,8 @@ private:
     QWidget *buildCorpo();
     void agendarRecarga();
     void lerTudo(int carga, const std::optional<Loja> &loja);
+    void mostrarCarga(ClienteListaEstado::Preparo preparo, const QList<qint64> &vinculados, int versao,
+                      const std::optional<Loja> &loja);
     void carregarComplementos();
     void onBuscaChanged(const QString &texto);
     void sincronizarModelo(const QList<int> &exibidosAntes);
