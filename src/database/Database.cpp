@@ -69,6 +69,15 @@ std::shared_ptr<Database> Database::openWithFlags(const QString &path, int flags
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 5000);
+    // The same as PRAGMA trusted_schema = OFF.
+    if (sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr) != SQLITE_OK ||
+        sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr) != SQLITE_OK) {
+        const QString message = sqliteMessage(db, SQLITE_ERROR);
+        sqlite3_close_v2(db);
+        throw DatabaseError(QStringLiteral("Não foi possível proteger a conexão com o banco de dados %1: %2")
+                                .arg(path, message),
+                            SQLITE_ERROR);
+    }
     return std::shared_ptr<Database>(new Database(db, path));
 }
 

@@ -84,6 +84,11 @@ enum class TransactionMode { Deferred, Immediate, Exclusive };
 // BEGIN to COMMIT, so the UI thread and workers can share one connection safely.
 class Database {
 public:
+    // Every connection runs in SQLite's defensive mode (no writable schema, no writes to the
+    // pages or shadow tables by SQL) and trusts no schema (what a file's triggers, views,
+    // indexes and defaults call must be free of side effects): a file that came from outside
+    // cannot make a statement of ours do more than it says.
+    //
     // Opens (creating when missing) the file read-write. Throws DatabaseError. ATTACH on this
     // connection also takes "file:" URIs (a read-only attach with "mode=ro").
     static std::shared_ptr<Database> open(const QString &path);

@@ -300,6 +300,10 @@ void DatabaseHelper::deleteCondicaoPagamentoDetalhes(qint64 idCondicao) {
     DatabaseGeral::deleteCondicaoPagamentoDetalhes(*database(), idCondicao);
 }
 
+QList<CondicaoPagamentoDetalhe> DatabaseHelper::getCondicaoPagamentoDetalhes(qint64 idCondicao) {
+    return DatabaseGeral::getCondicaoPagamentoDetalhes(*database(), idCondicao);
+}
+
 QList<TabelaPreco> DatabaseHelper::getAllTabelasPreco() {
     return DatabaseGeral::getAllTabelasPreco(*database());
 }

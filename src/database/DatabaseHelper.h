@@ -91,6 +91,7 @@ public:
     void deleteAllCondicoesPagamento();
     qint64 insertCondicaoPagamentoDetalhe(const CondicaoPagamentoDetalhe &detalhe);
     void deleteCondicaoPagamentoDetalhes(qint64 idCondicao);
+    QList<CondicaoPagamentoDetalhe> getCondicaoPagamentoDetalhes(qint64 idCondicao); // by instalment
 
     QList<TabelaPreco> getAllTabelasPreco();
     std::optional<TabelaPreco> getTabelaPreco(qint64 id);

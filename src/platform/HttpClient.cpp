@@ -1,22 +1,27 @@
 #include "platform/HttpClient.h"
 
 #include "platform/CurlHttpClient.h"
-
-#include <mutex>
+#include "platform/ReplaceableDefault.h"
 
 namespace {
-std::mutex instanceMutex;
-std::shared_ptr<HttpClient> defaultInstance;
+
+ReplaceableDefault<HttpClient> &installed() {
+    static ReplaceableDefault<HttpClient> client([] { return std::make_shared<CurlHttpClient>(); });
+    return client;
+}
+
+class DefaultHttpClient final : public HttpClient {
+public:
+    HttpResponse send(const HttpRequest &request) override { return installed().get()->send(request); }
+};
+
 } // namespace
 
 HttpClient &HttpClient::instance() {
-    std::lock_guard lock(instanceMutex);
-    if (!defaultInstance)
-        defaultInstance = std::make_shared<CurlHttpClient>();
-    return *defaultInstance;
+    static DefaultHttpClient forwarder;
+    return forwarder;
 }
 
 void HttpClient::setInstance(std::shared_ptr<HttpClient> client) {
-    std::lock_guard lock(instanceMutex);
-    defaultInstance = std::move(client);
+    installed().set(std::move(client));
 }

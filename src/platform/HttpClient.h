@@ -20,7 +20,8 @@ public:
 
     virtual HttpResponse send(const HttpRequest &request) = 0;
 
-    // The client of the running application (libcurl), made on first use.
+    // The client of the running application (libcurl), made on first use. The reference stays
+    // valid for good and always reaches the client installed now.
     static HttpClient &instance();
     // Replaces the default client (tests); nullptr goes back to libcurl.
     static void setInstance(std::shared_ptr<HttpClient> client);

@@ -1,8 +1,7 @@
 #include "platform/PreferenceStore.h"
 
 #include "platform/FilePreferenceStore.h"
-
-#include <mutex>
+#include "platform/ReplaceableDefault.h"
 
 PreferenceError::PreferenceError(const QString &message)
     : std::runtime_error(message.toStdString()) {}
@@ -15,8 +14,20 @@ template <typename T> std::optional<T> valueAs(const std::optional<PreferenceSto
     return std::nullopt;
 }
 
-std::mutex instanceMutex;
-std::shared_ptr<PreferenceStore> defaultInstance;
+ReplaceableDefault<PreferenceStore> &installed() {
+    static ReplaceableDefault<PreferenceStore> store(
+        [] { return std::make_shared<FilePreferenceStore>(FilePreferenceStore::defaultPath()); });
+    return store;
+}
+
+class DefaultPreferenceStore final : public PreferenceStore {
+public:
+    std::optional<Value> value(const QString &key) const override { return installed().get()->value(key); }
+    void setValue(const QString &key, const Value &value) override {
+        installed().get()->setValue(key, value);
+    }
+    void remove(const QString &key) override { installed().get()->remove(key); }
+};
 
 } // namespace
 
@@ -33,13 +44,10 @@ std::optional<QString> PreferenceStore::getString(const QString &key) const {
 }
 
 PreferenceStore &PreferenceStore::instance() {
-    std::lock_guard lock(instanceMutex);
-    if (!defaultInstance)
-        defaultInstance = std::make_shared<FilePreferenceStore>(FilePreferenceStore::defaultPath());
-    return *defaultInstance;
+    static DefaultPreferenceStore forwarder;
+    return forwarder;
 }
 
 void PreferenceStore::setInstance(std::shared_ptr<PreferenceStore> store) {
-    std::lock_guard lock(instanceMutex);
-    defaultInstance = std::move(store);
+    installed().set(std::move(store));
 }

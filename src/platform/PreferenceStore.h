@@ -39,7 +39,9 @@ public:
     virtual void setValue(const QString &key, const Value &value) = 0;
 
     // The store of the running application (a file in the data directory, made on first use).
+    // The reference stays valid for good and always reaches the store installed now.
     static PreferenceStore &instance();
-    // Replaces the default store (tests); nullptr goes back to the file store.
+    // Replaces the default store (tests); nullptr goes back to a new file store in the data
+    // directory of that moment.
     static void setInstance(std::shared_ptr<PreferenceStore> store);
 };

@@ -1,25 +1,30 @@
 #include "platform/SecureStore.h"
 
+#include "platform/ReplaceableDefault.h"
 #include "platform/SystemSecureStore.h"
-
-#include <mutex>
 
 SecureStoreError::SecureStoreError(const QString &message)
     : std::runtime_error(message.toStdString()) {}
 
 namespace {
-std::mutex instanceMutex;
-std::shared_ptr<SecureStore> defaultInstance;
+ReplaceableDefault<SecureStore> &installed() {
+    static ReplaceableDefault<SecureStore> store([] { return std::make_shared<SystemSecureStore>(); });
+    return store;
+}
+
+class DefaultSecureStore final : public SecureStore {
+public:
+    std::optional<QString> read(const QString &key) override { return installed().get()->read(key); }
+    void write(const QString &key, const QString &value) override { installed().get()->write(key, value); }
+    void remove(const QString &key) override { installed().get()->remove(key); }
+};
 } // namespace
 
 SecureStore &SecureStore::instance() {
-    std::lock_guard lock(instanceMutex);
-    if (!defaultInstance)
-        defaultInstance = std::make_shared<SystemSecureStore>();
-    return *defaultInstance;
+    static DefaultSecureStore forwarder;
+    return forwarder;
 }
 
 void SecureStore::setInstance(std::shared_ptr<SecureStore> store) {
-    std::lock_guard lock(instanceMutex);
-    defaultInstance = std::move(store);
+    installed().set(std::move(store));
 }

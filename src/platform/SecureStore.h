@@ -26,8 +26,9 @@ public:
     // Removing a key that is not there succeeds.
     virtual void remove(const QString &key) = 0;
 
-    // The desktop keyring when one answers, else a user-only file in the data directory.
+    // The desktop keyring when one answers, else a user-only file in the data directory. The
+    // reference stays valid for good and always reaches the store installed now.
     static SecureStore &instance();
-    // Replaces the default store (tests); nullptr goes back to the system store.
+    // Replaces the default store (tests); nullptr goes back to a new system store.
     static void setInstance(std::shared_ptr<SecureStore> store);
 };

@@ -23,6 +23,7 @@
 #include "utils/DataHoraRelativa.h"
 #include "utils/DateTimeCodec.h"
 #include "utils/DrevantHost.h"
+#include "utils/ErrorText.h"
 #include "widgets/BusyIndicator.h"
 #include "widgets/ConfirmDialog.h"
 #include "widgets/ElidedLabel.h"
@@ -985,7 +986,7 @@ bool HomePage::tratarFalha(std::exception_ptr error, bool aposReloginRemote) {
     } catch (const PlainError &e) {
         mensagem = e.message();
     } catch (const std::exception &e) {
-        mensagem = QString::fromUtf8(e.what());
+        mensagem = errorText(e); // the message of a typed failure, never its type's name
     } catch (...) {
         mensagem = tr("erro desconhecido");
     }

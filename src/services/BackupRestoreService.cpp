@@ -145,9 +145,6 @@ void BackupRestoreService::step(RestoreStep s) const {
 }
 
 QString BackupRestoreService::refusalReason(const QString &path) const {
-    const QString live = QFileInfo(database_.getDatabaseFilePath()).canonicalFilePath();
-    if (!live.isEmpty() && QFileInfo(path).canonicalFilePath() == live)
-        return QStringLiteral("o arquivo escolhido é o próprio banco de dados em uso.");
     try {
         const std::shared_ptr<Database> db = Database::openReadOnly(path);
         const QVariant check = db->scalar(QStringLiteral("PRAGMA quick_check"));
@@ -165,6 +162,10 @@ QString BackupRestoreService::refusalReason(const QString &path) const {
         if (!missing.isEmpty())
             return QStringLiteral("o arquivo não é um backup deste aplicativo (faltam as tabelas %1).")
                 .arg(missing.join(QStringLiteral(", ")));
+        const QString foreign = foreignObjects(*db);
+        if (!foreign.isEmpty())
+            return QStringLiteral("o arquivo contém objetos que não pertencem ao banco do aplicativo (%1).")
+                .arg(foreign);
         db->close();
     } catch (const DatabaseError &e) {
         if (e.code() == SQLITE_NOTADB)
@@ -174,6 +175,27 @@ QString BackupRestoreService::refusalReason(const QString &path) const {
         return QStringLiteral("não foi possível ler o arquivo (%1).").arg(e.message());
     }
     return {};
+}
+
+// The application's schema has tables and indexes only (an older version's leftover indexes
+// included, which the upgrade and the start-up pass deal with). A trigger or a view is code the
+// file would bring along, run by later writes or reads: such a file did not come unchanged from
+// the application. The kinds found, for the message; empty when there is none.
+QString BackupRestoreService::foreignObjects(Database &db) {
+    QStringList kinds;
+    const DbRows objects =
+        db.query(QStringLiteral("SELECT type, name FROM sqlite_schema WHERE type IN ('trigger', 'view') "
+                                "ORDER BY type, name"));
+    for (const DbRow &object : objects) {
+        const QString type = object.value(QStringLiteral("type")).toString();
+        const QString kind =
+            type == QLatin1String("trigger") ? QStringLiteral("gatilho") : QStringLiteral("visão");
+        qWarning().noquote() << "⚠️ [BACKUP] Objeto estranho ao aplicativo no backup:" << type
+                             << object.value(QStringLiteral("name")).toString();
+        if (!kinds.contains(kind))
+            kinds << kind;
+    }
+    return kinds.join(QStringLiteral(", "));
 }
 
 void BackupRestoreService::stageRestore(const QString &source, const QString &staging) {
@@ -188,6 +210,10 @@ void BackupRestoreService::stageRestore(const QString &source, const QString &st
         step(RestoreStep::Flush);
         DurableFiles::syncToDisk(out);
     }
+    // The copy is what gets checked: the chosen file may change after it was read.
+    const QString refusal = refusalReason(staging);
+    if (!refusal.isEmpty())
+        fail(refusal);
     // An older backup is brought to the current schema here, by the same steps an open of
     // the database would run, so that a backup that cannot be upgraded is refused now.
     step(RestoreStep::Upgrade);
@@ -217,9 +243,9 @@ QVariantMap BackupRestoreService::restaurarBackup(const QString &path) {
             DurableFiles::removeIfPresent(staging + suffix);
     };
     try {
-        const QString refusal = refusalReason(path);
-        if (!refusal.isEmpty())
-            fail(refusal);
+        const QString live = QFileInfo(database_.getDatabaseFilePath()).canonicalFilePath();
+        if (!live.isEmpty() && QFileInfo(path).canonicalFilePath() == live)
+            fail(QStringLiteral("o arquivo escolhido é o próprio banco de dados em uso."));
         // A crash during an earlier restore may have left its copy behind.
         removeStaging();
         stageRestore(path, staging);

@@ -7,6 +7,7 @@
 #include <functional>
 
 class Clock;
+class Database;
 class DatabaseHelper;
 class FileDialogs;
 class PreferenceStore;
@@ -29,9 +30,10 @@ public:
 
     // Asks for a place with the save dialog, then copies the database file there.
     QVariantMap salvarBackup(FileDialogs &dialogs);
-    // Checks the file, brings a copy of it to the current schema beside the database, and
-    // only then swaps it in for the database file. A refused or failed restore leaves the
-    // database as it was.
+    // Copies the file beside the database, checks the copy (whole, a database of this
+    // application at a version it knows, with no trigger or view of its own), brings it to the
+    // current schema, and only then swaps it in for the database file. A refused or failed
+    // restore leaves the database as it was.
     QVariantMap restaurarBackup(const QString &path);
 
     // Looks into a file of the previous product generation: {"success", "message", "preview"}.
@@ -53,6 +55,7 @@ private:
     void copyDatabaseTo(const QString &target);
     // Empty when the file may be restored, else the reason it may not.
     QString refusalReason(const QString &path) const;
+    static QString foreignObjects(Database &db);
     void stageRestore(const QString &source, const QString &staging);
     void step(RestoreStep step) const;
 

@@ -477,6 +477,12 @@ QString DrevantAuthService::mensagemParaExcecao(const std::exception &error) {
         return kTextoTempoEsgotado;
     if (text.contains(QLatin1String("SocketException")) || text.contains(QLatin1String("Failed host lookup")))
         return QStringLiteral("Não foi possível conectar ao servidor. Verifique o endereço e a rede.");
+    // Anything else did not come from the network: its own text says what went wrong (a
+    // connection text would send the user after the wrong cause).
+    if (const auto *plain = dynamic_cast<const PlainError *>(&error))
+        return plain->message();
+    if (!text.trimmed().isEmpty())
+        return text;
     return QStringLiteral("Não foi possível conectar ao servidor. Tente novamente em instantes.");
 }
 

@@ -245,19 +245,6 @@ QJsonValue JsonValues::firstPresent(const QJsonObject &object, Keys keys) {
     return QJsonValue(QJsonValue::Undefined);
 }
 
-QJsonValue JsonValues::firstPresentScalar(const QJsonObject &object, Keys keys) {
-    for (const QLatin1StringView key : keys) {
-        const QJsonValue value = object.value(key);
-        if (value.isUndefined() || value.isNull())
-            continue;
-        if (value.isObject() || value.isArray())
-            throw JsonTypeError(
-                QStringLiteral("JSON inesperado: \"%1\" recebido como %2").arg(key, typeName(value)));
-        return value;
-    }
-    return QJsonValue(QJsonValue::Undefined);
-}
-
 QJsonValue JsonValues::firstExisting(const QJsonObject &object, Keys keys) {
     for (const QLatin1StringView key : keys) {
         const auto it = object.constFind(key);

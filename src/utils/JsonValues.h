@@ -58,7 +58,9 @@ public:
     static QString typeName(const QJsonValue &value);
 
     // ---- Lenient readers, for server fields written in several ways ----
-    // A value is present unless it is missing or null.
+    // A value is present unless it is missing or null. A list or an object where a number, text,
+    // boolean or date is read is unreadable: it reads as nothing (one odd row of a download
+    // must never end the download).
     using Keys = std::initializer_list<QLatin1StringView>;
 
     // An integer as it is, another number truncated toward zero, any other value as its text
@@ -78,8 +80,6 @@ public:
     // camel-case key, then its snake-case twin). firstExisting: the first that exists in the
     // object, even with null. Undefined when none.
     static QJsonValue firstPresent(const QJsonObject &object, Keys keys);
-    // firstPresent, for fields that must hold a scalar: a list or an object throws JsonTypeError.
-    static QJsonValue firstPresentScalar(const QJsonObject &object, Keys keys);
     static QJsonValue firstExisting(const QJsonObject &object, Keys keys);
 
     // The usual field readers: the first present value decides.

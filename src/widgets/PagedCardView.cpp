@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -89,7 +90,8 @@ int PagedCardView::currentIndex() const {
 }
 
 QWidget *PagedCardView::card(int index) const {
-    return stack_->widget(index);
+    auto *page = qobject_cast<QScrollArea *>(stack_->widget(index));
+    return page ? page->widget() : nullptr;
 }
 
 void PagedCardView::addCard(QWidget *card) {
@@ -97,17 +99,26 @@ void PagedCardView::addCard(QWidget *card) {
 }
 
 void PagedCardView::insertCard(int index, QWidget *card) {
-    stack_->insertWidget(index, card);
+    // A card taller than the fixed card area scrolls in it instead of squeezing its fields.
+    auto *page = new QScrollArea(stack_);
+    page->setObjectName(QStringLiteral("cardPage"));
+    page->setFrameShape(QFrame::NoFrame);
+    page->setWidgetResizable(true);
+    page->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    page->setWidget(card);
+    stack_->insertWidget(index, page);
     rebuildDots();
 }
 
 QWidget *PagedCardView::takeCard(int index) {
-    QWidget *card = stack_->widget(index);
-    if (!card)
+    auto *page = qobject_cast<QScrollArea *>(stack_->widget(index));
+    if (!page)
         return nullptr;
-    stack_->removeWidget(card);
+    stack_->removeWidget(page);
+    QWidget *card = page->takeWidget();
     card->hide();
     card->setParent(nullptr);
+    delete page;
     rebuildDots();
     return card;
 }

@@ -44,7 +44,8 @@ public:
     void next() { setCurrentIndex(currentIndex() + 1); }
 
     QString counterText() const;
-    // Fixes the height of the card area (the navigation row is not counted).
+    // Fixes the height of the card area (the navigation row is not counted); a card taller than
+    // it scrolls inside it.
     void setCardAreaHeight(int height);
     int cardAreaHeight() const;
 

@@ -56,7 +56,7 @@ SenhaBloqueioDialog::SenhaBloqueioDialog(const QString &title, SenhaBloqueioServ
 void SenhaBloqueioDialog::confirmar() {
     const QString senha = field_->text().trimmed();
     if (senha.size() != PinField::kDigits) {
-        field_->setErrorText(tr("Digite os 6 dígitos"));
+        mostrarErro(tr("Digite os 6 dígitos"));
         return;
     }
     bool certa = false;
@@ -75,9 +75,19 @@ void SenhaBloqueioDialog::confirmar() {
         accept();
         return;
     }
-    field_->setErrorText(tr("Senha incorreta"));
+    mostrarErro(tr("Senha incorreta"));
     field_->clear();
     field_->setFocus();
+}
+
+void SenhaBloqueioDialog::mostrarErro(const QString &texto) {
+    field_->setErrorText(texto);
+    // A window does not grow by itself when its content does (the wrapped text makes its
+    // height depend on its width): without this the error line squeezes the field.
+    layout()->activate();
+    const int altura = hasHeightForWidth() ? heightForWidth(width()) : sizeHint().height();
+    if (height() < altura)
+        resize(width(), altura);
 }
 
 bool verificarSenhaBloqueio(QWidget *parent, const QString &title, SenhaBloqueioService &service) {

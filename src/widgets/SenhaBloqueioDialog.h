@@ -20,6 +20,7 @@ public:
 
 private:
     void confirmar();
+    void mostrarErro(const QString &texto);
 
     SenhaBloqueioService &service_;
     PinField *field_;

@@ -343,7 +343,7 @@ TEST_F(DatabasePedidosTest, OrdersAreCountedPerClient) {
     EXPECT_EQ(helper().countPedidosGroupByCliente(), (QMap<qint64, int>{{cliente, 3}, {outro, 1}}));
 }
 
-TEST_F(DatabasePedidosTest, OrdersToSendAreFinishedUnsentOrdersOfTheStoreAndSeller) {
+TEST_F(DatabasePedidosTest, OrdersToSendAreFinishedOrRefusedUnsentOrdersOfTheStoreAndSeller) {
     const qint64 outraLoja = row("lojas", {{"nome", "Norte"}});
     const qint64 outroVendedor = row("vendedores", {{"nome", "Bia"}});
     const QString dia = "2024-03-05T10:00:00.000";
@@ -352,6 +352,7 @@ TEST_F(DatabasePedidosTest, OrdersToSendAreFinishedUnsentOrdersOfTheStoreAndSell
     pedidoRow(dia, {{"status", "finalizado"}, {"sincronizado", 1}});
     pedidoRow(dia, {{"status", "rascunho"}, {"sincronizado", 0}});
     pedidoRow(dia, {{"status", "enviado"}, {"sincronizado", 0}});
+    pedidoRow(dia, {{"status", "erro_sync"}, {"sincronizado", 0}}); // refused: still to be sent
     pedidoRow(dia, {{"status", "Finalizado"}, {"sincronizado", 0}});
     pedidoRow(dia, {{"status", "finalizado"}, {"sincronizado", 0}, {"id_loja", outraLoja}});
     pedidoRow(dia, {{"status", "finalizado"}, {"sincronizado", 0}, {"id_vendedor", outroVendedor}});
@@ -361,7 +362,7 @@ TEST_F(DatabasePedidosTest, OrdersToSendAreFinishedUnsentOrdersOfTheStoreAndSell
         std::optional<qint64> idVendedor;
         int esperado;
     } cases[] = {
-        {loja, vendedor, 2},      {loja, std::nullopt, 3}, // staff: every seller of the store
+        {loja, vendedor, 3},      {loja, std::nullopt, 4}, // staff: every seller of the store
         {loja, outroVendedor, 1}, {outraLoja, vendedor, 1}, {outraLoja + 100, std::nullopt, 0},
     };
     for (const auto &c : cases) {

@@ -159,4 +159,46 @@ TEST_F(DatabaseTest, WriteOnASecondConnectionWaitsForTheFirstOnesShortTransactio
     EXPECT_EQ(db->scalar("SELECT count(*) FROM t").toInt(), 2);
 }
 
+// A file from outside may carry schema that calls functions: only those free of side effects run
+// from it, and SQL cannot rewrite the schema or the pages underneath SQLite.
+TEST_F(DatabaseTest, EveryConnectionIsDefensiveAndTrustsNoSchema) {
+    db->executeScript("CREATE VIEW chama AS SELECT efeito() AS x");
+    const struct {
+        const char *kind;
+        std::shared_ptr<Database> (*open)(const QString &);
+    } cases[] = {{"read-write", &Database::open}, {"read-only", &Database::openReadOnly}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        auto conn = c.open(dir.filePath("t.db"));
+        EXPECT_EQ(conn->scalar("PRAGMA trusted_schema").toInt(), 0);
+        int defensive = -1;
+        sqlite3_db_config(conn->handle(), SQLITE_DBCONFIG_DEFENSIVE, -1, &defensive);
+        EXPECT_EQ(defensive, 1);
+
+        // A function of the application's own, with a side effect, called from the file's view.
+        int calls = 0;
+        ASSERT_EQ(sqlite3_create_function(
+                      conn->handle(), "efeito", 0, SQLITE_UTF8, &calls,
+                      [](sqlite3_context *ctx, int, sqlite3_value **) {
+                          ++*static_cast<int *>(sqlite3_user_data(ctx));
+                          sqlite3_result_int(ctx, 1);
+                      },
+                      nullptr, nullptr),
+                  SQLITE_OK);
+        EXPECT_EQ(conn->scalar("SELECT efeito()").toInt(), 1) << "called directly it runs";
+        try {
+            conn->query("SELECT x FROM chama");
+            ADD_FAILURE() << "the view ran the function";
+        } catch (const DatabaseError &e) {
+            EXPECT_TRUE(e.message().contains("unsafe use of")) << e.what();
+        }
+        EXPECT_EQ(calls, 1);
+    }
+    db->execute("PRAGMA writable_schema = ON");
+    EXPECT_THROW(db->execute("UPDATE sqlite_schema SET sql = 'CREATE TABLE t (x)' WHERE name = 't'"),
+                 DatabaseError);
+    db->execute("PRAGMA writable_schema = OFF");
+    EXPECT_EQ(db->scalar("PRAGMA integrity_check").toString(), "ok");
+}
+
 } // namespace

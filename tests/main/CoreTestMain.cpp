@@ -7,6 +7,6 @@ int main(int argc, char **argv) {
     TestEnvironment::prepareProcess();
     testing::InitGoogleTest(&argc, argv);
     QCoreApplication app(argc, argv);
-    TestEnvironment environment;
+    TestEnvironment::install();
     return RUN_ALL_TESTS();
 }

@@ -1,4 +1,5 @@
 #include "platform/FilePreferenceStore.h"
+#include "platform/InMemoryPreferenceStore.h"
 #include "support/FileSizeLimit.h"
 
 #include <QDir>
@@ -42,6 +43,24 @@ TEST_F(FilePreferenceStoreTest, TypedValuesSurviveReopen) {
     EXPECT_EQ(reopened.getString("vazio"), QString(""));
     EXPECT_EQ(reopened.getString("texto"), QString("São Paulo 🚚"));
     EXPECT_FALSE(reopened.getString("ausente").has_value()) << "absent is not the same as empty";
+}
+
+// Services keep the default store's reference for their whole life (the theme, the rerun plan).
+TEST(DefaultPreferenceStoreTest, AKeptReferenceReachesTheStoreInstalledNow) {
+    PreferenceStore &kept = PreferenceStore::instance();
+    auto first = std::make_shared<InMemoryPreferenceStore>();
+    PreferenceStore::setInstance(first);
+    kept.setString("app_theme_mode", "dark");
+    EXPECT_EQ(first->getString("app_theme_mode"), QString("dark"));
+
+    PreferenceStore::setInstance(std::make_shared<InMemoryPreferenceStore>());
+    first.reset();
+    EXPECT_FALSE(kept.contains("app_theme_mode")) << "the replaced store is no longer read";
+
+    PreferenceStore::setInstance(nullptr);
+    kept.setBool("lembrar", true);
+    EXPECT_EQ(FilePreferenceStore(FilePreferenceStore::defaultPath()).getBool("lembrar"), true)
+        << "back to the file in the data directory";
 }
 
 TEST_F(FilePreferenceStoreTest, ReadingAsAnotherTypeGivesNothing) {

@@ -13,14 +13,17 @@
 #include "platform/InMemoryPreferenceStore.h"
 #include "providers/AppStateProvider.h"
 #include "providers/SyncRateLimitProvider.h"
+#include "providers/ThemeProvider.h"
 #include "screens/HomePageFixture.h"
 #include "screens/PendingScreenPage.h"
+#include "shared/theme/AppTheme.h"
 #include "support/ModalScript.h"
 #include "support/Screenshots.h"
 #include "widgets/ConfirmDialog.h"
 #include "widgets/ElidedLabel.h"
 #include "widgets/MenuCard.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QJsonArray>
@@ -30,6 +33,7 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QStyleFactory>
 #include <QThreadPool>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -411,6 +415,54 @@ TEST_F(HomePageTest, FailingReadsKeepTheScreenAndALogoutDuringTheGrantQueryIsHar
     QApplication::processEvents();
     EXPECT_EQ(navigator.currentRouteName(), "/login");
     EXPECT_EQ(appState.loja()->nome, "Centro") << "the late answer chose nothing";
+}
+
+// The store list drops below its box and shows every store whole, at every opening; the box
+// has no dark edge by its arrow in either look.
+TEST_F(HomePageTest, TheStoreListShowsEveryStoreWhole) {
+    QApplication::setStyle(QStyleFactory::create("Fusion"));
+    const AppTheme::Theme claro =
+        AppTheme::lightTheme(ThemeProvider::kDefaultPrimary, ThemeProvider::kDefaultSecondary);
+    const AppTheme::Theme escuro =
+        AppTheme::darkTheme(ThemeProvider::kDefaultPrimary, ThemeProvider::kDefaultSecondary);
+    consulta = [](qint64) { return Resposta{{}, true}; };
+    login();
+    HomePage *page = abrirHome();
+    QComboBox *combo = selector(page);
+    ASSERT_EQ(combo->count(), 3);
+    for (int vez = 0; vez < 4; ++vez) {
+        const AppTheme::Theme &tema = vez % 2 ? escuro : claro;
+        AppTheme::apply(*qApp, tema);
+        QApplication::processEvents();
+        combo->showPopup();
+        QApplication::processEvents();
+        QAbstractItemView *lista = combo->view();
+        SCOPED_TRACE(vez);
+        EXPECT_GE(lista->window()->geometry().top(), combo->mapToGlobal(QPoint(0, combo->height())).y() - 1);
+        for (int i = 0; i < combo->count(); ++i)
+            EXPECT_TRUE(lista->viewport()->rect().contains(lista->visualRect(combo->model()->index(i, 0))))
+                << i;
+        combo->hidePopup();
+
+        // The two columns inside the right border are no darker than the field's fill and border.
+        const QImage imagem = combo->grab().toImage();
+        const int limite =
+            std::min(tema.colors.inputFill.lightness(), tema.colors.inputBorder.lightness()) - 16;
+        for (int x = imagem.width() - 3; x < imagem.width() - 1; ++x)
+            for (int y = 3; y < imagem.height() - 3; ++y)
+                ASSERT_GE(imagem.pixelColor(x, y).lightness(), limite) << x << "," << y;
+
+        combo->setCurrentIndex((vez + 1) % combo->count());
+        emit combo->activated(combo->currentIndex());
+        QApplication::processEvents();
+    }
+    AppTheme::apply(*qApp, claro);
+    combo->showPopup();
+    QApplication::processEvents();
+    for (const Screenshots::Rendered &r :
+         Screenshots::renderLightAndDark(*combo->view()->window(), "home-lojas-lista"))
+        EXPECT_FALSE(r.image.isNull());
+    combo->hidePopup();
 }
 
 TEST_F(HomePageTest, RendersInLightAndDark) {

@@ -6,6 +6,7 @@
 #include "screens/HomePageFixture.h"
 #include "services/AppUpdateRequiredException.h"
 #include "shared/errors/DrevantReauthRequiredException.h"
+#include "shared/errors/PayloadTooLargeException.h"
 #include "shared/errors/PlainError.h"
 #include "shared/errors/RateLimitException.h"
 #include "shared/theme/AppTheme.h"
@@ -188,6 +189,9 @@ TEST_F(HomeSyncTest, EachFailureHasItsMessageBannerAndCooldown) {
          "Erro na sincronização: Falha ao baixar produtos", MessageBar::errorColor(), 4000, false},
         {"anything else", falha(std::runtime_error("disco cheio")), "Erro na sincronização: disco cheio",
          MessageBar::errorColor(), 4000, false},
+        {"a typed failure shows its message, not its type",
+         falha(PayloadTooLargeException("Payload muito grande")),
+         "Erro na sincronização: Payload muito grande", MessageBar::errorColor(), 4000, false},
         {"downloads that stopped early",
          {SyncResult{false,
                      "Sincronização incompleta: Estoque, Cidades. Tente novamente.",
@@ -497,6 +501,20 @@ TEST_F(HomeSyncTest, RendersInLightAndDark) {
         AppUpdateRequiredException("Atualize o aplicativo para a versão 2.1.0 para continuar sincronizando.",
                                    "https://example.com/app.msi")));
     EXPECT_EQ(dialogo.answered(), 1);
+
+    // A run whose downloads stopped early: the notice stays, the message in the warning colour.
+    page->findChild<QToolButton *>("logoButton")->click();
+    page->findChild<QToolButton *>("logoButton")->click();
+    page->findChild<QToolButton *>("logoButton")->click();
+    botao()->click();
+    runs->last().finish(
+        {SyncResult{
+             false, SyncService::mensagemIncompleta({"Estoque", "Cidades"}), {}, {"Estoque", "Cidades"}},
+         nullptr});
+    EXPECT_TRUE(bannerVisivel());
+    for (const Screenshots::Rendered &r :
+         Screenshots::renderLightAndDark(*page->window(), "home-sync-incompleta"))
+        EXPECT_FALSE(r.image.isNull());
 }
 
 } // namespace

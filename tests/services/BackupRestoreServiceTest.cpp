@@ -287,6 +287,46 @@ TEST_F(BackupRestoreServiceTest, RefusedFilesLeaveTheDatabaseAsItWas) {
     EXPECT_FALSE(preferences.contains(BackupRestoreService::kBackupRestauradoEmKey));
 }
 
+// The application's schema has no trigger and no view: a file with one brings code of its own
+// (here, one that would empty the clients at the next order) and is refused before anything
+// touches the database file.
+TEST_F(BackupRestoreServiceTest, BackupWithATriggerOrAViewIsRefusedAndTheFileKeptByteForByte) {
+    const QString backup = seededBackup();
+    helper.closeAndReset();
+    const QByteArray liveBefore = bytesOf(livePath());
+    const struct {
+        const char *name;
+        const char *added;
+        const char *kind;
+    } cases[] = {
+        {"gatilho.db", "CREATE TRIGGER t AFTER INSERT ON pedidos BEGIN DELETE FROM clientes; END", "gatilho"},
+        {"visao.db", "CREATE VIEW v AS SELECT id FROM clientes", "visão"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(file(c.name), bytesOf(backup));
+        Database::open(file(c.name))->executeScript(c.added);
+        const QVariantMap result = service.restaurarBackup(file(c.name));
+        EXPECT_EQ(result.value("success"), false);
+        EXPECT_EQ(result.value("message").toString(),
+                  QString("Erro ao restaurar: o arquivo contém objetos que não pertencem ao banco do "
+                          "aplicativo (%1).")
+                      .arg(c.kind));
+        EXPECT_EQ(bytesOf(livePath()), liveBefore);
+        for (const char *suffix : {"-wal", "-shm", "-journal"})
+            EXPECT_FALSE(QFile::exists(livePath() + suffix)) << suffix;
+        EXPECT_FALSE(QFile::exists(service.restoreStagingPath()));
+    }
+    EXPECT_FALSE(preferences.contains(BackupRestoreService::kBackupRestauradoEmKey));
+
+    // An index of its own, as older versions made, is no reason to refuse.
+    writeBytes(file("indice.db"), bytesOf(backup));
+    Database::open(file("indice.db"))->executeScript("CREATE INDEX idx_antigo ON clientes (cnpj)");
+    const QVariantMap result = service.restaurarBackup(file("indice.db"));
+    EXPECT_EQ(result.value("success"), true) << result.value("message").toString().toStdString();
+    EXPECT_TRUE(live()->indexExists("idx_antigo"));
+}
+
 TEST_F(BackupRestoreServiceTest, FailureAtAnyStepLeavesTheDatabaseAsItWas) {
     const QString backup = seededBackup();
     live()->execute("INSERT INTO lojas (nome, data_criacao) VALUES ('Depois do backup', 'x')");

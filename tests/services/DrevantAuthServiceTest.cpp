@@ -418,8 +418,11 @@ TEST_F(DrevantAuthServiceTest, UserTextForAnyFailure) {
          "ar."},
         {"socket named in the text", [] { throw PlainError("Failed host lookup: erp"); },
          "Não foi possível conectar ao servidor. Verifique o endereço e a rede."},
-        {"anything else", [] { throw PlainError("Drevant nao definido pelo Pivra. Faca login novamente."); },
-         "Não foi possível conectar ao servidor. Tente novamente em instantes."},
+        {"the application's own failure",
+         [] { throw PlainError("Drevant nao definido pelo Pivra. Faca login novamente."); },
+         "Drevant nao definido pelo Pivra. Faca login novamente."},
+        {"anything else", [] { throw std::runtime_error("UNIQUE constraint failed: lojas.codigo"); },
+         "UNIQUE constraint failed: lojas.codigo"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

@@ -46,7 +46,7 @@ TEST(JsonValuesTest, LenientReadersTakeServerFieldsWrittenInSeveralWays) {
     const QJsonObject o = JsonValues::parseObject(R"({
         "t": " 42 ", "neg": -4.9, "real": 3.0, "big": 12345678901234, "dec": "4,5", "nan": "4.5x",
         "blank": "   ", "s": "s", "i": " i ", "b": true, "zero": 0, "num": 2, "yes": "talvez",
-        "obj": {"a": 1}, "nul": null, "date": "2024-03-05T10:00:00.000Z", "bad": "ontem"})");
+        "obj": {"a": 1}, "list": [1], "nul": null, "date": "2024-03-05T10:00:00.000Z", "bad": "ontem"})");
     using J = JsonValues;
     EXPECT_EQ(J::lenientInt(o["t"]), 42);
     EXPECT_EQ(J::lenientInt(o["neg"]), -4); // truncated toward zero
@@ -65,6 +65,12 @@ TEST(JsonValuesTest, LenientReadersTakeServerFieldsWrittenInSeveralWays) {
     EXPECT_EQ(J::lenientText(o["num"]), "2");
     EXPECT_EQ(J::lenientText(o["blank"]), std::nullopt);
     EXPECT_EQ(J::scalarText(o["blank"]), "   "); // as received
+    // A list or an object where a scalar belongs is unreadable.
+    for (const char *key : {"list", "obj"}) {
+        EXPECT_EQ(J::lenientInt(o[key]), std::nullopt) << key;
+        EXPECT_EQ(J::lenientDecimal(o[key]), std::nullopt) << key;
+        EXPECT_EQ(J::lenientText(o[key]), std::nullopt) << key;
+    }
 
     const struct {
         const char *key;

@@ -119,6 +119,11 @@ TEST_F(SenhaBloqueioDialogTest, WrongPinsKeepItOpenUntilTheRightOne) {
             EXPECT_EQ(d.field()->errorText(), "Senha incorreta");
             EXPECT_EQ(d.field()->text(), "") << "the field is emptied";
             EXPECT_TRUE(d.isVisible());
+            // The error line makes room for itself: the field keeps its height.
+            QApplication::processEvents();
+            QLineEdit *campo = d.field()->lineEdit();
+            EXPECT_GE(campo->height(), campo->sizeHint().height());
+            EXPECT_GE(d.height(), d.sizeHint().height());
         }
         type(d, "123456");
         QTest::keyClick(d.field()->lineEdit(), Qt::Key_Return);
@@ -152,10 +157,13 @@ TEST_F(SenhaBloqueioDialogTest, DatabaseFailuresNeverLetTheActionThrough) {
 }
 
 TEST_F(SenhaBloqueioDialogTest, RendersInLightAndDark) {
+    service.salvarSenha("123456");
     SenhaBloqueioDialog dialog("Senha para Administração", service);
     dialog.show();
+    QTest::keyClicks(dialog.field()->lineEdit(), "654321");
+    dialog.confirmButton()->click();
     QTest::keyClicks(dialog.field()->lineEdit(), "123");
-    dialog.field()->setErrorText("Senha incorreta");
+    ASSERT_EQ(dialog.field()->errorText(), "Senha incorreta");
     for (const auto &r : Screenshots::renderLightAndDark(dialog, "senha-bloqueio-dialog"))
         EXPECT_FALSE(r.image.isNull());
 }

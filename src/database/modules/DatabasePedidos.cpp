@@ -300,8 +300,9 @@ QMap<qint64, int> DatabasePedidos::countPedidosGroupByCliente(Database &db) {
 
 int DatabasePedidos::countPedidosAEnviar(Database &db, qint64 idLoja, std::optional<qint64> idVendedor) {
     // The order model reads sincronizado as true only for the integer 1; "IS NOT 1" says the same.
-    QString sql = QStringLiteral("SELECT COUNT(*) FROM pedidos WHERE id_loja = ? AND status = 'finalizado' "
-                                 "AND sincronizado IS NOT 1");
+    // An order the server refused ("erro_sync") is still to be sent: the seller must see it.
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM pedidos WHERE id_loja = ? AND status IN "
+                                 "('finalizado', 'erro_sync') AND sincronizado IS NOT 1");
     QVariantList args{idLoja};
     if (idVendedor) {
         sql += QStringLiteral(" AND id_vendedor = ?");

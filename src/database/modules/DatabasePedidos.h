@@ -166,7 +166,7 @@ public:
     // Local client id -> number of its orders; clients without orders are absent.
     static QMap<qint64, int> countPedidosGroupByCliente(Database &db);
 
-    // Finished orders of the store not sent yet (sincronizado not 1: NULL counts as not sent),
-    // of one seller when idVendedor is given. The home screen's badge.
+    // Finished orders of the store not sent yet, and those the server refused (sincronizado not
+    // 1: NULL counts as not sent), of one seller when idVendedor is given. The home screen's badge.
     static int countPedidosAEnviar(Database &db, qint64 idLoja, std::optional<qint64> idVendedor);
 };

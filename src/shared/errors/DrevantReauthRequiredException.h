@@ -12,6 +12,11 @@ public:
 
     QString message() const { return message_; }
 
+    // Throws `error` again when it is this exception. Loops that log a failure and go on call
+    // it first: without the session every later request fails too, so the whole
+    // synchronisation ends here and the user is asked for the password.
+    static void rethrowIfReauth(const std::exception &error);
+
 private:
     QString message_;
 };

@@ -2,8 +2,14 @@
 
 #include "shared/theme/ThemeMetrics.h"
 
+#include "widgets/PaintedIcons.h"
+
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
+#include <QIcon>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -34,6 +40,26 @@ const QColor kWhite(0xFF, 0xFF, 0xFF);
 const QColor kTextDark = argb(0xFF1A2E32);
 const QColor kTextSmall = argb(0xFF5A6568);
 const QColor kErrorLight = argb(0xFFD32F2F);
+
+// A style sheet draws the arrow of a styled drop-down only from an image file (left unstyled, the
+// drop-down is drawn as a bevelled button whose dark edge shows in every combo box). The painted
+// chevron is written once per colour, at 1x and 2x, into a directory removed when the process
+// ends. Empty without a GUI application, which painting needs.
+QString comboArrowFile(const QColor &color) {
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return {};
+    static QTemporaryDir dir;
+    if (!dir.isValid())
+        return {};
+    const QString base = dir.filePath(QStringLiteral("seta-%1").arg(color.rgba(), 8, 16, QLatin1Char('0')));
+    const QString path = base + QStringLiteral(".png");
+    if (!QFileInfo::exists(path)) {
+        const QIcon icon = PaintedIcons::chevronDown(color);
+        icon.pixmap(QSize(32, 32), 1.0).save(base + QStringLiteral("@2x.png"));
+        icon.pixmap(QSize(16, 16), 1.0).save(path);
+    }
+    return QDir::fromNativeSeparators(path);
+}
 
 const AppTheme::Theme &fallbackTheme() {
     static const AppTheme::Theme theme =
@@ -238,7 +264,13 @@ QSlider::groove:horizontal { height: 4px; background: {sliderTrack}; border-radi
 QSlider::sub-page:horizontal { height: 4px; background: {accent}; border-radius: 2px; }
 QSlider::handle:horizontal { background: {accent}; width: 20px; height: 20px; margin: -8px 0px; border-radius: 10px; }
 QDialog { background: {surface}; }
-QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; border: none; }
+QScrollArea, QScrollArea > QWidget#qt_scrollarea_viewport > QWidget { background: transparent; border: none; }
+QComboBox { combobox-popup: 0; }
+QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; width: 20px; border: none; background: transparent; }
+QComboBox::down-arrow { image: url("{comboArrow}"); width: 16px; height: 16px; }
+QComboBox QAbstractItemView { background: {surface}; color: {onSurface}; border: 1px solid {cardBorder}; outline: none; }
+QComboBox QAbstractItemView::item { min-height: 32px; }
+QComboBox QAbstractItemView::item:selected { background: {accentHover}; color: {onSurface}; }
 QToolTip { background: {surfaceHighest}; color: {onSurface}; border: 1px solid {cardBorder}; padding: 4px 8px; }
 )");
     const QHash<QString, QString> tokens = {
@@ -272,6 +304,7 @@ QToolTip { background: {surfaceHighest}; color: {onSurface}; border: 1px solid {
         {"cardTitlePx", QString::number(kCardTitleTextPx)},
         {"bodyPx", QString::number(kBodyTextPx)},
         {"smallPx", QString::number(kSmallTextPx)},
+        {"comboArrow", comboArrowFile(c.textSecondary)},
     };
     for (auto it = tokens.cbegin(); it != tokens.cend(); ++it)
         sheet.replace(QLatin1Char('{') + it.key() + QLatin1Char('}'), it.value());

@@ -162,6 +162,18 @@ QJsonObject estoque(int i, int products) {
     };
 }
 
+QJsonObject withField(QJsonObject row, const QString &camelKey, const QJsonValue &value) {
+    QString snake;
+    for (const QChar c : camelKey)
+        snake += c.isUpper() ? QStringLiteral("_") + c.toLower() : QString(c);
+    row.insert(row.contains(snake) ? snake : camelKey, value);
+    return row;
+}
+
+QList<QJsonValue> oddShapes() {
+    return {QJsonArray{1}, QJsonObject{}, QStringLiteral("abc"), QJsonValue(QJsonValue::Null)};
+}
+
 QByteArray tinyPng(int shade) {
     // A valid 1×1 grey PNG; the shade byte sits in the (uncompressed) image data, which is
     // enough to make two images differ byte-wise.

@@ -44,6 +44,12 @@ QJsonObject foto(int i);
 QJsonObject precoTabela(int i, int products, int tables);
 // Stock row i ("id" i): product ((i - 1) % products) + 1 in branch 1 + (i - 1) / products.
 QJsonObject estoque(int i, int products);
+// The row with `value` (of any JSON shape) under the field `camelKey`: under its snake-case twin
+// when that is the spelling the row uses ("precoVenda" replaces "preco_venda" in an even row).
+QJsonObject withField(QJsonObject row, const QString &camelKey, const QJsonValue &value);
+// Values a field meant for a number may still arrive as: a list, an object, a word and null.
+QList<QJsonValue> oddShapes();
+
 // A 1×1 PNG, its bytes differing by `shade`.
 QByteArray tinyPng(int shade = 0);
 

@@ -12,6 +12,7 @@ struct FakeErpServer::State {
     QString usuario;
     QString senha;
     int issued = 0;
+    std::optional<int> answeredBeforeExpiry;
     QString lastAccess;
     QList<std::shared_ptr<FakeErpPagedList>> lists;
 
@@ -37,6 +38,11 @@ FakeErpServer::FakeErpServer(ScriptedLoopbackServer::Options options)
             return std::nullopt;
         const QByteArray authorization = request.header("Authorization").value_or(QByteArray());
         std::lock_guard lock(state->mutex);
+        if (state->answeredBeforeExpiry && (*state->answeredBeforeExpiry)-- <= 0) {
+            state->answeredBeforeExpiry.reset();
+            state->accessTokens.clear();
+            state->refreshTokens.clear();
+        }
         if (authorization.startsWith("Bearer ") &&
             state->accessTokens.contains(QString::fromUtf8(authorization.mid(7))))
             return std::nullopt;
@@ -156,6 +162,11 @@ void FakeErpServer::forgetTokens() {
     std::lock_guard lock(state_->mutex);
     state_->accessTokens.clear();
     state_->refreshTokens.clear();
+}
+
+void FakeErpServer::expireSessionAfter(int requests) {
+    std::lock_guard lock(state_->mutex);
+    state_->answeredBeforeExpiry = qMax(0, requests);
 }
 
 void FakeErpServer::setAccount(const QString &usuario, const QString &senha) {

@@ -68,6 +68,11 @@ public:
     void acceptRefreshToken(const QString &token);
     // Every token known so far is refused from now on (an expired session).
     void forgetTokens();
+    // The session ends in the middle of things: the next `requests` requests under the
+    // application base are answered, then every token known so far is forgotten, so the next
+    // one gets 401 and its refresh "REFRESH_TOKEN_EXPIRED". 0: the very next request. Tokens
+    // issued later (a new login) work as usual.
+    void expireSessionAfter(int requests);
     // The user name and password "auth/login" accepts.
     void setAccount(const QString &usuario, const QString &senha);
     QString lastIssuedAccessToken() const;

@@ -3,6 +3,7 @@
 #include "database/DatabaseHelper.h"
 #include "modules/sync/services/SyncRateLimitService.h"
 #include "modules/sync/services/SyncService.h"
+#include "shared/errors/DrevantReauthRequiredException.h"
 #include "shared/errors/RateLimitException.h"
 #include "support/erp/ErpClientRig.h"
 
@@ -15,6 +16,8 @@ QString syncRunOutcome(ErpClientRig &rig, SyncRateLimitService &rateLimit, const
         return result.sucesso ? QString() : result.mensagem;
     } catch (const RateLimitException &e) {
         return e.mensagem();
+    } catch (const DrevantReauthRequiredException &e) {
+        return e.message();
     } catch (const std::exception &e) {
         return QString::fromUtf8(e.what());
     }

@@ -337,18 +337,31 @@ void ErpUserLinker::garantirLojasAutorizadasDoPivra(const PivraSession &session,
         const bool semCodigo = codigo.isEmpty();
         const std::optional<QString> cnpj = nonEmpty(store.document.trimmed());
 
+        // The same document however it is punctuated (the store download keeps the ERP's
+        // writing, the platform sends digits), else the same branch code of the company, which
+        // the unique key (company, code) would not take twice; the name only without a document.
+        const auto mesmoTenant = [&tenant](const Loja &l) {
+            return !tenant || digits(l.tenantCnpj.value_or(QString())) == *tenant;
+        };
+        const auto primeira =
+            [&locais](const std::function<bool(const Loja &)> &match) -> std::optional<Loja> {
+            for (const Loja &l : locais)
+                if (match(l))
+                    return l;
+            return std::nullopt;
+        };
+        const QString documento = cnpj ? digits(*cnpj) : QString();
         std::optional<Loja> local;
-        for (const Loja &l : locais) {
-            const bool mesmoTenant = !tenant || digits(l.tenantCnpj.value_or(QString())) == *tenant;
-            const bool match =
-                (cnpj && l.cnpj.value_or(QString()).trimmed() == *cnpj) ||
-                (!cnpj && mesmoTenant && !semCodigo && l.codigo.value_or(QString()).trimmed() == codigo) ||
-                (!cnpj && mesmoTenant && normalizarComparacao(l.nome) == normalizarComparacao(store.name));
-            if (match) {
-                local = l;
-                break;
-            }
-        }
+        if (!documento.isEmpty())
+            local = primeira([&](const Loja &l) { return digits(l.cnpj.value_or(QString())) == documento; });
+        if (!local && !semCodigo)
+            local = primeira([&](const Loja &l) {
+                return mesmoTenant(l) && l.codigo.value_or(QString()).trimmed() == codigo;
+            });
+        if (!local && !cnpj)
+            local = primeira([&](const Loja &l) {
+                return mesmoTenant(l) && normalizarComparacao(l.nome) == normalizarComparacao(store.name);
+            });
 
         if (!local) {
             Loja nova{.nome = store.name.trimmed(),

@@ -9,6 +9,7 @@
 #include "providers/AppStateProvider.h"
 #include "services/AppUpdateRequiredException.h"
 #include "services/DrevantAuthService.h"
+#include "utils/ErrorText.h"
 #include "utils/ThreadCalls.h"
 #include "utils/UserMessageSanitizer.h"
 
@@ -66,6 +67,7 @@ LoginResult LoginFlow::fazerLogin(const QString &email, const QString &senha) {
         services_.linker.validarUsuarioOperacional(usuario, appState_, session);
         return LoginResult{.enterHome = ui_.isShown()};
     } catch (const std::exception &e) {
+        qWarning().noquote() << "⚠️ [LOGIN] Login não concluído:" << errorText(e);
         return LoginResult{.failure = LoginFailure::from(e)};
     }
 }

@@ -14,14 +14,20 @@ UfService::UfService(DatabaseHelper &database)
     : database_(database) {}
 
 std::optional<QString> UfService::buscarUfPorIdUf(qint64 idUf) {
-    {
-        std::lock_guard lock(mutex_);
-        const auto cached = cache_.constFind(idUf);
-        if (cached != cache_.cend())
-            return *cached;
-    }
     QList<Cidade> cidades;
+    std::shared_ptr<Database> connection;
     try {
+        connection = database_.database();
+        {
+            std::lock_guard lock(mutex_);
+            if (cacheConnection_.lock() != connection) {
+                cache_.clear();
+                cacheConnection_ = connection;
+            }
+            const auto cached = cache_.constFind(idUf);
+            if (cached != cache_.cend())
+                return *cached;
+        }
         cidades = database_.getCidadesByUf(idUf);
     } catch (const std::exception &e) {
         qWarning().noquote() << "⚠️ [UF] Erro ao buscar cidades da UF" << idUf << ":" << e.what();
@@ -32,7 +38,8 @@ std::optional<QString> UfService::buscarUfPorIdUf(qint64 idUf) {
             continue;
         if (const std::optional<QString> uf = EstadosIbge::ufPorCodigoMunicipio(*cidade.ibge)) {
             std::lock_guard lock(mutex_);
-            cache_.insert(idUf, *uf);
+            if (cacheConnection_.lock() == connection)
+                cache_.insert(idUf, *uf);
             return uf;
         }
     }

@@ -4,15 +4,18 @@
 #include <QSet>
 #include <QString>
 
+#include <memory>
 #include <mutex>
 #include <optional>
 
+class Database;
 class DatabaseHelper;
 
 // The state abbreviation (UF) of a state id of the local city table (cidades.id_uf), found
-// from the IBGE codes of that state's active cities. Answers are cached for the whole run, so
-// repeated address cards do not read the city table again; a state without an answer is asked
-// again next time (its cities may get codes at the next synchronisation).
+// from the IBGE codes of that state's active cities. Answers are cached while the same database
+// connection stays open, so repeated address cards do not read the city table again, and a
+// restored or reset database starts afresh; a state without an answer is asked again next time
+// (its cities may get codes at the next synchronisation).
 class UfService {
 public:
     static UfService &instance();
@@ -27,5 +30,6 @@ public:
 private:
     DatabaseHelper &database_;
     std::mutex mutex_;
+    std::weak_ptr<Database> cacheConnection_; // the connection the cached answers were read from
     QHash<qint64, QString> cache_;
 };

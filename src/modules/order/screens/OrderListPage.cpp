@@ -115,10 +115,12 @@ OrderListPage::OrderListPage(Contexto contexto, QWidget *parent)
     auto *vazio = new QVBoxLayout(vazioView_);
     vazio->addStretch();
     QLabel *carrinho = OrderUi::icone(&PaintedIcons::cart, QColor(0xBD, 0xBD, 0xBD), 80, vazioView_);
-    carrinho->setAlignment(Qt::AlignCenter);
-    vazio->addWidget(carrinho);
+    carrinho->setObjectName(QStringLiteral("semPedidosIcone"));
+    // A fixed-size icon sits at the layout's left edge unless it is centred in its row.
+    vazio->addWidget(carrinho, 0, Qt::AlignHCenter);
     QLabel *nenhum = OrderUi::rotulo(tr("Nenhum pedido encontrado"),
                                      QStringLiteral("font-size: 17px; color: #9E9E9E;"), vazioView_);
+    nenhum->setObjectName(QStringLiteral("semPedidosTexto"));
     nenhum->setAlignment(Qt::AlignCenter);
     vazio->addWidget(nenhum);
     limparBusca_ = new QPushButton(tr("Limpar busca"), vazioView_);

@@ -60,9 +60,14 @@ std::unique_ptr<QTextLayout> montar(const QList<PdfTrecho> &trechos, int tamanho
 void desenharBloco(QPainter &painter, const PdfBloco &bloco) {
     switch (bloco.tipo) {
     case PdfBloco::Tipo::texto: {
-        const auto layout = montar(bloco.trechos, bloco.tamanho, bloco.area.width(), bloco.alinhamento, true);
+        const auto layout =
+            montar(bloco.trechos, bloco.tamanho, bloco.area.width() / bloco.escala, bloco.alinhamento, true);
+        painter.save();
+        painter.translate(bloco.area.topLeft());
+        painter.scale(bloco.escala, bloco.escala);
         painter.setPen(bloco.cor);
-        layout->draw(&painter, bloco.area.topLeft());
+        layout->draw(&painter, QPointF(0, 0));
+        painter.restore();
         break;
     }
     case PdfBloco::Tipo::retangulo:

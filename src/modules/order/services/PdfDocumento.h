@@ -17,7 +17,7 @@ class QPagedPaintDevice;
 // QPdfWriter for the file or a QPrinter for the print dialog.
 //
 // Text is plain text in runs of regular or bold type, drawn in the one document family
-// ("Helvetica", or a face with its metrics) at whole point sizes.
+// ("Helvetica", or a face with its metrics) at whole point sizes, optionally scaled down.
 struct PdfTrecho {
     QString texto;
     bool negrito = false;
@@ -30,6 +30,9 @@ struct PdfBloco {
     // texto
     QList<PdfTrecho> trechos;
     int tamanho = 8;
+    // The text is drawn at tamanho × escala, laid out in the area's width at that size: a table
+    // cell shrinks a text that would otherwise break inside a word or a number.
+    qreal escala = 1;
     QColor cor = Qt::black;
     Qt::Alignment alinhamento = Qt::AlignLeft;
     // retangulo: fill, optional rule around it and corner radius

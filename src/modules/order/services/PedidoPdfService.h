@@ -86,8 +86,12 @@ public:
 
     // The texts of the document's cells.
     static QString _fmtBr(double value);
+    // The client's local id left-padded with zeros to 6 characters; "000000" without client.
+    static QString codigoCliente(const std::optional<Cliente> &cliente);
     static QString _enderecoCliente(const std::optional<Cliente> &cliente);
     static QString textoCidade(const std::optional<Cliente> &cliente);
+    // "<cep> TELEFONE: <telefone>", each part "-" when missing or blank; "-" without client.
+    static QString textoCepTelefone(const std::optional<Cliente> &cliente);
     static QString textoContato(const std::optional<Cliente> &cliente);
     static QString textoVendedor(const std::optional<Vendedor> &vendedor);
     static QString textoUnidade(const std::optional<Produto> &produto);
@@ -97,6 +101,11 @@ public:
     static std::optional<QString> _rodapeSnapshotCliente(const Pedido &pedido);
 
 private:
+    // The client row; a client made in the app keeps its address only in its address list until
+    // the server sends the client back, so a row without any address column shows its default
+    // address.
+    std::optional<Cliente> clienteDoDocumento(qint64 idCliente);
+
     DatabaseHelper &db_;
     PedidoLogoSource &logo_;
     DocumentsLocation &documentos_;

@@ -298,13 +298,18 @@ QWidget *RouteListPage::buildVazio(QWidget *parent) {
     meio->setContentsMargins(0, 48, 0, 0);
     meio->setSpacing(kSpaceM);
     auto *icone = new QLabel(centro);
+    icone->setObjectName(QStringLiteral("vazioIcone"));
     icone->setPixmap(PaintedIcons::route(kCinza).pixmap(80, 80));
+    icone->setFixedSize(80, 80);
+    icone->setAlignment(Qt::AlignCenter);
     meio->addWidget(icone, 0, Qt::AlignHCenter);
     auto *texto = plain(controller_->rotas().isEmpty() ? tr("Nenhuma rota cadastrada")
                                                        : tr("Nenhuma rota encontrada no período selecionado"),
                         QStringLiteral("color: #757575; font-size: 16px;"), centro);
     texto->setObjectName(QStringLiteral("vazioTexto"));
     meio->addWidget(texto, 0, Qt::AlignHCenter);
+    // The spare height goes below the text, so the icon stays right above it.
+    meio->addStretch();
     return centro;
 }
 

@@ -6,6 +6,7 @@
 #include "modules/sync/services/SyncPageLoop.h"
 #include "modules/sync/services/SyncWatermarks.h"
 #include "services/DrevantApiService.h"
+#include "shared/errors/DrevantReauthRequiredException.h"
 #include "utils/DateTimeCodec.h"
 #include "utils/JsonValues.h"
 
@@ -267,6 +268,7 @@ bool SyncClientesApi::_deveForcarFullPorDivergenciaDeTotal(DatabaseHelper &db, D
             db.database()->scalar(QStringLiteral("SELECT COUNT(*) FROM clientes")).toLongLong();
         return local < remoto;
     } catch (const std::exception &error) {
+        DrevantReauthRequiredException::rethrowIfReauth(error);
         qWarning().noquote() << "⚠️ [SYNC API] Total de clientes indisponível:"
                              << SyncPageLoop::errorText(error);
         return false;

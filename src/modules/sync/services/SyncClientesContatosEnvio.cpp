@@ -3,6 +3,7 @@
 #include "database/DatabaseHelper.h"
 #include "modules/sync/services/SyncPageLoop.h"
 #include "services/DrevantApiService.h"
+#include "shared/errors/DrevantReauthRequiredException.h"
 #include "utils/JsonValues.h"
 
 #include <QDebug>
@@ -171,6 +172,7 @@ int SyncClientesContatosEnvio::executar(DatabaseHelper &db, DrevantApiService &a
                 return 0;
         }
     } catch (const std::exception &e) {
+        DrevantReauthRequiredException::rethrowIfReauth(e);
         qWarning().noquote() << "⚠️ [SYNC API] Envio de" << etapa.tipo
                              << "interrompido:" << SyncPageLoop::errorText(e);
         return 0;
@@ -187,6 +189,7 @@ int SyncClientesContatosEnvio::executar(DatabaseHelper &db, DrevantApiService &a
             const QList<QJsonObject> servidor = listaDoCliente(api, *remoto, etapa.tipo, etapa.enderecos);
             enviados += etapa.enviar(*cliente.id, *remoto, servidor);
         } catch (const std::exception &e) {
+            DrevantReauthRequiredException::rethrowIfReauth(e);
             qWarning().noquote() << "⚠️ [SYNC API]" << etapa.tipo << "do cliente" << *cliente.id
                                  << "ficam pendentes:" << SyncPageLoop::errorText(e);
         }

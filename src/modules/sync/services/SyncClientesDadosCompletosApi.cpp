@@ -1,14 +1,17 @@
 #include "modules/sync/services/SyncClientesDadosCompletosApi.h"
 
+#include "database/Database.h"
 #include "database/DatabaseHelper.h"
 #include "database/modules/DatabaseSyncControl.h"
 #include "modules/sync/services/SyncPageLoop.h"
 #include "services/DrevantApiService.h"
+#include "shared/errors/DrevantReauthRequiredException.h"
 #include "shared/errors/PayloadTooLargeException.h"
 #include "shared/errors/RateLimitException.h"
 #include "utils/JsonValues.h"
 
 #include <QDebug>
+#include <QHash>
 
 #include <functional>
 
@@ -165,6 +168,8 @@ QList<qint64> SyncClientesDadosCompletosApi::processarLote(DatabaseHelper &db, D
                                contadores, clock);
     } catch (const RateLimitException &) {
         throw;
+    } catch (const DrevantReauthRequiredException &) {
+        throw;
     } catch (const PayloadTooLargeException &) {
         reduzir = true;
     } catch (const std::exception &error) {
@@ -192,6 +197,7 @@ QList<qint64> SyncClientesDadosCompletosApi::processarLote(DatabaseHelper &db, D
             pendentes += aplicarResposta(db, api.post(kEndpoint, _bodyBatch(parte)), parte, localPorPessoa,
                                          contadores, clock);
         } catch (const std::exception &error) {
+            DrevantReauthRequiredException::rethrowIfReauth(error);
             qWarning().noquote() << "⚠️ [SYNC API] Dados completos: parte ignorada:" << texto(error);
             pendentes += parte;
         }
@@ -397,43 +403,38 @@ int SyncClientesDadosCompletosApi::_processarResponsavel(DatabaseHelper &db, qin
 
 int SyncClientesDadosCompletosApi::_processarFormasPagamento(DatabaseHelper &db, qint64 idCliente,
                                                              const QJsonArray &formas) {
-    db.deleteClienteFormasPagamento(idCliente);
-    int inseridas = 0;
+    QList<Autorizacao> desejadas;
     for (const QJsonValue &valor : formas)
         porEntrada(*db.database(), "forma de pagamento", [&] {
             const QJsonObject e = objeto(valor, "forma de pagamento");
             const std::optional<qint64> id = J::optionalInteger(e, QStringLiteral("idForma"));
             const std::optional<QString> descricao = J::optionalString(e, QStringLiteral("descForma"));
-            if (!id || !descricao)
-                return;
-            db.insertClienteFormaPagamento(idCliente, *id, *descricao);
-            ++inseridas;
+            if (id && descricao)
+                desejadas.append({*id, {{QStringLiteral("desc_forma"), *descricao}}});
         });
-    return inseridas;
+    return gravarAutorizacoes(*db.database(), QStringLiteral("clientes_formas_pagamento"),
+                              QStringLiteral("id_forma"), idCliente, desejadas);
 }
 
 int SyncClientesDadosCompletosApi::_processarCondicoesPagamento(DatabaseHelper &db, qint64 idCliente,
                                                                 const QJsonArray &condicoes) {
-    db.deleteClienteCondicoesPagamento(idCliente);
-    int inseridas = 0;
+    QList<Autorizacao> desejadas;
     for (const QJsonValue &valor : condicoes)
         porEntrada(*db.database(), "condição de pagamento", [&] {
             const QJsonObject e = objeto(valor, "condição de pagamento");
             const std::optional<qint64> id = J::optionalInteger(e, QStringLiteral("idCondicao"));
             const std::optional<QString> descricao = J::optionalString(e, QStringLiteral("descCondicao"));
-            if (!id || !descricao)
-                return;
-            db.insertClienteCondicaoPagamento(idCliente, *id, *descricao);
-            ++inseridas;
+            if (id && descricao)
+                desejadas.append({*id, {{QStringLiteral("desc_condicao"), *descricao}}});
         });
-    return inseridas;
+    return gravarAutorizacoes(*db.database(), QStringLiteral("clientes_condicoes_pagamento"),
+                              QStringLiteral("id_condicao"), idCliente, desejadas);
 }
 
 int SyncClientesDadosCompletosApi::_processarTabelasPreco(DatabaseHelper &db, qint64 idCliente,
                                                           const QJsonArray &tabelas) {
-    db.deleteClienteTabelasPreco(idCliente);
     const QList<TabelaPreco> locais = db.getAllTabelasPreco();
-    int inseridas = 0;
+    QList<Autorizacao> desejadas;
     for (const QJsonValue &valor : tabelas)
         porEntrada(*db.database(), "tabela de preço", [&] {
             const QJsonObject e = objeto(valor, "tabela de preço");
@@ -457,8 +458,70 @@ int SyncClientesDadosCompletosApi::_processarTabelasPreco(DatabaseHelper &db, qi
                     }
             if (!achada || !achada->id)
                 return;
-            db.insertClienteTabelaPreco(idCliente, *achada->id, *descricao, codigo);
-            ++inseridas;
+            desejadas.append({*achada->id,
+                              {{QStringLiteral("desc_tabela"), *descricao},
+                               {QStringLiteral("cod_tabela"), codigo ? QVariant(*codigo) : QVariant()}}});
         });
-    return inseridas;
+    return gravarAutorizacoes(*db.database(), QStringLiteral("clientes_tabelas_preco"),
+                              QStringLiteral("id_tabela"), idCliente, desejadas);
+}
+
+int SyncClientesDadosCompletosApi::gravarAutorizacoes(Database &database, const QString &tabela,
+                                                      const QString &coluna, qint64 idCliente,
+                                                      const QList<Autorizacao> &desejadas) {
+    // The stored rows by the ERP id; table and column names are this file's own constants.
+    QHash<qint64, DbRow> guardadas;
+    for (const DbRow &row :
+         database.query(QStringLiteral("SELECT * FROM %1 WHERE id_cliente = ?").arg(tabela), {idCliente}))
+        guardadas.insert(row.value(coluna).toLongLong(), row);
+
+    QSet<qint64> vistas;
+    int aplicadas = 0;
+    for (const Autorizacao &desejada : desejadas) {
+        if (vistas.contains(desejada.id))
+            continue; // the client's unique key keeps the first
+        vistas.insert(desejada.id);
+        const auto guardada = guardadas.constFind(desejada.id);
+        bool igual = guardada != guardadas.constEnd();
+        for (auto it = desejada.valores.cbegin(); igual && it != desejada.valores.cend(); ++it) {
+            const QVariant atual = guardada->value(it.key());
+            igual = atual.isNull() == it.value().isNull() &&
+                    (it.value().isNull() || atual.toString() == it.value().toString());
+        }
+        bool aplicada = false;
+        porEntrada(database, "autorização do cliente", [&] {
+            if (igual) {
+                aplicada = true;
+                return;
+            }
+            if (guardada == guardadas.constEnd()) {
+                QVariantMap row = desejada.valores;
+                row.insert(QStringLiteral("id_cliente"), idCliente);
+                row.insert(coluna, desejada.id);
+                database.insertRow(tabela, row);
+                aplicada = true;
+                return;
+            }
+            QStringList colunas;
+            QVariantList valores;
+            for (auto it = desejada.valores.cbegin(); it != desejada.valores.cend(); ++it) {
+                colunas.append(it.key() + QStringLiteral(" = ?"));
+                valores.append(it.value());
+            }
+            valores.append(guardada->value(QStringLiteral("id")));
+            database.update(QStringLiteral("UPDATE %1 SET %2 WHERE id = ?")
+                                .arg(tabela, colunas.join(QStringLiteral(", "))),
+                            valores);
+            aplicada = true;
+        });
+        aplicadas += aplicada ? 1 : 0;
+    }
+    // What the server no longer authorises goes; what it still does keeps its row and id.
+    for (auto it = guardadas.cbegin(); it != guardadas.cend(); ++it)
+        if (!vistas.contains(it.key()))
+            porEntrada(database, "autorização do cliente", [&] {
+                database.remove(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(tabela),
+                                {it.value().value(QStringLiteral("id"))});
+            });
+    return aplicadas;
 }

@@ -11,6 +11,7 @@
 #include <QMap>
 #include <QSet>
 #include <QString>
+#include <QVariantMap>
 
 #include <functional>
 #include <optional>
@@ -96,6 +97,16 @@ private:
     static int _processarCondicoesPagamento(DatabaseHelper &db, qint64 idCliente,
                                             const QJsonArray &condicoes);
     static int _processarTabelasPreco(DatabaseHelper &db, qint64 idCliente, const QJsonArray &tabelas);
+    // A client's authorised payment form, condition or price table: its id and other columns.
+    struct Autorizacao {
+        qint64 id = 0;
+        QVariantMap valores;
+    };
+    // Makes the client's rows of `tabela` the wanted ones (by the id column `coluna`), writing
+    // only the rows that differ, so that a run over unchanged data keeps every row and id.
+    // Returns the wanted rows applied (a repeated id counts once).
+    static int gravarAutorizacoes(Database &database, const QString &tabela, const QString &coluna,
+                                  qint64 idCliente, const QList<Autorizacao> &desejadas);
 
     static int _processarEnderecos(DatabaseHelper &db, qint64 idCliente, const QJsonArray &enderecos,
                                    const Clock &clock);

@@ -299,6 +299,7 @@ int SyncClientesEnviarApi::enviarNovosClientes(DatabaseHelper &db, DrevantApiSer
             if (enviarNovo(db, api, cliente, *_chaveCliente(cliente), nomeUsuario, clock))
                 ++enviados;
         } catch (const std::exception &e) {
+            DrevantReauthRequiredException::rethrowIfReauth(e);
             gravarErro(db, cliente, textoFalha(e));
         }
     }
@@ -319,6 +320,7 @@ int SyncClientesEnviarApi::enviarAlteracoesClientes(DatabaseHelper &db, DrevantA
             if (enviarAlteracao(db, api, cliente, nomeUsuario, clock))
                 ++enviados;
         } catch (const std::exception &e) {
+            DrevantReauthRequiredException::rethrowIfReauth(e);
             gravarErro(db, cliente, textoFalha(e));
         }
     }

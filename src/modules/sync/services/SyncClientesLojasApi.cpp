@@ -5,6 +5,7 @@
 #include "modules/sync/services/SyncPageLoop.h"
 #include "platform/PreferenceStore.h"
 #include "services/DrevantApiService.h"
+#include "shared/errors/DrevantReauthRequiredException.h"
 #include "shared/errors/RateLimitException.h"
 #include "utils/DateTimeCodec.h"
 #include "utils/JsonValues.h"
@@ -159,6 +160,8 @@ int SyncClientesLojasApi::enviar(DatabaseHelper &db, DrevantApiService &api, con
         return int(aplicados.size());
     } catch (const RateLimitException &) {
         throw;
+    } catch (const DrevantReauthRequiredException &) {
+        throw;
     } catch (const std::exception &error) {
         qWarning().noquote() << "⚠️ [SYNC API] Envio de vínculos cliente-loja falhou:" << texto(error);
         return 0;
@@ -239,6 +242,8 @@ SyncCount SyncClientesLojasApi::receber(DatabaseHelper &db, DrevantApiService &a
             }
             ++pagina;
         } catch (const RateLimitException &) {
+            throw;
+        } catch (const DrevantReauthRequiredException &) {
             throw;
         } catch (const std::exception &error) {
             qWarning().noquote() << "⚠️ [SYNC API] Vínculos cliente-loja: página" << pagina

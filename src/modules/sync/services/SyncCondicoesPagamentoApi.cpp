@@ -6,6 +6,8 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 namespace {
 
 using L = QLatin1StringView;
@@ -44,6 +46,20 @@ SyncCount SyncCondicoesPagamentoApi::sincronizarCondicoesPagamento(DatabaseHelpe
         });
     qDebug().noquote() << "[SYNC API] Condições de pagamento sincronizadas:" << count;
     return {count, end == SyncLoopEnd::lastPage};
+}
+
+bool SyncCondicoesPagamentoApi::mesmasParcelas(QList<CondicaoPagamentoDetalhe> guardadas,
+                                               QList<CondicaoPagamentoDetalhe> recebidas) {
+    const auto porParcela = [](const CondicaoPagamentoDetalhe &a, const CondicaoPagamentoDetalhe &b) {
+        return a.parcela < b.parcela;
+    };
+    std::stable_sort(guardadas.begin(), guardadas.end(), porParcela);
+    std::stable_sort(recebidas.begin(), recebidas.end(), porParcela);
+    return std::equal(guardadas.cbegin(), guardadas.cend(), recebidas.cbegin(), recebidas.cend(),
+                      [](const CondicaoPagamentoDetalhe &a, const CondicaoPagamentoDetalhe &b) {
+                          return a.codFilial == b.codFilial && a.parcela == b.parcela && a.dias == b.dias &&
+                                 a.juros == b.juros && a.desconto == b.desconto;
+                      });
 }
 
 SyncCondicoesPagamentoApi::ServerCondicao
@@ -110,10 +126,10 @@ bool SyncCondicoesPagamentoApi::processar(DatabaseHelper &db, const ServerCondic
             }
         }
         if (!server.detalhes.isEmpty()) {
-            db.deleteCondicaoPagamentoDetalhes(idLocal);
+            QList<CondicaoPagamentoDetalhe> parcelas;
             for (const QJsonValue &value : server.detalhes) {
                 const QJsonObject detalhe = value.toObject();
-                db.insertCondicaoPagamentoDetalhe(CondicaoPagamentoDetalhe{
+                parcelas.append(CondicaoPagamentoDetalhe{
                     .idCondicao = idLocal,
                     .codFilial = recebida.codFilial,
                     .parcela = int(JsonValues::readInt(detalhe, {L("parcela")}).value_or(1)),
@@ -123,6 +139,12 @@ bool SyncCondicoesPagamentoApi::processar(DatabaseHelper &db, const ServerCondic
                     .dataCriacao = now,
                     .sincronizado = true,
                 });
+            }
+            // Instalments the server sends as they are stored keep their rows (and ids).
+            if (!mesmasParcelas(db.getCondicaoPagamentoDetalhes(idLocal), parcelas)) {
+                db.deleteCondicaoPagamentoDetalhes(idLocal);
+                for (const CondicaoPagamentoDetalhe &parcela : std::as_const(parcelas))
+                    db.insertCondicaoPagamentoDetalhe(parcela);
             }
         }
         return contada;

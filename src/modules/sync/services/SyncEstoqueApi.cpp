@@ -5,6 +5,7 @@
 #include "modules/sync/services/SyncProdutoLookup.h"
 #include "modules/sync/services/SyncWatermarks.h"
 #include "services/DrevantApiService.h"
+#include "shared/errors/DrevantReauthRequiredException.h"
 #include "shared/errors/RateLimitException.h"
 #include "utils/DateTimeCodec.h"
 #include "utils/JsonValues.h"
@@ -56,19 +57,17 @@ SyncCount SyncEstoqueApi::sincronizarEstoque(DatabaseHelper &db, DrevantApiServi
         estado.connection->transaction([&] {
             SyncPageLoop::forEachObject(list, QStringLiteral("estoque"), [&](const QJsonObject &json) {
                 const std::optional<QString> codigo = stringValue(json);
-                const std::optional<qint64> idHadrel = JsonValues::lenientInt(
-                    JsonValues::firstPresentScalar(json, {L("idProdutoHadrel"), L("id_produto_hadrel")}));
-                const std::optional<qint64> codFilial = JsonValues::lenientInt(
-                    JsonValues::firstPresentScalar(json, {L("codFilial"), L("cod_filial")}));
+                const std::optional<qint64> idHadrel =
+                    JsonValues::readInt(json, {L("idProdutoHadrel"), L("id_produto_hadrel")});
+                const std::optional<qint64> codFilial =
+                    JsonValues::readInt(json, {L("codFilial"), L("cod_filial")});
                 if ((!codigo && !idHadrel) || !codFilial)
                     return;
                 const std::optional<qint64> idProduto = estado.produtos.resolve(codigo, idHadrel);
                 if (!idProduto)
                     return;
                 const double saldo =
-                    JsonValues::lenientDecimal(
-                        JsonValues::firstPresentScalar(json, {L("saldoAtual"), L("saldo_atual")}))
-                        .value_or(0);
+                    JsonValues::readDecimal(json, {L("saldoAtual"), L("saldo_atual")}).value_or(0);
                 const quint64 key = chave(*idProduto, *codFilial);
                 if (const auto guardado = estado.guardados.constFind(key);
                     guardado != estado.guardados.constEnd())
@@ -146,6 +145,8 @@ SyncCount SyncEstoqueApi::sincronizarEstoque(DatabaseHelper &db, DrevantApiServi
         }
     } catch (const RateLimitException &) {
         throw;
+    } catch (const DrevantReauthRequiredException &) {
+        throw;
     } catch (const std::exception &error) {
         qWarning().noquote() << "❌ [SYNC API] Erro na sincronização de estoque:"
                              << SyncPageLoop::errorText(error);
@@ -181,5 +182,5 @@ std::optional<QJsonObject> SyncEstoqueApi::parseDataPayload(const QJsonObject &a
 }
 
 std::optional<QString> SyncEstoqueApi::stringValue(const QJsonObject &json) {
-    return JsonValues::lenientText(JsonValues::firstPresentScalar(json, {L("codProduto"), L("cod_produto")}));
+    return JsonValues::readText(json, {L("codProduto"), L("cod_produto")});
 }

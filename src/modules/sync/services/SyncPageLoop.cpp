@@ -1,5 +1,6 @@
 #include "modules/sync/services/SyncPageLoop.h"
 
+#include "shared/errors/DrevantReauthRequiredException.h"
 #include "shared/errors/RateLimitException.h"
 #include "utils/JsonValues.h"
 
@@ -69,6 +70,7 @@ SyncLoopEnd SyncPageLoop::run(DrevantApiService &api, const Clock &clock, const 
             }
             page = current + 1;
         } catch (const std::exception &error) {
+            DrevantReauthRequiredException::rethrowIfReauth(error);
             if (config.errors != SyncPageErrors::swallowAll)
                 throwIfRateLimit(error, config.unaccentedMark, clock);
             if (config.errors == SyncPageErrors::escapeOthers)

@@ -14,6 +14,8 @@
 
 // What a download does when a page fails: the request, the answer's envelope or pagination,
 // or the page's own writes.
+// Whatever the rule, a DrevantReauthRequiredException leaves the download: without the
+// session no later request can succeed.
 enum class SyncPageErrors {
     // A rate limit (RateLimitException, or a text with a rate-limit mark) leaves the download
     // as a RateLimitException; anything else is logged and ends the loop early.

@@ -7,6 +7,7 @@
 #include "modules/sync/services/SyncPedidosEnviarApi.h"
 #include "modules/sync/services/SyncPedidosUtils.h"
 #include "services/DrevantApiService.h"
+#include "shared/errors/DrevantReauthRequiredException.h"
 #include "shared/errors/PlainError.h"
 
 #include <QDebug>
@@ -512,6 +513,7 @@ SyncCount SyncPedidosApi::sincronizarPedidos(DatabaseHelper &db, DrevantApiServi
                     detalhes.append(detalharLote(api, ids.mid(inicio, kLote)));
                 } catch (const std::exception &e) {
                     // A rate limit here too: the group's orders wait for the next run.
+                    DrevantReauthRequiredException::rethrowIfReauth(e);
                     lotesCompletos = false;
                     qWarning().noquote()
                         << "⚠️ [SYNC PEDIDOS] lote de pedidos ignorado:" << SyncPageLoop::errorText(e);

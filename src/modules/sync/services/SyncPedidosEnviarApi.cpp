@@ -3,9 +3,11 @@
 #include "database/DatabaseHelper.h"
 #include "modules/auth/services/RememberedPivraLoginService.h"
 #include "modules/order/FinancialPrecision.h"
+#include "modules/order/PagamentoDoPedido.h"
 #include "modules/sync/services/SyncClientesApi.h"
 #include "modules/sync/services/SyncPedidosUtils.h"
 #include "services/DrevantApiService.h"
+#include "shared/errors/DrevantReauthRequiredException.h"
 #include "shared/errors/PlainError.h"
 #include "shared/errors/RateLimitException.h"
 #include "utils/DateTimeCodec.h"
@@ -188,6 +190,7 @@ void gravarAposAtualizar(DrevantApiService &api, DatabaseHelper &db, const Snaps
     Pedido resultado = snapshot.pedido;
     resultado.status = QStringLiteral("enviado");
     resultado.sincronizado = false;
+    std::exception_ptr fimDaSessao;
     try {
         const QJsonObject answer = api.get(caminhoPedido(alvo));
         if (const auto record = dataObjeto(answer)) {
@@ -210,12 +213,17 @@ void gravarAposAtualizar(DrevantApiService &api, DatabaseHelper &db, const Snaps
                 resultado.servidorUpdatedAt = tempo;
         }
     } catch (const std::exception &e) {
+        // The update was sent: it is stored as such before a session that ended ends the run.
+        if (dynamic_cast<const DrevantReauthRequiredException *>(&e))
+            fimDaSessao = std::current_exception();
         qWarning("pedido %lld: leitura após atualizar falhou: %s",
                  static_cast<long long>(*snapshot.pedido.id), e.what());
     }
     resultado.ultimaSincronizacao = clock.now();
     resultado.alteradoViaErp = false;
     gravarResultado(db, snapshot, resultado);
+    if (fimDaSessao)
+        std::rethrow_exception(fimDaSessao);
 }
 
 void criar(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot, const QJsonObject &payload,
@@ -251,6 +259,7 @@ void fallbackNaoEncontrado(DrevantApiService &api, DatabaseHelper &db, const Sna
 void criar(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot, const QJsonObject &payload,
            const Clock &clock) {
     const Pedido &pedido = snapshot.pedido;
+    std::exception_ptr fimDaSessao;
     try {
         const QJsonObject answer = api.post(kPedidos, payload);
         if (!sucesso(answer))
@@ -307,7 +316,10 @@ void criar(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot,
                     erroSync = Api::_apiSyncError(*record);
                 }
             } catch (const std::exception &e) {
-                // The order is on the server; only its confirmation is unknown.
+                // The order is on the server; only its confirmation is unknown. A session that
+                // ended here ends the run once the order is stored as sent.
+                if (dynamic_cast<const DrevantReauthRequiredException *>(&e))
+                    fimDaSessao = std::current_exception();
                 qWarning("pedido %lld: leitura após criar falhou: %s",
                          static_cast<long long>(pedido.id.value_or(0)), e.what());
                 status = QStringLiteral("enviado");
@@ -326,7 +338,10 @@ void criar(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot,
         resultado.alteradoViaErp = false;
         resultado.servidorUpdatedAt.reset();
         gravarResultado(db, snapshot, resultado);
+        if (fimDaSessao)
+            std::rethrow_exception(fimDaSessao);
     } catch (const std::exception &e) {
+        DrevantReauthRequiredException::rethrowIfReauth(e);
         // A refused duplicate of the app code: the server holds the order already, and a
         // confirmed copy is taken; anything else (the look-up failing included) is the refusal.
         const std::exception_ptr recusa = std::current_exception();
@@ -336,7 +351,8 @@ void criar(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot,
         std::optional<QJsonObject> record;
         try {
             record = buscarPorCodigo(api, codigoApp);
-        } catch (const std::exception &) {
+        } catch (const std::exception &busca) {
+            DrevantReauthRequiredException::rethrowIfReauth(busca);
             std::rethrow_exception(recusa);
         }
         if (!record || !mesmoCodigo(*record, codigoApp) || !idInteiro(*record))
@@ -577,6 +593,7 @@ void enviarComSnapshot(DatabaseHelper &db, DrevantApiService &api, const Snapsho
             criar(api, db, snapshot, payload, clock);
             ++enviados;
         } catch (const std::exception &e) {
+            DrevantReauthRequiredException::rethrowIfReauth(e);
             SyncPedidosUtils::registrarErroSincronizacao(db, pedido, textoFalha(e), {}, clock);
         }
         return;
@@ -607,6 +624,7 @@ void enviarComSnapshot(DatabaseHelper &db, DrevantApiService &api, const Snapsho
         gravarAposAtualizar(api, db, snapshot, alvo, clock);
         ++enviados;
     } catch (const std::exception &e) {
+        DrevantReauthRequiredException::rethrowIfReauth(e);
         const QString texto = textoFalha(e);
         if (texto.contains(QStringLiteral("já sincronizado")) ||
             texto.contains(QStringLiteral("SYNCED_ORDER")))
@@ -616,6 +634,7 @@ void enviarComSnapshot(DatabaseHelper &db, DrevantApiService &api, const Snapsho
             try {
                 fallbackNaoEncontrado(api, db, snapshot, codigo, payload, enviados, clock);
             } catch (const std::exception &fallback) {
+                DrevantReauthRequiredException::rethrowIfReauth(fallback);
                 SyncPedidosUtils::registrarErroSincronizacao(db, pedido, textoFalha(fallback), {}, clock);
             }
             return;
@@ -674,6 +693,7 @@ std::optional<Cliente> clienteDoServidor(DrevantApiService &api, qint64 idPessoa
             return std::nullopt;
         return SyncClientesApi::mapApiClienteToModel(clientes.first(), clock);
     } catch (const std::exception &e) {
+        DrevantReauthRequiredException::rethrowIfReauth(e);
         qWarning("cliente %lld: leitura no servidor falhou: %s", static_cast<long long>(idPessoaCliente),
                  e.what());
         return std::nullopt;
@@ -769,6 +789,7 @@ Cliente buscarIdPessoaCliente(DatabaseHelper &db, DrevantApiService &api, const 
         }
     } catch (const Passado &) {
     } catch (const std::exception &e) {
+        DrevantReauthRequiredException::rethrowIfReauth(e);
         qWarning("cliente %lld: busca do idPessoa falhou: %s", static_cast<long long>(cliente.id.value_or(0)),
                  e.what());
     }
@@ -820,6 +841,7 @@ std::optional<qint64> Envio::idProdutoHadrel(const std::optional<Produto> &produ
         try {
             id = Api::_buscarIdProdutoHadrelPorCodigoNaApi(api, code);
         } catch (const std::exception &e) {
+            DrevantReauthRequiredException::rethrowIfReauth(e);
             qWarning("produto %s: busca do id no servidor falhou: %s", qPrintable(code), e.what());
             return std::nullopt;
         }
@@ -1038,6 +1060,7 @@ int SyncPedidosEnviarApi::enviarPedidos(DatabaseHelper &db, DrevantApiService &a
             enviarComSnapshot(db, api, *snapshot, preparado->codigo, preparado->payload, idPessoa, enviados,
                               clock);
         } catch (const std::exception &e) {
+            DrevantReauthRequiredException::rethrowIfReauth(e);
             const std::optional<Pedido> pedido = db.getPedido(id);
             if (pedido)
                 SyncPedidosUtils::registrarErroSincronizacao(db, *pedido, textoFalha(e), {}, clock);
@@ -1097,9 +1120,7 @@ std::optional<qint64> SyncPedidosEnviarApi::_resolverIdFormaHadrel(DatabaseHelpe
                                                                    qint64 codFilial) {
     if (!idForma)
         return std::nullopt;
-    if (const auto forma = db.getFormaPagamento(*idForma))
-        return forma->idForma.value_or(*idForma);
-    if (const auto forma = db.getFormaPagamentoByIdForma(*idForma, codFilial))
+    if (const auto forma = PagamentoDoPedido::forma(db, *idForma, codFilial))
         return forma->idForma.value_or(*idForma);
     return idForma;
 }
@@ -1109,9 +1130,7 @@ std::optional<qint64> SyncPedidosEnviarApi::_resolverIdCondicaoHadrel(DatabaseHe
                                                                       qint64 codFilial) {
     if (!idCondicao)
         return std::nullopt;
-    if (const auto condicao = db.getCondicaoPagamento(*idCondicao))
-        return condicao->idCondicao.value_or(*idCondicao);
-    if (const auto condicao = db.getCondicaoPagamentoByIdCondicao(*idCondicao, codFilial))
+    if (const auto condicao = PagamentoDoPedido::condicao(db, *idCondicao, codFilial))
         return condicao->idCondicao.value_or(*idCondicao);
     return idCondicao;
 }
@@ -1250,6 +1269,7 @@ void fase2(DatabaseHelper &db, DrevantApiService &api, qint64 idPessoa, const Cl
             if (sucesso(answer) && data.isObject() && data.toObject().value(kPedidos).isArray())
                 registros = data.toObject().value(kPedidos).toArray();
         } catch (const std::exception &e) {
+            DrevantReauthRequiredException::rethrowIfReauth(e);
             qWarning("confirmação: lote de pedidos sem resposta: %s", e.what());
         }
         if (registros) {
@@ -1266,6 +1286,7 @@ void fase2(DatabaseHelper &db, DrevantApiService &api, qint64 idPessoa, const Cl
                 if (const auto record = dataObjeto(api.get(caminhoPedido(id))))
                     tentar(id, *record);
             } catch (const std::exception &e) {
+                DrevantReauthRequiredException::rethrowIfReauth(e);
                 qWarning("confirmação do pedido %lld sem resposta: %s", static_cast<long long>(id), e.what());
             }
         }
@@ -1295,15 +1316,18 @@ void SyncPedidosEnviarApi::_tentarAtualizarPedidoLocalComCodigoHadrel(DatabaseHe
 
 void SyncPedidosEnviarApi::atualizarPedidosComDadosHadrel(DatabaseHelper &db, DrevantApiService &api,
                                                           qint64 idPessoa, const Clock &clock) {
-    // Each phase on its own: a failure (a rate limit or a required login too) ends only it.
+    // Each phase on its own: a failure (a rate limit too) ends only it; a session that ended
+    // ends the run.
     try {
         fase1(db, api, idPessoa, clock);
     } catch (const std::exception &e) {
+        DrevantReauthRequiredException::rethrowIfReauth(e);
         qWarning("confirmação de pedidos (recentes) interrompida: %s", e.what());
     }
     try {
         fase2(db, api, idPessoa, clock);
     } catch (const std::exception &e) {
+        DrevantReauthRequiredException::rethrowIfReauth(e);
         qWarning("confirmação de pedidos (sem código) interrompida: %s", e.what());
     }
 }
@@ -1339,6 +1363,7 @@ int SyncPedidosEnviarApi::enviarCancelamentos(DatabaseHelper &db, DrevantApiServ
                                "WHERE id = ? AND status = 'cancelado' AND sincronizado = 0"),
                 {DateTimeCodec::toIso(clock.now()), *p.id});
         } catch (const std::exception &e) {
+            DrevantReauthRequiredException::rethrowIfReauth(e);
             qWarning("cancelamento do pedido %lld não enviado: %s", static_cast<long long>(*p.id), e.what());
         }
     }

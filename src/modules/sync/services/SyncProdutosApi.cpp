@@ -31,7 +31,7 @@ const QString kUpdate =
                    "id_produto_hadrel = ?, ultima_sincronizacao = ?, sincronizado = 1 WHERE id = ?");
 
 std::optional<QString> text(const QJsonObject &json, JsonValues::Keys keys) {
-    return JsonValues::lenientText(JsonValues::firstPresentScalar(json, keys));
+    return JsonValues::readText(json, keys);
 }
 
 std::optional<QString> trimmedCode(const std::optional<QString> &codigo) {
@@ -210,13 +210,9 @@ SyncProdutosApi::Produto SyncProdutosApi::mapApiProdutoToModel(const QJsonObject
         .codigo = text(json, {L("codProduto"), L("cod_produto")}),
         .codigoBarras = text(json, {L("codigoBarras"), L("codigo_barras")}),
         .unidade = unidade,
-        .preco = JsonValues::lenientDecimal(
-            JsonValues::firstPresentScalar(json, {L("precoVenda"), L("preco_venda")})),
-        .fracaoQtde = JsonValues::lenientDecimal(
-                          JsonValues::firstPresentScalar(json, {L("fracaoQtde"), L("fracao_qtde")}))
-                          .value_or(1.0),
-        .idProdutoHadrel = JsonValues::lenientInt(
-            JsonValues::firstPresentScalar(json, {L("idProdutoHadrel"), L("id_produto_hadrel")})),
+        .preco = JsonValues::readDecimal(json, {L("precoVenda"), L("preco_venda")}),
+        .fracaoQtde = JsonValues::readDecimal(json, {L("fracaoQtde"), L("fracao_qtde")}).value_or(1.0),
+        .idProdutoHadrel = JsonValues::readInt(json, {L("idProdutoHadrel"), L("id_produto_hadrel")}),
     };
 }
 

@@ -29,12 +29,12 @@ const QString kDeleteDoProduto = QStringLiteral("DELETE FROM produto_embalagens 
 
 // The value's text, trimmed; an empty text stays empty (the barcode and the label keep it).
 std::optional<QString> trimmedText(const QJsonObject &json, JsonValues::Keys keys) {
-    const std::optional<QString> text = JsonValues::scalarText(JsonValues::firstPresentScalar(json, keys));
+    const std::optional<QString> text = JsonValues::scalarText(JsonValues::firstPresent(json, keys));
     return text ? std::optional(text->trimmed()) : std::nullopt;
 }
 
 std::optional<double> decimal(const QJsonObject &json, JsonValues::Keys keys) {
-    return JsonValues::lenientDecimal(JsonValues::firstPresentScalar(json, keys));
+    return JsonValues::readDecimal(json, keys);
 }
 
 // Only a true boolean or the ERP's "S" flag marks a packaging inactive (not 1, nor "true").
@@ -118,13 +118,12 @@ SyncCount SyncProdutosEmbalagensApi::sincronizarProdutosEmbalagens(DatabaseHelpe
                             porChave.remove(chave);
                     }
                 }
-                for (const QJsonValue &item : list) {
-                    if (!item.isObject())
-                        continue;
-                    const QJsonObject json = item.toObject();
+                // A row that cannot be read or written is skipped with a warning: one odd row
+                // must not hold back every later step of every run.
+                SyncPageLoop::forEachObject(list, QStringLiteral("embalagem"), [&](const QJsonObject &json) {
                     const std::optional<qint64> idProduto = produtoFromApi(produtos, json);
                     if (!idProduto)
-                        continue;
+                        return;
                     const std::optional<QDateTime> alterado = dateTimeValue(json);
                     if (alterado && (!maisRecenteDaPagina || *alterado > *maisRecenteDaPagina))
                         maisRecenteDaPagina = alterado;
@@ -139,10 +138,10 @@ SyncCount SyncProdutosEmbalagensApi::sincronizarProdutosEmbalagens(DatabaseHelpe
                                       nullable(candidato.descricaoEtiqueta), candidato.inativo});
                         indexar(chave, candidato);
                         ++countDaPagina;
-                        continue;
+                        return;
                     }
                     if (!embalagemMudou(*stored, candidato))
-                        continue;
+                        return;
                     candidato.id = stored->id;
                     connection->update(
                         kUpdate, {candidato.idProduto, nullable(candidato.codBarra), candidato.embalagem,
@@ -150,7 +149,7 @@ SyncCount SyncProdutosEmbalagensApi::sincronizarProdutosEmbalagens(DatabaseHelpe
                                   nullable(candidato.descricaoEtiqueta), candidato.inativo, candidato.id});
                     porChave.insert(chave, candidato);
                     ++countDaPagina;
-                }
+                });
             });
             count += countDaPagina;
             maisRecente = maisRecenteDaPagina;
@@ -165,8 +164,7 @@ SyncCount SyncProdutosEmbalagensApi::sincronizarProdutosEmbalagens(DatabaseHelpe
 std::optional<qint64> SyncProdutosEmbalagensApi::produtoFromApi(const SyncProdutoLookup &produtos,
                                                                 const QJsonObject &json) {
     return produtos.resolve(trimmedText(json, {L("codProduto"), L("cod_produto")}),
-                            JsonValues::lenientInt(JsonValues::firstPresentScalar(
-                                json, {L("idProdutoHadrel"), L("id_produto_hadrel")})));
+                            JsonValues::readInt(json, {L("idProdutoHadrel"), L("id_produto_hadrel")}));
 }
 
 QString SyncProdutosEmbalagensApi::embalagemKey(const Embalagem &embalagem) {

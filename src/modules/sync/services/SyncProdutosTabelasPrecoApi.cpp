@@ -84,20 +84,17 @@ SyncCount SyncProdutosTabelasPrecoApi::sincronizarProdutosTabelasPreco(DatabaseH
             connection->transaction([&] {
                 SyncPageLoop::forEachObject(
                     list, QStringLiteral("preço por tabela"), [&](const QJsonObject &json) {
-                        const std::optional<QString> codTabela = JsonValues::lenientText(
-                            JsonValues::firstPresentScalar(json, {L("codTabela"), L("cod_tabela")}));
+                        const std::optional<QString> codTabela =
+                            JsonValues::readText(json, {L("codTabela"), L("cod_tabela")});
                         const auto tabela = codTabela ? tabelas.constFind(*codTabela) : tabelas.constEnd();
                         if (tabela == tabelas.constEnd())
                             return;
-                        const std::optional<qint64> idProduto =
-                            produtos.resolve(JsonValues::lenientText(JsonValues::firstPresentScalar(
-                                                 json, {L("codProduto"), L("cod_produto")})),
-                                             JsonValues::lenientInt(JsonValues::firstPresentScalar(
-                                                 json, {L("idProdutoHadrel"), L("id_produto_hadrel")})));
+                        const std::optional<qint64> idProduto = produtos.resolve(
+                            JsonValues::readText(json, {L("codProduto"), L("cod_produto")}),
+                            JsonValues::readInt(json, {L("idProdutoHadrel"), L("id_produto_hadrel")}));
                         if (!idProduto)
                             return;
-                        const std::optional<double> preco =
-                            JsonValues::lenientDecimal(JsonValues::firstPresentScalar(json, {L("preco")}));
+                        const std::optional<double> preco = JsonValues::readDecimal(json, {L("preco")});
                         if (!preco || !std::isfinite(*preco) || *preco <= 0)
                             return;
                         const std::optional<QDateTime> alterado = dateTimeValue(json);

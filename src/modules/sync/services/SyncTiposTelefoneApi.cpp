@@ -14,11 +14,11 @@ using L = QLatin1StringView;
 constexpr int kDiasEntreDownloads = 7;
 
 std::optional<qint64> intValue(const QJsonObject &json, JsonValues::Keys keys) {
-    return JsonValues::lenientInt(JsonValues::firstPresentScalar(json, keys));
+    return JsonValues::readInt(json, keys);
 }
 
 std::optional<QString> stringValue(const QJsonObject &json, JsonValues::Keys keys) {
-    return JsonValues::lenientText(JsonValues::firstPresentScalar(json, keys));
+    return JsonValues::readText(json, keys);
 }
 
 } // namespace

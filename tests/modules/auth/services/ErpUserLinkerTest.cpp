@@ -297,6 +297,30 @@ TEST_F(StaffStoresTest, AStoredPlatformIdIsNoBranchCode) {
     EXPECT_EQ(helper().getAllLojas().size(), 1);
 }
 
+TEST_F(StaffStoresTest, ADownloadedStoreIsTheSameStoreHoweverItsDocumentIsWritten) {
+    // The platform sends digits; the store download keeps the ERP's writing, or no document.
+    const struct {
+        const char *name;
+        std::optional<QString> cnpjLocal;
+        QString documento;
+    } cases[] = {
+        {"punctuated", QString("12.345.678/0002-71"), "12345678000271"},
+        {"no document here", std::nullopt, "12345678000271"},
+        {"a document of another writing elsewhere", QString("12345678000271"), "12.345.678/0002-71"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        helper().database()->execute("DELETE FROM lojas");
+        const qint64 id = loja("Loja Centro", QString("1"), c.cnpjLocal);
+        linker->validarUsuarioOperacional(staff, *appState,
+                                          staffSession({{"s-1", "Loja Centro", "1", c.documento}}));
+        const QList<Loja> lojas = helper().getAllLojas();
+        ASSERT_EQ(lojas.size(), 1);
+        EXPECT_EQ(lojas[0].id, id);
+        EXPECT_EQ(lojas[0].codigo, QString("1"));
+    }
+}
+
 TEST_F(StaffStoresTest, SelectionFollowsTheAuthorisedStores) {
     const qint64 a = loja("Alfa", QString("1"));
     const qint64 b = loja("Beta", QString("2"));

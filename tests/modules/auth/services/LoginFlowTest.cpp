@@ -4,13 +4,19 @@
 #include "modules/auth/services/ErpUserLinker.h"
 #include "modules/auth/services/LoginInteraction.h"
 #include "modules/auth/services/RememberedPivraLoginService.h"
+#include "modules/sync/services/SyncRateLimitService.h"
+#include "platform/ScriptedFileDialogs.h"
 #include "providers/AppStateProvider.h"
+#include "services/BackupRestoreService.h"
 #include "services/UsuarioPermissaoService.h"
 #include "support/erp/ErpClientRig.h"
+#include "support/erp/FakeErpReferenceData.h"
 #include "support/pivra/FakePivraServer.h"
+#include "support/sync/SyncRunOutcome.h"
 #include "utils/DateTimeCodec.h"
 
 #include <QJsonArray>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -254,6 +260,59 @@ TEST_F(LoginFlowTest, StaffChooseAGroupAndAreNeverRemembered) {
     EXPECT_EQ(helper().getConfigPostgres()->cnpj, QString("11222333000181"));
     EXPECT_TRUE(appState.isStaff());
     EXPECT_TRUE(nothingRemembered()) << "a staff login forgets an earlier remembered one";
+}
+
+TEST_F(LoginFlowTest, AStaffLoginAfterASellersSynchronisationAndARestoreEntersHome) {
+    // The seller logs in and synchronises users, sellers and stores.
+    ASSERT_TRUE(login().enterHome);
+    rig.erp.acceptRefreshToken(account.refreshToken);
+    fakeerp::serveUsuarios(
+        rig.erp, {QJsonObject{{"login", account.email}, {"idPessoa", 321}, {"nome", "Vendedor Hadrel"}}});
+    fakeerp::serveVendedores(rig.erp, {QJsonObject{{"idPessoaHadrel", 321}, {"nome", "Vendedor Hadrel"}}});
+    fakeerp::serveLojas(
+        rig.erp,
+        {QJsonObject{{"nomeFantasia", "Loja Centro"}, {"codFilial", 1}, {"cnpj", "12.345.678/0002-71"}}});
+    SyncRateLimitService rateLimit{rig.preferences, rig.clock};
+    SyncOperations ops;
+    const SyncOperations standard = SyncOperations::standard();
+    ops.sincronizarUsuarios = standard.sincronizarUsuarios;
+    ops.sincronizarVendedores = standard.sincronizarVendedores;
+    ops.sincronizarLojas = standard.sincronizarLojas;
+    ASSERT_EQ(syncRunOutcome(rig, rateLimit, ops), "");
+
+    // A backup of that state is restored.
+    BackupRestoreService backups(helper(), rig.preferences, rig.clock);
+    QTemporaryDir dir;
+    const QString copia = dir.filePath("copia.db");
+    ScriptedFileDialogs dialogs;
+    dialogs.answerSave(copia);
+    ASSERT_TRUE(backups.salvarBackup(dialogs).value("success").toBool());
+    ASSERT_TRUE(backups.restaurarBackup(copia).value("success").toBool());
+
+    // Support staff sign in to the same company, the store authorised by the platform.
+    account.email = "suporte@corvenne.example";
+    account.staff = true;
+    account.hadrelPersonId.reset();
+    answerLogin(FakePivraServer::loginAnswer(account));
+    pivra.staffGroupsRoute().reply(ScriptedReply::json(
+        200, R"([{"businessGroupId":"10","businessGroupName":"Empresa Um","tenantId":"t-1"}])"));
+    pivra.runtimeContextRoute("t-1").reply(ScriptedReply::json(
+        200, QJsonObject{{"loginContext",
+                          QJsonObject{{"principalCnpj", account.cnpj},
+                                      {"drevant", QJsonObject{{"url", rig.erp.rootUrl()}}},
+                                      {"user", QJsonObject{{"idPessoa", 321}}},
+                                      {"authorizedStores",
+                                       QJsonArray{QJsonObject{{"id", "s-1"},
+                                                              {"name", "Loja Centro"},
+                                                              {"code", "1"},
+                                                              {"document", "12345678000271"}}}}}}}));
+
+    const LoginResult result = flow.fazerLogin(account.email, "x");
+
+    ASSERT_FALSE(result.failure) << result.failure->text.toStdString();
+    EXPECT_TRUE(result.enterHome);
+    EXPECT_TRUE(appState.isStaff());
+    EXPECT_EQ(helper().getAllLojas().size(), 1);
 }
 
 TEST_F(LoginFlowTest, ALocalTestServerIsSwitchedOffForARealCompany) {

@@ -49,6 +49,11 @@ TEST_F(UfServiceTest, FirstActiveCityByNameWithAKnownPrefixDecidesAndIsCached) {
     db->execute("UPDATE cidades SET ibge = '4100001' WHERE id_cidade = 3");
     EXPECT_EQ(service.buscarUfPorIdUf(7), "SP") << "cached for the run";
     EXPECT_EQ(service.carregarUfsParaIdUfs({7, 8, 9}), (QHash<qint64, QString>{{7, "SP"}, {8, "PR"}}));
+
+    DatabaseHelper::instance().resetLocalDatabase();
+    db = DatabaseHelper::instance().database();
+    cidade(1, 7, "Curitiba", "4106902");
+    EXPECT_EQ(service.buscarUfPorIdUf(7), "PR") << "a new database is read afresh";
 }
 
 TEST_F(UfServiceTest, AStateWithoutAnswerIsAskedAgain) {

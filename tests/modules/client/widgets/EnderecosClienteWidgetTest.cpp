@@ -269,10 +269,16 @@ TEST_F(EnderecosClienteWidgetTest, RendersInLightAndDark) {
     a.numero = "100";
     a.bairro = "Sé";
     a.cep = "01001000";
-    EnderecosClienteWidget *s = secao(QList<EnderecoCliente>{a, endereco(2, "ENTREGA", false, "Rua B"),
-                                                             endereco(3, "FATURAMENTO", false, "")});
+    EnderecoCliente b = endereco(2, "ENTREGA", false, "Rua B");
+    b.cidade = "São Paulo";
+    b.uf = "SP";
+    EnderecosClienteWidget *s = secao(QList<EnderecoCliente>{a, b, endereco(3, "FATURAMENTO", false, "")});
+    // The height of a window on a 1366x768 screen: the card with its type scrolls in its area.
+    window.resize(520, 690);
+    clicar(s, "nextPageButton");
     for (const Screenshots::Rendered &r : Screenshots::renderLightAndDark(window, "enderecos-cliente"))
         EXPECT_FALSE(r.image.isNull()) << r.dark;
+    EXPECT_GE(in<QLineEdit>(s->card(1), "cidadeEdit")->height(), 36);
     delete s;
 
     // Before the types arrive: drawn without running the event loop, which would load them.
@@ -312,6 +318,17 @@ TEST_F(EnderecosClienteWidgetTest, TheCardsTakeTheirShareOfTheWindowHeight) {
         window.resize(520, tela);
         QApplication::processEvents();
         EXPECT_EQ(paginas->cardAreaHeight(), EnderecosRegras::alturaAreaCartoes(window.height())) << tela;
+    }
+
+    // A window of a 1366x768 screen: a card with its type shown is taller than its area, and
+    // scrolls in it; no field is squeezed below the theme's field height.
+    clicar(s, "adicionarButton");
+    window.resize(520, 690);
+    QApplication::processEvents();
+    QWidget *card = s->card(1);
+    for (const char *nome : {"cidadeEdit", "ufEdit", "tipoEnderecoCombo", "cepEdit", "bairroEdit"}) {
+        QWidget *campo = in<QWidget>(card, nome);
+        EXPECT_GE(campo->height(), campo->sizeHint().height()) << nome;
     }
 }
 

@@ -603,6 +603,19 @@ TEST_F(OrderListPageTest, RendersInLightAndDark) {
     for (const auto &r : Screenshots::renderLightAndDark(*page->dialogoAberto(), "pedidos-dialogo-finalizar"))
         EXPECT_FALSE(r.image.isNull());
     page->dialogoAberto()->reject();
+
+    page->setDataInicial(QDate(2024, 6, 11));
+    esperar();
+    ASSERT_TRUE(visivel("semPedidos"));
+    for (const auto &r : Screenshots::renderLightAndDark(*page, "pedidos-vazio"))
+        EXPECT_FALSE(r.image.isNull());
+    // The cart sits centred right above its text.
+    const QRect carrinho = page->findChild<QWidget *>("semPedidosIcone")->geometry();
+    const QRect texto = page->findChild<QWidget *>("semPedidosTexto")->geometry();
+    EXPECT_NEAR(carrinho.center().x(), texto.center().x(), 2);
+    // Its picture is drawn centred in its label: 40 px above the label's middle at most.
+    EXPECT_LE(texto.top() - carrinho.center().y(), 40 + 24);
+
     appState.setUsuarioLogado(OrderSeed::helper().getUsuarioByUsuario("ana"), true);
     seed.db().execute("UPDATE vendedores SET id_pessoa = NULL, codigo = NULL");
     page->abrirNovoPedido();
@@ -610,10 +623,6 @@ TEST_F(OrderListPageTest, RendersInLightAndDark) {
         EXPECT_FALSE(r.image.isNull());
     page->dialogoAberto()->reject();
 
-    page->setDataInicial(QDate(2024, 6, 11));
-    esperar();
-    for (const auto &r : Screenshots::renderLightAndDark(*page, "pedidos-vazio"))
-        EXPECT_FALSE(r.image.isNull());
     appState.setVendedor(std::nullopt);
     abrir();
     for (const auto &r : Screenshots::renderLightAndDark(*page, "pedidos-sem-vendedor"))

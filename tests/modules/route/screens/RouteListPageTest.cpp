@@ -446,6 +446,13 @@ TEST_F(RouteListPageTest, RendersInLightAndDark) {
     ASSERT_TRUE(lista->findChild<QLabel *>("vazioTexto"));
     EXPECT_EQ(lista->findChild<QLabel *>("vazioTexto")->text(),
               "Nenhuma rota encontrada no período selecionado");
+    Screenshots::renderLightAndDark(*lista, "route-list-empty");
+    // The route icon sits centred right above its text.
+    const QRect icone = lista->findChild<QLabel *>("vazioIcone")->geometry();
+    const QRect texto = lista->findChild<QLabel *>("vazioTexto")->geometry();
+    EXPECT_NEAR(icone.center().x(), texto.center().x(), 2);
+    // Its picture is drawn centred in its label: 40 px above the label's middle at most.
+    EXPECT_LE(texto.top() - icone.center().y(), 40 + 24);
 
     std::unique_ptr<RouteDialog> exclusao(RouteListDialogs::exclusao("Rota Segunda", nullptr));
     exclusao->show();

@@ -367,6 +367,50 @@ TEST_F(SyncClientesDadosCompletosApiTest, AppliersTakeWhatTheirRulesAllow) {
     }
 }
 
+TEST_F(SyncClientesDadosCompletosApiTest, AuthorisationsAreWrittenOnlyWhereTheyChanged) {
+    const qint64 id = cliente(1);
+    tabelaPreco("Tabela 1", "T1");
+    tabelaPreco("Tabela 2", "T2");
+    const auto linhas = [&] {
+        QStringList result;
+        for (const char *tabela :
+             {"clientes_formas_pagamento", "clientes_condicoes_pagamento", "clientes_tabelas_preco"})
+            for (const DbRow &row : db.database()->query(
+                     QStringLiteral("SELECT * FROM %1 WHERE id_cliente = ? ORDER BY id").arg(tabela), {id})) {
+                QStringList campos;
+                for (auto it = row.cbegin(); it != row.cend(); ++it)
+                    campos.append(it.key() + "=" + it.value().toString());
+                result.append(QString::fromLatin1(tabela) + ": " + campos.join(", "));
+            }
+        return result;
+    };
+    QJsonObject dados{
+        {"formasPagamento", lista({QJsonObject{{"idForma", 1}, {"descForma", "Boleto"}},
+                                   QJsonObject{{"idForma", 2}, {"descForma", "Pix"}}})},
+        {"condicoesPagamento", lista({QJsonObject{{"idCondicao", 7}, {"descCondicao", "30 dias"}}})},
+        {"tabelasPreco", lista({QJsonObject{{"descTabela", "Tabela 1"}, {"codTabela", "T1"}},
+                                QJsonObject{{"descTabela", "Tabela 2"}, {"codTabela", "T2"}}})}};
+    servidor.set(1, dados);
+    baixar({1});
+    const QStringList primeira = linhas();
+    ASSERT_EQ(primeira.size(), 5);
+
+    // The same answer twice more: every row and id stays.
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(baixar({1}).value("formasPagamento"), 2);
+        EXPECT_EQ(linhas(), primeira);
+    }
+
+    // One form renamed, one gone: the renamed row keeps its id, the others are untouched.
+    dados["formasPagamento"] = lista({QJsonObject{{"idForma", 1}, {"descForma", "Boleto Bancário"}}});
+    servidor.set(1, dados);
+    baixar({1});
+    QStringList esperadas = primeira;
+    esperadas[0].replace("desc_forma=Boleto", "desc_forma=Boleto Bancário");
+    esperadas.removeAt(1);
+    EXPECT_EQ(linhas(), esperadas);
+}
+
 // A failure after a list's delete but outside its entries leaves the client as it was; the
 // rest of the slice is not applied, later slices are.
 TEST_F(SyncClientesDadosCompletosApiTest, AClientIsAppliedWholeOrNotAtAll) {

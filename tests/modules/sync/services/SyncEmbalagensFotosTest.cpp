@@ -97,19 +97,20 @@ TEST_F(SyncEmbalagensFotosTest, AFullRunReplacesThePackagingsOfTheListedProducts
     EXPECT_EQ(sql.scalar("SELECT id FROM produto_embalagens WHERE id_produto = ?", {q}).toLongLong(), id);
 }
 
-TEST_F(SyncEmbalagensFotosTest, APageThatFailsKeepsItsProductsPackagings) {
+TEST_F(SyncEmbalagensFotosTest, ARowTheDatabaseRefusesIsSkippedAndTheRestIsWritten) {
     const qint64 p = produto("P"), q = produto("Q");
     embalagem(p, 12, "111");
     embalagem(q, 6, "999");
-    // Q's new barcode is P's: the unique barcode refuses it, the page (deletions included) rolls back.
+    // Q's second packaging has P's barcode: the unique barcode refuses that row alone.
     fakeerp::serveEmbalagens(rig.erp,
                              {QJsonObject{{"codProduto", "Q"}, {"embalagem", 6}, {"codBarra", "222"}},
                               QJsonObject{{"codProduto", "Q"}, {"embalagem", 12}, {"codBarra", "111"}}});
-    EXPECT_THROW(SyncProdutosEmbalagensApi::sincronizarProdutosEmbalagens(db, rig.api, rig.clock),
-                 DatabaseError);
+    const SyncCount answer = SyncProdutosEmbalagensApi::sincronizarProdutosEmbalagens(db, rig.api, rig.clock);
+    EXPECT_EQ(answer.count, 1);
+    EXPECT_TRUE(answer.complete);
     EXPECT_EQ(embalagensDe(p), (QStringList{"12:111:0"}));
-    EXPECT_EQ(embalagensDe(q), (QStringList{"6:999:0"}));
-    EXPECT_FALSE(db.getUltimaSincronizacao(SyncControlKeys::produtoEmbalagensApiSince));
+    EXPECT_EQ(embalagensDe(q), (QStringList{"6:222:0"}));
+    EXPECT_TRUE(db.getUltimaSincronizacao(SyncControlKeys::produtoEmbalagensApiSince));
 }
 
 TEST_F(SyncEmbalagensFotosTest, PackagingsReadOnlyTotalPages) {

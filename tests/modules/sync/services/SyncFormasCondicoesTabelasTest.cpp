@@ -115,6 +115,37 @@ TEST_F(SyncFormasCondicoesTabelasTest, ConditionsGetExactlyTheInstalmentsSent) {
     EXPECT_EQ(parcelas(2), (QStringList{"1:45:0:0", "2:0:0:0"}));
 }
 
+TEST_F(SyncFormasCondicoesTabelasTest, InstalmentsAreRewrittenOnlyWhenTheyChange) {
+    const auto ids = [&] {
+        QList<qint64> result;
+        for (const DbRow &row : rows("SELECT id FROM condicoes_pagamento_detalhe ORDER BY id"))
+            result.append(row["id"].toLongLong());
+        return result;
+    };
+    condicoes(fakeerp::condicoesPagamento());
+    const QList<qint64> antes = ids();
+    ASSERT_EQ(antes.size(), 3);
+
+    // The same instalments again, also in another order: the rows and their ids stay.
+    QJsonArray invertidas = fakeerp::condicoesPagamento();
+    QJsonObject tresSeis = invertidas[1].toObject();
+    const QJsonArray detalhes = tresSeis["detalhes"].toArray();
+    tresSeis["detalhes"] = QJsonArray{detalhes[1], detalhes[0]};
+    invertidas[1] = tresSeis;
+    for (const QJsonArray &lista : {fakeerp::condicoesPagamento(), invertidas}) {
+        condicoes(lista);
+        EXPECT_EQ(ids(), antes);
+    }
+
+    // One instalment changed: that condition's instalments are written again.
+    tresSeis["detalhes"] = QJsonArray{detalhes[0], QJsonObject{{"parcela", 2}, {"dias", 90}}};
+    invertidas[1] = tresSeis;
+    condicoes(invertidas);
+    EXPECT_EQ(parcelas(2), (QStringList{"1:30:1.5:0", "2:90:0:0"}));
+    EXPECT_EQ(ids().first(), antes.first()) << "the other condition's instalment stays";
+    EXPECT_NE(ids(), antes);
+}
+
 TEST_F(SyncFormasCondicoesTabelasTest, AConditionThatCannotBeWrittenWhollyKeepsWhatWasStored) {
     condicoes(fakeerp::condicoesPagamento());
     const auto changed = [](const QJsonValue &detalhes) {

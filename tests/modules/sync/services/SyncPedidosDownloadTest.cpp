@@ -3,6 +3,7 @@
 #include "modules/sync/services/SyncPedidosApi.h"
 
 #include "database/DatabaseHelper.h"
+#include "shared/errors/DrevantReauthRequiredException.h"
 #include "shared/errors/RateLimitException.h"
 #include "support/erp/ErpClientRig.h"
 #include "support/erp/FakeErpPedidos.h"
@@ -484,8 +485,8 @@ TEST_F(SyncPedidosDownloadTest, APageThatFailsEndsTheDownloadWithTheCountSoFar) 
     for (int i = 1; i <= 150; ++i)
         servidor(QStringLiteral("P%1").arg(i));
     // Page 2 answered with 500, with text that is not JSON, with an id that is not an integer,
-    // and last with a refused token whose renewal is refused too (a re-login is needed): page 1
-    // counts each time.
+    // and last with a refused token whose renewal is refused too: page 1 counts each time, the
+    // download says it is incomplete, and a session that ended leaves the download.
     const QList<ScriptedReply> falhas{
         FakeErpServer::failureReply(500, "INTERNAL", "Falha"),
         ScriptedReply::bytes(200, "<html>oops</html>", "text/html"),
@@ -494,7 +495,8 @@ TEST_F(SyncPedidosDownloadTest, APageThatFailsEndsTheDownloadWithTheCountSoFar) 
         FakeErpServer::failureReply(401, "TOKEN_INVALID", "Token inválido ou expirado"),
     };
     for (const ScriptedReply &falha : falhas) {
-        if (&falha == &falhas.last())
+        const bool sessaoEncerrada = &falha == &falhas.last();
+        if (sessaoEncerrada)
             rig.erp.refreshRoute().then(
                 FakeErpServer::failureReply(401, "REFRESH_TOKEN_EXPIRED", "Refresh token expirado"));
         db.deleteAllPedidos();
@@ -506,7 +508,14 @@ TEST_F(SyncPedidosDownloadTest, APageThatFailsEndsTheDownloadWithTheCountSoFar) 
             .then(FakeErpServer::okReply(
                 QJsonObject{{"pedidos", ids}, {"pagination", QJsonObject{{"page", 1}, {"totalPages", 3}}}}))
             .then(falha);
-        EXPECT_EQ(baixar(), 100);
+        if (sessaoEncerrada) {
+            EXPECT_THROW(baixar(), DrevantReauthRequiredException);
+            EXPECT_EQ(db.getAllPedidos().size(), 100);
+        } else {
+            const SyncCount answer = Api::sincronizarPedidos(db, rig.api, kPessoa, rig.clock);
+            EXPECT_EQ(answer.count, 100);
+            EXPECT_FALSE(answer.complete);
+        }
         EXPECT_EQ(paginas().size(), 2) << "no page after the failing one";
     }
 }

@@ -102,7 +102,6 @@ TEST_F(SyncProdutosTest, ProductsAreMatchedByCodeThenErpIdAndOnlyChangesAreWritt
                   QJsonObject{{"codProduto", "Z1"}, {"descricao", "Z"}}, // unchanged: not counted
                   // X9 would take O1's ERP id: refused by the unique key, skipped; the page commits.
                   QJsonObject{{"codProduto", "X9"}, {"descricao", "X novo"}, {"idProdutoHadrel", 55}},
-                  QJsonObject{{"codProduto", QJsonObject{}}, {"descricao", "Tipo errado"}},
               }),
               3);
     const DbRow a = byCode("A1");

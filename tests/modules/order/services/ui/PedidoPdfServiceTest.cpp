@@ -4,6 +4,7 @@
 #include "modules/order/services/PedidoPdfService.h"
 
 #include "database/DatabaseHelper.h"
+#include "modules/sync/services/SyncPedidosEnviarApi.h"
 #include "shared/errors/PlainError.h"
 #include "support/order/OrderSeed.h"
 #include "support/pdf/PdfTools.h"
@@ -90,8 +91,8 @@ protected:
         return pedido;
     }
 
-    // The payment columns hold the ERP ids the document looks up, which the schema's keys to
-    // the local rows do not know: written with the keys off.
+    // The payment columns may hold ERP ids (orders of earlier releases), which the schema's keys
+    // to the local rows do not know: written with the keys off.
     void inserir(const Pedido &pedido) {
         seed.db().execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
         seed.helper().insertPedido(pedido);
@@ -210,6 +211,17 @@ TEST_F(PedidoPdfServiceTest, CellTexts) {
     EXPECT_EQ(PedidoPdfService::textoCidade(cliente), "Curitiba-PR");
     EXPECT_EQ(PedidoPdfService::textoCidade(Cliente{.cidade = "-"}), "-");
     EXPECT_EQ(PedidoPdfService::textoCidade(std::nullopt), "-");
+    const struct {
+        std::optional<Cliente> cliente;
+        const char *texto;
+    } cepTelefone[] = {
+        {Cliente{.telefone = "41 3333-4444", .cep = "80010-000"}, "80010-000 TELEFONE: 41 3333-4444"},
+        {Cliente{.telefone = "41 3333-4444", .cep = ""}, "- TELEFONE: 41 3333-4444"},
+        {Cliente{.telefone = " ", .cep = "80010-000"}, "80010-000 TELEFONE: -"},
+        {Cliente{}, "- TELEFONE: -"},
+        {std::nullopt, "-"}};
+    for (const auto &c : cepTelefone)
+        EXPECT_EQ(PedidoPdfService::textoCepTelefone(c.cliente), c.texto) << c.texto;
     EXPECT_EQ(PedidoPdfService::textoContato(cliente), "CNPJ/CPF: 1");
     EXPECT_EQ(PedidoPdfService::textoContato(Cliente{.cpf = "2"}), "CNPJ/CPF: 2");
     EXPECT_EQ(PedidoPdfService::textoContato(Cliente{}), "CNPJ/CPF: -");
@@ -290,6 +302,133 @@ TEST_F(PedidoPdfServiceTest, BothLayoutsShowTheOrder) {
         EXPECT_TRUE(info.contains(QStringLiteral("595 x 842 pts (A4)"))) << info.toStdString();
         // The logo, and in the photo layout the one product with a readable photo.
         EXPECT_EQ(PdfTools::imagens(arquivo).size(), fotos ? 2 : 1);
+    }
+}
+
+// The order form stores the local ids of the payment form and condition; orders of earlier
+// releases hold ERP ids. The document finds both, and prints the form whose ERP id the upload
+// sends.
+TEST_F(PedidoPdfServiceTest, PaymentTermsByLocalIdThenByErpId) {
+    const qint64 pix = seed.row("formas_pagamento", {{"id_forma", 10}, {"descricao", "Pix"}});
+    // A form whose ERP id equals Pix's local id: the local id wins, as in the upload.
+    seed.row("formas_pagamento", {{"id_forma", pix}, {"descricao", "Cheque"}});
+    seed.row("formas_pagamento", {{"id_forma", 20}, {"cod_filial", 2}, {"descricao", "Cartão"}});
+    const struct {
+        std::optional<qint64> forma;
+        std::optional<qint64> condicao;
+        qint64 filial;
+        const char *tipo;
+        const char *formaPagamento;
+    } casos[] = {
+        {pix, seed.condicao3060, 2, "Pix", "30/60"}, // local ids, as the order form saves
+        {10, 11, 2, "Pix", "À Vista"},               // ERP ids of an older order
+        {20, std::nullopt, 2, "Cartão", "Cartão"},   // ERP id of the order's branch
+        {20, std::nullopt, 1, "-", "-"},             // another branch's form
+        {std::nullopt, 999, 2, "-", "-"},
+    };
+    PedidoPdfService service(seed.helper(), logo);
+    for (const auto &c : casos) {
+        Pedido pedido = pedidoBase();
+        pedido.idForma = c.forma;
+        pedido.idCondicao = c.condicao;
+        pedido.codFilial = c.filial;
+        const DadosPedidoPdf dados = service.reunirDados(pedido);
+        const QStringList textos =
+            textosDaPagina(PedidoPdfService::construir(dados, LayoutRelatorioPedido::padrao).paginas.first());
+        SCOPED_TRACE(c.tipo);
+        EXPECT_TRUE(textos.contains(QStringLiteral("TIPO DE PAGAMENTO: ") + QString::fromUtf8(c.tipo)));
+        EXPECT_TRUE(
+            textos.contains(QStringLiteral("FORMA DE PAGAMENTO: ") + QString::fromUtf8(c.formaPagamento)));
+        if (dados.formaPagamento) {
+            EXPECT_EQ(SyncPedidosEnviarApi::_resolverIdFormaHadrel(seed.helper(), c.forma, c.filial),
+                      dados.formaPagamento->idForma);
+        }
+        if (dados.condicaoPagamento) {
+            EXPECT_EQ(SyncPedidosEnviarApi::_resolverIdCondicaoHadrel(seed.helper(), c.condicao, c.filial),
+                      dados.condicaoPagamento->idCondicao);
+        }
+    }
+}
+
+// The client boxes for clients with and without their own address, an address list, a phone
+// and an e-mail. A client made in the app has its address only in its list until the server
+// sends it back.
+TEST_F(PedidoPdfServiceTest, ClientBoxesFromTheRowOrTheDefaultAddress) {
+    const auto endereco = [&](qint64 cliente, const char *rua, const char *cidade, const char *cep,
+                              bool padrao) {
+        seed.row("enderecos_cliente", {{"id_cliente", cliente},
+                                       {"endereco", QString::fromUtf8(rua)},
+                                       {"numero", "1000"},
+                                       {"bairro", "Bela Vista"},
+                                       {"cidade", QString::fromUtf8(cidade)},
+                                       {"uf", "SP"},
+                                       {"cep", cep},
+                                       {"padrao", padrao ? 1 : 0}});
+    };
+    // Made in the app: its phone and e-mail copied to the row, its addresses only in the list.
+    const qint64 doApp = seed.cliente("Empório Novo", {{"telefone", "11 98888-7777"}, {"email", "a@b.com"}});
+    endereco(doApp, "Rua Augusta", "Santos", "11010-000", false);
+    endereco(doApp, "Av. Paulista", "São Paulo", "01310-100", true);
+    // Its own address wins over a default one in the list.
+    endereco(seed.cliente1, "Av. Paulista", "São Paulo", "01310-100", true);
+    // Nothing at all: blank columns and no list.
+    const qint64 vazio = seed.cliente("Bar Vazio", {{"cep", ""}});
+    const struct {
+        qint64 cliente;
+        QStringList linhas;
+    } casos[] = {
+        {doApp,
+         {"ENDEREÇO: Av. Paulista - 1000 - Bela Vista",
+          "CIDADE: São Paulo-SP CEP: 01310-100 TELEFONE: 11 98888-7777"}},
+        {seed.cliente1,
+         {"ENDEREÇO: Rua das Flores - 120 - Centro",
+          "CIDADE: Curitiba-PR CEP: 80010-000 TELEFONE: 41 3333-4444"}},
+        {vazio, {"ENDEREÇO: - VENDEDOR:", "CIDADE: - CEP: - TELEFONE: -"}},
+    };
+    qint64 id = 60;
+    for (const auto &c : casos) {
+        Pedido pedido = pedidoBase(++id);
+        pedido.idCliente = c.cliente;
+        inserir(pedido);
+        item(id, caixa, 1, 30, 30);
+        const QString texto = compacto(
+            PdfTools::texto(gerar(pedido, LayoutRelatorioPedido::padrao, QStringLiteral("c%1.pdf").arg(id))));
+        for (const QString &linha : c.linhas)
+            EXPECT_TRUE(texto.contains(linha)) << linha.toStdString() << "\n" << texto.toStdString();
+    }
+    // The e-mail summary shows the same address.
+    Pedido pedido = pedidoBase(61);
+    pedido.idCliente = doApp;
+    const QString resumo = PedidoPdfService(seed.helper(), logo)._gerarTextoPedido(pedido);
+    EXPECT_TRUE(
+        resumo.contains(QStringLiteral("Endereço: Av. Paulista, 1000\nBairro: Bela Vista\nSão Paulo - SP\n"
+                                       "CEP: 01310-100\n")))
+        << resumo.toStdString();
+}
+
+// Headers and numbers never break inside a word: a text wider than its cell is drawn smaller.
+// Orders of 1 and 200 items, in both layouts.
+TEST_F(PedidoPdfServiceTest, HeadersAndNumbersStayWhole) {
+    const Pedido curto = pedidoComItens(1, 70);
+    const Pedido longo = pedidoComItens(200, 71);
+    seed.db().execute(QStringLiteral("UPDATE pedidos_itens SET quantidade = 1234 WHERE id_pedido = 70"));
+    static const QRegularExpression linhaItem(
+        QStringLiteral("^\\s*00(A100 Arroz Tipo 1 5kg UN|C300 Refrigerante Cola 2L CX C/ 12UN) 2,50 [1-9],00 "
+                       "[0-9]+,[0-9]0 0,00 0,00 [0-9]+,[0-9]0$"));
+    for (const auto layout : {LayoutRelatorioPedido::padrao, LayoutRelatorioPedido::comFotos}) {
+        SCOPED_TRACE(layout == LayoutRelatorioPedido::padrao ? "padrao" : "comFotos");
+        const QString um = compacto(PdfTools::texto(gerar(curto, layout, "um.pdf")));
+        EXPECT_TRUE(um.contains(QStringLiteral("PRODUTO TM. VLR UNIT. QUANT. VALOR DESC DESC TOTAL\n")))
+            << um.toStdString();
+        EXPECT_TRUE(um.contains(QStringLiteral(" 1.234,00 "))) << um.toStdString();
+
+        const QString arquivo = gerar(longo, layout, "duzentos.pdf");
+        const int paginas = PdfTools::paginas(arquivo);
+        EXPECT_GE(paginas, 4);
+        const QStringList linhas = compacto(PdfTools::texto(arquivo)).split(QLatin1Char('\n'));
+        EXPECT_EQ(linhas.filter(linhaItem).size(), 200);
+        EXPECT_TRUE(
+            compacto(PdfTools::texto(arquivo, paginas, paginas)).contains(QStringLiteral("TOTAL (R$): ")));
     }
 }
 
@@ -399,9 +538,24 @@ TEST_F(PedidoPdfServiceTest, BadBytesAndLongTexts) {
 TEST_F(PedidoPdfServiceTest, PicturesOfBothLayouts) {
     logo.bytes = pngLogo();
     const Pedido curto = pedidoCompleto();
-    // Three pages in each layout: the photo rows are taller.
-    const Pedido longoPadrao = pedidoComItens(150, 46);
-    const Pedido longoFotos = pedidoComItens(70, 47);
+    // Three pages in each layout: the photo rows are taller. For a client made in the app (its
+    // address only in its list, no phone), paid as the order form stores it (local ids).
+    const qint64 doApp = seed.cliente("Empório Novo", {{"cnpj", "11444777000161"}});
+    seed.row("enderecos_cliente", {{"id_cliente", doApp},
+                                   {"endereco", "Av. Paulista"},
+                                   {"numero", "1000"},
+                                   {"cidade", "São Paulo"},
+                                   {"uf", "SP"},
+                                   {"cep", "01310-100"},
+                                   {"padrao", 1}});
+    const qint64 pix = seed.row("formas_pagamento", {{"id_forma", 10}, {"descricao", "Pix"}});
+    Pedido longoPadrao = pedidoComItens(150, 46);
+    Pedido longoFotos = pedidoComItens(70, 47);
+    for (Pedido *longo : {&longoPadrao, &longoFotos}) {
+        longo->idCliente = doApp;
+        longo->idForma = pix;
+        longo->idCondicao = seed.condicaoVista;
+    }
     const QString destino = qEnvironmentVariable("TARNELO_SCREENSHOT_DIR");
     for (const auto layout : {LayoutRelatorioPedido::padrao, LayoutRelatorioPedido::comFotos}) {
         const bool padrao = layout == LayoutRelatorioPedido::padrao;
