@@ -2,7 +2,7 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build deps configure clean check-display
+.PHONY: run demo test build deps configure clean check-display
 
 deps:
 	./scripts/install-deps.sh
@@ -16,7 +16,7 @@ build: configure
 # The application needs a graphical session; say so before building rather than after.
 check-display:
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ] && [ -z "$$QT_QPA_PLATFORM" ]; then \
-		echo "make run needs a graphical session (DISPLAY or WAYLAND_DISPLAY); without one: xvfb-run make run" >&2; \
+		echo "make $(firstword $(MAKECMDGOALS)) needs a graphical session (DISPLAY or WAYLAND_DISPLAY); without one: xvfb-run make $(firstword $(MAKECMDGOALS))" >&2; \
 		exit 1; \
 	fi
 
@@ -24,6 +24,13 @@ check-display:
 run: check-display configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target tarnelo
 	./$(BUILD_DIR)/src/tarnelo
+
+# The application against the demo tenant's servers, on a data directory of its own that every
+# start empties (never the user's own data, settings or keyring).
+DEMO_DATA_DIR ?= $(BUILD_DIR)/demo-data
+demo: check-display configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target tarnelo tarnelo_demo
+	./$(BUILD_DIR)/demo/tarnelo_demo --data-dir $(DEMO_DATA_DIR) -- ./$(BUILD_DIR)/src/tarnelo
 
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen TZ=America/Sao_Paulo ctest --output-on-failure -j $(JOBS)

@@ -35,8 +35,6 @@ MainWindow::MainWindow(QWidget *parent)
     theme_->initialize();
     setWindowTitle(QString::fromUtf8(kTitle));
     setCentralWidget(stack_);
-    setMinimumSize(960, 640);
-    resize(1280, 800);
     registerRoutes();
     navigator_->pushNamed(QString::fromLatin1(kLoginRoute));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/WindowGeometry.h"
+#include "platform/PreferenceStore.h"
 #include "providers/ThemeProvider.h"
 
 class AppStateProvider;
@@ -54,4 +56,6 @@ private:
     std::shared_ptr<OrderFormLauncher> formularioPedido_;
     PedidoPdfEntrega *documentosPedido_ = nullptr;
     std::optional<ThemeProvider::ActiveTheme> appliedTheme_;
+    // Last: sizes the window when made, and stores its geometry before anything else goes.
+    WindowGeometry geometry_{*this, PreferenceStore::instance()};
 };

@@ -535,7 +535,6 @@ int Database::deleteRows(const QString &table, const QString &where, const QVari
 }
 
 namespace {
-
 // The statements that open and close transactions and savepoints, one text per depth, so that
 // each is prepared once and found in the statement cache afterwards: a download opens a
 // savepoint for every record it writes.
@@ -558,28 +557,61 @@ QString savepointText(Savepoint what, int depth) {
         .arg(depth);
 }
 
+thread_local int relaxedCommitsDepth = 0;
+constexpr int kSynchronousNormal = 1;
 } // namespace
+
+Database::RelaxedCommits::RelaxedCommits() {
+    ++relaxedCommitsDepth;
+}
+
+Database::RelaxedCommits::~RelaxedCommits() {
+    --relaxedCommitsDepth;
+}
+
+bool Database::RelaxedCommits::active() {
+    return relaxedCommitsDepth > 0;
+}
+
+// SQLite refuses to change the level inside a transaction, so it is lowered before BEGIN and
+// put back after the end; the connection's lock, held from BEGIN to the end, keeps every other
+// thread's commit out meanwhile.
+void Database::relaxSynchronous() {
+    const int level = int(scalar(QStringLiteral("PRAGMA synchronous")).toLongLong());
+    if (level <= kSynchronousNormal)
+        return;
+    executeScript(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    relaxedFrom_ = level;
+}
+
+void Database::restoreSynchronous() {
+    if (relaxedFrom_ < 0 || !db_)
+        return;
+    const QByteArray pragma = QStringLiteral("PRAGMA synchronous = %1").arg(relaxedFrom_).toUtf8();
+    // Only a transaction left open by a failed ROLLBACK refuses it; the next end tries again.
+    if (sqlite3_exec(db_, pragma.constData(), nullptr, nullptr, nullptr) == SQLITE_OK)
+        relaxedFrom_ = -1;
+}
 
 int Database::beginTransaction(TransactionMode mode) {
     ensureOpen();
     const int depth = transactionDepth_;
-    if (depth == 0) {
+    if (depth > 0) {
+        execute(savepointText(Savepoint::open, depth));
+    } else {
         static const QString deferred = QStringLiteral("BEGIN");
         static const QString immediate = QStringLiteral("BEGIN IMMEDIATE");
         static const QString exclusive = QStringLiteral("BEGIN EXCLUSIVE");
-        switch (mode) {
-        case TransactionMode::Deferred:
-            execute(deferred);
-            break;
-        case TransactionMode::Immediate:
-            execute(immediate);
-            break;
-        case TransactionMode::Exclusive:
-            execute(exclusive);
-            break;
+        if (RelaxedCommits::active())
+            relaxSynchronous();
+        try {
+            execute(mode == TransactionMode::Immediate   ? immediate
+                    : mode == TransactionMode::Exclusive ? exclusive
+                                                         : deferred);
+        } catch (...) {
+            restoreSynchronous();
+            throw;
         }
-    } else {
-        execute(savepointText(Savepoint::open, depth));
     }
     transactionDepth_ = depth + 1;
     return depth;
@@ -587,10 +619,12 @@ int Database::beginTransaction(TransactionMode mode) {
 
 void Database::commitTransaction(int depth) {
     static const QString commit = QStringLiteral("COMMIT");
-    if (depth == 0)
+    if (depth == 0) {
         execute(commit);
-    else
+        restoreSynchronous();
+    } else {
         execute(savepointText(Savepoint::release, depth));
+    }
     transactionDepth_ = depth;
 }
 
@@ -602,6 +636,7 @@ void Database::rollbackTransaction(int depth) {
     if (depth == 0) {
         if (!sqlite3_get_autocommit(db_))
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        restoreSynchronous();
     } else {
         const QByteArray name = QStringLiteral("sp_%1").arg(depth).toUtf8();
         sqlite3_exec(db_, ("ROLLBACK TO " + name + "; RELEASE " + name).constData(), nullptr, nullptr,

@@ -162,6 +162,21 @@ public:
     }
     bool inTransaction() const;
 
+    // While one lives, the transactions this thread begins on any connection commit without
+    // waiting for the disk (synchronous = NORMAL, in place of the connection's stricter level):
+    // in the write-ahead log a power cut may then drop the last of them, in order, and never
+    // leaves the file broken. Only for writes a later run brings again, such as downloaded
+    // pages whose watermark is written after them. Commits of other threads, and statements
+    // outside a transaction, keep the connection's own level. Nests.
+    class [[nodiscard]] RelaxedCommits {
+    public:
+        RelaxedCommits();
+        ~RelaxedCommits();
+        RelaxedCommits(const RelaxedCommits &) = delete;
+        RelaxedCommits &operator=(const RelaxedCommits &) = delete;
+        static bool active();
+    };
+
     void attach(const QString &filePath, const QString &alias);
     void detach(const QString &alias);
 
@@ -199,11 +214,16 @@ private:
     int beginTransaction(TransactionMode mode);
     void commitTransaction(int depth);
     void rollbackTransaction(int depth);
+    void relaxSynchronous();
+    void restoreSynchronous();
 
     sqlite3 *db_;
     QString path_;
     mutable std::recursive_mutex mutex_;
     QHash<QString, sqlite3_stmt *> statements_;
     int transactionDepth_ = 0;
+    // The synchronous level to put back when the outermost transaction ends; -1 when it runs
+    // at the connection's own level.
+    int relaxedFrom_ = -1;
     quint64 serial_;
 };

@@ -1,5 +1,6 @@
 #include "database/DatabaseHelper.h"
 
+#include "database/DatabaseJournal.h"
 #include "platform/AppPaths.h"
 
 #include <QDebug>
@@ -59,6 +60,8 @@ std::shared_ptr<Database> DatabaseHelper::openFile() {
     try {
         db->execute(QStringLiteral("PRAGMA foreign_keys = ON"));
         bringToCurrentVersion(*db);
+        // Only after the schema is in place: an open that fails leaves the file byte for byte.
+        DatabaseJournal::useWriteAheadLog(*db);
     } catch (const DatabaseError &e) {
         db->close();
         if (e.code() == SQLITE_NOTADB)
@@ -106,8 +109,7 @@ void DatabaseHelper::resetLocalDatabase() {
     const QString path = getDatabaseFilePath();
     closeAndReset();
     // Companions first: when one cannot go, the database itself is still intact.
-    for (const QString &suffix :
-         {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal"), QString()}) {
+    for (const QString &suffix : DatabaseJournal::companionSuffixes() + QStringList{QString()}) {
         QFile file(path + suffix);
         if (file.exists() && !file.remove())
             throw DatabaseError(QStringLiteral("Não foi possível apagar o banco de dados %1: %2")
@@ -842,6 +844,10 @@ void DatabaseHelper::resetarSincronizacao() {
 
 void DatabaseHelper::replaceDatabaseFile(const std::function<void(const QString &path)> &replace) {
     std::lock_guard lock(openMutex_);
+    // The old file made whole first: should the swap stop after its log is removed, the file
+    // left in place still holds every commit.
+    if (connection_)
+        DatabaseJournal::checkpointIntoFile(*connection_);
     closeAndReset();
     replace(getDatabaseFilePath());
 }

@@ -253,8 +253,10 @@ public:
     void resetarSincronizacao();
 
     // ---- Backup and restore ----
-    // Closes the connection and runs `replace` with the database file's path while no thread
-    // can open the file again; the next database() opens whatever replace left there.
+    // Brings every commit of the write-ahead log into the file, closes the connection and runs
+    // `replace` with the database file's path while no thread can open the file again; the next
+    // database() opens whatever replace left there. Throws (nothing closed) when readers keep
+    // the log from being copied.
     void replaceDatabaseFile(const std::function<void(const QString &path)> &replace);
     // ---- end of backup and restore ----
 

@@ -10,10 +10,13 @@ void AppPaths::setApplicationIdentity() {
 }
 
 QString AppPaths::dataDirectory() {
-    const QString overridden = qEnvironmentVariable("TARNELO_DATA_DIR");
-    if (!overridden.isEmpty())
-        return QDir(overridden).absolutePath();
+    if (dataDirectoryOverridden())
+        return QDir(qEnvironmentVariable("TARNELO_DATA_DIR")).absolutePath();
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+bool AppPaths::dataDirectoryOverridden() {
+    return !qEnvironmentVariableIsEmpty("TARNELO_DATA_DIR");
 }
 
 QString AppPaths::databasesDirectory() {

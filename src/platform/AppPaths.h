@@ -11,5 +11,7 @@ public:
     static void setApplicationIdentity();
 
     static QString dataDirectory();
+    // True when TARNELO_DATA_DIR names the data directory.
+    static bool dataDirectoryOverridden();
     static QString databasesDirectory();
 };

@@ -7,7 +7,8 @@
 #include <optional>
 #include <stdexcept>
 
-// A file type offered by a dialog: "Banco de dados" with {"db"}. No filter means any file.
+// A file type offered by a dialog: "Banco de dados" with {"db"}. No filter means any file; so
+// does a filter without extensions ("Todos os arquivos").
 struct FileDialogFilter {
     QString label;
     QStringList extensions; // without the dot

@@ -1,20 +1,36 @@
 #include "platform/SystemSecureStore.h"
 
+#include "platform/AppPaths.h"
 #include "platform/FileSecureStore.h"
 #include "platform/KeychainSecureStore.h"
 
 #include <QDebug>
 
+SystemSecureStore::SystemSecureStore()
+    : SystemSecureStore([]() -> std::unique_ptr<SecureStore> {
+        auto keychain = std::make_unique<KeychainSecureStore>(QStringLiteral("Tarnelo"));
+        if (!keychain->isAvailable())
+            return nullptr;
+        return keychain;
+    }) {}
+
+SystemSecureStore::SystemSecureStore(KeyringFactory keyring)
+    : keyring_(std::move(keyring)) {}
+
 SecureStore &SystemSecureStore::backend() {
     std::call_once(chosen_, [this] {
-        auto keychain = std::make_unique<KeychainSecureStore>(QStringLiteral("Tarnelo"));
-        if (keychain->isAvailable()) {
-            backend_ = std::move(keychain);
+        if (AppPaths::dataDirectoryOverridden()) {
+            qInfo().noquote()
+                << "[SECURE STORE] Pasta de dados própria (TARNELO_DATA_DIR); usando arquivo restrito"
+                << FileSecureStore::defaultPath();
+        } else if (std::unique_ptr<SecureStore> keyring = keyring_()) {
+            backend_ = std::move(keyring);
             return;
+        } else {
+            qWarning().noquote()
+                << "⚠️ [SECURE STORE] Nenhum chaveiro do sistema respondeu; usando arquivo restrito"
+                << FileSecureStore::defaultPath();
         }
-        qWarning().noquote()
-            << "⚠️ [SECURE STORE] Nenhum chaveiro do sistema respondeu; usando arquivo restrito"
-            << FileSecureStore::defaultPath();
         backend_ = std::make_unique<FileSecureStore>(FileSecureStore::defaultPath());
     });
     return *backend_;

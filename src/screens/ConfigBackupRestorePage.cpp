@@ -166,7 +166,9 @@ std::optional<QString> ConfigBackupRestorePage::selecionarArquivoBackupDb(const 
                                                                           const QString &prefix) {
     std::optional<PickedFile> picked;
     try {
-        picked = services_.fileDialogs->openFile({title, {}, true});
+        // Databases first; any other file can still be chosen (and is then refused below).
+        picked = services_.fileDialogs->openFile(
+            {title, {{tr("Banco de dados"), {QStringLiteral("db")}}, {tr("Todos os arquivos"), {}}}, true});
     } catch (const FileDialogError &e) {
         mostrarSnackBar(
             tr("Não foi possível abrir o seletor de arquivos (%1). Atualize o app ou verifique se há "

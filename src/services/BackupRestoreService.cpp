@@ -1,6 +1,7 @@
 #include "services/BackupRestoreService.h"
 
 #include "database/DatabaseHelper.h"
+#include "database/DatabaseJournal.h"
 #include "platform/Clock.h"
 #include "platform/DurableFiles.h"
 #include "platform/FileDialogs.h"
@@ -21,9 +22,7 @@
 namespace {
 
 constexpr qint64 kCopyChunkBytes = 1 << 20;
-
-const QStringList kDatabaseCompanions = {QStringLiteral("-journal"), QStringLiteral("-wal"),
-                                         QStringLiteral("-shm")};
+constexpr qint64 kHeaderBytes = 100;
 
 [[noreturn]] void fail(const QString &reason) {
     throw std::runtime_error(reason.toStdString());
@@ -116,11 +115,10 @@ QVariantMap BackupRestoreService::salvarBackup(FileDialogs &dialogs) {
 
 void BackupRestoreService::copyDatabaseTo(const QString &target) {
     const std::shared_ptr<Database> db = database_.database();
-    // Holding the connection keeps every writer of this process out; with no transaction
-    // open, the file on disk is one consistent state (the journal is not in use).
+    // Holding the connection keeps every writer of this process out; once the log's commits
+    // are in the file, the file alone is one consistent state.
     std::lock_guard lock(db->mutex());
-    if (db->inTransaction())
-        fail(QStringLiteral("há uma gravação em andamento no banco de dados"));
+    DatabaseJournal::checkpointIntoFile(*db);
 
     QFile source(db->path());
     if (!source.open(QIODevice::ReadOnly))
@@ -129,6 +127,12 @@ void BackupRestoreService::copyDatabaseTo(const QString &target) {
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly))
         fail(QStringLiteral("não foi possível criar %1: %2").arg(target, out.errorString()));
+    // The copy names the rollback journal, the one every version opens a lone file with; the
+    // pages are the file's own.
+    QByteArray header = source.read(kHeaderBytes);
+    DatabaseJournal::markRollbackJournal(header);
+    if (out.write(header) != header.size())
+        fail(QStringLiteral("não foi possível gravar %1: %2").arg(target, out.errorString()));
     copyBytes(source, out);
     // A failed flush still lets commit() rename the partial copy into place.
     if (!out.flush())
@@ -239,7 +243,7 @@ QVariantMap BackupRestoreService::restaurarBackup(const QString &path) {
     std::lock_guard restoreLock(restoreMutex());
     const QString staging = restoreStagingPath();
     const auto removeStaging = [&staging] {
-        for (const QString &suffix : QStringList{QString()} + kDatabaseCompanions)
+        for (const QString &suffix : QStringList{QString()} + DatabaseJournal::companionSuffixes())
             DurableFiles::removeIfPresent(staging + suffix);
     };
     try {
@@ -252,14 +256,16 @@ QVariantMap BackupRestoreService::restaurarBackup(const QString &path) {
 
         step(RestoreStep::Close);
         database_.replaceDatabaseFile([&](const QString &live) {
-            // The old database was closed cleanly, so a companion file holds nothing it needs;
-            // left in place, a stale journal would be played into the new file.
-            for (const QString &suffix : kDatabaseCompanions)
+            // The old file holds every commit of its log by now (replaceDatabaseFile), so a
+            // companion file holds nothing it needs; left in place, SQLite would read a stale log
+            // or journal as the new file's own.
+            for (const QString &suffix : DatabaseJournal::companionSuffixes())
                 if (!DurableFiles::removeIfPresent(live + suffix))
                     fail(QStringLiteral("não foi possível remover %1").arg(live + suffix));
             step(RestoreStep::Rename);
             DurableFiles::replace(staging, live);
         });
+        removeStaging();
     } catch (const std::exception &e) {
         removeStaging();
         return {{QStringLiteral("success"), false},

@@ -32,8 +32,8 @@ public:
     QVariantMap salvarBackup(FileDialogs &dialogs);
     // Copies the file beside the database, checks the copy (whole, a database of this
     // application at a version it knows, with no trigger or view of its own), brings it to the
-    // current schema, and only then swaps it in for the database file. A refused or failed
-    // restore leaves the database as it was.
+    // current schema, and only then swaps it in for the database file, removing the old file's
+    // log. A refused or failed restore leaves the database as it was.
     QVariantMap restaurarBackup(const QString &path);
 
     // Looks into a file of the previous product generation: {"success", "message", "preview"}.

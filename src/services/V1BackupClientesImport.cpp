@@ -25,6 +25,10 @@ const QStringList kClienteBookkeeping = {
     QStringLiteral("sincronizado"), QStringLiteral("ultima_sincronizacao"), QStringLiteral("novo_cliente"),
     QStringLiteral("erro_envio")};
 
+// What a link change still to be sent keeps: an old copy must not undo it.
+const QStringList kVinculoPendente = {QStringLiteral("pendente_sync"), QStringLiteral("edited_at"),
+                                      QStringLiteral("updated_at_remoto"), QStringLiteral("ativo")};
+
 // A document as the local clients store it, with the usual mask taken out.
 QString unmaskedDoc(const QVariant &value) {
     return text(value)
@@ -78,14 +82,18 @@ void importClientesLojas(V1BackupImportContext &ctx) {
         QVariantMap copy = ctx.filtered(row, table);
         copy.insert(kIdCliente, *cliente);
         copy.insert(QStringLiteral("id_loja"), *loja);
-        const QVariant existing =
-            ctx.db.scalar(QStringLiteral("SELECT id FROM clientes_lojas WHERE id_cliente = ? AND id_loja = ? "
-                                         "ORDER BY id LIMIT 1"),
-                          {*cliente, *loja});
-        if (existing.isValid() && !existing.isNull())
-            ctx.updateById(table, existing.toLongLong(), copy);
-        else
+        const std::optional<DbRow> existing = ctx.db.queryFirst(
+            QStringLiteral(
+                "SELECT id, pendente_sync FROM clientes_lojas WHERE id_cliente = ? AND id_loja = ? "
+                "ORDER BY id LIMIT 1"),
+            {*cliente, *loja});
+        if (existing) {
+            const bool pendente = existing->value(QStringLiteral("pendente_sync")).toLongLong() != 0;
+            ctx.mergeInto(table, existing->value(QStringLiteral("id")).toLongLong(), copy,
+                          pendente ? kVinculoPendente : QStringList());
+        } else {
             ctx.insert(table, copy);
+        }
         ctx.result.countImported(table);
     });
 }

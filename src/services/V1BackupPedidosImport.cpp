@@ -31,6 +31,19 @@ const QStringList kPedidoBookkeeping = {QStringLiteral("id_ped_venda_hadrel"),
                                         QStringLiteral("alterado_via_erp"),
                                         kIdRota};
 
+// An order this device has sent keeps its status with the rest of the synchronisation's
+// columns: the file's "finalizado" beside the local sincronizado 1 would never be sent again, and
+// its "cancelado" beside sincronizado 0 would send a DELETE nobody asked for.
+const QStringList kPedidoEnviado = kPedidoBookkeeping + QStringList{QStringLiteral("status")};
+
+// Sent: the local order has an ERP id or is marked synchronised.
+bool jaEnviado(V1BackupImportContext &ctx, qint64 localId) {
+    const std::optional<DbRow> row = ctx.db.queryFirst(
+        QStringLiteral("SELECT id_ped_venda_hadrel, sincronizado FROM pedidos WHERE id = ?"), {localId});
+    return row && (!row->value(QStringLiteral("id_ped_venda_hadrel")).isNull() ||
+                   row->value(QStringLiteral("sincronizado")).toLongLong() != 0);
+}
+
 // The file's items, read once and grouped by the file's order id. Each keeps only the columns
 // its copy needs, in one column list shared by all, so 150,000 items stay small.
 struct FileItems {
@@ -161,7 +174,8 @@ void importPedidos(V1BackupImportContext &ctx) {
             ctx.result.countImported(kPedidos);
         } else {
             localId = *found;
-            ctx.mergeInto(kPedidos, localId, copy, kPedidoBookkeeping);
+            ctx.mergeInto(kPedidos, localId, copy,
+                          jaEnviado(ctx, localId) ? kPedidoEnviado : kPedidoBookkeeping);
             ctx.db.remove(QStringLiteral("DELETE FROM pedidos_itens WHERE id_pedido = ?"), {localId});
             if (localHistorico)
                 ctx.db.remove(QStringLiteral("DELETE FROM historico_pedidos WHERE id_pedido = ?"), {localId});

@@ -33,7 +33,7 @@ void importPrecosPorTabela(V1BackupImportContext &ctx) {
                                                                "ORDER BY id LIMIT 1"),
                                                 {*produto, *tabela});
         if (existing.isValid() && !existing.isNull())
-            ctx.updateById(table, existing.toLongLong(), copy);
+            ctx.mergeInto(table, existing.toLongLong(), copy, {});
         else
             ctx.insert(table, copy);
         ctx.result.countImported(table);

@@ -93,7 +93,7 @@ namespace {
 
 // A reader of the general form: blanks around, a year of 4 to 6 digits with an optional sign,
 // "-MM-dd", then optionally "T" or a blank, "HH:mm", ":ss", a fraction after "." or "," (any
-// number of digits, the first three read), blanks, and a zone ("Z", "+hh", "+hhmm", "+hh:mm").
+// number of digits, the first six read), blanks, and a zone ("Z", "+hh", "+hhmm", "+hh:mm").
 // Read by hand rather than with a regular expression: downloads read a date or two for each of
 // hundreds of thousands of rows.
 class Leitor {
@@ -151,7 +151,7 @@ private:
     qsizetype pos_ = 0;
 };
 
-std::optional<QDateTime> fromGeneralForm(const QString &text) {
+std::optional<DateTimeCodec::Precise> fromGeneralForm(const QString &text) {
     Leitor r(text);
     r.pulaBrancos();
     const int sinal = r.aceita(u'-') ? -1 : 1;
@@ -171,7 +171,7 @@ std::optional<QDateTime> fromGeneralForm(const QString &text) {
         return std::nullopt;
 
     // The time, when "T" or a blank is followed by "HH:mm"; a date alone is local midnight.
-    int hour = 0, minute = 0, second = 0, ms = 0;
+    int hour = 0, minute = 0, second = 0, ms = 0, micros = 0;
     enum class Zona { local, utc, offset } zona = Zona::local;
     int offset = 0;
     if (r.atual() == u'T' || r.atual() == u' ') {
@@ -188,10 +188,11 @@ std::optional<QDateTime> fromGeneralForm(const QString &text) {
                 if (second < 0)
                     return std::nullopt;
                 if (t.aceita(u'.') || t.aceita(u',')) {
-                    const auto [fraction, digits] = t.sequencia(3);
+                    const auto [fraction, digits] = t.sequencia(6);
                     if (digits == 0)
                         return std::nullopt;
-                    ms = fraction;
+                    ms = fraction / 1000;
+                    micros = fraction % 1000;
                 }
             }
             t.pulaBrancos();
@@ -227,14 +228,14 @@ std::optional<QDateTime> fromGeneralForm(const QString &text) {
         return std::nullopt;
     switch (zona) {
     case Zona::utc:
-        return QDateTime(date, time, Qt::UTC);
+        return DateTimeCodec::Precise{QDateTime(date, time, Qt::UTC), micros};
     case Zona::offset:
-        return QDateTime(date, time, Qt::OffsetFromUTC, offset);
+        return DateTimeCodec::Precise{QDateTime(date, time, Qt::OffsetFromUTC, offset), micros};
     case Zona::local:
         break;
     }
     QDateTime local(date, time, Qt::LocalTime);
-    return local.isValid() ? std::optional(local) : std::nullopt;
+    return local.isValid() ? std::optional(DateTimeCodec::Precise{local, micros}) : std::nullopt;
 }
 
 } // namespace
@@ -243,6 +244,15 @@ std::optional<QDateTime> DateTimeCodec::fromIso(const QString &text) {
     if (text.size() == 23 || text.size() == 24) {
         if (std::optional<QDateTime> written = fromWrittenForm(text))
             return written;
+    }
+    const std::optional<DateTimeCodec::Precise> precise = fromGeneralForm(text);
+    return precise ? std::optional(precise->value) : std::nullopt;
+}
+
+std::optional<DateTimeCodec::Precise> DateTimeCodec::fromIsoPrecise(const QString &text) {
+    if (text.size() == 23 || text.size() == 24) {
+        if (std::optional<QDateTime> written = fromWrittenForm(text))
+            return Precise{*written, 0};
     }
     return fromGeneralForm(text);
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <thread>
 
 namespace {
@@ -87,6 +88,25 @@ TEST_F(DatabaseHelperTest, NewFileIsCreatedAtCurrentVersionWithForeignKeysOn) {
     EXPECT_THROW(db->remove("DELETE FROM parent WHERE id = 1"), DatabaseError);
 }
 
+// Commits go to the write-ahead log and wait for the disk; the order list's read-only
+// connections, opened before or after, see each commit at their next read.
+TEST_F(DatabaseHelperTest, CommitsGoThroughTheLogAndEveryReaderSeesThem) {
+    auto db = helper().database();
+    EXPECT_EQ(db->scalar("PRAGMA journal_mode").toString(), "wal");
+    EXPECT_EQ(db->scalar("PRAGMA synchronous").toInt(), 2);
+    auto early = Database::openReadOnly(helper().getDatabaseFilePath());
+    EXPECT_EQ(early->scalar("SELECT COUNT(*) FROM parent").toInt(), 0);
+    for (int i = 1; i <= 3; ++i) {
+        db->transaction([&] { db->insert("INSERT INTO parent (id) VALUES (?)", {i}); });
+        EXPECT_EQ(early->scalar("SELECT COUNT(*) FROM parent").toInt(), i);
+        EXPECT_EQ(Database::openReadOnly(helper().getDatabaseFilePath())
+                      ->scalar("SELECT COUNT(*) FROM parent")
+                      .toInt(),
+                  i);
+    }
+    EXPECT_TRUE(QFile::exists(helper().getDatabaseFilePath() + "-wal"));
+}
+
 TEST_F(DatabaseHelperTest, StoredVersionDecidesTheSteps) {
     struct Case {
         int stored;
@@ -161,10 +181,23 @@ TEST_F(DatabaseHelperTest, TwoThreadsAskingFirstGetOneOpenAndOnePass) {
 TEST_F(DatabaseHelperTest, ResetReplacesTheFileWithAnEmptyOne) {
     auto db = helper().database();
     db->insert("INSERT INTO config_postgres (cnpj) VALUES ('1')");
+    // A reader still open keeps the old log and its index on disk after the close; a second
+    // name for each tells whether the files there afterwards are new ones.
+    auto reader = Database::openReadOnly(helper().getDatabaseFilePath());
+    EXPECT_EQ(reader->scalar("SELECT COUNT(*) FROM config_postgres").toInt(), 1);
+    const std::filesystem::path path = helper().getDatabaseFilePath().toStdString();
+    for (const char *suffix : {"-wal", "-shm"})
+        std::filesystem::create_hard_link(path.string() + suffix, path.string() + suffix + ".old");
     helper().resetLocalDatabase();
     EXPECT_FALSE(db->isOpen()) << "the old connection was closed";
     auto fresh = helper().database();
     EXPECT_EQ(fresh->scalar("SELECT COUNT(*) FROM config_postgres").toInt(), 0);
+    reader->close();
+    for (const char *suffix : {"-wal", "-shm"}) {
+        EXPECT_FALSE(std::filesystem::equivalent(path.string() + suffix, path.string() + suffix + ".old"))
+            << suffix;
+        std::filesystem::remove(path.string() + suffix + ".old");
+    }
     EXPECT_EQ(recorder.creates, 2);
     EXPECT_EQ(recorder.passes, 2);
 }
@@ -173,7 +206,7 @@ TEST_F(DatabaseHelperTest, ResetFailsWhenTheFileCannotBeDeleted) {
     auto db = helper().database();
     db->insert("INSERT INTO config_postgres (cnpj) VALUES ('1')");
     // A non-empty directory where a companion file would be cannot be removed, even by root.
-    const QString blocker = helper().getDatabaseFilePath() + "-wal";
+    const QString blocker = helper().getDatabaseFilePath() + "-journal";
     QDir().mkpath(blocker + "/inner");
 
     EXPECT_THROW(helper().resetLocalDatabase(), DatabaseError);

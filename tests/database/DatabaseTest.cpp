@@ -201,4 +201,37 @@ TEST_F(DatabaseTest, EveryConnectionIsDefensiveAndTrustsNoSchema) {
     EXPECT_EQ(db->scalar("PRAGMA integrity_check").toString(), "ok");
 }
 
+// Downloaded pages may commit without waiting for the disk, never anything else: the level is
+// lowered only for the transactions of the thread that asked, and always comes back.
+TEST_F(DatabaseTest, RelaxedCommitsLowerOnlyTheirOwnThreadsTransactions) {
+    db->execute("PRAGMA synchronous = FULL");
+    const auto levelInTransaction = [&] {
+        return db->transaction([&] { return db->scalar("PRAGMA synchronous").toInt(); });
+    };
+    EXPECT_EQ(levelInTransaction(), 2);
+    {
+        const Database::RelaxedCommits relaxed;
+        EXPECT_EQ(levelInTransaction(), 1);
+        {
+            const Database::RelaxedCommits nested;
+            EXPECT_EQ(levelInTransaction(), 1);
+        }
+        EXPECT_EQ(levelInTransaction(), 1);
+        EXPECT_EQ(db->scalar("PRAGMA synchronous").toInt(), 2) << "outside a transaction";
+        EXPECT_EQ(std::async(std::launch::async, levelInTransaction).get(), 2) << "another thread";
+        EXPECT_THROW(db->transaction([&] {
+            db->insert("INSERT INTO t (name) VALUES ('x')");
+            throw std::runtime_error("page fails");
+        }),
+                     std::runtime_error);
+        EXPECT_EQ(db->scalar("PRAGMA synchronous").toInt(), 2) << "after a rollback";
+        // A connection already at a lower level keeps it.
+        db->execute("PRAGMA synchronous = OFF");
+        EXPECT_EQ(levelInTransaction(), 0);
+        db->execute("PRAGMA synchronous = FULL");
+    }
+    EXPECT_FALSE(Database::RelaxedCommits::active());
+    EXPECT_EQ(levelInTransaction(), 2);
+}
+
 } // namespace

@@ -1,4 +1,6 @@
 #include "platform/FileSecureStore.h"
+#include "platform/InMemorySecureStore.h"
+#include "platform/SystemSecureStore.h"
 #include "support/FileSizeLimit.h"
 
 #include <QDir>
@@ -87,5 +89,40 @@ TEST_F(FileSecureStoreTest, WriteThatFailsAfterOpeningThrowsAndKeepsTheOldFile) 
     }
 }
 #endif
+
+// A data directory named with TARNELO_DATA_DIR (a demo, a second installation) keeps its secrets
+// in its own file; only the user's own installation uses the desktop keyring.
+TEST(SystemSecureStoreTest, ANamedDataDirectoryKeepsItsSecretsOutOfTheKeyring) {
+    const struct Restore {
+        QByteArray dataDir = qgetenv("TARNELO_DATA_DIR");
+        ~Restore() { qputenv("TARNELO_DATA_DIR", dataDir); }
+    } restore;
+    for (const bool named : {true, false}) {
+        SCOPED_TRACE(named ? "data directory named" : "default data directory");
+        QTemporaryDir dir;
+        if (named)
+            qputenv("TARNELO_DATA_DIR", dir.path().toUtf8());
+        else
+            qunsetenv("TARNELO_DATA_DIR");
+        InMemorySecureStore *keyring = nullptr;
+        SystemSecureStore store([&]() -> std::unique_ptr<SecureStore> {
+            auto answering = std::make_unique<InMemorySecureStore>();
+            keyring = answering.get();
+            return answering;
+        });
+        store.write("tarnelo_v2.config.pivra_api_base_url", "http://127.0.0.1:8080");
+        const QString file = QDir(dir.path()).filePath("secure-store.json");
+        if (named) {
+            EXPECT_EQ(keyring, nullptr) << "the keyring is not even asked";
+            EXPECT_EQ(FileSecureStore(file).read("tarnelo_v2.config.pivra_api_base_url"),
+                      QString("http://127.0.0.1:8080"));
+        } else {
+            ASSERT_NE(keyring, nullptr);
+            EXPECT_EQ(keyring->read("tarnelo_v2.config.pivra_api_base_url"),
+                      QString("http://127.0.0.1:8080"));
+            EXPECT_FALSE(QFileInfo::exists(file));
+        }
+    }
+}
 
 } // namespace

@@ -242,7 +242,7 @@ TEST_F(AdminFerramentasPageTest, AResetThatCannotDeleteTheFileSaysSoAndKeepsTheD
     appState.carregarVendedorELoja();
     ASSERT_TRUE(appState.loja());
     // A non-empty directory where a companion file would be cannot be removed.
-    const QString blocker = helper().getDatabaseFilePath() + "-wal";
+    const QString blocker = helper().getDatabaseFilePath() + "-journal";
     QDir().mkpath(blocker + "/inner");
 
     run("limparBancoLocalButton", &confirm);

@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/InMemoryPreferenceStore.h"
 #include "platform/ScriptedFileDialogs.h"
+#include "platform/ui/QtFileDialogs.h"
 #include "providers/ThemeProvider.h"
 #include "services/BackupRestoreService.h"
 #include "shared/theme/AppTheme.h"
@@ -197,6 +198,8 @@ TEST_F(ConfigBackupRestorePageTest, RestoreAsksFirstThenRestartsWhenTheDelayEnds
     const OpenFileRequest request = dialogs->openRequests().first();
     EXPECT_EQ(request.title, "Selecionar arquivo de backup (.db)");
     EXPECT_TRUE(request.withBytes);
+    // Databases offered first, any file second.
+    EXPECT_EQ(QtFileDialogs::filterText(request.filters), "Banco de dados (*.db);;Todos os arquivos (*)");
     EXPECT_EQ(ConfigBackupRestorePage::kRestartDelayMs, 2000);
 }
 

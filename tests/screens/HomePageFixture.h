@@ -8,7 +8,6 @@
 #include "app/MainWindow.h"
 #include "app/Navigator.h"
 #include "app/NavigatorOrderFormLauncher.h"
-#include "app/PlaceholderPage.h"
 #include "database/Database.h"
 #include "database/DatabaseHelper.h"
 #include "modules/auth/services/RememberedPivraLoginService.h"
@@ -18,7 +17,6 @@
 #include "platform/InMemoryPreferenceStore.h"
 #include "providers/AppStateProvider.h"
 #include "providers/SyncRateLimitProvider.h"
-#include "screens/PendingScreenPage.h"
 #include "widgets/ElidedLabel.h"
 #include "widgets/MenuCard.h"
 
@@ -87,10 +85,9 @@ public:
         vendedor = helper().insertVendedor({.idPessoa = 42, .nome = "Ana Souza", .dataCriacao = agora()});
         cliente = helper().database()->insertRow(
             "clientes", {{"razao_social", "Mercado Bom Preço"}, {"data_criacao", "2025-03-10T09:00:00.000"}});
-        navigator.registerRoute(MainWindow::kLoginRoute,
-                                [] { return new PlaceholderPage("Login", "/login"); });
-        navigator.registerRoute(MainWindow::kConfigRoute,
-                                [] { return new PendingScreenPage("Configurações"); });
+        // The login and the settings hub have tests of their own; plain pages stand in here.
+        navigator.registerRoute(MainWindow::kLoginRoute, [] { return new QWidget; });
+        navigator.registerRoute(MainWindow::kConfigRoute, [] { return new QWidget; });
         stack.resize(480, 860);
         stack.show();
         // Something under the home screens the tests open, so that popping one deletes it.

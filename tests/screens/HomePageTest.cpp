@@ -2,10 +2,12 @@
 
 #include "app/MainWindow.h"
 #include "app/Navigator.h"
-#include "app/PlaceholderPage.h"
 #include "database/Database.h"
 #include "database/DatabaseHelper.h"
 #include "modules/auth/services/RememberedPivraLoginService.h"
+#include "modules/client/screens/ClientListPage.h"
+#include "modules/order/screens/OrderListPage.h"
+#include "modules/product/screens/ProductListPage.h"
 #include "modules/route/screens/RouteListPage.h"
 #include "modules/route/widgets/RouteTitleBar.h"
 #include "modules/sync/services/SyncRateLimitService.h"
@@ -15,7 +17,6 @@
 #include "providers/SyncRateLimitProvider.h"
 #include "providers/ThemeProvider.h"
 #include "screens/HomePageFixture.h"
-#include "screens/PendingScreenPage.h"
 #include "shared/theme/AppTheme.h"
 #include "support/ModalScript.h"
 #include "support/Screenshots.h"
@@ -250,18 +251,18 @@ TEST_F(HomePageTest, CardsOpenTheirScreensAndClosingTheOrdersRecounts) {
     const struct {
         const char *id;
         QString titulo;
-    } cases[] = {
-        {"clientes", "Clientes"}, {"produtos", "Produtos"}, {"rotas", "Rotas"}, {"pedidos", "Pedidos"}};
+        const char *tela;
+    } cases[] = {{"clientes", "Clientes", ClientListPage::staticMetaObject.className()},
+                 {"produtos", "Produtos", ProductListPage::staticMetaObject.className()},
+                 {"rotas", "Rotas", RouteListPage::staticMetaObject.className()},
+                 {"pedidos", "Pedidos", OrderListPage::staticMetaObject.className()}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.id);
         EXPECT_EQ(card(page, c.id)->title(), c.titulo);
         card(page, c.id)->click();
         QWidget *aberta = navigator.currentPage();
         ASSERT_NE(aberta, page);
-        // Screens still to come stand in with their title; the built ones are their own.
-        if (auto *pendente = qobject_cast<PendingScreenPage *>(aberta)) {
-            EXPECT_EQ(pendente->title(), c.titulo);
-        }
+        EXPECT_STREQ(aberta->metaObject()->className(), c.tela);
         card(page, "clientes")->click(); // the home screen is behind: nothing else opens
         EXPECT_EQ(navigator.depth(), 3);
         if (QString(c.id) == "pedidos")

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -30,6 +31,13 @@ using Step = BackupRestoreService::RestoreStep;
 QByteArray bytesOf(const QString &path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A database file's bytes as a backup holds them: the header names the rollback journal.
+QByteArray asBackup(QByteArray bytes) {
+    bytes[18] = 1;
+    bytes[19] = 1;
+    return bytes;
 }
 
 void writeBytes(const QString &path, const QByteArray &bytes) {
@@ -78,7 +86,9 @@ protected:
 };
 
 TEST_F(BackupRestoreServiceTest, SavesTheFileBytesUnderTheChosenPath) {
+    // Committed to the log only, not yet to the file.
     live()->execute("INSERT INTO lojas (nome, codigo, data_criacao) VALUES ('Matriz São José', '1', 'x')");
+    ASSERT_EQ(live()->scalar("PRAGMA journal_mode"), "wal");
     const struct {
         QString chosen;
         QString written;
@@ -93,8 +103,17 @@ TEST_F(BackupRestoreServiceTest, SavesTheFileBytesUnderTheChosenPath) {
         EXPECT_EQ(result.value("success"), true) << c.chosen.toStdString();
         EXPECT_EQ(result.value("message"), "Backup salvo com sucesso.");
         EXPECT_EQ(result.value("caminhoArquivo"), file(c.written));
-        EXPECT_EQ(bytesOf(file(c.written)), bytesOf(livePath())) << c.written.toStdString();
+        EXPECT_EQ(bytesOf(file(c.written)), asBackup(bytesOf(livePath()))) << c.written.toStdString();
     }
+    // The copy alone is the whole database, in the journal any version opens a lone file with,
+    // and reading it leaves nothing beside it.
+    const QStringList files = QDir(dir.path()).entryList(QDir::Files);
+    {
+        auto copy = Database::openReadOnly(file("plain.db"));
+        EXPECT_EQ(copy->scalar("SELECT nome FROM lojas").toString(), "Matriz São José");
+        EXPECT_EQ(copy->scalar("PRAGMA journal_mode").toString(), "delete");
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), files);
     const SaveFileRequest request = dialogs.saveRequests().first();
     EXPECT_EQ(request.title, "Salvar backup dos dados locais");
     EXPECT_EQ(request.suggestedName, "backup_tarnelo_20240305_140709.db");
@@ -104,7 +123,7 @@ TEST_F(BackupRestoreServiceTest, SavesTheFileBytesUnderTheChosenPath) {
     writeBytes(file("kept.db"), "older contents");
     dialogs.answerSave(file("kept.db"));
     EXPECT_EQ(service.salvarBackup(dialogs).value("success"), true);
-    EXPECT_EQ(bytesOf(file("kept.db")), bytesOf(livePath()));
+    EXPECT_EQ(bytesOf(file("kept.db")), asBackup(bytesOf(livePath())));
 }
 
 TEST_F(BackupRestoreServiceTest, SaveFailuresAnswerWithTheirMessage) {
@@ -327,10 +346,44 @@ TEST_F(BackupRestoreServiceTest, BackupWithATriggerOrAViewIsRefusedAndTheFileKep
     EXPECT_TRUE(live()->indexExists("idx_antigo"));
 }
 
+// The old file's log goes with it: left beside the new file, SQLite would read the old pages
+// from it. A reader still open (as the order list keeps for a moment) while the connection
+// closes leaves the log on disk with commits the file lacks.
+TEST_F(BackupRestoreServiceTest, RestoreInTheLogLeavesNothingOfTheOldFile) {
+    const QString backup = seededBackup();
+    const QStringList backupDump = DatabaseDump::ofFile(backup);
+    helper.closeAndReset();
+    // The live file itself, copied while closed: it names the write-ahead log in its header.
+    ASSERT_TRUE(QFile::copy(livePath(), file("no-registro.db")));
+    ASSERT_EQ(bytesOf(file("no-registro.db")).at(18), 2);
+    for (const QString &chosen : {backup, file("no-registro.db")}) {
+        SCOPED_TRACE(chosen.toStdString());
+        live()->execute("DELETE FROM rotas_clientes");
+        live()->execute("UPDATE clientes SET razao_social = 'Alterado depois do backup'");
+        auto reader = Database::openReadOnly(livePath());
+        ASSERT_EQ(reader->scalar("SELECT razao_social FROM clientes").toString(),
+                  "Alterado depois do backup");
+        helper.closeAndReset();
+
+        const QVariantMap result = service.restaurarBackup(chosen);
+        EXPECT_EQ(result.value("success"), true) << result.value("message").toString().toStdString();
+        EXPECT_EQ(DatabaseDump::of(*live()), backupDump);
+        EXPECT_EQ(live()->scalar("PRAGMA integrity_check").toString(), "ok");
+        EXPECT_EQ(live()->scalar("PRAGMA journal_mode").toString(), "wal");
+        reader->close();
+        const QStringList staging = QDir(QFileInfo(livePath()).absolutePath()).entryList({"*.restore*"});
+        EXPECT_TRUE(staging.isEmpty()) << staging.join(", ").toStdString();
+    }
+}
+
 TEST_F(BackupRestoreServiceTest, FailureAtAnyStepLeavesTheDatabaseAsItWas) {
     const QString backup = seededBackup();
     live()->execute("INSERT INTO lojas (nome, data_criacao) VALUES ('Depois do backup', 'x')");
     const QStringList before = DatabaseDump::of(*live());
+    // A reader still open keeps the close from copying the log into the file: the old file must
+    // hold that last row all the same when the swap stops after the log is gone.
+    const auto reader = Database::openReadOnly(livePath());
+    ASSERT_EQ(reader->scalar("SELECT COUNT(*) FROM lojas WHERE nome = 'Depois do backup'"), qint64(1));
     for (const Step failing : {Step::Copy, Step::Flush, Step::Upgrade, Step::Close, Step::Rename}) {
         service.setRestoreStepHook([failing](Step s) {
             if (s == failing)
@@ -375,6 +428,8 @@ TEST_F(BackupRestoreServiceTest, KilledRestoreLeavesTheOldOrTheNewDatabase) {
     const QString newDb = file("new.db");
     fill(oldDb, "old", 5000);
     fill(newDb, "new", 20000);
+    // The live file in the write-ahead log, as the application keeps it.
+    Database::open(oldDb)->execute("PRAGMA journal_mode = WAL");
     // A backup at the current version is installed as it is, byte for byte.
     const QByteArray oldBytes = bytesOf(oldDb);
     const QByteArray newBytes = bytesOf(newDb);

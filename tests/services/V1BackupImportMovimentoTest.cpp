@@ -1,4 +1,5 @@
 #include "services/V1BackupImportFixture.h"
+#include "support/QtTestPrinters.h"
 
 #include <sqlite3.h>
 
@@ -274,14 +275,14 @@ TEST_F(V1BackupImportMovimentoTest, EachRuleOfTheClientOrderAndRouteStepsCountsU
     EXPECT_EQ(db->scalar("SELECT saldo_atual FROM produtos_estoque WHERE id_produto = ?", {produtoP1}), 5.0);
     EXPECT_EQ(db->scalar("SELECT preco FROM produtos_tabelas_preco WHERE id_produto = ?", {produtoP1}), 11.0);
 
-    // The order with the local code kept its id, its ERP id, route and note, and has the
-    // file's items and history in place of its own.
+    // The order with the local code kept its id, its ERP id, status, route and note, and has
+    // the file's items and history in place of its own.
     const qint64 promo = idOf("tabelas_preco", "nome = 'tabela  promo'");
     const qint64 cartao = idOf("formas_pagamento", "descricao = 'Cartão de crédito'");
     const qint64 sessenta = idOf("condicoes_pagamento", "codigo = '60'");
     const auto local = db->queryFirst("SELECT * FROM pedidos WHERE id = ?", {pedidoLocal});
     EXPECT_EQ(local->value("codigo"), "PED-1 ");
-    EXPECT_EQ(local->value("status"), "finalizado");
+    EXPECT_EQ(local->value("status"), "enviado");
     EXPECT_EQ(local->value("id_ped_venda_hadrel"), qint64(9001));
     EXPECT_EQ(local->value("id_rota"), rotaB);
     EXPECT_EQ(local->value("observacoes"), "nota local");
@@ -319,6 +320,81 @@ TEST_F(V1BackupImportMovimentoTest, EachRuleOfTheClientOrderAndRouteStepsCountsU
                  V{{"id_vendedor", maria}, {"id_loja", matriz}});
     EXPECT_EQ(count("rotas_clientes", QString("id_rota = %1").arg(rotaB)), 2);
     EXPECT_EQ(count("rotas_clientes", QString("id_rota = %1 AND id_cliente = %2").arg(rotaNova).arg(c3)), 1);
+}
+
+// The status goes with the synchronisation's columns: a matched order takes the file's status
+// only while this device never sent it.
+TEST_F(V1BackupImportMovimentoTest, AMatchedOrderTakesTheFilesStatusOnlyWhenNeverSent) {
+    struct Case {
+        const char *name;
+        QVariant erpId;
+        int sincronizado;
+        const char *local;
+        const char *file;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"never sent: the file's status", QVariant(), 0, "rascunho", "cancelado", "cancelado"},
+        {"sent and synchronised", 9001, 1, "enviado", "finalizado", "enviado"},
+        {"sent, not yet confirmed", 9001, 0, "enviado", "cancelado", "enviado"},
+        {"synchronised without an ERP id", QVariant(), 1, "sincronizado", "cancelado", "sincronizado"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db->execute("UPDATE pedidos SET status = ?, sincronizado = ?, id_ped_venda_hadrel = ? WHERE id = ?",
+                    {c.local, c.sincronizado, c.erpId, pedidoLocal});
+        const QString file = movimento()
+                                 .sql(QString("UPDATE pedidos SET status = '%1' WHERE id = 1").arg(c.file))
+                                 .write(path("status.db"));
+        ASSERT_TRUE(run(file, cadastrosChoices()).success);
+        const auto local = db->queryFirst("SELECT * FROM pedidos WHERE id = ?", {pedidoLocal});
+        EXPECT_EQ(local->value("status"), c.expected);
+        EXPECT_EQ(local->value("sincronizado"), qint64(c.sincronizado));
+        EXPECT_EQ(local->value("id_ped_venda_hadrel").isNull(), c.erpId.isNull());
+    }
+}
+
+// A matched client-store link and price per table are merged as clients are: a NULL of the file
+// never erases, and a link change still to be sent keeps its state.
+TEST_F(V1BackupImportMovimentoTest, AMatchedLinkOrPriceIsMergedNotReplaced) {
+    struct Case {
+        const char *name;
+        int pendente;
+        QString esperado; // ativo|pendente_sync|edited_at|updated_at_remoto|data_vinculacao
+    };
+    const QString editado = "2024-06-01T10:00:00.000Z", remoto = "2024-05-01T08:00:00.000Z";
+    const Case cases[] = {
+        {"a pending change keeps its state", 1, QStringList{"0", "1", editado, remoto, kData}.join('|')},
+        {"nothing pending: the file's values", 0, QStringList{"1", "0", editado, remoto, kData}.join('|')},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db->execute(
+            "UPDATE clientes_lojas SET ativo = 0, pendente_sync = ?, edited_at = ?, updated_at_remoto = ? "
+            "WHERE id_cliente = ?",
+            {c.pendente, editado, remoto, clienteA});
+        db->execute(
+            "UPDATE produtos_tabelas_preco SET preco = 10, ultima_sincronizacao = ? WHERE id_produto = ?",
+            {remoto, produtoP1});
+        const QString file = movimento()
+                                 .table("clientes_lojas", {"pendente_sync", "edited_at", "updated_at_remoto"})
+                                 .sql("UPDATE clientes_lojas SET pendente_sync = 0")
+                                 .sql("UPDATE produtos_tabelas_preco SET preco = NULL WHERE id_produto = 1")
+                                 .write(path("vinculos.db"));
+        const V1BackupImportResult result = run(file, cadastrosChoices());
+        ASSERT_TRUE(result.success) << result.message.toStdString();
+        const auto link = db->queryFirst("SELECT * FROM clientes_lojas WHERE id_cliente = ?", {clienteA});
+        EXPECT_EQ(
+            QStringList({link->value("ativo").toString(), link->value("pendente_sync").toString(),
+                         link->value("edited_at").toString(), link->value("updated_at_remoto").toString(),
+                         link->value("data_vinculacao").toString()})
+                .join('|'),
+            c.esperado);
+        const auto preco =
+            db->queryFirst("SELECT * FROM produtos_tabelas_preco WHERE id_produto = ?", {produtoP1});
+        EXPECT_EQ(preco->value("preco"), 10.0);
+        EXPECT_EQ(preco->value("ultima_sincronizacao"), remoto);
+    }
 }
 
 TEST_F(V1BackupImportMovimentoTest, RunningTheSameFileAgainAddsNoRows) {

@@ -36,6 +36,30 @@ TEST(DateTimeCodecTest, RoundTripsKeepTheInstantAndTheForm) {
     }
 }
 
+TEST(DateTimeCodecTest, MicrosecondsSurviveARoundTripOfTheText) {
+    struct Case {
+        const char *text;
+        const char *written;
+    };
+    const Case cases[] = {
+        {"2025-03-05T14:30:00.123456", "2025-03-05T14:30:00.123456"},
+        {"2025-03-05T14:30:00.123456Z", "2025-03-05T14:30:00.123456Z"},
+        {"2025-03-05T14:30:00.000001", "2025-03-05T14:30:00.000001"},
+        {"2025-03-05T14:30:00.123", "2025-03-05T14:30:00.123"},
+        {"2025-03-05T14:30:00", "2025-03-05T14:30:00.000"},
+        {"2025-03-05T14:30:00.123000", "2025-03-05T14:30:00.123"},
+        {"2025-03-05T14:30:00.1234567", "2025-03-05T14:30:00.123456"},
+        {"2025-03-05T14:30:00.1234", "2025-03-05T14:30:00.123400"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto value = DateTimeCodec::fromIsoPrecise(QString::fromLatin1(c.text));
+        ASSERT_TRUE(value.has_value());
+        EXPECT_EQ(DateTimeCodec::toIso(*value), QString::fromLatin1(c.written));
+        EXPECT_EQ(value->value, DateTimeCodec::fromIso(QString::fromLatin1(c.text)));
+    }
+}
+
 TEST(DateTimeCodecTest, ReadsTheFormsOthersWrite) {
     struct Case {
         const char *text;

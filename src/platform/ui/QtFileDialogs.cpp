@@ -4,8 +4,12 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTreeView>
 
 namespace {
 
@@ -22,6 +26,38 @@ template <typename T> T onUiThread(const std::function<T()> &fn) {
     return result;
 }
 
+// The file list's column of modification dates (QFileSystemModel's fourth).
+constexpr int kColunaData = 3;
+
+// Qt's own file dialog (where the system offers none) writes file dates in the system's locale,
+// English month names on an English system; the application shows every date in Brazilian
+// Portuguese, as dd/MM/yyyy HH:mm. A native dialog ignores the proxy and speaks the system's
+// language itself.
+class DatasBrasileiras final : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &index, int role) const override {
+        if (role == Qt::DisplayRole && index.column() == kColunaData)
+            if (const auto *arquivos = qobject_cast<const QFileSystemModel *>(sourceModel()))
+                return arquivos->lastModified(mapToSource(index))
+                    .toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+// The chosen path, or empty when the dialog was cancelled.
+QString executar(QFileDialog &dialog) {
+    dialog.setProxyModel(new DatasBrasileiras(&dialog));
+    // The whole date shows (Qt's own dialog; a native one has no such list and sizes itself).
+    dialog.setMinimumSize(760, 460);
+    if (auto *lista = dialog.findChild<QTreeView *>(QStringLiteral("treeView")))
+        lista->header()->setSectionResizeMode(kColunaData, QHeaderView::ResizeToContents);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
+}
+
 } // namespace
 
 QtFileDialogs::QtFileDialogs(QWidget *parent)
@@ -33,6 +69,8 @@ QString QtFileDialogs::filterText(const QList<FileDialogFilter> &filters) {
         QStringList patterns;
         for (const QString &extension : filter.extensions)
             patterns << QStringLiteral("*.") + extension;
+        if (patterns.isEmpty())
+            patterns << QStringLiteral("*");
         lines << QStringLiteral("%1 (%2)").arg(filter.label, patterns.join(QLatin1Char(' ')));
     }
     return lines.join(QStringLiteral(";;"));
@@ -42,7 +80,10 @@ std::optional<QString> QtFileDialogs::saveFile(const SaveFileRequest &request) {
     const QString path = onUiThread<QString>([&] {
         const QString start = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
                                   .filePath(request.suggestedName);
-        return QFileDialog::getSaveFileName(parent_, request.title, start, filterText(request.filters));
+        QFileDialog dialog(parent_, request.title, start, filterText(request.filters));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        return executar(dialog);
     });
     if (path.isEmpty())
         return std::nullopt;
@@ -52,7 +93,10 @@ std::optional<QString> QtFileDialogs::saveFile(const SaveFileRequest &request) {
 std::optional<PickedFile> QtFileDialogs::openFile(const OpenFileRequest &request) {
     // A desktop always hands out a path, so the bytes are never needed here.
     const QString path = onUiThread<QString>([&] {
-        return QFileDialog::getOpenFileName(parent_, request.title, QString(), filterText(request.filters));
+        QFileDialog dialog(parent_, request.title, QString(), filterText(request.filters));
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        return executar(dialog);
     });
     if (path.isEmpty())
         return std::nullopt;

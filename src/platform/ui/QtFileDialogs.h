@@ -14,7 +14,8 @@ public:
     std::optional<QString> saveFile(const SaveFileRequest &request) override;
     std::optional<PickedFile> openFile(const OpenFileRequest &request) override;
 
-    // "Banco de dados (*.db)" lines joined as QFileDialog expects; empty for any file.
+    // "Banco de dados (*.db)" lines joined as QFileDialog expects ("(*)" for a filter without
+    // extensions); empty for any file.
     static QString filterText(const QList<FileDialogFilter> &filters);
 
 private:

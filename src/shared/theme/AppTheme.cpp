@@ -264,7 +264,14 @@ QSlider::groove:horizontal { height: 4px; background: {sliderTrack}; border-radi
 QSlider::sub-page:horizontal { height: 4px; background: {accent}; border-radius: 2px; }
 QSlider::handle:horizontal { background: {accent}; width: 20px; height: 20px; margin: -8px 0px; border-radius: 10px; }
 QDialog { background: {surface}; }
-QScrollArea, QScrollArea > QWidget#qt_scrollarea_viewport > QWidget { background: transparent; border: none; }
+QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; border: none; }
+QScrollBar:vertical { background: transparent; border: none; width: 10px; margin: 0px; }
+QScrollBar:horizontal { background: transparent; border: none; height: 10px; margin: 0px; }
+QScrollBar::handle:vertical { background: {scrollHandle}; border-radius: 3px; min-height: 32px; margin: 2px; }
+QScrollBar::handle:horizontal { background: {scrollHandle}; border-radius: 3px; min-width: 32px; margin: 2px; }
+QScrollBar::handle:hover { background: {scrollHandleHover}; }
+QScrollBar::add-line, QScrollBar::sub-line { border: none; background: none; width: 0px; height: 0px; }
+QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 QComboBox { combobox-popup: 0; }
 QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; width: 20px; border: none; background: transparent; }
 QComboBox::down-arrow { image: url("{comboArrow}"); width: 16px; height: 16px; }
@@ -294,6 +301,8 @@ QToolTip { background: {surfaceHighest}; color: {onSurface}; border: 1px solid {
         {"sliderTrack", css(withAlpha(c.accent, 0.24))},
         {"disabledFill", css(withAlpha(c.onSurface, 0.12))},
         {"disabledText", css(withAlpha(c.onSurface, 0.38))},
+        {"scrollHandle", css(withAlpha(c.onSurface, 0.28))},
+        {"scrollHandleHover", css(withAlpha(c.onSurface, 0.45))},
         {"appBarHeight", QString::number(kAppBarHeight)},
         {"cardRadius", QString::number(kCardRadius)},
         {"inputRadius", QString::number(kInputRadius)},

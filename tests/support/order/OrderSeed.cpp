@@ -1,5 +1,7 @@
 #include "support/order/OrderSeed.h"
 
+#include "utils/DateTimeCodec.h"
+
 #include <QBuffer>
 #include <QColor>
 #include <QImage>
@@ -105,4 +107,22 @@ void OrderSeed::prepararPedidos() {
         {{"id_cliente", cliente2}, {"id_condicao", 10}, {"desc_condicao", "30/60"}});
     row("clientes_tabelas_preco",
         {{"id_cliente", cliente2}, {"id_tabela", tabela10}, {"desc_tabela", "Tabela Varejo"}});
+}
+
+qint64 OrderSeed::pedidoFinalizado(const QString &codigo, const QDateTime &dataPedido) {
+    const qint64 id = row("pedidos", {{"codigo", codigo},
+                                      {"id_vendedor", vendedor},
+                                      {"id_loja", loja},
+                                      {"id_cliente", cliente1},
+                                      {"cod_filial", 2},
+                                      {"data_pedido", DateTimeCodec::toIso(dataPedido)},
+                                      {"valor_total", 51.8},
+                                      {"subtotal", 51.8},
+                                      {"status", "finalizado"}});
+    helper().insertPedidoItem({.idPedido = id,
+                               .idProduto = produtoUnidade,
+                               .quantidade = 2,
+                               .precoUnitario = 25.9,
+                               .valorTotal = 51.8});
+    return id;
 }

@@ -36,6 +36,9 @@ public:
     // second client authorised for the boleto, the 30/60 and the +10 % table only.
     void prepararPedidos();
     qint64 vincular(qint64 idCliente, qint64 idLoja, bool ativo = true);
+    // After prepararPedidos: a finished order of cliente1 for the seller and store (branch 2),
+    // two of the unit product at 25.90, 51.80 in all, dated `dataPedido`.
+    qint64 pedidoFinalizado(const QString &codigo, const QDateTime &dataPedido);
 
     inline static const QString kCriacao = QStringLiteral("2024-03-05T14:07:09.120");
 

@@ -8,6 +8,7 @@
 #include "utils/WorkerTask.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QMutex>
 #include <QPointer>
 
@@ -332,9 +333,19 @@ void ExecuteRouteController::salvarEstadoExecucao(std::function<void()> depois) 
                 DatabaseRotas::insertRotaExecucao(*db, execucao);
                 if (!execucao.id)
                     return;
+                // Only the outcomes that changed get this save's time: an outcome recorded
+                // earlier keeps the time it was recorded at.
+                QHash<qint64, RotaExecucaoStatus> gravadas;
+                for (const RotaExecucaoStatus &gravada :
+                     DatabaseRotas::getRotaExecucaoStatus(*db, *execucao.id))
+                    gravadas.insert(gravada.idCliente, gravada);
                 for (int i = 0; i < linhas.size(); ++i) {
                     chamarGancho(i);
                     const LinhaStatus &linha = linhas.at(i);
+                    const auto gravada = gravadas.constFind(linha.idCliente);
+                    if (gravada != gravadas.constEnd() && gravada->status == linha.palavra &&
+                        gravada->justificativa == linha.justificativa)
+                        continue;
                     DatabaseRotas::insertOrUpdateRotaExecucaoStatus(
                         *db, {.idExecucao = *execucao.id,
                               .idCliente = linha.idCliente,

@@ -9,6 +9,7 @@
 #include "shared/errors/DrevantReauthRequiredException.h"
 #include "utils/DateTimeCodec.h"
 #include "utils/JsonValues.h"
+#include "utils/TestHook.h"
 
 #include <QDebug>
 
@@ -19,6 +20,11 @@ namespace {
 using L = QLatin1StringView;
 
 constexpr std::chrono::seconds kSinceOverlap{2};
+
+TestHook<qint64> &antesDeGravar() {
+    static TestHook<qint64> hook;
+    return hook;
+}
 
 // The value under key, or under fallback when key is missing or null.
 QJsonValue lookup(const QJsonObject &json, L key, L fallback = {}) {
@@ -96,6 +102,10 @@ Cliente SyncClientesApi::mapApiClienteToModel(const QJsonValue &record, const Cl
 
 std::optional<QDateTime> SyncClientesApi::parseApiDataAtualizacao(const QJsonValue &value) {
     return _parseApiDataAtualizacao(value);
+}
+
+void SyncClientesApi::setGanchoAntesDeGravarParaTeste(std::function<void(qint64)> gancho) {
+    antesDeGravar().set(std::move(gancho));
 }
 
 Cliente SyncClientesApi::_mapApiClienteToModelImpl(const QJsonValue &record, const Clock &clock) {
@@ -384,6 +394,7 @@ void SyncClientesApi::processarRegistro(DatabaseHelper &db, const QJsonValue &re
         if (!local)
             throw std::runtime_error("cliente local não encontrado");
         const Cliente mesclado = mesclar(*local, recebido, !local->sincronizado);
+        antesDeGravar()(*hit);
         download.escrita.update(mesclado);
         contar(*local, mesclado);
         return;

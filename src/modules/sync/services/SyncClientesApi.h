@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class DatabaseHelper;
@@ -40,6 +41,9 @@ public:
     // The ERP's update stamp rule: ISO-8601 text only (a zone or offset gives UTC, none local
     // time); anything else none.
     static std::optional<QDateTime> parseApiDataAtualizacao(const QJsonValue &value);
+
+    // Called with the local client's id after the merge has read it and before it writes it.
+    static void setGanchoAntesDeGravarParaTeste(std::function<void(qint64 idCliente)> gancho);
 
 private:
     // Where each local client is found: ERP person id, 14 CNPJ digits, 11 CPF digits. A later

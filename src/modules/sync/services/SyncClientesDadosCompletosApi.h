@@ -62,6 +62,10 @@ public:
     // key, SyncClientesEnviarEnderecosApi::_chaveEndereco.)
     static QString _normalizarTelefone(const QString &telefone);
 
+    // Called with the client's id after the phone merge has read the client's phones and before
+    // it writes any.
+    static void setGanchoAntesDeGravarParaTeste(std::function<void(qint64 idCliente)> gancho);
+
 private:
     static QMap<QString, int> zeros();
     static QSet<qint64> _idPessoasComDadosRelacionadosIncompletos(DatabaseHelper &db);

@@ -7,12 +7,18 @@
 #include "database/DatabaseHelper.h"
 #include "modules/sync/services/SyncClientesEnviarEnderecosApi.h"
 #include "utils/JsonValues.h"
+#include "utils/TestHook.h"
 
 #include <algorithm>
 
 namespace {
 
 using J = JsonValues;
+
+TestHook<qint64> &antesDeGravar() {
+    static TestHook<qint64> hook;
+    return hook;
+}
 
 // Texts the merges compare as the upload sends them: trimmed, nothing and empty alike.
 QString aparado(const std::optional<QString> &valor) {
@@ -264,9 +270,14 @@ int SyncClientesDadosCompletosApi::_processarEnderecos(DatabaseHelper &db, qint6
     return aplicados;
 }
 
+void SyncClientesDadosCompletosApi::setGanchoAntesDeGravarParaTeste(std::function<void(qint64)> gancho) {
+    antesDeGravar().set(std::move(gancho));
+}
+
 int SyncClientesDadosCompletosApi::_processarTelefones(DatabaseHelper &db, qint64 idCliente,
                                                        const QJsonArray &telefones, const Clock &clock) {
     const QList<TelefoneCliente> locais = db.getTelefonesCliente(idCliente);
+    antesDeGravar()(idCliente);
     int aplicados = 0;
     for (const QJsonValue &valor : telefones) {
         porEntrada(*db.database(), "telefone", [&] {

@@ -1,5 +1,6 @@
 #include "modules/sync/services/SyncPageLoop.h"
 
+#include "database/Database.h"
 #include "shared/errors/DrevantReauthRequiredException.h"
 #include "shared/errors/RateLimitException.h"
 #include "utils/JsonValues.h"
@@ -54,7 +55,12 @@ SyncLoopEnd SyncPageLoop::run(DrevantApiService &api, const Clock &clock, const 
             if (config.emptyListEnds && list.isEmpty())
                 return SyncLoopEnd::lastPage;
 
-            handlePage(list, data);
+            {
+                // A page that a power cut drops comes again: its step's watermark is written
+                // after it, and the log keeps commits in order.
+                const Database::RelaxedCommits relaxed;
+                handlePage(list, data);
+            }
 
             const QJsonValue pagination = data.value(QLatin1StringView("pagination"));
             if (!pagination.isObject())

@@ -59,7 +59,8 @@ struct SyncPageLoopConfig {
 class SyncPageLoop {
 public:
     // Called with each answered list (possibly empty) and its data object. What it throws is a
-    // page error, handled by the configured rule.
+    // page error, handled by the configured rule. The transactions it commits on its own thread
+    // do not wait for the disk (Database::RelaxedCommits).
     using PageHandler = std::function<void(const QJsonArray &list, const QJsonObject &data)>;
 
     static SyncLoopEnd run(DrevantApiService &api, const Clock &clock, const SyncPageLoopConfig &config,

@@ -80,6 +80,17 @@ void gravarResultado(DatabaseHelper &db, const Snapshot &snapshot, const Pedido 
     });
 }
 
+// A failure is recorded against the row the send started from, so that a save made while the
+// order was on its way is never overwritten by the error.
+void registrarErro(DatabaseHelper &db, const Snapshot &snapshot, const QString &texto, const Clock &clock) {
+    try {
+        SyncPedidosUtils::registrarErroSincronizacao(db, Pedido::fromMap(snapshot.row), texto, {}, clock);
+    } catch (const std::exception &e) {
+        qWarning("pedido %lld: erro não gravado: %s", static_cast<long long>(snapshot.pedido.id.value_or(0)),
+                 e.what());
+    }
+}
+
 QString textoFalha(const std::exception &e) {
     if (const auto *rate = dynamic_cast<const RateLimitException *>(&e))
         return rate->mensagem();
@@ -474,12 +485,15 @@ bool SyncPedidosEnviarApi::_apiPedidoTerminal(const QJsonObject &record) {
 }
 
 std::optional<QJsonObject> SyncPedidosEnviarApi::_buscarPedidoApiPorCodigo(DrevantApiService &api,
-                                                                           const QString &codigo) {
+                                                                           const QString &codigo,
+                                                                           bool recusaNadaAcha) {
     const QString code = codigo.trimmed();
     if (code.isEmpty())
         return std::nullopt;
     for (const QString &key : {QStringLiteral("idPedidoApp"), QStringLiteral("id_pedido_app")}) {
         const QJsonObject answer = api.get(kPedidos, consulta(key, code));
+        if (recusaNadaAcha && !sucesso(answer))
+            continue;
         exigirSucesso(answer, kFalhaBusca);
         const QJsonArray lista = listaPedidos(answer);
         if (lista.isEmpty() || !lista.first().isObject())
@@ -594,7 +608,7 @@ void enviarComSnapshot(DatabaseHelper &db, DrevantApiService &api, const Snapsho
             ++enviados;
         } catch (const std::exception &e) {
             DrevantReauthRequiredException::rethrowIfReauth(e);
-            SyncPedidosUtils::registrarErroSincronizacao(db, pedido, textoFalha(e), {}, clock);
+            registrarErro(db, snapshot, textoFalha(e), clock);
         }
         return;
     }
@@ -635,11 +649,11 @@ void enviarComSnapshot(DatabaseHelper &db, DrevantApiService &api, const Snapsho
                 fallbackNaoEncontrado(api, db, snapshot, codigo, payload, enviados, clock);
             } catch (const std::exception &fallback) {
                 DrevantReauthRequiredException::rethrowIfReauth(fallback);
-                SyncPedidosUtils::registrarErroSincronizacao(db, pedido, textoFalha(fallback), {}, clock);
+                registrarErro(db, snapshot, textoFalha(fallback), clock);
             }
             return;
         }
-        SyncPedidosUtils::registrarErroSincronizacao(db, pedido, texto, {}, clock);
+        registrarErro(db, snapshot, texto, clock);
     }
 }
 
@@ -814,6 +828,8 @@ struct Envio {
     // Ids found on the server and not yet stored: written together once the order's items are
     // resolved, one commit for the order instead of one per product.
     QList<std::pair<Produto, qint64>> idsAGravar;
+    // The order as the preparation last read it: a refusal is recorded against this row.
+    std::optional<Pedido> lido;
 
     std::optional<qint64> idProdutoHadrel(const std::optional<Produto> &produto);
     void gravarIdsProdutos();
@@ -899,6 +915,7 @@ QJsonObject montarPayload(const Pedido &p, const Cliente &cliente, const QString
 // Steps 4 to 16 on the order as stored now. None: passed over. Refusals throw.
 std::optional<Preparado> Envio::preparar(qint64 idPedido) {
     std::optional<Pedido> pedido = db.getPedido(idPedido);
+    lido = pedido;
     if (!pedido || !candidato(*pedido))
         return std::nullopt;
     const QList<PedidoItem> itens = db.getPedidoItensByPedido(idPedido);
@@ -906,8 +923,11 @@ std::optional<Preparado> Envio::preparar(qint64 idPedido) {
         return std::nullopt;
 
     std::optional<Cliente> cliente = db.getCliente(pedido->idCliente);
-    if (!cliente && pedido->idPessoaCliente)
+    if (!cliente && pedido->idPessoaCliente) {
         cliente = repararCliente(db, api, *pedido, clock);
+        if (cliente)
+            lido = db.getPedido(idPedido); // with the client link just written
+    }
     const std::optional<Vendedor> vendedor = db.getVendedor(pedido->idVendedor);
     const std::optional<Loja> loja = db.getLoja(pedido->idLoja);
     if (!cliente || !vendedor || !loja)
@@ -987,6 +1007,7 @@ std::optional<Preparado> Envio::preparar(qint64 idPedido) {
     }
     // From here on the order as now stored: the client link and code repaired above included.
     pedido = db.getPedido(idPedido);
+    lido = pedido;
     if (!pedido || !candidato(*pedido))
         return std::nullopt;
     codigo = pedido->codigo.value_or(QString()).trimmed();
@@ -1039,9 +1060,10 @@ int SyncPedidosEnviarApi::enviarPedidos(DatabaseHelper &db, DrevantApiService &a
         if (p.id && candidato(p))
             ids.append(*p.id);
 
-    Envio envio{db, api, clock, *idPessoa, nomeUsuario, {}, {}};
+    Envio envio{db, api, clock, *idPessoa, nomeUsuario, {}, {}, {}};
     int enviados = 0;
     for (const qint64 id : ids) {
+        envio.lido.reset();
         try {
             std::optional<Preparado> preparado;
             std::optional<Snapshot> snapshot;
@@ -1061,7 +1083,7 @@ int SyncPedidosEnviarApi::enviarPedidos(DatabaseHelper &db, DrevantApiService &a
                               clock);
         } catch (const std::exception &e) {
             DrevantReauthRequiredException::rethrowIfReauth(e);
-            const std::optional<Pedido> pedido = db.getPedido(id);
+            const std::optional<Pedido> pedido = envio.lido ? envio.lido : db.getPedido(id);
             if (pedido)
                 SyncPedidosUtils::registrarErroSincronizacao(db, *pedido, textoFalha(e), {}, clock);
         }
@@ -1341,9 +1363,10 @@ int SyncPedidosEnviarApi::enviarCancelamentos(DatabaseHelper &db, DrevantApiServ
     int enviados = 0;
     for (const Pedido &p : cancelados) {
         try {
+            // A look-up the server refuses finds nothing: the ERP id still names the order.
             std::optional<qint64> servidorId;
             if (const QString codigo = textoCodigo(p.codigo); !codigo.isEmpty())
-                if (const auto record = _buscarPedidoApiPorCodigo(api, codigo))
+                if (const auto record = _buscarPedidoApiPorCodigo(api, codigo, true))
                     servidorId = _parseIntApi(record->value(QStringLiteral("id")));
             QString caminho;
             if (servidorId)
@@ -1354,14 +1377,15 @@ int SyncPedidosEnviarApi::enviarCancelamentos(DatabaseHelper &db, DrevantApiServ
                 continue;
             if (!sucesso(api.del(caminho)))
                 continue;
-            ++enviados;
             // Only the cancellation's columns, and only while the order is still a pending
-            // cancellation: a reopen meanwhile is kept.
+            // cancellation: a reopen meanwhile is kept. Counted once stored: a write that fails
+            // leaves the order pending, and the next run sends the cancellation again.
             db.database()->update(
                 QStringLiteral("UPDATE pedidos SET status = 'cancelado', ultima_sincronizacao = ?, "
                                "sincronizado = 1, alterado_via_erp = 0, servidor_updated_at = NULL "
                                "WHERE id = ? AND status = 'cancelado' AND sincronizado = 0"),
                 {DateTimeCodec::toIso(clock.now()), *p.id});
+            ++enviados;
         } catch (const std::exception &e) {
             DrevantReauthRequiredException::rethrowIfReauth(e);
             qWarning("cancelamento do pedido %lld não enviado: %s", static_cast<long long>(*p.id), e.what());

@@ -92,9 +92,11 @@ public:
     static bool _apiPedidoTerminal(const QJsonObject &record);
 
     // The server copy stored under an app code, or none. Both query keys are tried. A request
-    // that fails, or an answer whose "success" is not true, throws: nothing is known then.
-    static std::optional<QJsonObject> _buscarPedidoApiPorCodigo(DrevantApiService &api,
-                                                                const QString &codigo);
+    // that fails throws. An answer whose "success" is not true throws too (nothing is known
+    // then, and the upload must not create a second copy), unless `recusaNadaAcha`: then that
+    // key found nothing, which is safe where not finding leads to no create.
+    static std::optional<QJsonObject> _buscarPedidoApiPorCodigo(DrevantApiService &api, const QString &codigo,
+                                                                bool recusaNadaAcha = false);
 
     // The confirmed server copy folded into the local order. Throws PlainError when the
     // server's notes are not text.

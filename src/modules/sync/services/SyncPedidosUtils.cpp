@@ -68,6 +68,13 @@ void SyncPedidosUtils::registrarErroSincronizacao(DatabaseHelper &db, const Pedi
             const std::optional<Pedido> atual = db.getPedido(*pedido.id);
             if (!atual)
                 return;
+            // Only the row: the write below touches no item, and an item edit saved meanwhile
+            // is sent with the order at the next run whatever status the row carries.
+            if (atual->toMap() != pedido.toMap()) {
+                qInfo("pedido %lld alterado durante o envio: erro não gravado",
+                      static_cast<long long>(*pedido.id));
+                return;
+            }
             // Key order matters to readers of the log: status, erro, stack_trace.
             const QString valorNovo = QStringLiteral(R"({"status":"erro_sync","erro":%1,"stack_trace":%2})")
                                           .arg(jsonString(erroTexto), jsonString(traceTexto));

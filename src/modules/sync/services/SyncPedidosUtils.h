@@ -18,8 +18,10 @@ public:
 
     // Records a failed upload: a change-log row and the order marked "erro_sync", not
     // synchronised, with the error text (cut to 500 characters + "...") and no server time, in
-    // one transaction. Only those columns are written, so edits made meanwhile stay. Never
-    // throws; when nothing can be written the order stays as it was.
+    // one transaction. `pedido` is the order as the failed send read it: a row that reads
+    // otherwise now was saved meanwhile (a cancellation, an edit), and a failure of an older
+    // version must not undo it, so nothing is written and the edit stays pending for the next
+    // run. Never throws; when nothing can be written the order stays as it was.
     static void registrarErroSincronizacao(DatabaseHelper &db, const Pedido &pedido, const QString &erro,
                                            const QString &stackTrace = {},
                                            const Clock &clock = Clock::system());

@@ -74,6 +74,15 @@ protected:
         return texto;
     }
 
+    // The outcome rows of a run as "client data_atualizacao", in id order.
+    QStringList horas(qint64 idExecucao) {
+        QStringList texto;
+        for (const DbRow &row :
+             seed.rows("SELECT * FROM rota_execucao_status WHERE id_execucao = ? ORDER BY id", {idExecucao}))
+            texto << nomes.value(row["id_cliente"].toLongLong()) + " " + row["data_atualizacao"].toString();
+        return texto;
+    }
+
     // A route of clients named A..(A+n-1), in that order.
     qint64 rotaCom(int n) {
         clientes.clear();
@@ -294,8 +303,16 @@ TEST_F(ExecuteRouteControllerTest, SaveWritesTheRunAndEveryOutcomeInFirstOutcome
     esperarGravacoes();
     EXPECT_EQ(execucoes(), QStringList{"2025-03-05T00:00:00.000|3|0"});
     EXPECT_EQ(linhas(execucao), (QStringList{"C:sem_pedido:Ausente", "B:visitado:-", "D:com_pedido:-"}));
-    for (const DbRow &row : seed.rows("SELECT data_atualizacao FROM rota_execucao_status"))
-        EXPECT_EQ(row["data_atualizacao"], "2025-03-05T11:30:00.000") << "every row carries the save's time";
+    // Only an outcome the save changed takes its time; those read back keep the time they were
+    // recorded at, also through later saves.
+    const QString lido = RotaSeed::kCriacao;
+    EXPECT_EQ(horas(execucao), (QStringList{"C " + lido, "B " + lido, "D 2025-03-05T11:30:00.000"}));
+    clock.setNow(QDateTime(kHoje, QTime(11, 30, 5)));
+    dialogs.respostaSemPedido = RespostaSemPedido{};
+    d->marcarSemPedido(d->clientes().at(1));
+    esperarGravacoes();
+    EXPECT_EQ(horas(execucao),
+              (QStringList{"C " + lido, "B 2025-03-05T11:30:05.000", "D 2025-03-05T11:30:00.000"}));
 }
 
 TEST_F(ExecuteRouteControllerTest, OverlappingSavesLeaveTheLastSnapshot) {
@@ -319,8 +336,8 @@ TEST_F(ExecuteRouteControllerTest, OverlappingSavesLeaveTheLastSnapshot) {
     esperarGravacoes();
     EXPECT_EQ(execucoes(), QStringList{"2025-03-05T00:00:00.000|2|0"});
     EXPECT_EQ(linhas(*d->execucao()->id), QStringList{"A:com_pedido:-"});
-    EXPECT_EQ(seed.rows("SELECT data_atualizacao FROM rota_execucao_status")[0]["data_atualizacao"],
-              "2025-03-05T10:05:00.000");
+    // The second snapshot holds the same outcome for A: it keeps the first save's time.
+    EXPECT_EQ(horas(*d->execucao()->id), QStringList{"A 2025-03-05T10:00:00.000"});
     EXPECT_TRUE(mensagens.isEmpty());
 }
 

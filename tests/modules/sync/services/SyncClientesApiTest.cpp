@@ -6,6 +6,7 @@
 #include "support/erp/ErpClientRig.h"
 #include "support/erp/FakeErpClientes.h"
 #include "support/order/OrderSeed.h"
+#include "support/sync/ConcurrentSave.h"
 #include "utils/JsonValues.h"
 
 #include <QJsonArray>
@@ -228,6 +229,7 @@ TEST_F(SyncClientesApiTest, MergeProtectsPendingClientsAndMatchesByPersonIdFirst
     pendente.cnpj = "11.111.111/0001-11";
     pendente.cidade = "Local";
     pendente.bloqueado = false;
+    pendente.erroEnvio = "falhou";
     const qint64 idPendente = local(pendente);
 
     Cliente comFantasia = sincronizado(11, "Fantasia Vazia");
@@ -276,6 +278,7 @@ TEST_F(SyncClientesApiTest, MergeProtectsPendingClientsAndMatchesByPersonIdFirst
     EXPECT_EQ(p.idRemoto, 7010);
     EXPECT_EQ(p.ultimaSincronizacao, QDateTime(QDate(2024, 3, 1), QTime(8, 0), Qt::UTC));
     EXPECT_FALSE(p.sincronizado) << "a pending client stays pending";
+    EXPECT_FALSE(p.erroEnvio);
 
     EXPECT_EQ(linha(idVazia).nomeFantasia, "");
     EXPECT_EQ(linha(idAusente).nomeFantasia, "Antiga");
@@ -432,16 +435,23 @@ TEST_F(SyncClientesApiTest, AClientSavedWhileAPageIsOnItsWayKeepsTheEdit) {
     servidor.setRaw(registros);
     const qint64 id = local(sincronizado(500280, "Antes"));
 
-    servidor.setPageHook([&](const LoggedRequest &request) {
-        if (request.queryValue("page") != "2")
+    // The user's save, from another thread, once the merge has read the client and before it
+    // writes it: it must wait for the merge, never land in between and be written over.
+    ConcurrentSave salvar(*db.database());
+    SyncClientesApi::setGanchoAntesDeGravarParaTeste([&](qint64 lido) {
+        if (lido != id)
             return;
-        // The user's save, from another thread, while the download waits for page 2.
-        Cliente editado = *db.getCliente(id);
-        editado.razaoSocial = "Editado no aparelho";
-        editado.sincronizado = false;
-        db.updateCliente(editado);
+        salvar.start([&] {
+            Cliente editado = *db.getCliente(id);
+            editado.razaoSocial = "Editado no aparelho";
+            editado.sincronizado = false;
+            db.updateCliente(editado);
+        });
     });
-    EXPECT_EQ(baixar().count, 300);
+    const int recebidos = baixar().count;
+    SyncClientesApi::setGanchoAntesDeGravarParaTeste({});
+    salvar.join();
+    EXPECT_EQ(recebidos, 300);
     const Cliente depois = linha(id);
     EXPECT_EQ(depois.razaoSocial, "Editado no aparelho");
     EXPECT_FALSE(depois.sincronizado);

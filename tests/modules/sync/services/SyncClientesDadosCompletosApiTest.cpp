@@ -11,6 +11,7 @@
 #include "support/erp/ErpClientRig.h"
 #include "support/erp/FakeErpClientes.h"
 #include "support/erp/FakeErpDadosCompletos.h"
+#include "support/sync/ConcurrentSave.h"
 #include "support/sync/SyncRunOutcome.h"
 
 #include <QJsonArray>
@@ -689,18 +690,33 @@ TEST_F(DadosCompletosMergeTest, PhonesAndEmails) {
     }
 }
 
-// A phone the user saves while the client's answer is on its way survives, still to be sent.
+// A phone the user saves while the merge has read the client's phones and not yet written them
+// waits for the merge and survives, still to be sent.
 TEST_F(DadosCompletosMergeTest, APhoneSavedDuringTheRequestSurvives) {
-    servidor.set(
-        1, QJsonObject{{"telefones", lista({QJsonObject{{"idTelefoneHadrel", 5}, {"telefone", "1111"}}})}});
-    servidor.setHook([&](const LoggedRequest &) {
-        db.insertTelefoneCliente(TelefoneCliente{.idCliente = id, .telefone = "(19) 9999-0000"}, rig.clock);
+    const qint64 telefone = db.insertTelefoneCliente(
+        TelefoneCliente{.idCliente = id, .idTelefone = 5, .telefone = "1111", .sincronizado = true},
+        rig.clock);
+    servidor.set(1, QJsonObject{{"telefones", lista({QJsonObject{{"idTelefoneHadrel", 5},
+                                                                 {"telefone", "1111"},
+                                                                 {"observacao", "do ERP"}}})}});
+    ConcurrentSave salvar(*db.database());
+    Api::setGanchoAntesDeGravarParaTeste([&](qint64) {
+        salvar.start([&] {
+            TelefoneCliente editado = db.getTelefonesCliente(id).first();
+            editado.telefone = "(19) 9999-0000";
+            editado.sincronizado = false;
+            db.updateTelefoneCliente(editado);
+        });
     });
-    EXPECT_EQ(baixar({1}).value("telefones"), 1);
+    const int aplicados = baixar({1}).value("telefones");
+    Api::setGanchoAntesDeGravarParaTeste({});
+    salvar.join();
+    EXPECT_EQ(aplicados, 1);
     const QList<TelefoneCliente> linhas = db.getTelefonesCliente(id);
-    ASSERT_EQ(linhas.size(), 2);
-    for (const TelefoneCliente &t : linhas)
-        EXPECT_EQ(t.sincronizado, t.telefone == "1111") << t.telefone.toStdString();
+    ASSERT_EQ(linhas.size(), 1);
+    EXPECT_EQ(linhas[0].id, telefone);
+    EXPECT_EQ(linhas[0].telefone, "(19) 9999-0000");
+    EXPECT_FALSE(linhas[0].sincronizado);
 }
 
 // An address edit whose upload failed this run survives the batch, and goes up on the next run.

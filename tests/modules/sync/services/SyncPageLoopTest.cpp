@@ -1,9 +1,12 @@
 #include "modules/sync/services/SyncPageLoop.h"
 
+#include "database/Database.h"
+
 #include "shared/errors/PlainError.h"
 #include "shared/errors/RateLimitException.h"
 #include "support/erp/ErpClientRig.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -77,6 +80,30 @@ TEST_F(SyncPageLoopTest, FollowsEveryPaginationForm) {
     }
     const LoggedRequest first = rig.erp.appRequests(QStringLiteral("itens")).first();
     EXPECT_EQ(first.rawQuery, "page=1&limit=10");
+}
+
+// A page's commit does not wait for the disk (a page lost to a power cut comes again); what the
+// download writes after the loop, its watermark, does.
+TEST_F(SyncPageLoopTest, OnlyThePagesCommitWithoutWaitingForTheDisk) {
+    QTemporaryDir dir;
+    const auto db = Database::open(dir.filePath("t.db"));
+    db->execute("PRAGMA synchronous = FULL");
+    const auto levelOfACommit = [&] {
+        return db->transaction([&] { return db->scalar("PRAGMA synchronous").toInt(); });
+    };
+    serve();
+    QList<int> levels;
+    SyncPageLoopConfig config{
+        .path = QStringLiteral("itens"), .limit = 10, .listKeys = {QLatin1StringView("itens")}};
+    EXPECT_EQ(SyncPageLoop::run(rig.api, rig.clock, config,
+                                [&](const QJsonArray &, const QJsonObject &) {
+                                    levels << levelOfACommit();
+                                    if (levels.size() == 2)
+                                        throw std::runtime_error("página com defeito");
+                                }),
+              SyncLoopEnd::stoppedEarly);
+    EXPECT_EQ(levels, (QList<int>{1, 1}));
+    EXPECT_EQ(levelOfACommit(), 2);
 }
 
 TEST_F(SyncPageLoopTest, AFailingSecondPageStopsEarlyWithTheFirstPageWhole) {

@@ -206,6 +206,26 @@ TEST_F(SyncPedidosConfirmacaoTest, CancellationsAreDeletedOnTheServer) {
     EXPECT_TRUE(rig.sleeper.waitsMs().isEmpty());
     EXPECT_FALSE(row(recusado).sincronizado);
     EXPECT_FALSE(row(limitado).sincronizado);
+    db.database()->execute("UPDATE pedidos SET sincronizado = 1 WHERE id IN (?, ?)", {recusado, limitado});
+
+    // A look-up refused with "success" false finds nothing: the DELETE by ERP id still goes.
+    server.change(servidor("OUTRO-7"), {{"idPedVendaHadrel", 7007}});
+    const qint64 buscaRecusada = local("C7", {{"status", "cancelado"}, {"id_ped_venda_hadrel", 7007}});
+    rig.erp.appRoute("GET", "pedidos").then(ScriptedReply::json(200, QJsonObject{{"success", false}}));
+    log();
+    EXPECT_EQ(Api::enviarCancelamentos(db, rig.api, rig.clock), 1);
+    EXPECT_EQ(log().filter("DELETE"), QStringList{"DELETE pedidos/7007?hadrelId=true"});
+    EXPECT_TRUE(row(buscaRecusada).sincronizado);
+
+    // Accepted by the server but not stored here: not counted, still pending.
+    server.change(servidor("OUTRO-8"), {{"idPedVendaHadrel", 7008}});
+    const qint64 naoGravado = local("C8", {{"status", "cancelado"}, {"id_ped_venda_hadrel", 7008}});
+    db.database()->executeScript(
+        "CREATE TRIGGER sem_gravar BEFORE UPDATE ON pedidos WHEN NEW.sincronizado = 1 "
+        "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END");
+    EXPECT_EQ(Api::enviarCancelamentos(db, rig.api, rig.clock), 0);
+    db.database()->executeScript("DROP TRIGGER sem_gravar");
+    EXPECT_FALSE(row(naoGravado).sincronizado);
 }
 
 } // namespace

@@ -175,7 +175,11 @@ TEST_F(SyncPedidosEnviarApiTest, LookUpTriesTheSecondKeyForAnotherCodeAndFindsNo
 }
 
 TEST_F(SyncPedidosEnviarApiTest, NewOrderIsLookedUpCreatedAndReadBack) {
-    const Pedido p = pedido("A1");
+    // Its last upload failed.
+    Pedido p = pedido("A1");
+    p.status = QStringLiteral("erro_sync");
+    p.erroEnvio = QStringLiteral("Exception: Erro ao criar pedido na API: Sem estoque");
+    db.updatePedido(p);
     EXPECT_EQ(enviar(p), 1);
     ASSERT_FALSE(rig.erp.appRequests("pedidos").isEmpty());
     EXPECT_EQ(rig.erp.appRequests("pedidos").last().jsonBody(), payload(p));
@@ -187,6 +191,7 @@ TEST_F(SyncPedidosEnviarApiTest, NewOrderIsLookedUpCreatedAndReadBack) {
     EXPECT_EQ(r.codPedVendaHadrel, "PV1");
     EXPECT_EQ(r.ultimaSincronizacao, rig.clock.now());
     EXPECT_FALSE(r.servidorUpdatedAt);
+    EXPECT_FALSE(r.erroEnvio) << "the earlier failure is over";
 
     // A copy the server already holds, confirmed: merged, no second create.
     const Pedido outro = pedido("A2", 50);
@@ -237,6 +242,24 @@ TEST_F(SyncPedidosEnviarApiTest, OrderWithErpIdIsUpdatedOrRecreatedOrLeftAlone) 
     EXPECT_EQ(enviar(b1Pendente), 0);
     EXPECT_EQ(reread(b1).toMap(), b1Pendente.toMap());
     EXPECT_EQ(historico(b1), 0);
+
+    // Updated, but the read-back does not confirm it: the copy is still pending, or the read fails.
+    const struct {
+        const char *codigo;
+        qint64 erpId;
+        bool leituraFalha;
+    } naoConfirmados[] = {{"B3", 41, false}, {"B4", 42, true}};
+    for (const auto &[codigo, erpId, leituraFalha] : naoConfirmados) {
+        SCOPED_TRACE(codigo);
+        server.put({{"idPedidoApp", codigo}, {"syncStatus", "pending"}, {"valorTotal", 100.0}});
+        const Pedido enviado = pedido(codigo, 100, erpId);
+        if (leituraFalha)
+            rig.erp.appRouteMatching("GET", R"(pedidos/\d+)").then(ScriptedReply::json(500, "{}"));
+        EXPECT_EQ(enviar(enviado), 1);
+        EXPECT_EQ(reread(enviado).status, "enviado");
+        EXPECT_FALSE(reread(enviado).sincronizado);
+        EXPECT_EQ(historico(enviado), 0);
+    }
 }
 
 TEST_F(SyncPedidosEnviarApiTest, CreateAnswersWithoutDataOrFailingReadBack) {
@@ -415,24 +438,35 @@ TEST_F(SyncPedidosEnviarApiTest, RateLimitOnOneCreateLeavesTheOthersGoing) {
 }
 
 TEST_F(SyncPedidosEnviarApiTest, EditSavedDuringTheRequestSurvives) {
+    // Saved while the create is held: the header and an item, or an item alone.
     const Pedido p = pedido("E1");
-    const auto editar = [this, id = *p.id](const LoggedRequest &) {
-        Pedido atual = *db.getPedido(id);
-        atual.observacoes = QStringLiteral("entregar cedo");
-        db.updatePedido(atual);
-        db.database()->update("UPDATE pedidos_itens SET quantidade = 5 WHERE id_pedido = ?", {id});
-    };
-    server.onCreate(editar);
-    EXPECT_EQ(enviar(p), 1);
-    server.onCreate({});
+    const struct {
+        Pedido editado;
+        std::optional<QString> observacoes;
+    } edicoes[] = {{p, QStringLiteral("entregar cedo")}, {pedido("E2"), std::nullopt}};
+    for (const auto &[editado, observacoes] : edicoes) {
+        SCOPED_TRACE(editado.codigo->toStdString());
+        server.onCreate([this, id = *editado.id, texto = observacoes](const LoggedRequest &) {
+            if (texto) {
+                Pedido atual = *db.getPedido(id);
+                atual.observacoes = texto;
+                db.updatePedido(atual);
+            }
+            db.database()->update("UPDATE pedidos_itens SET quantidade = 5 WHERE id_pedido = ?", {id});
+        });
+        EXPECT_EQ(enviar(editado), 1);
+        server.onCreate({});
+        const Pedido r = reread(editado);
+        EXPECT_EQ(r.observacoes, observacoes);
+        EXPECT_EQ(r.status, "finalizado");
+        EXPECT_FALSE(r.sincronizado);
+        const qint64 copia = server.recordsWithCode(*editado.codigo).first().value("id").toInteger();
+        EXPECT_EQ(r.idPedVendaHadrel, copia);
+        EXPECT_EQ(r.codPedVendaHadrel, QStringLiteral("PV%1").arg(copia));
+        EXPECT_EQ(historico(editado), 0);
+        EXPECT_EQ(db.getPedidoItensByPedido(*editado.id).first().quantidade, 5);
+    }
     Pedido r = reread(p);
-    EXPECT_EQ(r.observacoes, "entregar cedo");
-    EXPECT_EQ(r.status, "finalizado");
-    EXPECT_FALSE(r.sincronizado);
-    EXPECT_EQ(r.idPedVendaHadrel, 1);
-    EXPECT_EQ(r.codPedVendaHadrel, "PV1");
-    EXPECT_EQ(historico(p), 0);
-    EXPECT_EQ(db.getPedidoItensByPedido(*p.id).first().quantidade, 5);
 
     // The next call updates the copy with the edit; an edit saved while that update is held
     // survives it too, and goes with the call after.
@@ -461,7 +495,26 @@ TEST_F(SyncPedidosEnviarApiTest, EditSavedDuringTheRequestSurvives) {
     EXPECT_FALSE(requests.contains("POST pedidos"));
     EXPECT_EQ(server.record(1)->value("observacoes"), "entregar às 8h");
     EXPECT_EQ(reread(p).status, "sincronizado");
-    EXPECT_EQ(server.count(), 1);
+    EXPECT_EQ(server.recordsWithCode("E1").size(), 1);
+
+    // Cancelled while its update is held and then answered 500: no error is written over the
+    // cancellation, which stays pending for the cancellation pass.
+    Pedido pendente = reread(p);
+    pendente.sincronizado = false;
+    db.updatePedido(pendente);
+    server.faultNext("PUT", FakeErpPedidos::Fault::ErrorAfterCommit);
+    server.onUpdate([this, id = *p.id](const LoggedRequest &) {
+        Pedido atual = *db.getPedido(id);
+        atual.status = QStringLiteral("cancelado");
+        db.updatePedido(atual);
+    });
+    EXPECT_EQ(enviar(pendente), 0);
+    server.onUpdate({});
+    r = reread(p);
+    EXPECT_EQ(r.status, "cancelado");
+    EXPECT_FALSE(r.sincronizado);
+    EXPECT_FALSE(r.erroEnvio);
+    EXPECT_EQ(historico(p), 0);
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 #include "support/erp/ErpClientRig.h"
 #include "support/erp/FakeErpPedidos.h"
 #include "support/order/OrderSeed.h"
-#include "utils/DateTimeCodec.h"
 
 #include <QJsonArray>
 
@@ -38,24 +37,7 @@ protected:
     void sql(const QString &statement, const QVariantList &values = {}) {
         db.database()->update(statement, values);
     }
-    // A finished order of cliente1: two of the unit product at 25.90, no negotiated price.
-    qint64 finalizado(const QString &codigo) {
-        const qint64 id = seed.row("pedidos", {{"codigo", codigo},
-                                               {"id_vendedor", seed.vendedor},
-                                               {"id_loja", seed.loja},
-                                               {"id_cliente", seed.cliente1},
-                                               {"cod_filial", 2},
-                                               {"data_pedido", DateTimeCodec::toIso(rig.clock.now())},
-                                               {"valor_total", 51.8},
-                                               {"subtotal", 51.8},
-                                               {"status", "finalizado"}});
-        db.insertPedidoItem({.idPedido = id,
-                             .idProduto = seed.produtoUnidade,
-                             .quantidade = 2,
-                             .precoUnitario = 25.9,
-                             .valorTotal = 51.8});
-        return id;
-    }
+    qint64 finalizado(const QString &codigo) { return seed.pedidoFinalizado(codigo, rig.clock.now()); }
     SyncOperations operacoesDePedidos() {
         const SyncOperations standard = SyncOperations::standard();
         SyncOperations ops;

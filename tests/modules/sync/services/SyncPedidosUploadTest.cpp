@@ -481,6 +481,21 @@ TEST_F(SyncPedidosUploadTest, SavesDuringTheRunAreSent) {
     EXPECT_EQ(row(segundo).status, "sincronizado");
 }
 
+// A refusal judged on the order as it was read is not written over a cancellation saved while
+// the order was being prepared.
+TEST_F(SyncPedidosUploadTest, ACancellationSavedDuringThePreparationIsKept) {
+    const qint64 cliente = seed.cliente("Sem código", {{"cpf", "529.982.247-25"}});
+    const qint64 id = pedido("J1", {{"id_cliente", cliente}});
+    rig.erp.appRoute("GET", "clientes").handle([&](const LoggedRequest &) {
+        sql("UPDATE pedidos SET status = 'cancelado' WHERE id = ?", {id});
+        return FakeErpServer::okReply(QJsonObject{{"clientes", QJsonArray{}}});
+    });
+    EXPECT_EQ(enviar(), 0);
+    EXPECT_EQ(row(id).status, "cancelado");
+    EXPECT_FALSE(row(id).erroEnvio);
+    EXPECT_TRUE(db.getHistoricoPedido(id).isEmpty());
+}
+
 TEST_F(SyncPedidosUploadTest, SecondRunAfterEverythingIsSynchronisedSendsNothing) {
     pedido("J1");
     pedido("J2", {{"data_pedido", "2024-03-04T09:00:00.000"}});

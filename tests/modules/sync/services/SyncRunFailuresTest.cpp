@@ -10,7 +10,6 @@
 #include "support/erp/FakeErpCatalogo.h"
 #include "support/erp/FakeErpPedidos.h"
 #include "support/order/OrderSeed.h"
-#include "utils/DateTimeCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -48,24 +47,7 @@ public:
     static QJsonObject estoque(const QString &codigo, int i) {
         return QJsonObject{{"id", i}, {"codProduto", codigo}, {"codFilial", 2}, {"saldoAtual", 10}};
     }
-    // A finished order of cliente1: two of the unit product at 25.90.
-    qint64 finalizado(const QString &codigo) {
-        const qint64 id = seed.row("pedidos", {{"codigo", codigo},
-                                               {"id_vendedor", seed.vendedor},
-                                               {"id_loja", seed.loja},
-                                               {"id_cliente", seed.cliente1},
-                                               {"cod_filial", 2},
-                                               {"data_pedido", DateTimeCodec::toIso(rig.clock.now())},
-                                               {"valor_total", 51.8},
-                                               {"subtotal", 51.8},
-                                               {"status", "finalizado"}});
-        db.insertPedidoItem({.idPedido = id,
-                             .idProduto = seed.produtoUnidade,
-                             .quantidade = 2,
-                             .precoUnitario = 25.9,
-                             .valorTotal = 51.8});
-        return id;
-    }
+    qint64 finalizado(const QString &codigo) { return seed.pedidoFinalizado(codigo, rig.clock.now()); }
     // Packagings and stock, then the four parts of the orders' step.
     SyncResult rodar() {
         const SyncOperations standard = SyncOperations::standard();
