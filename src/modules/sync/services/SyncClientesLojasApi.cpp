@@ -198,6 +198,8 @@ SyncCount SyncClientesLojasApi::receber(DatabaseHelper &db, DrevantApiService &a
             // The page is applied in one transaction (one wait for the disk a page, not one a
             // link); each link row is read inside it, so a link the user changes meanwhile is
             // seen with its edit time. A page that fails writes nothing and keeps the cursor.
+            // It commits waiting for the disk: the cursor saved after it lives in the
+            // preference file, which the database's log does not keep in order with the page.
             QList<DatabaseClientes::ClienteLojaRemoto> remotos;
             for (const QJsonValue &valor : rows) {
                 if (!valor.isObject())
