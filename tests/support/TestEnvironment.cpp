@@ -151,6 +151,10 @@ void TestEnvironment::prepareProcess() {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("TZ", "America/Sao_Paulo");
     tzset();
+    // Qt keeps its own settings (a file dialog's history, for one) in the user's configuration
+    // folder; the tests' go to a folder of the process's own, removed when it ends.
+    static QTemporaryDir configuracao;
+    qputenv("XDG_CONFIG_HOME", configuracao.path().toUtf8());
 }
 
 void TestEnvironment::install() {
