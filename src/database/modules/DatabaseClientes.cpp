@@ -8,7 +8,6 @@
 #include "utils/DateTimeCodec.h"
 
 #include <QDebug>
-#include <QRegularExpression>
 #include <QSet>
 
 #include <stdexcept>
@@ -99,27 +98,12 @@ std::optional<QDateTime> instante(const QVariant &texto) {
     return DateTimeCodec::fromIso(texto.toString());
 }
 
-// A store's codigo read as a whole number: blanks around, a sign, leading zeros and the "0x"
-// form are read as integer parsing reads them; a fraction or a letter is no number.
-std::optional<qint64> codigoComoInteiro(const std::optional<QString> &codigo) {
-    static const QRegularExpression inteiro(QStringLiteral(R"(^([+-]?)(?:0[xX]([0-9A-Fa-f]+)|([0-9]+))$)"));
-    const QRegularExpressionMatch m = inteiro.match(codigo.value_or(QString()).trimmed());
-    if (!m.hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const qint64 valor =
-        m.captured(2).isEmpty() ? m.captured(3).toLongLong(&ok, 10) : m.captured(2).toLongLong(&ok, 16);
-    if (!ok)
-        return std::nullopt;
-    return m.captured(1) == QLatin1String("-") ? -valor : valor;
-}
-
 // The store of a branch code: among the tenant's stores when the tenant is known (codes repeat
 // between companies), else the first of all stores in the database's order.
 std::optional<qint64> lojaDoCodigo(Database &db, qint64 codFilial, const std::optional<QString> &tenantCnpj) {
     if (DatabaseGeral::normalizarCnpj(tenantCnpj)) {
         for (const Loja &loja : DatabaseGeral::getAllLojas(db, tenantCnpj))
-            if (loja.id && codigoComoInteiro(loja.codigo) == codFilial)
+            if (loja.id && Loja::codigoNumerico(loja.codigo) == codFilial)
                 return loja.id;
         return std::nullopt;
     }
@@ -127,7 +111,7 @@ std::optional<qint64> lojaDoCodigo(Database &db, qint64 codFilial, const std::op
         const QVariant codigo = loja.value(QStringLiteral("codigo"));
         const std::optional<QString> texto =
             codigo.typeId() == QMetaType::QString ? std::optional(codigo.toString()) : std::nullopt;
-        if (codigoComoInteiro(texto) == codFilial)
+        if (Loja::codigoNumerico(texto) == codFilial)
             return loja.value(QStringLiteral("id")).toLongLong();
     }
     return std::nullopt;

@@ -4,7 +4,6 @@
 #include "modules/route/widgets/AbrirEnderecoNoMapa.h"
 #include "modules/route/widgets/ClienteAvatar.h"
 #include "modules/route/widgets/InfoRowWidget.h"
-#include "modules/route/widgets/RouteIcons.h"
 #include "modules/route/widgets/StatusChipWidget.h"
 #include "shared/theme/ThemeMetrics.h"
 #include "utils/WorkerTask.h"
@@ -70,18 +69,18 @@ CardClienteDetalhadoWidget::CardClienteDetalhadoWidget(const Cliente &cliente,
     auto *rows = new QVBoxLayout;
     rows->setSpacing(0);
     if (cliente_.cnpj)
-        rows->addWidget(new InfoRowWidget(&RouteIcons::business, tr("CNPJ"), *cliente_.cnpj, this));
+        rows->addWidget(new InfoRowWidget(&PaintedIcons::routeBusiness, tr("CNPJ"), *cliente_.cnpj, this));
     if (cliente_.inscricaoEstadual)
-        rows->addWidget(new InfoRowWidget(&RouteIcons::badge, tr("IE"), *cliente_.inscricaoEstadual, this));
+        rows->addWidget(new InfoRowWidget(&PaintedIcons::badge, tr("IE"), *cliente_.inscricaoEstadual, this));
     if (cliente_.telefone) {
-        telefone_ = new InfoRowWidget(&RouteIcons::phone, tr("Telefone"), *cliente_.telefone, this);
+        telefone_ = new InfoRowWidget(&PaintedIcons::routePhone, tr("Telefone"), *cliente_.telefone, this);
         telefone_->setObjectName(QStringLiteral("telefoneRow"));
         rows->addWidget(telefone_);
     }
     layout->addLayout(rows);
     layout->addWidget(buildEndereco());
     if (cliente_.horarioAtendimento)
-        layout->addWidget(new InfoRowWidget(&RouteIcons::clock, tr("Horário preferencial"),
+        layout->addWidget(new InfoRowWidget(&PaintedIcons::routeClock, tr("Horário preferencial"),
                                             *cliente_.horarioAtendimento, this));
     if (cliente_.descricaoSituacao)
         layout->addWidget(buildSituacao());
@@ -176,7 +175,7 @@ QWidget *CardClienteDetalhadoWidget::buildEndereco() {
     box->setSpacing(kSpaceS);
     auto *titulo = new QHBoxLayout;
     titulo->setSpacing(kSpaceS);
-    titulo->addWidget(iconLabel(&RouteIcons::location, kAccent, 20, enderecoBox_));
+    titulo->addWidget(iconLabel(&PaintedIcons::routeLocation, kAccent, 20, enderecoBox_));
     titulo->addWidget(textLabel(tr("Endereço"), QStringLiteral("font-weight: 600;"), enderecoBox_), 1);
     box->addLayout(titulo);
     enderecoLabel_ = textLabel(QString(), QString(), enderecoBox_);
@@ -186,7 +185,7 @@ QWidget *CardClienteDetalhadoWidget::buildEndereco() {
     auto *mapa = new QPushButton(tr("Abrir no mapa"), enderecoBox_);
     mapa->setObjectName(QStringLiteral("abrirMapaButton"));
     mapa->setProperty("variant", "outlined");
-    mapa->setIcon(RouteIcons::map(kAccent));
+    mapa->setIcon(PaintedIcons::routeMap(kAccent));
     mapa->setCursor(Qt::PointingHandCursor);
     connect(mapa, &QPushButton::clicked, this,
             [this] { abrirEnderecoNoMapaExterno(this, endereco_, opener_); });
@@ -220,7 +219,7 @@ QWidget *CardClienteDetalhadoWidget::buildSituacao() {
     row->setContentsMargins(kSpaceM, kSpaceS, kSpaceM, kSpaceS);
     row->setSpacing(kSpaceS);
     const QColor cor = bloqueado ? QColor(0xB7, 0x1C, 0x1C) : QColor(0x00, 0x5A, 0x63);
-    row->addWidget(iconLabel(bloqueado ? &RouteIcons::block : &PaintedIcons::info, cor, 20, box), 0,
+    row->addWidget(iconLabel(bloqueado ? &PaintedIcons::routeBlock : &PaintedIcons::info, cor, 20, box), 0,
                    Qt::AlignTop);
     auto *texto = textLabel(
         tr("Situação: ") + *cliente_.descricaoSituacao,

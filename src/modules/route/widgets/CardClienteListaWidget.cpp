@@ -3,7 +3,6 @@
 #include "database/DatabaseHelper.h"
 #include "modules/route/widgets/AbrirEnderecoNoMapa.h"
 #include "modules/route/widgets/ClienteAvatar.h"
-#include "modules/route/widgets/RouteIcons.h"
 #include "modules/route/widgets/StatusChipWidget.h"
 #include "shared/theme/ThemeMetrics.h"
 #include "utils/WorkerTask.h"
@@ -90,21 +89,21 @@ CardClienteListaWidget::CardClienteListaWidget(const Cliente &cliente, std::opti
     }
     nomes->addWidget(new StatusChipWidget(status, justificativa, this), 0, Qt::AlignLeft);
     topo->addLayout(nomes, 1);
-    topo->addWidget(iconLabel(&RouteIcons::chevronRight, kCinza, 20, this), 0, Qt::AlignVCenter);
+    topo->addWidget(iconLabel(&PaintedIcons::chevronRight, kCinza, 20, this), 0, Qt::AlignVCenter);
     layout->addLayout(topo);
 
     enderecoLinha_ = new QWidget(this);
     auto *linha = new QHBoxLayout(enderecoLinha_);
     linha->setContentsMargins(0, 0, 0, 0);
     linha->setSpacing(kSpaceXs);
-    linha->addWidget(iconLabel(&RouteIcons::location, kCinza, 16, enderecoLinha_), 0, Qt::AlignTop);
+    linha->addWidget(iconLabel(&PaintedIcons::routeLocation, kCinza, 16, enderecoLinha_), 0, Qt::AlignTop);
     enderecoLabel_ = textLabel(QString(), QStringLiteral("font-size: 12px; color: #757575;"), enderecoLinha_);
     enderecoLabel_->setObjectName(QStringLiteral("enderecoTexto"));
     linha->addWidget(enderecoLabel_, 1);
     auto *mapa = new QPushButton(tr("Mapa"), enderecoLinha_);
     mapa->setObjectName(QStringLiteral("mapaButton"));
     mapa->setProperty("variant", "text");
-    mapa->setIcon(RouteIcons::map(QColor(0x00, 0x6B, 0x76)));
+    mapa->setIcon(PaintedIcons::routeMap(QColor(0x00, 0x6B, 0x76)));
     mapa->setCursor(Qt::PointingHandCursor);
     connect(mapa, &QPushButton::clicked, this,
             [this] { abrirEnderecoNoMapaExterno(this, endereco_, opener_); });
@@ -129,7 +128,7 @@ CardClienteListaWidget::CardClienteListaWidget(const Cliente &cliente, std::opti
         auto *row = new QHBoxLayout(box);
         row->setContentsMargins(kSpaceS, kSpaceXs, kSpaceS, kSpaceXs);
         row->setSpacing(kSpaceXs);
-        row->addWidget(iconLabel(bloqueado ? &RouteIcons::block : &PaintedIcons::info,
+        row->addWidget(iconLabel(bloqueado ? &PaintedIcons::routeBlock : &PaintedIcons::info,
                                  bloqueado ? QColor(0xE5, 0x39, 0x35) : QColor(0x1E, 0x88, 0xE5), 14, box));
         auto *texto = textLabel(tr("Situação: ") + *cliente_.descricaoSituacao,
                                 QStringLiteral("background: transparent; font-size: 11px; color: %1;")

@@ -2,6 +2,7 @@
 
 #include "database/DatabaseHelper.h"
 #include "database/modules/DatabaseClientes.h"
+#include "models/Loja.h"
 #include "modules/sync/services/SyncPageLoop.h"
 #include "platform/PreferenceStore.h"
 #include "services/DrevantApiService.h"
@@ -14,24 +15,13 @@
 #include <QDebug>
 #include <QHash>
 #include <QJsonArray>
-#include <QRegularExpression>
 
 namespace {
 
 using L = QLatin1StringView;
 
-// The store's code as the server's branch code: a whole number exactly as written (no blanks,
-// no decimals).
 std::optional<qint64> codigoFilial(const QVariant &codigo) {
-    static const QRegularExpression inteiro(QStringLiteral("^[+-]?[0-9]+$"));
-    if (codigo.isNull())
-        return std::nullopt;
-    const QString texto = codigo.toString();
-    if (!inteiro.match(texto).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const qint64 valor = texto.toLongLong(&ok);
-    return ok ? std::optional(valor) : std::nullopt;
+    return Loja::codigoNumerico(codigo.isNull() ? std::nullopt : std::optional(codigo.toString()));
 }
 
 std::optional<qint64> inteiroOuNada(const QVariant &valor) {

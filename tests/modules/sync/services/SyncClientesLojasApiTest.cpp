@@ -76,10 +76,13 @@ TEST_F(SyncClientesLojasApiTest, SendsOnlyLinksItCanName) {
     pendente(b, sete, 0, QVariant());
     pendente(c, oito, 1, kEditado);
     pendente(semIds, sete, 1, kEditado);
-    for (const char *codigo : {" 12", "1.0", "abc"})
+    // Blanks around the digits and leading zeros are the store's code still; a sign, hex, a
+    // fraction or a letter name no branch.
+    pendente(a, loja(" 012 "), 1, kEditado);
+    for (const char *codigo : {"+13", "0x0E", "1.0", "abc"})
         pendente(a, loja(codigo), 1, kEditado);
 
-    EXPECT_EQ(sincronizar().enviados, 3);
+    EXPECT_EQ(sincronizar().enviados, 4);
     const QJsonArray esperado{
         QJsonObject{{"codFilial", 7}, {"ativo", true}, {"editedAt", kEditado}, {"idPessoaHadrel", 501}},
         QJsonObject{{"codFilial", 7},
@@ -91,6 +94,7 @@ TEST_F(SyncClientesLojasApiTest, SendsOnlyLinksItCanName) {
                     {"editedAt", kEditado},
                     {"idPessoaHadrel", 503},
                     {"idClienteRemoto", 9003}},
+        QJsonObject{{"codFilial", 12}, {"ativo", true}, {"editedAt", kEditado}, {"idPessoaHadrel", 501}},
     };
     const auto textos = [](const QJsonArray &itens) {
         QStringList lista;
@@ -105,7 +109,7 @@ TEST_F(SyncClientesLojasApiTest, SendsOnlyLinksItCanName) {
     EXPECT_FALSE(estaPendente(b, sete));
     EXPECT_FALSE(estaPendente(c, oito));
     EXPECT_TRUE(estaPendente(semIds, sete));
-    EXPECT_EQ(sql().scalar("SELECT COUNT(*) FROM clientes_lojas WHERE pendente_sync = 1").toInt(), 4);
+    EXPECT_EQ(sql().scalar("SELECT COUNT(*) FROM clientes_lojas WHERE pendente_sync = 1").toInt(), 5);
 
     // Once the client has an ERP id it goes on the next run.
     sql().execute("UPDATE clientes SET id_pessoa = 504 WHERE id = ?", {semIds});
