@@ -18,8 +18,10 @@
 #include "services/UsuarioPermissaoService.h"
 #include "shared/theme/AppTheme.h"
 #include "widgets/DrevantReloginDialog.h"
+#include "widgets/LeaveCheck.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QPointer>
 #include <QStackedWidget>
@@ -106,6 +108,34 @@ SyncRateLimitProvider &MainWindow::syncRateLimit() {
         syncRateLimit_->initialize();
     }
     return *syncRateLimit_;
+}
+
+void MainWindow::closeEvent(QCloseEvent *event) {
+    LeaveCheck *check = nullptr;
+    if (!leaveConfirmed_) {
+        const QList<QWidget *> pages = navigator_->pages();
+        for (auto page = pages.crbegin(); page != pages.crend() && !check; ++page)
+            check = dynamic_cast<LeaveCheck *>(*page);
+    }
+    if (!check) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    if (askingToLeave_)
+        return;
+    askingToLeave_ = true;
+    const QPointer<MainWindow> self(this);
+    check->confirmLeave([self](bool leave) {
+        if (!self)
+            return;
+        self->askingToLeave_ = false;
+        if (!leave)
+            return;
+        self->leaveConfirmed_ = true;
+        // Queued: the answer may come while this close is still being handled.
+        QMetaObject::invokeMethod(self.data(), &QWidget::close, Qt::QueuedConnection);
+    });
 }
 
 void MainWindow::applyTheme() {

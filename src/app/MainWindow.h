@@ -42,6 +42,11 @@ public:
     // kept with the window, which waits for a document still being written.
     PedidoExportador &documentosPedido();
 
+protected:
+    // Closing or quitting asks the topmost page that holds input first (LeaveCheck), as its back
+    // button does; the window goes only once that page agreed.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void registerRoutes();
     QWidget *newLoginPage();
@@ -56,6 +61,8 @@ private:
     std::shared_ptr<OrderFormLauncher> formularioPedido_;
     PedidoPdfEntrega *documentosPedido_ = nullptr;
     std::optional<ThemeProvider::ActiveTheme> appliedTheme_;
+    bool askingToLeave_ = false;
+    bool leaveConfirmed_ = false;
     // Last: sizes the window when made, and stores its geometry before anything else goes.
     WindowGeometry geometry_{*this, PreferenceStore::instance()};
 };

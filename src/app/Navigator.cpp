@@ -21,6 +21,14 @@ QWidget *Navigator::currentPage() const {
     return entries_.isEmpty() ? nullptr : entries_.last().page.data();
 }
 
+QList<QWidget *> Navigator::pages() const {
+    QList<QWidget *> lista;
+    for (const Entry &entry : entries_)
+        if (entry.page)
+            lista.append(entry.page);
+    return lista;
+}
+
 QString Navigator::currentRouteName() const {
     return entries_.isEmpty() ? QString() : entries_.last().routeName;
 }

@@ -35,6 +35,8 @@ public:
     bool canPop() const { return entries_.size() > 1; }
     int depth() const { return int(entries_.size()); }
     QWidget *currentPage() const;
+    // Every page of the stack, the first one first.
+    QList<QWidget *> pages() const;
     QString currentRouteName() const;
 
 private:

@@ -51,6 +51,7 @@
 #include <QtConcurrent>
 
 #include <exception>
+#include <utility>
 
 using namespace ThemeMetrics;
 
@@ -59,6 +60,8 @@ namespace {
 const QColor kAvisoLaranja(0xFB, 0x8C, 0x00);
 const QColor kBadgeCinza(0x5A, 0x65, 0x68);
 const QColor kNuvemProducao(0x81, 0xD4, 0xFA);
+// Room for the label and the second line (countdown, retry time) under it.
+constexpr int kSyncButtonHeight = 52;
 
 QPixmap iconPixmap(IconPainter painter, const QColor &color, int size) {
     return painter(color).pixmap(size, size);
@@ -390,7 +393,6 @@ QWidget *HomePage::buildBottomBar() {
     // lines of text.
     syncButton_ = new QPushButton(bottomBar_);
     syncButton_->setObjectName(QStringLiteral("syncButton"));
-    syncButton_->setMinimumHeight(52);
     syncButton_->setCursor(Qt::PointingHandCursor);
     syncSpinner_ = new BusyIndicator(syncButton_, 20);
     syncIcon_ = new QLabel(syncButton_);
@@ -422,10 +424,11 @@ QWidget *HomePage::buildBottomBar() {
 
 // ---- Loads
 
-void HomePage::carregarDados() {
+void HomePage::carregarDados(std::optional<qint64> lojaAReparar) {
     if (!ativa())
         return;
     const int geracao = ++geracaoCarga_;
+    reparoLoja_ = lojaAReparar ? std::optional(ReparoLoja{geracao, *lojaAReparar}) : std::nullopt;
     AppStateProvider &app = context_.appState;
     app.carregarVendedorELoja();
     if (app.usuario() && !app.vendedor()) {
@@ -487,6 +490,8 @@ void HomePage::aplicarOferta(int geracao, const LojasPermitidas::Oferta &oferta)
     temMultiplasLojas_ = oferta.temMultiplasLojas;
     hostDrevant_ = config ? std::optional<QString>(config->host) : std::nullopt;
     refresh();
+    if (reparoLoja_ && reparoLoja_->geracao == geracao)
+        repararLoja(std::exchange(reparoLoja_, std::nullopt)->loja);
     carregarPedidosAEnviar();
     emit dadosCarregados();
 }
@@ -759,8 +764,11 @@ void HomePage::refreshSyncButton() {
     syncButton_->setProperty("frente", frente);
     QColor fundoInativo = fundo;
     fundoInativo.setAlphaF(0.75f);
+    // The height is the style's: the application's button padding and minimum would otherwise
+    // leave two lines of text no room. Its own layout places the icon and the lines.
     const QString estilo =
-        QStringLiteral("#syncButton { background: %1; border: none; border-radius: %2px; } "
+        QStringLiteral("#syncButton { background: %1; border: none; border-radius: %2px; padding: 0px; "
+                       "min-height: %7px; } "
                        "#syncButton:disabled { background: %3; } #syncButton QLabel { "
                        "color: %4; background: transparent; } #syncButtonLabel { "
                        "font-weight: 600; font-size: %5px; } #syncButtonSubLabel { "
@@ -769,7 +777,8 @@ void HomePage::refreshSyncButton() {
             .arg(kButtonRadius)
             .arg(fundoInativo.name(QColor::HexArgb), frente.name())
             .arg(kCardTitleTextPx)
-            .arg(kSmallTextPx);
+            .arg(kSmallTextPx)
+            .arg(kSyncButtonHeight);
     if (syncButton_->styleSheet() != estilo)
         syncButton_->setStyleSheet(estilo);
 
@@ -946,9 +955,7 @@ void HomePage::aoTerminar(const SyncOutcome &outcome, bool aposReloginRemote, bo
             MessageBar::success(
                 this, outcome.result ? outcome.result->mensagem : SyncService::mensagemConcluida(), 3000);
         }
-        const std::optional<qint64> lojaAntes = lojaSelecionada_ ? lojaSelecionada_->id : std::nullopt;
-        aposCargaReparaLoja(lojaAntes);
-        carregarDados();
+        carregarDados(lojaSelecionada_ ? lojaSelecionada_->id : std::nullopt);
         carregarUltimaSincronizacao();
         carregarPedidosAEnviar();
     } catch (...) {
@@ -1029,29 +1036,22 @@ bool HomePage::tratarFalha(std::exception_ptr error, bool aposReloginRemote) {
     return false;
 }
 
-void HomePage::aposCargaReparaLoja(std::optional<qint64> lojaAntes) {
-    if (!lojaAntes)
-        return;
-    // Once, after the reload this run started: a store the reload lost while the state still
-    // holds it is chosen again.
-    auto conexao = std::make_shared<QMetaObject::Connection>();
-    *conexao = connect(this, &HomePage::dadosCarregados, this, [this, conexao, lojaAntes] {
-        disconnect(*conexao);
-        try {
-            const std::optional<Loja> noEstado = context_.appState.loja();
-            if (lojaSelecionada_ || !noEstado || noEstado->id != lojaAntes)
-                return;
-            for (const Loja &loja : context_.database.getAllLojas())
-                if (loja.id == lojaAntes) {
-                    lojaSelecionada_ = loja;
-                    context_.appState.setLoja(loja);
-                    refresh();
-                    break;
-                }
-        } catch (const std::exception &e) {
-            qWarning().noquote() << "⚠️ [HOME] Loja não restaurada após a sincronização:" << texto(e);
-        }
-    });
+// A store the reload lost while the application state still holds it is chosen again.
+void HomePage::repararLoja(qint64 lojaAntes) {
+    try {
+        const std::optional<Loja> noEstado = context_.appState.loja();
+        if (lojaSelecionada_ || !noEstado || noEstado->id != lojaAntes)
+            return;
+        for (const Loja &loja : context_.database.getAllLojas())
+            if (loja.id == lojaAntes) {
+                lojaSelecionada_ = loja;
+                context_.appState.setLoja(loja);
+                refresh();
+                break;
+            }
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "⚠️ [HOME] Loja não restaurada após a sincronização:" << texto(e);
+    }
 }
 
 void HomePage::mostrarDialogoAtualizacao(const QString &mensagem, const QString &downloadUrl) {

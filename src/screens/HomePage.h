@@ -97,8 +97,10 @@ public:
 
     // Application state, offered stores and choice, ERP host and orders to send. Also runs after
     // every successful synchronisation. Ends with dadosCarregados(), unless a local read failed
-    // (the screen then keeps what it showed).
-    void carregarDados();
+    // (the screen then keeps what it showed) or a newer load took over. `lojaAReparar`: the store
+    // chosen before a synchronisation, chosen again should this load lose it while the
+    // application state still holds it; only this load does so, never a later one.
+    void carregarDados(std::optional<qint64> lojaAReparar = std::nullopt);
     void carregarPedidosAEnviar();
     void carregarUltimaSincronizacao();
 
@@ -158,7 +160,7 @@ private:
     void aoTerminar(const SyncOutcome &outcome, bool aposReloginRemote, bool aplicaCooldown);
     // True when a repeat after an accepted re-login took over.
     bool tratarFalha(std::exception_ptr error, bool aposReloginRemote);
-    void aposCargaReparaLoja(std::optional<qint64> lojaAntes);
+    void repararLoja(qint64 lojaAntes);
     void fecharProgresso();
     void mostrarDialogoAtualizacao(const QString &mensagem, const QString &downloadUrl);
     void aplicarCooldownAposSyncManual();
@@ -185,6 +187,11 @@ private:
     std::optional<QDateTime> ultimaSincronizacao_;
     std::optional<QString> hostDrevant_;
     int geracaoCarga_ = 0; // only the latest load applies its result
+    struct ReparoLoja {
+        int geracao = 0; // the load it belongs to
+        qint64 loja = 0;
+    };
+    std::optional<ReparoLoja> reparoLoja_;
     bool encerrada_ = false;
 
     std::unique_ptr<SyncRunner> syncRunner_;

@@ -63,7 +63,7 @@ LojasPermitidas::Oferta LojasPermitidas::ofertar(const std::optional<Usuario> &u
                 if (const std::optional<qint64> codigo = codigoFilialPermitida(filial))
                     permitidas.insert(*codigo);
             for (const Loja &loja : locais) {
-                const std::optional<qint64> codigo = loja.codigo ? inteiro(*loja.codigo) : std::nullopt;
+                const std::optional<qint64> codigo = Loja::codigoNumerico(loja.codigo);
                 if (codigo && permitidas.contains(*codigo))
                     oferta.lojas << loja;
             }

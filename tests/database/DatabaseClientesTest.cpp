@@ -391,6 +391,8 @@ TEST_F(ClientesTest, ServerLinkStateFindsItsClientAndTheStoreOfItsBranch) {
     const qint64 propria = loja("Própria", "0001", {{"tenant_cnpj", tenant}});
     loja("Decimal", "2.0", {{"tenant_cnpj", tenant}});
     loja("Letra", "3A", {{"tenant_cnpj", tenant}});
+    loja("Sinal", "+5", {{"tenant_cnpj", tenant}});
+    loja("Hexadecimal", "0x6", {{"tenant_cnpj", tenant}});
     loja("Sem código", QVariant(), {{"tenant_cnpj", tenant}});
     const QString quando = "2024-06-10T10:00:00.000Z";
 
@@ -430,6 +432,11 @@ TEST_F(ClientesTest, ServerLinkStateFindsItsClientAndTheStoreOfItsBranch) {
         {"decimal code is no number", {.codFilial = 2, .idPessoa = 500, .updatedAt = quando}, tenant, {}},
         {"code with a letter is no number",
          {.codFilial = 3, .idPessoa = 500, .updatedAt = quando},
+         tenant,
+         {}},
+        {"a signed code is no number", {.codFilial = 5, .idPessoa = 500, .updatedAt = quando}, tenant, {}},
+        {"a hexadecimal code is no number",
+         {.codFilial = 6, .idPessoa = 500, .updatedAt = quando},
          tenant,
          {}},
         {"branch 0 is not a missing code",

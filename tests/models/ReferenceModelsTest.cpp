@@ -337,4 +337,28 @@ TEST(ReferenceModelsTest, TenantCnpjIsReducedToItsDigits) {
     }
 }
 
+TEST(LojaTest, TheStoreCodeReadAsAWholeNumber) {
+    const struct {
+        std::optional<QString> codigo;
+        std::optional<qint64> numero;
+    } cases[] = {
+        {"12", 12},
+        {" 7 ", 7},
+        {"007", 7},
+        {"0", 0},
+        {"+7", std::nullopt},
+        {"-7", std::nullopt},
+        {"0x1F", std::nullopt},
+        {"7.0", std::nullopt},
+        {"1A", std::nullopt},
+        {"1 2", std::nullopt},
+        {"", std::nullopt},
+        {"  ", std::nullopt},
+        {std::nullopt, std::nullopt},
+        {"99999999999999999999", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Loja::codigoNumerico(c.codigo), c.numero) << c.codigo.value_or("none").toStdString();
+}
+
 } // namespace

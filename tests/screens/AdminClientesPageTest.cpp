@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -188,7 +189,10 @@ TEST_F(AdminClientesPageTest, TheMenuAsksBeforeDeletingAndTheDeleteTakesWhatHang
             "Esta ação não pode ser desfeita e irá remover:\n- Dados do cliente\n- Responsável associado\n"
             "- Formas e condições de pagamento\n- Fotos\n- Vínculos com lojas");
         EXPECT_EQ(dialog->confirmButton()->text(), "Excluir");
-        Screenshots::renderLightAndDark(*dialog, "admin-clientes-excluir");
+        for (const auto &r : Screenshots::renderLightAndDark(*dialog, "admin-clientes-excluir")) {
+            const QColor excluir = Screenshots::fillOf(r, *dialog, *dialog->confirmButton());
+            EXPECT_GT(excluir.red(), 2 * excluir.green()) << "the destructive answer in red, " << r.dark;
+        }
         dialog->confirmButton()->click();
     });
     // The row's menu is a popup: its one entry is chosen with the keyboard.
@@ -265,7 +269,9 @@ TEST_F(AdminClientesPageTest, TheCorrectionShowsItsCountsAndOkReloads) {
                       "Esta ação irá:\n1. Detectar clientes duplicados (mesmo idPessoa, CNPJ ou "
                       "CPF)\n2. Consolidar dados dos duplicados no registro principal\n3. "
                       "Remover os registros duplicados\n\nDeseja continuar?");
-            Screenshots::renderLightAndDark(*dialog, "admin-clientes-corrigir");
+            for (const auto &r : Screenshots::renderLightAndDark(*dialog, "admin-clientes-corrigir"))
+                EXPECT_EQ(Screenshots::colourAt(r, *dialog, *dialog, {2, 2}).lightness() < 128, r.dark);
+            EXPECT_THAT(Screenshots::shownTexts(*dialog), testing::Contains("Corrigir Duplicatas"));
             db->mutex().lock();
             dialog->findChild<QPushButton *>("confirmButton")->click();
         })
@@ -280,7 +286,10 @@ TEST_F(AdminClientesPageTest, TheCorrectionShowsItsCountsAndOkReloads) {
             EXPECT_EQ(dialog->windowTitle(), "Correção Concluída");
             EXPECT_EQ(dialog->text(), "Duplicatas corrigidas com sucesso!\n\nClientes consolidados: 1\n"
                                       "Clientes removidos: 2");
-            Screenshots::renderLightAndDark(*dialog, "admin-clientes-concluida");
+            for (const auto &r : Screenshots::renderLightAndDark(*dialog, "admin-clientes-concluida"))
+                EXPECT_EQ(Screenshots::colourAt(r, *dialog, *dialog, {2, 2}).lightness() < 128, r.dark);
+            EXPECT_THAT(Screenshots::shownTexts(*dialog),
+                        testing::IsSupersetOf({"Correção Concluída", "OK"}));
             EXPECT_EQ(cargas.size(), 0);
             dialog->findChild<QPushButton *>("okButton")->click();
         });
@@ -358,6 +367,8 @@ TEST_F(AdminClientesPageTest, RendersTheListAndBothEmptyNoticesInLightAndDark) {
     abrir();
     EXPECT_EQ(vazio(), "Nenhum cliente cadastrado");
     Screenshots::renderLightAndDark(*page, "admin-clientes-vazio");
+    EXPECT_TRUE(vazioVisivel());
+    EXPECT_FALSE(lista()->isVisibleTo(page.get()));
     cliente("Mercado Central Ltda",
             {{"cnpj", "12.345.678/0001-90"}, {"nome_fantasia", "Central"}, {"id_pessoa", 77}});
     cliente("Padaria Sol", {{"cpf", "123.456.789-01"}});
@@ -365,11 +376,19 @@ TEST_F(AdminClientesPageTest, RendersTheListAndBothEmptyNoticesInLightAndDark) {
     page->findChild<QToolButton *>("atualizarButton")->click();
     esperarCarga();
     EXPECT_EQ(lista()->model()->rowCount(), 3);
-    for (const auto &r : Screenshots::renderLightAndDark(*page, "admin-clientes-lista"))
-        EXPECT_FALSE(r.image.isNull());
+    const QWidget *corrigir = page->findChild<QWidget *>("corrigirDuplicatasButton");
+    for (const auto &r : Screenshots::renderLightAndDark(*page, "admin-clientes-lista")) {
+        const QColor laranja = Screenshots::fillOf(r, *page, *corrigir);
+        EXPECT_TRUE(laranja.red() > 200 && laranja.green() > 100 && laranja.blue() < 80) << r.dark;
+    }
+    EXPECT_TRUE(lista()->isVisibleTo(page.get()));
+    EXPECT_FALSE(vazioVisivel());
+    EXPECT_EQ(nomes(), (QStringList{"", "Mercado Central Ltda", "Padaria Sol"}));
     page->findChild<QLineEdit *>("buscaField")->setText("zzz");
     EXPECT_EQ(vazio(), "Nenhum cliente encontrado");
     Screenshots::renderLightAndDark(*page, "admin-clientes-nada-encontrado");
+    EXPECT_TRUE(vazioVisivel());
+    EXPECT_THAT(Screenshots::shownTexts(*page), testing::IsSupersetOf({"zzz", "Nenhum cliente encontrado"}));
 }
 
 } // namespace

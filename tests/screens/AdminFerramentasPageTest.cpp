@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -255,8 +256,20 @@ TEST_F(AdminFerramentasPageTest, AResetThatCannotDeleteTheFileSaysSoAndKeepsTheD
 }
 
 TEST_F(AdminFerramentasPageTest, RendersInLightAndDark) {
-    for (const auto &r : Screenshots::renderLightAndDark(page, "admin-ferramentas"))
-        EXPECT_FALSE(r.image.isNull());
+    const auto *limparTudo = page.findChild<QWidget *>("limparBancoLocalButton");
+    const auto *formas = page.findChild<QWidget *>("apagarFormasButton");
+    for (const auto &r : Screenshots::renderLightAndDark(page, "admin-ferramentas")) {
+        // The action that wipes everything is red, the narrower ones orange, in both looks.
+        const QColor vermelho = Screenshots::fillOf(r, page, *limparTudo);
+        EXPECT_GT(vermelho.red(), 2 * vermelho.green()) << r.dark;
+        const QColor laranja = Screenshots::fillOf(r, page, *formas);
+        EXPECT_TRUE(laranja.red() > laranja.green() && laranja.green() > laranja.blue() &&
+                    laranja.green() > 60)
+            << r.dark;
+    }
+    EXPECT_THAT(Screenshots::shownTexts(page),
+                testing::IsSupersetOf({"Ação crítica", "Apagar dados locais", "Apagar Pedidos",
+                                       "Apagar Formas de Pagamento", "Apagar Condições de Pagamento"}));
 }
 
 } // namespace

@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -216,7 +217,14 @@ TEST_F(ConfigAcessoPageTest, TheRootRegistersTheHubAsTheSettingsRoute) {
 TEST_F(ConfigAcessoPageTest, RendersInLightAndDark) {
     login("Voruvir");
     for (const auto &r : Screenshots::renderLightAndDark(*hub, "config-acesso"))
-        EXPECT_FALSE(r.image.isNull());
+        EXPECT_EQ(Screenshots::colourAt(r, *hub, *hub, {2, r.image.height() - 2}).lightness() < 128, r.dark);
+    // The support user sees the administrator's entries too, after the others.
+    const auto textos = Screenshots::shownTexts(*hub);
+    EXPECT_THAT(textos,
+                testing::IsSupersetOf({"Configuracao do Pivra", "Tema do aplicativo", "Backup e restauração",
+                                       "Administração - Clientes", "Ferramentas Administrativas"}));
+    const auto posicao = [&](const char *texto) { return std::find(textos.begin(), textos.end(), texto); };
+    EXPECT_LT(posicao("Backup e restauração"), posicao("Administração - Clientes"));
 }
 
 } // namespace

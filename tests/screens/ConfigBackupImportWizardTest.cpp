@@ -20,6 +20,7 @@
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -310,16 +311,19 @@ TEST_F(ConfigBackupImportWizardTest, FailedAnalysisOrImportShowsItsMessageAndNoS
 TEST_F(ConfigBackupImportWizardTest, RendersInLightAndDark) {
     seedStores();
     openPage(twoStoresWithoutCnpj());
-    const auto shoot = [](QWidget *w, const QString &name) {
+    const auto shoot = [](QWidget *w, const QString &name, std::vector<std::string> shown) {
         for (const Screenshots::Rendered &r : Screenshots::renderLightAndDark(*w, name))
-            EXPECT_FALSE(r.image.isNull());
+            EXPECT_EQ(Screenshots::colourAt(r, *w, *w, {2, 2}).lightness() < 128, r.dark)
+                << name.toStdString();
+        EXPECT_THAT(Screenshots::shownTexts(*w), testing::IsSupersetOf(shown)) << name.toStdString();
     };
     ModalScript script;
     script
         .then([&](QWidget *w) {
             auto *combo = w->findChild<QComboBox *>("lojaDestinoCombo");
             combo->setCurrentIndex(combo->findData(matriz));
-            shoot(w, "import-v1-store-question");
+            shoot(w, "import-v1-store-question",
+                  {"Qual loja real e Filial?", "Matriz - CNPJ 11.222.333/0001-81 - codigo 1", "Confirmar"});
             press(w, "confirmButton");
         })
         .then([&](QWidget *w) {
@@ -327,11 +331,13 @@ TEST_F(ConfigBackupImportWizardTest, RendersInLightAndDark) {
             press(w, "confirmButton");
         })
         .then([&](QWidget *w) {
-            shoot(w, "import-v1-confirmation");
+            shoot(w, "import-v1-confirmation", {"Importar backup da V1", "Cancelar", "Importar"});
             press(w, "confirmButton");
         })
         .then([&](QWidget *w) {
-            shoot(w, "import-v1-summary");
+            shoot(w, "import-v1-summary", {"Importação concluída"});
+            EXPECT_THAT(Screenshots::shownTexts(*w),
+                        testing::Contains(testing::HasSubstr("Importados/atualizados:\nclientes: 1")));
             press(w, "closeButton");
         });
     runWizard(script, 4);

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -105,6 +106,12 @@ protected:
         return grab.pixelColor(grab.width() / 2, grab.height() / 2);
     }
 
+    // The main button's fill in each look: the theme's strong colour, or a grey while busy.
+    void principalPreenchido(const QList<Screenshots::Rendered> &shots, bool ocupado) {
+        for (const auto &r : shots)
+            EXPECT_EQ(Screenshots::fillOf(r, *page, *principal()).hslSaturation() < 60, ocupado) << r.dark;
+    }
+
     QString ultima() const {
         return MessageBar::history().isEmpty() ? QString() : MessageBar::history().last().text;
     }
@@ -114,8 +121,8 @@ TEST_F(ConfigLogoPedidoPageTest, ChoosingAndReplacingTheLogo) {
     abrir();
     EXPECT_EQ(principal()->text(), "Selecionar imagem");
     EXPECT_EQ(cartaoLogo(), nullptr);
-    for (const auto &r : Screenshots::renderLightAndDark(*page, "logo-pedidos-vazio"))
-        EXPECT_FALSE(r.image.isNull());
+    principalPreenchido(Screenshots::renderLightAndDark(*page, "logo-pedidos-vazio"), false);
+    EXPECT_THAT(Screenshots::shownTexts(*page), testing::Not(testing::Contains("Logo atual")));
 
     const QByteArray jpeg = imagem(QColor(0xC6, 0x28, 0x28), "JPEG");
     escolher(escrever("escolhida.jpg", jpeg));
@@ -133,8 +140,14 @@ TEST_F(ConfigLogoPedidoPageTest, ChoosingAndReplacingTheLogo) {
     EXPECT_EQ(principal()->text(), "Trocar imagem");
     ASSERT_NE(cartaoLogo(), nullptr);
     EXPECT_GT(centroDaImagem().red(), 150);
-    for (const auto &r : Screenshots::renderLightAndDark(*page, "logo-pedidos-com-imagem"))
-        EXPECT_FALSE(r.image.isNull());
+    const auto *previa = cartaoLogo()->findChild<QWidget *>("logoPreview");
+    for (const auto &r : Screenshots::renderLightAndDark(*page, "logo-pedidos-com-imagem")) {
+        const QColor logo = Screenshots::colourAt(r, *page, *previa, previa->rect().center());
+        EXPECT_GT(logo.red(), 150) << "the chosen red picture, in both looks";
+        EXPECT_LT(logo.green(), 90);
+    }
+    EXPECT_THAT(Screenshots::shownTexts(*page),
+                testing::IsSupersetOf({"Logo atual", "Remover logo", "Trocar imagem"}));
 
     // Same stored name, new picture: the screen shows it at once.
     escolher(escrever("nova.png", imagem(QColor(0x15, 0x65, 0xC0), "PNG")));
@@ -181,8 +194,15 @@ TEST_F(ConfigLogoPedidoPageTest, RemovingALogoWhoseFileIsGone) {
     abrir();
     ASSERT_NE(cartaoLogo(), nullptr);
     EXPECT_EQ(principal()->text(), "Trocar imagem");
-    for (const auto &r : Screenshots::renderLightAndDark(*page, "logo-pedidos-quebrada"))
-        EXPECT_FALSE(r.image.isNull());
+    const auto *previa = cartaoLogo()->findChild<QWidget *>("logoPreview");
+    for (const auto &r : Screenshots::renderLightAndDark(*page, "logo-pedidos-quebrada")) {
+        // No picture to show: the preview is its own plain fill around the broken-image mark.
+        const QColor canto = Screenshots::colourAt(r, *page, *previa, {8, 8});
+        EXPECT_EQ(canto,
+                  Screenshots::colourAt(r, *page, *previa, {previa->width() - 9, previa->height() - 9}));
+        EXPECT_NE(canto, Screenshots::colourAt(r, *page, *cartaoLogo(), {cartaoLogo()->width() / 2, 6}));
+    }
+    EXPECT_THAT(Screenshots::shownTexts(*page), testing::IsSupersetOf({"Logo atual", "Remover logo"}));
 
     const auto confirmar = [this](bool sim) {
         cartaoLogo()->findChild<QPushButton *>("btnRemoverLogo")->click();
@@ -216,8 +236,8 @@ TEST_F(ConfigLogoPedidoPageTest, ButtonsWaitWhileTheCopyRuns) {
     // A second click while busy asks nothing.
     principal()->click();
     EXPECT_EQ(dialogs->openRequests().size(), 1);
-    for (const auto &r : Screenshots::renderLightAndDark(*page, "logo-pedidos-ocupada"))
-        EXPECT_FALSE(r.image.isNull());
+    principalPreenchido(Screenshots::renderLightAndDark(*page, "logo-pedidos-ocupada"), true);
+    EXPECT_THAT(Screenshots::shownTexts(*page), testing::Not(testing::Contains("Selecionar imagem")));
     documentos.reter = false;
     documentos.solta.release();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !page->isBusy() && !page->isLoading(); }, 5000));

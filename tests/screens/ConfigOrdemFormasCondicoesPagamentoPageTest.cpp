@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QToolButton>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -220,7 +221,19 @@ TEST_F(ConfigOrdemFormasCondicoesPagamentoPageTest, RendersInLightAndDark) {
     condicao("30/60/90 dias", 3, 1, "C3");
     open();
     for (const auto &r : Screenshots::renderLightAndDark(*page, "config-ordem-formas-condicoes"))
-        EXPECT_FALSE(r.image.isNull());
+        EXPECT_EQ(Screenshots::colourAt(r, *page, *page, {2, r.image.height() - 2}).lightness() < 128,
+                  r.dark);
+    const auto linhas = [this](const char *nome) {
+        QStringList texto;
+        for (const ReorderableList::Row &row : list(nome)->rows())
+            texto << row.title + " / " + row.subtitle;
+        return texto.join('|').toStdString();
+    };
+    EXPECT_EQ(linhas("formasList"), "Boleto bancário / Código: BOL|Cartão de crédito / Código: CC|Pix / ");
+    EXPECT_EQ(linhas("condicoesList"),
+              "À vista / 1 parcela · Código: AV|30/60/90 dias / 3 parcelas · Código: C3");
+    EXPECT_THAT(Screenshots::shownTexts(*page),
+                testing::IsSupersetOf({"Formas de pagamento", "Condições de pagamento"}));
 }
 
 } // namespace

@@ -88,7 +88,15 @@ TEST_F(ConfigOrdemTabelasPrecoPageTest, RendersInLightAndDark) {
     tabela("Promoção de verão", 2);
     open();
     for (const auto &r : Screenshots::renderLightAndDark(*page, "config-ordem-tabelas"))
-        EXPECT_FALSE(r.image.isNull());
+        EXPECT_EQ(Screenshots::colourAt(r, *page, *page, {2, r.image.height() - 2}).lightness() < 128,
+                  r.dark);
+    // The stored order, each with its code when it has one.
+    QStringList linhas;
+    for (const ReorderableList::Row &row : list()->rows())
+        linhas << row.title + " / " + row.subtitle;
+    EXPECT_EQ(linhas.join('|').toStdString(),
+              "Atacado / Código: ATA|Varejo / Código: VAR|Promoção de verão / ");
+    EXPECT_EQ(list()->firstRowChip(), "Padrão");
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -196,11 +197,21 @@ TEST_F(ConfigSenhaBloqueioPageTest, FailedWritesSayWhyAndKeepTheCard) {
 TEST_F(ConfigSenhaBloqueioPageTest, RendersBothCardsInLightAndDark) {
     open();
     for (const auto &r : Screenshots::renderLightAndDark(*page, "config-senha-bloqueio-criar"))
-        EXPECT_FALSE(r.image.isNull());
+        EXPECT_EQ(Screenshots::colourAt(r, *page, *page, {2, r.image.height() - 2}).lightness() < 128,
+                  r.dark);
+    const auto criar = Screenshots::shownTexts(*page);
+    EXPECT_THAT(criar, testing::IsSupersetOf(
+                           {"Definir senha de 6 dígitos", "Senha", "Confirmar senha", "Salvar senha"}));
+    EXPECT_THAT(criar, testing::Not(testing::Contains("Remover")));
     service.salvarSenha("111111");
     open();
     for (const auto &r : Screenshots::renderLightAndDark(*page, "config-senha-bloqueio-alterar"))
-        EXPECT_FALSE(r.image.isNull());
+        EXPECT_EQ(Screenshots::colourAt(r, *page, *page, {2, r.image.height() - 2}).lightness() < 128,
+                  r.dark);
+    const auto alterar = Screenshots::shownTexts(*page);
+    EXPECT_THAT(alterar, testing::IsSupersetOf({"Senha configurada", "Nova senha", "Confirmar nova senha",
+                                                "Remover", "Alterar senha"}));
+    EXPECT_THAT(alterar, testing::Not(testing::Contains("Definir senha de 6 dígitos")));
 }
 
 } // namespace

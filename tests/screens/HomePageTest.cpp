@@ -37,6 +37,7 @@
 #include <QStyleFactory>
 #include <QThreadPool>
 #include <QToolButton>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -460,9 +461,21 @@ TEST_F(HomePageTest, TheStoreListShowsEveryStoreWhole) {
     AppTheme::apply(*qApp, claro);
     combo->showPopup();
     QApplication::processEvents();
-    for (const Screenshots::Rendered &r :
-         Screenshots::renderLightAndDark(*combo->view()->window(), "home-lojas-lista"))
-        EXPECT_FALSE(r.image.isNull());
+    QWidget &popup = *combo->view()->window();
+    for (const Screenshots::Rendered &r : Screenshots::renderLightAndDark(popup, "home-lojas-lista")) {
+        // The chosen store's row is marked; the others keep the list's own fill.
+        const QAbstractItemView &lista = *combo->view();
+        const auto linha = [&](int i) {
+            const QRect area = lista.visualRect(combo->model()->index(i, 0));
+            return Screenshots::colourAt(r, popup, *lista.viewport(), {area.right() - 4, area.center().y()});
+        };
+        const int outra = (combo->currentIndex() + 1) % combo->count();
+        EXPECT_NE(linha(combo->currentIndex()), linha(outra)) << r.dark;
+    }
+    QStringList lojas;
+    for (int i = 0; i < combo->count(); ++i)
+        lojas << combo->itemText(i);
+    EXPECT_EQ(lojas.join('|').toStdString(), "Centro|Norte|Sul");
     combo->hidePopup();
 }
 
@@ -471,8 +484,15 @@ TEST_F(HomePageTest, RendersInLightAndDark) {
     pedido(centro, vendedor, "finalizado", false);
     login();
     HomePage *page = abrirHome();
-    for (const Screenshots::Rendered &r : Screenshots::renderLightAndDark(*page, "home-menu"))
-        EXPECT_FALSE(r.image.isNull());
+    const QWidget *barra = page->findChild<QWidget *>("homeBottomBar");
+    for (const Screenshots::Rendered &r : Screenshots::renderLightAndDark(*page, "home-menu")) {
+        const QColor fundo = Screenshots::fillOf(r, *page, *barra, 4);
+        EXPECT_GT(fundo.blue(), fundo.red() + 40) << "the bottom bar in the primary colour, " << r.dark;
+    }
+    const auto menu = Screenshots::shownTexts(*page);
+    EXPECT_THAT(menu, testing::IsSupersetOf({"Vendedor: Ana", "Clientes", "Produtos", "Rotas", "Pedidos",
+                                             "1 a enviar", "Sincronizar"}));
+    EXPECT_THAT(menu, testing::Not(testing::Contains("Opa, alguns dados ainda não foram atualizados!")));
 
     syncRateLimit.marcarSincronizacaoParcial();
     consulta = [](qint64) { return Resposta{filiais(R"([{"codigo": 7}, {"codigo": 8}])"), false}; };
@@ -480,8 +500,16 @@ TEST_F(HomePageTest, RendersInLightAndDark) {
     page->carregarDados();
     esperarCarga(page);
     ASSERT_EQ(semAcesso(page), "Selecione uma loja para acessar as funcionalidades");
-    for (const Screenshots::Rendered &r : Screenshots::renderLightAndDark(*page, "home-sem-acesso"))
-        EXPECT_FALSE(r.image.isNull());
+    const QWidget *banner = page->findChild<QWidget *>("syncBanner");
+    for (const Screenshots::Rendered &r : Screenshots::renderLightAndDark(*page, "home-sem-acesso")) {
+        const QColor aviso = Screenshots::fillOf(r, *page, *banner, 6);
+        EXPECT_GT(aviso.red(), aviso.blue()) << "the warning in warm colours, " << r.dark;
+    }
+    const auto semAcessoTextos = Screenshots::shownTexts(*page);
+    EXPECT_THAT(semAcessoTextos,
+                testing::IsSupersetOf({"Opa, alguns dados ainda não foram atualizados!",
+                                       "Selecione uma loja para acessar as funcionalidades"}));
+    EXPECT_THAT(semAcessoTextos, testing::Not(testing::Contains("Clientes")));
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QToolButton>
+#include <gmock/gmock.h>
 
 namespace {
 
@@ -167,6 +168,36 @@ TEST_F(HomeSyncTest, ASuccessfulRunReportsProgressThenReloadsAndStartsTheCooldow
     EXPECT_EQ(page->lojaSelecionada()->nome, "Centro");
     EXPECT_FALSE(page->sincronizando());
     EXPECT_EQ(segundaLinha(), "Disponível em 5:00");
+}
+
+TEST_F(HomeSyncTest, TheStoreRepairBelongsToTheRunsOwnReload) {
+    ASSERT_EQ(page->lojaSelecionada()->id, centro);
+    // From now on the ERP grants nothing: a reload offers no store, while the application state
+    // still holds the one chosen.
+    consulta = [](qint64) { return Resposta{{}, false}; };
+
+    // The run's own reload lost the store: it is chosen again.
+    QSignalSpy carregado(page, &HomePage::dadosCarregados);
+    botao()->click();
+    runs->last().finish(sucesso());
+    ASSERT_TRUE(carregado.wait(5000));
+    ASSERT_TRUE(page->lojaSelecionada());
+    EXPECT_EQ(page->lojaSelecionada()->id, centro);
+
+    // The run's reload stops early (a newer load takes over): the later load, not the run's,
+    // repairs nothing.
+    clock.advanceSecs(301);
+    page->tickCooldownManual();
+    botao()->click();
+    ASSERT_EQ(runs->size(), 2);
+    carregado.clear();
+    runs->last().finish(sucesso());
+    page->carregarDados();
+    ASSERT_TRUE(carregado.wait(5000));
+    QTest::qWait(50); // the run's dropped answer, should it come last
+    EXPECT_EQ(carregado.size(), 1);
+    EXPECT_FALSE(page->lojaSelecionada());
+    EXPECT_EQ(appState.loja()->id, centro) << "the state keeps it; the screen offers none";
 }
 
 TEST_F(HomeSyncTest, EachFailureHasItsMessageBannerAndCooldown) {
@@ -481,10 +512,23 @@ TEST_F(HomeSyncTest, RendersInLightAndDark) {
     botao()->click();
     rateLimitService.scheduleAutoRetry([] {}); // as the run plans it
     runs->last().finish(falha(RateLimitException::standard(clock)));
-    for (const Screenshots::Rendered &r : Screenshots::renderLightAndDark(
-             *page->findChild<QWidget *>("homeBottomBar"), "home-sync-aguardando"))
-        EXPECT_FALSE(r.image.isNull());
+    QWidget *barra = page->findChild<QWidget *>("homeBottomBar");
+    const QWidget *sincronizar = page->findChild<QWidget *>("syncButton");
+    for (const Screenshots::Rendered &r : Screenshots::renderLightAndDark(*barra, "home-sync-aguardando")) {
+        // Waiting for the retry, the button turns to the orange of the secondary colour.
+        const QColor fundo = Screenshots::colourAt(r, *barra, *sincronizar, {sincronizar->width() - 12, 8});
+        EXPECT_TRUE(fundo.red() > 200 && fundo.green() > 100 && fundo.blue() < 80) << r.dark;
+    }
     EXPECT_EQ(segundaLinha(), "Nova tentativa em: 15m 0s");
+    EXPECT_THAT(Screenshots::shownTexts(*barra),
+                testing::ElementsAre("Nenhuma sincronização realizada", "Aguardando retry automático",
+                                     "Nova tentativa em: 15m 0s"));
+    // Both lines fit in the button whole, one under the other.
+    for (const char *nome : {"syncButtonLabel", "syncButtonSubLabel"}) {
+        const QWidget *linha = sincronizar->findChild<QWidget *>(nome);
+        EXPECT_GE(linha->height(), linha->sizeHint().height()) << nome;
+        EXPECT_TRUE(sincronizar->rect().contains(linha->geometry())) << nome;
+    }
     syncRateLimit.cancelRetry();
 
     page->findChild<QToolButton *>("logoButton")->click();
@@ -494,7 +538,12 @@ TEST_F(HomeSyncTest, RendersInLightAndDark) {
     ModalScript dialogo;
     dialogo.then([](QWidget *w) {
         for (const Screenshots::Rendered &r : Screenshots::renderLightAndDark(*w, "home-sync-atualizacao"))
-            EXPECT_FALSE(r.image.isNull());
+            EXPECT_EQ(Screenshots::colourAt(r, *w, *w, {2, 2}).lightness() < 128, r.dark);
+        EXPECT_THAT(
+            Screenshots::shownTexts(*w),
+            testing::ElementsAre("Atualização necessária para sincronizar",
+                                 "Atualize o aplicativo para a versão 2.1.0 para continuar sincronizando.",
+                                 "Fechar", "Baixar atualização"));
         w->findChild<QPushButton *>("fecharButton")->click();
     });
     runs->last().finish(falha(
@@ -512,9 +561,16 @@ TEST_F(HomeSyncTest, RendersInLightAndDark) {
              false, SyncService::mensagemIncompleta({"Estoque", "Cidades"}), {}, {"Estoque", "Cidades"}},
          nullptr});
     EXPECT_TRUE(bannerVisivel());
+    const QWidget *banner = page->findChild<QWidget *>("syncBanner");
     for (const Screenshots::Rendered &r :
-         Screenshots::renderLightAndDark(*page->window(), "home-sync-incompleta"))
-        EXPECT_FALSE(r.image.isNull());
+         Screenshots::renderLightAndDark(*page->window(), "home-sync-incompleta")) {
+        // The notice above the menu is in the warning colours, warm in both looks.
+        const QColor aviso = Screenshots::fillOf(r, *page->window(), *banner, 6);
+        EXPECT_GT(aviso.red(), aviso.blue()) << r.dark;
+    }
+    EXPECT_THAT(Screenshots::shownTexts(*page->window()),
+                testing::IsSupersetOf({"Opa, alguns dados ainda não foram atualizados!",
+                                       "Sincronização incompleta: Estoque, Cidades. Tente novamente."}));
 }
 
 } // namespace

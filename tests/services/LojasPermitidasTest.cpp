@@ -58,8 +58,10 @@ TEST(LojasPermitidasTest, BranchCodeOfAGrantedEntry) {
 }
 
 TEST(LojasPermitidasTest, OffersTheGrantedLocalStoresOrEveryStoreWhileOffline) {
-    const QList<Loja> locais = {loja(1, "Centro", "007"), loja(2, "Norte", " 8 "), loja(3, "Sul", "abc"),
-                                loja(4, "Leste", std::nullopt), loja(5, "Oeste", "9")};
+    const QList<Loja> locais = {loja(1, "Centro", "007"),     loja(2, "Norte", " 8 "),
+                                loja(3, "Sul", "abc"),        loja(4, "Leste", std::nullopt),
+                                loja(5, "Oeste", "9"),        loja(6, "Sinal", "+7"),
+                                loja(7, "Hexadecimal", "0x9")};
     using Resposta = UsuarioPermissaoService::FiliaisDisponiveis;
     const auto filiais = [](const char *text) { return QJsonDocument::fromJson(text).array(); };
     const struct {
@@ -72,7 +74,7 @@ TEST(LojasPermitidasTest, OffersTheGrantedLocalStoresOrEveryStoreWhileOffline) {
         {"no user: every local store",
          std::nullopt,
          nullptr,
-         {"Centro", "Norte", "Sul", "Leste", "Oeste"},
+         {"Centro", "Norte", "Sul", "Leste", "Oeste", "Sinal", "Hexadecimal"},
          false},
         {"no person id: none",
          usuario(std::nullopt),
@@ -112,7 +114,7 @@ TEST(LojasPermitidasTest, OffersTheGrantedLocalStoresOrEveryStoreWhileOffline) {
          [](qint64) {
              return Resposta{{}, true};
          },
-         {"Centro", "Norte", "Sul", "Leste", "Oeste"},
+         {"Centro", "Norte", "Sul", "Leste", "Oeste", "Sinal", "Hexadecimal"},
          true},
         {"reachable ERP granting nothing",
          usuario(42),

@@ -3,10 +3,20 @@
 #include "providers/ThemeProvider.h"
 #include "shared/theme/AppTheme.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTextDocument>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace Screenshots {
 
@@ -31,6 +41,62 @@ QList<Rendered> renderLightAndDark(QWidget &widget, const QString &name) {
     AppTheme::apply(*qApp,
                     AppTheme::lightTheme(ThemeProvider::kDefaultPrimary, ThemeProvider::kDefaultSecondary));
     return rendered;
+}
+
+std::vector<std::string> shownTexts(const QWidget &widget) {
+    struct Shown {
+        QPoint at;
+        QString text;
+    };
+    QList<Shown> shown;
+    for (const QWidget *part : widget.findChildren<QWidget *>()) {
+        if (!part->isVisibleTo(&widget))
+            continue;
+        const auto add = [&](const QString &text) {
+            if (!text.trimmed().isEmpty())
+                shown.append({part->mapTo(&widget, QPoint(0, 0)), text});
+        };
+        if (const auto *label = qobject_cast<const QLabel *>(part)) {
+            if (label->textFormat() == Qt::RichText ||
+                (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()))) {
+                QTextDocument document;
+                document.setHtml(label->text());
+                add(document.toPlainText());
+            } else {
+                add(label->text());
+            }
+        } else if (const auto *button = qobject_cast<const QAbstractButton *>(part)) {
+            add(button->text());
+        } else if (const auto *edit = qobject_cast<const QLineEdit *>(part)) {
+            add(edit->displayText());
+        } else if (const auto *plain = qobject_cast<const QPlainTextEdit *>(part)) {
+            add(plain->toPlainText());
+        } else if (const auto *combo = qobject_cast<const QComboBox *>(part)) {
+            add(combo->currentText());
+        } else if (const auto *tabs = qobject_cast<const QTabBar *>(part)) {
+            for (int i = 0; i < tabs->count(); ++i)
+                add(tabs->tabText(i));
+        } else if (const auto *group = qobject_cast<const QGroupBox *>(part)) {
+            add(group->title());
+        }
+    }
+    // As read on the screen: top to bottom, then left to right.
+    std::stable_sort(shown.begin(), shown.end(), [](const Shown &a, const Shown &b) {
+        return a.at.y() != b.at.y() ? a.at.y() < b.at.y() : a.at.x() < b.at.x();
+    });
+    std::vector<std::string> texts;
+    for (const Shown &s : shown)
+        texts.push_back(s.text.toStdString());
+    return texts;
+}
+
+QColor colourAt(const Rendered &shot, const QWidget &widget, const QWidget &part, QPoint point) {
+    const QPoint at = (&part == &widget ? point : part.mapTo(&widget, point)) * shot.image.devicePixelRatio();
+    return shot.image.pixelColor(at);
+}
+
+QColor fillOf(const Rendered &shot, const QWidget &widget, const QWidget &part, int inset) {
+    return colourAt(shot, widget, part, QPoint(inset, part.height() / 2));
 }
 
 } // namespace Screenshots

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QList>
+#include <QPoint>
 #include <QString>
+
+#include <string>
+#include <vector>
 
 class QWidget;
 
@@ -17,5 +22,16 @@ struct Rendered {
 };
 
 QList<Rendered> renderLightAndDark(QWidget &widget, const QString &name);
+
+// What a picture shows, for the checks beside it: the texts of the labels, buttons, fields,
+// combo boxes, tabs and group boxes visible in the widget, top to bottom and left to right,
+// blanks left out. UTF-8, so that gtest prints a failing list as text.
+std::vector<std::string> shownTexts(const QWidget &widget);
+
+// The picture's colour at a point of one of the widget's parts, in the part's own coordinates.
+QColor colourAt(const Rendered &shot, const QWidget &widget, const QWidget &part, QPoint point);
+// The picture's colour at the middle of the part's left edge, `inset` pixels in: a part's own
+// fill beside its text.
+QColor fillOf(const Rendered &shot, const QWidget &widget, const QWidget &part, int inset = 4);
 
 } // namespace Screenshots

@@ -117,9 +117,7 @@ private:
         ExecuteRouteController::setGanchoGravacaoParaTeste({});
         MessageBar::clearHistory();
 
-        DatabaseHelper &database = DatabaseHelper::instance();
-        database.closeAndReset();
-        database.setLifecycle(DatabaseLifecycle::standard());
+        DatabaseHelper::instance().setLifecycle(DatabaseLifecycle::standard()); // closes the connection too
         PreferenceStore::setInstance(nullptr);
         SecureStore::setInstance(nullptr);
         HttpClient::setInstance(nullptr);

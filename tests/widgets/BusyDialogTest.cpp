@@ -4,6 +4,7 @@
 
 #include <QTest>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -16,7 +17,8 @@ TEST(BusyDialogTest, StaysUntilItsOwnerClosesItAndRendersInLightAndDark) {
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.text(), "Gerando PDF...");
     for (const auto &r : Screenshots::renderLightAndDark(dialog, "busy-dialog"))
-        EXPECT_FALSE(r.image.isNull());
+        EXPECT_EQ(Screenshots::colourAt(r, dialog, dialog, {2, 2}).lightness() < 128, r.dark);
+    EXPECT_THAT(Screenshots::shownTexts(dialog), testing::ElementsAre("Gerando PDF..."));
     dialog.hide();
 }
 

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -53,8 +54,19 @@ TEST(ConfirmDialogTest, RendersInLightAndDark) {
         "continuar?",
         "Sim, Apagar Tudo");
     dialog.show();
-    for (const auto &r : Screenshots::renderLightAndDark(dialog, "confirm-dialog"))
-        EXPECT_FALSE(r.image.isNull());
+    for (const auto &r : Screenshots::renderLightAndDark(dialog, "confirm-dialog")) {
+        // The only red in the dialog is the button that says yes, in both looks.
+        const QColor sim = Screenshots::fillOf(r, dialog, *dialog.confirmButton());
+        EXPECT_GT(sim.red(), 2 * sim.green()) << r.dark;
+        const QColor nao = Screenshots::fillOf(r, dialog, *dialog.cancelButton());
+        EXPECT_EQ(nao, Screenshots::colourAt(r, dialog, dialog, {2, 2})) << "a text button, no fill";
+        EXPECT_EQ(Screenshots::colourAt(r, dialog, dialog, {2, 2}).lightness() < 128, r.dark);
+    }
+    EXPECT_THAT(Screenshots::shownTexts(dialog),
+                testing::ElementsAre("Apagar Todos os Pedidos",
+                                     "ATENÇÃO: Esta ação irá apagar TODOS os pedidos e seus itens do "
+                                     "aplicativo.\n\nDeseja continuar?",
+                                     "Cancelar", "Sim, Apagar Tudo"));
 }
 
 } // namespace

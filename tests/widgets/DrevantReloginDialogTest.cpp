@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -118,8 +119,15 @@ TEST_F(DrevantReloginDialogTest, RendersInLightAndDark) {
     dialog.show();
     typePassword(&dialog, "123");
     dialog.findChild<QPushButton *>("connectButton")->click();
-    for (const Screenshots::Rendered &shot : Screenshots::renderLightAndDark(dialog, "drevant-relogin"))
-        EXPECT_EQ(shot.image.pixelColor(2, shot.image.height() - 2).lightness() < 128, shot.dark);
+    const auto *conectar = dialog.findChild<QPushButton *>("connectButton");
+    for (const Screenshots::Rendered &shot : Screenshots::renderLightAndDark(dialog, "drevant-relogin")) {
+        const QColor fundo = shot.image.pixelColor(2, shot.image.height() - 2);
+        EXPECT_EQ(fundo.lightness() < 128, shot.dark);
+        EXPECT_NE(Screenshots::fillOf(shot, dialog, *conectar), fundo) << "the filled button";
+    }
+    EXPECT_THAT(
+        Screenshots::shownTexts(dialog),
+        testing::IsSupersetOf({"vendedor@empresa.com", "Informe a senha (mín. 6 caracteres).", "Conectar"}));
 }
 
 } // namespace

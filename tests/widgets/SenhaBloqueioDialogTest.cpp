@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -164,8 +165,20 @@ TEST_F(SenhaBloqueioDialogTest, RendersInLightAndDark) {
     dialog.confirmButton()->click();
     QTest::keyClicks(dialog.field()->lineEdit(), "123");
     ASSERT_EQ(dialog.field()->errorText(), "Senha incorreta");
-    for (const auto &r : Screenshots::renderLightAndDark(dialog, "senha-bloqueio-dialog"))
-        EXPECT_FALSE(r.image.isNull());
+    const QWidget &campo = *dialog.field()->lineEdit();
+    for (const auto &r : Screenshots::renderLightAndDark(dialog, "senha-bloqueio-dialog")) {
+        // The refused PIN's field is framed in red in both looks.
+        bool vermelho = false;
+        for (int x = 0; x < 3; ++x) {
+            const QColor c = Screenshots::colourAt(r, dialog, campo, {x, campo.height() / 2});
+            vermelho = vermelho || (c.red() > 150 && c.red() > c.green() + 40 && c.red() > c.blue() + 40);
+        }
+        EXPECT_TRUE(vermelho) << r.dark;
+    }
+    EXPECT_THAT(Screenshots::shownTexts(dialog),
+                testing::ElementsAre("Senha para Administração",
+                                     "Esta ação requer a senha de bloqueio configurada no app.",
+                                     "Senha (6 dígitos)", "•••", "Senha incorreta", "Cancelar", "Confirmar"));
 }
 
 } // namespace

@@ -82,7 +82,9 @@ public:
     const PedidoValoresTextos &valores() const { return valores_; }
     QDateTime dataPedido() const { return dataPedido_; }
     bool carregando() const { return carregando_; }
+    // A save is under way; the page also marks the whole of "Salvar e sair" so.
     bool salvando() const { return salvando_; }
+    void setSalvando(bool salvando);
     int paginaAtual() const { return paginaAtual_; }
 
     // The stored order is closed or cancelled in the ERP: it may only be looked at.
@@ -154,7 +156,9 @@ public:
     // Marks the saved order finalised (the second write); emits `finalizado` with the row, or
     // shows the failure in red. Runs after salvarPedido, also once the page is gone.
     bool finalizarPedidoSalvo(qint64 idPedido);
-    // Whether leaving would lose something (a read-only order never does).
+    // Whether leaving would lose something. A read-only order never does; a new order does once
+    // it has items or a client; a stored order only once the user changed what its load showed
+    // (loading alone leaves it clean).
     bool temAlteracoesNaoSalvas() const;
     // The random source of new order codes (tests).
     void setGeradorCodigo(QRandomGenerator *gerador) { geradorCodigo_ = gerador; }
@@ -180,7 +184,6 @@ signals:
 protected:
     void avisar(const QString &texto, TipoMensagem tipo, int duracaoMs);
     void leitura(); // counts a read for the test seam
-    void setSalvando(bool salvando);
 
     Argumentos argumentos_;
     AppStateProvider &appState_;
@@ -213,6 +216,9 @@ protected:
 
 private:
     qint64 idPedidoDosItens() const;
+    // Everything of the form a save writes, as values to compare: a stored order's first load
+    // keeps it, and only a difference from it counts as a change.
+    QVariantList estadoEditavel() const;
     void itensMudaram();
     void garantirVendedorNaLista(const std::optional<Vendedor> &vendedor);
     QList<FormaPagamento> formasDasAutorizacoesDeTodosClientes();
@@ -223,5 +229,6 @@ private:
     QRandomGenerator *geradorCodigo_ = nullptr;
     std::optional<int> falhaAposLeituras_;
     std::optional<QString> falhaAntesDeSalvar_;
+    std::optional<QVariantList> estadoCarregado_;
     int leituras_ = 0;
 };

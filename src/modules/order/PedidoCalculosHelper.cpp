@@ -86,11 +86,17 @@ PedidoCalculosHelper::ResumoPedido PedidoCalculosHelper::calcularResumo(const QL
         resumo.descontoItens += a.desconto;
         resumo.acrescimoItens += a.acrescimo;
     }
-    const double liquidoItens = std::max(0.0, resumo.subtotal - resumo.descontoItens + resumo.acrescimoItens);
-    resumo.descontoPedido = std::min(
-        ajustePedido(resumo.subtotal, ajustes.descontoPercentual, ajustes.descontoValor), liquidoItens);
     resumo.acrescimoPedido =
         ajustePedido(resumo.subtotal, ajustes.acrescimoPercentual, ajustes.acrescimoValor);
+    // The order discount may take everything the order adds up to, expenses included, but no
+    // more: it is lowered only as far as keeps the total at 0.
+    const double semDescontoPedido = resumo.subtotal - resumo.descontoItens + resumo.acrescimoItens +
+                                     resumo.acrescimoPedido + ajustes.frete + ajustes.seguro +
+                                     ajustes.outrasDespesas;
+    const double descontoPedido =
+        ajustePedido(resumo.subtotal, ajustes.descontoPercentual, ajustes.descontoValor);
+    const bool limitado = descontoPedido > std::max(0.0, semDescontoPedido);
+    resumo.descontoPedido = limitado ? std::max(0.0, semDescontoPedido) : descontoPedido;
     resumo.totalDescontos = resumo.descontoItens + resumo.descontoPedido;
     resumo.totalAcrescimos = resumo.acrescimoItens + resumo.acrescimoPedido;
     resumo.frete = ajustes.frete;
@@ -98,6 +104,9 @@ PedidoCalculosHelper::ResumoPedido PedidoCalculosHelper::calcularResumo(const QL
     resumo.outrasDespesas = ajustes.outrasDespesas;
     resumo.total = resumo.subtotal - resumo.totalDescontos + resumo.totalAcrescimos + ajustes.frete +
                    ajustes.seguro + ajustes.outrasDespesas;
+    // The sum in another order can leave a crumb below 0 where the cap meant exactly 0.
+    if (limitado && resumo.total < 0.0)
+        resumo.total = 0.0;
     return resumo;
 }
 

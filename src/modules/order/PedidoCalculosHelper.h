@@ -16,12 +16,13 @@
 // at the base; the item total is base − discount + increase, 0 when negative.
 //
 // Order level: the R$ amount wins when above 0, else the percentage of the gross items subtotal
-// (any size). The order discount is capped at what it applies to, the items' net value
-// (subtotal − item discounts + item increases, at least 0), so an order total never goes below
-// its expenses; the total is subtotal − (item + order discounts) + (item + order increases) +
-// freight + insurance + other expenses.
+// (any size). The total is subtotal − (item + order discounts) + (item + order increases) +
+// freight + insurance + other expenses. The order discount is lowered only as far as needed to
+// keep that total at 0: it may take the expenses too (an empty order with R$ 3 off and 10.00 of
+// freight totals 7.00), never more than the whole.
 //
-// Absent optional values and values of 0 or below count as not given everywhere.
+// Absent optional values and values of 0 or below count as not given everywhere, except a
+// negotiated price: a preco_negociado of 0 is a price (the item is given away), not "not given".
 class PedidoCalculosHelper {
 public:
     // What one item is made of; every field but the first two optional.
@@ -55,7 +56,8 @@ public:
     static double calcularAcrescimoItens(const QList<PedidoItem> &itens);
 
     // One order-level adjustment: valor when above 0, else percentual % of the subtotal when
-    // above 0, else 0. Not capped (see ResumoPedido for the discount cap).
+    // above 0, else 0. Not capped (calcularResumo lowers the discount where the total would go
+    // below 0).
     static double ajustePedido(double subtotal, std::optional<double> percentual,
                                std::optional<double> valor);
 
@@ -75,7 +77,7 @@ public:
         double subtotal = 0;
         double descontoItens = 0;
         double acrescimoItens = 0;
-        double descontoPedido = 0; // capped at the items' net value
+        double descontoPedido = 0; // lowered only as far as keeps the total at 0
         double acrescimoPedido = 0;
         double totalDescontos = 0;  // items + order
         double totalAcrescimos = 0; // items + order

@@ -23,6 +23,11 @@ PedidoGravacao::Valores PedidoGravacao::calcularValores(const QList<PedidoItem> 
     v.acrescimo = r.totalAcrescimos;
     v.descontoPercentual =
         percentual(ajustes.descontoPercentual, ajustes.descontoValor, descontoPercentualDigitado);
+    // A discount lowered to keep the total at 0 is stored as applied, its percentage too.
+    const double pedido =
+        PedidoCalculosHelper::ajustePedido(r.subtotal, ajustes.descontoPercentual, ajustes.descontoValor);
+    if (r.descontoPedido < pedido)
+        v.descontoPercentual = r.subtotal > 0 ? r.descontoPedido / r.subtotal * 100.0 : 0.0;
     v.acrescimoPercentual =
         percentual(ajustes.acrescimoPercentual, ajustes.acrescimoValor, acrescimoPercentualDigitado);
     v.frete = ajustes.frete;

@@ -27,7 +27,8 @@ public:
         double valorTotal = 0;
     };
     // `percentualDigitado` tells whether the % field holds text: only an empty % field takes
-    // its percentage from the R$ amount.
+    // its percentage from the R$ amount. A discount lowered to keep the total at 0 is stored as
+    // applied, with the percentage of the subtotal it is.
     static Valores calcularValores(const QList<PedidoItem> &itens,
                                    const PedidoCalculosHelper::AjustesPedido &ajustes,
                                    bool descontoPercentualDigitado, bool acrescimoPercentualDigitado);

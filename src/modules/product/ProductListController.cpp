@@ -16,11 +16,7 @@ ProductListController::ProductListController(DatabaseHelper &database,
     , executor_(std::move(executor)) {}
 
 std::optional<qint64> ProductListController::codFilial(const std::optional<Loja> &loja) {
-    if (!loja || !loja->codigo)
-        return std::nullopt;
-    bool ok = false;
-    const qint64 codigo = loja->codigo->trimmed().toLongLong(&ok, 10);
-    return ok ? std::optional<qint64>(codigo) : std::nullopt;
+    return loja ? Loja::codigoNumerico(loja->codigo) : std::nullopt;
 }
 
 void ProductListController::carregarProdutos() {

@@ -5,6 +5,7 @@
 #include "support/order/OrderSeed.h"
 
 #include <QRegularExpression>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -184,14 +185,31 @@ TEST_F(OrderFormSaveTest, MoneyColumnsFollowTheTotalsPrecedence) {
          10,
          5,
          225},
-        {"order 150 %: capped, total zero",
+        // A discount lowered to keep the total at 0 is stored as applied, its percentage too.
+        {"order 150 %: lowered, total zero",
          {{Campo::descontoPercentual, "150"}},
          item(2, 100),
          200,
-         150,
+         100,
          0,
          0,
          0},
+        {"R$ 500 on 200 with 3 of freight: takes the freight, total zero",
+         {{Campo::descontoValor, "500"}, {Campo::frete, "3"}},
+         item(2, 100),
+         203,
+         101.5,
+         0,
+         0,
+         0},
+        {"R$ 201 on 200 with 5 of freight: all of it, total 4",
+         {{Campo::descontoValor, "201"}, {Campo::frete, "5"}},
+         item(2, 100),
+         201,
+         100.5,
+         0,
+         0,
+         4},
         {"an unreadable % keeps no percentage",
          {{Campo::descontoPercentual, "abc"}, {Campo::descontoValor, "10"}},
          item(2, 100),
@@ -383,32 +401,65 @@ TEST_F(OrderFormSaveTest, FinalisingMarksTheSavedOrderAndAFailureIsToldInRed) {
 }
 
 TEST_F(OrderFormSaveTest, UnsavedChangesRules) {
+    // A stored order with an item, notes and freight: loading it leaves the form clean, and
+    // only a change the user makes to something a save writes counts.
     const qint64 id = seed.row("pedidos", {{"id_vendedor", seed.vendedor},
                                            {"id_loja", seed.loja},
                                            {"id_cliente", seed.cliente2},
                                            {"data_pedido", "2024-06-01T09:15:00.000"},
+                                           {"id_forma", seed.formaBoleto},
+                                           {"id_condicao", seed.condicao3060},
+                                           {"frete", 12.5},
                                            {"observacoes", "nota"}});
-    EXPECT_FALSE(abrir({.pedido = *OrderSeed::helper().getPedido(id)}).temAlteracoesNaoSalvas())
-        << "unchanged";
-    controller->setObservacoes(" nota ");
-    EXPECT_FALSE(controller->temAlteracoesNaoSalvas()) << "the notes compare trimmed";
-    controller->setObservacoes("outra");
-    EXPECT_TRUE(controller->temAlteracoesNaoSalvas());
     seed.row("pedidos_itens", {{"id_pedido", id},
                                {"id_produto", seed.produtoUnidade},
                                {"quantidade", 1},
                                {"preco_unitario", 1},
                                {"valor_total", 1}});
-    EXPECT_TRUE(abrir({.pedido = *OrderSeed::helper().getPedido(id)}).temAlteracoesNaoSalvas())
-        << "items count";
+    const struct {
+        const char *name;
+        std::function<void(OrderFormController &)> mudar;
+        bool alterado;
+    } cases[] = {
+        {"loaded, nothing changed", [](OrderFormController &) {}, false},
+        {"the notes, the same once trimmed", [](OrderFormController &c) { c.setObservacoes(" nota "); },
+         false},
+        {"the freight, the same number",
+         [](OrderFormController &c) { c.valores().setTexto(Campo::frete, "12.5"); }, false},
+        {"the notes", [](OrderFormController &c) { c.setObservacoes("outra"); }, true},
+        {"an item's quantity",
+         [](OrderFormController &c) {
+             PedidoItem i = c.itens()[0];
+             i.quantidade = 2;
+             c.substituirItem(0, i);
+         },
+         true},
+        {"an item removed", [](OrderFormController &c) { c.removerItem(0); }, true},
+        {"the freight", [](OrderFormController &c) { c.valores().setTexto(Campo::frete, "9"); }, true},
+        {"a discount", [](OrderFormController &c) { c.valores().setTexto(Campo::descontoValor, "1"); }, true},
+        {"the date", [](OrderFormController &c) { c.setDataPedido(c.dataPedido().addDays(1)); }, true},
+        {"the type", [](OrderFormController &c) { c.selecionarTipoPedido(TipoPedido::bonificacao); }, true},
+        {"the payment form", [](OrderFormController &c) { c.selecionarFormaPagamento(std::nullopt); }, true},
+        {"the client", [this](OrderFormController &c) { c.selecionarCliente(cliente(seed.cliente1)); }, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        OrderFormController &form = abrir({.pedido = *OrderSeed::helper().getPedido(id)});
+        c.mudar(form);
+        EXPECT_EQ(form.temAlteracoesNaoSalvas(), c.alterado);
+    }
+
     EXPECT_TRUE(abrir().temAlteracoesNaoSalvas()) << "a new order with a client";
     controller = std::make_unique<OrderFormController>(OrderFormController::Argumentos{}, appState,
                                                        OrderSeed::helper(), clock);
     controller->carregarDados();
     EXPECT_FALSE(controller->temAlteracoesNaoSalvas()) << "a new empty order";
+    controller->setItens({item(1, 1)});
+    EXPECT_TRUE(controller->temAlteracoesNaoSalvas()) << "a new order with items";
     seed.db().execute("UPDATE pedidos SET status = 'fechado', id_ped_venda_hadrel = 5, sincronizado = 1");
-    EXPECT_FALSE(abrir({.pedido = *OrderSeed::helper().getPedido(id)}).temAlteracoesNaoSalvas())
-        << "read-only";
+    OrderFormController &fechado = abrir({.pedido = *OrderSeed::helper().getPedido(id)});
+    fechado.setObservacoes("outra");
+    EXPECT_FALSE(fechado.temAlteracoesNaoSalvas()) << "read-only";
 }
 
 } // namespace

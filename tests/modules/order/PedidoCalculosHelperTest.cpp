@@ -100,7 +100,7 @@ TEST(PedidoCalculosHelperTest, ItemTotalsAddUpToTheOrderFigures) {
     EXPECT_NEAR(Calc::calcularValorTotal(itens, {}), somaTotais, 1e-9);
 }
 
-TEST(PedidoCalculosHelperTest, OrderTotalLetsTheAmountWinAndNeverGoesBelowItsExpenses) {
+TEST(PedidoCalculosHelperTest, OrderTotalLetsTheAmountWinAndNeverGoesBelowZero) {
     // Subtotal 100 with 5 of item discounts.
     const QList<PedidoItem> itens = {item({.quantidade = 10, .precoUnitario = 10, .descontoValor = 5})};
     const struct {
@@ -115,8 +115,10 @@ TEST(PedidoCalculosHelperTest, OrderTotalLetsTheAmountWinAndNeverGoesBelowItsExp
         {"expenses add", {.descontoValor = 10, .frete = 7, .seguro = 2, .outrasDespesas = 1}, 10, 0, 95},
         {"increase R$ wins", {.acrescimoPercentual = 50, .acrescimoValor = 4}, 0, 4, 99},
         {"increase percent", {.acrescimoPercentual = 10}, 0, 10, 105},
-        {"150 percent is capped at the items' net", {.descontoPercentual = 150}, 95, 0, 0},
-        {"R$ above the subtotal is capped", {.descontoValor = 500, .frete = 3}, 95, 0, 3},
+        {"150 percent is lowered to what keeps the total at 0", {.descontoPercentual = 150}, 95, 0, 0},
+        {"R$ above the subtotal takes the freight too", {.descontoValor = 500, .frete = 3}, 98, 0, 0},
+        {"R$ above the items, within the expenses", {.descontoValor = 97, .frete = 3}, 97, 0, 1},
+        {"R$ above everything, an increase counted", {.descontoValor = 500, .acrescimoValor = 4}, 99, 4, 0},
         {"zero and negative count as not given", {.descontoPercentual = -5, .descontoValor = 0}, 0, 0, 95},
     };
     for (const auto &c : cases) {
@@ -131,14 +133,57 @@ TEST(PedidoCalculosHelperTest, OrderTotalLetsTheAmountWinAndNeverGoesBelowItsExp
     }
 }
 
+TEST(PedidoCalculosHelperTest, TheOrderDiscountIsLoweredOnlyAsFarAsKeepsTheTotalAtZero) {
+    const struct {
+        const char *name;
+        QList<PedidoItem> itens;
+        PedidoCalculosHelper::AjustesPedido ajustes;
+        double descontoPedido;
+        double total;
+    } cases[] = {
+        {"empty order: the discount comes off the expenses",
+         {},
+         {.descontoValor = 3, .acrescimoValor = 2, .frete = 10, .seguro = 2.5, .outrasDespesas = 1},
+         3,
+         12.5},
+        {"1 x 10.00, R$ 12 off, freight 5.00",
+         {item({.quantidade = 1, .precoUnitario = 10})},
+         {.descontoValor = 12, .frete = 5},
+         12,
+         3},
+        {"10 x 10.00 with 5 off the item, R$ 500 off, freight 3.00",
+         {item({.quantidade = 10, .precoUnitario = 10, .descontoValor = 5})},
+         {.descontoValor = 500, .frete = 3},
+         98,
+         0},
+        {"2 x 10.00, 150 % off",
+         {item({.quantidade = 2, .precoUnitario = 10})},
+         {.descontoPercentual = 150},
+         20,
+         0},
+        {"empty order, nothing to take the discount from", {}, {.descontoValor = 4}, 0, 0},
+        {"0.1 + 0.2 of freight, R$ 1 off: exactly 0",
+         {},
+         {.descontoValor = 1, .frete = 0.1, .seguro = 0.2},
+         0.1 + 0.2,
+         0},
+    };
+    for (const auto &c : cases) {
+        const auto resumo = Calc::calcularResumo(c.itens, c.ajustes);
+        EXPECT_DOUBLE_EQ(resumo.descontoPedido, c.descontoPedido) << c.name;
+        EXPECT_DOUBLE_EQ(resumo.total, c.total) << c.name;
+        EXPECT_GE(resumo.total, 0.0) << c.name;
+    }
+}
+
 TEST(PedidoCalculosHelperTest, EmptyOrdersAndOddInputsGiveSensibleNumbers) {
     const auto vazio =
         Calc::calcularResumo({}, {.descontoValor = 4, .acrescimoValor = 2, .frete = 10, .seguro = 1});
     EXPECT_EQ(vazio.subtotal, 0);
     EXPECT_EQ(vazio.descontoItens, 0);
     EXPECT_EQ(vazio.acrescimoItens, 0);
-    EXPECT_EQ(vazio.descontoPedido, 0) << "nothing to discount";
-    EXPECT_EQ(vazio.total, 13);
+    EXPECT_EQ(vazio.descontoPedido, 4);
+    EXPECT_EQ(vazio.total, 9);
 
     // A negative quantity counts its negative base in the sums while its own total is 0.
     const QList<PedidoItem> negativo = {item({.quantidade = -2, .precoUnitario = 10}),

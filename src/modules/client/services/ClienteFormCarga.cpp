@@ -99,15 +99,12 @@ void carregarResponsavel(DatabaseHelper &database, ClienteFormDados &dados, qint
 } // namespace
 
 qint64 codFilialDaLoja(const std::optional<Loja> &loja) {
-    if (!loja || !loja->codigo)
-        return 1;
-    bool ok = false;
-    const qint64 codigo = loja->codigo->trimmed().toLongLong(&ok);
-    return ok ? codigo : 1;
+    return loja ? Loja::codigoNumerico(loja->codigo).value_or(1) : 1;
 }
 
 QString tipoPessoaInicial(const Cliente &cliente) {
-    if (cliente.tipoPessoa)
+    // A blank stored type is no type: it would open as a company with neither choice marked.
+    if (cliente.tipoPessoa && !cliente.tipoPessoa->trimmed().isEmpty())
         return *cliente.tipoPessoa;
     const bool semCnpj = texto(cliente.cnpj).trimmed().isEmpty();
     const bool comCpf = !texto(cliente.cpf).trimmed().isEmpty();
@@ -129,6 +126,7 @@ ClienteFormDados carregar(DatabaseHelper &database, const Cliente &cliente, qint
         try {
             dados.emails = database.getEmailsCliente(id);
         } catch (const std::exception &e) {
+            dados.emailsLidos = false;
             logar("e-mails", e);
         }
         try {
@@ -145,6 +143,7 @@ ClienteFormDados carregar(DatabaseHelper &database, const Cliente &cliente, qint
                 try {
                     dados.enderecos = database.getEnderecosCliente(id);
                     dados.emails = database.getEmailsCliente(id);
+                    dados.emailsLidos = true;
                 } catch (const std::exception &e) {
                     logar("endereços sincronizados", e);
                 }

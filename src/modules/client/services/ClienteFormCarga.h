@@ -11,7 +11,8 @@ namespace ClienteFormCarga {
 // around it ignored), else 1. "7.5" is not a branch code.
 qint64 codFilialDaLoja(const std::optional<Loja> &loja);
 
-// The stored person type, or when none is stored, "F" for a client with only a CPF, else "J".
+// The stored person type, or when none (or a blank one) is stored, "F" for a client with only a
+// CPF, else "J".
 QString tipoPessoaInicial(const Cliente &cliente);
 
 // Only the two regimes the form offers; anything else opens as none.

@@ -45,6 +45,7 @@ struct ClienteFormDados {
     // Lists whose stored rows could not be read at load. The save must never delete stored rows it
     // never saw; what the user added there is still written.
     bool telefonesLidos = true;
+    bool emailsLidos = true;
     bool enderecosLidos = true;
     bool responsavelLido = true;
 };

@@ -22,14 +22,6 @@ std::optional<QString> textoOuNada(const std::optional<QString> &texto) {
     return texto ? textoOuNada(*texto) : std::nullopt;
 }
 
-std::optional<qint64> codigoInteiro(const std::optional<QString> &codigo) {
-    if (!codigo)
-        return std::nullopt;
-    bool ok = false;
-    const qint64 valor = codigo->trimmed().toLongLong(&ok);
-    return ok ? std::optional<qint64>(valor) : std::nullopt;
-}
-
 template <typename T> const T *padraoOuPrimeiro(const QList<T> &lista) {
     for (const T &item : lista)
         if (item.padrao)
@@ -45,6 +37,28 @@ bool enderecosIguais(const EnderecoCliente &a, const EnderecoCliente &b) {
     return normalizar(a.cep) == normalizar(b.cep) && normalizar(a.endereco) == normalizar(b.endereco) &&
            normalizar(a.numero) == normalizar(b.numero) && normalizar(a.bairro) == normalizar(b.bairro) &&
            normalizar(a.cidade) == normalizar(b.cidade);
+}
+
+bool enderecoEmBranco(const EnderecoCliente &e) {
+    for (const std::optional<QString> *campo :
+         {&e.endereco, &e.numero, &e.complemento, &e.bairro, &e.cidade, &e.uf, &e.cep, &e.pontoReferencia})
+        if (textoOuNada(*campo))
+            return false;
+    return true;
+}
+
+// A list whose stored rows the form could not read at load: what the user added there is written,
+// but never as the default, since the stored default was never seen and must keep its mark.
+template <typename T> void semPadrao(QList<T> &lista) {
+    for (T &item : lista)
+        item.padrao = false;
+}
+
+// With the stored list read, one row of the form's list is the default: the marked one, else the
+// first.
+template <typename T> void garantirPadrao(QList<T> &lista) {
+    if (!lista.isEmpty() && !padraoOuPrimeiro(lista)->padrao)
+        lista.first().padrao = true;
 }
 
 } // namespace
@@ -65,8 +79,9 @@ Cliente montarCliente(const ClienteFormDados &dados, const std::optional<Cliente
         // The form does not carry the IBGE code: the stored one stays.
         c.ibge = armazenado->ibge;
     }
-    c.codFilial = armazenado && armazenado->codFilial ? armazenado->codFilial
-                                                      : (loja ? codigoInteiro(loja->codigo) : std::nullopt);
+    c.codFilial = armazenado && armazenado->codFilial
+                      ? armazenado->codFilial
+                      : (loja ? Loja::codigoNumerico(loja->codigo) : std::nullopt);
     c.razaoSocial = dados.razaoSocial.trimmed();
     c.nomeFantasia = textoOuNada(dados.nomeFantasia);
     c.cnpj = textoOuNada(dados.cnpj);
@@ -78,6 +93,11 @@ Cliente montarCliente(const ClienteFormDados &dados, const std::optional<Cliente
         c.telefone = t->telefone;
     if (const EmailCliente *e = padraoOuPrimeiro(dados.emails))
         c.email = e->email;
+    // A list not read at load keeps its stored default, and so the row's copy of it.
+    if (armazenado && !dados.telefonesLidos && armazenado->telefone)
+        c.telefone = armazenado->telefone;
+    if (armazenado && !dados.emailsLidos && armazenado->email)
+        c.email = armazenado->email;
     const ClienteFormDados::EnderecoProprio &proprio = dados.enderecoProprio;
     c.endereco = textoOuNada(proprio.endereco);
     c.numero = textoOuNada(proprio.numero);
@@ -100,11 +120,16 @@ Cliente montarCliente(const ClienteFormDados &dados, const std::optional<Cliente
 }
 
 void salvarEnderecos(DatabaseHelper &database, QList<EnderecoCliente> enderecos, qint64 idCliente,
-                     bool podeApagar) {
+                     bool lidos) {
+    if (lidos) {
+        garantirPadrao(enderecos);
+    } else {
+        // The section offers a blank default address when it holds none: nothing the user typed.
+        enderecos.removeIf([](const EnderecoCliente &e) { return !e.id && enderecoEmBranco(e); });
+        semPadrao(enderecos);
+    }
     if (enderecos.isEmpty())
         return;
-    if (!padraoOuPrimeiro(enderecos)->padrao)
-        enderecos.first().padrao = true;
     const QList<EnderecoCliente> armazenados = database.getEnderecosCliente(idCliente);
     QSet<qint64> idsArmazenados;
     for (const EnderecoCliente &e : armazenados)
@@ -138,19 +163,22 @@ void salvarEnderecos(DatabaseHelper &database, QList<EnderecoCliente> enderecos,
             escritos.insert(*endereco.id);
         }
     }
-    if (podeApagar)
-        for (qint64 id : idsArmazenados)
-            if (!escritos.contains(id))
-                database.deleteEnderecoCliente(id);
+    if (!lidos)
+        return;
+    for (qint64 id : idsArmazenados)
+        if (!escritos.contains(id))
+            database.deleteEnderecoCliente(id);
     const EnderecoCliente *padrao = padraoOuPrimeiro(enderecos);
     if (padrao->id)
         database.setEnderecoPadrao(*padrao->id, idCliente);
 }
 
 QList<TelefoneCliente> salvarTelefones(DatabaseHelper &database, QList<TelefoneCliente> telefones,
-                                       qint64 idCliente, bool podeApagar) {
-    if (!telefones.isEmpty() && !padraoOuPrimeiro(telefones)->padrao)
-        telefones.first().padrao = true;
+                                       qint64 idCliente, bool lidos) {
+    if (lidos)
+        garantirPadrao(telefones);
+    else
+        semPadrao(telefones);
     QSet<qint64> idsArmazenados;
     for (const TelefoneCliente &t : database.getTelefonesCliente(idCliente))
         idsArmazenados.insert(*t.id);
@@ -164,20 +192,23 @@ QList<TelefoneCliente> salvarTelefones(DatabaseHelper &database, QList<TelefoneC
             telefone.id = database.insertTelefoneCliente(telefone);
         mantidos.insert(*telefone.id);
     }
-    if (podeApagar)
-        for (qint64 id : idsArmazenados)
-            if (!mantidos.contains(id))
-                database.deleteTelefoneCliente(id);
+    if (!lidos)
+        return telefones;
+    for (qint64 id : idsArmazenados)
+        if (!mantidos.contains(id))
+            database.deleteTelefoneCliente(id);
     if (const TelefoneCliente *padrao = padraoOuPrimeiro(telefones); padrao && padrao->id)
         database.setTelefonePadrao(*padrao->id, idCliente);
     return telefones;
 }
 
-void salvarEmails(DatabaseHelper &database, QList<EmailCliente> emails, qint64 idCliente) {
+void salvarEmails(DatabaseHelper &database, QList<EmailCliente> emails, qint64 idCliente, bool lidos) {
     if (emails.isEmpty())
         return;
-    if (!padraoOuPrimeiro(emails)->padrao)
-        emails.first().padrao = true;
+    if (lidos)
+        garantirPadrao(emails);
+    else
+        semPadrao(emails);
     QSet<qint64> idsArmazenados;
     for (const EmailCliente &e : database.getEmailsCliente(idCliente))
         idsArmazenados.insert(*e.id);
@@ -191,6 +222,8 @@ void salvarEmails(DatabaseHelper &database, QList<EmailCliente> emails, qint64 i
             email.id = database.insertEmailCliente(email);
         mantidos.insert(*email.id);
     }
+    if (!lidos)
+        return;
     for (qint64 id : idsArmazenados)
         if (!mantidos.contains(id))
             database.deleteEmailCliente(id);
@@ -252,7 +285,7 @@ Resultado salvar(DatabaseHelper &database, const ClienteFormDados &dados,
         }
         const qint64 id = resultado.idCliente;
         salvarEnderecos(database, dados.enderecos, id, dados.enderecosLidos);
-        salvarEmails(database, dados.emails, id);
+        salvarEmails(database, dados.emails, id, dados.emailsLidos);
         resultado.telefones = salvarTelefones(database, dados.telefones, id, dados.telefonesLidos);
         resultado.emails = database.getEmailsCliente(id);
         salvarResponsavel(database, dados, id);

@@ -30,13 +30,15 @@ Resultado salvar(DatabaseHelper &database, const ClienteFormDados &dados,
                  const std::optional<Cliente> &armazenado, const std::optional<Loja> &loja,
                  const Clock &clock);
 
-// The list writers, each for one client id. `podeApagar` false keeps stored rows the list does
-// not carry (the form could not read them at load).
+// The list writers, each for one client id. `lidos` false says the form could not read the
+// stored list at load: the rows it never saw are neither deleted nor stripped of their default
+// mark, what the user added goes in as not default, and a blank address (the one the addresses
+// section offers by itself) is not written.
 void salvarEnderecos(DatabaseHelper &database, QList<EnderecoCliente> enderecos, qint64 idCliente,
-                     bool podeApagar = true);
+                     bool lidos = true);
 QList<TelefoneCliente> salvarTelefones(DatabaseHelper &database, QList<TelefoneCliente> telefones,
-                                       qint64 idCliente, bool podeApagar = true);
-void salvarEmails(DatabaseHelper &database, QList<EmailCliente> emails, qint64 idCliente);
+                                       qint64 idCliente, bool lidos = true);
+void salvarEmails(DatabaseHelper &database, QList<EmailCliente> emails, qint64 idCliente, bool lidos = true);
 void salvarResponsavel(DatabaseHelper &database, const ClienteFormDados &dados, qint64 idCliente);
 
 } // namespace ClienteFormSalvamento

@@ -2,6 +2,7 @@
 
 #include "modules/order/OrderFormController.h"
 #include "modules/order/PedidoExportador.h"
+#include "widgets/LeaveCheck.h"
 
 #include <QPointer>
 #include <QVariant>
@@ -31,7 +32,7 @@ class QToolButton;
 // comes from its OrderFormController; it redraws only what a change touched and never
 // re-creates an input the user may be typing in. It closes through `fechar` (and the
 // navigator, when it has one) with `true`, "sem_pedido" or nothing.
-class OrderFormPage : public QWidget {
+class OrderFormPage : public QWidget, public LeaveCheck {
     Q_OBJECT
 public:
     // What the page needs from the application, and the screens of other parts it opens. A hook
@@ -88,6 +89,9 @@ public:
     void finalizar();
     // Whether the page may close now; asks "Pedido não salvo" when something would be lost.
     void confirmarSaida(std::function<void(bool podeSair)> responder);
+    // The same question for the window: "Salvar e sair" that saved answers true, the page being
+    // closed by the save.
+    void confirmLeave(std::function<void(bool mayLeave)> answer) override;
     // "Exportar/Compartilhar Pedido" over `janela`; the chosen action goes to the exporter.
     static QDialog *mostrarOpcoesExportacao(QWidget *janela, PedidoExportador *exportador,
                                             const Pedido &pedido);

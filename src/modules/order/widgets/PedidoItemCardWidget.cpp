@@ -2,6 +2,7 @@
 
 #include "modules/order/FinancialPrecision.h"
 #include "modules/order/OrderNumberText.h"
+#include "modules/order/PedidoCalculosHelper.h"
 #include "modules/order/ProdutoCache.h"
 #include "modules/order/widgets/OrderUi.h"
 #include "shared/theme/AppTheme.h"
@@ -32,17 +33,19 @@ bool positivo(const std::optional<double> &v) {
     return v && *v > 0;
 }
 
+// What the item's total applies: a percentage in (0, 100] with its amount, else the R$ amount as
+// applied (a discount no larger than the item's base); a percentage above 100 counts for nothing.
 QString badgeTexto(const char *nome, const char *sinal, const std::optional<double> &percentual,
-                   const std::optional<double> &valor, const PedidoItem &item) {
-    if (positivo(percentual)) {
+                   double aplicado, const PedidoItem &item) {
+    if (positivo(percentual) && *percentual <= 100.0) {
         const double montante = (item.quantidade * precoDe(item)) * (*percentual / 100.0);
         return QStringLiteral("%1: %2% (%3 R$ %4)")
             .arg(QString::fromUtf8(nome), OrderNumberText::fixed(*percentual, 2), QString::fromLatin1(sinal),
                  OrderNumberText::fixed(montante, 2));
     }
-    if (positivo(valor))
+    if (aplicado > 0)
         return QStringLiteral("%1: %2 R$ %3")
-            .arg(QString::fromUtf8(nome), QString::fromLatin1(sinal), OrderNumberText::fixed(*valor, 2));
+            .arg(QString::fromUtf8(nome), QString::fromLatin1(sinal), OrderNumberText::fixed(aplicado, 2));
     return {};
 }
 
@@ -73,11 +76,13 @@ QPixmap fotoCircular(qint64 idProduto, const QByteArray &bytes) {
 } // namespace
 
 QString PedidoItemCardWidget::textoBadgeDesconto(const PedidoItem &item) {
-    return badgeTexto("Desconto", "-", item.descontoPercentual, item.descontoValor, item);
+    const auto ajustes = PedidoCalculosHelper::ajustesItem(PedidoCalculosHelper::valoresDe(item));
+    return badgeTexto("Desconto", "-", item.descontoPercentual, ajustes.desconto, item);
 }
 
 QString PedidoItemCardWidget::textoBadgeAcrescimo(const PedidoItem &item) {
-    return badgeTexto("Acréscimo", "+", item.acrescimoPercentual, item.acrescimoValor, item);
+    const auto ajustes = PedidoCalculosHelper::ajustesItem(PedidoCalculosHelper::valoresDe(item));
+    return badgeTexto("Acréscimo", "+", item.acrescimoPercentual, ajustes.acrescimo, item);
 }
 
 PedidoItemCardWidget::PedidoItemCardWidget(const PedidoItem &item, const std::optional<Produto> &produto,

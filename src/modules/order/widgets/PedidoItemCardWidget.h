@@ -25,7 +25,9 @@ public:
     std::function<void()> onEditar;
     std::function<void()> onRemover;
 
-    // The badge texts ("Desconto: 10.00% (- R$ 2.00)"), empty when the item has none.
+    // The badge texts ("Desconto: 10.00% (- R$ 2.00)"): what the item's total applies, empty when
+    // it applies none (a percentage above 100 gives way to the R$ amount, a discount is at most
+    // the item's base).
     static QString textoBadgeDesconto(const PedidoItem &item);
     static QString textoBadgeAcrescimo(const PedidoItem &item);
 

@@ -119,6 +119,14 @@ ProdutoPickerRow::ProdutoPickerRow(DatabaseHelper &database, const std::optional
     campos->addLayout(blocoPreco, 1);
     coluna->addLayout(campos);
 
+    aviso_ =
+        rotulo(QString(),
+               QStringLiteral("color: %1; font-size: 12px;").arg(AppTheme::current().colors.error.name()));
+    aviso_->setObjectName(QStringLiteral("lblAviso"));
+    aviso_->setWordWrap(true);
+    aviso_->hide();
+    coluna->addWidget(aviso_);
+
     botao_ = new QPushButton(this);
     botao_->setObjectName(QStringLiteral("btnAddRemove"));
     coluna->addWidget(botao_);
@@ -158,6 +166,7 @@ void ProdutoPickerRow::mostrarProduto(const Produto &produto, bool modoCaixa, bo
 }
 
 void ProdutoPickerRow::recomecar() {
+    mostrarAviso(QString());
     embalagem_.reset();
     if (chips_ && chips_->button(-1))
         chips_->button(-1)->setChecked(true);
@@ -175,6 +184,7 @@ void ProdutoPickerRow::recomecar() {
 void ProdutoPickerRow::setModoCaixa(bool modoCaixa, bool noPedido) {
     if (modoCaixa == modoCaixa_)
         return;
+    const bool eraEmCaixas = emCaixas();
     modoCaixa_ = modoCaixa;
     if (embalagem_) {
         // Packages are neither units nor boxes: the row keeps its count and price as they are.
@@ -182,11 +192,33 @@ void ProdutoPickerRow::setModoCaixa(bool modoCaixa, bool noPedido) {
         return;
     }
     noPedido_ = noPedido;
-    recomecar();
+    // A product in the order shows its item in the new mode: the exact quantity and the price
+    // the order holds, so nothing needs to be sent.
+    if (noPedido_ && produto_.id && carregarItemExistente()) {
+        mostrarAviso(motivoRecusa());
+        atualizarTextos();
+        return;
+    }
+    // Otherwise the row converts its own quantity (3 boxes of 12 are 36 units) and keeps its
+    // price, typed or not, shown per box or per unit.
+    if (precoUnitario_) {
+        if (temCaixa())
+            quantidade_ = eraEmCaixas ? quantidade_ * fracao() : quantidade_ / fracao();
+        mostrarQuantidade(quantidade_);
+        if (emCaixas()) {
+            precoCaixa_ = FinancialPrecision::roundTo(*precoUnitario_ * fracao());
+            mostrarPreco(*precoCaixa_);
+        } else {
+            mostrarPreco(*precoUnitario_);
+        }
+    }
+    mostrarAviso(motivoRecusa());
+    atualizarTextos();
 }
 
 void ProdutoPickerRow::liberar() {
     // Hidden, the row also gives up the focus: typing never goes on into its next product.
+    mostrarAviso(QString());
     produto_ = Produto();
     setObjectName(QStringLiteral("produtoLivre"));
     hide();
@@ -229,7 +261,8 @@ QString ProdutoPickerRow::unidade() const {
 
 void ProdutoPickerRow::mostrarQuantidade(double q) {
     preenchendo_ = true;
-    txtQtd_->setText(semDecimais(q));
+    quantidadeMostrada_ = semDecimais(q);
+    txtQtd_->setText(quantidadeMostrada_);
     preenchendo_ = false;
 }
 
@@ -248,12 +281,12 @@ void ProdutoPickerRow::carregarPreco() {
     }
 }
 
-void ProdutoPickerRow::carregarItemExistente() {
+bool ProdutoPickerRow::carregarItemExistente() {
     if (!buscarItem_)
-        return;
+        return false;
     const std::optional<PedidoItem> item = buscarItem_(*produto_.id);
     if (!item)
-        return;
+        return false;
     double q = item->quantidade;
     if (temCaixa() && modoCaixa_)
         q = q / fracao();
@@ -263,6 +296,30 @@ void ProdutoPickerRow::carregarItemExistente() {
     precoUnitario_ = FinancialPrecision::roundTo(p);
     precoCaixa_ = FinancialPrecision::roundTo(p * fracao());
     mostrarPreco(emCaixas() ? *precoCaixa_ : *precoUnitario_);
+    return true;
+}
+
+QString ProdutoPickerRow::motivoRecusa() const {
+    // The field may show the row's own quantity rounded (a twelfth of a box shows 0): that one
+    // counts as `quantidade` holds it.
+    const std::optional<double> quantidade = txtQtd_->text() == quantidadeMostrada_
+                                                 ? std::optional(quantidade_)
+                                                 : OrderNumberText::parseDecimal(txtQtd_->text());
+    if (quantidade && *quantidade <= 0)
+        return tr("A quantidade deve ser maior que zero.");
+    if (!txtPreco_->text().trimmed().isEmpty()) {
+        const std::optional<double> preco = OrderNumberText::parseDecimal(txtPreco_->text());
+        if (!preco || *preco < 0)
+            return tr("Preço inválido: digite um número, como 12.50.");
+    }
+    return {};
+}
+
+void ProdutoPickerRow::mostrarAviso(const QString &texto) {
+    if (aviso_->text() == texto)
+        return;
+    aviso_->setText(texto);
+    aviso_->setVisible(!texto.isEmpty());
 }
 
 std::optional<double> ProdutoPickerRow::precoParaPedido() const {
@@ -285,6 +342,8 @@ void ProdutoPickerRow::enviar(double quantidade) {
 }
 
 void ProdutoPickerRow::quantidadeEditada() {
+    quantidadeMostrada_.clear(); // typed: the text is the user's now
+    mostrarAviso(motivoRecusa());
     const std::optional<double> v = OrderNumberText::parseDecimal(txtQtd_->text());
     const double q = v.value_or(1.0);
     if (q <= 0)
@@ -294,6 +353,7 @@ void ProdutoPickerRow::quantidadeEditada() {
 }
 
 void ProdutoPickerRow::precoEditado() {
+    mostrarAviso(motivoRecusa());
     const std::optional<double> v = OrderNumberText::parseDecimal(txtPreco_->text());
     if (!v || *v < 0)
         return;
@@ -316,6 +376,7 @@ void ProdutoPickerRow::somar(int delta) {
     const double novo = atual + delta;
     txtQtd_->setText(semDecimais(novo));
     quantidade_ = std::round(novo);
+    mostrarAviso(motivoRecusa());
     enviar(quantidade_);
 }
 
@@ -366,9 +427,16 @@ void ProdutoPickerRow::adicionarOuRemover() {
         atualizarTextos();
         return;
     }
+    // Refused with its reason in the row: a quantity of 0 or less, a price that is no number,
+    // or no price at all (a packaging without one, until it is typed).
+    QString motivo = motivoRecusa();
+    if (motivo.isEmpty() && quantidade_ <= 0)
+        motivo = tr("A quantidade deve ser maior que zero.");
     const std::optional<double> preco = precoParaPedido();
-    const std::optional<double> lida = OrderNumberText::parseDecimal(txtQtd_->text());
-    if (!preco || (lida && *lida <= 0) || quantidade_ <= 0)
+    if (motivo.isEmpty() && !preco)
+        motivo = tr("Informe o preço.");
+    mostrarAviso(motivo);
+    if (!motivo.isEmpty())
         return;
     if (enviar_)
         enviar_(produto_, quantidade_, *preco, modoCaixa_, embalagem_);

@@ -20,7 +20,8 @@ class QVBoxLayout;
 // One product of the picker (produto_<id>): photo, codes, prices, packaging chips, quantity and
 // price fields and the add/remove button. The quantity counts packages, boxes or units as the
 // row stands; the order always receives the price of one unit. `quantidade` keeps the exact
-// quantity even where the field shows it rounded, and a quantity of 0 or less is never sent.
+// quantity even where the field shows it rounded. A quantity of 0 or less or a price that is no
+// number is never sent: the row says why in red.
 // The picker keeps a few of these and hands them from product to product as the list scrolls:
 // a row given another product starts over, as a new one would.
 class ProdutoPickerRow : public QFrame {
@@ -36,8 +37,9 @@ public:
     // Shows `produto` from scratch: its photo, packagings and price are read, and a product in
     // the order takes the order's quantity and price.
     void mostrarProduto(const Produto &produto, bool modoCaixa, bool noPedido);
-    // The page's quantity mode changed: the row reads the order's item again in the new mode.
-    // A row with a packaging chosen keeps counting packages and sends nothing.
+    // The page's quantity mode changed: a product in the order shows its item again in the new
+    // mode; any other row converts its own quantity and keeps its price, typed or not. A row
+    // with a packaging chosen keeps counting packages and sends nothing.
     void setModoCaixa(bool modoCaixa, bool noPedido);
     // Forgets its product (the row waits, hidden, for another one).
     void liberar();
@@ -54,7 +56,12 @@ private:
     QString unidade() const;
     std::optional<double> precoParaPedido() const;
     void carregarPreco();
-    void carregarItemExistente();
+    // Shows the order's item of the product; false when the order has none.
+    bool carregarItemExistente();
+    // Why the fields cannot go to the order as typed (a quantity of 0 or less, a price that is
+    // no number), or empty; shown in red in the row.
+    QString motivoRecusa() const;
+    void mostrarAviso(const QString &texto);
     void quantidadeEditada();
     void precoEditado();
     void somar(int delta);
@@ -81,7 +88,8 @@ private:
     std::optional<double> precoCaixa_;
     QList<ProdutoEmbalagem> embalagens_;
     std::optional<ProdutoEmbalagem> embalagem_;
-    bool preenchendo_ = false; // the row writes its own fields: nothing goes to the order
+    bool preenchendo_ = false;   // the row writes its own fields: nothing goes to the order
+    QString quantidadeMostrada_; // the quantity text the row wrote itself, until the user types
 
     QLabel *foto_ = nullptr;
     QLabel *descricao_ = nullptr;
@@ -98,6 +106,7 @@ private:
     QLabel *semCaixa_ = nullptr;
     QLineEdit *txtQtd_ = nullptr;
     QLineEdit *txtPreco_ = nullptr;
+    QLabel *aviso_ = nullptr;
     QPushButton *botao_ = nullptr;
     QButtonGroup *chips_ = nullptr;
 };

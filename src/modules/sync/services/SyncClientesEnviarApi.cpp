@@ -203,6 +203,23 @@ void gravarErro(DatabaseHelper &db, const Cliente &cliente, const QString &erro)
     }
 }
 
+// A new client that cannot be sent says why on its card. Written only while the row still holds
+// what was judged (a correction saved meanwhile clears the reason and is sent next) and only when
+// the reason changes, so a row waiting for its correction is not rewritten at every run.
+void gravarMotivo(DatabaseHelper &db, const Cliente &cliente, const QString &motivo) {
+    try {
+        db.database()->update(
+            QStringLiteral("UPDATE clientes SET erro_envio = ? WHERE id = ? AND novo_cliente = 1 AND "
+                           "sincronizado = 0 AND razao_social IS ? AND cpf IS ? AND cnpj IS ? AND "
+                           "erro_envio IS NOT ?"),
+            {motivo, *cliente.id, cliente.razaoSocial, cliente.cpf ? QVariant(*cliente.cpf) : QVariant(),
+             cliente.cnpj ? QVariant(*cliente.cnpj) : QVariant(), motivo});
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "⚠️ [SYNC API] Motivo de não envio do cliente" << *cliente.id
+                             << "não registrado:" << errorText(e);
+    }
+}
+
 void exigirSucesso(const QJsonObject &answer, const QString &semMensagem) {
     if (!sucesso(answer))
         throw PlainError(mensagemServidor(answer).value_or(semMensagem));
@@ -290,9 +307,14 @@ int SyncClientesEnviarApi::enviarNovosClientes(DatabaseHelper &db, DrevantApiSer
                                                const std::optional<QString> &nomeUsuario,
                                                const Clock &clock) {
     QList<Cliente> validos;
-    for (const Cliente &cliente : db.getAllClientes())
-        if (cliente.id && cliente.novoCliente && !cliente.sincronizado && _clienteValidoParaEnvio(cliente))
+    for (const Cliente &cliente : db.getAllClientes()) {
+        if (!cliente.id || !cliente.novoCliente || cliente.sincronizado)
+            continue;
+        if (const std::optional<QString> motivo = _motivoNaoEnviavel(cliente))
+            gravarMotivo(db, cliente, *motivo);
+        else
             validos.append(cliente);
+    }
     int enviados = 0;
     for (const Cliente &cliente : _deduplicarClientesParaEnvio(validos)) {
         try {
@@ -367,7 +389,15 @@ std::optional<QString> SyncClientesEnviarApi::_chaveCliente(const Cliente &clien
 }
 
 bool SyncClientesEnviarApi::_clienteValidoParaEnvio(const Cliente &cliente) {
-    return !cliente.razaoSocial.trimmed().isEmpty() && _chaveCliente(cliente).has_value();
+    return !_motivoNaoEnviavel(cliente);
+}
+
+std::optional<QString> SyncClientesEnviarApi::_motivoNaoEnviavel(const Cliente &cliente) {
+    if (cliente.razaoSocial.trimmed().isEmpty())
+        return QStringLiteral("Razão social em branco: o cliente não pode ser enviado ao ERP.");
+    if (!_chaveCliente(cliente))
+        return QStringLiteral("CPF ou CNPJ incompleto: o cliente não pode ser enviado ao ERP.");
+    return std::nullopt;
 }
 
 QList<Cliente> SyncClientesEnviarApi::_deduplicarClientesParaEnvio(const QList<Cliente> &clientes) {

@@ -50,6 +50,10 @@ TEST_F(ClienteFormCargaTest, PersonTypeRegimeAndBranchCode) {
         {std::nullopt, " ", std::nullopt, "J"},
         {"12345678000190", std::nullopt, "F", "F"},
         {std::nullopt, "1", "X", "X"},
+        // A blank stored type counts as none.
+        {std::nullopt, "123.456.789-01", "", "F"},
+        {std::nullopt, "123.456.789-01", "  ", "F"},
+        {"12345678000190", std::nullopt, "", "J"},
     };
     for (const auto &t : tipos)
         EXPECT_EQ(ClienteFormCarga::tipoPessoaInicial(cliente("c", t.cnpj, t.cpf, t.tipo)), t.esperado)
@@ -117,7 +121,7 @@ TEST_F(ClienteFormCargaTest, AStoredClientWithItsListsCityAndResponsiblePerson) 
     EXPECT_EQ(d.responsavel.cidade, "Curitiba");
     EXPECT_EQ(d.responsavel.ibge, "4106902");
     EXPECT_EQ(d.responsavel.codPais, "1058");
-    EXPECT_TRUE(d.telefonesLidos && d.enderecosLidos && d.responsavelLido);
+    EXPECT_TRUE(d.telefonesLidos && d.emailsLidos && d.enderecosLidos && d.responsavelLido);
     EXPECT_TRUE(d.enderecos.isEmpty()) << "no stored address and no \"PADRÃO\" type";
 }
 
@@ -153,8 +157,10 @@ TEST_F(ClienteFormCargaTest, FailedReadsAreRemembered) {
     DatabaseHelper::instance().insertResponsavel(r);
 
     db->execute("ALTER TABLE telefones_cliente RENAME TO telefones_fora");
+    db->execute("ALTER TABLE emails_cliente RENAME TO emails_fora");
     ClienteFormDados d = carregar(c);
     EXPECT_FALSE(d.telefonesLidos);
+    EXPECT_FALSE(d.emailsLidos);
     EXPECT_TRUE(d.enderecosLidos);
     EXPECT_EQ(d.responsavel.nome, "Ana") << "the load goes on";
 

@@ -191,6 +191,43 @@ TEST_F(ClienteFormSalvamentoTest, TheListWriters) {
     EXPECT_EQ(h().getEnderecosCliente(id).size(), 2) << "the added address is written, the stored one kept";
 }
 
+TEST_F(ClienteFormSalvamentoTest, ListsNotReadAtLoadKeepTheirRowsAndTheirDefault) {
+    // Stored: one default row in each list.
+    ClienteFormDados d;
+    d.razaoSocial = "X";
+    d.enderecos = {endereco("Rua A", "01001000", true)};
+    d.telefones = {telefone("9", true)};
+    d.emails = {email("a@b.com", true)};
+    const qint64 id = salvar(d).idCliente;
+    const Cliente armazenado = lido(id);
+
+    // None of the three could be read at load. The registry lookup then added a default phone and
+    // e-mail, the addresses section its blank default address, and the user typed one address.
+    d.telefonesLidos = d.emailsLidos = d.enderecosLidos = false;
+    d.telefones = {telefone("5", true)};
+    d.emails = {email("novo@x.com", true)};
+    EnderecoCliente embranco;
+    embranco.descTipoEndereco = "PADRÃO";
+    embranco.padrao = true;
+    d.enderecos = {embranco, endereco("Rua Nova", "03003000", true)};
+    salvar(d, armazenado);
+
+    const auto padroes = [&](const char *tabela, const char *coluna) {
+        QStringList lista;
+        for (const QVariantMap &r : db->query(
+                 QString("SELECT %1, padrao FROM %2 WHERE id_cliente = ? ORDER BY id").arg(coluna, tabela),
+                 {id}))
+            lista << r.value(coluna).toString() + (r.value("padrao").toInt() == 1 ? " *" : "");
+        return lista;
+    };
+    EXPECT_EQ(padroes("emails_cliente", "email"), (QStringList{"a@b.com *", "novo@x.com"}));
+    EXPECT_EQ(padroes("telefones_cliente", "telefone"), (QStringList{"9 *", "5"}));
+    EXPECT_EQ(padroes("enderecos_cliente", "endereco"), (QStringList{"Rua A *", "Rua Nova"}))
+        << "the blank address is not written";
+    EXPECT_EQ(lido(id).email, "a@b.com");
+    EXPECT_EQ(lido(id).telefone, "9");
+}
+
 TEST_F(ClienteFormSalvamentoTest, AFailureWritesNothing) {
     ClienteFormDados d;
     d.razaoSocial = "X";

@@ -16,6 +16,7 @@
 #include "support/Screenshots.h"
 #include "support/order/OrderSeed.h"
 #include "widgets/Animations.h"
+#include "widgets/BusyButton.h"
 #include "widgets/MessageBar.h"
 #include "widgets/MessageDialog.h"
 #include "widgets/TimePickerDialog.h"
@@ -509,12 +510,21 @@ TEST_F(OrderFormPageTest, SavingAsksAboutTheClientAndClosesWithItsResult) {
     EXPECT_FALSE(fechou);
     EXPECT_EQ(seed.db().query("SELECT id FROM pedidos").size(), 0);
 
-    // Leaving: "Salvar e sair" meets the blocked client, then the way out.
+    // Leaving: "Salvar e sair" meets the blocked client, then the way out. The save shows as
+    // busy from the moment it is chosen until it ends, its client dialog included.
+    const auto ocupado = [&] {
+        return page->controller().salvando() && w<BusyButton>("btnSalvarPedido")->isBusy() &&
+               !w<BusyButton>("btnSalvarPedido")->isEnabled();
+    };
     w<QToolButton>("btnVoltar")->click();
     EXPECT_EQ(page->dialogoAberto()->windowTitle(), QString::fromUtf8("Pedido não salvo"));
+    EXPECT_FALSE(ocupado()) << "only asked so far";
     responder("Salvar e sair");
+    EXPECT_EQ(page->dialogoAberto()->windowTitle(), "Cliente Bloqueado");
+    EXPECT_TRUE(ocupado());
     responder("OK");
     EXPECT_EQ(page->dialogoAberto()->windowTitle(), "Erro ao salvar");
+    EXPECT_FALSE(ocupado()) << "the save has ended";
     EXPECT_EQ(textoDialogo(),
               QString::fromUtf8("Não foi possível salvar o pedido. Deseja sair mesmo assim?"));
     responder(QString::fromUtf8("Não, voltar"));
@@ -562,8 +572,12 @@ TEST_F(OrderFormPageTest, LeavingAsksOnlyWhenSomethingWouldBeLost) {
                                {"valor_total", 25.9}});
     abrir({.pedido = *OrderSeed::helper().getPedido(id)});
     w<QToolButton>("btnVoltar")->click();
-    EXPECT_EQ(page->dialogoAberto()->windowTitle(), QString::fromUtf8("Pedido não salvo"))
-        << "items count as changes";
+    EXPECT_TRUE(fechou) << "a stored order opened and left as it was loaded leaves at once";
+    abrir({.pedido = *OrderSeed::helper().getPedido(id)});
+    adicionarItem(3);
+    w<QToolButton>("btnVoltar")->click();
+    ASSERT_NE(page->dialogoAberto(), nullptr) << "a change asks";
+    EXPECT_EQ(page->dialogoAberto()->windowTitle(), QString::fromUtf8("Pedido não salvo"));
     responder("Cancelar");
     EXPECT_FALSE(fechou);
     w<QToolButton>("btnVoltar")->click();
@@ -757,6 +771,9 @@ TEST_F(OrderFormPageTest, ThePickerOpenedFromTheFormAddsItems) {
     seletor->linha(seed.produtoUnidade)->findChild<QPushButton *>("btnAddRemove")->click();
     seletor->findChild<QLineEdit *>("txtBuscaProduto")->clear();
     seletor->findChild<QPushButton *>("segCaixa")->click();
+    QLineEdit *caixas = seletor->linha(seed.produtoCaixa)->findChild<QLineEdit *>("txtQtd");
+    caixas->selectAll();
+    QTest::keyClicks(caixas, "1");
     seletor->linha(seed.produtoCaixa)->findChild<QPushButton *>("btnAddRemove")->click();
     seletor->findChild<QToolButton *>("btnFechar")->click();
     QApplication::processEvents();

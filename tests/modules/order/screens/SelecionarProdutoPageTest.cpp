@@ -3,6 +3,7 @@
 #include "modules/order/widgets/ProdutoPickerRow.h"
 #include "platform/InMemoryPreferenceStore.h"
 #include "providers/AppStateProvider.h"
+#include "shared/theme/AppTheme.h"
 #include "support/ManualExecutor.h"
 #include "support/Screenshots.h"
 #include "support/order/OrderSeed.h"
@@ -143,11 +144,13 @@ TEST_F(SelecionarProdutoPageTest, PricesFollowTheTableAndTheRowsLabels) {
 TEST_F(SelecionarProdutoPageTest, FieldsTakeWhatMakesSenseAndRefuseTheRest) {
     abrir();
     const qint64 id = seed.produtoUnidade;
+    const auto aviso = [&] { return visivel(id, "lblAviso") ? texto(id, "lblAviso") : QString(); };
+    const QString quantidadeRecusada = QString::fromUtf8("A quantidade deve ser maior que zero.");
+    const QString precoRecusado = QString::fromUtf8("Preço inválido: digite um número, como 12.50.");
     digitar(id, "txtPreco", "12,5");
     EXPECT_EQ(campo(id, "txtPreco")->text(), "12.5");
     EXPECT_EQ(*linha(id)->precoUnitario(), 12.5);
-    digitar(id, "txtPreco", "-1");
-    EXPECT_EQ(*linha(id)->precoUnitario(), 12.5) << "a negative price changes nothing";
+    EXPECT_EQ(aviso(), QString());
     digitar(id, "txtQtd", "1");
     clicar(id, "btnMenos");
     EXPECT_EQ(campo(id, "txtQtd")->text(), "1");
@@ -155,19 +158,47 @@ TEST_F(SelecionarProdutoPageTest, FieldsTakeWhatMakesSenseAndRefuseTheRest) {
     clicar(id, "btnMais");
     EXPECT_EQ(campo(id, "txtQtd")->text(), "2");
 
-    // 0 and negative quantities are never sent, and adding with them does nothing.
-    for (const char *ruim : {"0", "-2"}) {
-        digitar(id, "txtQtd", ruim);
+    // A quantity of 0 or less and a price that is no number are refused with the reason in red;
+    // adding then sends nothing, not even the last good price.
+    const struct {
+        const char *campo;
+        const char *texto;
+        QString motivo;
+    } recusas[] = {
+        {"txtQtd", "0", quantidadeRecusada},
+        {"txtQtd", "-5", quantidadeRecusada},
+        {"txtPreco", "-1", precoRecusado},
+        {"txtPreco", "abc", precoRecusado},
+    };
+    for (const auto &r : recusas) {
+        SCOPED_TRACE(r.texto);
+        digitar(id, "txtQtd", "2");
+        digitar(id, "txtPreco", "12.5");
+        digitar(id, r.campo, r.texto);
+        EXPECT_EQ(aviso(), r.motivo);
         clicar(id, "btnAddRemove");
-        EXPECT_TRUE(controller.itens().isEmpty()) << ruim;
+        EXPECT_EQ(aviso(), r.motivo);
+        EXPECT_TRUE(controller.itens().isEmpty());
         EXPECT_FALSE(linha(id)->noPedido());
+        EXPECT_EQ(*linha(id)->precoUnitario(), 12.5) << "a refused price changes nothing";
     }
+    EXPECT_TRUE(linha(id)
+                    ->findChild<QLabel *>("lblAviso")
+                    ->styleSheet()
+                    .contains(AppTheme::current().colors.error.name()))
+        << "in red";
+    for (const auto &r : Screenshots::renderLightAndDark(*page, "picker-preco-recusado"))
+        EXPECT_TRUE(r.image.rect().contains(linha(id)->findChild<QLabel *>("lblAviso")->geometry()))
+            << (r.dark ? "dark" : "light");
+    digitar(id, "txtPreco", "12.5");
+    EXPECT_EQ(aviso(), QString()) << "a good value clears the reason";
     digitar(id, "txtQtd", "3");
     clicar(id, "btnAddRemove");
     ASSERT_EQ(controller.itens().size(), 1);
     digitar(id, "txtQtd", "0");
     EXPECT_EQ(controller.itens()[0].quantidade, 3) << "the order keeps its quantity";
     EXPECT_EQ(campo(id, "txtQtd")->text(), "0") << "the field keeps the text";
+    EXPECT_EQ(aviso(), quantidadeRecusada);
     digitar(id, "txtQtd", "1234567890");
     EXPECT_EQ(controller.itens()[0].quantidade, 1234567890.0);
     clicar(id, "btnAddRemove");
@@ -341,6 +372,43 @@ TEST_F(SelecionarProdutoPageTest, RowsReadTheOrdersItemAndKeepTheExactQuantity) 
     }
 }
 
+TEST_F(SelecionarProdutoPageTest, AModeSwitchConvertsTheRowsOwnQuantityAndKeepsItsPrice) {
+    abrir();
+    const qint64 id = seed.produtoCaixa; // boxes of 12 at 2.50 a unit
+    const auto segmento = [&](const char *nome) { page->findChild<QPushButton *>(nome)->click(); };
+    const auto campos = [&] {
+        return QStringList{campo(id, "txtQtd")->text(), campo(id, "txtPreco")->text()};
+    };
+
+    // Not in the order: the one unit it starts with is a twelfth of a box, shown rounded and
+    // kept exact (no refusal); 3 boxes at a typed 31.20 a box are 36 units at 2.60, and back.
+    segmento("segCaixa");
+    EXPECT_EQ(campos(), (QStringList{"0", "30.0000"}));
+    EXPECT_DOUBLE_EQ(linha(id)->quantidade(), 1.0 / 12);
+    EXPECT_FALSE(visivel(id, "lblAviso"));
+    digitar(id, "txtQtd", "3");
+    digitar(id, "txtPreco", "31.2");
+    segmento("segUnidade");
+    EXPECT_EQ(campos(), (QStringList{"36", "2.6000"}));
+    EXPECT_EQ(linha(id)->quantidade(), 36);
+    segmento("segCaixa");
+    EXPECT_EQ(campos(), (QStringList{"3", "31.2000"}));
+    EXPECT_TRUE(chamadas.isEmpty()) << "a row not in the order sends nothing";
+    clicar(id, "btnAddRemove");
+    ASSERT_EQ(chamadas.size(), 1);
+    EXPECT_EQ(chamadas[0].quantidade, 3);
+    EXPECT_DOUBLE_EQ(chamadas[0].preco, 2.6);
+    EXPECT_EQ(controller.itens()[0].quantidade, 36);
+
+    // In the order: the switch shows the order's item, its own price included, and sends nothing.
+    segmento("segUnidade");
+    EXPECT_EQ(campos(), (QStringList{"36", "2.6000"}));
+    EXPECT_EQ(chamadas.size(), 1);
+    digitar(id, "txtQtd", "48");
+    EXPECT_DOUBLE_EQ(controller.itens()[0].precoUnitario, 2.6) << "the typed price stays in the order";
+    EXPECT_EQ(controller.itens()[0].quantidade, 48);
+}
+
 TEST_F(SelecionarProdutoPageTest, ProductsWithoutTablePriceOrStockAreListedAndAdded) {
     // No row in the table and no base price: the +10 % has nothing to raise. Stock is never a
     // condition: none at all, or 0 in the store's branch.
@@ -387,6 +455,7 @@ TEST_F(SelecionarProdutoPageTest, APackagingWithoutPackagePriceWaitsForOne) {
     clicar(id, "btnAddRemove");
     EXPECT_TRUE(chamadas.isEmpty()) << "sent without a price";
     EXPECT_TRUE(controller.itens().isEmpty());
+    EXPECT_EQ(texto(id, "lblAviso"), QString::fromUtf8("Informe o preço."));
 
     digitar(id, "txtPreco", "100");
     clicar(id, "btnAddRemove");

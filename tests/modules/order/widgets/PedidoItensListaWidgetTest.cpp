@@ -94,6 +94,18 @@ TEST_F(PedidoItensListaWidgetTest, EmptyOrderShowsZeroSubtotalAndTheExpenses) {
     valores.setTexto(PedidoValoresTextos::Campo::frete, "12.5");
     EXPECT_EQ(resumo("frete"), "+ R$ 12.50");
     EXPECT_EQ(resumo("total"), "R$ 12.50");
+
+    // An order discount comes off the expenses too, as far as the total stays at 0 or above.
+    using Campo = PedidoValoresTextos::Campo;
+    for (const auto &[campo, texto] : {std::pair{Campo::frete, "10"},
+                                       {Campo::seguro, "2.5"},
+                                       {Campo::outrasDespesas, "1"},
+                                       {Campo::descontoValor, "3"},
+                                       {Campo::acrescimoValor, "2"}})
+        valores.setTexto(campo, QString::fromLatin1(texto));
+    EXPECT_EQ(resumo("descontoPedido"), "- R$ 3.00");
+    EXPECT_EQ(resumo("acrescimoPedido"), "+ R$ 2.00");
+    EXPECT_EQ(resumo("total"), "R$ 12.50");
 }
 
 TEST_F(PedidoItensListaWidgetTest, CardsShowPricesBadgesAndMissingProducts) {
@@ -129,6 +141,34 @@ TEST_F(PedidoItensListaWidgetTest, CardsShowPricesBadgesAndMissingProducts) {
     lista.setPodeEditar(false);
     EXPECT_EQ(card(0)->findChild<QToolButton *>("btnEditarItem"), nullptr);
     EXPECT_EQ(card(0)->findChild<QToolButton *>("btnRemoverItem"), nullptr);
+}
+
+TEST_F(PedidoItensListaWidgetTest, BadgesShowWhatTheItemTotalApplies) {
+    const struct {
+        PedidoItem extra;
+        const char *desconto;
+        const char *acrescimo;
+    } cases[] = {
+        {{.descontoPercentual = 10, .descontoValor = 5}, "Desconto: 10.00% (- R$ 2.00)", ""},
+        {{.descontoPercentual = 150, .descontoValor = 5}, "Desconto: - R$ 5.00", ""},
+        {{.descontoPercentual = 150, .descontoValor = 30}, "Desconto: - R$ 20.00", ""},
+        {{.descontoPercentual = 150}, "", ""},
+        {{.descontoValor = 25}, "Desconto: - R$ 20.00", ""},
+        {{.acrescimoPercentual = 10, .acrescimoValor = 5}, "", "Acréscimo: 10.00% (+ R$ 2.00)"},
+        {{.acrescimoPercentual = 150, .acrescimoValor = 3}, "", "Acréscimo: + R$ 3.00"},
+        {{.acrescimoValor = 30}, "", "Acréscimo: + R$ 30.00"},
+    };
+    for (const auto &c : cases) {
+        const PedidoItem i = item(seed.produtoUnidade, 2, 10, c.extra); // base 20.00
+        SCOPED_TRACE(PedidoItemCardWidget::textoBadgeDesconto(i).toStdString() + " | " +
+                     PedidoItemCardWidget::textoBadgeAcrescimo(i).toStdString());
+        EXPECT_EQ(PedidoItemCardWidget::textoBadgeDesconto(i), QString::fromUtf8(c.desconto));
+        EXPECT_EQ(PedidoItemCardWidget::textoBadgeAcrescimo(i), QString::fromUtf8(c.acrescimo));
+    }
+    // The card shows no badge where the total applies none.
+    itens = {item(seed.produtoUnidade, 2, 10, {.descontoPercentual = 150})};
+    lista.setItens(itens);
+    EXPECT_EQ(card(0)->findChild<QWidget *>("badgeDesconto"), nullptr);
 }
 
 TEST_F(PedidoItensListaWidgetTest, EditHandsOverProductAndItemAndRemovalRenumbers) {

@@ -141,11 +141,32 @@ TEST_F(SyncClientesEnviarApiTest, PlansFromTheLog) {
              EXPECT_EQ(linha(id).idRemoto, 1);
              EXPECT_EQ(linha(id).ultimaSincronizacao, rig.clock.now());
          }},
-        {"13-digit CNPJ, no CPF: nothing sent, no error",
+        {"13-digit CNPJ, no CPF: nothing sent, the reason written; corrected, sent and cleared",
          [&] { id = novo({.razaoSocial = "Ana", .cnpj = "12.345.678/0001-9"}); },
          [&](const QStringList &l) {
              EXPECT_TRUE(l.isEmpty());
+             EXPECT_EQ(linha(id).erroEnvio,
+                       QString::fromUtf8("CPF ou CNPJ incompleto: o cliente não pode ser enviado ao ERP."));
+             EXPECT_FALSE(linha(id).sincronizado);
+             Cliente corrigido = linha(id);
+             corrigido.cnpj = kCnpj;
+             db.updateCliente(corrigido);
+             executar();
+             EXPECT_TRUE(linha(id).sincronizado);
              EXPECT_FALSE(linha(id).erroEnvio);
+         }},
+        {"5-digit CNPJ and a 10,000-character name: the reason written once",
+         [&] { id = novo({.razaoSocial = QString(10000, 'R'), .cnpj = "12345"}); },
+         [&](const QStringList &l) {
+             EXPECT_TRUE(l.isEmpty());
+             EXPECT_TRUE(linha(id).erroEnvio && linha(id).erroEnvio->startsWith("CPF ou CNPJ incompleto"));
+         }},
+        {"blank name with a valid CPF: nothing sent, the reason written",
+         [&] { id = novo({.razaoSocial = "  ", .cpf = kCpf}); },
+         [&](const QStringList &l) {
+             EXPECT_TRUE(l.isEmpty());
+             EXPECT_EQ(linha(id).erroEnvio,
+                       QString::fromUtf8("Razão social em branco: o cliente não pode ser enviado ao ERP."));
          }},
         {"two new clients with one CNPJ: the first in name order only",
          [&] {

@@ -76,10 +76,13 @@ TEST_F(SyncClientesLojasApiTest, SendsOnlyLinksItCanName) {
     pendente(b, sete, 0, QVariant());
     pendente(c, oito, 1, kEditado);
     pendente(semIds, sete, 1, kEditado);
-    for (const char *codigo : {" 12", "1.0", "abc"})
+    // Blanks around the digits and leading zeros are the store's code still; a sign, hex, a
+    // fraction or a letter name no branch.
+    pendente(a, loja(" 012 "), 1, kEditado);
+    for (const char *codigo : {"+13", "0x0E", "1.0", "abc"})
         pendente(a, loja(codigo), 1, kEditado);
 
-    EXPECT_EQ(sincronizar().enviados, 3);
+    EXPECT_EQ(sincronizar().enviados, 4);
     const QJsonArray esperado{
         QJsonObject{{"codFilial", 7}, {"ativo", true}, {"editedAt", kEditado}, {"idPessoaHadrel", 501}},
         QJsonObject{{"codFilial", 7},
@@ -91,6 +94,7 @@ TEST_F(SyncClientesLojasApiTest, SendsOnlyLinksItCanName) {
                     {"editedAt", kEditado},
                     {"idPessoaHadrel", 503},
                     {"idClienteRemoto", 9003}},
+        QJsonObject{{"codFilial", 12}, {"ativo", true}, {"editedAt", kEditado}, {"idPessoaHadrel", 501}},
     };
     const auto textos = [](const QJsonArray &itens) {
         QStringList lista;
@@ -105,7 +109,7 @@ TEST_F(SyncClientesLojasApiTest, SendsOnlyLinksItCanName) {
     EXPECT_FALSE(estaPendente(b, sete));
     EXPECT_FALSE(estaPendente(c, oito));
     EXPECT_TRUE(estaPendente(semIds, sete));
-    EXPECT_EQ(sql().scalar("SELECT COUNT(*) FROM clientes_lojas WHERE pendente_sync = 1").toInt(), 4);
+    EXPECT_EQ(sql().scalar("SELECT COUNT(*) FROM clientes_lojas WHERE pendente_sync = 1").toInt(), 5);
 
     // Once the client has an ERP id it goes on the next run.
     sql().execute("UPDATE clientes SET id_pessoa = 504 WHERE id = ?", {semIds});
@@ -257,6 +261,25 @@ TEST_F(SyncClientesLojasApiTest, DownloadAppliesRowsByTheirOwnRules) {
     EXPECT_EQ(ativo(d), 0);
     EXPECT_EQ(ativo(e), 1); // the tie keeps the pending local change
     EXPECT_TRUE(estaPendente(e, sete));
+}
+
+TEST_F(SyncClientesLojasApiTest, APageIsWrittenWholeOrNotAtAll) {
+    loja("7");
+    sql().transaction([&] {
+        for (int i = 1; i <= 600; ++i)
+            cliente(500000 + i, QVariant());
+    });
+    // The 550th link cannot be written: nothing of the second page stays, nor does its cursor.
+    sql().execute("CREATE TEMP TRIGGER recusa BEFORE INSERT ON clientes_lojas "
+                  "WHEN NEW.id_cliente = (SELECT id FROM clientes WHERE id_pessoa = 500550) "
+                  "BEGIN SELECT RAISE(ABORT, 'recusado'); END");
+    servidor.setRows(linhas(600), {.pagination = false});
+    EXPECT_EQ(sincronizar().recebidos, 500);
+    EXPECT_EQ(sql().scalar("SELECT COUNT(*) FROM clientes_lojas").toInt(), 500);
+    EXPECT_EQ(rig.preferences.getString(Api::kSinceKey), "2024-03-05T10:08:20.000Z");
+    sql().execute("DROP TRIGGER temp.recusa");
+    EXPECT_EQ(sincronizar().recebidos, 100);
+    EXPECT_EQ(sql().scalar("SELECT COUNT(*) FROM clientes_lojas").toInt(), 600);
 }
 
 TEST_F(SyncClientesLojasApiTest, AFailingPageKeepsThePreviousCursor) {
