@@ -4,9 +4,12 @@
 #include <QIcon>
 
 // Small line icons drawn in code, in any colour, so the themes can tint them and no icon font
-// or image set is needed.
+// or image set is needed. The application's one icon painter: every icon goes through
+// `paintedicons::draw` (PaintedIcons.cpp); the icons themselves are written per family, in
+// PaintedIcons<Family>.cpp (Settings, LoginHome, Orders, Clients, Routes).
 class PaintedIcons {
 public:
+    // Theme, backup, settings, administration and ordering screens (PaintedIconsSettings.cpp).
     static QIcon palette(const QColor &color);
     static QIcon sun(const QColor &color);
     static QIcon moon(const QColor &color);
@@ -16,7 +19,6 @@ public:
     static QIcon restore(const QColor &color);
     static QIcon upload(const QColor &color);
 
-    // Settings, administration and ordering screens.
     static QIcon settings(const QColor &color);
     static QIcon chevronRight(const QColor &color);
     static QIcon info(const QColor &color);
@@ -36,7 +38,8 @@ public:
     static QIcon refresh(const QColor &color);
     static QIcon dragHandle(const QColor &color);
 
-    // Login, endpoint settings and their dialogs.
+    // Login, endpoint settings and their dialogs; the home screen and its synchronisation
+    // (PaintedIconsLoginHome.cpp).
     static QIcon cloud(const QColor &color);
     static QIcon cloudOff(const QColor &color);
     static QIcon search(const QColor &color);
@@ -47,7 +50,6 @@ public:
     static QIcon download(const QColor &color);
     static QIcon login(const QColor &color);
 
-    // Home screen and its synchronisation.
     static QIcon cloudFilled(const QColor &color);
     static QIcon cloudSync(const QColor &color);
     static QIcon sync(const QColor &color);
@@ -59,7 +61,7 @@ public:
     static QIcon arrowUp(const QColor &color);
     static QIcon arrowDown(const QColor &color);
 
-    // Order screens.
+    // Order screens (PaintedIconsOrders.cpp).
     static QIcon cart(const QColor &color);
     static QIcon plusCircle(const QColor &color);
     static QIcon pencil(const QColor &color);
@@ -83,7 +85,7 @@ public:
     static QIcon share(const QColor &color);
     static QIcon print(const QColor &color);
     static QIcon open(const QColor &color);
-    // Client form sections and cards.
+    // Client form sections and cards (PaintedIconsClients.cpp).
     static QIcon location(const QColor &color);   // map pin
     static QIcon navigation(const QColor &color); // arrow head pointing north-east
     static QIcon map(const QColor &color);        // folded map
@@ -103,7 +105,7 @@ public:
     static QIcon starFilled(const QColor &color);
     static QIcon home(const QColor &color);
     static QIcon city(const QColor &color); // buildings of two heights
-    // Order list: statuses and per-order actions.
+    // Order list: statuses and per-order actions (PaintedIconsOrders.cpp).
     static QIcon checkCircle(const QColor &color);
     static QIcon cancelCircle(const QColor &color); // a cross in a circle outline
     static QIcon cancelFilled(const QColor &color); // a cross cut out of a filled circle
@@ -111,4 +113,35 @@ public:
     static QIcon cloudDone(const QColor &color);
     static QIcon copy(const QColor &color); // two sheets
     static QIcon moreVert(const QColor &color);
+
+    // Route screens (PaintedIconsRoutes.cpp). Those named route... are the route screens' own
+    // drawings of an icon other screens draw a little differently.
+    static QIcon playCircle(const QColor &color);   // play mark in a circle
+    static QIcon play(const QColor &color);         // play mark alone
+    static QIcon filter(const QColor &color);       // funnel
+    static QIcon filterOff(const QColor &color);    // funnel struck through
+    static QIcon summary(const QColor &color);      // sheet with lines
+    static QIcon skip(const QColor &color);         // skip forward
+    static QIcon removeCircle(const QColor &color); // minus in a circle
+    static QIcon pending(const QColor &color);      // circle with three dots
+    static QIcon flag(const QColor &color);
+    static QIcon money(const QColor &color);     // a note with a coin
+    static QIcon dashboard(const QColor &color); // four tiles
+    static QIcon gift(const QColor &color);
+    static QIcon badge(const QColor &color);        // card with a portrait and lines, for registrations
+    static QIcon routeHistory(const QColor &color); // clock face with a turning arrow
+    static QIcon routeCheck(const QColor &color);
+    static QIcon routeCart(const QColor &color);     // a basket on wheels
+    static QIcon routeCartPlus(const QColor &color); // the basket with a mark inside
+    static QIcon routeEdit(const QColor &color);     // pencil
+    static QIcon routePeople(const QColor &color);   // two heads
+    static QIcon routeLocation(const QColor &color);
+    static QIcon routeMap(const QColor &color);
+    static QIcon routeBlock(const QColor &color); // circle with a bar
+    static QIcon routeClock(const QColor &color);
+    static QIcon routeCalendar(const QColor &color);
+    static QIcon routeMoreVert(const QColor &color); // larger dots
+    static QIcon routeTrash(const QColor &color);    // a bin without lines
+    static QIcon routeBusiness(const QColor &color); // two buildings with window lines
+    static QIcon routePhone(const QColor &color);
 };

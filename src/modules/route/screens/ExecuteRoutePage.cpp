@@ -6,7 +6,6 @@
 #include "modules/route/widgets/ExecuteRouteDialogsUi.h"
 #include "modules/route/widgets/ListaClientesFiltradosWidget.h"
 #include "modules/route/widgets/RodapeResumosWidget.h"
-#include "modules/route/widgets/RouteIcons.h"
 #include "modules/route/widgets/RouteTitleBar.h"
 #include "shared/theme/AppTheme.h"
 #include "shared/theme/ThemeMetrics.h"
@@ -40,7 +39,7 @@ ExecuteRoutePage::ExecuteRoutePage(Rota rota, DatabaseHelper &db, AppStateProvid
     : QWidget(parent)
     , db_(db)
     , opener_(opener)
-    , titleBar_(new RouteTitleBar(&RouteIcons::playCircle, this))
+    , titleBar_(new RouteTitleBar(&PaintedIcons::playCircle, this))
     , corpo_(new QVBoxLayout) {
     setObjectName(QStringLiteral("executeRoutePage"));
     if (!dialogs) {
@@ -113,21 +112,21 @@ void ExecuteRoutePage::redesenhar() {
         const auto limpar = [this] { controller_->limparFiltro(); };
         if (c.filtro() && filtrados.isEmpty()) {
             titleBar_->setTitle(nome + QStringLiteral(" - ") + rotulo);
-            titleBar_->addAction("limparFiltroAction", tr("Limpar filtro"), &RouteIcons::filterOff, limpar);
+            titleBar_->addAction("limparFiltroAction", tr("Limpar filtro"), &PaintedIcons::filterOff, limpar);
             novo = buildFiltroVazio();
         } else if (!c.filtro()) {
             titleBar_->setTitle(nome + QStringLiteral(" (") + QString::number(c.posicaoMostrada() + 1) +
                                 QStringLiteral("/") + QString::number(c.clientes().size()) +
                                 QStringLiteral(")"));
-            titleBar_->addAction("resumoAction", tr("Resumo da rota"), &RouteIcons::summary, resumo);
-            titleBar_->addAction("encerrarAction", tr("Encerrar rota"), &RouteIcons::checkCircle, encerrar);
+            titleBar_->addAction("resumoAction", tr("Resumo da rota"), &PaintedIcons::summary, resumo);
+            titleBar_->addAction("encerrarAction", tr("Encerrar rota"), &PaintedIcons::checkCircle, encerrar);
             novo = buildCartao();
         } else {
             titleBar_->setTitle(nome + QStringLiteral(" - ") + rotulo + QStringLiteral(" (") +
                                 QString::number(filtrados.size()) + QStringLiteral(")"));
-            titleBar_->addAction("limparFiltroAction", tr("Limpar filtro"), &RouteIcons::filterOff, limpar);
-            titleBar_->addAction("resumoAction", tr("Resumo da rota"), &RouteIcons::summary, resumo);
-            titleBar_->addAction("encerrarAction", tr("Encerrar rota"), &RouteIcons::checkCircle, encerrar);
+            titleBar_->addAction("limparFiltroAction", tr("Limpar filtro"), &PaintedIcons::filterOff, limpar);
+            titleBar_->addAction("resumoAction", tr("Resumo da rota"), &PaintedIcons::summary, resumo);
+            titleBar_->addAction("encerrarAction", tr("Encerrar rota"), &PaintedIcons::checkCircle, encerrar);
             novo = buildLista(filtrados);
         }
     }
@@ -226,7 +225,7 @@ QWidget *ExecuteRoutePage::buildFiltroVazio() {
     meio->addStretch();
     auto *icone = new QLabel(centro);
     icone->setFixedSize(64, 64);
-    icone->setPixmap(RouteIcons::filterOff(QColor(0x9E, 0x9E, 0x9E)).pixmap(64, 64));
+    icone->setPixmap(PaintedIcons::filterOff(QColor(0x9E, 0x9E, 0x9E)).pixmap(64, 64));
     meio->addWidget(icone, 0, Qt::AlignHCenter);
     auto *texto =
         textoCentral(tr("Nenhum cliente encontrado para ") + QStringLiteral("\"") +

@@ -5,7 +5,6 @@
 #include "modules/route/controllers/RouteExecutionDetailsController.h"
 #include "modules/route/widgets/ClienteAvatar.h"
 #include "modules/route/widgets/RouteDialog.h"
-#include "modules/route/widgets/RouteIcons.h"
 #include "modules/route/widgets/RouteTitleBar.h"
 #include "modules/route/widgets/StatusChipWidget.h"
 #include "shared/theme/AppTheme.h"
@@ -13,6 +12,7 @@
 #include "utils/WorkerTask.h"
 #include "widgets/BusyIndicator.h"
 #include "widgets/MessageBar.h"
+#include "widgets/PaintedIcons.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -130,7 +130,7 @@ RouteExecutionDetailsPage::RouteExecutionDetailsPage(RotaExecucao execucao, Data
     , db_(db)
     , pedidos_(pedidos)
     , controller_(new RouteExecutionDetailsController(std::move(execucao), db, this))
-    , titleBar_(new RouteTitleBar(&RouteIcons::summary, this))
+    , titleBar_(new RouteTitleBar(&PaintedIcons::summary, this))
     , corpo_(new QVBoxLayout) {
     setObjectName(QStringLiteral("routeExecutionDetailsPage"));
     auto *layout = new QVBoxLayout(this);
@@ -167,9 +167,9 @@ void RouteExecutionDetailsPage::redesenhar() {
         const QColor corIcone(0x9E, 0x9E, 0x9E); // readable on both looks
         abas_ = new QTabWidget(this);
         abas_->setObjectName(QStringLiteral("abas"));
-        abas_->addTab(buildDashboard(), RouteIcons::dashboard(corIcone), tr("Dashboard"));
-        abas_->addTab(buildClientes(), RouteIcons::people(corIcone), tr("Clientes"));
-        abas_->addTab(buildPedidos(), RouteIcons::cart(corIcone), tr("Pedidos"));
+        abas_->addTab(buildDashboard(), PaintedIcons::dashboard(corIcone), tr("Dashboard"));
+        abas_->addTab(buildClientes(), PaintedIcons::routePeople(corIcone), tr("Clientes"));
+        abas_->addTab(buildPedidos(), PaintedIcons::routeCart(corIcone), tr("Pedidos"));
         novo = abas_;
     }
     if (atual_) {
@@ -196,12 +196,12 @@ QWidget *RouteExecutionDetailsPage::buildDashboard() {
     auto *iv = new QVBoxLayout(info);
     iv->setContentsMargins(kSpaceL, kSpaceL, kSpaceL, kSpaceL);
     iv->addWidget(titulo(tr("Informações da Execução"), info));
-    iv->addWidget(infoRow(&RouteIcons::calendar, tr("Data de Execução"),
+    iv->addWidget(infoRow(&PaintedIcons::routeCalendar, tr("Data de Execução"),
                           RouteExecutionDetailsController::dataHora(e.dataExecucao), std::nullopt, info));
-    iv->addWidget(infoRow(&RouteIcons::clock, tr("Última Atualização"),
+    iv->addWidget(infoRow(&PaintedIcons::routeClock, tr("Última Atualização"),
                           RouteExecutionDetailsController::dataHora(e.dataUltimaAtualizacao), std::nullopt,
                           info));
-    iv->addWidget(infoRow(e.finalizada ? &RouteIcons::checkCircle : &RouteIcons::playCircle, tr("Status"),
+    iv->addWidget(infoRow(e.finalizada ? &PaintedIcons::checkCircle : &PaintedIcons::playCircle, tr("Status"),
                           e.finalizada ? tr("Finalizada") : tr("Em Rota"), e.finalizada ? kVerde : kAzul,
                           info));
     v->addWidget(info);
@@ -210,15 +210,17 @@ QWidget *RouteExecutionDetailsPage::buildDashboard() {
     auto *grade = new QGridLayout;
     grade->setSpacing(kSpaceM);
     const QList<QWidget *> cards = {
-        statCard(tr("Total de Clientes"), QString::number(c.clientes().size()), &RouteIcons::people, kAzul,
+        statCard(tr("Total de Clientes"), QString::number(c.clientes().size()), &PaintedIcons::routePeople,
+                 kAzul, conteudo),
+        statCard(tr("Atendidos"), QString::number(c.atendidos()), &PaintedIcons::checkCircle, kVerde,
                  conteudo),
-        statCard(tr("Atendidos"), QString::number(c.atendidos()), &RouteIcons::checkCircle, kVerde, conteudo),
-        statCard(tr("Com Pedido"), QString::number(c.comPedido()), &RouteIcons::cart, kVerdeEscuro, conteudo),
-        statCard(tr("Sem Pedido"), QString::number(c.semPedido()), &RouteIcons::closeCircle, kLaranja,
+        statCard(tr("Com Pedido"), QString::number(c.comPedido()), &PaintedIcons::routeCart, kVerdeEscuro,
                  conteudo),
-        statCard(tr("Pendentes"), QString::number(c.pendentes()), &RouteIcons::pending, kCinza, conteudo),
+        statCard(tr("Sem Pedido"), QString::number(c.semPedido()), &PaintedIcons::cancelCircle, kLaranja,
+                 conteudo),
+        statCard(tr("Pendentes"), QString::number(c.pendentes()), &PaintedIcons::pending, kCinza, conteudo),
         statCard(tr("Valor Total"), RouteExecutionDetailsController::dinheiro(c.valorTotalPedidos()),
-                 &RouteIcons::money, kRoxo, conteudo)};
+                 &PaintedIcons::money, kRoxo, conteudo)};
     for (int i = 0; i < cards.size(); ++i)
         grade->addWidget(cards[i], i / 2, i % 2);
     v->addLayout(grade);
@@ -286,7 +288,7 @@ QWidget *RouteExecutionDetailsPage::buildClientes() {
         textos->addWidget(new StatusChipWidget(st, just, card), 0, Qt::AlignLeft);
         if (pedido) {
             auto *linha = new QHBoxLayout;
-            linha->addWidget(icone(&RouteIcons::cart, kVerdeEscuro, 16, card));
+            linha->addWidget(icone(&PaintedIcons::routeCart, kVerdeEscuro, 16, card));
             auto *p = plain(tr("Pedido #") + QString::number(pedido->id.value_or(0)) + QStringLiteral(" - ") +
                                 RouteExecutionDetailsController::dinheiro(pedido->valorTotal),
                             QStringLiteral("color: %1; font-size: 12px;").arg(kVerdeEscuro.name()), card);
@@ -295,7 +297,7 @@ QWidget *RouteExecutionDetailsPage::buildClientes() {
             textos->addLayout(linha);
         }
         h->addLayout(textos, 1);
-        h->addWidget(icone(&RouteIcons::chevronRight, QColor(cinza()), 20, card));
+        h->addWidget(icone(&PaintedIcons::chevronRight, QColor(cinza()), 20, card));
         v->addWidget(card);
     }
     v->addStretch();
@@ -308,7 +310,8 @@ QWidget *RouteExecutionDetailsPage::buildPedidos() {
         auto *vazio = new QWidget;
         auto *v = new QVBoxLayout(vazio);
         v->addStretch();
-        v->addWidget(icone(&RouteIcons::cart, QColor(0xBD, 0xBD, 0xBD), 80, vazio), 0, Qt::AlignHCenter);
+        v->addWidget(icone(&PaintedIcons::routeCart, QColor(0xBD, 0xBD, 0xBD), 80, vazio), 0,
+                     Qt::AlignHCenter);
         auto *texto =
             plain(tr("Nenhum pedido encontrado"), QStringLiteral("color: #757575; font-size: 16px;"), vazio);
         texto->setObjectName(QStringLiteral("semPedidos"));
@@ -347,7 +350,8 @@ QWidget *RouteExecutionDetailsPage::buildPedidoCard(const Pedido &pedido) {
     circulo->setAlignment(Qt::AlignCenter);
     circulo->setStyleSheet(
         QStringLiteral("background: %1; border-radius: 20px;").arg((venda ? kVerde : kAzul).name()));
-    circulo->setPixmap((venda ? RouteIcons::cart(Qt::white) : RouteIcons::gift(Qt::white)).pixmap(22, 22));
+    circulo->setPixmap(
+        (venda ? PaintedIcons::routeCart(Qt::white) : PaintedIcons::gift(Qt::white)).pixmap(22, 22));
     h->addWidget(circulo);
     auto *textos = new QVBoxLayout;
     textos->setSpacing(2);

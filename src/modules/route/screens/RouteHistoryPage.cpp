@@ -4,13 +4,13 @@
 #include "modules/route/controllers/RouteHistoryController.h"
 #include "modules/route/widgets/ClienteAvatar.h"
 #include "modules/route/widgets/FiltroDatasDialog.h"
-#include "modules/route/widgets/RouteIcons.h"
 #include "modules/route/widgets/RouteTitleBar.h"
 #include "platform/Clock.h"
 #include "shared/theme/AppTheme.h"
 #include "shared/theme/ThemeMetrics.h"
 #include "widgets/BusyIndicator.h"
 #include "widgets/MessageBar.h"
+#include "widgets/PaintedIcons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -48,13 +48,13 @@ RouteHistoryPage::RouteHistoryPage(DatabaseHelper &db, Clock &clock, QWidget *pa
     : QWidget(parent)
     , clock_(clock)
     , controller_(new RouteHistoryController(db, clock, this))
-    , titleBar_(new RouteTitleBar(&RouteIcons::history, this))
+    , titleBar_(new RouteTitleBar(&PaintedIcons::routeHistory, this))
     , corpo_(new QVBoxLayout) {
     setObjectName(QStringLiteral("routeHistoryPage"));
     titleBar_->setTitle(tr("Histórico de Execuções"));
-    titleBar_->addAction("atualizarAction", tr("Atualizar"), &RouteIcons::history,
+    titleBar_->addAction("atualizarAction", tr("Atualizar"), &PaintedIcons::routeHistory,
                          [this] { controller_->carregarExecucoes(); });
-    titleBar_->addAction("filtrosAction", tr("Filtros"), &RouteIcons::filter, [this] { mostrarFiltros(); });
+    titleBar_->addAction("filtrosAction", tr("Filtros"), &PaintedIcons::filter, [this] { mostrarFiltros(); });
     auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     connect(f5, &QShortcut::activated, this, [this] { controller_->carregarExecucoes(); });
 
@@ -109,7 +109,7 @@ void RouteHistoryPage::redesenhar() {
         ch->addWidget(texto);
         auto *remover = new QToolButton(chip);
         remover->setObjectName(QStringLiteral("chipRemover"));
-        remover->setIcon(RouteIcons::close(QColor(0x0D, 0x47, 0xA1)));
+        remover->setIcon(PaintedIcons::close(QColor(0x0D, 0x47, 0xA1)));
         remover->setAutoRaise(true);
         connect(remover, &QToolButton::clicked, this, [this] { controller_->limparFiltros(); });
         ch->addWidget(remover);
@@ -123,7 +123,7 @@ void RouteHistoryPage::redesenhar() {
         auto *centro = new QWidget(novo);
         auto *meio = new QVBoxLayout(centro);
         meio->addStretch();
-        meio->addWidget(icone(&RouteIcons::history, QColor(0xBD, 0xBD, 0xBD), 80, centro), 0,
+        meio->addWidget(icone(&PaintedIcons::routeHistory, QColor(0xBD, 0xBD, 0xBD), 80, centro), 0,
                         Qt::AlignHCenter);
         auto *vazio = plain(tr("Nenhuma execução encontrada"),
                             QStringLiteral("color: #757575; font-size: 16px;"), centro);
@@ -177,7 +177,8 @@ QWidget *RouteHistoryPage::buildLinha(const RotaExecucao &execucao, const QStrin
     circulo->setAlignment(Qt::AlignCenter);
     circulo->setStyleSheet(QStringLiteral("background: %1; border-radius: 20px;").arg(cor.name()));
     circulo->setPixmap(
-        (execucao.finalizada ? RouteIcons::check(Qt::white) : RouteIcons::play(Qt::white)).pixmap(22, 22));
+        (execucao.finalizada ? PaintedIcons::routeCheck(Qt::white) : PaintedIcons::play(Qt::white))
+            .pixmap(22, 22));
     circulo->setObjectName(execucao.finalizada ? QStringLiteral("circuloFinalizada")
                                                : QStringLiteral("circuloEmRota"));
     h->addWidget(circulo);
@@ -204,7 +205,7 @@ QWidget *RouteHistoryPage::buildLinha(const RotaExecucao &execucao, const QStrin
     auto *ver = new QToolButton(card);
     ver->setObjectName(QStringLiteral("verDetalhesButton"));
     ver->setToolTip(tr("Ver detalhes"));
-    ver->setIcon(RouteIcons::summary(cores.accent));
+    ver->setIcon(PaintedIcons::summary(cores.accent));
     ver->setIconSize(QSize(22, 22));
     ver->setAutoRaise(true);
     connect(ver, &QToolButton::clicked, this, [this, execucao] { emit verDetalhes(execucao); });

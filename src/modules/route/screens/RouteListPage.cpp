@@ -8,7 +8,6 @@
 #include "modules/route/screens/RouteFormPage.h"
 #include "modules/route/screens/RouteHistoryPage.h"
 #include "modules/route/widgets/RouteDialog.h"
-#include "modules/route/widgets/RouteIcons.h"
 #include "modules/route/widgets/RouteListDialogs.h"
 #include "modules/route/widgets/RouteTitleBar.h"
 #include "platform/Clock.h"
@@ -373,7 +372,7 @@ QWidget *RouteListPage::buildLinha(const Rota &rota, QWidget *parent) {
     auto *play = new QToolButton(card);
     play->setObjectName(QStringLiteral("executarButton"));
     play->setToolTip(tr("Executar rota"));
-    play->setIcon(RouteIcons::playCircle(kVerde));
+    play->setIcon(PaintedIcons::playCircle(kVerde));
     play->setIconSize(QSize(32, 32));
     play->setAutoRaise(true);
     play->setCursor(Qt::PointingHandCursor);
@@ -382,14 +381,14 @@ QWidget *RouteListPage::buildLinha(const Rota &rota, QWidget *parent) {
 
     auto *mais = new QToolButton(card);
     mais->setObjectName(QStringLiteral("rotaMenuButton"));
-    mais->setIcon(RouteIcons::moreVert(cores.onSurface));
+    mais->setIcon(PaintedIcons::routeMoreVert(cores.onSurface));
     mais->setIconSize(QSize(22, 22));
     mais->setAutoRaise(true);
     mais->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(mais);
     menu->addAction(tr("Editar"), this, [this, rota] { editarRota(rota); })->setObjectName("editar");
-    QAction *excluir =
-        menu->addAction(RouteIcons::del(kVermelho), tr("Excluir"), this, [this, rota] { excluirRota(rota); });
+    QAction *excluir = menu->addAction(PaintedIcons::routeTrash(kVermelho), tr("Excluir"), this,
+                                       [this, rota] { excluirRota(rota); });
     excluir->setObjectName("excluir");
     mais->setMenu(menu);
     h->addWidget(mais);

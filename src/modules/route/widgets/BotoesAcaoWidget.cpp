@@ -1,8 +1,8 @@
 #include "modules/route/widgets/BotoesAcaoWidget.h"
 
-#include "modules/route/widgets/RouteIcons.h"
 #include "shared/theme/ThemeMetrics.h"
 #include "widgets/ColoredButton.h"
+#include "widgets/PaintedIcons.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -51,7 +51,7 @@ BotoesAcaoWidget::BotoesAcaoWidget(bool temPedido, bool ultimoCliente, std::func
     coluna->setSpacing(kSpaceS);
 
     auto *pular = novoBotao(tr("Pular (voltar depois)"), kLaranja700, ColoredButton::Style::outlined,
-                            &RouteIcons::skip, "pularButton", std::move(onPular), this);
+                            &PaintedIcons::skip, "pularButton", std::move(onPular), this);
     pular->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1; "
                                         "font-weight: 600; padding: 8px; }")
                              .arg(kLaranja700.name()));
@@ -60,19 +60,20 @@ BotoesAcaoWidget::BotoesAcaoWidget(bool temPedido, bool ultimoCliente, std::func
     auto *linha = new QHBoxLayout;
     linha->setSpacing(kSpaceL);
     linha->addWidget(novoBotao(tr("Sem Pedido"), kVermelho700, ColoredButton::Style::outlined,
-                               &RouteIcons::close, "semPedidoButton", std::move(onSemPedido), this),
+                               &PaintedIcons::close, "semPedidoButton", std::move(onSemPedido), this),
                      1);
     linha->addWidget(novoBotao(temPedido ? tr("Ver/Editar Pedido") : tr("Iniciar Pedido"), kAzul,
                                ColoredButton::Style::filled,
-                               temPedido ? &RouteIcons::edit : &RouteIcons::cartPlus, "pedidoButton",
-                               std::move(onIniciarPedido), this),
+                               temPedido ? &PaintedIcons::routeEdit : &PaintedIcons::routeCartPlus,
+                               "pedidoButton", std::move(onIniciarPedido), this),
                      2);
     coluna->addLayout(linha);
 
     if (ultimoCliente) {
         coluna->addSpacing(12 - kSpaceS);
         coluna->addWidget(novoBotao(tr("Encerrar Rota"), kVerde, ColoredButton::Style::filled,
-                                    &RouteIcons::checkCircle, "encerrarButton", std::move(onEncerrar), this));
+                                    &PaintedIcons::checkCircle, "encerrarButton", std::move(onEncerrar),
+                                    this));
     }
 }
 

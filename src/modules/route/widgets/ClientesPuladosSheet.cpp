@@ -1,9 +1,9 @@
 #include "modules/route/widgets/ClientesPuladosSheet.h"
 
 #include "modules/route/widgets/ClienteAvatar.h"
-#include "modules/route/widgets/RouteIcons.h"
 #include "shared/theme/AppTheme.h"
 #include "shared/theme/ThemeMetrics.h"
+#include "widgets/PaintedIcons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -70,7 +70,7 @@ ClientesPuladosSheet::ClientesPuladosSheet(const QList<Cliente> &pulados, QWidge
     cabecalho->setSpacing(kSpaceS);
     auto *icone = new QLabel(this);
     icone->setFixedSize(24, 24);
-    icone->setPixmap(RouteIcons::skip(kRoxo).pixmap(24, 24));
+    icone->setPixmap(PaintedIcons::skip(kRoxo).pixmap(24, 24));
     cabecalho->addWidget(icone);
     auto *titulo =
         plain(tr("Clientes Pulados (") + QString::number(pulados.size()) + QStringLiteral(")"),
@@ -132,9 +132,9 @@ QWidget *ClientesPuladosSheet::buildLinha(const Cliente &cliente) {
         connect(b, &QToolButton::clicked, this, [this, acao, id] { escolher(acao, id); });
         h->addWidget(b);
     };
-    botao("verClienteButton", tr("Ver cliente"), &RouteIcons::chevronRight, kAzul,
+    botao("verClienteButton", tr("Ver cliente"), &PaintedIcons::chevronRight, kAzul,
           EscolhaPulado::Acao::verCliente);
-    botao("iniciarPedidoButton", tr("Iniciar pedido"), &RouteIcons::cartPlus, QColor(0x43, 0xA0, 0x47),
+    botao("iniciarPedidoButton", tr("Iniciar pedido"), &PaintedIcons::routeCartPlus, QColor(0x43, 0xA0, 0x47),
           EscolhaPulado::Acao::iniciarPedido);
     linhas_.append(linha);
     return linha;

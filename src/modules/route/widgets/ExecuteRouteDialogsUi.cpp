@@ -3,7 +3,6 @@
 #include "modules/route/widgets/ClientesPuladosSheet.h"
 #include "modules/route/widgets/ResumoCard.h"
 #include "modules/route/widgets/RouteDialog.h"
-#include "modules/route/widgets/RouteIcons.h"
 #include "modules/route/widgets/SemPedidoDialog.h"
 #include "shared/theme/AppTheme.h"
 #include "widgets/PaintedIcons.h"
@@ -26,20 +25,21 @@ const QColor kVerde(0x4C, 0xAF, 0x50);
 const QColor kLaranja(0xFF, 0x98, 0x00);
 
 ResumoCard *cardVisitados(const ResumoExecucao &resumo, QWidget *parent) {
-    auto *card = new ResumoCard(ResumoCores::visitados(), &RouteIcons::checkCircle, tr("Visitados"),
+    auto *card = new ResumoCard(ResumoCores::visitados(), &PaintedIcons::checkCircle, tr("Visitados"),
                                 QString::number(resumo.visitados), parent);
-    card->addSubItem(&RouteIcons::cart, tr("Com pedido"), resumo.comPedido, ResumoCores::comPedido());
-    card->addSubItem(&RouteIcons::removeCircle, tr("Sem pedido"), resumo.semPedido, ResumoCores::semPedido());
+    card->addSubItem(&PaintedIcons::routeCart, tr("Com pedido"), resumo.comPedido, ResumoCores::comPedido());
+    card->addSubItem(&PaintedIcons::removeCircle, tr("Sem pedido"), resumo.semPedido,
+                     ResumoCores::semPedido());
     return card;
 }
 
 ResumoCard *cardTotal(const ResumoExecucao &resumo, QWidget *parent) {
-    return new ResumoCard(ResumoCores::total(), &RouteIcons::people, tr("Total de clientes"),
+    return new ResumoCard(ResumoCores::total(), &PaintedIcons::routePeople, tr("Total de clientes"),
                           QString::number(resumo.clientes), parent);
 }
 
 ResumoCard *cardPendentes(const ResumoExecucao &resumo, QWidget *parent) {
-    return new ResumoCard(ResumoCores::pendentes(), &RouteIcons::clock, tr("Pendentes"),
+    return new ResumoCard(ResumoCores::pendentes(), &PaintedIcons::routeClock, tr("Pendentes"),
                           QString::number(resumo.pendentes), parent);
 }
 
@@ -102,7 +102,7 @@ RouteDialog *ExecuteRouteDialogsUi::finalizarDialog(QWidget *parent) {
 RouteDialog *ExecuteRouteDialogsUi::encerrarDialog(const ResumoExecucao &resumo, QWidget *parent) {
     auto *dialog = new RouteDialog(tr("Encerrar Rota"), parent);
     dialog->setObjectName(QStringLiteral("encerrarDialog"));
-    dialog->setTitleIcon(&RouteIcons::flag, kVerde);
+    dialog->setTitleIcon(&PaintedIcons::flag, kVerde);
     dialog->addText(tr("Deseja encerrar a execução desta rota?"));
     dialog->body()->addWidget(cardTotal(resumo, dialog));
     dialog->body()->addWidget(cardVisitados(resumo, dialog));
@@ -110,14 +110,14 @@ RouteDialog *ExecuteRouteDialogsUi::encerrarDialog(const ResumoExecucao &resumo,
         dialog->body()->addWidget(cardPendentes(resumo, dialog));
     dialog->addButton(tr("Cancelar"), QDialog::Rejected, "cancelButton");
     dialog->addColoredButton(tr("Encerrar Rota"), kVerde, QDialog::Accepted, "confirmButton",
-                             &RouteIcons::check);
+                             &PaintedIcons::routeCheck);
     return dialog;
 }
 
 RouteDialog *ExecuteRouteDialogsUi::resumoDialog(const ResumoExecucao &resumo, QWidget *parent) {
     auto *dialog = new RouteDialog(tr("Resumo da Rota"), parent);
     dialog->setObjectName(QStringLiteral("resumoDialog"));
-    dialog->setTitleIcon(&RouteIcons::summary, AppTheme::current().colors.primary, 28);
+    dialog->setTitleIcon(&PaintedIcons::summary, AppTheme::current().colors.primary, 28);
     auto *conteudo = new QWidget;
     auto *coluna = new QVBoxLayout(conteudo);
     coluna->setContentsMargins(0, 0, 0, 0);

@@ -1,7 +1,7 @@
 #include "modules/route/widgets/FiltroDatasDialog.h"
 
-#include "modules/route/widgets/RouteIcons.h"
 #include "shared/theme/AppTheme.h"
+#include "widgets/PaintedIcons.h"
 
 #include <QCalendarWidget>
 #include <QDialog>
@@ -29,7 +29,7 @@ FiltroDatasDialog::FiltroDatasDialog(std::optional<QDate> inicio, std::optional<
         h->addWidget(label, 1);
         auto *calendario = new QToolButton(this);
         calendario->setObjectName(QString::fromLatin1(nome));
-        calendario->setIcon(RouteIcons::calendar(AppTheme::current().colors.accent));
+        calendario->setIcon(PaintedIcons::routeCalendar(AppTheme::current().colors.accent));
         calendario->setIconSize(QSize(22, 22));
         calendario->setAutoRaise(true);
         connect(calendario, &QToolButton::clicked, this, [abrir = std::move(abrir)] { abrir(); });

@@ -1,6 +1,6 @@
 #include "modules/route/widgets/RodapeResumosWidget.h"
 
-#include "modules/route/widgets/RouteIcons.h"
+#include "widgets/PaintedIcons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -99,15 +99,16 @@ RodapeResumosWidget::RodapeResumosWidget(int pendentes, int atendidos, int naoAt
     const bool pendente = ativo("pendente"), atendido = ativo("atendido"),
                naoAtendido = ativo("nao_atendido"), pulado = ativo("pulado");
     const QList<Def> defs = {
-        {"pendente", &RouteIcons::pending, cor(pendente, QColor(0x64, 0xB5, 0xF6), QColor(0xBD, 0xBD, 0xBD)),
-         tr("PENDENTE"), pendentes, filtro(QStringLiteral("pendente"))},
-        {"atendido", &RouteIcons::checkCircle,
+        {"pendente", &PaintedIcons::pending,
+         cor(pendente, QColor(0x64, 0xB5, 0xF6), QColor(0xBD, 0xBD, 0xBD)), tr("PENDENTE"), pendentes,
+         filtro(QStringLiteral("pendente"))},
+        {"atendido", &PaintedIcons::checkCircle,
          cor(atendido, QColor(0x81, 0xC7, 0x84), QColor(0x66, 0xBB, 0x6A)), tr("ATENDIDO"), atendidos,
          filtro(QStringLiteral("atendido"))},
-        {"nao_atendido", &RouteIcons::closeCircle,
+        {"nao_atendido", &PaintedIcons::cancelCircle,
          cor(naoAtendido, QColor(0xFF, 0xB7, 0x4D), QColor(0xFF, 0xA7, 0x26)), tr("NÃO ATENDIDO"),
          naoAtendidos, filtro(QStringLiteral("nao_atendido"))},
-        {"pulado", &RouteIcons::skip,
+        {"pulado", &PaintedIcons::skip,
          pulados <= 0 ? QColor(0x9E, 0x9E, 0x9E)
                       : cor(pulado, QColor(0xBA, 0x68, 0xC8), QColor(0xAB, 0x47, 0xBC)),
          tr("PULADOS"), pulados,

@@ -1,18 +1,14 @@
 #include "modules/sync/services/SyncTiposEnderecoApi.h"
 
 #include "database/DatabaseHelper.h"
-#include "modules/sync/services/SyncPageLoop.h"
+#include "modules/sync/services/SyncTiposDownload.h"
 #include "utils/JsonValues.h"
 
-#include <QDebug>
-#include <QHash>
 #include <QSet>
 
 namespace {
 
 using L = QLatin1StringView;
-
-constexpr int kDiasEntreDownloads = 7;
 
 std::optional<qint64> intValue(const QJsonObject &json, JsonValues::Keys keys) {
     return JsonValues::readInt(json, keys);
@@ -26,48 +22,16 @@ std::optional<QString> stringValue(const QJsonObject &json, JsonValues::Keys key
 
 SyncCount SyncTiposEnderecoApi::sincronizarTiposEndereco(DatabaseHelper &db, DrevantApiService &api,
                                                          const Clock &clock) {
-    if (!pareceFallbackLegado(db.getAllTiposEndereco()) &&
-        !db.podeSincronizar(SyncControlKeys::tiposEndereco, kDiasEntreDownloads, clock))
-        return 0;
-
-    QHash<std::pair<qint64, qint64>, qint64> indice; // (branch, ERP id) → row id
-    for (const DbRow &row :
-         db.database()->query(QStringLiteral("SELECT * FROM tipos_endereco ORDER BY id"))) {
-        const TipoEndereco tipo = TipoEndereco::fromMap(row);
-        if (tipo.id)
-            indice.insert({tipo.codFilial, tipo.idTipoEnd}, *tipo.id);
-    }
-
-    int count = 0;
-    const SyncPageLoopConfig config{.path = QStringLiteral("tipos-endereco"),
-                                    .limit = 500,
-                                    .listKeys = {L("tiposEndereco")},
-                                    .errors = SyncPageErrors::swallowAll,
-                                    .totalPages = SyncTotalPages::totalPagesOnly,
-                                    .what = QStringLiteral("tipos de endereco")};
-    const SyncLoopEnd end =
-        SyncPageLoop::run(api, clock, config, [&](const QJsonArray &list, const QJsonObject &) {
-            for (const QJsonValue &item : list) {
-                if (!item.isObject())
-                    continue;
-                TipoEndereco tipo = mapApiTipoToModel(item.toObject());
-                if (tipo.idTipoEnd == 0)
-                    continue;
-                if (const auto known = indice.constFind({tipo.codFilial, tipo.idTipoEnd});
-                    known != indice.constEnd()) {
-                    tipo.id = *known;
-                    db.updateTipoEndereco(tipo);
-                    continue;
-                }
-                indice.insert({tipo.codFilial, tipo.idTipoEnd}, db.insertTipoEndereco(tipo));
-                ++count;
-            }
-        });
-
-    if (end == SyncLoopEnd::lastPage)
-        db.registrarSincronizacao(SyncControlKeys::tiposEndereco, clock);
-    qDebug().noquote() << "[SYNC API] Tipos de endereco sincronizados:" << count << "novo(s).";
-    return {count, end == SyncLoopEnd::lastPage};
+    static const SyncTiposDownload<TipoEndereco> download{.table = QStringLiteral("tipos_endereco"),
+                                                          .path = QStringLiteral("tipos-endereco"),
+                                                          .listKey = L("tiposEndereco"),
+                                                          .controlKey = SyncControlKeys::tiposEndereco,
+                                                          .what = QStringLiteral("tipos de endereco"),
+                                                          .erpId = &TipoEndereco::idTipoEnd,
+                                                          .fromApi = &mapApiTipoToModel,
+                                                          .insert = &DatabaseHelper::insertTipoEndereco,
+                                                          .update = &DatabaseHelper::updateTipoEndereco};
+    return baixarTipos(db, api, clock, download, pareceFallbackLegado(db.getAllTiposEndereco()));
 }
 
 TipoEndereco SyncTiposEnderecoApi::mapApiTipoToModel(const QJsonObject &json) {

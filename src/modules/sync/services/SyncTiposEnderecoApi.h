@@ -11,11 +11,8 @@
 class DatabaseHelper;
 class DrevantApiService;
 
-// Step 19: the address types of every branch into `tipos_endereco`, at most every 7 days, and
-// at once while the only local types are the two built-in fallbacks. A type is matched by
-// (branch, ERP id) among every stored type, inactive ones too, and rewritten; only new ones
-// count. Nothing escapes the page loop: a failure ends the download without its gate row, so
-// the next run tries again.
+// Step 19: the address types of every branch into `tipos_endereco` (`baixarTipos`), at most
+// every 7 days, and at once while the only local types are the two built-in fallbacks.
 class SyncTiposEnderecoApi {
 public:
     // Types inserted.

@@ -1,17 +1,12 @@
 #include "modules/sync/services/SyncTiposTelefoneApi.h"
 
 #include "database/DatabaseHelper.h"
-#include "modules/sync/services/SyncPageLoop.h"
+#include "modules/sync/services/SyncTiposDownload.h"
 #include "utils/JsonValues.h"
-
-#include <QDebug>
-#include <QHash>
 
 namespace {
 
 using L = QLatin1StringView;
-
-constexpr int kDiasEntreDownloads = 7;
 
 std::optional<qint64> intValue(const QJsonObject &json, JsonValues::Keys keys) {
     return JsonValues::readInt(json, keys);
@@ -25,47 +20,16 @@ std::optional<QString> stringValue(const QJsonObject &json, JsonValues::Keys key
 
 SyncCount SyncTiposTelefoneApi::sincronizarTiposTelefone(DatabaseHelper &db, DrevantApiService &api,
                                                          const Clock &clock) {
-    if (!db.podeSincronizar(SyncControlKeys::tiposTelefone, kDiasEntreDownloads, clock))
-        return 0;
-
-    QHash<std::pair<qint64, qint64>, qint64> indice; // (branch, ERP id) → row id
-    for (const DbRow &row :
-         db.database()->query(QStringLiteral("SELECT * FROM tipos_telefone ORDER BY id"))) {
-        const TipoTelefone tipo = TipoTelefone::fromMap(row);
-        if (tipo.id)
-            indice.insert({tipo.codFilial, tipo.idTipoTelefone}, *tipo.id);
-    }
-
-    int count = 0;
-    const SyncPageLoopConfig config{.path = QStringLiteral("tipos-telefone"),
-                                    .limit = 500,
-                                    .listKeys = {L("tiposTelefone")},
-                                    .errors = SyncPageErrors::swallowAll,
-                                    .totalPages = SyncTotalPages::totalPagesOnly,
-                                    .what = QStringLiteral("tipos de telefone")};
-    const SyncLoopEnd end =
-        SyncPageLoop::run(api, clock, config, [&](const QJsonArray &list, const QJsonObject &) {
-            for (const QJsonValue &item : list) {
-                if (!item.isObject())
-                    continue;
-                TipoTelefone tipo = mapApiTipoToModel(item.toObject());
-                if (tipo.idTipoTelefone == 0)
-                    continue;
-                if (const auto known = indice.constFind({tipo.codFilial, tipo.idTipoTelefone});
-                    known != indice.constEnd()) {
-                    tipo.id = *known;
-                    db.updateTipoTelefone(tipo);
-                    continue;
-                }
-                indice.insert({tipo.codFilial, tipo.idTipoTelefone}, db.insertTipoTelefone(tipo));
-                ++count;
-            }
-        });
-
-    if (end == SyncLoopEnd::lastPage)
-        db.registrarSincronizacao(SyncControlKeys::tiposTelefone, clock);
-    qDebug().noquote() << "[SYNC API] Tipos de telefone sincronizados:" << count << "novo(s).";
-    return {count, end == SyncLoopEnd::lastPage};
+    static const SyncTiposDownload<TipoTelefone> download{.table = QStringLiteral("tipos_telefone"),
+                                                          .path = QStringLiteral("tipos-telefone"),
+                                                          .listKey = L("tiposTelefone"),
+                                                          .controlKey = SyncControlKeys::tiposTelefone,
+                                                          .what = QStringLiteral("tipos de telefone"),
+                                                          .erpId = &TipoTelefone::idTipoTelefone,
+                                                          .fromApi = &mapApiTipoToModel,
+                                                          .insert = &DatabaseHelper::insertTipoTelefone,
+                                                          .update = &DatabaseHelper::updateTipoTelefone};
+    return baixarTipos(db, api, clock, download);
 }
 
 TipoTelefone SyncTiposTelefoneApi::mapApiTipoToModel(const QJsonObject &json) {

@@ -10,10 +10,8 @@
 class DatabaseHelper;
 class DrevantApiService;
 
-// Step 20: the phone types of every branch into `tipos_telefone`, at most every 7 days. A type
-// is matched by (branch, ERP id) among every stored type, inactive ones too, and rewritten;
-// only new ones count. Nothing escapes the page loop: a failure ends the download without its
-// gate row, so the next run tries again.
+// Step 20: the phone types of every branch into `tipos_telefone` (`baixarTipos`), at most every
+// 7 days.
 class SyncTiposTelefoneApi {
 public:
     // Types inserted.

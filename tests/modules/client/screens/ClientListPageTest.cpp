@@ -210,6 +210,44 @@ TEST_F(ClientListPageTest, LinkingAndUnlinkingThroughTheCardSwitch) {
     EXPECT_EQ(page->rodape()->tile("TOTAL")->count(), 1);
 }
 
+TEST_F(ClientListPageTest, TheFirstScreenfulIsShownBeforeTheWholeList) {
+    db->transaction([&] {
+        for (int i = 99; i >= 0; --i)
+            cliente(QStringLiteral("Cliente %1").arg(i, 3, 10, QLatin1Char('0')));
+    });
+    page = new ClientListPage({.database = &helper(),
+                               .loja = [this] { return helper().getLoja(idLoja); },
+                               .navigator = &navigator,
+                               .observador = &observer,
+                               .senha = &senha,
+                               .formulario = {}});
+    QSignalSpy primeira(page, &ClientListPage::primeiraTelaMostrada);
+    QSignalSpy inteira(page, &ClientListPage::carregamentoConcluido);
+    QSignalSpy complementos(page, &ClientListPage::complementoCarregado);
+    navigator.push(page);
+    ASSERT_TRUE(primeira.wait(3000));
+    EXPECT_TRUE(inteira.isEmpty());
+    EXPECT_TRUE(page->mostrandoPrevia());
+    EXPECT_EQ(page->model()->rowCount(), 40);
+    EXPECT_EQ(page->model()->item(0).cliente.razaoSocial, "Cliente 000");
+    EXPECT_EQ(page->model()->item(39).cliente.razaoSocial, "Cliente 039");
+    EXPECT_EQ(in<QStackedWidget>("clientesCorpo")->currentWidget(), page->lista());
+    EXPECT_EQ(page->rodape()->tile("TOTAL")->count(), 0); // the counts wait for the whole list
+
+    ASSERT_TRUE(inteira.wait(3000));
+    EXPECT_FALSE(page->mostrandoPrevia());
+    EXPECT_EQ(page->model()->rowCount(), 100);
+    EXPECT_EQ(page->rodape()->tile("TOTAL")->count(), 100);
+
+    // Later loads read the whole list at once.
+    primeira.clear();
+    page->carregarClientes();
+    ASSERT_TRUE(inteira.wait(3000));
+    EXPECT_TRUE(primeira.isEmpty());
+    while (complementos.size() < 4)
+        ASSERT_TRUE(complementos.wait(3000));
+}
+
 TEST_F(ClientListPageTest, WithoutAStoreThereIsNoLinking) {
     cliente("Ana");
     abrir(false);

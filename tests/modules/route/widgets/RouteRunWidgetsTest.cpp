@@ -2,8 +2,8 @@
 #include "modules/route/widgets/InfoRowWidget.h"
 #include "modules/route/widgets/ResumoCard.h"
 #include "modules/route/widgets/RouteDialog.h"
-#include "modules/route/widgets/RouteIcons.h"
 #include "modules/route/widgets/StatusChipWidget.h"
+#include "widgets/PaintedIcons.h"
 
 #include "support/Screenshots.h"
 
@@ -71,14 +71,14 @@ TEST_F(RouteRunWidgetsTest, PillShowsEachOutcomeInItsTones) {
 }
 
 TEST_F(RouteRunWidgetsTest, LabelledLineKeepsIconAndLabelWithAnEmptyValue) {
-    InfoRowWidget vazio(&RouteIcons::business, "IE", "");
+    InfoRowWidget vazio(&PaintedIcons::routeBusiness, "IE", "");
     EXPECT_EQ(vazio.rotulo(), "IE");
     EXPECT_EQ(vazio.valor(), "");
     EXPECT_FALSE(vazio.icone()->pixmap().isNull());
     vazio.resize(300, 40);
     EXPECT_GT(vazio.findChild<LabelValueText *>()->heightForWidth(300), 0);
 
-    InfoRowWidget longo(&RouteIcons::business, "Horário preferencial",
+    InfoRowWidget longo(&PaintedIcons::routeBusiness, "Horário preferencial",
                         QString(40, QChar('x')) + " 08:00-18:00");
     auto *texto = longo.findChild<LabelValueText *>();
     EXPECT_GT(texto->heightForWidth(120), texto->heightForWidth(1200)) << "a long value wraps";
@@ -152,7 +152,7 @@ TEST_F(RouteRunWidgetsTest, RendersInLightAndDark) {
     linha->addWidget(new StatusChipWidget(StatusVisita::visitado));
     linha->addWidget(new StatusChipWidget(StatusVisita::comPedido));
     linha->addWidget(new StatusChipWidget(StatusVisita::semPedido, QStringLiteral("Fechado")));
-    linha->addWidget(new InfoRowWidget(&RouteIcons::business, "CNPJ", "12.345.678/0001-90"), 1);
+    linha->addWidget(new InfoRowWidget(&PaintedIcons::routeBusiness, "CNPJ", "12.345.678/0001-90"), 1);
     pills.resize(720, 60);
     pills.show();
     for (const auto &shot : Screenshots::renderLightAndDark(pills, "route-pills"))

@@ -1,33 +1,18 @@
-#include "modules/route/widgets/RouteIcons.h"
+#include "widgets/PaintedIcons.h"
 
-#include <QPainter>
-#include <QPainterPath>
-#include <QPixmap>
-#include <QtMath>
+#include "widgets/PaintedIconsDrawing.h"
+
+#include <QPolygonF>
 
 #include <functional>
 
+// The route screens. Some of their icons have a drawing of their own (the route prefix) beside the one other
+// screens use.
+
+using paintedicons::draw;
+using paintedicons::fill;
+
 namespace {
-
-// Drawn on a 24 x 24 grid, at twice the size for sharp rendering on high-density screens.
-QIcon draw(const QColor &color, const std::function<void(QPainter &)> &paint) {
-    constexpr int kSize = 48;
-    QPixmap pixmap(kSize, kSize);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(kSize / 24.0, kSize / 24.0);
-    painter.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.setBrush(Qt::NoBrush);
-    paint(painter);
-    painter.end();
-    return QIcon(pixmap);
-}
-
-void fill(QPainter &p, const QColor &color) {
-    p.setPen(Qt::NoPen);
-    p.setBrush(color);
-}
 
 void playMark(QPainter &p, const QColor &color, qreal cx, qreal scale) {
     fill(p, color);
@@ -35,13 +20,12 @@ void playMark(QPainter &p, const QColor &color, qreal cx, qreal scale) {
                              QPointF(cx - 2.5 * scale, 12 + 4 * scale)}));
 }
 
-void checkMark(QPainter &p) {
-    p.drawPolyline(QPolygonF({QPointF(7.5, 12.5), QPointF(10.5, 15.5), QPointF(16.5, 9)}));
-}
-
-void cartBody(QPainter &p, const QColor &color) {
+// A basket on wheels; `mark` is drawn inside the basket before the wheels.
+void basketCart(QPainter &p, const QColor &color, const std::function<void()> &mark = {}) {
     p.drawPolyline(QPolygonF({QPointF(2.5, 4), QPointF(5, 4), QPointF(7.5, 15), QPointF(18, 15)}));
     p.drawPolyline(QPolygonF({QPointF(6, 7.5), QPointF(20.5, 7.5), QPointF(18.5, 12.5), QPointF(7, 12.5)}));
+    if (mark)
+        mark();
     fill(p, color);
     p.drawEllipse(QPointF(8.5, 19), 1.6, 1.6);
     p.drawEllipse(QPointF(17, 19), 1.6, 1.6);
@@ -52,38 +36,20 @@ void funnel(QPainter &p) {
                              QPointF(10, 21), QPointF(10, 12.5)}));
 }
 
-void clockFace(QPainter &p) {
-    p.drawEllipse(QPointF(12, 12), 9, 9);
-    p.drawPolyline(QPolygonF({QPointF(12, 7), QPointF(12, 12), QPointF(15.5, 14)}));
-}
-
 } // namespace
 
-QIcon RouteIcons::route(const QColor &color) {
-    return draw(color, [&color](QPainter &p) {
-        QPainterPath path;
-        path.moveTo(6, 19);
-        path.cubicTo(16, 19, 16, 12, 11, 12);
-        path.cubicTo(6, 12, 7, 5, 18, 5);
-        p.drawPath(path);
-        fill(p, color);
-        p.drawEllipse(QPointF(5, 19), 2.4, 2.4);
-        p.drawEllipse(QPointF(19, 5), 2.4, 2.4);
-    });
-}
-
-QIcon RouteIcons::playCircle(const QColor &color) {
+QIcon PaintedIcons::playCircle(const QColor &color) {
     return draw(color, [&color](QPainter &p) {
         p.drawEllipse(QPointF(12, 12), 9, 9);
         playMark(p, color, 11.5, 1.0);
     });
 }
 
-QIcon RouteIcons::play(const QColor &color) {
+QIcon PaintedIcons::play(const QColor &color) {
     return draw(color, [&color](QPainter &p) { playMark(p, color, 11, 1.6); });
 }
 
-QIcon RouteIcons::history(const QColor &color) {
+QIcon PaintedIcons::routeHistory(const QColor &color) {
     return draw(color, [](QPainter &p) {
         p.drawArc(QRectF(3.5, 3, 18, 18), 200 * 16, -290 * 16);
         p.drawPolyline(QPolygonF({QPointF(2.5, 9), QPointF(4, 13), QPointF(7.5, 10.5)}));
@@ -91,18 +57,18 @@ QIcon RouteIcons::history(const QColor &color) {
     });
 }
 
-QIcon RouteIcons::filter(const QColor &color) {
+QIcon PaintedIcons::filter(const QColor &color) {
     return draw(color, [](QPainter &p) { funnel(p); });
 }
 
-QIcon RouteIcons::filterOff(const QColor &color) {
+QIcon PaintedIcons::filterOff(const QColor &color) {
     return draw(color, [](QPainter &p) {
         funnel(p);
         p.drawLine(QPointF(3, 3), QPointF(21, 21));
     });
 }
 
-QIcon RouteIcons::summary(const QColor &color) {
+QIcon PaintedIcons::summary(const QColor &color) {
     return draw(color, [](QPainter &p) {
         p.drawRoundedRect(QRectF(4.5, 3, 15, 18), 2, 2);
         for (const qreal y : {8.0, 12.0, 16.0})
@@ -110,20 +76,13 @@ QIcon RouteIcons::summary(const QColor &color) {
     });
 }
 
-QIcon RouteIcons::checkCircle(const QColor &color) {
-    return draw(color, [](QPainter &p) {
-        p.drawEllipse(QPointF(12, 12), 9, 9);
-        checkMark(p);
-    });
-}
-
-QIcon RouteIcons::check(const QColor &color) {
+QIcon PaintedIcons::routeCheck(const QColor &color) {
     return draw(color, [](QPainter &p) {
         p.drawPolyline(QPolygonF({QPointF(5, 12.5), QPointF(9.5, 17), QPointF(19, 7)}));
     });
 }
 
-QIcon RouteIcons::skip(const QColor &color) {
+QIcon PaintedIcons::skip(const QColor &color) {
     return draw(color, [&color](QPainter &p) {
         fill(p, color);
         p.drawPolygon(QPolygonF({QPointF(5, 6), QPointF(14, 12), QPointF(5, 18)}));
@@ -131,45 +90,24 @@ QIcon RouteIcons::skip(const QColor &color) {
     });
 }
 
-QIcon RouteIcons::close(const QColor &color) {
-    return draw(color, [](QPainter &p) {
-        p.drawLine(QPointF(6, 6), QPointF(18, 18));
-        p.drawLine(QPointF(18, 6), QPointF(6, 18));
-    });
-}
-
-QIcon RouteIcons::closeCircle(const QColor &color) {
-    return draw(color, [](QPainter &p) {
-        p.drawEllipse(QPointF(12, 12), 9, 9);
-        p.drawLine(QPointF(9, 9), QPointF(15, 15));
-        p.drawLine(QPointF(15, 9), QPointF(9, 15));
-    });
-}
-
-QIcon RouteIcons::removeCircle(const QColor &color) {
+QIcon PaintedIcons::removeCircle(const QColor &color) {
     return draw(color, [](QPainter &p) {
         p.drawEllipse(QPointF(12, 12), 9, 9);
         p.drawLine(QPointF(8, 12), QPointF(16, 12));
     });
 }
 
-QIcon RouteIcons::cart(const QColor &color) {
-    return draw(color, [&color](QPainter &p) { cartBody(p, color); });
+QIcon PaintedIcons::routeCart(const QColor &color) {
+    return draw(color, [&color](QPainter &p) { basketCart(p, color); });
 }
 
-QIcon RouteIcons::cartPlus(const QColor &color) {
+QIcon PaintedIcons::routeCartPlus(const QColor &color) {
     return draw(color, [&color](QPainter &p) {
-        p.drawPolyline(QPolygonF({QPointF(2.5, 4), QPointF(5, 4), QPointF(7.5, 15), QPointF(18, 15)}));
-        p.drawPolyline(
-            QPolygonF({QPointF(6, 7.5), QPointF(20.5, 7.5), QPointF(18.5, 12.5), QPointF(7, 12.5)}));
-        p.drawLine(QPointF(13, 8.5), QPointF(13, 11.5));
-        fill(p, color);
-        p.drawEllipse(QPointF(8.5, 19), 1.6, 1.6);
-        p.drawEllipse(QPointF(17, 19), 1.6, 1.6);
+        basketCart(p, color, [&p] { p.drawLine(QPointF(13, 8.5), QPointF(13, 11.5)); });
     });
 }
 
-QIcon RouteIcons::edit(const QColor &color) {
+QIcon PaintedIcons::routeEdit(const QColor &color) {
     return draw(color, [](QPainter &p) {
         p.drawPolygon(QPolygonF(
             {QPointF(4, 20), QPointF(5, 15.5), QPointF(15.5, 5), QPointF(19, 8.5), QPointF(8.5, 19)}));
@@ -177,7 +115,7 @@ QIcon RouteIcons::edit(const QColor &color) {
     });
 }
 
-QIcon RouteIcons::people(const QColor &color) {
+QIcon PaintedIcons::routePeople(const QColor &color) {
     return draw(color, [](QPainter &p) {
         p.drawEllipse(QPointF(9, 8), 3.2, 3.2);
         p.drawArc(QRectF(3, 13, 12, 10), 0, 180 * 16);
@@ -186,7 +124,7 @@ QIcon RouteIcons::people(const QColor &color) {
     });
 }
 
-QIcon RouteIcons::location(const QColor &color) {
+QIcon PaintedIcons::routeLocation(const QColor &color) {
     return draw(color, [](QPainter &p) {
         QPainterPath pin;
         pin.moveTo(12, 21.5);
@@ -199,7 +137,7 @@ QIcon RouteIcons::location(const QColor &color) {
     });
 }
 
-QIcon RouteIcons::map(const QColor &color) {
+QIcon PaintedIcons::routeMap(const QColor &color) {
     return draw(color, [](QPainter &p) {
         p.drawPolygon(QPolygonF({QPointF(3, 6), QPointF(9, 4), QPointF(15, 6), QPointF(21, 4),
                                  QPointF(21, 18), QPointF(15, 20), QPointF(9, 18), QPointF(3, 20)}));
@@ -208,14 +146,14 @@ QIcon RouteIcons::map(const QColor &color) {
     });
 }
 
-QIcon RouteIcons::block(const QColor &color) {
+QIcon PaintedIcons::routeBlock(const QColor &color) {
     return draw(color, [](QPainter &p) {
         p.drawEllipse(QPointF(12, 12), 9, 9);
         p.drawLine(QPointF(5.6, 5.6), QPointF(18.4, 18.4));
     });
 }
 
-QIcon RouteIcons::pending(const QColor &color) {
+QIcon PaintedIcons::pending(const QColor &color) {
     return draw(color, [&color](QPainter &p) {
         p.drawEllipse(QPointF(12, 12), 9, 9);
         fill(p, color);
@@ -224,11 +162,14 @@ QIcon RouteIcons::pending(const QColor &color) {
     });
 }
 
-QIcon RouteIcons::clock(const QColor &color) {
-    return draw(color, [](QPainter &p) { clockFace(p); });
+QIcon PaintedIcons::routeClock(const QColor &color) {
+    return draw(color, [](QPainter &p) {
+        p.drawEllipse(QPointF(12, 12), 9, 9);
+        p.drawPolyline(QPolygonF({QPointF(12, 7), QPointF(12, 12), QPointF(15.5, 14)}));
+    });
 }
 
-QIcon RouteIcons::flag(const QColor &color) {
+QIcon PaintedIcons::flag(const QColor &color) {
     return draw(color, [&color](QPainter &p) {
         p.drawLine(QPointF(5, 3), QPointF(5, 21));
         fill(p, color);
@@ -237,7 +178,7 @@ QIcon RouteIcons::flag(const QColor &color) {
     });
 }
 
-QIcon RouteIcons::calendar(const QColor &color) {
+QIcon PaintedIcons::routeCalendar(const QColor &color) {
     return draw(color, [](QPainter &p) {
         p.drawRoundedRect(QRectF(3.5, 5, 17, 15.5), 2, 2);
         p.drawLine(QPointF(3.5, 10), QPointF(20.5, 10));
@@ -246,37 +187,7 @@ QIcon RouteIcons::calendar(const QColor &color) {
     });
 }
 
-QIcon RouteIcons::save(const QColor &color) {
-    return draw(color, [](QPainter &p) {
-        p.drawPolygon(
-            QPolygonF({QPointF(4, 4), QPointF(17, 4), QPointF(20, 7), QPointF(20, 20), QPointF(4, 20)}));
-        p.drawRect(QRectF(8, 4, 7, 5));
-        p.drawEllipse(QPointF(12, 14.5), 2.5, 2.5);
-    });
-}
-
-QIcon RouteIcons::arrowUp(const QColor &color) {
-    return draw(color, [](QPainter &p) {
-        p.drawLine(QPointF(12, 19), QPointF(12, 5));
-        p.drawPolyline(QPolygonF({QPointF(6, 11), QPointF(12, 5), QPointF(18, 11)}));
-    });
-}
-
-QIcon RouteIcons::arrowDown(const QColor &color) {
-    return draw(color, [](QPainter &p) {
-        p.drawLine(QPointF(12, 5), QPointF(12, 19));
-        p.drawPolyline(QPolygonF({QPointF(6, 13), QPointF(12, 19), QPointF(18, 13)}));
-    });
-}
-
-QIcon RouteIcons::add(const QColor &color) {
-    return draw(color, [](QPainter &p) {
-        p.drawLine(QPointF(12, 5), QPointF(12, 19));
-        p.drawLine(QPointF(5, 12), QPointF(19, 12));
-    });
-}
-
-QIcon RouteIcons::moreVert(const QColor &color) {
+QIcon PaintedIcons::routeMoreVert(const QColor &color) {
     return draw(color, [&color](QPainter &p) {
         fill(p, color);
         for (const qreal y : {6.0, 12.0, 18.0})
@@ -284,7 +195,7 @@ QIcon RouteIcons::moreVert(const QColor &color) {
     });
 }
 
-QIcon RouteIcons::del(const QColor &color) {
+QIcon PaintedIcons::routeTrash(const QColor &color) {
     return draw(color, [](QPainter &p) {
         p.drawLine(QPointF(4, 6.5), QPointF(20, 6.5));
         p.drawPolyline(QPolygonF({QPointF(9, 6.5), QPointF(9.5, 3.5), QPointF(14.5, 3.5), QPointF(15, 6.5)}));
@@ -292,14 +203,14 @@ QIcon RouteIcons::del(const QColor &color) {
     });
 }
 
-QIcon RouteIcons::money(const QColor &color) {
+QIcon PaintedIcons::money(const QColor &color) {
     return draw(color, [](QPainter &p) {
         p.drawRoundedRect(QRectF(2.5, 6, 19, 12), 2, 2);
         p.drawEllipse(QPointF(12, 12), 3, 3);
     });
 }
 
-QIcon RouteIcons::dashboard(const QColor &color) {
+QIcon PaintedIcons::dashboard(const QColor &color) {
     return draw(color, [](QPainter &p) {
         p.drawRect(QRectF(4, 4, 7, 9));
         p.drawRect(QRectF(13, 4, 7, 5));
@@ -308,7 +219,7 @@ QIcon RouteIcons::dashboard(const QColor &color) {
     });
 }
 
-QIcon RouteIcons::gift(const QColor &color) {
+QIcon PaintedIcons::gift(const QColor &color) {
     return draw(color, [](QPainter &p) {
         p.drawRect(QRectF(4, 9, 16, 4));
         p.drawRect(QRectF(5.5, 13, 13, 7.5));
@@ -318,13 +229,7 @@ QIcon RouteIcons::gift(const QColor &color) {
     });
 }
 
-QIcon RouteIcons::chevronRight(const QColor &color) {
-    return draw(color, [](QPainter &p) {
-        p.drawPolyline(QPolygonF({QPointF(9, 6), QPointF(15, 12), QPointF(9, 18)}));
-    });
-}
-
-QIcon RouteIcons::business(const QColor &color) {
+QIcon PaintedIcons::routeBusiness(const QColor &color) {
     return draw(color, [](QPainter &p) {
         p.drawRect(QRectF(4, 4, 10, 16));
         p.drawRect(QRectF(14, 9, 6, 11));
@@ -333,7 +238,7 @@ QIcon RouteIcons::business(const QColor &color) {
     });
 }
 
-QIcon RouteIcons::phone(const QColor &color) {
+QIcon PaintedIcons::routePhone(const QColor &color) {
     return draw(color, [](QPainter &p) {
         QPainterPath handset;
         handset.moveTo(6.5, 3.5);
@@ -351,7 +256,7 @@ QIcon RouteIcons::phone(const QColor &color) {
     });
 }
 
-QIcon RouteIcons::badge(const QColor &color) {
+QIcon PaintedIcons::badge(const QColor &color) {
     return draw(color, [](QPainter &p) {
         p.drawRoundedRect(QRectF(3, 5, 18, 14), 2, 2);
         p.drawEllipse(QPointF(8.5, 11), 2, 2);
