@@ -1,7 +1,8 @@
 // The client list over 50,000 clients (20,000 responsible persons, 50,000 default addresses, a
-// store with 30,000 links): load to first paint, the two follow-up reads, and each keystroke of
-// names, punctuated digits and one-letter texts typed and deleted, timed from the text change
-// to the filtered model and the first screenful painted into an image.
+// store with 30,000 links): load to the first screenful painted, to the whole list, the two
+// follow-up reads, and each keystroke of names, punctuated digits and one-letter texts typed and
+// deleted, timed from the text change to the filtered model and the first screenful painted into
+// an image.
 //
 // Usage: ClientListBench [clients]   (default 50000; run with QT_QPA_PLATFORM=offscreen)
 
@@ -110,8 +111,23 @@ int main(int argc, char **argv) {
                                      .formulario = {}});
     int carregou = 0;
     int complementos = 0;
+    bool primeiraTela = false;
+    qint64 primeiraPintura = 0;
     QEventLoop loop;
+    QListView *lista = page->lista();
+    QImage imagem(lista->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    // The first screenful painted: the page's first clients, or the whole list when it came first.
+    const auto pintarPrimeiraTela = [&] {
+        if (primeiraTela)
+            return;
+        primeiraTela = true;
+        imagem = QImage(lista->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        lista->viewport()->render(&imagem);
+        primeiraPintura = timer.nsecsElapsed();
+    };
+    QObject::connect(page, &ClientListPage::primeiraTelaMostrada, &loop, pintarPrimeiraTela);
     QObject::connect(page, &ClientListPage::carregamentoConcluido, &loop, [&] {
+        pintarPrimeiraTela();
         ++carregou;
         loop.quit();
     });
@@ -122,10 +138,7 @@ int main(int argc, char **argv) {
     navigator.push(page);
     while (carregou == 0)
         loop.exec();
-    QListView *lista = page->lista();
-    QImage imagem(lista->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-    lista->viewport()->render(&imagem);
-    const qint64 primeiraPintura = timer.nsecsElapsed();
+    const qint64 listaInteira = timer.nsecsElapsed();
     while (complementos < 2)
         loop.exec();
     const qint64 complementosNs = timer.nsecsElapsed();
@@ -155,8 +168,8 @@ int main(int argc, char **argv) {
     std::sort(tempos.begin(), tempos.end());
     std::sort(filtros.begin(), filtros.end());
     std::printf("%d clients, %d shown after load\n", n, page->model()->rowCount());
-    std::printf("load to first paint: %.1f ms; follow-up reads done at: %.1f ms\n", ms(primeiraPintura),
-                ms(complementosNs));
+    std::printf("load to first paint: %.1f ms; whole list at: %.1f ms; follow-up reads done at: %.1f ms\n",
+                ms(primeiraPintura), ms(listaInteira), ms(complementosNs));
     std::printf("%lld keystrokes: median %.2f ms, p90 %.2f ms, worst %.2f ms\n",
                 static_cast<long long>(tempos.size()), ms(tempos.at(tempos.size() / 2)),
                 ms(tempos.at(tempos.size() * 9 / 10)), ms(tempos.last()));

@@ -1,17 +1,21 @@
-// A first full master-data synchronisation of a large tenant: the run (SyncService with every
-// download built) into an empty temporary database, from the fake ERP server on loopback in a
-// process of its own, against a baseline that parses the same JSON pages with QJsonDocument and
-// inserts the same rows with one prepared statement per table in one transaction.
+// A first full synchronisation of a large tenant: the run (SyncService with every step built)
+// into an empty temporary database, from the fake ERP server on loopback in a process of its own,
+// against a baseline that parses the same JSON pages with QJsonDocument and inserts the same rows
+// with one prepared statement per table in one transaction.
 //
-// Sizes: 50,000 products, 50,000 packagings, 10 price tables with 500,000 prices, 100,000 stock
-// rows (2 branches, cursor paging), 5,570 cities, the small user, store, payment and type lists,
-// no photos, no clients.
+// Sizes: 50,000 products, 5,000 product photos of 12 kB, 50,000 packagings, 10 price tables with
+// 500,000 prices, 100,000 stock rows (2 branches, cursor paging), 5,570 cities, 20,000 clients
+// each with a store link and complete data (two addresses, a phone, an e-mail, a responsible
+// person, a payment form, condition and price table: the first run's batch asks for all of
+// them), 250 orders of the seller with 10 items each, and the small user, store, payment and
+// type lists.
 //
 // Usage: MasterDataSyncBench [scale] [--synchronous-off]
 //        (scale: default 1.0, 0.1 is a tenth of every long list; --synchronous-off, for diagnosis
 //        only, runs the sync without waiting for the disk at each page commit)
 //        MasterDataSyncBench --serve [scale]   (the server process; started by the above)
-// Prints both times, their ratio, the sync's peak RSS and the row counts.
+// Prints each step's time, the run's and the baseline's times, their ratio, the sync's peak RSS
+// and the row counts; exits 2 when the counts differ.
 
 #include "database/DatabaseHelper.h"
 #include "database/DatabaseTables.h"
@@ -48,6 +52,9 @@ fakeerp::TenantGrande sizes(double scale) {
     s.precos = scaled(s.precos);
     s.estoque = scaled(s.estoque);
     s.cidades = scaled(s.cidades);
+    s.fotos = scaled(s.fotos);
+    s.clientes = scaled(s.clientes);
+    s.pedidos = scaled(s.pedidos);
     return s;
 }
 
@@ -87,8 +94,11 @@ struct Counts {
 
 Counts countRows(Database &db) {
     Counts counts;
-    for (const char *table : {"produtos", "produto_embalagens", "tabelas_preco", "produtos_tabelas_preco",
-                              "produtos_estoque", "cidades"})
+    for (const char *table :
+         {"produtos", "produtos_fotos", "produto_embalagens", "tabelas_preco", "produtos_tabelas_preco",
+          "produtos_estoque", "cidades", "clientes", "clientes_lojas", "enderecos_cliente",
+          "telefones_cliente", "emails_cliente", "responsaveis", "clientes_formas_pagamento",
+          "clientes_condicoes_pagamento", "clientes_tabelas_preco", "pedidos", "pedidos_itens"})
         counts.tables.append(
             {QString::fromLatin1(table),
              db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toLongLong()});
@@ -117,131 +127,270 @@ qint64 runSync(int port, bool synchronousOff, Counts &counts, long &rssKb) {
                                               SyncOperations::standard()});
     QElapsedTimer timer;
     timer.start();
-    // Each step's time on stderr, to see where the run spends it.
+    // Each step's time, to see where the run spends it.
     qint64 stepStart = 0;
     QString stepLabel;
-    service.sincronizar({}, [&](const SyncProgress &progress) {
-        if (!stepLabel.isEmpty() && progress.label != stepLabel)
-            std::fprintf(stderr, "step %-50s %6lld ms\n", qPrintable(stepLabel),
-                         static_cast<long long>(timer.elapsed() - stepStart));
+    QList<std::pair<QString, qint64>> steps;
+    const auto endStep = [&] {
+        if (!stepLabel.isEmpty())
+            steps.append({stepLabel, timer.elapsed() - stepStart});
+    };
+    service.sincronizar({.idPessoa = fakeerp::kVendedorPessoa}, [&](const SyncProgress &progress) {
         if (progress.label != stepLabel) {
+            endStep();
             stepLabel = progress.label;
             stepStart = timer.elapsed();
         }
     });
+    endStep();
+    for (const auto &[label, ms] : steps)
+        std::printf("step %-56s %7lld ms\n", qPrintable(label), static_cast<long long>(ms));
     const qint64 ms = timer.elapsed();
     rssKb = peakRssKb();
     counts = countRows(*db.database());
     return ms;
 }
 
-// The baseline: the same pages parsed and the same rows inserted, plainly. Making the page text
-// is not timed.
-qint64 runBaseline(const QString &path, double scale, Counts &counts) {
-    const std::shared_ptr<Database> db = Database::open(path);
-    DatabaseTables::createAllTables(*db);
-    const fakeerp::TenantGrande s = sizes(scale);
-    const QList<fakeerp::ListaGerada> listas = fakeerp::listasTenantGrande(s);
-    qint64 elapsedNs = 0;
-    qint64 generationNs = 0; // what the server spends making the same pages, for comparison
-    QElapsedTimer timer;
-    QHash<QString, qint64> produtos;
-    QHash<QString, qint64> tabelas;
-    const QString agora = QStringLiteral("2024-06-10T12:00:00.000");
+// The baseline: the same pages parsed and the same rows inserted, plainly, with one prepared
+// statement per table in one transaction. Making the page text is not timed.
+class Baseline {
+public:
+    Baseline(const QString &path, double scale)
+        : db_(Database::open(path))
+        , s_(sizes(scale)) {
+        DatabaseTables::createAllTables(*db_);
+        // The start-up pass makes this one in the application's file.
+        for (const char *name : {"clientes_tabelas_preco", "idx_clientes_tabelas_preco_cliente"})
+            db_->execute(DatabaseTables::createStatement(QString::fromLatin1(name)));
+    }
 
-    timer.start();
-    db->transaction([&] {
-        for (int i = 1; i <= s.tabelas; ++i)
-            tabelas.insert(
-                QStringLiteral("T%1").arg(i),
-                db->insert(QStringLiteral("INSERT INTO tabelas_preco (nome, codigo, data_criacao) "
-                                          "VALUES (?, ?, ?)"),
-                           {QStringLiteral("Tabela %1").arg(i), QStringLiteral("T%1").arg(i), agora}));
-    });
-    elapsedNs += timer.nsecsElapsed();
+    qint64 run(Counts &counts) {
+        timed([&] {
+            db_->execute(QStringLiteral("BEGIN"));
+            for (int i = 1; i <= s_.tabelas; ++i)
+                tabelas_.insert(
+                    QStringLiteral("T%1").arg(i),
+                    db_->insert(QStringLiteral("INSERT INTO tabelas_preco (nome, codigo, data_criacao) "
+                                               "VALUES (?, ?, ?)"),
+                                {QStringLiteral("Tabela %1").arg(i), QStringLiteral("T%1").arg(i), agora_}));
+            for (int codigo = 1; codigo <= 2; ++codigo)
+                lojas_.insert(codigo,
+                              db_->insert(QStringLiteral("INSERT INTO lojas (nome, codigo, data_criacao) "
+                                                         "VALUES (?, ?, ?)"),
+                                          {QStringLiteral("Loja %1").arg(codigo), codigo, agora_}));
+            vendedor_ = db_->insert(
+                QStringLiteral("INSERT INTO vendedores (nome, id_pessoa, data_criacao) VALUES (?, ?, ?)"),
+                {QStringLiteral("Ana"), fakeerp::kVendedorPessoa, agora_});
+        });
+        for (const fakeerp::ListaGerada &lista : fakeerp::listasTenantGrande(s_)) {
+            const int pages = qMax(1, (lista.total + lista.limit - 1) / lista.limit);
+            for (int page = 1; page <= pages; ++page) {
+                const QByteArray body = pageText(QJsonObject{{"data", fakeerp::paginaGerada(lista, page)}});
+                timed([&] {
+                    const QJsonArray rows =
+                        data(body).value(QLatin1StringView("data")).toObject().value(lista.listKey).toArray();
+                    for (const QJsonValue &item : rows)
+                        insertRow(lista.path, item.toObject());
+                });
+            }
+        }
+        // The complete data and the orders, 50 to a batch as the run asks for them.
+        for (int first = 1; first <= s_.clientes; first += 50) {
+            QJsonArray clientes;
+            for (int i = first; i < first + 50 && i <= s_.clientes; ++i)
+                clientes.append(*fakeerp::dadosCompletosTenant(fakeerp::pessoaCliente(i), s_));
+            const QByteArray body = pageText(QJsonObject{{"data", QJsonObject{{"clientes", clientes}}}});
+            timed([&] {
+                for (const QJsonValue &c : data(body).value("data").toObject().value("clientes").toArray())
+                    insertDadosCompletos(c.toObject());
+            });
+        }
+        for (int first = 1; first <= s_.pedidos; first += 50) {
+            QJsonArray pedidos;
+            for (int i = first; i < first + 50 && i <= s_.pedidos; ++i)
+                pedidos.append(fakeerp::pedidoTenant(i, s_));
+            const QByteArray body = pageText(QJsonObject{{"data", QJsonObject{{"pedidos", pedidos}}}});
+            timed([&] {
+                for (const QJsonValue &p : data(body).value("data").toObject().value("pedidos").toArray())
+                    insertPedido(p.toObject());
+            });
+        }
+        timed([&] { db_->execute(QStringLiteral("COMMIT")); });
+        counts = countRows(*db_);
+        std::fprintf(stderr, "making the pages' text (not timed): %lld ms\n",
+                     static_cast<long long>(generationNs_ / 1000000));
+        return elapsedNs_ / 1000000;
+    }
 
-    const auto text = [](const QJsonObject &o, const char *camel, const char *snake) {
+private:
+    template <typename Fn> void timed(Fn &&fn) {
+        QElapsedTimer timer;
+        timer.start();
+        fn();
+        elapsedNs_ += timer.nsecsElapsed();
+    }
+    QByteArray pageText(QJsonObject answer) {
+        QElapsedTimer timer;
+        timer.start();
+        answer.insert(QStringLiteral("success"), true);
+        const QByteArray body = QJsonDocument(answer).toJson(QJsonDocument::Compact);
+        generationNs_ += timer.nsecsElapsed();
+        return body;
+    }
+    static QJsonObject data(const QByteArray &body) { return QJsonDocument::fromJson(body).object(); }
+    static QVariant text(const QJsonObject &o, const char *camel, const char *snake) {
         const QJsonValue v = o.value(QLatin1String(camel));
         return (v.isUndefined() ? o.value(QLatin1String(snake)) : v).toVariant();
-    };
-    db->execute(QStringLiteral("BEGIN"));
-    for (const fakeerp::ListaGerada &lista : listas) {
-        const int pages = qMax(1, (lista.total + lista.limit - 1) / lista.limit);
-        for (int page = 1; page <= pages; ++page) {
-            timer.restart();
-            const QByteArray body =
-                QJsonDocument(QJsonObject{{"success", true}, {"data", fakeerp::paginaGerada(lista, page)}})
-                    .toJson(QJsonDocument::Compact);
-            generationNs += timer.nsecsElapsed();
-            timer.restart();
-            const QJsonArray rows = QJsonDocument::fromJson(body)
-                                        .object()
-                                        .value("data")
-                                        .toObject()
-                                        .value(lista.listKey)
-                                        .toArray();
-            {
-                for (const QJsonValue &item : rows) {
-                    const QJsonObject o = item.toObject();
-                    const QString codigo = text(o, "codProduto", "cod_produto").toString();
-                    if (lista.path == QLatin1String("produtos")) {
-                        produtos.insert(
-                            codigo,
-                            db->insert(QStringLiteral(
-                                           "INSERT INTO produtos (descricao, codigo, codigo_barras, "
-                                           "unidade, preco, fracao_qtde, id_produto_hadrel, "
-                                           "data_criacao, sincronizado) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1)"),
-                                       {o.value("descricao").toString(), codigo,
-                                        text(o, "codigoBarras", "codigo_barras"),
-                                        text(o, "unidadeSigla", "unidade_sigla"),
-                                        text(o, "precoVenda", "preco_venda"),
-                                        text(o, "fracaoQtde", "fracao_qtde"),
-                                        text(o, "idProdutoHadrel", "id_produto_hadrel"), agora}));
-                    } else if (lista.path == QLatin1String("produtos/embalagens")) {
-                        db->execute(QStringLiteral(
-                                        "INSERT INTO produto_embalagens (id_produto, cod_barra, embalagem, "
-                                        "preco_venda, preco_pacote, descricao_etiqueta, inativo) "
-                                        "VALUES (?, ?, ?, ?, ?, ?, 0)"),
-                                    {produtos.value(codigo), text(o, "codBarra", "cod_barra"),
-                                     o.value("embalagem").toDouble(), text(o, "precoVenda", "preco_venda"),
-                                     text(o, "precoPacote", "preco_pacote"),
-                                     text(o, "descricaoEtiqueta", "descricao_etiqueta")});
-                    } else if (lista.path == QLatin1String("tabelas-preco/produtos")) {
-                        db->execute(
-                            QStringLiteral("INSERT INTO produtos_tabelas_preco (id_produto, id_tabela_preco, "
-                                           "preco, data_criacao, ultima_sincronizacao, sincronizado) "
-                                           "VALUES (?, ?, ?, ?, ?, 1)"),
-                            {produtos.value(codigo),
-                             tabelas.value(text(o, "codTabela", "cod_tabela").toString()),
-                             o.value("preco").toDouble(), agora, text(o, "updatedAt", "updated_at")});
-                    } else if (lista.path == QLatin1String("produtos/estoque")) {
-                        db->execute(QStringLiteral(
-                                        "INSERT INTO produtos_estoque (id_produto, cod_filial, saldo_atual, "
-                                        "data_criacao, ultima_sincronizacao, sincronizado) "
-                                        "VALUES (?, ?, ?, ?, ?, 1)"),
-                                    {produtos.value(codigo), text(o, "codFilial", "cod_filial"),
-                                     text(o, "saldoAtual", "saldo_atual"), agora, agora});
-                    } else {
-                        db->execute(
-                            QStringLiteral("INSERT INTO cidades (id_cidade, id_uf, cod_cidade, desc_cidade, "
-                                           "ibge, situacao, data_criacao) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                            {text(o, "idCidade", "id_cidade"), text(o, "idUf", "id_uf"),
-                             text(o, "codCidade", "cod_cidade"), text(o, "descCidade", "desc_cidade"),
-                             o.value("ibge").toString(), o.value("situacao").toString(), agora});
-                    }
-                }
-            }
-            elapsedNs += timer.nsecsElapsed();
+    }
+    void exec(const char *sql, const QVariantList &args) { db_->execute(QString::fromLatin1(sql), args); }
+
+    void insertRow(const QString &path, const QJsonObject &o) {
+        const QString codigo = text(o, "codProduto", "cod_produto").toString();
+        if (path == QLatin1String("produtos")) {
+            const qint64 id = db_->insert(
+                QStringLiteral(
+                    "INSERT INTO produtos (descricao, codigo, codigo_barras, unidade, preco, fracao_qtde, "
+                    "id_produto_hadrel, data_criacao, sincronizado) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1)"),
+                {o.value("descricao").toString(), codigo, text(o, "codigoBarras", "codigo_barras"),
+                 text(o, "unidadeSigla", "unidade_sigla"), text(o, "precoVenda", "preco_venda"),
+                 text(o, "fracaoQtde", "fracao_qtde"), text(o, "idProdutoHadrel", "id_produto_hadrel"),
+                 agora_});
+            produtos_.insert(codigo, id);
+            produtosHadrel_.insert(text(o, "idProdutoHadrel", "id_produto_hadrel").toLongLong(), id);
+        } else if (path == QLatin1String("produtos/fotos")) {
+            exec("INSERT INTO produtos_fotos (id_produto, foto, padrao, data_criacao, ultima_sincronizacao, "
+                 "sincronizado) VALUES (?, ?, ?, ?, ?, 1)",
+                 {produtos_.value(codigo), QByteArray::fromBase64(o.value("foto").toString().toLatin1()),
+                  o.value("padrao").toBool() ? 1 : 0, agora_, agora_});
+        } else if (path == QLatin1String("produtos/embalagens")) {
+            exec("INSERT INTO produto_embalagens (id_produto, cod_barra, embalagem, preco_venda, "
+                 "preco_pacote, "
+                 "descricao_etiqueta, inativo) VALUES (?, ?, ?, ?, ?, ?, 0)",
+                 {produtos_.value(codigo), text(o, "codBarra", "cod_barra"), o.value("embalagem").toDouble(),
+                  text(o, "precoVenda", "preco_venda"), text(o, "precoPacote", "preco_pacote"),
+                  text(o, "descricaoEtiqueta", "descricao_etiqueta")});
+        } else if (path == QLatin1String("tabelas-preco/produtos")) {
+            exec("INSERT INTO produtos_tabelas_preco (id_produto, id_tabela_preco, preco, data_criacao, "
+                 "ultima_sincronizacao, sincronizado) VALUES (?, ?, ?, ?, ?, 1)",
+                 {produtos_.value(codigo), tabelas_.value(text(o, "codTabela", "cod_tabela").toString()),
+                  o.value("preco").toDouble(), agora_, text(o, "updatedAt", "updated_at")});
+        } else if (path == QLatin1String("produtos/estoque")) {
+            exec("INSERT INTO produtos_estoque (id_produto, cod_filial, saldo_atual, data_criacao, "
+                 "ultima_sincronizacao, sincronizado) VALUES (?, ?, ?, ?, ?, 1)",
+                 {produtos_.value(codigo), text(o, "codFilial", "cod_filial"),
+                  text(o, "saldoAtual", "saldo_atual"), agora_, agora_});
+        } else if (path == QLatin1String("clientes")) {
+            const qint64 pessoa = text(o, "idPessoaHadrel", "id_pessoa_hadrel").toLongLong();
+            clientes_.insert(
+                pessoa,
+                db_->insert(
+                    QStringLiteral("INSERT INTO clientes (id_pessoa, id_remoto, razao_social, nome_fantasia, "
+                                   "cnpj, cpf, cod_filial, cidade, uf, cep, endereco, bloqueado, "
+                                   "data_criacao, ultima_sincronizacao, sincronizado) "
+                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, 1)"),
+                    {pessoa, o.value("id").toVariant(), text(o, "razaoSocial", "razao_social"),
+                     text(o, "nomeFantasia", "nome_fantasia"), o.value("cnpj").toVariant(),
+                     o.value("cpf").toVariant(), text(o, "codFilial", "cod_filial"),
+                     o.value("cidade").toString(), o.value("uf").toString(), o.value("cep").toString(),
+                     o.value("endereco").toString(), agora_, agora_}));
+        } else if (path == QLatin1String("clientes-lojas")) {
+            exec("INSERT INTO clientes_lojas (id_cliente, id_loja, data_vinculacao, ativo, pendente_sync, "
+                 "edited_at, updated_at_remoto) VALUES (?, ?, ?, ?, 0, ?, ?)",
+                 {clientes_.value(o.value("idPessoaHadrel").toInteger()),
+                  lojas_.value(o.value("codFilial").toInt()), agora_, o.value("ativo").toBool() ? 1 : 0,
+                  o.value("updatedAt").toString(), o.value("updatedAt").toString()});
+        } else {
+            exec("INSERT INTO cidades (id_cidade, id_uf, cod_cidade, desc_cidade, ibge, situacao, "
+                 "data_criacao) "
+                 "VALUES (?, ?, ?, ?, ?, ?, ?)",
+                 {text(o, "idCidade", "id_cidade"), text(o, "idUf", "id_uf"),
+                  text(o, "codCidade", "cod_cidade"), text(o, "descCidade", "desc_cidade"),
+                  o.value("ibge").toString(), o.value("situacao").toString(), agora_});
         }
     }
-    timer.restart();
-    db->execute(QStringLiteral("COMMIT"));
-    elapsedNs += timer.nsecsElapsed();
-    counts = countRows(*db);
-    std::fprintf(stderr, "making the pages' text (not timed): %lld ms\n",
-                 static_cast<long long>(generationNs / 1000000));
-    return elapsedNs / 1000000;
-}
+
+    void insertDadosCompletos(const QJsonObject &c) {
+        const qint64 cliente = clientes_.value(c.value("idPessoaHadrel").toInteger());
+        for (const QJsonValue &v : c.value("enderecos").toArray()) {
+            const QJsonObject e = v.toObject();
+            exec("INSERT INTO enderecos_cliente (id_cliente, id_pes_end, cod_pes_end, id_tipo_end, "
+                 "desc_tipo_endereco, endereco, numero, bairro, cidade, uf, cep, padrao, data_criacao, "
+                 "ultima_sincronizacao, sincronizado) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1)",
+                 {cliente, e.value("idPesEndHadrel").toVariant(), e.value("codPesEnd").toVariant(),
+                  e.value("idTipoEnd").toVariant(), e.value("descTipoEndereco").toVariant(),
+                  e.value("endereco").toVariant(), e.value("numero").toVariant(),
+                  e.value("bairro").toVariant(), e.value("cidade").toVariant(), e.value("uf").toVariant(),
+                  e.value("cep").toVariant(), e.value("padrao").toBool() ? 1 : 0, agora_, agora_});
+        }
+        for (const QJsonValue &v : c.value("telefones").toArray())
+            exec("INSERT INTO telefones_cliente (id_cliente, id_telefone, telefone, padrao, data_criacao, "
+                 "ultima_sincronizacao, sincronizado) VALUES (?, ?, ?, ?, ?, ?, 1)",
+                 {cliente, v.toObject().value("idTelefoneHadrel").toVariant(),
+                  v.toObject().value("telefone").toString(), v.toObject().value("padrao").toBool() ? 1 : 0,
+                  agora_, agora_});
+        for (const QJsonValue &v : c.value("emails").toArray())
+            exec("INSERT INTO emails_cliente (id_cliente, id_email, email, padrao, data_criacao, "
+                 "ultima_sincronizacao, sincronizado) VALUES (?, ?, ?, ?, ?, ?, 1)",
+                 {cliente, v.toObject().value("idEmailHadrel").toVariant(),
+                  v.toObject().value("email").toString(), v.toObject().value("padrao").toBool() ? 1 : 0,
+                  agora_, agora_});
+        const QJsonObject r = c.value("responsavel").toObject();
+        exec("INSERT INTO responsaveis (id_cliente, nome, cpf) VALUES (?, ?, ?)",
+             {cliente, r.value("nome").toString(), r.value("cpf").toString()});
+        for (const QJsonValue &v : c.value("formasPagamento").toArray())
+            exec("INSERT INTO clientes_formas_pagamento (id_cliente, id_forma, desc_forma) VALUES (?, ?, ?)",
+                 {cliente, v.toObject().value("idForma").toVariant(),
+                  v.toObject().value("descForma").toString()});
+        for (const QJsonValue &v : c.value("condicoesPagamento").toArray())
+            exec("INSERT INTO clientes_condicoes_pagamento (id_cliente, id_condicao, desc_condicao) "
+                 "VALUES (?, ?, ?)",
+                 {cliente, v.toObject().value("idCondicao").toVariant(),
+                  v.toObject().value("descCondicao").toString()});
+        for (const QJsonValue &v : c.value("tabelasPreco").toArray())
+            exec("INSERT INTO clientes_tabelas_preco (id_cliente, id_tabela, desc_tabela, cod_tabela) "
+                 "VALUES (?, ?, ?, ?)",
+                 {cliente, v.toObject().value("idTabela").toVariant(),
+                  v.toObject().value("descTabela").toString(), v.toObject().value("codTabela").toString()});
+    }
+
+    void insertPedido(const QJsonObject &p) {
+        const qint64 id = db_->insert(
+            QStringLiteral(
+                "INSERT INTO pedidos (codigo, id_vendedor, id_loja, cod_filial, id_cliente, data_pedido, "
+                "valor_total, subtotal, status, data_criacao, ultima_sincronizacao, sincronizado, "
+                "id_ped_venda_hadrel, cod_ped_venda_hadrel, id_pessoa_cliente, servidor_updated_at) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?, ?)"),
+            {p.value("idPedidoApp").toString(), vendedor_, lojas_.value(p.value("codFilial").toInt()),
+             p.value("codFilial").toInt(), clientes_.value(p.value("idCliente").toInteger()),
+             p.value("dataPedido").toString(), p.value("valorTotal").toDouble(),
+             p.value("subtotal").toDouble(), p.value("status").toString(), agora_, agora_,
+             p.value("idPedVendaHadrel").toVariant(), p.value("codPedVendaHadrel").toString(),
+             p.value("idCliente").toVariant(), p.value("updatedAt").toString()});
+        for (const QJsonValue &v : p.value("itens").toArray()) {
+            const QJsonObject item = v.toObject();
+            exec("INSERT INTO pedidos_itens (id_pedido, id_produto, quantidade, preco_unitario, "
+                 "desconto_percentual, desconto_valor, acrescimo_percentual, acrescimo_valor, valor_total) "
+                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                 {id, produtosHadrel_.value(item.value("idProdutoHadrel").toInteger()),
+                  item.value("quantidade").toDouble(), item.value("precoUnitario").toDouble(),
+                  item.value("descontoPercentual").toDouble(), item.value("descontoValor").toDouble(),
+                  item.value("acrescimoPercentual").toDouble(), item.value("acrescimoValor").toDouble(),
+                  item.value("valorTotal").toDouble()});
+        }
+    }
+
+    std::shared_ptr<Database> db_;
+    fakeerp::TenantGrande s_;
+    const QString agora_ = QStringLiteral("2024-06-10T12:00:00.000");
+    qint64 elapsedNs_ = 0;
+    qint64 generationNs_ = 0; // what the server spends making the same pages, for comparison
+    QHash<QString, qint64> produtos_;
+    QHash<qint64, qint64> produtosHadrel_;
+    QHash<QString, qint64> tabelas_;
+    QHash<int, qint64> lojas_;
+    QHash<qint64, qint64> clientes_; // by person id
+    qint64 vendedor_ = 0;
+};
 
 } // namespace
 
@@ -276,7 +425,8 @@ int main(int argc, char **argv) {
     server.waitForFinished(10000);
 
     Counts baselineCounts;
-    const qint64 baselineMs = runBaseline(dir.filePath(QStringLiteral("baseline.db")), scale, baselineCounts);
+    const qint64 baselineMs =
+        Baseline(dir.filePath(QStringLiteral("baseline.db")), scale).run(baselineCounts);
 
     std::printf("sync: %lld ms, peak RSS %.1f MB\nbaseline: %lld ms\nratio sync/baseline: %.2f\n"
                 "rows (sync): %s\nrows (baseline): %s\n",

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <numeric>
 
@@ -534,6 +535,28 @@ int Database::deleteRows(const QString &table, const QString &where, const QVari
 }
 
 namespace {
+// The statements that open and close transactions and savepoints, one text per depth, so that
+// each is prepared once and found in the statement cache afterwards: a download opens a
+// savepoint for every record it writes.
+enum class Savepoint { open, release };
+
+QString savepointText(Savepoint what, int depth) {
+    constexpr int kPrepared = 16;
+    static const auto texts = [] {
+        std::array<std::array<QString, kPrepared>, 2> t;
+        for (int d = 0; d < kPrepared; ++d) {
+            t[0][d] = QStringLiteral("SAVEPOINT sp_%1").arg(d);
+            t[1][d] = QStringLiteral("RELEASE sp_%1").arg(d);
+        }
+        return t;
+    }();
+    if (depth < kPrepared)
+        return texts[what == Savepoint::open ? 0 : 1][depth];
+    return QStringLiteral("%1 sp_%2")
+        .arg(what == Savepoint::open ? QLatin1StringView("SAVEPOINT") : QLatin1StringView("RELEASE"))
+        .arg(depth);
+}
+
 thread_local int relaxedCommitsDepth = 0;
 constexpr int kSynchronousNormal = 1;
 } // namespace
@@ -574,14 +597,17 @@ int Database::beginTransaction(TransactionMode mode) {
     ensureOpen();
     const int depth = transactionDepth_;
     if (depth > 0) {
-        executeScript(QStringLiteral("SAVEPOINT sp_%1").arg(depth));
+        execute(savepointText(Savepoint::open, depth));
     } else {
+        static const QString deferred = QStringLiteral("BEGIN");
+        static const QString immediate = QStringLiteral("BEGIN IMMEDIATE");
+        static const QString exclusive = QStringLiteral("BEGIN EXCLUSIVE");
         if (RelaxedCommits::active())
             relaxSynchronous();
         try {
-            executeScript(mode == TransactionMode::Immediate   ? QStringLiteral("BEGIN IMMEDIATE")
-                          : mode == TransactionMode::Exclusive ? QStringLiteral("BEGIN EXCLUSIVE")
-                                                               : QStringLiteral("BEGIN"));
+            execute(mode == TransactionMode::Immediate   ? immediate
+                    : mode == TransactionMode::Exclusive ? exclusive
+                                                         : deferred);
         } catch (...) {
             restoreSynchronous();
             throw;
@@ -592,11 +618,12 @@ int Database::beginTransaction(TransactionMode mode) {
 }
 
 void Database::commitTransaction(int depth) {
+    static const QString commit = QStringLiteral("COMMIT");
     if (depth == 0) {
-        executeScript(QStringLiteral("COMMIT"));
+        execute(commit);
         restoreSynchronous();
     } else {
-        executeScript(QStringLiteral("RELEASE sp_%1").arg(depth));
+        execute(savepointText(Savepoint::release, depth));
     }
     transactionDepth_ = depth;
 }

@@ -375,6 +375,10 @@ QList<Cliente> DatabaseHelper::getAllClientes() {
     return DatabaseClientes::getAllClientes(*database());
 }
 
+QList<Cliente> DatabaseHelper::getPrimeirosClientes(int limite) {
+    return DatabaseClientes::getPrimeirosClientes(*database(), limite);
+}
+
 QList<Cliente> DatabaseHelper::getClientesByLoja(qint64 idLoja) {
     return DatabaseClientes::getClientesByLoja(*database(), idLoja);
 }

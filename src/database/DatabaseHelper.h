@@ -116,6 +116,7 @@ public:
     // rules (upserts, defaults, link states); errors reach the caller.
     std::optional<Cliente> getCliente(qint64 id);
     QList<Cliente> getAllClientes();
+    QList<Cliente> getPrimeirosClientes(int limite);
     QList<Cliente> getClientesByLoja(qint64 idLoja);
     QList<qint64> getIdsClientesByLoja(qint64 idLoja);
     std::optional<Cliente> getClienteByCnpj(const QString &cnpj,

@@ -421,9 +421,15 @@ std::optional<Cliente> DatabaseClientes::getCliente(Database &db, qint64 id) {
 }
 
 QList<Cliente> DatabaseClientes::getAllClientes(Database &db) {
-    // Positional rows: the list screens read tens of thousands of clients at a time.
+    // Positional rows: the list screens read tens of thousands of clients at a time. Equal names
+    // keep the order of their ids, so that the first screenful read alone is the same.
     return Access::list<Cliente>(
-        db.queryTable(QStringLiteral("SELECT * FROM clientes ORDER BY razao_social")));
+        db.queryTable(QStringLiteral("SELECT * FROM clientes ORDER BY razao_social, id")));
+}
+
+QList<Cliente> DatabaseClientes::getPrimeirosClientes(Database &db, int limite) {
+    return Access::list<Cliente>(
+        db.queryTable(QStringLiteral("SELECT * FROM clientes ORDER BY razao_social, id LIMIT ?"), {limite}));
 }
 
 QList<Cliente> DatabaseClientes::getClientesByLoja(Database &db, qint64 idLoja) {
@@ -477,6 +483,19 @@ qint64 DatabaseClientes::insertCliente(Database &db, const Cliente &cliente) {
 int DatabaseClientes::updateCliente(Database &db, const Cliente &cliente) {
     DatabaseMigrations::verificarEaplicarMigracaoCodPessoa(db);
     return Access::updateById(db, cliente);
+}
+
+DatabaseClientes::EscritaClientes::EscritaClientes(Database &db)
+    : db_(db) {
+    DatabaseMigrations::verificarEaplicarMigracaoCodPessoa(db);
+}
+
+qint64 DatabaseClientes::EscritaClientes::insert(const Cliente &cliente) {
+    return Access::insert(db_, cliente);
+}
+
+int DatabaseClientes::EscritaClientes::update(const Cliente &cliente) {
+    return Access::updateById(db_, cliente);
 }
 
 int DatabaseClientes::deleteCliente(Database &db, qint64 id) {
@@ -674,49 +693,84 @@ void DatabaseClientes::limparPendenteClienteLojaPorPar(Database &db, qint64 idCl
               {idCliente, idLoja, editedAtEnviado});
 }
 
-void DatabaseClientes::aplicarClienteLojaRemoto(Database &db, const ClienteLojaRemoto &remoto,
-                                                const std::optional<QString> &tenantCnpj,
-                                                const Clock &clock) {
-    DatabaseMigrations::verificarEaplicarMigracaoClientesLojasSync(db);
-    std::optional<Cliente> cliente;
-    if (remoto.idPessoa)
-        cliente = getClienteByIdPessoa(db, *remoto.idPessoa);
-    if (!cliente && remoto.idClienteRemoto)
-        cliente = getClienteByIdRemoto(db, *remoto.idClienteRemoto);
-    if (!cliente || !cliente->id)
-        return;
-    const std::optional<qint64> idLoja = lojaDoCodigo(db, remoto.codFilial, tenantCnpj);
-    if (!idLoja)
-        return;
-    const qint64 idCliente = *cliente->id;
-    const std::optional<DbRow> vinculo =
-        db.queryFirst(QStringLiteral("SELECT * FROM clientes_lojas WHERE id_cliente = ? AND id_loja = ?"),
-                      {idCliente, *idLoja});
-    const std::optional<QDateTime> servidor = DateTimeCodec::fromIso(remoto.updatedAt);
-    if (!servidor)
-        return;
+namespace {
 
+// The pair's link takes the server's state, unless a pending local edit at least as recent as
+// the server's stays (it will be sent) or this server change, or a newer one, was applied
+// already. The link row is read here, inside the caller's transaction.
+void aplicarAoPar(Database &db, qint64 idCliente, qint64 idLoja,
+                  const DatabaseClientes::ClienteLojaRemoto &remoto, const QDateTime &servidor,
+                  const QString &agoraLocal) {
+    const std::optional<DbRow> vinculo =
+        db.queryFirst(QStringLiteral("SELECT pendente_sync, edited_at, updated_at_remoto FROM clientes_lojas "
+                                     "WHERE id_cliente = ? AND id_loja = ?"),
+                      {idCliente, idLoja});
     if (vinculo) {
-        // A pending local edit at least as recent as the server's stays, and will be sent.
         const std::optional<QDateTime> editado = instante(vinculo->value(QStringLiteral("edited_at")));
         if (flagSet(vinculo->value(QStringLiteral("pendente_sync"))) && editado &&
-            editado->toUTC() >= servidor->toUTC())
+            editado->toUTC() >= servidor.toUTC())
             return;
-        // This server change, or a newer one, was applied already.
         const std::optional<QDateTime> aplicado =
             instante(vinculo->value(QStringLiteral("updated_at_remoto")));
-        if (aplicado && servidor->toUTC() <= aplicado->toUTC())
+        if (aplicado && servidor.toUTC() <= aplicado->toUTC())
             return;
         db.update(QStringLiteral("UPDATE clientes_lojas SET ativo = ?, pendente_sync = 0, edited_at = ?, "
                                  "updated_at_remoto = ? WHERE id_cliente = ? AND id_loja = ?"),
-                  {remoto.ativo ? 1 : 0, remoto.updatedAt, remoto.updatedAt, idCliente, *idLoja});
+                  {remoto.ativo ? 1 : 0, remoto.updatedAt, remoto.updatedAt, idCliente, idLoja});
         return;
     }
-    db.insertRow(QStringLiteral("clientes_lojas"), {{QStringLiteral("id_cliente"), idCliente},
-                                                    {QStringLiteral("id_loja"), *idLoja},
-                                                    {QStringLiteral("data_vinculacao"), agora(clock)},
-                                                    {QStringLiteral("ativo"), remoto.ativo ? 1 : 0},
-                                                    {QStringLiteral("pendente_sync"), 0},
-                                                    {QStringLiteral("edited_at"), remoto.updatedAt},
-                                                    {QStringLiteral("updated_at_remoto"), remoto.updatedAt}});
+    db.execute(QStringLiteral("INSERT INTO clientes_lojas (id_cliente, id_loja, data_vinculacao, ativo, "
+                              "pendente_sync, edited_at, updated_at_remoto) VALUES (?, ?, ?, ?, 0, ?, ?)"),
+               {idCliente, idLoja, agoraLocal, remoto.ativo ? 1 : 0, remoto.updatedAt, remoto.updatedAt});
+}
+
+} // namespace
+
+void DatabaseClientes::aplicarClienteLojaRemoto(Database &db, const ClienteLojaRemoto &remoto,
+                                                const std::optional<QString> &tenantCnpj,
+                                                const Clock &clock) {
+    aplicarClientesLojasRemotos(db, {remoto}, tenantCnpj, clock);
+}
+
+void DatabaseClientes::aplicarClientesLojasRemotos(Database &db, const QList<ClienteLojaRemoto> &remotos,
+                                                   const std::optional<QString> &tenantCnpj,
+                                                   const Clock &clock) {
+    if (remotos.isEmpty())
+        return;
+    DatabaseMigrations::verificarEaplicarMigracaoClientesLojasSync(db);
+    db.transaction([&] {
+        // The clients by person id and by record id, read once inside the transaction (the first
+        // row of a repeated id wins, as a look-up by that id finds it), and the stores by code.
+        QHash<qint64, qint64> porPessoa;
+        QHash<qint64, qint64> porRemoto;
+        db.forEachRowView(QStringLiteral("SELECT id, id_pessoa, id_remoto FROM clientes ORDER BY id"), {},
+                          [&](const DbRowView &row) {
+                              if (!row.isNull(1) && !porPessoa.contains(row.toInt64(1)))
+                                  porPessoa.insert(row.toInt64(1), row.toInt64(0));
+                              if (!row.isNull(2) && !porRemoto.contains(row.toInt64(2)))
+                                  porRemoto.insert(row.toInt64(2), row.toInt64(0));
+                          });
+        QHash<qint64, std::optional<qint64>> lojas;
+        const QString agoraLocal = agora(clock);
+        for (const ClienteLojaRemoto &remoto : remotos) {
+            std::optional<qint64> idCliente;
+            if (remoto.idPessoa)
+                if (const auto it = porPessoa.constFind(*remoto.idPessoa); it != porPessoa.constEnd())
+                    idCliente = *it;
+            if (!idCliente && remoto.idClienteRemoto)
+                if (const auto it = porRemoto.constFind(*remoto.idClienteRemoto); it != porRemoto.constEnd())
+                    idCliente = *it;
+            if (!idCliente)
+                continue;
+            auto loja = lojas.constFind(remoto.codFilial);
+            if (loja == lojas.constEnd())
+                loja = lojas.insert(remoto.codFilial, lojaDoCodigo(db, remoto.codFilial, tenantCnpj));
+            if (!*loja)
+                continue;
+            const std::optional<QDateTime> servidor = DateTimeCodec::fromIso(remoto.updatedAt);
+            if (!servidor)
+                continue;
+            aplicarAoPar(db, *idCliente, **loja, remoto, *servidor, agoraLocal);
+        }
+    });
 }

@@ -32,6 +32,8 @@ public:
     static std::optional<Cliente> getCliente(Database &db, qint64 id);
     // Ordered by razao_social.
     static QList<Cliente> getAllClientes(Database &db);
+    // The first `limite` clients in the order of getAllClientes (a list's first screenful).
+    static QList<Cliente> getPrimeirosClientes(Database &db, int limite);
     // Clients with an active link to the store, each once, ordered by razao_social.
     static QList<Cliente> getClientesByLoja(Database &db, qint64 idLoja);
     // The ids of the same clients, in no particular order.
@@ -56,6 +58,17 @@ public:
     static qint64 insertCliente(Database &db, const Cliente &cliente);
     static int updateCliente(Database &db, const Cliente &cliente);
     static int deleteCliente(Database &db, qint64 id);
+    // The same two writes for a writer of thousands of clients in one run (the download): the
+    // column check runs once, when the writer is made, not before every row.
+    class EscritaClientes {
+    public:
+        explicit EscritaClientes(Database &db);
+        qint64 insert(const Cliente &cliente);
+        int update(const Cliente &cliente);
+
+    private:
+        Database &db_;
+    };
 
     // Responsible person: at most one per client (a second insert is refused).
     static std::optional<Responsavel> getResponsavelByCliente(Database &db, qint64 idCliente);
@@ -145,6 +158,11 @@ public:
     static void aplicarClienteLojaRemoto(Database &db, const ClienteLojaRemoto &remoto,
                                          const std::optional<QString> &tenantCnpj,
                                          const Clock &clock = Clock::system());
+    // The same for a list of states (a downloaded page), in one transaction: the clients and
+    // stores are looked up once for the whole list, each link row inside the transaction.
+    static void aplicarClientesLojasRemotos(Database &db, const QList<ClienteLojaRemoto> &remotos,
+                                            const std::optional<QString> &tenantCnpj,
+                                            const Clock &clock = Clock::system());
 
     // ---- Contacts: addresses, phones and e-mails ----
     //

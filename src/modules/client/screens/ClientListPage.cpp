@@ -58,6 +58,21 @@ struct Carga {
     QList<qint64> vinculados;
 };
 
+// More than a screenful: the cards a first paint shows, read ahead of the whole list.
+constexpr int kPrimeiraTela = 40;
+
+// The clients of a load (the first `limite` only, when given) prepared for the list, and the
+// store's linked ids. Runs on a worker.
+Carga lerCarga(DatabaseHelper *database, std::optional<qint64> idLoja,
+               const QHash<qint64, EnderecoCliente> &enderecos, std::optional<int> limite) {
+    Carga carga;
+    if (idLoja)
+        carga.vinculados = database->getIdsClientesByLoja(*idLoja);
+    carga.preparo = ClienteListaEstado::preparar(
+        limite ? database->getPrimeirosClientes(*limite) : database->getAllClientes(), enderecos);
+    return carga;
+}
+
 } // namespace
 
 ClientListPage::ClientListPage(Dependencias dependencias, QWidget *parent)
@@ -335,23 +350,46 @@ void ClientListPage::agendarRecarga() {
 
 void ClientListPage::carregarClientes() {
     carregando_ = true;
+    const int carga = ++cargaAtual_;
     atualizarTela();
     const std::optional<Loja> loja = lojaAtual();
+    const std::optional<qint64> idLoja = loja ? loja->id : std::nullopt;
+    // The page's first load shows the first clients by name as soon as they are read, and reads
+    // the whole list after them: reading and preparing tens of thousands of clients takes a while.
+    // Not under a filter, a search or the only-linked switch, which would show other clients.
+    const bool primeiraTela = estado_.totalClientes() == 0 && !estado_.filtro() &&
+                              estado_.busca().isEmpty() && !(estado_.somenteVinculados() && idLoja);
+    if (!primeiraTela) {
+        lerTudo(carga, loja);
+        return;
+    }
+    DatabaseHelper *database = &database_;
+    const QHash<qint64, EnderecoCliente> enderecos = estado_.enderecosPadrao();
+    const int versao = estado_.versaoPreparo();
+    worker::run(
+        this, [database, idLoja, enderecos] { return lerCarga(database, idLoja, enderecos, kPrimeiraTela); },
+        [this, loja, carga, versao](WorkerOutcome<Carga> outcome) {
+            // A failed read only leaves the spinner until the whole list comes.
+            if (outcome.ok() && carga == cargaAtual_ && carregando_) {
+                previa_ = true;
+                mostrarCarga(std::move(outcome.value->preparo), outcome.value->vinculados, versao, loja);
+                emit primeiraTelaMostrada();
+            }
+            lerTudo(carga, loja);
+        });
+}
+
+void ClientListPage::lerTudo(int carga, const std::optional<Loja> &loja) {
     const std::optional<qint64> idLoja = loja ? loja->id : std::nullopt;
     DatabaseHelper *database = &database_;
     const QHash<qint64, EnderecoCliente> enderecos = estado_.enderecosPadrao();
     const int versao = estado_.versaoPreparo();
     worker::run(
-        this,
-        [database, idLoja, enderecos] {
-            Carga carga;
-            if (idLoja)
-                carga.vinculados = database->getIdsClientesByLoja(*idLoja);
-            carga.preparo = ClienteListaEstado::preparar(database->getAllClientes(), enderecos);
-            return carga;
-        },
-        [this, loja, versao](WorkerOutcome<Carga> outcome) {
+        this, [database, idLoja, enderecos] { return lerCarga(database, idLoja, enderecos, std::nullopt); },
+        [this, loja, versao, carga](WorkerOutcome<Carga> outcome) {
             carregando_ = false;
+            if (carga == cargaAtual_)
+                previa_ = false;
             if (!outcome.ok()) {
                 // The lists of the previous load stay on show.
                 try {
@@ -364,16 +402,20 @@ void ClientListPage::carregarClientes() {
                 atualizarTela();
                 return;
             }
-            temLoja_ = loja && loja->id;
-            estado_.aplicarCarga(std::move(outcome.value->preparo), versao, outcome.value->vinculados,
-                                 temLoja_);
-            model_->limparDetalhes();
-            model_->setTemLoja(temLoja_);
-            model_->atualizar();
-            atualizarTela();
+            mostrarCarga(std::move(outcome.value->preparo), outcome.value->vinculados, versao, loja);
             emit carregamentoConcluido();
             carregarComplementos();
         });
+}
+
+void ClientListPage::mostrarCarga(ClienteListaEstado::Preparo preparo, const QList<qint64> &vinculados,
+                                  int versao, const std::optional<Loja> &loja) {
+    temLoja_ = loja && loja->id;
+    estado_.aplicarCarga(std::move(preparo), versao, vinculados, temLoja_);
+    model_->limparDetalhes();
+    model_->setTemLoja(temLoja_);
+    model_->atualizar();
+    atualizarTela();
 }
 
 void ClientListPage::carregarComplementos() {
@@ -427,8 +469,10 @@ void ClientListPage::atualizarTela() {
 
     vinculadosCard_->setVisible(comLoja);
     const bool somente = estado_.somenteVinculados();
-    vinculadosContagem_->setText(somente ? tr("%1 cliente(s) vinculado(s)").arg(estado_.base().size())
-                                         : tr("%1 cliente(s) no total").arg(estado_.totalClientes()));
+    // While only the first screenful is on show, the counts wait for the whole list.
+    if (!previa_)
+        vinculadosContagem_->setText(somente ? tr("%1 cliente(s) vinculado(s)").arg(estado_.base().size())
+                                             : tr("%1 cliente(s) no total").arg(estado_.totalClientes()));
     vinculadosIcone_->setPixmap(
         (somente ? PaintedIcons::store(cores.accent) : PaintedIcons::people(cores.textSecondary))
             .pixmap(24, 24));
@@ -437,7 +481,7 @@ void ClientListPage::atualizarTela() {
         somenteVinculados_->setChecked(somente);
     }
 
-    if (carregando_) {
+    if (carregando_ && !previa_) {
         corpo_->setCurrentWidget(carregandoView_);
     } else if (estado_.exibidos().isEmpty()) {
         const bool somenteComLoja = somente && comLoja;
@@ -458,9 +502,11 @@ void ClientListPage::atualizarTela() {
         corpo_->setCurrentWidget(lista_);
     }
 
-    const ClienteListaEstado::Contadores c = estado_.contadores();
-    rodape_->setDados({c.total, c.novos, c.sincronizados, c.modificados, c.incompletos, c.erroSync},
-                      estado_.filtro());
+    if (!previa_) {
+        const ClienteListaEstado::Contadores c = estado_.contadores();
+        rodape_->setDados({c.total, c.novos, c.sincronizados, c.modificados, c.incompletos, c.erroSync},
+                          estado_.filtro());
+    }
     posicionarBotaoNovo();
 }
 

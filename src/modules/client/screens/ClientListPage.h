@@ -57,6 +57,8 @@ public:
 
     const ClienteListaEstado &estado() const { return estado_; }
     bool carregando() const { return carregando_; }
+    // Only the first screenful is on show while the whole list is read.
+    bool mostrandoPrevia() const { return previa_; }
     QListView *lista() const { return lista_; }
     ClienteCardDelegate *delegate() const { return delegate_; }
     ClienteListaModel *model() const { return model_; }
@@ -65,6 +67,8 @@ public:
 
 signals:
     void backRequested();
+    // The first clients of the page's first load are on show, ahead of the whole list.
+    void primeiraTelaMostrada();
     // The client list of a load is on show.
     void carregamentoConcluido();
     // The responsible names or the default addresses of a load arrived.
@@ -79,6 +83,9 @@ private:
     QWidget *buildVinculados();
     QWidget *buildCorpo();
     void agendarRecarga();
+    void lerTudo(int carga, const std::optional<Loja> &loja);
+    void mostrarCarga(ClienteListaEstado::Preparo preparo, const QList<qint64> &vinculados, int versao,
+                      const std::optional<Loja> &loja);
     void carregarComplementos();
     void onBuscaChanged(const QString &texto);
     void sincronizarModelo(const QList<int> &exibidosAntes);
@@ -91,6 +98,8 @@ private:
     DatabaseHelper &database_;
     ClienteListaEstado estado_;
     bool carregando_ = true;
+    bool previa_ = false;
+    int cargaAtual_ = 0; // numbers the loads; a first screenful is shown only for the newest
     bool recargaAgendada_ = false;
     bool temLoja_ = false;
 

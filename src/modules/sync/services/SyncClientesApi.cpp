@@ -1,6 +1,7 @@
 #include "modules/sync/services/SyncClientesApi.h"
 
 #include "database/DatabaseHelper.h"
+#include "database/modules/DatabaseClientes.h"
 #include "database/modules/DatabaseSyncControl.h"
 #include "modules/sync/services/SyncPageLoop.h"
 #include "modules/sync/services/SyncWatermarks.h"
@@ -84,6 +85,9 @@ const QString kComContatoPendente =
 } // namespace
 
 struct SyncClientesApi::Download {
+    explicit Download(Database &database)
+        : escrita(database) {}
+    DatabaseClientes::EscritaClientes escrita;
     QSet<qint64> vistos;
     QSet<qint64> modificados;
     int count = 0;
@@ -185,7 +189,13 @@ SyncClientesRecebidos SyncClientesApi::sincronizarClientes(DatabaseHelper &db, D
 
     _limparClientesInvalidosLocais(db);
 
-    Download download;
+    const std::shared_ptr<Database> database = db.database();
+    Download download(*database);
+    // The match indexes are read once and kept true by every write of the download. They are
+    // read again only when something else wrote in between (the data version moved since the
+    // last page was committed) or a page failed (its writes were rolled back).
+    std::optional<Indices> indices;
+    DbDataVersion versaoLida;
     const SyncPageLoopConfig config{.path = QStringLiteral("clientes"),
                                     .limit = kPageSize,
                                     .extraQuery = extra,
@@ -203,19 +213,25 @@ SyncClientesRecebidos SyncClientesApi::sincronizarClientes(DatabaseHelper &db, D
             // The page's reads and writes in one transaction: a client the user saves meanwhile waits
             // and is then seen as pending, and the page costs one commit. Each record has its own
             // savepoint, so a failing record loses only itself.
-            const std::shared_ptr<Database> database = db.database();
-            database->transaction([&] {
-                Indices indices = lerIndices(db);
-                for (const QJsonValue &registro : lista) {
-                    try {
-                        database->transaction(
-                            [&] { processarRegistro(db, registro, indices, download, clock); });
-                    } catch (const std::exception &error) {
-                        qWarning().noquote()
-                            << "⚠️ [SYNC API] Cliente ignorado:" << SyncPageLoop::errorText(error);
+            try {
+                database->transaction([&] {
+                    if (!indices || database->dataVersion() != versaoLida)
+                        indices = lerIndices(db);
+                    for (const QJsonValue &registro : lista) {
+                        try {
+                            database->transaction(
+                                [&] { processarRegistro(db, registro, *indices, download, clock); });
+                        } catch (const std::exception &error) {
+                            qWarning().noquote()
+                                << "⚠️ [SYNC API] Cliente ignorado:" << SyncPageLoop::errorText(error);
+                        }
                     }
-                }
-            });
+                });
+                versaoLida = database->dataVersion();
+            } catch (...) {
+                indices.reset();
+                throw;
+            }
         });
 
     // Only a download that reached its last page knows the whole list: an early stop removes
@@ -379,7 +395,7 @@ void SyncClientesApi::processarRegistro(DatabaseHelper &db, const QJsonValue &re
             throw std::runtime_error("cliente local não encontrado");
         const Cliente mesclado = mesclar(*local, recebido, !local->sincronizado);
         antesDeGravar()(*hit);
-        db.updateCliente(mesclado);
+        download.escrita.update(mesclado);
         contar(*local, mesclado);
         return;
     }
@@ -402,12 +418,12 @@ void SyncClientesApi::processarRegistro(DatabaseHelper &db, const QJsonValue &re
         adotado.novoCliente = false;
         adotado.erroEnvio.reset();
         adotado.avisoClienteServidor = false;
-        db.updateCliente(adotado);
+        download.escrita.update(adotado);
         contar(*achado, adotado);
         return;
     }
 
-    recebido.id = db.insertCliente(recebido);
+    recebido.id = download.escrita.insert(recebido);
     contar(Cliente{}, recebido);
 }
 

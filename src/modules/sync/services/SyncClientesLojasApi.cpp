@@ -166,6 +166,7 @@ SyncCount SyncClientesLojasApi::receber(DatabaseHelper &db, DrevantApiService &a
     bool completo = false; // only the pagination's last page (or a short last list) completes it
     std::optional<std::pair<int, QString>> anterior;
     const std::optional<QString> tenant = db.getTenantCnpjAtual();
+    Database &database = *db.database();
     for (;;) {
         // A server that keeps answering the same cursor would be asked the same page for ever.
         if (anterior && anterior->first == pagina && anterior->second == since)
@@ -184,6 +185,12 @@ SyncCount SyncClientesLojasApi::receber(DatabaseHelper &db, DrevantApiService &a
             const QJsonObject data = dataValue.toObject();
             const QJsonValue linhas = primeiro(data, L("vinculos"), L("clientesLojas"));
             const QJsonArray rows = linhas.toArray();
+            // The page is applied in one transaction (one wait for the disk a page, not one a
+            // link); each link row is read inside it, so a link the user changes meanwhile is
+            // seen with its edit time. A page that fails writes nothing and keeps the cursor.
+            // It commits waiting for the disk: the cursor saved after it lives in the
+            // preference file, which the database's log does not keep in order with the page.
+            QList<DatabaseClientes::ClienteLojaRemoto> remotos;
             for (const QJsonValue &valor : rows) {
                 if (!valor.isObject())
                     continue;
@@ -193,19 +200,17 @@ SyncCount SyncClientesLojasApi::receber(DatabaseHelper &db, DrevantApiService &a
                 const QJsonValue updatedAt = primeiro(row, L("updatedAt"), L("updated_at"));
                 if (!codFilial || updatedAt.isUndefined() || updatedAt.isNull())
                     continue;
-                DatabaseClientes::aplicarClienteLojaRemoto(
-                    *db.database(),
-                    DatabaseClientes::ClienteLojaRemoto{
-                        .ativo = _boolValue(row).value_or(true),
-                        .codFilial = *codFilial,
-                        .idClienteRemoto = JsonValues::lenientInt(
-                            primeiro(row, L("idClienteRemoto"), L("id_cliente_remoto"))),
-                        .idPessoa =
-                            JsonValues::lenientInt(primeiro(row, L("idPessoaHadrel"), L("id_pessoa_hadrel"))),
-                        .updatedAt = JsonValues::scalarText(updatedAt).value_or(QString())},
-                    tenant, clock);
-                ++recebidos;
+                remotos.append(DatabaseClientes::ClienteLojaRemoto{
+                    .ativo = _boolValue(row).value_or(true),
+                    .codFilial = *codFilial,
+                    .idClienteRemoto =
+                        JsonValues::lenientInt(primeiro(row, L("idClienteRemoto"), L("id_cliente_remoto"))),
+                    .idPessoa =
+                        JsonValues::lenientInt(primeiro(row, L("idPessoaHadrel"), L("id_pessoa_hadrel"))),
+                    .updatedAt = JsonValues::scalarText(updatedAt).value_or(QString())});
             }
+            DatabaseClientes::aplicarClientesLojasRemotos(database, remotos, tenant, clock);
+            recebidos += int(remotos.size());
             const QString proximo =
                 JsonValues::scalarText(primeiro(data, L("nextSince"), L("next_since"))).value_or(QString());
             if (!proximo.isEmpty()) {

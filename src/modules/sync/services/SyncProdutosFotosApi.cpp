@@ -33,11 +33,13 @@ SyncCount SyncProdutosFotosApi::sincronizarProdutosFotos(DatabaseHelper &db, Dre
                               .errors = SyncPageErrors::swallowAll,
                               .what = QStringLiteral("fotos de produtos")};
     SyncProdutoLookup produtos;
+    std::shared_ptr<Database> connection;
     try {
+        connection = db.database();
         if (const std::optional<QDateTime> since =
                 db.getUltimaSincronizacao(SyncControlKeys::produtosFotosApi))
             config.extraQuery.append({QStringLiteral("since"), SyncWatermarks::sinceText(*since)});
-        produtos = SyncProdutoLookup::load(*db.database(), SyncProdutoLookup::Repeated::lastWins);
+        produtos = SyncProdutoLookup::load(*connection, SyncProdutoLookup::Repeated::lastWins);
     } catch (const std::exception &error) {
         qWarning().noquote() << "❌ [SYNC API] Erro geral na sincronização de fotos de produtos:"
                              << error.what();
@@ -48,59 +50,70 @@ SyncCount SyncProdutosFotosApi::sincronizarProdutosFotos(DatabaseHelper &db, Dre
     int count = 0;
     const SyncLoopEnd end =
         SyncPageLoop::run(api, clock, config, [&](const QJsonArray &list, const QJsonObject &) {
-            SyncPageLoop::forEachObject(
-                list, QStringLiteral("foto individual"), [&](const QJsonObject &json) {
-                    const std::optional<QString> codigo =
-                        JsonValues::readText(json, {L("codProduto"), L("cod_produto")});
-                    const std::optional<qint64> idProduto = produtos.resolve(codigo, std::nullopt);
-                    const QJsonValue base64 = json.value(L("foto"));
-                    if (!idProduto || !base64.isString())
-                        return;
-                    const auto decoded = QByteArray::fromBase64Encoding(
-                        base64.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-                    if (!decoded) {
-                        qWarning().noquote()
-                            << "⚠️ [SYNC API] Erro ao decodificar foto base64: texto inválido";
-                        return;
-                    }
-                    const QByteArray &bytes = *decoded;
-                    if (bytes.isEmpty())
-                        return;
-                    const bool padrao = padraoOf(json);
-                    if (const std::optional<QDateTime> alterado =
-                            JsonValues::readDate(json, {L("updatedAt"), L("updated_at")});
-                        alterado && (!maisRecente || *alterado > *maisRecente))
-                        maisRecente = alterado;
+            if (list.isEmpty())
+                return;
+            // The page in one transaction (one wait for the disk a page, not one a photo), each
+            // photo in a savepoint of its own, so a photo that fails leaves the others written.
+            // What a page counts is only added once it is committed.
+            int daPagina = 0;
+            connection->transaction([&] {
+                SyncPageLoop::forEachObject(
+                    list, QStringLiteral("foto individual"), [&](const QJsonObject &json) {
+                        const std::optional<QString> codigo =
+                            JsonValues::readText(json, {L("codProduto"), L("cod_produto")});
+                        const std::optional<qint64> idProduto = produtos.resolve(codigo, std::nullopt);
+                        const QJsonValue base64 = json.value(L("foto"));
+                        if (!idProduto || !base64.isString())
+                            return;
+                        const auto decoded = QByteArray::fromBase64Encoding(
+                            base64.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+                        if (!decoded) {
+                            qWarning().noquote()
+                                << "⚠️ [SYNC API] Erro ao decodificar foto base64: texto inválido";
+                            return;
+                        }
+                        const QByteArray &bytes = *decoded;
+                        if (bytes.isEmpty())
+                            return;
+                        const bool padrao = padraoOf(json);
+                        if (const std::optional<QDateTime> alterado =
+                                JsonValues::readDate(json, {L("updatedAt"), L("updated_at")});
+                            alterado && (!maisRecente || *alterado > *maisRecente))
+                            maisRecente = alterado;
 
-                    const QList<ProdutoFoto> stored = db.getProdutoFotosByProduto(*idProduto);
-                    const ProdutoFoto *target = stored.isEmpty() ? nullptr : &stored.first();
-                    if (padrao)
-                        for (const ProdutoFoto &foto : stored)
-                            if (foto.padrao.value_or(false)) {
-                                target = &foto;
-                                break;
+                        connection->transaction([&] {
+                            const QList<ProdutoFoto> stored = db.getProdutoFotosByProduto(*idProduto);
+                            const ProdutoFoto *target = stored.isEmpty() ? nullptr : &stored.first();
+                            if (padrao)
+                                for (const ProdutoFoto &foto : stored)
+                                    if (foto.padrao.value_or(false)) {
+                                        target = &foto;
+                                        break;
+                                    }
+                            const QDateTime agora = clock.now();
+                            if (!target) {
+                                db.insertProdutoFoto(ProdutoFoto{.idProduto = *idProduto,
+                                                                 .foto = bytes,
+                                                                 .padrao = padrao,
+                                                                 .dataCriacao = agora,
+                                                                 .ultimaSincronizacao = agora,
+                                                                 .sincronizado = true});
+                                ++daPagina;
+                                return;
                             }
-                    const QDateTime agora = clock.now();
-                    if (!target) {
-                        db.insertProdutoFoto(ProdutoFoto{.idProduto = *idProduto,
-                                                         .foto = bytes,
-                                                         .padrao = padrao,
-                                                         .dataCriacao = agora,
-                                                         .ultimaSincronizacao = agora,
-                                                         .sincronizado = true});
-                        ++count;
-                        return;
-                    }
-                    if (target->padrao.value_or(false) == padrao && bytesEquals(target->foto, bytes))
-                        return;
-                    ProdutoFoto atualizada = *target;
-                    atualizada.foto = bytes;
-                    atualizada.padrao = padrao;
-                    atualizada.ultimaSincronizacao = agora;
-                    atualizada.sincronizado = true;
-                    db.updateProdutoFoto(atualizada);
-                    ++count;
-                });
+                            if (target->padrao.value_or(false) == padrao && bytesEquals(target->foto, bytes))
+                                return;
+                            ProdutoFoto atualizada = *target;
+                            atualizada.foto = bytes;
+                            atualizada.padrao = padrao;
+                            atualizada.ultimaSincronizacao = agora;
+                            atualizada.sincronizado = true;
+                            db.updateProdutoFoto(atualizada);
+                            ++daPagina;
+                        });
+                    });
+            });
+            count += daPagina;
         });
 
     // A download that stopped early asks for the same changes again next time.

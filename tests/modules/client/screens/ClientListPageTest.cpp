@@ -27,6 +27,7 @@
 #include <QStyleFactory>
 #include <QTest>
 #include <QToolButton>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <tuple>
@@ -209,6 +210,44 @@ TEST_F(ClientListPageTest, LinkingAndUnlinkingThroughTheCardSwitch) {
     EXPECT_EQ(page->rodape()->tile("TOTAL")->count(), 1);
 }
 
+TEST_F(ClientListPageTest, TheFirstScreenfulIsShownBeforeTheWholeList) {
+    db->transaction([&] {
+        for (int i = 99; i >= 0; --i)
+            cliente(QStringLiteral("Cliente %1").arg(i, 3, 10, QLatin1Char('0')));
+    });
+    page = new ClientListPage({.database = &helper(),
+                               .loja = [this] { return helper().getLoja(idLoja); },
+                               .navigator = &navigator,
+                               .observador = &observer,
+                               .senha = &senha,
+                               .formulario = {}});
+    QSignalSpy primeira(page, &ClientListPage::primeiraTelaMostrada);
+    QSignalSpy inteira(page, &ClientListPage::carregamentoConcluido);
+    QSignalSpy complementos(page, &ClientListPage::complementoCarregado);
+    navigator.push(page);
+    ASSERT_TRUE(primeira.wait(3000));
+    EXPECT_TRUE(inteira.isEmpty());
+    EXPECT_TRUE(page->mostrandoPrevia());
+    EXPECT_EQ(page->model()->rowCount(), 40);
+    EXPECT_EQ(page->model()->item(0).cliente.razaoSocial, "Cliente 000");
+    EXPECT_EQ(page->model()->item(39).cliente.razaoSocial, "Cliente 039");
+    EXPECT_EQ(in<QStackedWidget>("clientesCorpo")->currentWidget(), page->lista());
+    EXPECT_EQ(page->rodape()->tile("TOTAL")->count(), 0); // the counts wait for the whole list
+
+    ASSERT_TRUE(inteira.wait(3000));
+    EXPECT_FALSE(page->mostrandoPrevia());
+    EXPECT_EQ(page->model()->rowCount(), 100);
+    EXPECT_EQ(page->rodape()->tile("TOTAL")->count(), 100);
+
+    // Later loads read the whole list at once.
+    primeira.clear();
+    page->carregarClientes();
+    ASSERT_TRUE(inteira.wait(3000));
+    EXPECT_TRUE(primeira.isEmpty());
+    while (complementos.size() < 4)
+        ASSERT_TRUE(complementos.wait(3000));
+}
+
 TEST_F(ClientListPageTest, WithoutAStoreThereIsNoLinking) {
     cliente("Ana");
     abrir(false);
@@ -353,16 +392,57 @@ TEST_F(ClientListPageTest, RendersInLightAndDark) {
         QTest::qWait(10);
     QApplication::processEvents();
     MessageBar::dismiss(page);
-    Screenshots::renderLightAndDark(stack, "client-list");
+    const auto nomes = [this] {
+        QStringList n;
+        for (int row = 0; row < page->model()->rowCount(); ++row)
+            n << page->model()->item(row).cliente.razaoSocial;
+        return n;
+    };
+    // Where a card part lies in the list's viewport.
+    const auto area = [this](const QString &nome, Area a) {
+        const QModelIndex index = page->model()->index(linha(nome));
+        return page->delegate()->area(page->lista()->visualRect(index), index, a);
+    };
+    const auto primaria = [](const QColor &c) { return c.green() > c.red() + 60 && c.blue() > c.red() + 60; };
+    // The selected counter is the one lit on the dark bar.
+    const auto aceso = [this](const Screenshots::Rendered &r, const char *tile) {
+        return Screenshots::fillOf(r, stack, *page->rodape()->tile(tile), 5) !=
+               Screenshots::fillOf(r, stack, *page->rodape()->tile("NOVOS"), 5);
+    };
+    QWidget &cards = *page->lista()->viewport();
+    for (const auto &r : Screenshots::renderLightAndDark(stack, "client-list")) {
+        EXPECT_TRUE(Screenshots::anyPixel(r, stack, cards, primaria, area("Bia Souza", Area::vinculo)))
+            << "a linked client's switch is on, " << r.dark;
+        EXPECT_FALSE(
+            Screenshots::anyPixel(r, stack, cards, primaria, area("Carlos Bloqueado", Area::vinculo)))
+            << r.dark;
+        EXPECT_TRUE(Screenshots::anyPixel(r, stack, cards, Screenshots::isRed,
+                                          area("Carlos Bloqueado", Area::cabecalho)))
+            << "a blocked client's name in red, " << r.dark;
+        EXPECT_TRUE(aceso(r, "TOTAL")) << r.dark;
+    }
+    EXPECT_EQ(nomes(), (QStringList{"Bia Souza", "Carlos Bloqueado", "Mercado Bom Preço Ltda"}));
     page->rodape()->tile("PENDENTES")->click();
-    Screenshots::renderLightAndDark(stack, "client-list-filter");
+    for (const auto &r : Screenshots::renderLightAndDark(stack, "client-list-filter")) {
+        EXPECT_TRUE(aceso(r, "PENDENTES")) << r.dark;
+        EXPECT_FALSE(aceso(r, "TOTAL")) << r.dark;
+    }
+    EXPECT_EQ(nomes(), QStringList{"Carlos Bloqueado"});
     QTest::keyClicks(in<QLineEdit>("buscaClientes"), "zz");
     Screenshots::renderLightAndDark(stack, "client-list-empty-search");
+    EXPECT_THAT(Screenshots::shownTexts(stack),
+                testing::IsSupersetOf(
+                    {"zz", "0 resultado(s) encontrado(s)", "Nenhum cliente encontrado para \"zz\""}));
+    EXPECT_FALSE(page->lista()->isVisibleTo(page));
 
     ModalScript script;
     script.then([](QWidget *d) {
         EXPECT_TRUE(d->findChild<QLabel *>("dialogTitleIcon")->isVisible());
         Screenshots::renderLightAndDark(*d, "client-list-nfe-dialog");
+        EXPECT_THAT(Screenshots::shownTexts(*d),
+                    testing::IsSupersetOf({"Dados Incompletos para NFe", "Endereço não informado",
+                                           "CEP não informado",
+                                           "Edite o cliente para completar os dados faltantes.", "Fechar"}));
         d->findChild<QPushButton *>("fecharButton")->click();
     });
     script.then([](QWidget *d) {
@@ -381,8 +461,10 @@ TEST_F(ClientListPageTest, RendersInLightAndDark) {
     in<QToolButton>("atualizarButton")->click();
     esperarCarga();
     EXPECT_EQ(in<QLabel>("mensagemVazia")->text(), "Nenhum cliente cadastrado");
-    const auto imagens = Screenshots::renderLightAndDark(stack, "client-list-empty");
-    ASSERT_EQ(imagens.size(), 2);
+    Screenshots::renderLightAndDark(stack, "client-list-empty");
+    EXPECT_THAT(Screenshots::shownTexts(stack),
+                testing::IsSupersetOf({"0 cliente(s) no total", "Nenhum cliente cadastrado",
+                                       "Os clientes aparecem após a sincronização."}));
 }
 
 } // namespace

@@ -263,6 +263,25 @@ TEST_F(SyncClientesLojasApiTest, DownloadAppliesRowsByTheirOwnRules) {
     EXPECT_TRUE(estaPendente(e, sete));
 }
 
+TEST_F(SyncClientesLojasApiTest, APageIsWrittenWholeOrNotAtAll) {
+    loja("7");
+    sql().transaction([&] {
+        for (int i = 1; i <= 600; ++i)
+            cliente(500000 + i, QVariant());
+    });
+    // The 550th link cannot be written: nothing of the second page stays, nor does its cursor.
+    sql().execute("CREATE TEMP TRIGGER recusa BEFORE INSERT ON clientes_lojas "
+                  "WHEN NEW.id_cliente = (SELECT id FROM clientes WHERE id_pessoa = 500550) "
+                  "BEGIN SELECT RAISE(ABORT, 'recusado'); END");
+    servidor.setRows(linhas(600), {.pagination = false});
+    EXPECT_EQ(sincronizar().recebidos, 500);
+    EXPECT_EQ(sql().scalar("SELECT COUNT(*) FROM clientes_lojas").toInt(), 500);
+    EXPECT_EQ(rig.preferences.getString(Api::kSinceKey), "2024-03-05T10:08:20.000Z");
+    sql().execute("DROP TRIGGER temp.recusa");
+    EXPECT_EQ(sincronizar().recebidos, 100);
+    EXPECT_EQ(sql().scalar("SELECT COUNT(*) FROM clientes_lojas").toInt(), 600);
+}
+
 TEST_F(SyncClientesLojasApiTest, AFailingPageKeepsThePreviousCursor) {
     servidor.setRows(linhas(1200), {.pagination = false});
     servidor.failGet(2, FakeErpServer::failureReply(500, "INTERNAL", "Falha"));

@@ -154,6 +154,24 @@ TEST_F(SyncEmbalagensFotosTest, APhotoRewritesTheProductsFirstPhoto) {
               "page=1&limit=100&since=2024-06-01T09%3A00%3A00.000Z");
 }
 
+TEST_F(SyncEmbalagensFotosTest, APhotoThatCannotBeWrittenLeavesTheRestOfItsPage) {
+    const qint64 a = produto("A"), b = produto("B"), c = produto("C");
+    sql.execute(
+        QStringLiteral("CREATE TEMP TRIGGER recusa BEFORE INSERT ON produtos_fotos WHEN NEW.id_produto = %1 "
+                       "BEGIN SELECT RAISE(ABORT, 'recusada'); END")
+            .arg(b));
+    const QByteArray png = fakeerp::tinyPng(3);
+    EXPECT_EQ(fotos({QJsonObject{{"codProduto", "A"}, {"foto", base64(png)}},
+                     QJsonObject{{"codProduto", "B"}, {"foto", base64(png)}},
+                     QJsonObject{{"codProduto", "C"}, {"foto", base64(png)}}}),
+              2);
+    sql.execute("DROP TRIGGER temp.recusa");
+    EXPECT_EQ(db.getProdutoFotosByProduto(a).size(), 1);
+    EXPECT_TRUE(db.getProdutoFotosByProduto(b).isEmpty());
+    EXPECT_EQ(db.getProdutoFotosByProduto(c).size(), 1);
+    EXPECT_TRUE(db.getUltimaSincronizacao(SyncControlKeys::produtosFotosApi));
+}
+
 TEST_F(SyncEmbalagensFotosTest, PhotoFailuresAreLoggedAndTheTimeStaysAfterAnEarlyStop) {
     produto(fakeerp::codigoProduto(1));
     produto(fakeerp::codigoProduto(101));

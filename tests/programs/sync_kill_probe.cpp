@@ -1,0 +1,55 @@
+// Started by the synchronisation kill test: runs one first (or next) synchronisation of the data
+// directory it is given against the fake ERP server on a loopback port, as the application
+// would, and may be killed at any moment. Prints "concluida" when the run returned.
+//
+//   sync_kill_probe DATA_DIR PORT SELLER_PERSON_ID
+//   sync_kill_probe DATA_DIR        (only opens the database, making it when missing)
+#include "database/DatabaseHelper.h"
+#include "modules/sync/services/SyncRateLimitService.h"
+#include "modules/sync/services/SyncService.h"
+#include "platform/CurlHttpClient.h"
+#include "platform/InMemorySecureStore.h"
+#include "platform/PreferenceStore.h"
+#include "platform/Sleeper.h"
+#include "services/DrevantApiService.h"
+#include "services/DrevantAuthService.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() != 3 && args.size() != 1)
+        return 2;
+    qputenv("TARNELO_DATA_DIR", args.at(0).toUtf8());
+    DatabaseHelper &db = DatabaseHelper::instance();
+    db.database();
+    if (args.size() == 1)
+        return 0;
+    if (!db.getConfigPostgres())
+        db.insertConfigPostgres(ConfigPostgres{.host = QStringLiteral("127.0.0.1"),
+                                               .port = args.at(1).toInt(),
+                                               .cnpj = QStringLiteral("12.345.678/0001-99"),
+                                               .dataCriacao = QDateTime::currentDateTime()});
+    CurlHttpClient http;
+    InMemorySecureStore secureStore;
+    PreferenceStore &preferences = PreferenceStore::instance();
+    DrevantApiService api(http, Clock::system(), Sleeper::system(), secureStore);
+    DrevantAuthService auth(api, http, Clock::system(), preferences, secureStore);
+    api.setAuthService(&auth);
+    auth.usarSessaoPivra(QStringLiteral("access-0"), QStringLiteral("refresh-0"));
+    SyncRateLimitService rateLimit(preferences, Clock::system());
+    SyncService service(SyncService::Services{db, api, auth, rateLimit, Clock::system(), [] { return true; },
+                                              [] { return PivraManagedAppUpdateDecision{}; },
+                                              SyncOperations::standard()});
+    try {
+        service.sincronizar({.idPessoa = args.at(2).toLongLong()}, [](const SyncProgress &) {});
+    } catch (const std::exception &error) {
+        std::printf("falhou: %s\n", error.what());
+        return 1;
+    }
+    std::printf("concluida\n");
+    return 0;
+}
