@@ -232,6 +232,9 @@ QList<qint64> SyncClientesDadosCompletosApi::aplicarResposta(DatabaseHelper &db,
     bool inteira = true;
     QMap<QString, int> deste;
     database->transaction([&] {
+        // Every client of the answer matches its price tables against the same few local ones;
+        // the batch writes none of them.
+        const QList<TabelaPreco> tabelasPreco = db.getAllTabelasPreco();
         for (const QJsonValue &valor : clientes) {
             std::optional<qint64> idPessoa;
             try {
@@ -253,7 +256,7 @@ QList<qint64> SyncClientesDadosCompletosApi::aplicarResposta(DatabaseHelper &db,
             QMap<QString, int> doCliente;
             try {
                 database->transaction(
-                    [&] { aplicarCliente(db, *local, valor.toObject(), doCliente, clock); });
+                    [&] { aplicarCliente(db, *local, valor.toObject(), tabelasPreco, doCliente, clock); });
             } catch (const std::exception &error) {
                 // SQLite itself may have ended the whole transaction (a full disk, say): nothing
                 // of this answer is kept then.
@@ -284,8 +287,9 @@ QList<qint64> SyncClientesDadosCompletosApi::aplicarResposta(DatabaseHelper &db,
 }
 
 void SyncClientesDadosCompletosApi::aplicarCliente(DatabaseHelper &db, qint64 idCliente,
-                                                   const QJsonObject &cliente, QMap<QString, int> &contadores,
-                                                   const Clock &clock) {
+                                                   const QJsonObject &cliente,
+                                                   const QList<TabelaPreco> &tabelasPreco,
+                                                   QMap<QString, int> &contadores, const Clock &clock) {
     using Lista = std::function<int(const QJsonArray &)>;
     const QList<std::pair<QString, Lista>> listas{
         {QStringLiteral("emails"),
@@ -303,7 +307,7 @@ void SyncClientesDadosCompletosApi::aplicarCliente(DatabaseHelper &db, qint64 id
         {QStringLiteral("condicoesPagamento"),
          [&](const QJsonArray &l) { return _processarCondicoesPagamento(db, idCliente, l); }},
         {QStringLiteral("tabelasPreco"),
-         [&](const QJsonArray &l) { return _processarTabelasPreco(db, idCliente, l); }},
+         [&](const QJsonArray &l) { return _processarTabelasPreco(db, idCliente, l, tabelasPreco); }},
     };
     for (const auto &[nome, aplicar] : listas)
         if (const std::optional<QJsonArray> lista = J::optionalArray(cliente, nome))
@@ -432,8 +436,8 @@ int SyncClientesDadosCompletosApi::_processarCondicoesPagamento(DatabaseHelper &
 }
 
 int SyncClientesDadosCompletosApi::_processarTabelasPreco(DatabaseHelper &db, qint64 idCliente,
-                                                          const QJsonArray &tabelas) {
-    const QList<TabelaPreco> locais = db.getAllTabelasPreco();
+                                                          const QJsonArray &tabelas,
+                                                          const QList<TabelaPreco> &locais) {
     QList<Autorizacao> desejadas;
     for (const QJsonValue &valor : tabelas)
         porEntrada(*db.database(), "tabela de preço", [&] {
