@@ -226,11 +226,13 @@ QList<qint64> SyncClientesDadosCompletosApi::aplicarResposta(DatabaseHelper &db,
     // The whole answer in one transaction, each client in a savepoint of its own: the clients'
     // rows are read and written inside it (a contact the user saves meanwhile waits and is then
     // seen by the merge), a client that fails rolls back alone, and a client's mark goes in the
-    // same commit as its data.
+    // same commit as its data. That commit does not wait for the disk: a power cut that drops it
+    // drops the cleared marks with the data, so the next run asks for those clients again.
     const std::shared_ptr<Database> database = db.database();
     QList<qint64> aplicados;
     bool inteira = true;
     QMap<QString, int> deste;
+    const Database::RelaxedCommits relaxed;
     database->transaction([&] {
         // Every client of the answer matches its price tables against the same few local ones;
         // the batch writes none of them.
