@@ -3,17 +3,12 @@
 #include "database/DatabaseHelper.h"
 #include "services/OrdemExibicao.h"
 #include "shared/theme/ThemeMetrics.h"
-#include "widgets/AppBar.h"
-#include "widgets/BusyIndicator.h"
 #include "widgets/MessageBar.h"
-#include "widgets/PaintedIcons.h"
 #include "widgets/PlainLabel.h"
 #include "widgets/ReorderableList.h"
 #include "widgets/ScrollColumn.h"
-#include "widgets/ThemedIcon.h"
 
 #include <QFutureWatcher>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -22,39 +17,12 @@
 
 using namespace ThemeMetrics;
 
-namespace {
-
-constexpr int kSavedMessageMs = 1000;
-
-QString chave(const char *prefixo, const std::optional<qint64> &id, int posicao) {
-    return QStringLiteral("%1_%2_%3")
-        .arg(QLatin1String(prefixo), id ? QString::number(*id) : QStringLiteral("null"))
-        .arg(posicao);
-}
-
-QString codigoAparado(const std::optional<QString> &codigo) {
-    return codigo.value_or(QString()).trimmed();
-}
-
-} // namespace
-
 ConfigOrdemFormasCondicoesPagamentoPage::ConfigOrdemFormasCondicoesPagamentoPage(DatabaseHelper &database,
                                                                                  QWidget *parent)
-    : QWidget(parent)
-    , database_(database) {
+    : ConfigOrdemPage(database, tr("Ordem formas e condições"), parent) {
     setObjectName(QStringLiteral("configOrdemFormasCondicoesPage"));
-    appBar_ = new AppBar(tr("Ordem formas e condições"), this);
-    connect(appBar_, &AppBar::backClicked, this, &ConfigOrdemFormasCondicoesPagamentoPage::backRequested);
-
-    stack_ = new QStackedWidget(this);
-    stack_->addWidget(BusyIndicator::page(this));
-    stack_->addWidget(buildContent());
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(appBar_);
-    layout->addWidget(stack_, 1);
+    content_ = buildContent();
+    stack()->addWidget(content_);
 
     auto *reload = new QShortcut(QKeySequence(Qt::Key_F5), this);
     connect(reload, &QShortcut::activated, this, &ConfigOrdemFormasCondicoesPagamentoPage::carregar);
@@ -67,19 +35,10 @@ QWidget *ConfigOrdemFormasCondicoesPagamentoPage::buildContent() {
     scroll->setObjectName(QStringLiteral("contentScroll"));
     QVBoxLayout *column = scroll->column();
 
-    auto *introRow = new QHBoxLayout;
-    introRow->setSpacing(kSpaceM);
-    introRow->addWidget(
-        new PlainLabel(tr("A primeira forma e a primeira condição da lista são sugeridas ao iniciar um "
-                          "pedido (respeitando o que o cliente pode usar). Arraste para reordenar."),
-                       nullptr, scroll),
-        1);
-    auto *reloadButton = new IconButton(&PaintedIcons::refresh, &AppTheme::Colors::accent, scroll);
-    reloadButton->setObjectName(QStringLiteral("reloadButton"));
-    reloadButton->setToolTip(tr("Recarregar (F5)"));
-    connect(reloadButton, &QToolButton::clicked, this, &ConfigOrdemFormasCondicoesPagamentoPage::carregar);
-    introRow->addWidget(reloadButton, 0, Qt::AlignTop);
-    column->addLayout(introRow);
+    column->addWidget(
+        introducao(tr("A primeira forma e a primeira condição da lista são sugeridas ao iniciar um "
+                      "pedido (respeitando o que o cliente pode usar). Arraste para reordenar."),
+                   true, scroll));
 
     const auto section = [&](const QString &heading, const char *listName, const QString &emptyText,
                              ReorderableList *&list, QLabel *&empty) {
@@ -104,25 +63,22 @@ QWidget *ConfigOrdemFormasCondicoesPagamentoPage::buildContent() {
     connect(formasList_, &ReorderableList::rowMoved, this, [this](int from, int to) {
         OrdemExibicao::mover(formas_, from, to);
         mostrarFormas();
-        persistirFormas();
+        gravarOrdem(OrdemExibicao::idsParaGravar(formas_), &DatabaseHelper::updateFormasPagamentoOrdem,
+                    tr("Ordem das formas salva."));
     });
     connect(condicoesList_, &ReorderableList::rowMoved, this, [this](int from, int to) {
         OrdemExibicao::mover(condicoes_, from, to);
         mostrarCondicoes();
-        persistirCondicoes();
+        gravarOrdem(OrdemExibicao::idsParaGravar(condicoes_), &DatabaseHelper::updateCondicoesPagamentoOrdem,
+                    tr("Ordem das condições salva."));
     });
     return scroll;
 }
 
-void ConfigOrdemFormasCondicoesPagamentoPage::setLoading(bool loading) {
-    loading_ = loading;
-    stack_->setCurrentIndex(loading ? 0 : 1);
-}
-
 void ConfigOrdemFormasCondicoesPagamentoPage::carregar() {
-    if (loading_ && watcher_)
+    if (isLoading() && watcher_)
         return; // a read is under way; its result is the fresh one
-    setLoading(true);
+    mostrarCarregando();
     // Reading and merging thousands of synchronised rows runs off the UI thread, so the busy
     // indicator keeps turning meanwhile.
     struct Lido {
@@ -144,7 +100,7 @@ void ConfigOrdemFormasCondicoesPagamentoPage::carregar() {
         }
         mostrarFormas();
         mostrarCondicoes();
-        setLoading(false);
+        mostrarConteudo(content_);
     });
     DatabaseHelper *database = &database_;
     watcher->setFuture(QtConcurrent::run([database] {
@@ -165,9 +121,7 @@ void ConfigOrdemFormasCondicoesPagamentoPage::mostrarFormas() {
     rows.reserve(formas_.size());
     for (int i = 0; i < formas_.size(); ++i) {
         const FormaPagamento &f = formas_.at(i);
-        const QString codigo = codigoAparado(f.codigo);
-        rows.append(
-            {chave("fp", f.id, i), f.descricao, codigo.isEmpty() ? QString() : tr("Código: ") + codigo});
+        rows.append({chave("fp", f.id, i), f.descricao, linhaCodigo(f.codigo)});
     }
     formasList_->setRows(rows);
     formasList_->setVisible(!rows.isEmpty());
@@ -181,38 +135,12 @@ void ConfigOrdemFormasCondicoesPagamentoPage::mostrarCondicoes() {
         const CondicaoPagamento &c = condicoes_.at(i);
         QString subtitulo =
             QString::number(c.parcelas) + tr(" parcela") + (c.parcelas > 1 ? QStringLiteral("s") : QString());
-        const QString codigo = codigoAparado(c.codigo);
+        const QString codigo = linhaCodigo(c.codigo);
         if (!codigo.isEmpty())
-            subtitulo += tr(" · Código: ") + codigo;
+            subtitulo += QStringLiteral(" · ") + codigo;
         rows.append({chave("cp", c.id, i), c.descricao, subtitulo});
     }
     condicoesList_->setRows(rows);
     condicoesList_->setVisible(!rows.isEmpty());
     condicoesVazias_->setVisible(rows.isEmpty());
-}
-
-void ConfigOrdemFormasCondicoesPagamentoPage::persistirFormas() {
-    persistir(OrdemExibicao::idsParaGravar(formas_), &DatabaseHelper::updateFormasPagamentoOrdem,
-              tr("Ordem das formas salva."));
-}
-
-void ConfigOrdemFormasCondicoesPagamentoPage::persistirCondicoes() {
-    persistir(OrdemExibicao::idsParaGravar(condicoes_), &DatabaseHelper::updateCondicoesPagamentoOrdem,
-              tr("Ordem das condições salva."));
-}
-
-void ConfigOrdemFormasCondicoesPagamentoPage::persistir(const std::optional<QList<qint64>> &ids,
-                                                        void (DatabaseHelper::*gravar)(const QList<qint64> &),
-                                                        const QString &mensagem) {
-    if (!ids)
-        return;
-    try {
-        (database_.*gravar)(*ids);
-    } catch (const std::exception &e) {
-        MessageBar::error(this, tr("Erro ao salvar: ") + QString::fromUtf8(e.what()));
-        // Show what is really stored, not the order that could not be written.
-        carregar();
-        return;
-    }
-    MessageBar::show(this, mensagem, MessageBar::defaultColor(), kSavedMessageMs);
 }

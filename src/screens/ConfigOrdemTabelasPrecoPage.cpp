@@ -3,8 +3,6 @@
 #include "database/DatabaseHelper.h"
 #include "services/OrdemExibicao.h"
 #include "shared/theme/ThemeMetrics.h"
-#include "widgets/AppBar.h"
-#include "widgets/BusyIndicator.h"
 #include "widgets/MessageBar.h"
 #include "widgets/PlainLabel.h"
 #include "widgets/ReorderableList.h"
@@ -17,18 +15,9 @@
 
 using namespace ThemeMetrics;
 
-namespace {
-
-constexpr int kSavedMessageMs = 1000;
-
-} // namespace
-
 ConfigOrdemTabelasPrecoPage::ConfigOrdemTabelasPrecoPage(DatabaseHelper &database, QWidget *parent)
-    : QWidget(parent)
-    , database_(database) {
+    : ConfigOrdemPage(database, tr("Ordem das tabelas de preço"), parent) {
     setObjectName(QStringLiteral("configOrdemTabelasPrecoPage"));
-    auto *appBar = new AppBar(tr("Ordem das tabelas de preço"), this);
-    connect(appBar, &AppBar::backClicked, this, &ConfigOrdemTabelasPrecoPage::backRequested);
 
     emptyPage_ = new QWidget(this);
     auto *emptyLayout = new QVBoxLayout(emptyPage_);
@@ -48,9 +37,9 @@ ConfigOrdemTabelasPrecoPage::ConfigOrdemTabelasPrecoPage(DatabaseHelper &databas
     columnLayout->setContentsMargins(0, 0, 0, 0);
     columnLayout->setSpacing(kSpaceL);
     columnLayout->addWidget(
-        new PlainLabel(tr("A primeira da lista é sugerida ao iniciar um pedido quando o cliente não "
-                          "tem apenas uma tabela definida pelo retaguarda. Arraste para reordenar."),
-                       nullptr, listColumn));
+        introducao(tr("A primeira da lista é sugerida ao iniciar um pedido quando o cliente não "
+                      "tem apenas uma tabela definida pelo retaguarda. Arraste para reordenar."),
+                   false, listColumn));
     list_ = new ReorderableList(listColumn);
     list_->setObjectName(QStringLiteral("tabelasList"));
     list_->setFirstRowChip(tr("Padrão"));
@@ -61,44 +50,29 @@ ConfigOrdemTabelasPrecoPage::ConfigOrdemTabelasPrecoPage(DatabaseHelper &databas
     listLayout->addWidget(listColumn, 1);
     listLayout->addStretch();
 
-    stack_ = new QStackedWidget(this);
-    stack_->addWidget(BusyIndicator::page(this));
-    stack_->addWidget(emptyPage_);
-    stack_->addWidget(listPage_);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(appBar);
-    layout->addWidget(stack_, 1);
+    stack()->addWidget(emptyPage_);
+    stack()->addWidget(listPage_);
 
     connect(list_, &ReorderableList::rowMoved, this, [this](int from, int to) {
         OrdemExibicao::mover(tabelas_, from, to);
         mostrar();
-        persistirOrdem();
+        gravarOrdem(OrdemExibicao::idsParaGravar(tabelas_), &DatabaseHelper::updateTabelasPrecoOrdem,
+                    tr("Ordem salva."));
     });
 
-    setLoading(true);
+    mostrarCarregando();
     QTimer::singleShot(0, this, &ConfigOrdemTabelasPrecoPage::carregar);
 }
 
-void ConfigOrdemTabelasPrecoPage::setLoading(bool loading) {
-    loading_ = loading;
-    if (loading)
-        stack_->setCurrentIndex(0);
-    else
-        stack_->setCurrentWidget(tabelas_.isEmpty() ? emptyPage_ : listPage_);
-}
-
 void ConfigOrdemTabelasPrecoPage::carregar() {
-    setLoading(true);
+    mostrarCarregando();
     try {
         tabelas_ = database_.getAllTabelasPreco();
     } catch (const std::exception &e) {
         MessageBar::error(this, tr("Erro ao carregar: ") + QString::fromUtf8(e.what()));
     }
     mostrar();
-    setLoading(false);
+    mostrarConteudo(tabelas_.isEmpty() ? emptyPage_ : listPage_);
 }
 
 void ConfigOrdemTabelasPrecoPage::mostrar() {
@@ -106,24 +80,7 @@ void ConfigOrdemTabelasPrecoPage::mostrar() {
     rows.reserve(tabelas_.size());
     for (int i = 0; i < tabelas_.size(); ++i) {
         const TabelaPreco &t = tabelas_.at(i);
-        const QString codigo = t.codigo.value_or(QString()).trimmed();
-        rows.append(
-            {QStringLiteral("tp_%1_%2").arg(t.id ? QString::number(*t.id) : QStringLiteral("null")).arg(i),
-             t.nome, codigo.isEmpty() ? QString() : tr("Código: ") + codigo});
+        rows.append({chave("tp", t.id, i), t.nome, linhaCodigo(t.codigo)});
     }
     list_->setRows(rows);
-}
-
-void ConfigOrdemTabelasPrecoPage::persistirOrdem() {
-    const std::optional<QList<qint64>> ids = OrdemExibicao::idsParaGravar(tabelas_);
-    if (!ids)
-        return;
-    try {
-        database_.updateTabelasPrecoOrdem(*ids);
-    } catch (const std::exception &e) {
-        MessageBar::error(this, tr("Erro ao salvar: ") + QString::fromUtf8(e.what()));
-        carregar();
-        return;
-    }
-    MessageBar::show(this, tr("Ordem salva."), MessageBar::defaultColor(), kSavedMessageMs);
 }

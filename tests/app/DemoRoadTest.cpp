@@ -99,11 +99,13 @@ protected:
 };
 
 TEST_F(DemoRoadTest, EachDemoLoginReachesHome) {
+    // The logins as the README gives them.
     const struct {
         const char *quem;
         DemoTenant::Login login;
         bool suporte;
-    } cases[] = {{"seller", DemoTenant::vendedor(), false}, {"support user", DemoTenant::suporte(), true}};
+    } cases[] = {{"seller", {"marina.costa@serraazul.example", "demo1234"}, false},
+                 {"support user", {"suporte@corvenne.example", "demo1234"}, true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.quem);
         DatabaseHelper::instance().resetLocalDatabase();
@@ -114,7 +116,7 @@ TEST_F(DemoRoadTest, EachDemoLoginReachesHome) {
             dialogos
                 .then([](QWidget *d) {
                     ASSERT_NE(qobject_cast<TwoFactorDialog *>(d), nullptr);
-                    d->findChild<QLineEdit *>("codeField")->setText(DemoTenant::codigoDoisFatores());
+                    d->findChild<QLineEdit *>("codeField")->setText("123456");
                     d->findChild<QPushButton *>("validateButton")->click();
                 })
                 .then([](QWidget *d) {
@@ -136,12 +138,27 @@ TEST_F(DemoRoadTest, ASellerSynchronisesTakesAnOrderAndTheNextRunSendsIt) {
     HomePage *home = entrar(DemoTenant::vendedor());
     ASSERT_NE(home, nullptr);
     EXPECT_EQ(sincronizar(home), SyncService::mensagemConcluida());
-    EXPECT_EQ(contar("clientes"), 48);
-    EXPECT_EQ(contar("produtos"), 324);
-    EXPECT_EQ(contar("produtos_tabelas_preco"), 648);
-    EXPECT_EQ(contar("cidades"), 5570);
-    EXPECT_EQ(contar("pedidos"), 6);
-    EXPECT_EQ(contar("clientes_lojas"), 54);
+    // Everything the README says comes down.
+    const struct {
+        const char *tabela;
+        qint64 linhas;
+    } baixados[] = {
+        {"clientes", 48},
+        {"clientes_lojas", 54},
+        {"produtos", 324},
+        {"produto_embalagens", 324},
+        {"produtos_fotos", 324},
+        {"tabelas_preco", 2},
+        {"produtos_tabelas_preco", 648},
+        {"produtos_estoque", 648},
+        {"cidades", 5570},
+        {"formas_pagamento", 8},
+        {"condicoes_pagamento", 8},
+        {"lojas", 2},
+        {"pedidos", 6},
+    };
+    for (const auto &b : baixados)
+        EXPECT_EQ(contar(b.tabela), b.linhas) << b.tabela;
 
     // The seller works in two stores and picks the main one; then a new order: a client found by
     // name, a product from the picker.

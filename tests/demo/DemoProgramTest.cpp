@@ -1,12 +1,18 @@
 #include "core/config/EndpointConfigRepository.h"
 #include "platform/FileSecureStore.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -33,6 +39,36 @@ Execucao rodar(const QString &pasta) {
 QString ler(const QString &caminho) {
     QFile arquivo(caminho);
     return arquivo.open(QIODevice::ReadOnly) ? QString::fromUtf8(arquivo.readAll()) : QString();
+}
+
+void escrever(const QString &caminho, const QByteArray &conteudo) {
+    QDir().mkpath(QFileInfo(caminho).path());
+    QFile arquivo(caminho);
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly)) << caminho.toStdString();
+    arquivo.write(conteudo);
+}
+
+// Every file under a folder with its contents and time of change.
+QMap<QString, QString> retrato(const QString &raiz) {
+    QMap<QString, QString> arquivos;
+    QDirIterator it(raiz, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString caminho = it.next();
+        arquivos.insert(QDir(raiz).relativeFilePath(caminho),
+                        QFileInfo(caminho).lastModified().toString(Qt::ISODateWithMs) + ' ' + ler(caminho));
+    }
+    return arquivos;
+}
+
+// The processes a process started (Linux: /proc, thread by thread).
+QList<qint64> filhos(qint64 pid) {
+    QList<qint64> lista;
+    const QDir tarefas(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString &tarefa : tarefas.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        for (const QString &filho :
+             ler(tarefas.filePath(tarefa + "/children")).split(' ', Qt::SkipEmptyParts))
+            lista << filho.toLongLong();
+    return lista;
 }
 
 // The demo starts the application on a data directory of its own, emptied at each start and
@@ -65,6 +101,66 @@ TEST(DemoProgramTest, EachRunStartsOnAFreshDataDirectoryPointedAtItsServers) {
     EXPECT_NE(recusada.codigo, 0);
     EXPECT_TRUE(recusada.erros.contains("was not made by the demo"));
     EXPECT_EQ(QDir(alheia).entryList(QDir::Files | QDir::Hidden), QStringList{"importante.txt"});
+}
+
+// `make demo` itself, for someone whose own installation holds data: the application starts on the
+// demo's directory with its secrets in that directory's file (the log says so; no session bus
+// answers, so no keyring could be reached either), the person's home is left exactly as it was,
+// and when the application ends the demo and its servers end with it.
+TEST(DemoProgramTest, TheApplicationStaysInTheDemoDirectoryAndTheDemoEndsWithIt) {
+    QTemporaryDir raiz;
+    const QString home = QDir(raiz.path()).filePath("home");
+    const QString pasta = QDir(raiz.path()).filePath("demo-data");
+    const struct {
+        const char *caminho;
+        QByteArray conteudo;
+    } proprios[] = {
+        {".local/share/Corvenne/Tarnelo/databases/tarnelo.db", "o banco da pessoa"},
+        {".local/share/Corvenne/Tarnelo/preferences.json", R"({"tema": "escuro"})"},
+        {".local/share/Corvenne/Tarnelo/secure-store.json",
+         R"({"pivra_api_base_url": "https://pivra.empresa"})"},
+        {".config/Corvenne/Tarnelo.conf", "[geral]\n"},
+        {".config/QtProject.conf", "[FileDialog]\n"},
+        {".config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Documentos\"\n"},
+        {"Documentos/pedido_1_20250101_080000.pdf", "%PDF-1.4"},
+    };
+    for (const auto &p : proprios)
+        escrever(QDir(home).filePath(p.caminho), p.conteudo);
+    const QMap<QString, QString> antes = retrato(home);
+
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    for (const char *nome : {"TARNELO_DATA_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
+                             "XDG_STATE_HOME", "DISPLAY", "WAYLAND_DISPLAY"})
+        ambiente.remove(nome);
+    ambiente.insert("HOME", home);
+    ambiente.insert("QT_QPA_PLATFORM", "offscreen");
+    ambiente.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QDir(raiz.path()).filePath("sem-barramento"));
+    QProcess demo;
+    demo.setProcessEnvironment(ambiente);
+    demo.start(QStringLiteral(TARNELO_DEMO_PROGRAM), {"--data-dir", pasta, "--", TARNELO_APP_PROGRAM});
+    ASSERT_TRUE(demo.waitForStarted());
+    struct Encerrar {
+        QProcess &demo;
+        ~Encerrar() {
+            for (const qint64 pid : filhos(demo.processId()))
+                ::kill(static_cast<pid_t>(pid), SIGKILL);
+            demo.kill();
+            demo.waitForFinished();
+        }
+    } encerrar{demo};
+
+    // The application has started and chosen where its secrets live.
+    const QString log = QDir(pasta).filePath("logs/tarnelo.log");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ler(log).contains("[SECURE STORE]"); }, 60000))
+        << demo.readAllStandardError().toStdString();
+    EXPECT_TRUE(ler(log).contains("Pasta de dados própria")) << ler(log).toStdString();
+    const QList<qint64> aplicacao = filhos(demo.processId());
+    ASSERT_EQ(aplicacao.size(), 1);
+    ASSERT_EQ(::kill(static_cast<pid_t>(aplicacao.first()), SIGTERM), 0);
+
+    EXPECT_TRUE(demo.waitForFinished(30000)) << "the demo outlived the application";
+    EXPECT_EQ(retrato(home), antes);
+    EXPECT_TRUE(QFile::exists(QDir(pasta).filePath("secure-store.json")));
 }
 
 } // namespace

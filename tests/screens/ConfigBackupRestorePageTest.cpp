@@ -1,4 +1,5 @@
 #include "screens/ConfigBackupRestorePage.h"
+#include "support/Screenshots.h"
 
 #include "database/DatabaseHelper.h"
 #include "platform/Clock.h"
@@ -24,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -322,20 +324,68 @@ TEST_F(ConfigBackupRestorePageTest, RendersInLightAndDark) {
         QImage image = page->grab().toImage();
         EXPECT_EQ(image.pixelColor(4, image.height() - 4), background) << suffix.toStdString();
         save(image, "config-backup-" + suffix + ".png");
+        const bool dark = mode == AppThemeMode::dark;
+        // Each tile's icon in its own colour: green, blue, orange.
+        const auto icone = [&](const Screenshots::Rendered &shot, const char *nome,
+                               const std::function<bool(const QColor &)> &cor) {
+            const QWidget &t = *tile(nome);
+            return Screenshots::anyPixel(shot, *page, t, cor, {0, 0, 64, t.height()});
+        };
+        const auto verde = [](const QColor &c) {
+            return c.green() > c.red() + 40 && c.green() > c.blue() + 40;
+        };
+        const auto azul = [](const QColor &c) {
+            return c.blue() > c.red() + 80 && c.blue() > c.green() + 40;
+        };
+        const Screenshots::Rendered parado{dark, image};
+        EXPECT_TRUE(icone(parado, "saveBackupTile", verde)) << suffix.toStdString();
+        EXPECT_TRUE(icone(parado, "restoreBackupTile", azul)) << suffix.toStdString();
+        EXPECT_TRUE(icone(parado, "importV1Tile", Screenshots::isOrange)) << suffix.toStdString();
+        EXPECT_THAT(Screenshots::shownTexts(*page),
+                    testing::ElementsAre(
+                        "Backup e restauração", "Backup total dos dados locais",
+                        testing::StartsWith("Salva uma cópia completa dos dados do app"), "Salvar backup",
+                        "Salvar cópia dos dados locais em um arquivo", "Restaurar backup",
+                        "Substituir dados atuais por um backup da mesma versão", "Importar backup da V1",
+                        "Mesclar backup antigo sem substituir os dados atuais"));
 
         tile("saveBackupTile")->click();
         QApplication::processEvents();
-        save(page->grab().toImage(), "config-backup-busy-" + suffix + ".png");
+        const QImage ocupada = page->grab().toImage();
+        save(ocupada, "config-backup-busy-" + suffix + ".png");
+        // While saving, its tile greys its icon and spins in the primary colour where the other
+        // tiles show their arrow.
+        const Screenshots::Rendered salvando{dark, ocupada};
+        const auto primaria = [](const QColor &c) {
+            return c.green() > c.red() + 60 && c.blue() > c.red() + 60;
+        };
+        const auto ponta = [&](const char *nome) {
+            const QWidget &t = *tile(nome);
+            return Screenshots::anyPixel(salvando, *page, t, primaria, {t.width() - 48, 0, 40, t.height()});
+        };
+        EXPECT_TRUE(ponta("saveBackupTile")) << suffix.toStdString();
+        EXPECT_FALSE(ponta("restoreBackupTile")) << suffix.toStdString();
+        EXPECT_FALSE(icone(salvando, "saveBackupTile", verde)) << suffix.toStdString();
         held->held.release();
         ASSERT_TRUE(waitIdle());
 
         held->answerOpenPath(backup);
         whenDialog("restoreQuestionDialog", [&](MessageDialog *d) {
-            save(d->grab().toImage(), "config-backup-restore-question-" + suffix + ".png");
+            const QImage pergunta = d->grab().toImage();
+            save(pergunta, "config-backup-restore-question-" + suffix + ".png");
+            const QWidget &restaurar = *d->findChild<QWidget *>("confirmButton");
+            EXPECT_TRUE(Screenshots::anyPixel({dark, pergunta}, *d, restaurar, Screenshots::isRed))
+                << "the answer that replaces the data in red, " << suffix.toStdString();
+            EXPECT_THAT(Screenshots::shownTexts(*d),
+                        testing::ElementsAre("Restaurar backup", testing::StartsWith("Os dados atuais serão"),
+                                             "Cancelar", "Restaurar"));
             click(d, "confirmButton");
         });
         whenDialog("restoreDoneDialog", [&](MessageDialog *d) {
             save(d->grab().toImage(), "config-backup-restore-done-" + suffix + ".png");
+            EXPECT_THAT(Screenshots::shownTexts(*d),
+                        testing::ElementsAre("Restauração concluída",
+                                             testing::StartsWith("Dados restaurados."), "Reiniciar agora"));
             click(d, "restartNowButton");
         });
         const int before = restarts;

@@ -213,13 +213,7 @@ TEST_F(ConfigPostgresPageTest, RendersInLightAndDark) {
         const QColor corner = shot.image.pixelColor(4, shot.image.height() - 4);
         EXPECT_EQ(corner.lightness() < 128, shot.dark);
         // The refused address is told in red under the field.
-        bool vermelho = false;
-        for (int x = 0; x < erro->width() && !vermelho; ++x)
-            for (int y = 0; y < erro->height() && !vermelho; ++y) {
-                const QColor c = Screenshots::colourAt(shot, *page, *erro, {x, y});
-                vermelho = c.red() > 150 && c.red() > c.green() + 40 && c.red() > c.blue() + 40;
-            }
-        EXPECT_TRUE(vermelho) << shot.dark;
+        EXPECT_TRUE(Screenshots::anyPixel(shot, *page, *erro, Screenshots::isRed)) << shot.dark;
     }
     EXPECT_THAT(
         Screenshots::shownTexts(*page),

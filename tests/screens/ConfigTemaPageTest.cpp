@@ -2,6 +2,7 @@
 #include "platform/InMemoryPreferenceStore.h"
 #include "providers/ThemeProvider.h"
 #include "shared/theme/AppTheme.h"
+#include "support/Screenshots.h"
 #include "widgets/AppBar.h"
 #include "widgets/ColorDot.h"
 #include "widgets/ColorPickerDialog.h"
@@ -15,6 +16,7 @@
 #include <QSlider>
 #include <QStyleFactory>
 #include <QTimer>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -154,19 +156,39 @@ TEST_F(ConfigTemaPageTest, RendersInLightAndDark) {
         AppThemeMode mode;
         const char *file;
         QColor background;
-    } looks[] = {{AppThemeMode::light, "config-tema-light.png", Qt::white},
-                 {AppThemeMode::system, "config-tema-brand.png", QColor(0xFF, 0xF8, 0xF0)},
-                 {AppThemeMode::dark, "config-tema-dark.png", QColor(0x0A, 0x18, 0x1C)}};
+        const char *chosen; // the mode's radio button
+        bool orangeBar;     // the brand look's bar is orange; the others take the chosen primary
+    } looks[] = {
+        {AppThemeMode::light, "config-tema-light.png", Qt::white, "modeLight", false},
+        {AppThemeMode::system, "config-tema-brand.png", QColor(0xFF, 0xF8, 0xF0), "modeSystem", true},
+        {AppThemeMode::dark, "config-tema-dark.png", QColor(0x0A, 0x18, 0x1C), "modeDark", false}};
     for (const auto &look : looks) {
         theme.setMode(look.mode);
         QApplication::processEvents();
         const QImage image = page.grab().toImage();
         EXPECT_EQ(image.pixelColor(4, image.height() - 4), look.background) << look.file;
+        const QColor barra = image.pixelColor(4, 4);
+        EXPECT_EQ(Screenshots::isOrange(barra), look.orangeBar) << look.file;
+        EXPECT_TRUE(find<QRadioButton>(look.chosen)->isChecked()) << look.file;
+        EXPECT_THAT(
+            Screenshots::shownTexts(page),
+            testing::IsSupersetOf({"Tema do aplicativo", "Modo de tema", "Corvenne", "Tema claro",
+                                   "Tema escuro", "Personalizar cores", "Cor primária", "Cor secundária"}));
+        ColorPickerDialog dialog("Escolher cor primária", theme.primaryColor());
+        dialog.show();
+        QApplication::processEvents();
+        const QImage picker = dialog.grab().toImage();
+        // The preview is filled with the colour being chosen, and its code is written beside it.
+        const QWidget &previa = *dialog.findChild<QWidget *>("colorPreview");
+        EXPECT_EQ(Screenshots::colourAt({false, picker}, dialog, previa, previa.rect().center()).rgb(),
+                  QColor::fromRgba(theme.primaryColor()).rgb())
+            << look.file;
+        EXPECT_THAT(Screenshots::shownTexts(dialog),
+                    testing::IsSupersetOf(
+                        {"Escolher cor primária", "Vermelho", "Verde", "Azul", "Cancelar", "Aplicar"}));
         if (!dir.isEmpty()) {
             EXPECT_TRUE(image.save(QDir(dir).filePath(look.file)));
-            ColorPickerDialog dialog("Escolher cor primária", theme.primaryColor());
-            dialog.show();
-            EXPECT_TRUE(dialog.grab().save(QDir(dir).filePath(QString("dialog-") + look.file)));
+            EXPECT_TRUE(picker.save(QDir(dir).filePath(QString("dialog-") + look.file)));
         }
     }
 }

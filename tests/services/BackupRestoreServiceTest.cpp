@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <functional>
+#include <stop_token>
 #include <thread>
 
 #include <sqlite3.h>
@@ -157,11 +158,11 @@ TEST_F(BackupRestoreServiceTest, SaveFailuresAnswerWithTheirMessage) {
 // between two of their transactions.
 TEST_F(BackupRestoreServiceTest, BackupTakenDuringWritesHoldsWholeTransactions) {
     live()->execute("CREATE TABLE pares (n INTEGER NOT NULL, lado INTEGER NOT NULL)");
-    std::atomic<bool> stop = false;
     std::atomic<int> written = 0;
-    std::thread writer([&] {
+    // Stops and joins when the test leaves, a failed assertion included.
+    std::jthread writer([&](std::stop_token stop) {
         auto db = helper.database();
-        for (int n = 0; !stop; ++n) {
+        for (int n = 0; !stop.stop_requested(); ++n) {
             db->transaction([&] {
                 db->execute("INSERT INTO pares (n, lado) VALUES (?, 1)", {n});
                 db->execute("INSERT INTO pares (n, lado) VALUES (?, 2)", {n});
@@ -169,13 +170,20 @@ TEST_F(BackupRestoreServiceTest, BackupTakenDuringWritesHoldsWholeTransactions) 
             ++written;
         }
     });
-    for (int i = 0; i < 8; ++i) {
+    // Each copy starts only after the writer committed again, so the copies always meet writes
+    // in progress however slowly the writer gets going on a busy machine.
+    const auto writesPast = [&](int count) {
+        while (written.load() <= count)
+            std::this_thread::yield();
+        return written.load();
+    };
+    for (int i = 0, seen = 0; i < 8; ++i) {
+        seen = writesPast(seen);
         dialogs.answerSave(file(QString("during-%1").arg(i)));
         ASSERT_EQ(service.salvarBackup(dialogs).value("success"), true);
     }
-    stop = true;
+    writer.request_stop();
     writer.join();
-    EXPECT_GT(written.load(), 0);
     for (int i = 0; i < 8; ++i) {
         auto copy = Database::openReadOnly(file(QString("during-%1.db").arg(i)));
         EXPECT_EQ(copy->scalar("PRAGMA integrity_check").toString(), "ok");

@@ -99,4 +99,33 @@ QColor fillOf(const Rendered &shot, const QWidget &widget, const QWidget &part, 
     return colourAt(shot, widget, part, QPoint(inset, part.height() / 2));
 }
 
+bool anyPixel(const Rendered &shot, const QWidget &widget, const QWidget &part,
+              const std::function<bool(const QColor &)> &match, QRect area) {
+    if (area.isNull())
+        area = part.rect();
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (match(colourAt(shot, widget, part, {x, y})))
+                return true;
+    return false;
+}
+
+bool drawsIn(const Rendered &shot, const QWidget &widget, const QWidget &part, QRect area) {
+    if (area.isNull())
+        area = part.rect();
+    const QColor first = colourAt(shot, widget, part, area.topLeft());
+    return anyPixel(
+        shot, widget, part, [&first](const QColor &c) { return c != first; }, area);
+}
+
+bool isRed(const QColor &c) {
+    // Green and blue alike: the dark look's error red is a pale pink.
+    return c.red() > 150 && c.red() > c.green() + 50 && c.red() > c.blue() + 50 &&
+           qAbs(c.green() - c.blue()) < 50;
+}
+
+bool isOrange(const QColor &c) {
+    return c.red() > 180 && c.green() >= 60 && c.red() > c.green() + 30 && c.green() > c.blue() + 60;
+}
+
 } // namespace Screenshots

@@ -4,8 +4,10 @@
 #include <QImage>
 #include <QList>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,5 +35,16 @@ QColor colourAt(const Rendered &shot, const QWidget &widget, const QWidget &part
 // The picture's colour at the middle of the part's left edge, `inset` pixels in: a part's own
 // fill beside its text.
 QColor fillOf(const Rendered &shot, const QWidget &widget, const QWidget &part, int inset = 4);
+// Whether some pixel of the part, or of `area` in the part's coordinates, is of a kind: a message
+// in red, a row's mark, text drawn by a delegate where the part's own texts say nothing.
+bool anyPixel(const Rendered &shot, const QWidget &widget, const QWidget &part,
+              const std::function<bool(const QColor &)> &match, QRect area = {});
+// Whether the area shows more than one colour: something drawn on it rather than a plain fill.
+bool drawsIn(const Rendered &shot, const QWidget &widget, const QWidget &part, QRect area = {});
+
+// Kinds of colour the checks look for, loose enough for the shades of both looks: the red of
+// errors and destructive answers, the orange of warnings.
+bool isRed(const QColor &colour);
+bool isOrange(const QColor &colour);
 
 } // namespace Screenshots

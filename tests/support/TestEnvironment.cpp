@@ -117,9 +117,7 @@ private:
         ExecuteRouteController::setGanchoGravacaoParaTeste({});
         MessageBar::clearHistory();
 
-        DatabaseHelper &database = DatabaseHelper::instance();
-        database.closeAndReset();
-        database.setLifecycle(DatabaseLifecycle::standard());
+        DatabaseHelper::instance().setLifecycle(DatabaseLifecycle::standard()); // closes the connection too
         PreferenceStore::setInstance(nullptr);
         SecureStore::setInstance(nullptr);
         HttpClient::setInstance(nullptr);
@@ -151,6 +149,10 @@ void TestEnvironment::prepareProcess() {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("TZ", "America/Sao_Paulo");
     tzset();
+    // Qt keeps its own settings (a file dialog's history, for one) in the user's configuration
+    // folder; the tests' go to a folder of the process's own, removed when it ends.
+    static QTemporaryDir configuracao;
+    qputenv("XDG_CONFIG_HOME", configuracao.path().toUtf8());
 }
 
 void TestEnvironment::install() {

@@ -1,14 +1,9 @@
 #include "modules/route/widgets/CardClienteListaWidget.h"
 
-#include "database/DatabaseHelper.h"
-#include "modules/route/widgets/AbrirEnderecoNoMapa.h"
-#include "modules/route/widgets/ClienteAvatar.h"
 #include "modules/route/widgets/StatusChipWidget.h"
 #include "shared/theme/ThemeMetrics.h"
-#include "utils/WorkerTask.h"
 #include "widgets/PaintedIcons.h"
 
-#include <QDebug>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -25,40 +20,16 @@ constexpr int kAvatarPx = 48;
 const QColor kAzul(0x21, 0x96, 0xF3);
 const QColor kCinza(0x75, 0x75, 0x75);
 
-QLabel *textLabel(const QString &text, const QString &style, QWidget *parent) {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setStyleSheet(style);
-    return label;
-}
-
-QLabel *iconLabel(QIcon (*painter)(const QColor &), const QColor &color, int px, QWidget *parent) {
-    auto *label = new QLabel(parent);
-    label->setFixedSize(px, px);
-    label->setPixmap(painter(color).pixmap(px, px));
-    return label;
-}
-
 } // namespace
-
-struct CardClienteListaWidget::Lido {
-    std::optional<QByteArray> foto;
-    std::optional<EnderecoCliente> endereco;
-};
 
 CardClienteListaWidget::CardClienteListaWidget(const Cliente &cliente, std::optional<StatusVisita> status,
                                                std::function<void()> onTap,
                                                EnderecoVisitaUtils::Fallback formatarEndereco,
                                                std::optional<QString> justificativa, DatabaseHelper &db,
                                                UrlOpener &opener, QWidget *parent)
-    : QFrame(parent)
-    , cliente_(cliente)
-    , onTap_(std::move(onTap))
-    , formatarEndereco_(std::move(formatarEndereco))
-    , opener_(opener) {
+    : CardClienteBase(cliente, std::move(formatarEndereco), opener, parent)
+    , onTap_(std::move(onTap)) {
     setObjectName(QStringLiteral("cardClienteLista"));
-    setProperty("role", "card");
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(cliente_.razaoSocial);
@@ -69,13 +40,7 @@ CardClienteListaWidget::CardClienteListaWidget(const Cliente &cliente, std::opti
 
     auto *topo = new QHBoxLayout;
     topo->setSpacing(kSpaceM);
-    avatar_ = new QLabel(this);
-    avatar_->setObjectName(QStringLiteral("avatar"));
-    avatar_->setFixedSize(kAvatarPx, kAvatarPx);
-    avatar_->setPixmap(ClienteAvatar::letraEmCirculo(cliente_.razaoSocial, kAvatarPx, kAzul, 20));
-    avatar_->setProperty("avatar", QStringLiteral("letra"));
-    avatar_->setAccessibleName(ClienteAvatar::letra(cliente_.razaoSocial));
-    topo->addWidget(avatar_, 0, Qt::AlignTop);
+    topo->addWidget(criarAvatar(kAvatarPx, kAzul, 20, QColor(0xE0, 0xE0, 0xE0), this), 0, Qt::AlignTop);
     auto *nomes = new QVBoxLayout;
     nomes->setSpacing(2);
     auto *razao = textLabel(cliente_.razaoSocial, QStringLiteral("font-size: 16px; font-weight: 700;"), this);
@@ -92,29 +57,19 @@ CardClienteListaWidget::CardClienteListaWidget(const Cliente &cliente, std::opti
     topo->addWidget(iconLabel(&PaintedIcons::chevronRight, kCinza, 20, this), 0, Qt::AlignVCenter);
     layout->addLayout(topo);
 
-    enderecoLinha_ = new QWidget(this);
-    auto *linha = new QHBoxLayout(enderecoLinha_);
+    auto *enderecoLinha = new QWidget(this);
+    auto *linha = new QHBoxLayout(enderecoLinha);
     linha->setContentsMargins(0, 0, 0, 0);
     linha->setSpacing(kSpaceXs);
-    linha->addWidget(iconLabel(&PaintedIcons::routeLocation, kCinza, 16, enderecoLinha_), 0, Qt::AlignTop);
-    enderecoLabel_ = textLabel(QString(), QStringLiteral("font-size: 12px; color: #757575;"), enderecoLinha_);
-    enderecoLabel_->setObjectName(QStringLiteral("enderecoTexto"));
-    linha->addWidget(enderecoLabel_, 1);
-    auto *mapa = new QPushButton(tr("Mapa"), enderecoLinha_);
+    linha->addWidget(iconLabel(&PaintedIcons::routeLocation, kCinza, 16, enderecoLinha), 0, Qt::AlignTop);
+    linha->addWidget(criarEnderecoTexto(QStringLiteral("font-size: 12px; color: #757575;"), enderecoLinha),
+                     1);
+    QPushButton *mapa = criarBotaoMapa(tr("Mapa"), "text", enderecoLinha);
     mapa->setObjectName(QStringLiteral("mapaButton"));
-    mapa->setProperty("variant", "text");
-    mapa->setIcon(PaintedIcons::routeMap(QColor(0x00, 0x6B, 0x76)));
-    mapa->setCursor(Qt::PointingHandCursor);
-    connect(mapa, &QPushButton::clicked, this,
-            [this] { abrirEnderecoNoMapaExterno(this, endereco_, opener_); });
     linha->addWidget(mapa, 0, Qt::AlignVCenter);
-    layout->addWidget(enderecoLinha_);
-    enderecoCarregando_ = new QProgressBar(this);
-    enderecoCarregando_->setObjectName(QStringLiteral("enderecoCarregando"));
-    enderecoCarregando_->setRange(0, 0);
-    enderecoCarregando_->setTextVisible(false);
-    enderecoCarregando_->setFixedHeight(2);
-    layout->addWidget(enderecoCarregando_);
+    layout->addWidget(enderecoLinha);
+    layout->addWidget(criarEnderecoCarregando());
+    definirEnderecoVisivel(enderecoLinha);
 
     if (cliente_.descricaoSituacao) {
         const bool bloqueado = cliente_.bloqueado;
@@ -139,54 +94,7 @@ CardClienteListaWidget::CardClienteListaWidget(const Cliente &cliente, std::opti
         layout->addWidget(box);
     }
     mostrarEndereco();
-
-    const std::optional<qint64> id = cliente_.id;
-    DatabaseHelper *database = &db;
-    worker::run(
-        this,
-        [database, id] {
-            Lido lido;
-            if (!id)
-                return lido;
-            try {
-                if (const std::optional<ClienteFoto> foto = database->getClienteFotoPadrao(*id))
-                    lido.foto = foto->foto;
-            } catch (const std::exception &e) {
-                qWarning().noquote() << "⚠️ [ROTA] Foto do cliente não lida:" << e.what();
-            }
-            lido.endereco = EnderecoVisitaUtils::carregarEnderecoPreferidoCliente(*database, id);
-            return lido;
-        },
-        [this](WorkerOutcome<Lido> outcome) { aplicar(outcome.value.value_or(Lido{})); });
-}
-
-QString CardClienteListaWidget::avatar() const {
-    return avatar_->property("avatar").toString();
-}
-
-void CardClienteListaWidget::aplicar(const Lido &lido) {
-    carregando_ = false;
-    if (lido.foto && !lido.foto->isEmpty()) {
-        QImage imagem;
-        if (imagem.loadFromData(*lido.foto)) {
-            avatar_->setPixmap(ClienteAvatar::fotoEmCirculo(imagem, kAvatarPx));
-            avatar_->setProperty("avatar", QStringLiteral("foto"));
-        } else {
-            avatar_->setPixmap(ClienteAvatar::circuloVazio(kAvatarPx, QColor(0xE0, 0xE0, 0xE0)));
-            avatar_->setProperty("avatar", QStringLiteral("vazio"));
-        }
-    }
-    endereco_ = EnderecoVisitaUtils::formatarEnderecoResolvido(cliente_, lido.endereco, formatarEndereco_);
-    mostrarEndereco();
-}
-
-void CardClienteListaWidget::mostrarEndereco() {
-    if (carregando_)
-        endereco_ = EnderecoVisitaUtils::formatarEnderecoResolvido(cliente_, std::nullopt, formatarEndereco_);
-    const bool vazio = endereco_.trimmed().isEmpty();
-    enderecoLabel_->setText(endereco_);
-    enderecoLinha_->setVisible(!vazio);
-    enderecoCarregando_->setVisible(vazio && carregando_);
+    lerEmSegundoPlano(db, false);
 }
 
 void CardClienteListaWidget::mouseReleaseEvent(QMouseEvent *event) {

@@ -2,6 +2,7 @@
 #include "providers/ThemeProvider.h"
 #include "shared/theme/AppTheme.h"
 #include "support/AuthTestPrinters.h"
+#include "support/Screenshots.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QStyleFactory>
 #include <QTest>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -116,6 +118,20 @@ TEST(CompanyGroupSelectionDialogTest, RendersInLightAndDark) {
         QApplication::processEvents();
         const QImage image = dialog.grab().toImage();
         EXPECT_EQ(image.pixelColor(2, image.height() - 2), theme.colors.surface);
+        // Each group has its painted row, and nothing is drawn below the last one.
+        const Screenshots::Rendered shot{dark, image};
+        const auto *list = dialog.findChild<QListWidget *>("groupList");
+        ASSERT_EQ(list->count(), 3);
+        for (int i = 0; i < list->count(); ++i)
+            EXPECT_TRUE(
+                Screenshots::drawsIn(shot, dialog, *list->viewport(), list->visualItemRect(list->item(i))))
+                << i << " " << dark;
+        const QRect below = list->visualItemRect(list->item(2));
+        EXPECT_FALSE(Screenshots::drawsIn(shot, dialog, *list->viewport(),
+                                          {0, below.bottom() + 2, list->viewport()->width(), 20}));
+        EXPECT_THAT(Screenshots::shownTexts(dialog),
+                    testing::ElementsAre("Escolha o grupo empresarial", "Cancelar"));
+        EXPECT_FALSE(dialog.findChild<QLabel *>("groupEmpty")->isVisible());
         if (!dir.isEmpty()) {
             EXPECT_TRUE(image.save(
                 QDir(dir).filePath(dark ? "company-groups-dark.png" : "company-groups-light.png")));

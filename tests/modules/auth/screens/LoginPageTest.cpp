@@ -25,6 +25,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -330,8 +331,18 @@ TEST(TwoFactorDialogTest, RendersInLightAndDark) {
     TwoFactorDialog dialog(TwoFactorChallenge{"ch", "a***@empresa.com"},
                            [](const QString &) { return PivraLoginResult(); });
     dialog.show();
-    for (const Screenshots::Rendered &shot : Screenshots::renderLightAndDark(dialog, "two-factor"))
+    const auto *validar = dialog.findChild<QWidget *>("validateButton");
+    const auto *cancelar = dialog.findChild<QWidget *>("cancelButton");
+    for (const Screenshots::Rendered &shot : Screenshots::renderLightAndDark(dialog, "two-factor")) {
         EXPECT_EQ(shot.image.pixelColor(2, shot.image.height() - 2).lightness() < 128, shot.dark);
+        // "Validar" is the filled answer in the primary colour; "Cancelar" a text button.
+        const QColor cheio = Screenshots::fillOf(shot, dialog, *validar, 8);
+        EXPECT_GT(cheio.green(), cheio.red() + 40) << shot.dark;
+        EXPECT_EQ(Screenshots::fillOf(shot, dialog, *cancelar, 2), shot.image.pixelColor(2, 2)) << shot.dark;
+    }
+    EXPECT_THAT(
+        Screenshots::shownTexts(dialog),
+        testing::ElementsAre("Codigo de seguranca", "Codigo", "a***@empresa.com", "Cancelar", "Validar"));
 }
 
 TEST_F(LoginPageTest, RendersInLightAndDark) {
@@ -339,8 +350,19 @@ TEST_F(LoginPageTest, RendersInLightAndDark) {
     ASSERT_TRUE(QTest::qWaitFor([this] { return page->isPivraConfigured(); }, 3000));
     page->resize(1000, 760);
     field("emailField")->setText("vendedor@empresa.com");
-    for (const Screenshots::Rendered &shot : Screenshots::renderLightAndDark(*page, "login"))
+    const auto *ponto = page->findChild<QWidget *>("pivraPillDot");
+    const auto *entrar = page->findChild<QWidget *>("loginButton");
+    for (const Screenshots::Rendered &shot : Screenshots::renderLightAndDark(*page, "login")) {
         EXPECT_EQ(shot.image.pixelColor(4, shot.image.height() / 2).lightness() < 128, shot.dark);
+        // A configured server shows a green dot beside its name.
+        const QColor verde = Screenshots::colourAt(shot, *page, *ponto, ponto->rect().center());
+        EXPECT_GT(verde.green(), verde.red() + 40) << shot.dark;
+        const QColor botao = Screenshots::fillOf(shot, *page, *entrar, 12);
+        EXPECT_GT(botao.blue(), botao.red() + 60) << "the main button in the primary colour, " << shot.dark;
+    }
+    const auto textos = Screenshots::shownTexts(*page);
+    EXPECT_THAT(textos, testing::IsSupersetOf({"Pivra: configurado", "vendedor@empresa.com", "Entrar"}));
+    EXPECT_FALSE(page->findChild<QWidget *>("emailError")->isVisible()) << "no complaint before a try";
 }
 
 } // namespace

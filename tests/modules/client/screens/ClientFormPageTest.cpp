@@ -30,6 +30,7 @@
 #include <QTextDocument>
 #include <QThreadPool>
 #include <QToolButton>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -595,9 +596,19 @@ TEST_F(ClientFormPageTest, ClickThroughANewClientAndItsEdit) {
 }
 
 TEST_F(ClientFormPageTest, RendersInLightAndDark) {
+    // The chosen person type is the filled one of the pair.
+    const auto tipoEscolhido = [this](const Screenshots::Rendered &r, const char *escolhido,
+                                      const char *outro) {
+        const QColor cheio = Screenshots::fillOf(r, *page, *in<QWidget>(escolhido), 8);
+        EXPECT_GT(cheio.green(), cheio.red() + 40) << escolhido << " " << r.dark;
+        EXPECT_NE(Screenshots::fillOf(r, *page, *in<QWidget>(outro), 8), cheio) << r.dark;
+    };
     abrir(std::nullopt);
     for (const auto &r : Screenshots::renderLightAndDark(*page, "cliente-form-novo"))
-        EXPECT_FALSE(r.image.isNull());
+        tipoEscolhido(r, "pessoaJuridicaButton", "pessoaFisicaButton");
+    EXPECT_THAT(Screenshots::shownTexts(*page),
+                testing::IsSupersetOf({"Novo Cliente", "Dados do Cliente", "Responsável", "Razão Social *",
+                                       "Nenhum telefone cadastrado", "Nenhum e-mail cadastrado", "PADRÃO"}));
 
     salvo("Outro", std::nullopt, "12345678901");
     abrir(std::nullopt);
@@ -605,8 +616,17 @@ TEST_F(ClientFormPageTest, RendersInLightAndDark) {
     digitar("razaoSocialEdit", "Ana Souza");
     digitar("cpfEdit", "12345678901");
     ASSERT_TRUE(verificado());
-    for (const auto &r : Screenshots::renderLightAndDark(*page, "cliente-form-cpf-duplicado"))
-        EXPECT_FALSE(r.image.isNull());
+    for (const auto &r : Screenshots::renderLightAndDark(*page, "cliente-form-cpf-duplicado")) {
+        tipoEscolhido(r, "pessoaFisicaButton", "pessoaJuridicaButton");
+        EXPECT_TRUE(Screenshots::anyPixel(r, *page, *in<QWidget>("cpfEditErro"), Screenshots::isRed))
+            << r.dark;
+        EXPECT_TRUE(Screenshots::anyPixel(r, *page, *in<QWidget>("avisoCpfDuplicado"), Screenshots::isOrange))
+            << r.dark;
+    }
+    EXPECT_THAT(Screenshots::shownTexts(*page),
+                testing::IsSupersetOf({"Nome completo *", "Ana Souza", "12345678901",
+                                       "CPF já cadastrado — não é possível salvar duplicado",
+                                       "Este CPF já está cadastrado: \"Outro\"."}));
 
     cnpj.route("12345678000190")
         .reply(ScriptedReply::json(429, QJsonObject{{"detalhes", "Limite atingido"}}));
@@ -615,15 +635,24 @@ TEST_F(ClientFormPageTest, RendersInLightAndDark) {
     digitar("cnpjEdit", "12345678000190");
     ASSERT_TRUE(respondeu.wait(3000));
     for (const auto &r : Screenshots::renderLightAndDark(*page, "cliente-form-limite"))
-        EXPECT_FALSE(r.image.isNull());
+        EXPECT_TRUE(
+            Screenshots::anyPixel(r, *page, *in<QWidget>("avisoInscricaoEstadual"), Screenshots::isOrange))
+            << r.dark;
+    EXPECT_THAT(Screenshots::shownTexts(*page), testing::IsSupersetOf({"12345678000190", "Limite atingido"}));
+    EXPECT_FALSE(mostra("avisoCnpjDuplicado"));
 
     Cliente c = salvo("Mercado", "12345678000190", std::nullopt, "J");
     db->insertRow("clientes_formas_pagamento",
                   {{"id_cliente", *c.id}, {"id_forma", 1}, {"desc_forma", "Boleto"}});
     abrir(c);
     QWidget *pagamentos = in<QWidget>("pagamentosAutorizados");
-    for (const auto &r : Screenshots::renderLightAndDark(*pagamentos, "cliente-form-pagamentos"))
-        EXPECT_FALSE(r.image.isNull());
+    Screenshots::renderLightAndDark(*pagamentos, "cliente-form-pagamentos");
+    EXPECT_THAT(Screenshots::shownTexts(*pagamentos),
+                testing::ElementsAre("Formas e Condições de Pagamento Autorizadas",
+                                     "Estas informações são definidas no Hadrel pelo administrador",
+                                     "Formas de Pagamento:", "Boleto",
+                                     "Condições de Pagamento:", "Nenhuma condição de pagamento autorizada",
+                                     "Tabelas de Preço Autorizadas:", "Nenhuma tabela de preço autorizada"));
 
     ClientFormPage::Dependencias d;
     d.pausaCargaMs = 5;
@@ -645,6 +674,8 @@ TEST_F(ClientFormPageTest, RendersInLightAndDark) {
         }
     }
     ASSERT_TRUE(page->carregando());
+    EXPECT_THAT(Screenshots::shownTexts(*page),
+                testing::ElementsAre("Editar Cliente", "Carregando dados do cliente..."));
 }
 
 } // namespace

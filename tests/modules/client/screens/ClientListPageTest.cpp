@@ -27,6 +27,7 @@
 #include <QStyleFactory>
 #include <QTest>
 #include <QToolButton>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <tuple>
@@ -391,16 +392,57 @@ TEST_F(ClientListPageTest, RendersInLightAndDark) {
         QTest::qWait(10);
     QApplication::processEvents();
     MessageBar::dismiss(page);
-    Screenshots::renderLightAndDark(stack, "client-list");
+    const auto nomes = [this] {
+        QStringList n;
+        for (int row = 0; row < page->model()->rowCount(); ++row)
+            n << page->model()->item(row).cliente.razaoSocial;
+        return n;
+    };
+    // Where a card part lies in the list's viewport.
+    const auto area = [this](const QString &nome, Area a) {
+        const QModelIndex index = page->model()->index(linha(nome));
+        return page->delegate()->area(page->lista()->visualRect(index), index, a);
+    };
+    const auto primaria = [](const QColor &c) { return c.green() > c.red() + 60 && c.blue() > c.red() + 60; };
+    // The selected counter is the one lit on the dark bar.
+    const auto aceso = [this](const Screenshots::Rendered &r, const char *tile) {
+        return Screenshots::fillOf(r, stack, *page->rodape()->tile(tile), 5) !=
+               Screenshots::fillOf(r, stack, *page->rodape()->tile("NOVOS"), 5);
+    };
+    QWidget &cards = *page->lista()->viewport();
+    for (const auto &r : Screenshots::renderLightAndDark(stack, "client-list")) {
+        EXPECT_TRUE(Screenshots::anyPixel(r, stack, cards, primaria, area("Bia Souza", Area::vinculo)))
+            << "a linked client's switch is on, " << r.dark;
+        EXPECT_FALSE(
+            Screenshots::anyPixel(r, stack, cards, primaria, area("Carlos Bloqueado", Area::vinculo)))
+            << r.dark;
+        EXPECT_TRUE(Screenshots::anyPixel(r, stack, cards, Screenshots::isRed,
+                                          area("Carlos Bloqueado", Area::cabecalho)))
+            << "a blocked client's name in red, " << r.dark;
+        EXPECT_TRUE(aceso(r, "TOTAL")) << r.dark;
+    }
+    EXPECT_EQ(nomes(), (QStringList{"Bia Souza", "Carlos Bloqueado", "Mercado Bom Preço Ltda"}));
     page->rodape()->tile("PENDENTES")->click();
-    Screenshots::renderLightAndDark(stack, "client-list-filter");
+    for (const auto &r : Screenshots::renderLightAndDark(stack, "client-list-filter")) {
+        EXPECT_TRUE(aceso(r, "PENDENTES")) << r.dark;
+        EXPECT_FALSE(aceso(r, "TOTAL")) << r.dark;
+    }
+    EXPECT_EQ(nomes(), QStringList{"Carlos Bloqueado"});
     QTest::keyClicks(in<QLineEdit>("buscaClientes"), "zz");
     Screenshots::renderLightAndDark(stack, "client-list-empty-search");
+    EXPECT_THAT(Screenshots::shownTexts(stack),
+                testing::IsSupersetOf(
+                    {"zz", "0 resultado(s) encontrado(s)", "Nenhum cliente encontrado para \"zz\""}));
+    EXPECT_FALSE(page->lista()->isVisibleTo(page));
 
     ModalScript script;
     script.then([](QWidget *d) {
         EXPECT_TRUE(d->findChild<QLabel *>("dialogTitleIcon")->isVisible());
         Screenshots::renderLightAndDark(*d, "client-list-nfe-dialog");
+        EXPECT_THAT(Screenshots::shownTexts(*d),
+                    testing::IsSupersetOf({"Dados Incompletos para NFe", "Endereço não informado",
+                                           "CEP não informado",
+                                           "Edite o cliente para completar os dados faltantes.", "Fechar"}));
         d->findChild<QPushButton *>("fecharButton")->click();
     });
     script.then([](QWidget *d) {
@@ -419,8 +461,10 @@ TEST_F(ClientListPageTest, RendersInLightAndDark) {
     in<QToolButton>("atualizarButton")->click();
     esperarCarga();
     EXPECT_EQ(in<QLabel>("mensagemVazia")->text(), "Nenhum cliente cadastrado");
-    const auto imagens = Screenshots::renderLightAndDark(stack, "client-list-empty");
-    ASSERT_EQ(imagens.size(), 2);
+    Screenshots::renderLightAndDark(stack, "client-list-empty");
+    EXPECT_THAT(Screenshots::shownTexts(stack),
+                testing::IsSupersetOf({"0 cliente(s) no total", "Nenhum cliente cadastrado",
+                                       "Os clientes aparecem após a sincronização."}));
 }
 
 } // namespace

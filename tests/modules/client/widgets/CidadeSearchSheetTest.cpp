@@ -4,6 +4,7 @@
 #include "providers/ThemeProvider.h"
 #include "shared/theme/AppTheme.h"
 #include "support/QtTestPrinters.h"
+#include "support/Screenshots.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -175,7 +177,18 @@ TEST_F(CidadeSearchSheetTest, RendersInLightAndDark) {
             sheet.show();
             QApplication::processEvents();
             const QImage image = sheet.grab().toImage();
-            EXPECT_FALSE(image.isNull());
+            const auto textos = Screenshots::shownTexts(sheet);
+            if (std::string(texto) == "camp") {
+                EXPECT_THAT(textos, testing::IsSupersetOf(
+                                        {"Selecionar cidade", "camp", "4 cidade(s) encontrada(s)", "Campinas",
+                                         "Campo Grande", "Campo Limpo Paulista", "Campos do Jordão", "MS"}));
+            } else {
+                EXPECT_THAT(textos,
+                            testing::IsSupersetOf({"xyz", "0 cidade(s) encontrada(s)",
+                                                   "Nenhuma cidade encontrada. Sincronize as cidades ou "
+                                                   "confira o termo digitado."}));
+                EXPECT_THAT(textos, testing::Not(testing::Contains("Campinas")));
+            }
             const QString file = QDir(dir).filePath(QString("cidade-sheet-%1-%2.png").arg(texto, look.name));
             if (!dir.isEmpty()) {
                 EXPECT_TRUE(image.save(file));

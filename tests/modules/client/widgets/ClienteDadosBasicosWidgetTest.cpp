@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -120,9 +121,31 @@ TEST_F(ClienteDadosBasicosWidgetTest, RendersInLightAndDark) {
     secao->setAvisoInscricaoEstadual(QString("Limite de consultas excedido. Tente novamente mais tarde."));
     secao->setAvisosDuplicados(QString("Este CNPJ já está cadastrado: \"Mercado Antigo\"."), std::nullopt);
     secao->validar();
+    const auto vermelho = [this](const Screenshots::Rendered &r, const char *nome) {
+        return Screenshots::anyPixel(r, window, *in<QWidget>(nome), Screenshots::isRed);
+    };
+    const auto laranja = [this](const Screenshots::Rendered &r, const char *nome) {
+        return Screenshots::anyPixel(r, window, *in<QWidget>(nome), Screenshots::isOrange);
+    };
+    const auto cheio = [this](const Screenshots::Rendered &r, const char *nome) {
+        const QColor c = Screenshots::fillOf(r, window, *in<QWidget>(nome), 8);
+        return c.green() > c.red() + 40;
+    };
     for (const Screenshots::Rendered &r :
-         Screenshots::renderLightAndDark(window, "cliente-dados-basicos-empresa"))
-        EXPECT_FALSE(r.image.isNull());
+         Screenshots::renderLightAndDark(window, "cliente-dados-basicos-empresa")) {
+        EXPECT_TRUE(cheio(r, "pessoaJuridicaButton") && !cheio(r, "pessoaFisicaButton")) << r.dark;
+        EXPECT_TRUE(vermelho(r, "cnpjEditErro")) << r.dark;
+        EXPECT_TRUE(vermelho(r, "inscricaoEstadualEditErro")) << r.dark;
+        EXPECT_TRUE(laranja(r, "avisoCnpjDuplicado")) << r.dark;
+        EXPECT_TRUE(Screenshots::drawsIn(r, window, *in<QWidget>("cnpjBusy")))
+            << "the lookup spins, " << r.dark;
+    }
+    EXPECT_THAT(
+        Screenshots::shownTexts(window),
+        testing::IsSupersetOf({"12345678000190", "CNPJ já cadastrado — não é possível salvar duplicado",
+                               "Este CNPJ já está cadastrado: \"Mercado Antigo\".", "Mercado Bom Preço Ltda",
+                               "Inscrição Estadual é obrigatória para NFe (Pessoa Jurídica)",
+                               "Limite de consultas excedido. Tente novamente mais tarde."}));
 
     secao->setBuscandoCnpj(false);
     secao->setTipoPessoa(QString("F"));
@@ -130,8 +153,16 @@ TEST_F(ClienteDadosBasicosWidgetTest, RendersInLightAndDark) {
     secao->cpf()->setText("12345678901");
     secao->setAvisosDuplicados(std::nullopt, QString("Este CPF já está cadastrado: \"João\"."));
     for (const Screenshots::Rendered &r :
-         Screenshots::renderLightAndDark(window, "cliente-dados-basicos-pessoa"))
-        EXPECT_FALSE(r.image.isNull());
+         Screenshots::renderLightAndDark(window, "cliente-dados-basicos-pessoa")) {
+        EXPECT_TRUE(cheio(r, "pessoaFisicaButton") && !cheio(r, "pessoaJuridicaButton")) << r.dark;
+        EXPECT_TRUE(vermelho(r, "cpfEditErro")) << r.dark;
+        EXPECT_TRUE(laranja(r, "avisoCpfDuplicado")) << r.dark;
+    }
+    EXPECT_THAT(Screenshots::shownTexts(window),
+                testing::ElementsAre("Tipo de pessoa", "Pessoa Física", "Pessoa Jurídica", "Nome completo *",
+                                     "Ana Souza", "Nome fantasia / Apelido (opcional)", "CPF *",
+                                     "12345678901", "CPF já cadastrado — não é possível salvar duplicado",
+                                     "Este CPF já está cadastrado: \"João\".", "RG"));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "modules/client/widgets/HorarioAtendimentoWidget.h"
 #include "providers/ThemeProvider.h"
 #include "shared/theme/AppTheme.h"
+#include "support/Screenshots.h"
 #include "widgets/TimePickerDialog.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -267,9 +269,24 @@ TEST_F(ClienteFormSectionsTest, RendersInLightAndDark) {
         QApplication::processEvents();
         const QImage image = page.grab().toImage();
         EXPECT_EQ(image.pixelColor(2, image.height() - 2), look.theme.colors.background) << look.name;
+        // A blocked client's state is told in red, an active one's in blue.
+        const Screenshots::Rendered shot{look.theme.dark, image};
+        const auto azul = [](const QColor &c) { return c.blue() > c.red() + 60 && c.blue() > 150; };
+        for (const auto &[card, bloqueio] : {std::pair{bloqueado, true}, std::pair{ativo, false}}) {
+            const QWidget &texto = *card->findChild<QWidget *>("situacaoTexto");
+            EXPECT_EQ(Screenshots::anyPixel(shot, page, texto, Screenshots::isRed), bloqueio) << look.name;
+            EXPECT_EQ(Screenshots::anyPixel(shot, page, texto, azul), !bloqueio) << look.name;
+        }
+        EXPECT_THAT(Screenshots::shownTexts(page),
+                    testing::IsSupersetOf({"Bloqueado por inadimplência", "Cliente ativo", "Simples Nacional",
+                                           "Órgão Público", "Lat: -23.550500, Lon: -46.633308",
+                                           "Abrir no Google Maps", "08:00", "17:30"}));
+        EXPECT_TRUE(regime->findChild<QCheckBox *>("orgaoPublicoCheck")->isChecked());
         TimePickerDialog picker(QTime(8, 0));
         picker.show();
         QApplication::processEvents();
+        EXPECT_THAT(Screenshots::shownTexts(picker),
+                    testing::IsSupersetOf({"Selecionar horário", "08", "00"}));
         if (!dir.isEmpty()) {
             EXPECT_TRUE(image.save(QDir(dir).filePath(QString("cliente-secoes-%1.png").arg(look.name))));
             EXPECT_TRUE(picker.grab().save(QDir(dir).filePath(QString("time-picker-%1.png").arg(look.name))));

@@ -5,6 +5,7 @@
 #include "providers/ThemeProvider.h"
 #include "shared/theme/AppTheme.h"
 #include "support/QtTestPrinters.h"
+#include "support/Screenshots.h"
 #include "support/lookup/FakeCepServer.h"
 #include "widgets/MessageBar.h"
 
@@ -24,6 +25,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -404,6 +406,29 @@ TEST_F(EnderecoCardWidgetTest, RendersInLightAndDark) {
         QApplication::processEvents();
         const QImage image = pair.grab().toImage();
         EXPECT_EQ(image.pixelColor(1, image.height() - 1), look.theme.colors.background);
+        // Only the default address has its star filled in orange and its header tinted.
+        const Screenshots::Rendered shot{look.theme.dark, image};
+        const QList<EnderecoCardWidget *> cards = pair.findChildren<EnderecoCardWidget *>();
+        ASSERT_EQ(cards.size(), 2);
+        const auto estrela = [&](int i) {
+            return Screenshots::anyPixel(shot, pair, *cards[i]->findChild<QWidget *>("definirPadraoButton"),
+                                         Screenshots::isOrange);
+        };
+        EXPECT_TRUE(estrela(0)) << look.name;
+        EXPECT_FALSE(estrela(1)) << look.name;
+        const auto cabecalho = [&](int i) {
+            return Screenshots::fillOf(shot, pair, *cards[i]->findChild<QWidget *>("enderecoHeader"), 6);
+        };
+        EXPECT_GT(cabecalho(0).green(), cabecalho(0).red() + 8) << look.name;
+        EXPECT_NE(cabecalho(0), cabecalho(1)) << look.name;
+        const auto padraoTextos = Screenshots::shownTexts(*cards[0]);
+        EXPECT_THAT(padraoTextos, testing::IsSupersetOf({"PADRÃO", "Endereço Padrão", "01001000",
+                                                         "Praça da Sé", "100", "Sé", "São Paulo", "SP"}));
+        EXPECT_THAT(padraoTextos, testing::Not(testing::Contains("Tipo de Endereço")));
+        const auto entregaTextos = Screenshots::shownTexts(*cards[1]);
+        EXPECT_THAT(entregaTextos,
+                    testing::IsSupersetOf({"Tipo de Endereço", "ENTREGA", "Selecione o tipo de endereço"}));
+        EXPECT_THAT(entregaTextos, testing::Not(testing::Contains("Endereço Padrão")));
         const QString file = QDir(dir).filePath(QString("endereco-cards-%1.png").arg(look.name));
         if (!dir.isEmpty()) {
             EXPECT_TRUE(image.save(file));

@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QStyleFactory>
 #include <QToolButton>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -276,8 +277,20 @@ TEST_F(EnderecosClienteWidgetTest, RendersInLightAndDark) {
     // The height of a window on a 1366x768 screen: the card with its type scrolls in its area.
     window.resize(520, 690);
     clicar(s, "nextPageButton");
-    for (const Screenshots::Rendered &r : Screenshots::renderLightAndDark(window, "enderecos-cliente"))
-        EXPECT_FALSE(r.image.isNull()) << r.dark;
+    // The second of three pages: its dot is the one in the primary colour.
+    const auto primaria = [](const QColor &c) { return c.green() > c.red() + 60 && c.blue() > c.red() + 60; };
+    for (const Screenshots::Rendered &r : Screenshots::renderLightAndDark(window, "enderecos-cliente")) {
+        for (int i = 0; i < 3; ++i) {
+            QWidget *ponto = in<QWidget>(s, QStringLiteral("pageDot%1").arg(i).toLatin1().constData());
+            EXPECT_EQ(primaria(Screenshots::colourAt(r, window, *ponto, ponto->rect().center())), i == 1)
+                << i << " " << r.dark;
+        }
+    }
+    EXPECT_TRUE(mostra(s->card(1)));
+    EXPECT_FALSE(mostra(s->card(0)));
+    EXPECT_THAT(
+        Screenshots::shownTexts(window),
+        testing::IsSupersetOf({"Endereços do Cliente", "2 de 3", "ENTREGA", "Rua B", "São Paulo", "SP"}));
     EXPECT_GE(in<QLineEdit>(s->card(1), "cidadeEdit")->height(), 36);
     delete s;
 

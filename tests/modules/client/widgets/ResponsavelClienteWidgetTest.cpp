@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -172,14 +173,31 @@ TEST_F(ResponsavelClienteWidgetTest, CitySuggestions) {
 }
 
 TEST_F(ResponsavelClienteWidgetTest, RendersInLightAndDark) {
-    for (const auto &r : Screenshots::renderLightAndDark(window, "responsavel-vazio"))
-        EXPECT_FALSE(r.image.isNull());
+    QWidget *salvar = in<QWidget>("salvarClienteButton");
+    for (const auto &r : Screenshots::renderLightAndDark(window, "responsavel-vazio")) {
+        const QColor cheio = Screenshots::fillOf(r, window, *salvar, 12);
+        EXPECT_GT(cheio.green(), cheio.red() + 40) << "the save button in the primary colour, " << r.dark;
+    }
+    EXPECT_THAT(Screenshots::shownTexts(window),
+                testing::ElementsAre("Dados do Responsável/Comprador", "Nome", "Estado Civil", "Selecione...",
+                                     "RG", "CPF", "CEP", "Endereço", "Número", "Bairro", "Cidade", "UF",
+                                     "Preenchido automaticamente ao selecionar a cidade", "IBGE",
+                                     "Código País", "Salvar Cliente"));
+    auto *sugestoes = in<QListWidget>("responsavelCidadesSugestoes");
+    EXPECT_FALSE(sugestoes->isVisible());
     in<QLineEdit>("responsavelNomeEdit")->setText("Ana Souza");
     QLineEdit *cidade = in<QLineEdit>("responsavelCidadeEdit");
     cidade->setFocus();
     QTest::keyClicks(cidade, "Camp");
     for (const auto &r : Screenshots::renderLightAndDark(window, "responsavel-sugestoes"))
-        EXPECT_FALSE(r.image.isNull());
+        EXPECT_TRUE(Screenshots::drawsIn(r, window, *sugestoes->viewport())) << r.dark;
+    ASSERT_TRUE(sugestoes->isVisible());
+    QStringList cidades;
+    for (int i = 0; i < sugestoes->count(); ++i)
+        cidades << sugestoes->item(i)->text();
+    EXPECT_EQ(cidades, (QStringList{"Campinas - SP", "Campo Grande - MS", "Campo Limpo Paulista - SP",
+                                    "Campos do Jordão - SP"}));
+    EXPECT_THAT(Screenshots::shownTexts(window), testing::IsSupersetOf({"Ana Souza", "Camp"}));
 }
 
 } // namespace

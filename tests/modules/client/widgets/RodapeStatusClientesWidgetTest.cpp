@@ -72,7 +72,16 @@ TEST_F(RodapeStatusClientesWidgetTest, RendersInLightAndDark) {
         const QImage &img = r.image;
         const QPoint fundo = rodape->mapTo(&window, QPoint(rodape->width() / 2, rodape->height() - 2));
         EXPECT_LT(QColor(img.pixel(fundo * img.devicePixelRatio())).lightness(), 60) << "dark in both themes";
+        // The chosen filter's tile is framed in its own blue; "TOTAL" is not framed.
+        const auto borda = [&](const char *tile) {
+            const QWidget &t = *rodape->tile(tile);
+            return Screenshots::colourAt(r, window, t, {1, t.height() / 2});
+        };
+        EXPECT_GT(borda("PENDENTES").blue(), borda("PENDENTES").red() + 60) << r.dark;
+        EXPECT_LT(borda("TOTAL").lightness(), 60) << r.dark;
     }
+    EXPECT_TRUE(rodape->tile("PENDENTES")->isSelected());
+    EXPECT_FALSE(rodape->tile("TOTAL")->isSelected());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "modules/client/widgets/TelefonesClienteWidget.h"
 #include "providers/ThemeProvider.h"
 #include "shared/theme/AppTheme.h"
+#include "support/Screenshots.h"
 #include "widgets/MessageBar.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QStyleFactory>
 #include <QTest>
 #include <QToolButton>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -375,10 +377,39 @@ TEST_F(ContatosClienteWidgetTest, RendersInLightAndDark) {
         const struct {
             QWidget *widget;
             const char *file;
-        } shots[] = {{&phones, "telefones"}, {&semTipos, "telefones-sem-tipos"}, {&emails, "emails"}};
+            std::vector<std::string> texts;
+            const char *redPart; // the part told in red, if any
+        } shots[] = {
+            {&phones,
+             "telefones",
+             {"Telefones", "Telefone Padrão", "Celular", "(11) 98765-4321", "Falar com Ana", "1 de 3"},
+             nullptr},
+            {&semTipos,
+             "telefones-sem-tipos",
+             {"Telefone Padrão", "Sincronize os dados para carregar os tipos de telefone", "(11) 3333-4444",
+              "1 de 1"},
+             nullptr},
+            {&emails,
+             "emails",
+             {"E-mails", "E-mail Padrão", "ana@empresa", "E-mail inválido", "1 de 2"},
+             "emailErro"},
+        };
         for (const auto &shot : shots) {
             const QImage image = shot.widget->grab().toImage();
             EXPECT_EQ(image.pixelColor(1, image.height() - 1), look.theme.colors.background) << shot.file;
+            EXPECT_THAT(Screenshots::shownTexts(*shot.widget), testing::IsSupersetOf(shot.texts))
+                << shot.file;
+            // The shown card is the default one: its star is filled in orange.
+            const Screenshots::Rendered rendered{look.theme.dark, image};
+            QWidget *card = shownCard(shot.widget);
+            EXPECT_TRUE(Screenshots::anyPixel(rendered, *shot.widget, *card, Screenshots::isOrange,
+                                              {0, 0, card->width(), 48}))
+                << shot.file;
+            if (shot.redPart) {
+                EXPECT_TRUE(Screenshots::anyPixel(
+                    rendered, *shot.widget, *card->findChild<QWidget *>(shot.redPart), Screenshots::isRed))
+                    << shot.file;
+            }
             if (!dir.isEmpty()) {
                 EXPECT_TRUE(image.save(QDir(dir).filePath(QString("%1-%2.png").arg(shot.file, look.name))));
             }
