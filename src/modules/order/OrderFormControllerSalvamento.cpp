@@ -1,6 +1,5 @@
 // The order form's state, its end: the checks and look-ups before a save, the save, the
-// finalisation and the leave rule. Loading, the lists, the reactions and the items are in
-// OrderFormController.cpp.
+// finalisation and the leave rule.
 #include "modules/order/OrderFormController.h"
 
 #include "database/DatabaseHelper.h"
