@@ -258,7 +258,6 @@ TEST_F(ItemEditorDialogTest, RendersInLightAndDark) {
         {"Desconto (%)", "10.00", "Acréscimo (R$)", "2.00", "Subtotal:", "R$ 103.60",
          "Desconto:", "- R$ 10.36", "Acréscimo:", "+ R$ 2.00", "Total:", "R$ 95.24"},
     };
-    const auto primaria = [](const QColor &c) { return c.green() > c.red() + 60 && c.blue() > c.red() + 60; };
     for (size_t i = 0; i < std::size(looks); ++i) {
         const auto &look = looks[i];
         abrir(look.produto, look.item);
@@ -270,7 +269,7 @@ TEST_F(ItemEditorDialogTest, RendersInLightAndDark) {
         for (const auto &r : Screenshots::renderLightAndDark(*dialog, QString::fromLatin1(look.name))) {
             // The chosen packaging's chip is the filled one.
             if (chip && chip->isVisible()) {
-                EXPECT_EQ(primaria(Screenshots::fillOf(r, *dialog, *chip, 4)), look.embalagem)
+                EXPECT_EQ(Screenshots::isPrimary(Screenshots::fillOf(r, *dialog, *chip, 4)), look.embalagem)
                     << look.name << " " << r.dark;
             }
         }

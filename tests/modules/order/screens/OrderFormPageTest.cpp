@@ -903,9 +903,9 @@ TEST_F(OrderFormPageTest, RendersInLightAndDark) {
     abrir({.clienteInicial = *OrderSeed::helper().getCliente(seed.cliente2)});
     page->controller().setItens({PedidoItem{
         .idProduto = seed.produtoUnidade, .quantidade = 2, .precoUnitario = 25.9, .valorTotal = 51.8}});
-    const auto primaria = [](const QColor &c) { return c.green() > c.red() + 60 && c.blue() > c.red() + 60; };
     for (const auto &r : Screenshots::renderLightAndDark(*page, "pedido-form-novo"))
-        EXPECT_TRUE(primaria(Screenshots::fillOf(r, *page, *w("btnSalvarPedido"), 12))) << r.dark;
+        EXPECT_TRUE(Screenshots::isPrimary(Screenshots::fillOf(r, *page, *w("btnSalvarPedido"), 12)))
+            << r.dark;
     EXPECT_FALSE(w("bannerSomenteLeitura")->isVisible());
     EXPECT_THAT(Screenshots::shownTexts(*page),
                 testing::IsSupersetOf({"Novo Pedido", "Padaria Sol", "Ativo", "Arroz Tipo 1 5kg", "Qtd: 2.00",

@@ -474,9 +474,8 @@ TEST_F(SelecionarProdutoPageTest, RendersInLightAndDark) {
     controller.adicionarOuAtualizarProduto(*OrderSeed::helper().getProduto(seed.produtoUnidade), 3, 25.9,
                                            false, std::nullopt);
     abrir();
-    const auto primaria = [](const QColor &c) { return c.green() > c.red() + 60 && c.blue() > c.red() + 60; };
     const auto cheio = [&](const Screenshots::Rendered &r, const QWidget *parte) {
-        return primaria(Screenshots::fillOf(r, *page, *parte, 6));
+        return Screenshots::isPrimary(Screenshots::fillOf(r, *page, *parte, 6));
     };
     const auto botao = [this](qint64 id) { return linha(id)->findChild<QWidget *>("btnAddRemove"); };
     for (const auto &r : Screenshots::renderLightAndDark(*page, "picker-unidade")) {

@@ -278,9 +278,8 @@ TEST_F(ExecuteRoutePageTest, RendersInLightAndDark) {
     EXPECT_THAT(primeiro, testing::Not(testing::Contains("Encerrar Rota")));
     p.controller().irParaCliente(3);
     assentar();
-    const auto verde = [](const QColor &c) { return c.green() > c.red() + 40 && c.green() > c.blue() + 40; };
     for (const auto &r : Screenshots::renderLightAndDark(p, "route-run-last"))
-        EXPECT_TRUE(verde(Screenshots::fillOf(r, p, *botao("encerrarButton"), 8))) << r.dark;
+        EXPECT_TRUE(Screenshots::isGreen(Screenshots::fillOf(r, p, *botao("encerrarButton"), 8))) << r.dark;
     EXPECT_THAT(Screenshots::shownTexts(p), testing::IsSupersetOf({"Rota Centro (4/4)", "4/4", "D",
                                                                    "Ver/Editar Pedido", "Encerrar Rota"}));
     rodape(p)->tile("nao_atendido")->tap();

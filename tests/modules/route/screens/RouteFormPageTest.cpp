@@ -134,10 +134,8 @@ TEST_F(RouteFormPageTest, RendersEachFrequencyInLightAndDark) {
     auto *clientes = page->findChild<QAbstractItemView *>("clientesView");
     const auto ligado = [&](const Screenshots::Rendered &r, int linha) {
         const QRect area = clientes->visualRect(clientes->model()->index(linha, 0));
-        return Screenshots::anyPixel(
-            r, *page, *clientes->viewport(),
-            [](const QColor &c) { return c.green() > c.red() + 60 && c.blue() > c.red() + 60; },
-            {area.right() - 64, area.top(), 64, area.height()});
+        return Screenshots::anyPixel(r, *page, *clientes->viewport(), Screenshots::isPrimary,
+                                     {area.right() - 64, area.top(), 64, area.height()});
     };
     for (const auto &t : tipos) {
         escolherTipo(*page, t.rotulo);

@@ -159,10 +159,10 @@ TEST_F(RouteRunWidgetsTest, RendersInLightAndDark) {
     // Each state in its own colours: the text of "Com Pedido" green, of "Sem Pedido" orange.
     const QList<StatusChipWidget *> chips = pills.findChildren<StatusChipWidget *>();
     ASSERT_EQ(chips.size(), 4);
-    const auto verde = [](const QColor &c) { return c.green() > c.red() + 40 && c.green() > c.blue() + 40; };
     for (const auto &shot : Screenshots::renderLightAndDark(pills, "route-pills")) {
         for (int i = 0; i < 4; ++i) {
-            EXPECT_EQ(Screenshots::anyPixel(shot, pills, *chips[i], verde), i == 2) << i << " " << shot.dark;
+            EXPECT_EQ(Screenshots::anyPixel(shot, pills, *chips[i], Screenshots::isGreen), i == 2)
+                << i << " " << shot.dark;
             EXPECT_EQ(Screenshots::anyPixel(shot, pills, *chips[i], Screenshots::isOrange), i == 3)
                 << i << " " << shot.dark;
         }
