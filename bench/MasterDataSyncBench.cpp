@@ -14,8 +14,8 @@
 //        (scale: default 1.0, 0.1 is a tenth of every long list; --synchronous-off, for diagnosis
 //        only, runs the sync without waiting for the disk at each page commit)
 //        MasterDataSyncBench --serve [scale]   (the server process; started by the above)
-// Prints each step's time, the run's and the baseline's times, their ratio, the sync's peak RSS
-// and the row counts; exits 2 when the counts differ.
+// Prints each step's time (and this process's processor time in it), the run's and the baseline's times,
+// their ratio, the sync's peak RSS and the row counts; exits 2 when the counts differ.
 
 #include "database/DatabaseHelper.h"
 #include "database/DatabaseTables.h"
@@ -41,6 +41,7 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -56,6 +57,13 @@ fakeerp::TenantGrande sizes(double scale) {
     s.clientes = scaled(s.clientes);
     s.pedidos = scaled(s.pedidos);
     return s;
+}
+
+// This process's processor time (the server runs in another one).
+qint64 processCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 long peakRssKb() {
@@ -127,24 +135,33 @@ qint64 runSync(int port, bool synchronousOff, Counts &counts, long &rssKb) {
                                               SyncOperations::standard()});
     QElapsedTimer timer;
     timer.start();
-    // Each step's time, to see where the run spends it.
+    // Each step's time, and the processor time this process spent in it: the difference is
+    // what the step waited for (the server, the network, the disk).
     qint64 stepStart = 0;
+    qint64 stepCpuStart = 0;
     QString stepLabel;
-    QList<std::pair<QString, qint64>> steps;
+    struct Step {
+        QString label;
+        qint64 ms;
+        qint64 cpuMs;
+    };
+    QList<Step> steps;
     const auto endStep = [&] {
         if (!stepLabel.isEmpty())
-            steps.append({stepLabel, timer.elapsed() - stepStart});
+            steps.append({stepLabel, timer.elapsed() - stepStart, processCpuMs() - stepCpuStart});
     };
     service.sincronizar({.idPessoa = fakeerp::kVendedorPessoa}, [&](const SyncProgress &progress) {
         if (progress.label != stepLabel) {
             endStep();
             stepLabel = progress.label;
             stepStart = timer.elapsed();
+            stepCpuStart = processCpuMs();
         }
     });
     endStep();
-    for (const auto &[label, ms] : steps)
-        std::printf("step %-56s %7lld ms\n", qPrintable(label), static_cast<long long>(ms));
+    for (const Step &step : steps)
+        std::printf("step %-56s %7lld ms (cpu %7lld ms)\n", qPrintable(step.label),
+                    static_cast<long long>(step.ms), static_cast<long long>(step.cpuMs));
     const qint64 ms = timer.elapsed();
     rssKb = peakRssKb();
     counts = countRows(*db.database());

@@ -18,7 +18,8 @@
 
 // The only way into the local database file. Owns the process's one connection, opens it on
 // first use (create or upgrade, then the start-up pass) and forwards the data operations of
-// the module classes.
+// the module classes. The forwarders are written per module, in DatabaseHelper<Module>.cpp
+// (Geral, Clientes, Produtos, Pedidos, Rotas); the connection itself in DatabaseHelper.cpp.
 class DatabaseHelper {
 public:
     static DatabaseHelper &instance();

@@ -16,9 +16,7 @@
 
 namespace {
 
-QVariantMap falha(const QString &mensagem) {
-    return {{QStringLiteral("success"), false}, {QStringLiteral("message"), mensagem}};
-}
+constexpr auto falha = &SyncRotasBackupService::falha;
 
 // The text of "error"."message" when the answer has one.
 std::optional<QString> mensagemErro(const QJsonObject &resposta) {
@@ -115,17 +113,8 @@ QVariantMap RotasRemoteSyncService::baixar(qint64 codFilial, qint64 idLoja, qint
     if (!rotas.isArray() || rotas.toArray().isEmpty())
         return falha(QStringLiteral("Servidor não tem rotas guardadas para este usuário/filial"));
     // The answer is in: only now does the database change, in one transaction.
-    const SyncRotasBackupService::Contagem c = SyncRotasBackupService::aplicarListaRotasFromPayload(
-        *database_.database(), rotas.toArray(), idVendedor, idLoja, clock_.now());
-    return {
-        {QStringLiteral("success"), true},
-        {QStringLiteral("message"),
-         QStringLiteral("Rotas locais substituídas: %1 rota(s), %2 vínculos. %3 cliente(s) não encontrados "
-                        "(CNPJ/CPF).")
-             .arg(c.rotas)
-             .arg(c.clientes)
-             .arg(c.ignorados)},
-        {QStringLiteral("quantidadeRotas"), c.rotas},
-        {QStringLiteral("quantidadeClientes"), c.clientes},
-        {QStringLiteral("ignorados"), c.ignorados}};
+    return SyncRotasBackupService::aplicarListaRotasFromPayload(*database_.database(), rotas.toArray(),
+                                                                idVendedor, idLoja, clock_.now())
+        .resultado(QStringLiteral("Rotas locais substituídas: %1 rota(s), %2 vínculos. %3 cliente(s) não "
+                                  "encontrados (CNPJ/CPF)."));
 }

@@ -24,10 +24,6 @@ QString digitos(const std::optional<QString> &texto) {
     return saida;
 }
 
-QVariantMap falha(const QString &mensagem) {
-    return {{QStringLiteral("success"), false}, {QStringLiteral("message"), mensagem}};
-}
-
 [[noreturn]] void invalido(const QString &motivo) {
     throw PlainError(motivo);
 }
@@ -116,6 +112,18 @@ SyncRotasBackupService::SyncRotasBackupService(DatabaseHelper &database, Clock &
     : database_(database)
     , clock_(clock)
     , sleeper_(sleeper) {}
+
+QVariantMap SyncRotasBackupService::falha(const QString &mensagem) {
+    return {{QStringLiteral("success"), false}, {QStringLiteral("message"), mensagem}};
+}
+
+QVariantMap SyncRotasBackupService::Contagem::resultado(const QString &mensagem) const {
+    return {{QStringLiteral("success"), true},
+            {QStringLiteral("message"), mensagem.arg(rotas).arg(clientes).arg(ignorados)},
+            {QStringLiteral("quantidadeRotas"), rotas},
+            {QStringLiteral("quantidadeClientes"), clientes},
+            {QStringLiteral("ignorados"), ignorados}};
+}
 
 QString SyncRotasBackupService::nomeArquivo(qint64 idVendedor, qint64 idLoja, const QDateTime &quando) {
     return QStringLiteral("backup_rotas_%1_%2_%3.json")
@@ -407,19 +415,11 @@ QVariantMap SyncRotasBackupService::recuperarBackup(FileDialogs &dialogs, qint64
             return falha(QStringLiteral("Backup vazio ou não contém rotas"));
         if (!rotas.isArray())
             throw PlainError(QStringLiteral("\"rotas\" não é uma lista"));
-        const Contagem c = aplicarListaRotasFromPayload(*database_.database(), rotas.toArray(), idVendedor,
-                                                        idLoja, clock_.now());
-        return {
-            {QStringLiteral("success"), true},
-            {QStringLiteral("message"),
-             QStringLiteral("Backup recuperado com sucesso!\n%1 rota(s) criada(s)\n%2 cliente(s) na rota\n%3 "
-                            "cliente(s) ignorados (não encontrados)")
-                 .arg(c.rotas)
-                 .arg(c.clientes)
-                 .arg(c.ignorados)},
-            {QStringLiteral("quantidadeRotas"), c.rotas},
-            {QStringLiteral("quantidadeClientes"), c.clientes},
-            {QStringLiteral("ignorados"), c.ignorados}};
+        return aplicarListaRotasFromPayload(*database_.database(), rotas.toArray(), idVendedor, idLoja,
+                                            clock_.now())
+            .resultado(
+                QStringLiteral("Backup recuperado com sucesso!\n%1 rota(s) criada(s)\n%2 cliente(s) na "
+                               "rota\n%3 cliente(s) ignorados (não encontrados)"));
     } catch (const std::exception &e) {
         return falha(QStringLiteral("Erro ao recuperar backup: ") + errorText(e));
     }

@@ -27,7 +27,14 @@ public:
         int clientes = 0;  // stops created
         int ignorados = 0; // stops whose client was not found
         int rotas = 0;     // routes created
+
+        // The answer of an applied payload: success, `mensagem` with the routes, stops and
+        // clients not found put in for %1, %2 and %3, and the three counters.
+        QVariantMap resultado(const QString &mensagem) const;
     };
+
+    // The answer of an operation that did not happen: "success" false and the message.
+    static QVariantMap falha(const QString &mensagem);
 
     static SyncRotasBackupService &instance();
     SyncRotasBackupService(DatabaseHelper &database, Clock &clock, Sleeper &sleeper);

@@ -2,9 +2,7 @@
 
 #include "shared/theme/ThemeMetrics.h"
 
-#include <QEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
 
 using namespace ThemeMetrics;
@@ -23,14 +21,11 @@ QColor tint(const QColor &accent, qreal alpha) {
 } // namespace
 
 MenuCard::MenuCard(IconPainter icon, const QString &title, const QColor &accent, QWidget *parent)
-    : QAbstractButton(parent)
+    : CardButton(title, kCardRadius, parent)
     , accent_(accent)
     , iconBox_(new IconLabel(icon, accent, kMenuIconSize, this))
     , title_(new QLabel(title, this))
     , badge_(new QLabel(this)) {
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-    setAccessibleName(title);
     // Cards of one row take the height of the tallest (the one with a badge).
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     iconBox_->setObjectName(QStringLiteral("menuIcon"));
@@ -71,10 +66,6 @@ void MenuCard::setBadge(const QString &text, const QColor &color) {
     restyle();
 }
 
-QSize MenuCard::sizeHint() const {
-    return layout()->sizeHint();
-}
-
 void MenuCard::restyle() {
     iconBox_->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
                                 .arg(tint(accent_, 0.14).name(QColor::HexArgb))
@@ -86,34 +77,4 @@ void MenuCard::restyle() {
                        "font-size: %3px;")
             .arg(badgeColor_.name(), tint(badgeColor_, 0.15).name(QColor::HexArgb))
             .arg(kSmallTextPx));
-}
-
-void MenuCard::paintEvent(QPaintEvent *) {
-    const AppTheme::Colors &c = AppTheme::current().colors;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QColor fill = c.card;
-    if (isDown())
-        fill = c.surfaceContainerHighest;
-    else if (underMouse() || hasFocus())
-        fill = c.surfaceContainerHigh;
-    p.setPen(QPen(hasFocus() ? c.focusBorder : c.cardBorder, 1));
-    p.setBrush(fill);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius, kCardRadius);
-}
-
-void MenuCard::changeEvent(QEvent *event) {
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
-        update();
-    QAbstractButton::changeEvent(event);
-}
-
-void MenuCard::enterEvent(QEnterEvent *event) {
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void MenuCard::leaveEvent(QEvent *event) {
-    update();
-    QAbstractButton::leaveEvent(event);
 }

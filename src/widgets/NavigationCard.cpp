@@ -5,19 +5,15 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
 
 using namespace ThemeMetrics;
 
 NavigationCard::NavigationCard(IconPainter icon, const QString &title, const QString &subtitle,
                                QWidget *parent)
-    : QAbstractButton(parent)
+    : CardButton(title, kInputRadius, parent)
     , title_(new QLabel(title, this))
     , subtitle_(new QLabel(subtitle, this)) {
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-    setAccessibleName(title);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     title_->setTextFormat(Qt::PlainText);
     title_->setProperty("role", "sectionTitle");
@@ -51,32 +47,4 @@ QString NavigationCard::title() const {
 
 QString NavigationCard::subtitle() const {
     return subtitle_->text();
-}
-
-QSize NavigationCard::sizeHint() const {
-    return layout()->sizeHint();
-}
-
-void NavigationCard::paintEvent(QPaintEvent *) {
-    const AppTheme::Colors &c = AppTheme::current().colors;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QColor fill = c.card;
-    if (isDown())
-        fill = c.surfaceContainerHighest;
-    else if (underMouse() || hasFocus())
-        fill = c.surfaceContainerHigh;
-    p.setPen(QPen(hasFocus() ? c.focusBorder : c.cardBorder, 1));
-    p.setBrush(fill);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kInputRadius, kInputRadius);
-}
-
-void NavigationCard::enterEvent(QEnterEvent *event) {
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void NavigationCard::leaveEvent(QEvent *event) {
-    update();
-    QAbstractButton::leaveEvent(event);
 }

@@ -1,14 +1,13 @@
 #pragma once
 
+#include "widgets/CardButton.h"
 #include "widgets/ThemedIcon.h"
-
-#include <QAbstractButton>
 
 class QLabel;
 
 // A card that opens another screen: leading icon, title, subtitle and a chevron. A click
 // anywhere on it counts.
-class NavigationCard : public QAbstractButton {
+class NavigationCard : public CardButton {
     Q_OBJECT
 public:
     NavigationCard(IconPainter icon, const QString &title, const QString &subtitle,
@@ -16,12 +15,6 @@ public:
 
     QString title() const;
     QString subtitle() const;
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 
 private:
     QLabel *title_;

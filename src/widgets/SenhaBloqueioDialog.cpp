@@ -1,14 +1,12 @@
 #include "widgets/SenhaBloqueioDialog.h"
 
-#include "shared/theme/ThemeMetrics.h"
 #include "widgets/PinField.h"
+#include "widgets/QuestionLayout.h"
 
 #include <QApplication>
 #include <QDebug>
-#include <QHBoxLayout>
-#include <QLabel>
+#include <QLayout>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 SenhaBloqueioDialog::SenhaBloqueioDialog(const QString &title, SenhaBloqueioService &service, QWidget *parent)
     : QDialog(parent)
@@ -16,40 +14,12 @@ SenhaBloqueioDialog::SenhaBloqueioDialog(const QString &title, SenhaBloqueioServ
     , field_(new PinField(tr("Senha (6 dígitos)"), this))
     , cancel_(new QPushButton(tr("Cancelar"), this))
     , confirm_(new QPushButton(tr("Confirmar"), this)) {
-    using namespace ThemeMetrics;
     setObjectName(QStringLiteral("senhaBloqueioDialog"));
-    setWindowTitle(title);
-    setModal(true);
-
-    auto *heading = new QLabel(title, this);
-    heading->setObjectName(QStringLiteral("dialogTitle"));
-    heading->setTextFormat(Qt::PlainText);
-    heading->setProperty("role", "cardTitle");
-    auto *text = new QLabel(tr("Esta ação requer a senha de bloqueio configurada no app."), this);
-    text->setTextFormat(Qt::PlainText);
-    text->setWordWrap(true);
-    text->setMinimumWidth(320);
-
-    cancel_->setObjectName(QStringLiteral("cancelButton"));
-    cancel_->setProperty("variant", "text");
+    layOutQuestion(this, title, tr("Esta ação requer a senha de bloqueio configurada no app."), 320, field_,
+                   cancel_, confirm_);
     cancel_->setAutoDefault(false);
-    confirm_->setObjectName(QStringLiteral("confirmButton"));
     confirm_->setDefault(true);
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(confirm_, &QPushButton::clicked, this, &SenhaBloqueioDialog::confirmar);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cancel_);
-    buttons->addWidget(confirm_);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(kSpaceXl, kSpaceXl, kSpaceXl, kSpaceL);
-    layout->setSpacing(kSpaceL);
-    layout->addWidget(heading);
-    layout->addWidget(text);
-    layout->addWidget(field_);
-    layout->addLayout(buttons);
     field_->setFocus();
 }
 

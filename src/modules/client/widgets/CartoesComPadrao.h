@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modules/client/services/ListaComPadrao.h"
+#include "platform/Clock.h"
 #include "widgets/MessageBar.h"
 #include "widgets/PagedCardView.h"
 
@@ -14,7 +15,8 @@
 // and which card must refill its fields (another entry now at its position) and which must keep
 // what the user is typing (its own entry, edited).
 //
-// Card is a widget with the callbacks onRemover, onDefinirPadrao and onChanged(const T &).
+// Card is a widget with the callbacks onRemover, onDefinirPadrao and onChanged(const T &); T is
+// a contact row of the client (idCliente, padrao, dataCriacao, sincronizado).
 template <typename T, typename Card> class CartoesComPadrao {
 public:
     struct Config {
@@ -27,6 +29,8 @@ public:
         // After a removal the view shows the entry before the removed one (phones); otherwise it
         // stays on its page, which then holds the next entry (e-mails).
         bool voltarUmAoRemover = false;
+        // The same row of the form's list, by local and ERP id.
+        std::function<bool(const T &, const T &)> mesmaLinha;
     };
 
     explicit CartoesComPadrao(Config config)
@@ -35,6 +39,33 @@ public:
     QList<T> valores() const { return ListaComPadrao::valores(itens_); }
     int size() const { return int(itens_.size()); }
     bool isEmpty() const { return itens_.isEmpty(); }
+
+    // The form's list as the section starts.
+    void iniciar(const std::optional<QList<T>> &lista) {
+        entrada_ = lista;
+        if (lista && !lista->isEmpty())
+            copiar(*lista);
+        rebuild();
+    }
+
+    // The form's list after a rebuild; taken over only when it is another list (other length, or
+    // another row at some position).
+    void receber(const std::optional<QList<T>> &lista) {
+        const bool mudou = ListaComPadrao::mudou(entrada_, lista, config_.mesmaLinha);
+        entrada_ = lista;
+        if (mudou && lista && !lista->isEmpty())
+            copiar(*lista);
+    }
+
+    // A new entry of the client, not yet synchronised; the default when it is the first.
+    void adicionarNovo(std::optional<qint64> idCliente) {
+        T novo;
+        novo.idCliente = idCliente.value_or(0);
+        novo.padrao = isEmpty();
+        novo.dataCriacao = Clock::system().now();
+        novo.sincronizado = false;
+        adicionar(novo);
+    }
 
     // A copy of the form's list; every card refills.
     void copiar(const QList<T> &lista) {
@@ -115,6 +146,7 @@ private:
     }
 
     Config config_;
+    std::optional<QList<T>> entrada_; // the form's list as last given
     QList<ItemComPadrao<T>> itens_;
     QList<quint64> chavesMostradas_; // the entry each card shows, by position
     quint64 proximaChave_ = 1;

@@ -17,46 +17,11 @@ using namespace ThemeMetrics;
 using ClienteFormStyle::Tom;
 
 EmailCard::EmailCard(QWidget *parent)
-    : QFrame(parent)
-    , icon_(new QLabel(this))
-    , title_(new QLabel(this))
-    , definirPadrao_(new QToolButton(this))
-    , estrelaPadrao_(new QLabel(this))
-    , remover_(new QToolButton(this))
+    : ContatoCard(Estilo::linha, QStringLiteral("emailTitulo"), tr("Remover e-mail"), parent)
     , campo_(new QLineEdit(this))
     , erro_(new QLabel(tr("E-mail inválido"), this)) {
     setObjectName(QStringLiteral("emailCard"));
-    setProperty("role", "card");
-    icon_->setFixedSize(kIconSize, kIconSize);
-    title_->setObjectName(QStringLiteral("emailTitulo"));
-    definirPadrao_->setObjectName(QStringLiteral("definirPadraoButton"));
-    definirPadrao_->setToolTip(tr("Definir como padrão"));
-    remover_->setObjectName(QStringLiteral("removerButton"));
-    remover_->setToolTip(tr("Remover e-mail"));
-    for (QToolButton *button : {definirPadrao_, remover_}) {
-        button->setAutoRaise(true);
-        button->setIconSize(QSize(kIconSize, kIconSize));
-        button->setCursor(Qt::PointingHandCursor);
-    }
-    estrelaPadrao_->setObjectName(QStringLiteral("estrelaPadrao"));
-    estrelaPadrao_->setFixedSize(kIconSize + 8, kIconSize + 8);
-    estrelaPadrao_->setAlignment(Qt::AlignCenter);
-    connect(definirPadrao_, &QToolButton::clicked, this, [this] {
-        if (onDefinirPadrao)
-            onDefinirPadrao();
-    });
-    connect(remover_, &QToolButton::clicked, this, [this] {
-        if (onRemover)
-            onRemover();
-    });
-
-    auto *header = new QHBoxLayout;
-    header->setSpacing(kSpaceS);
-    header->addWidget(icon_);
-    header->addWidget(title_, 1);
-    header->addWidget(definirPadrao_);
-    header->addWidget(estrelaPadrao_);
-    header->addWidget(remover_);
+    QHBoxLayout *header = montarCabecalho(nullptr);
 
     auto *label = new QLabel(tr("E-mail"), this);
     label->setProperty("role", "sectionTitle");
@@ -82,10 +47,8 @@ EmailCard::EmailCard(QWidget *parent)
 
 void EmailCard::mostrar(const EmailCliente &email, bool podeRemover, bool podeDefinirPadrao, bool preencher) {
     email_ = email;
-    title_->setText(email.padrao ? tr("E-mail Padrão") : tr("E-mail"));
-    definirPadrao_->setVisible(podeDefinirPadrao);
-    estrelaPadrao_->setVisible(email.padrao);
-    remover_->setVisible(podeRemover);
+    titulo()->setText(email.padrao ? tr("E-mail Padrão") : tr("E-mail"));
+    mostrarCabecalho(email.padrao, podeRemover, podeDefinirPadrao);
     if (preencher)
         campo_->setText(email.email);
     refreshLook();
@@ -111,25 +74,9 @@ void EmailCard::refreshLook() {
         campo_->style()->unpolish(campo_);
         campo_->style()->polish(campo_);
     }
-    const QColor primary = ClienteFormStyle::cor(Tom::primario);
-    const QColor neutral = ClienteFormStyle::cor(Tom::neutro);
-    icon_->setPixmap(PaintedIcons::mail(email_.padrao ? primary : neutral).pixmap(kIconSize, kIconSize));
-    ClienteFormStyle::aplicarEstilo(
-        title_, email_.padrao ? QStringLiteral("color: %1; font-weight: 700; font-size: %2px;")
-                                    .arg(primary.name())
-                                    .arg(kCardTitleTextPx)
-                              : QStringLiteral("font-size: %1px;").arg(kCardTitleTextPx));
+    pintarCabecalho(email_.padrao,
+                    PaintedIcons::mail(ClienteFormStyle::cor(email_.padrao ? Tom::primario : Tom::neutro)));
     ClienteFormStyle::aplicarEstilo(erro_, QStringLiteral("color: %1; font-size: %2px;")
                                                .arg(ClienteFormStyle::cor(Tom::vermelho).name())
                                                .arg(kSmallTextPx));
-    definirPadrao_->setIcon(PaintedIcons::star(neutral));
-    estrelaPadrao_->setPixmap(
-        PaintedIcons::starFilled(ClienteFormStyle::cor(Tom::laranja)).pixmap(kIconSize, kIconSize));
-    remover_->setIcon(PaintedIcons::trash(ClienteFormStyle::cor(Tom::vermelho)));
-}
-
-void EmailCard::changeEvent(QEvent *event) {
-    if (event->type() == QEvent::PaletteChange)
-        refreshLook();
-    QFrame::changeEvent(event);
 }

@@ -3,8 +3,7 @@
 #include "models/EmailCliente.h"
 #include "modules/client/widgets/CartoesComPadrao.h"
 #include "modules/client/widgets/EmailCard.h"
-
-#include <QWidget>
+#include "modules/client/widgets/SecaoContatosCliente.h"
 
 #include <functional>
 #include <optional>
@@ -13,7 +12,7 @@
 // checked as typed, with the default-address rule (one default, always first, never removed
 // while it is the only address). Hands the whole working list to the form after every change;
 // never touches the database.
-class EmailsClienteWidget : public QWidget {
+class EmailsClienteWidget : public SecaoContatosCliente {
     Q_OBJECT
 public:
     using OnChanged = std::function<void(const QList<EmailCliente> &)>;
@@ -24,18 +23,15 @@ public:
 
     // The form's list after a rebuild; taken over only when it is another list (other length, or
     // another row by local or ERP id at some position).
-    void setEmails(const std::optional<QList<EmailCliente>> &emails);
+    void setEmails(const std::optional<QList<EmailCliente>> &emails) { cartoes_.receber(emails); }
 
     QList<EmailCliente> emails() const { return cartoes_.valores(); }
-    int paginaAtual() const;
+
+protected:
+    void adicionar() override { cartoes_.adicionarNovo(idCliente_); }
 
 private:
-    void adicionarEmail();
-
     std::optional<qint64> idCliente_;
-    std::optional<QList<EmailCliente>> entrada_;
     OnChanged onChanged_;
-    QLabel *vazio_;
-    PagedCardView *paginas_;
     CartoesComPadrao<EmailCliente, EmailCard> cartoes_;
 };

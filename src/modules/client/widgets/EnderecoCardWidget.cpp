@@ -91,13 +91,12 @@ EnderecoCardWidget::EnderecoCardWidget(QWidget *parent)
     : EnderecoCardWidget(Dependencias{}, parent) {}
 
 EnderecoCardWidget::EnderecoCardWidget(const Dependencias &dependencias, QWidget *parent)
-    : QFrame(parent)
+    : ContatoCard(Estilo::caixa, QStringLiteral("enderecoTitulo"), tr("Remover endereço"), parent)
     , database_(dependencias.database ? *dependencias.database : DatabaseHelper::instance())
     , ufService_(dependencias.ufService ? *dependencias.ufService : UfService::instance())
     , cepBaseUrl_(dependencias.cepBaseUrl.isEmpty() ? CepService::baseUrlPadrao() : dependencias.cepBaseUrl)
     , cepTempoLimite_(dependencias.cepTempoLimite) {
     setObjectName(QStringLiteral("enderecoCard"));
-    setProperty("role", "card");
     buildHeader();
     buildFields();
 
@@ -118,46 +117,11 @@ EnderecoCardWidget::EnderecoCardWidget(const Dependencias &dependencias, QWidget
 }
 
 void EnderecoCardWidget::buildHeader() {
-    header_ = new QFrame(this);
-    header_->setObjectName(QStringLiteral("enderecoHeader"));
-    headerIcon_ = new QLabel(header_);
-    headerIcon_->setFixedSize(kIconSize, kIconSize);
-    title_ = new QLabel(header_);
-    title_->setObjectName(QStringLiteral("enderecoTitulo"));
-    title_->setTextFormat(Qt::PlainText);
-    padraoLabel_ = new QLabel(tr("Endereço Padrão"), header_);
+    cabecalho()->setObjectName(QStringLiteral("enderecoHeader"));
+    titulo()->setTextFormat(Qt::PlainText);
+    padraoLabel_ = new QLabel(tr("Endereço Padrão"), cabecalho());
     padraoLabel_->setObjectName(QStringLiteral("enderecoPadraoLabel"));
-    definirPadrao_ = new QToolButton(header_);
-    definirPadrao_->setObjectName(QStringLiteral("definirPadraoButton"));
-    definirPadrao_->setToolTip(tr("Definir como padrão"));
-    remover_ = new QToolButton(header_);
-    remover_->setObjectName(QStringLiteral("removerButton"));
-    remover_->setToolTip(tr("Remover endereço"));
-    for (QToolButton *button : {definirPadrao_, remover_}) {
-        button->setAutoRaise(true);
-        button->setIconSize(QSize(kIconSize, kIconSize));
-        button->setCursor(Qt::PointingHandCursor);
-    }
-    connect(definirPadrao_, &QToolButton::clicked, this, [this] {
-        if (onDefinirPadrao)
-            onDefinirPadrao();
-    });
-    connect(remover_, &QToolButton::clicked, this, [this] {
-        if (onRemover)
-            onRemover();
-    });
-
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(0);
-    titles->addWidget(title_);
-    titles->addWidget(padraoLabel_);
-    auto *layout = new QHBoxLayout(header_);
-    layout->setContentsMargins(kSpaceM, kSpaceS, kSpaceS, kSpaceS);
-    layout->setSpacing(kSpaceS);
-    layout->addWidget(headerIcon_);
-    layout->addLayout(titles, 1);
-    layout->addWidget(definirPadrao_);
-    layout->addWidget(remover_);
+    montarCabecalho(padraoLabel_);
 }
 
 void EnderecoCardWidget::buildFields() {
@@ -268,7 +232,7 @@ void EnderecoCardWidget::buildFields() {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(kSpaceM);
-    layout->addWidget(header_);
+    layout->addWidget(cabecalho());
     layout->addLayout(body);
     layout->addStretch();
 }
@@ -735,31 +699,27 @@ bool EnderecoCardWidget::eventFilter(QObject *watched, QEvent *event) {
             });
         }
     }
-    return QFrame::eventFilter(watched, event);
+    return ContatoCard::eventFilter(watched, event);
 }
 
 void EnderecoCardWidget::refreshLook() {
     const AppTheme::Colors &colors = AppTheme::current().colors;
     const bool padrao = endereco_.padrao;
-    title_->setText(endereco_.descTipoEndereco.value_or(tr("Endereço")));
+    titulo()->setText(endereco_.descTipoEndereco.value_or(tr("Endereço")));
     padraoLabel_->setVisible(padrao);
-    remover_->setVisible(podeRemover_);
+    removerButton()->setVisible(podeRemover_);
     const QColor tone = padrao ? ClienteFormStyle::cor(Tom::primario) : ClienteFormStyle::cor(Tom::neutro);
     ClienteFormStyle::aplicarEstilo(
-        header_, ClienteFormStyle::caixaTingida(QStringLiteral("#enderecoHeader"),
-                                                padrao ? Tom::primario : Tom::neutro, kCardRadius) +
-                     QStringLiteral(" #enderecoTitulo { color: %1; font-size: %2px; font-weight: %3; }"
-                                    " #enderecoPadraoLabel { color: %1; font-size: %4px; }")
-                         .arg(tone.name())
-                         .arg(kCardTitleTextPx)
-                         .arg(padrao ? 700 : 500)
-                         .arg(kSmallTextPx));
-    header_->setProperty("tone", padrao ? "primary" : "neutral");
-    headerIcon_->setPixmap(
-        (padrao ? PaintedIcons::home(tone) : PaintedIcons::location(tone)).pixmap(kIconSize, kIconSize));
-    definirPadrao_->setIcon(padrao ? PaintedIcons::starFilled(ClienteFormStyle::cor(Tom::laranja))
-                                   : PaintedIcons::star(colors.textSecondary));
-    remover_->setIcon(PaintedIcons::trash(ClienteFormStyle::cor(Tom::vermelho)));
+        cabecalho(), ClienteFormStyle::caixaTingida(QStringLiteral("#enderecoHeader"),
+                                                    padrao ? Tom::primario : Tom::neutro, kCardRadius) +
+                         QStringLiteral(" #enderecoTitulo { color: %1; font-size: %2px; font-weight: %3; }"
+                                        " #enderecoPadraoLabel { color: %1; font-size: %4px; }")
+                             .arg(tone.name())
+                             .arg(kCardTitleTextPx)
+                             .arg(padrao ? 700 : 500)
+                             .arg(kSmallTextPx));
+    cabecalho()->setProperty("tone", padrao ? "primary" : "neutral");
+    pintarCabecalho(padrao, padrao ? PaintedIcons::home(tone) : PaintedIcons::location(tone));
     ClienteFormStyle::aplicarEstilo(
         tiposIndisponiveis_,
         ClienteFormStyle::caixaTingida(QStringLiteral("QLabel"), Tom::laranja, kInputRadius) +
@@ -774,10 +734,4 @@ void EnderecoCardWidget::refreshLook() {
     cidadeCheck_->setIcon(PaintedIcons::check(ClienteFormStyle::cor(Tom::verde)));
     cidadeCheck_->setVisible(cidadeSelecionada_.has_value());
     buscarCidade_->setIcon(PaintedIcons::search(colors.accent));
-}
-
-void EnderecoCardWidget::changeEvent(QEvent *event) {
-    if (event->type() == QEvent::PaletteChange)
-        refreshLook();
-    QFrame::changeEvent(event);
 }

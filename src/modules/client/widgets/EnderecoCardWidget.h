@@ -4,8 +4,8 @@
 #include "models/EnderecoCliente.h"
 #include "models/TipoEndereco.h"
 #include "modules/client/models/CepData.h"
+#include "modules/client/widgets/ContatoCard.h"
 
-#include <QFrame>
 #include <QHash>
 #include <QSet>
 
@@ -32,7 +32,7 @@ class UfService;
 // chosen city. Writes nothing: it reports the edited address to the section when a city is chosen
 // or rejected, when the lookup ends and when the type changes; the section collects the other
 // field edits at save time through getEnderecoAtualizado().
-class EnderecoCardWidget : public QFrame {
+class EnderecoCardWidget : public ContatoCard {
     Q_OBJECT
 public:
     struct Dependencias {
@@ -68,8 +68,6 @@ public:
     bool buscandoCep() const { return buscandoCep_; }
     void setTempos(const Tempos &tempos);
 
-    std::function<void()> onRemover;
-    std::function<void()> onDefinirPadrao;
     std::function<void(const EnderecoCliente &)> onChanged;
 
     // The state of an IBGE city code, from the shared state table.
@@ -81,7 +79,7 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void changeEvent(QEvent *event) override;
+    void refreshLook() override;
 
 private:
     void buildHeader();
@@ -108,7 +106,6 @@ private:
     void reportar();
     void avisar(const QString &texto, int durationMs);
     bool algoAcimaDoCard() const;
-    void refreshLook();
 
     DatabaseHelper &database_;
     UfService &ufService_;
@@ -131,12 +128,7 @@ private:
     bool buscandoCep_ = false;
     std::optional<QString> ultimaCidadeAvisada_;
 
-    QFrame *header_ = nullptr;
-    QLabel *headerIcon_ = nullptr;
-    QLabel *title_ = nullptr;
     QLabel *padraoLabel_ = nullptr;
-    QToolButton *definirPadrao_ = nullptr;
-    QToolButton *remover_ = nullptr;
     QWidget *tipoBox_ = nullptr;
     QComboBox *tipo_ = nullptr;
     QLabel *tiposIndisponiveis_ = nullptr;

@@ -37,23 +37,14 @@ QLabel *fieldLabel(const QString &text, QWidget *parent) {
 } // namespace
 
 TelefoneCard::TelefoneCard(QWidget *parent)
-    : QFrame(parent)
-    , icon_(new QLabel(this))
-    , title_(new QLabel(this))
+    : ContatoCard(Estilo::linha, QStringLiteral("telefoneTitulo"), tr("Remover telefone"), parent)
     , tipoDescricao_(new QLabel(this))
-    , definirPadrao_(new QToolButton(this))
-    , estrelaPadrao_(new QLabel(this))
-    , remover_(new QToolButton(this))
     , tipoBox_(new QWidget(this))
     , tipo_(new QComboBox(tipoBox_))
     , tiposInfo_(new QLabel(tr("Sincronize os dados para carregar os tipos de telefone"), this))
     , numero_(new QLineEdit(this))
     , observacao_(new QLineEdit(this)) {
     setObjectName(QStringLiteral("telefoneCard"));
-    setProperty("role", "card");
-
-    icon_->setFixedSize(kIconSize, kIconSize);
-    title_->setObjectName(QStringLiteral("telefoneTitulo"));
     tipoDescricao_->setObjectName(QStringLiteral("telefoneTipoDescricao"));
     tipoDescricao_->setTextFormat(Qt::PlainText);
     tipoDescricao_->setProperty("role", "hint");
@@ -61,38 +52,7 @@ TelefoneCard::TelefoneCard(QWidget *parent)
     italic.setItalic(true);
     tipoDescricao_->setFont(italic);
 
-    definirPadrao_->setObjectName(QStringLiteral("definirPadraoButton"));
-    definirPadrao_->setToolTip(tr("Definir como padrão"));
-    remover_->setObjectName(QStringLiteral("removerButton"));
-    remover_->setToolTip(tr("Remover telefone"));
-    for (QToolButton *button : {definirPadrao_, remover_}) {
-        button->setAutoRaise(true);
-        button->setIconSize(QSize(kIconSize, kIconSize));
-        button->setCursor(Qt::PointingHandCursor);
-    }
-    estrelaPadrao_->setObjectName(QStringLiteral("estrelaPadrao"));
-    estrelaPadrao_->setFixedSize(kIconSize + 8, kIconSize + 8);
-    estrelaPadrao_->setAlignment(Qt::AlignCenter);
-    connect(definirPadrao_, &QToolButton::clicked, this, [this] {
-        if (onDefinirPadrao)
-            onDefinirPadrao();
-    });
-    connect(remover_, &QToolButton::clicked, this, [this] {
-        if (onRemover)
-            onRemover();
-    });
-
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(0);
-    titles->addWidget(title_);
-    titles->addWidget(tipoDescricao_);
-    auto *header = new QHBoxLayout;
-    header->setSpacing(kSpaceS);
-    header->addWidget(icon_);
-    header->addLayout(titles, 1);
-    header->addWidget(definirPadrao_);
-    header->addWidget(estrelaPadrao_);
-    header->addWidget(remover_);
+    QHBoxLayout *header = montarCabecalho(tipoDescricao_);
 
     tipo_->setObjectName(QStringLiteral("tipoTelefoneCombo"));
     tipo_->setPlaceholderText(tr("Selecione o tipo"));
@@ -132,13 +92,11 @@ TelefoneCard::TelefoneCard(QWidget *parent)
 void TelefoneCard::mostrar(const TelefoneCliente &telefone, const QList<TipoTelefone> &tipos,
                            bool podeRemover, bool podeDefinirPadrao, bool preencher) {
     telefone_ = telefone;
-    title_->setText(telefone.padrao ? tr("Telefone Padrão") : tr("Telefone"));
+    titulo()->setText(telefone.padrao ? tr("Telefone Padrão") : tr("Telefone"));
     const QString desc = telefone.descTipoTelefone.value_or(QString());
     tipoDescricao_->setText(desc);
     tipoDescricao_->setVisible(!desc.isEmpty());
-    definirPadrao_->setVisible(podeDefinirPadrao);
-    estrelaPadrao_->setVisible(telefone.padrao);
-    remover_->setVisible(podeRemover);
+    mostrarCabecalho(telefone.padrao, podeRemover, podeDefinirPadrao);
 
     {
         const QSignalBlocker block(tipo_);
@@ -212,27 +170,11 @@ void TelefoneCard::tipoEscolhido(int index) {
 }
 
 void TelefoneCard::refreshLook() {
-    const QColor primary = ClienteFormStyle::cor(Tom::primario);
-    const QColor neutral = ClienteFormStyle::cor(Tom::neutro);
-    icon_->setPixmap(PaintedIcons::phone(telefone_.padrao ? primary : neutral).pixmap(kIconSize, kIconSize));
-    ClienteFormStyle::aplicarEstilo(
-        title_, telefone_.padrao ? QStringLiteral("color: %1; font-weight: 700; font-size: %2px;")
-                                       .arg(primary.name())
-                                       .arg(kCardTitleTextPx)
-                                 : QStringLiteral("font-size: %1px;").arg(kCardTitleTextPx));
-    definirPadrao_->setIcon(PaintedIcons::star(neutral));
-    estrelaPadrao_->setPixmap(
-        PaintedIcons::starFilled(ClienteFormStyle::cor(Tom::laranja)).pixmap(kIconSize, kIconSize));
-    remover_->setIcon(PaintedIcons::trash(ClienteFormStyle::cor(Tom::vermelho)));
+    pintarCabecalho(telefone_.padrao, PaintedIcons::phone(ClienteFormStyle::cor(
+                                          telefone_.padrao ? Tom::primario : Tom::neutro)));
     ClienteFormStyle::aplicarEstilo(
         tiposInfo_, ClienteFormStyle::caixaTingida(QStringLiteral("QLabel"), Tom::azul, kInputRadius) +
                         QStringLiteral(" QLabel { color: %1; padding: %2px; }")
                             .arg(ClienteFormStyle::cor(Tom::azul).name())
                             .arg(kSpaceM));
-}
-
-void TelefoneCard::changeEvent(QEvent *event) {
-    if (event->type() == QEvent::PaletteChange)
-        refreshLook();
-    QFrame::changeEvent(event);
 }

@@ -3,18 +3,15 @@
 #include "models/TelefoneCliente.h"
 #include "models/TipoTelefone.h"
 
-#include <QFrame>
-
-#include <functional>
+#include "modules/client/widgets/ContatoCard.h"
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QToolButton;
 
 // One phone of the client's phone section: its type, the number in the on-screen mask and an
 // optional note. Every edit hands the phone on with the digits alone; the card writes nothing.
-class TelefoneCard : public QFrame {
+class TelefoneCard : public ContatoCard {
     Q_OBJECT
 public:
     explicit TelefoneCard(QWidget *parent = nullptr);
@@ -25,27 +22,19 @@ public:
     void mostrar(const TelefoneCliente &telefone, const QList<TipoTelefone> &tipos, bool podeRemover,
                  bool podeDefinirPadrao, bool preencher);
 
-    std::function<void()> onRemover;
-    std::function<void()> onDefinirPadrao;
     std::function<void(const TelefoneCliente &)> onChanged;
 
 protected:
-    void changeEvent(QEvent *event) override;
+    void refreshLook() override;
 
 private:
     void numeroEditado(const QString &texto);
     void lembrarCursor();
     void salvarTelefone();
     void tipoEscolhido(int index);
-    void refreshLook();
 
     TelefoneCliente telefone_;
-    QLabel *icon_;
-    QLabel *title_;
     QLabel *tipoDescricao_;
-    QToolButton *definirPadrao_;
-    QLabel *estrelaPadrao_;
-    QToolButton *remover_;
     QWidget *tipoBox_;
     QComboBox *tipo_;
     QLabel *tiposInfo_;

@@ -3,9 +3,8 @@
 #include "models/TelefoneCliente.h"
 #include "models/TipoTelefone.h"
 #include "modules/client/widgets/CartoesComPadrao.h"
+#include "modules/client/widgets/SecaoContatosCliente.h"
 #include "modules/client/widgets/TelefoneCard.h"
-
-#include <QWidget>
 
 #include <functional>
 #include <optional>
@@ -16,7 +15,7 @@ class DatabaseHelper;
 // types, the phone mask and the default-phone rule (one default, always first, never removed
 // while it is the only phone). Hands the whole working list to the form after every change;
 // writes nothing (the form's save does).
-class TelefonesClienteWidget : public QWidget {
+class TelefonesClienteWidget : public SecaoContatosCliente {
     Q_OBJECT
 public:
     using OnChanged = std::function<void(const QList<TelefoneCliente> &)>;
@@ -29,23 +28,21 @@ public:
 
     // The form's list after a rebuild; taken over only when it is another list (other length, or
     // another row by local or ERP id at some position).
-    void setTelefones(const std::optional<QList<TelefoneCliente>> &telefones);
+    void setTelefones(const std::optional<QList<TelefoneCliente>> &telefones) { cartoes_.receber(telefones); }
 
     QList<TelefoneCliente> telefones() const { return cartoes_.valores(); }
     QList<TipoTelefone> tiposTelefone() const { return tiposTelefone_; }
-    int paginaAtual() const;
+
+protected:
+    void adicionar() override { cartoes_.adicionarNovo(idCliente_); }
 
 private:
     void carregarTiposTelefone();
-    void adicionarTelefone();
 
     std::optional<qint64> idCliente_;
     qint64 codFilial_;
-    std::optional<QList<TelefoneCliente>> entrada_;
     OnChanged onChanged_;
     DatabaseHelper &database_;
     QList<TipoTelefone> tiposTelefone_;
-    QLabel *vazio_;
-    PagedCardView *paginas_;
     CartoesComPadrao<TelefoneCliente, TelefoneCard> cartoes_;
 };

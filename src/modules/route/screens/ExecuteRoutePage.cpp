@@ -6,7 +6,6 @@
 #include "modules/route/widgets/ExecuteRouteDialogsUi.h"
 #include "modules/route/widgets/ListaClientesFiltradosWidget.h"
 #include "modules/route/widgets/RodapeResumosWidget.h"
-#include "modules/route/widgets/RouteTitleBar.h"
 #include "shared/theme/AppTheme.h"
 #include "shared/theme/ThemeMetrics.h"
 #include "widgets/BusyIndicator.h"
@@ -23,11 +22,9 @@ using namespace ThemeMetrics;
 namespace {
 
 QLabel *textoCentral(const QString &texto, QWidget *parent) {
-    auto *label = new QLabel(texto, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
+    QLabel *label =
+        RoutePage::plainLabel(texto, QStringLiteral("color: #757575; font-size: 16px;"), parent, true);
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(QStringLiteral("color: #757575; font-size: 16px;"));
     return label;
 }
 
@@ -36,11 +33,9 @@ QLabel *textoCentral(const QString &texto, QWidget *parent) {
 ExecuteRoutePage::ExecuteRoutePage(Rota rota, DatabaseHelper &db, AppStateProvider &appState, Clock &clock,
                                    UrlOpener &opener, OrderFormLauncher &pedidos,
                                    ExecuteRouteDialogs *dialogs, QWidget *parent)
-    : QWidget(parent)
+    : RoutePage(&PaintedIcons::playCircle, parent)
     , db_(db)
-    , opener_(opener)
-    , titleBar_(new RouteTitleBar(&PaintedIcons::playCircle, this))
-    , corpo_(new QVBoxLayout) {
+    , opener_(opener) {
     setObjectName(QStringLiteral("executeRoutePage"));
     if (!dialogs) {
         dialogsProprios_ = std::make_unique<ExecuteRouteDialogsUi>(this);
@@ -48,15 +43,7 @@ ExecuteRoutePage::ExecuteRoutePage(Rota rota, DatabaseHelper &db, AppStateProvid
     }
     controller_ = new ExecuteRouteController(std::move(rota), db, appState, clock, *dialogs, pedidos, this);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(titleBar_);
-    corpo_->setContentsMargins(0, 0, 0, 0);
-    corpo_->setSpacing(0);
-    layout->addLayout(corpo_, 1);
-
-    connect(titleBar_, &RouteTitleBar::backClicked, this, &ExecuteRoutePage::sair);
+    connect(titleBar(), &RouteTitleBar::backClicked, this, &ExecuteRoutePage::sair);
     connect(controller_, &ExecuteRouteController::changed, this, &ExecuteRoutePage::redesenhar);
     connect(controller_, &ExecuteRouteController::mensagem, this, &ExecuteRoutePage::mostrarMensagem);
     connect(controller_, &ExecuteRouteController::fecharTela, this, &ExecuteRoutePage::sair);
@@ -71,7 +58,7 @@ ExecuteRoutePage::~ExecuteRoutePage() {
 }
 
 QString ExecuteRoutePage::titulo() const {
-    return titleBar_->title();
+    return titleBar()->title();
 }
 
 void ExecuteRoutePage::mostrarMensagem(const QString &texto, ExecuteRouteController::Cor cor, int duracaoMs) {
@@ -96,13 +83,13 @@ void ExecuteRoutePage::mostrarMensagem(const QString &texto, ExecuteRouteControl
 void ExecuteRoutePage::redesenhar() {
     const ExecuteRouteController &c = *controller_;
     const QString nome = c.rota().nome;
-    titleBar_->clearActions();
+    titleBar()->clearActions();
     QWidget *novo = nullptr;
     if (c.carregando()) {
-        titleBar_->setTitle(tr("Executar: ") + nome);
+        titleBar()->setTitle(tr("Executar: ") + nome);
         novo = buildCarregando();
     } else if (c.clientes().isEmpty()) {
-        titleBar_->setTitle(tr("Executar: ") + nome);
+        titleBar()->setTitle(tr("Executar: ") + nome);
         novo = buildVazia();
     } else {
         const QList<Cliente> filtrados = c.clientesFiltrados();
@@ -111,35 +98,30 @@ void ExecuteRoutePage::redesenhar() {
         const auto encerrar = [this] { controller_->encerrarRota(); };
         const auto limpar = [this] { controller_->limparFiltro(); };
         if (c.filtro() && filtrados.isEmpty()) {
-            titleBar_->setTitle(nome + QStringLiteral(" - ") + rotulo);
-            titleBar_->addAction("limparFiltroAction", tr("Limpar filtro"), &PaintedIcons::filterOff, limpar);
+            titleBar()->setTitle(nome + QStringLiteral(" - ") + rotulo);
+            titleBar()->addAction("limparFiltroAction", tr("Limpar filtro"), &PaintedIcons::filterOff,
+                                  limpar);
             novo = buildFiltroVazio();
         } else if (!c.filtro()) {
-            titleBar_->setTitle(nome + QStringLiteral(" (") + QString::number(c.posicaoMostrada() + 1) +
-                                QStringLiteral("/") + QString::number(c.clientes().size()) +
-                                QStringLiteral(")"));
-            titleBar_->addAction("resumoAction", tr("Resumo da rota"), &PaintedIcons::summary, resumo);
-            titleBar_->addAction("encerrarAction", tr("Encerrar rota"), &PaintedIcons::checkCircle, encerrar);
+            titleBar()->setTitle(nome + QStringLiteral(" (") + QString::number(c.posicaoMostrada() + 1) +
+                                 QStringLiteral("/") + QString::number(c.clientes().size()) +
+                                 QStringLiteral(")"));
+            titleBar()->addAction("resumoAction", tr("Resumo da rota"), &PaintedIcons::summary, resumo);
+            titleBar()->addAction("encerrarAction", tr("Encerrar rota"), &PaintedIcons::checkCircle,
+                                  encerrar);
             novo = buildCartao();
         } else {
-            titleBar_->setTitle(nome + QStringLiteral(" - ") + rotulo + QStringLiteral(" (") +
-                                QString::number(filtrados.size()) + QStringLiteral(")"));
-            titleBar_->addAction("limparFiltroAction", tr("Limpar filtro"), &PaintedIcons::filterOff, limpar);
-            titleBar_->addAction("resumoAction", tr("Resumo da rota"), &PaintedIcons::summary, resumo);
-            titleBar_->addAction("encerrarAction", tr("Encerrar rota"), &PaintedIcons::checkCircle, encerrar);
+            titleBar()->setTitle(nome + QStringLiteral(" - ") + rotulo + QStringLiteral(" (") +
+                                 QString::number(filtrados.size()) + QStringLiteral(")"));
+            titleBar()->addAction("limparFiltroAction", tr("Limpar filtro"), &PaintedIcons::filterOff,
+                                  limpar);
+            titleBar()->addAction("resumoAction", tr("Resumo da rota"), &PaintedIcons::summary, resumo);
+            titleBar()->addAction("encerrarAction", tr("Encerrar rota"), &PaintedIcons::checkCircle,
+                                  encerrar);
             novo = buildLista(filtrados);
         }
     }
-    if (atual_) {
-        // The old view may be the sender of the action that redraws: off the page now, deleted
-        // once that action has returned.
-        corpo_->removeWidget(atual_);
-        atual_->hide();
-        atual_->setParent(nullptr);
-        atual_->deleteLater();
-    }
-    atual_ = novo;
-    corpo_->addWidget(atual_);
+    trocarCorpo(novo);
 }
 
 QWidget *ExecuteRoutePage::buildCarregando() {
@@ -176,11 +158,8 @@ QWidget *ExecuteRoutePage::buildCartao() {
                                                      &ExecuteRouteController::formatarEnderecoCompleto,
                                                      c.justificativa(id), db_, opener_, conteudo));
     margem->addStretch();
-    auto *scroll = new QScrollArea(pagina);
+    QScrollArea *scroll = scrolling(conteudo, pagina);
     scroll->setObjectName(QStringLiteral("cartaoScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(conteudo);
     coluna->addWidget(scroll, 1);
 
     coluna->addWidget(new BotoesAcaoWidget(
@@ -203,11 +182,8 @@ QWidget *ExecuteRoutePage::buildLista(const QList<Cliente> &filtrados) {
         filtrados, c.statusVisitas().toHash(), c.clientes(),
         [this](int posicao) { controller_->selecionarDaLista(posicao); },
         &ExecuteRouteController::formatarEnderecoCompleto, c.justificativas(), db_, opener_);
-    auto *scroll = new QScrollArea(pagina);
+    QScrollArea *scroll = scrolling(lista, pagina);
     scroll->setObjectName(QStringLiteral("listaScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(lista);
     coluna->addWidget(scroll, 1);
     coluna->addWidget(buildRodape(false));
     return pagina;
@@ -223,10 +199,7 @@ QWidget *ExecuteRoutePage::buildFiltroVazio() {
     auto *meio = new QVBoxLayout(centro);
     meio->setSpacing(kSpaceL);
     meio->addStretch();
-    auto *icone = new QLabel(centro);
-    icone->setFixedSize(64, 64);
-    icone->setPixmap(PaintedIcons::filterOff(QColor(0x9E, 0x9E, 0x9E)).pixmap(64, 64));
-    meio->addWidget(icone, 0, Qt::AlignHCenter);
+    meio->addWidget(iconLabel(&PaintedIcons::filterOff, kCinza, 64, centro), 0, Qt::AlignHCenter);
     auto *texto =
         textoCentral(tr("Nenhum cliente encontrado para ") + QStringLiteral("\"") +
                          ExecuteRouteController::filtroLabel(controller_->filtro()) + QStringLiteral("\""),

@@ -3,7 +3,7 @@
 #include "models/Rota.h"
 #include "modules/route/controllers/ExecuteRouteController.h"
 
-#include <QWidget>
+#include "modules/route/widgets/RoutePage.h"
 
 #include <memory>
 
@@ -12,15 +12,13 @@ class Clock;
 class DatabaseHelper;
 class ExecuteRouteDialogs;
 class OrderFormLauncher;
-class QVBoxLayout;
-class RouteTitleBar;
 class UrlOpener;
 
 // The day's run of one route, drawn from ExecuteRouteController: a spinner while loading, a
 // text for a route without clients, one client at a time with its actions (no filter), the
 // clients of one footer filter, or the empty result of a filter. Redrawn whenever the run
 // changes. Emits `sair` to go back and `voltarAoInicio` once the run is finished.
-class ExecuteRoutePage : public QWidget {
+class ExecuteRoutePage : public RoutePage {
     Q_OBJECT
 public:
     // `dialogs` answers the run's questions (modal dialogs over this page when null).
@@ -33,7 +31,6 @@ public:
     QString titulo() const;
     // What the body shows: "carregando", "vazia", "cartao", "lista" or "filtroVazio".
     QString apresentacao() const { return apresentacao_; }
-    RouteTitleBar *titleBar() const { return titleBar_; }
 
 signals:
     void sair();
@@ -53,8 +50,5 @@ private:
     UrlOpener &opener_;
     std::unique_ptr<ExecuteRouteDialogs> dialogsProprios_;
     ExecuteRouteController *controller_;
-    RouteTitleBar *titleBar_;
-    QVBoxLayout *corpo_;
-    QWidget *atual_ = nullptr;
     QString apresentacao_;
 };

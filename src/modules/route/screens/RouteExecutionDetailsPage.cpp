@@ -5,7 +5,6 @@
 #include "modules/route/controllers/RouteExecutionDetailsController.h"
 #include "modules/route/widgets/ClienteAvatar.h"
 #include "modules/route/widgets/RouteDialog.h"
-#include "modules/route/widgets/RouteTitleBar.h"
 #include "modules/route/widgets/StatusChipWidget.h"
 #include "shared/theme/AppTheme.h"
 #include "shared/theme/ThemeMetrics.h"
@@ -28,26 +27,13 @@ using namespace ThemeMetrics;
 
 namespace {
 
-const QColor kAzul(0x21, 0x96, 0xF3);
-const QColor kVerde(0x4C, 0xAF, 0x50);
 const QColor kVerdeEscuro(0x38, 0x8E, 0x3C);
 const QColor kLaranja(0xFF, 0x98, 0x00);
-const QColor kCinza(0x9E, 0x9E, 0x9E);
 const QColor kRoxo(0x9C, 0x27, 0xB0);
 
+// Plain text that wraps.
 QLabel *plain(const QString &texto, const QString &estilo, QWidget *parent) {
-    auto *label = new QLabel(texto, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setStyleSheet(estilo);
-    return label;
-}
-
-QLabel *icone(QIcon (*painter)(const QColor &), const QColor &cor, int px, QWidget *parent) {
-    auto *label = new QLabel(parent);
-    label->setFixedSize(px, px);
-    label->setPixmap(painter(cor).pixmap(px, px));
-    return label;
+    return RoutePage::plainLabel(texto, estilo, parent, true);
 }
 
 QString cinza() {
@@ -74,14 +60,6 @@ private:
     std::function<void()> onTap_;
 };
 
-QWidget *rolavel(QWidget *conteudo, QWidget *parent) {
-    auto *scroll = new QScrollArea(parent);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(conteudo);
-    return scroll;
-}
-
 QWidget *statCard(const QString &rotulo, const QString &valor, QIcon (*painter)(const QColor &),
                   const QColor &cor, QWidget *parent) {
     auto *card = new QFrame(parent);
@@ -94,7 +72,7 @@ QWidget *statCard(const QString &rotulo, const QString &valor, QIcon (*painter)(
     auto *v = new QVBoxLayout(card);
     v->setContentsMargins(kSpaceM, kSpaceM, kSpaceM, kSpaceM);
     v->setSpacing(4);
-    v->addWidget(icone(painter, cor, 28, card));
+    v->addWidget(RoutePage::iconLabel(painter, cor, 28, card));
     v->addWidget(
         plain(valor, QStringLiteral("color: %1; font-size: 22px; font-weight: 700;").arg(cor.name()), card));
     v->addWidget(plain(rotulo, QStringLiteral("color: %1; font-size: 12px;").arg(cinza()), card));
@@ -107,7 +85,7 @@ QWidget *infoRow(QIcon (*painter)(const QColor &), const QString &rotulo, const 
     auto *h = new QHBoxLayout(linha);
     h->setContentsMargins(0, 4, 0, 4);
     h->setSpacing(kSpaceS);
-    h->addWidget(icone(painter, cor.value_or(QColor(cinza())), 20, linha));
+    h->addWidget(RoutePage::iconLabel(painter, cor.value_or(QColor(cinza())), 20, linha));
     h->addWidget(plain(rotulo + QStringLiteral(": "), QStringLiteral("color: %1;").arg(cinza()), linha));
     auto *v = plain(valor,
                     QStringLiteral("font-weight: 700;%1")
@@ -126,19 +104,12 @@ QLabel *titulo(const QString &texto, QWidget *parent) {
 
 RouteExecutionDetailsPage::RouteExecutionDetailsPage(RotaExecucao execucao, DatabaseHelper &db,
                                                      OrderFormLauncher &pedidos, QWidget *parent)
-    : QWidget(parent)
+    : RoutePage(&PaintedIcons::summary, parent)
     , db_(db)
     , pedidos_(pedidos)
-    , controller_(new RouteExecutionDetailsController(std::move(execucao), db, this))
-    , titleBar_(new RouteTitleBar(&PaintedIcons::summary, this))
-    , corpo_(new QVBoxLayout) {
+    , controller_(new RouteExecutionDetailsController(std::move(execucao), db, this)) {
     setObjectName(QStringLiteral("routeExecutionDetailsPage"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(titleBar_);
-    layout->addLayout(corpo_, 1);
-    connect(titleBar_, &RouteTitleBar::backClicked, this, &RouteExecutionDetailsPage::sair);
+    connect(titleBar(), &RouteTitleBar::backClicked, this, &RouteExecutionDetailsPage::sair);
     connect(controller_, &RouteExecutionDetailsController::changed, this,
             &RouteExecutionDetailsPage::redesenhar);
     connect(controller_, &RouteExecutionDetailsController::erro, this,
@@ -151,7 +122,7 @@ void RouteExecutionDetailsPage::redesenhar() {
     QWidget *novo = nullptr;
     abas_ = nullptr;
     if (c.carregando() || !c.rota()) {
-        titleBar_->setTitle(tr("Detalhes da Execução"));
+        titleBar()->setTitle(tr("Detalhes da Execução"));
         if (c.carregando()) {
             novo = BusyIndicator::page(this);
         } else {
@@ -163,7 +134,7 @@ void RouteExecutionDetailsPage::redesenhar() {
             v->addWidget(texto, 0, Qt::AlignCenter);
         }
     } else {
-        titleBar_->setTitle(c.rota()->nome);
+        titleBar()->setTitle(c.rota()->nome);
         const QColor corIcone(0x9E, 0x9E, 0x9E); // readable on both looks
         abas_ = new QTabWidget(this);
         abas_->setObjectName(QStringLiteral("abas"));
@@ -172,14 +143,7 @@ void RouteExecutionDetailsPage::redesenhar() {
         abas_->addTab(buildPedidos(), PaintedIcons::routeCart(corIcone), tr("Pedidos"));
         novo = abas_;
     }
-    if (atual_) {
-        corpo_->removeWidget(atual_);
-        atual_->hide();
-        atual_->setParent(nullptr);
-        atual_->deleteLater();
-    }
-    atual_ = novo;
-    corpo_->addWidget(atual_);
+    trocarCorpo(novo);
 }
 
 QWidget *RouteExecutionDetailsPage::buildDashboard() {
@@ -248,7 +212,7 @@ QWidget *RouteExecutionDetailsPage::buildDashboard() {
     pv->addWidget(texto);
     v->addWidget(progresso);
     v->addStretch();
-    return rolavel(conteudo, this);
+    return scrolling(conteudo, this);
 }
 
 QWidget *RouteExecutionDetailsPage::buildClientes() {
@@ -288,7 +252,7 @@ QWidget *RouteExecutionDetailsPage::buildClientes() {
         textos->addWidget(new StatusChipWidget(st, just, card), 0, Qt::AlignLeft);
         if (pedido) {
             auto *linha = new QHBoxLayout;
-            linha->addWidget(icone(&PaintedIcons::routeCart, kVerdeEscuro, 16, card));
+            linha->addWidget(RoutePage::iconLabel(&PaintedIcons::routeCart, kVerdeEscuro, 16, card));
             auto *p = plain(tr("Pedido #") + QString::number(pedido->id.value_or(0)) + QStringLiteral(" - ") +
                                 RouteExecutionDetailsController::dinheiro(pedido->valorTotal),
                             QStringLiteral("color: %1; font-size: 12px;").arg(kVerdeEscuro.name()), card);
@@ -297,11 +261,11 @@ QWidget *RouteExecutionDetailsPage::buildClientes() {
             textos->addLayout(linha);
         }
         h->addLayout(textos, 1);
-        h->addWidget(icone(&PaintedIcons::chevronRight, QColor(cinza()), 20, card));
+        h->addWidget(RoutePage::iconLabel(&PaintedIcons::chevronRight, QColor(cinza()), 20, card));
         v->addWidget(card);
     }
     v->addStretch();
-    return rolavel(conteudo, this);
+    return scrolling(conteudo, this);
 }
 
 QWidget *RouteExecutionDetailsPage::buildPedidos() {
@@ -310,7 +274,7 @@ QWidget *RouteExecutionDetailsPage::buildPedidos() {
         auto *vazio = new QWidget;
         auto *v = new QVBoxLayout(vazio);
         v->addStretch();
-        v->addWidget(icone(&PaintedIcons::routeCart, QColor(0xBD, 0xBD, 0xBD), 80, vazio), 0,
+        v->addWidget(RoutePage::iconLabel(&PaintedIcons::routeCart, QColor(0xBD, 0xBD, 0xBD), 80, vazio), 0,
                      Qt::AlignHCenter);
         auto *texto =
             plain(tr("Nenhum pedido encontrado"), QStringLiteral("color: #757575; font-size: 16px;"), vazio);
@@ -326,7 +290,7 @@ QWidget *RouteExecutionDetailsPage::buildPedidos() {
     for (const Pedido &pedido : c.pedidos())
         v->addWidget(buildPedidoCard(pedido));
     v->addStretch();
-    return rolavel(conteudo, this);
+    return scrolling(conteudo, this);
 }
 
 QWidget *RouteExecutionDetailsPage::buildPedidoCard(const Pedido &pedido) {

@@ -5,29 +5,26 @@
 #include "models/RotaExecucao.h"
 #include "modules/route/models/StatusVisita.h"
 
-#include <QWidget>
+#include "modules/route/widgets/RoutePage.h"
 
 #include <optional>
 
 class DatabaseHelper;
 class OrderFormLauncher;
 class QTabWidget;
-class QVBoxLayout;
 class RouteExecutionDetailsController;
-class RouteTitleBar;
 class RouteDialog;
 
 // One past run in three tabs: the run's data, counters and progress; the route's clients with
 // their outcome; the route's orders, each of which opens in the order form. Reads once when it
 // opens and writes nothing.
-class RouteExecutionDetailsPage : public QWidget {
+class RouteExecutionDetailsPage : public RoutePage {
     Q_OBJECT
 public:
     RouteExecutionDetailsPage(RotaExecucao execucao, DatabaseHelper &db, OrderFormLauncher &pedidos,
                               QWidget *parent = nullptr);
 
     RouteExecutionDetailsController &controller() { return *controller_; }
-    RouteTitleBar *titleBar() const { return titleBar_; }
     QTabWidget *abas() const { return abas_; }
 
     // The client's dialog (not shown).
@@ -51,8 +48,5 @@ private:
     DatabaseHelper &db_;
     OrderFormLauncher &pedidos_;
     RouteExecutionDetailsController *controller_;
-    RouteTitleBar *titleBar_;
-    QVBoxLayout *corpo_;
-    QWidget *atual_ = nullptr;
     QTabWidget *abas_ = nullptr;
 };

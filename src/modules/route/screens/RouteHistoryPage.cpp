@@ -4,7 +4,7 @@
 #include "modules/route/controllers/RouteHistoryController.h"
 #include "modules/route/widgets/ClienteAvatar.h"
 #include "modules/route/widgets/FiltroDatasDialog.h"
-#include "modules/route/widgets/RouteTitleBar.h"
+#include "modules/route/widgets/RoutePage.h"
 #include "platform/Clock.h"
 #include "shared/theme/AppTheme.h"
 #include "shared/theme/ThemeMetrics.h"
@@ -23,47 +23,20 @@
 
 using namespace ThemeMetrics;
 
-namespace {
-
-const QColor kVerde(0x4C, 0xAF, 0x50);
-const QColor kAzul(0x21, 0x96, 0xF3);
-
-QLabel *plain(const QString &texto, const QString &estilo, QWidget *parent) {
-    auto *label = new QLabel(texto, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(estilo);
-    return label;
-}
-
-QLabel *icone(QIcon (*painter)(const QColor &), const QColor &cor, int px, QWidget *parent) {
-    auto *label = new QLabel(parent);
-    label->setFixedSize(px, px);
-    label->setPixmap(painter(cor).pixmap(px, px));
-    return label;
-}
-
-} // namespace
-
 RouteHistoryPage::RouteHistoryPage(DatabaseHelper &db, Clock &clock, QWidget *parent)
-    : QWidget(parent)
+    : RoutePage(&PaintedIcons::routeHistory, parent)
     , clock_(clock)
-    , controller_(new RouteHistoryController(db, clock, this))
-    , titleBar_(new RouteTitleBar(&PaintedIcons::routeHistory, this))
-    , corpo_(new QVBoxLayout) {
+    , controller_(new RouteHistoryController(db, clock, this)) {
     setObjectName(QStringLiteral("routeHistoryPage"));
-    titleBar_->setTitle(tr("Histórico de Execuções"));
-    titleBar_->addAction("atualizarAction", tr("Atualizar"), &PaintedIcons::routeHistory,
-                         [this] { controller_->carregarExecucoes(); });
-    titleBar_->addAction("filtrosAction", tr("Filtros"), &PaintedIcons::filter, [this] { mostrarFiltros(); });
+    titleBar()->setTitle(tr("Histórico de Execuções"));
+    titleBar()->addAction("atualizarAction", tr("Atualizar"), &PaintedIcons::routeHistory,
+                          [this] { controller_->carregarExecucoes(); });
+    titleBar()->addAction("filtrosAction", tr("Filtros"), &PaintedIcons::filter,
+                          [this] { mostrarFiltros(); });
     auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     connect(f5, &QShortcut::activated, this, [this] { controller_->carregarExecucoes(); });
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(titleBar_);
-    layout->addLayout(corpo_, 1);
-    connect(titleBar_, &RouteTitleBar::backClicked, this, &RouteHistoryPage::sair);
+    connect(titleBar(), &RouteTitleBar::backClicked, this, &RouteHistoryPage::sair);
     connect(controller_, &RouteHistoryController::changed, this, &RouteHistoryPage::redesenhar);
     connect(controller_, &RouteHistoryController::erro, this,
             [this](const QString &texto) { MessageBar::error(this, texto); });
@@ -104,7 +77,8 @@ void RouteHistoryPage::redesenhar() {
                            "border-radius: 14px; }"));
         auto *ch = new QHBoxLayout(chip);
         ch->setContentsMargins(kSpaceM, 2, 4, 2);
-        auto *texto = plain(c.chipTexto(), QStringLiteral("color: #0D47A1; background: transparent;"), chip);
+        auto *texto =
+            plainLabel(c.chipTexto(), QStringLiteral("color: #0D47A1; background: transparent;"), chip);
         texto->setObjectName(QStringLiteral("chipTexto"));
         ch->addWidget(texto);
         auto *remover = new QToolButton(chip);
@@ -123,10 +97,10 @@ void RouteHistoryPage::redesenhar() {
         auto *centro = new QWidget(novo);
         auto *meio = new QVBoxLayout(centro);
         meio->addStretch();
-        meio->addWidget(icone(&PaintedIcons::routeHistory, QColor(0xBD, 0xBD, 0xBD), 80, centro), 0,
+        meio->addWidget(iconLabel(&PaintedIcons::routeHistory, QColor(0xBD, 0xBD, 0xBD), 80, centro), 0,
                         Qt::AlignHCenter);
-        auto *vazio = plain(tr("Nenhuma execução encontrada"),
-                            QStringLiteral("color: #757575; font-size: 16px;"), centro);
+        auto *vazio = plainLabel(tr("Nenhuma execução encontrada"),
+                                 QStringLiteral("color: #757575; font-size: 16px;"), centro);
         vazio->setObjectName(QStringLiteral("vazioTexto"));
         meio->addWidget(vazio, 0, Qt::AlignHCenter);
         if (c.temFiltro()) {
@@ -147,20 +121,9 @@ void RouteHistoryPage::redesenhar() {
             if (linha.rota) // a run whose route is gone takes no room
                 lista->addWidget(buildLinha(linha.execucao, linha.rota->nome));
         lista->addStretch();
-        auto *scroll = new QScrollArea(novo);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidget(conteudo);
-        coluna->addWidget(scroll, 1);
+        coluna->addWidget(scrolling(conteudo, novo), 1);
     }
-    if (atual_) {
-        corpo_->removeWidget(atual_);
-        atual_->hide();
-        atual_->setParent(nullptr);
-        atual_->deleteLater();
-    }
-    atual_ = novo;
-    corpo_->addWidget(atual_);
+    trocarCorpo(novo);
 }
 
 QWidget *RouteHistoryPage::buildLinha(const RotaExecucao &execucao, const QString &nome) {
@@ -184,22 +147,22 @@ QWidget *RouteHistoryPage::buildLinha(const RotaExecucao &execucao, const QStrin
     h->addWidget(circulo);
     auto *textos = new QVBoxLayout;
     textos->setSpacing(2);
-    auto *titulo = plain(nome, QStringLiteral("font-weight: 700; font-size: 15px;"), card);
+    auto *titulo = plainLabel(nome, QStringLiteral("font-weight: 700; font-size: 15px;"), card);
     titulo->setObjectName(QStringLiteral("linhaNome"));
     textos->addWidget(titulo);
+    textos->addWidget(plainLabel(
+        tr("Data: ") + RouteExecutionDetailsController::dataHora(execucao.dataExecucao), {}, card));
     textos->addWidget(
-        plain(tr("Data: ") + RouteExecutionDetailsController::dataHora(execucao.dataExecucao), {}, card));
-    textos->addWidget(plain(tr("Última atualização: ") +
-                                RouteExecutionDetailsController::dataHora(execucao.dataUltimaAtualizacao),
-                            QStringLiteral("color: %1; font-size: 12px;").arg(cores.textSecondary.name()),
-                            card));
+        plainLabel(tr("Última atualização: ") +
+                       RouteExecutionDetailsController::dataHora(execucao.dataUltimaAtualizacao),
+                   QStringLiteral("color: %1; font-size: 12px;").arg(cores.textSecondary.name()), card));
     h->addLayout(textos, 1);
     auto *chip =
-        plain(execucao.finalizada ? tr("Finalizada") : tr("Em Rota"),
-              QStringLiteral("color: %1; background: %2; border-radius: 10px; padding: 2px 8px; "
-                             "font-size: 11px; font-weight: 600;")
-                  .arg(cor.name(), QColor(cor.red(), cor.green(), cor.blue(), 40).name(QColor::HexArgb)),
-              card);
+        plainLabel(execucao.finalizada ? tr("Finalizada") : tr("Em Rota"),
+                   QStringLiteral("color: %1; background: %2; border-radius: 10px; padding: 2px 8px; "
+                                  "font-size: 11px; font-weight: 600;")
+                       .arg(cor.name(), QColor(cor.red(), cor.green(), cor.blue(), 40).name(QColor::HexArgb)),
+                   card);
     chip->setObjectName(QStringLiteral("linhaChip"));
     h->addWidget(chip);
     auto *ver = new QToolButton(card);

@@ -2,23 +2,20 @@
 
 #include "models/RotaExecucao.h"
 
-#include <QWidget>
+#include "modules/route/widgets/RoutePage.h"
 
 class Clock;
 class DatabaseHelper;
-class QVBoxLayout;
 class RouteHistoryController;
-class RouteTitleBar;
 
 // "Histórico de Execuções": the runs of a date window with their route, state and times. "Ver
 // detalhes" asks for the details screen through `verDetalhes`; "Atualizar" and F5 reload.
-class RouteHistoryPage : public QWidget {
+class RouteHistoryPage : public RoutePage {
     Q_OBJECT
 public:
     RouteHistoryPage(DatabaseHelper &db, Clock &clock, QWidget *parent = nullptr);
 
     RouteHistoryController &controller() { return *controller_; }
-    RouteTitleBar *titleBar() const { return titleBar_; }
     // The filter dialog over this page (modal); returns once it closes.
     void mostrarFiltros();
 
@@ -32,7 +29,4 @@ private:
 
     Clock &clock_;
     RouteHistoryController *controller_;
-    RouteTitleBar *titleBar_;
-    QVBoxLayout *corpo_;
-    QWidget *atual_ = nullptr;
 };

@@ -9,7 +9,6 @@
 #include "modules/route/screens/RouteHistoryPage.h"
 #include "modules/route/widgets/RouteDialog.h"
 #include "modules/route/widgets/RouteListDialogs.h"
-#include "modules/route/widgets/RouteTitleBar.h"
 #include "platform/Clock.h"
 #include "providers/AppStateProvider.h"
 #include "shared/errors/DrevantReauthRequiredException.h"
@@ -38,28 +37,22 @@ using namespace ThemeMetrics;
 
 namespace {
 
-const QColor kCinza(0x9E, 0x9E, 0x9E);
-const QColor kAzul(0x21, 0x96, 0xF3);
-const QColor kVerde(0x4C, 0xAF, 0x50);
 const QColor kVermelho(0xE5, 0x39, 0x35);
 
 QLabel *plain(const QString &texto, const QString &estilo, QWidget *parent) {
-    auto *label = new QLabel(texto, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(estilo);
-    return label;
+    return RoutePage::plainLabel(texto, estilo, parent);
 }
 
 QColor corStatus(StatusRota status) {
     switch (status) {
     case StatusRota::emRota:
-        return kAzul;
+        return RoutePage::kAzul;
     case StatusRota::finalizada:
-        return kVerde;
+        return RoutePage::kVerde;
     case StatusRota::naoIniciada:
         break;
     }
-    return kCinza;
+    return RoutePage::kCinza;
 }
 
 QString textoStatus(StatusRota status) {
@@ -133,23 +126,15 @@ private:
 } // namespace
 
 RouteListPage::RouteListPage(Contexto contexto, QWidget *parent)
-    : QWidget(parent)
+    : RoutePage(&PaintedIcons::route, parent)
     , contexto_(std::move(contexto))
-    , controller_(new RouteListController(contexto_.database, contexto_.appState, contexto_.clock, this))
-    , titleBar_(new RouteTitleBar(&PaintedIcons::route, this))
-    , corpo_(new QVBoxLayout) {
+    , controller_(new RouteListController(contexto_.database, contexto_.appState, contexto_.clock, this)) {
     setObjectName(QStringLiteral("routeListPage"));
-    titleBar_->setTitle(tr("Rotas"));
-    connect(titleBar_, &RouteTitleBar::backClicked, this, &RouteListPage::backRequested);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(titleBar_);
-    layout->addLayout(corpo_, 1);
+    titleBar()->setTitle(tr("Rotas"));
+    connect(titleBar(), &RouteTitleBar::backClicked, this, &RouteListPage::backRequested);
 
     if (controller_->temSelecao()) {
-        menuBackup_ = titleBar_->addAction("backupMenu", tr("Backup de Rotas"), &PaintedIcons::cloud, [] {});
+        menuBackup_ = titleBar()->addAction("backupMenu", tr("Backup de Rotas"), &PaintedIcons::cloud, [] {});
         auto *menu = new QMenu(menuBackup_);
         menu->setObjectName(QStringLiteral("backupMenuItens"));
         menu->addAction(tr("Salvar Backup"), this, &RouteListPage::salvarBackup)->setObjectName("salvar");
@@ -162,11 +147,11 @@ RouteListPage::RouteListPage(Contexto contexto, QWidget *parent)
             ->setObjectName("baixar_srv");
         menuBackup_->setMenu(menu);
         menuBackup_->setPopupMode(QToolButton::InstantPopup);
-        titleBar_->addAction("historicoAction", tr("Histórico de execuções"), &PaintedIcons::history,
-                             [this] { abrirHistorico(); });
+        titleBar()->addAction("historicoAction", tr("Histórico de execuções"), &PaintedIcons::history,
+                              [this] { abrirHistorico(); });
         // Lists on touch screens reload when pulled down; here the bar's action and F5 do.
-        titleBar_->addAction("atualizarAction", tr("Atualizar"), &PaintedIcons::refresh,
-                             [this] { controller_->carregarRotas(); });
+        titleBar()->addAction("atualizarAction", tr("Atualizar"), &PaintedIcons::refresh,
+                              [this] { controller_->carregarRotas(); });
         auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
         connect(f5, &QShortcut::activated, controller_, &RouteListController::carregarRotas);
 
@@ -229,22 +214,12 @@ void RouteListPage::redesenhar() {
             for (const Rota &rota : c.rotasFiltradas())
                 lista->addWidget(buildLinha(rota, conteudo));
         lista->addStretch();
-        auto *scroll = new QScrollArea(novo);
+        QScrollArea *scroll = scrolling(conteudo, novo);
         scroll->setObjectName(QStringLiteral("listaRotas"));
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidget(conteudo);
         coluna->addWidget(scroll, 1);
     }
-    if (atual_) {
-        corpo_->removeWidget(atual_);
-        atual_->hide();
-        atual_->setParent(nullptr);
-        atual_->deleteLater();
-    }
-    atual_ = novo;
-    corpo_->addWidget(atual_);
-    atual_->show();
+    trocarCorpo(novo);
+    novo->show();
     if (menuBackup_)
         menuBackup_->setEnabled(!processando_);
     posicionarBotaoAdicionar();

@@ -4,9 +4,9 @@
 #include "modules/route/controllers/RouteListController.h"
 #include "widgets/BusyDialog.h"
 
+#include "modules/route/widgets/RoutePage.h"
 #include <QPointer>
 #include <QVariantMap>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -18,15 +18,13 @@ class Navigator;
 class OrderFormLauncher;
 class QLabel;
 class QToolButton;
-class QVBoxLayout;
-class RouteTitleBar;
 class UrlOpener;
 
 // "Rotas": the active routes of the selected seller and store with today's state of each, the
 // period filter, and the way into the route form (behind the lock PIN), the day's run, the
 // history, deletion and the route backups (file and server copy). The screens it opens go on
 // the navigator; it reloads when the form or the run closes. Emits `backRequested` to close.
-class RouteListPage : public QWidget {
+class RouteListPage : public RoutePage {
     Q_OBJECT
 public:
     using Operacao = std::function<QVariantMap(const RouteListController::ParametrosServidor &)>;
@@ -52,7 +50,6 @@ public:
     explicit RouteListPage(Contexto contexto, QWidget *parent = nullptr);
 
     RouteListController &controller() { return *controller_; }
-    RouteTitleBar *titleBar() const { return titleBar_; }
     bool processando() const { return processando_; }
     // The progress dialog of the running operation, if any.
     BusyDialog *progresso() const { return progresso_; }
@@ -95,9 +92,6 @@ private:
 
     Contexto contexto_;
     RouteListController *controller_;
-    RouteTitleBar *titleBar_;
-    QVBoxLayout *corpo_;
-    QWidget *atual_ = nullptr;
     QToolButton *menuBackup_ = nullptr;
     QToolButton *adicionar_ = nullptr;
     bool processando_ = false;

@@ -226,12 +226,17 @@ QList<qint64> SyncClientesDadosCompletosApi::aplicarResposta(DatabaseHelper &db,
     // The whole answer in one transaction, each client in a savepoint of its own: the clients'
     // rows are read and written inside it (a contact the user saves meanwhile waits and is then
     // seen by the merge), a client that fails rolls back alone, and a client's mark goes in the
-    // same commit as its data.
+    // same commit as its data. That commit does not wait for the disk: a power cut that drops it
+    // drops the cleared marks with the data, so the next run asks for those clients again.
     const std::shared_ptr<Database> database = db.database();
     QList<qint64> aplicados;
     bool inteira = true;
     QMap<QString, int> deste;
+    const Database::RelaxedCommits relaxed;
     database->transaction([&] {
+        // Every client of the answer matches its price tables against the same few local ones;
+        // the batch writes none of them.
+        const QList<TabelaPreco> tabelasPreco = db.getAllTabelasPreco();
         for (const QJsonValue &valor : clientes) {
             std::optional<qint64> idPessoa;
             try {
@@ -253,7 +258,7 @@ QList<qint64> SyncClientesDadosCompletosApi::aplicarResposta(DatabaseHelper &db,
             QMap<QString, int> doCliente;
             try {
                 database->transaction(
-                    [&] { aplicarCliente(db, *local, valor.toObject(), doCliente, clock); });
+                    [&] { aplicarCliente(db, *local, valor.toObject(), tabelasPreco, doCliente, clock); });
             } catch (const std::exception &error) {
                 // SQLite itself may have ended the whole transaction (a full disk, say): nothing
                 // of this answer is kept then.
@@ -284,8 +289,9 @@ QList<qint64> SyncClientesDadosCompletosApi::aplicarResposta(DatabaseHelper &db,
 }
 
 void SyncClientesDadosCompletosApi::aplicarCliente(DatabaseHelper &db, qint64 idCliente,
-                                                   const QJsonObject &cliente, QMap<QString, int> &contadores,
-                                                   const Clock &clock) {
+                                                   const QJsonObject &cliente,
+                                                   const QList<TabelaPreco> &tabelasPreco,
+                                                   QMap<QString, int> &contadores, const Clock &clock) {
     using Lista = std::function<int(const QJsonArray &)>;
     const QList<std::pair<QString, Lista>> listas{
         {QStringLiteral("emails"),
@@ -303,7 +309,7 @@ void SyncClientesDadosCompletosApi::aplicarCliente(DatabaseHelper &db, qint64 id
         {QStringLiteral("condicoesPagamento"),
          [&](const QJsonArray &l) { return _processarCondicoesPagamento(db, idCliente, l); }},
         {QStringLiteral("tabelasPreco"),
-         [&](const QJsonArray &l) { return _processarTabelasPreco(db, idCliente, l); }},
+         [&](const QJsonArray &l) { return _processarTabelasPreco(db, idCliente, l, tabelasPreco); }},
     };
     for (const auto &[nome, aplicar] : listas)
         if (const std::optional<QJsonArray> lista = J::optionalArray(cliente, nome))
@@ -432,8 +438,8 @@ int SyncClientesDadosCompletosApi::_processarCondicoesPagamento(DatabaseHelper &
 }
 
 int SyncClientesDadosCompletosApi::_processarTabelasPreco(DatabaseHelper &db, qint64 idCliente,
-                                                          const QJsonArray &tabelas) {
-    const QList<TabelaPreco> locais = db.getAllTabelasPreco();
+                                                          const QJsonArray &tabelas,
+                                                          const QList<TabelaPreco> &locais) {
     QList<Autorizacao> desejadas;
     for (const QJsonValue &valor : tabelas)
         porEntrada(*db.database(), "tabela de preço", [&] {

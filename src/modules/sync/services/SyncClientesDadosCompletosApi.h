@@ -2,6 +2,7 @@
 
 #include "models/EmailCliente.h"
 #include "models/EnderecoCliente.h"
+#include "models/TabelaPreco.h"
 #include "models/TelefoneCliente.h"
 #include "platform/Clock.h"
 
@@ -91,8 +92,10 @@ private:
                                          const QMap<qint64, qint64> &localPorPessoa,
                                          QMap<QString, int> &contadores, const Clock &clock);
     // Adds the entries applied to `contadores`; runs inside the caller's transaction.
+    // `tabelasPreco` is the local price tables, read once for the answer.
     static void aplicarCliente(DatabaseHelper &db, qint64 idCliente, const QJsonObject &cliente,
-                               QMap<QString, int> &contadores, const Clock &clock);
+                               const QList<TabelaPreco> &tabelasPreco, QMap<QString, int> &contadores,
+                               const Clock &clock);
 
     static int _processarFotos(DatabaseHelper &db, qint64 idCliente, const QJsonArray &fotos,
                                const Clock &clock);
@@ -100,7 +103,8 @@ private:
     static int _processarFormasPagamento(DatabaseHelper &db, qint64 idCliente, const QJsonArray &formas);
     static int _processarCondicoesPagamento(DatabaseHelper &db, qint64 idCliente,
                                             const QJsonArray &condicoes);
-    static int _processarTabelasPreco(DatabaseHelper &db, qint64 idCliente, const QJsonArray &tabelas);
+    static int _processarTabelasPreco(DatabaseHelper &db, qint64 idCliente, const QJsonArray &tabelas,
+                                      const QList<TabelaPreco> &locais);
     // A client's authorised payment form, condition or price table: its id and other columns.
     struct Autorizacao {
         qint64 id = 0;

@@ -23,6 +23,12 @@ class RememberedPivraLoginService;
 // written in one transaction that first reads the order and its items again: an order the user
 // changed while its request was under way keeps the change (only a missing ERP id and code are
 // added), stays pending and is updated on the server at the next run.
+//
+// Written over one file per job: SyncPedidosEnviarSelecao.cpp (which orders go, their checks
+// and repairs), SyncPedidosEnviarPayload.cpp (the body sent), SyncPedidosEnviarEnvio.cpp
+// (sending one order and recording its result), SyncPedidosEnviarRespostas.cpp (reading the
+// server's answers and records) and SyncPedidosEnviarConfirmacao.cpp (the confirmation pass
+// and cancellations); SyncPedidosEnviarComum.h holds what they share.
 class SyncPedidosEnviarApi {
 public:
     // ---- Order upload ----

@@ -7,18 +7,8 @@
 #include <QSet>
 
 namespace {
-
 using L = QLatin1StringView;
-
-std::optional<qint64> intValue(const QJsonObject &json, JsonValues::Keys keys) {
-    return JsonValues::readInt(json, keys);
 }
-
-std::optional<QString> stringValue(const QJsonObject &json, JsonValues::Keys keys) {
-    return JsonValues::readText(json, keys);
-}
-
-} // namespace
 
 SyncCount SyncTiposEnderecoApi::sincronizarTiposEndereco(DatabaseHelper &db, DrevantApiService &api,
                                                          const Clock &clock) {
@@ -35,27 +25,29 @@ SyncCount SyncTiposEnderecoApi::sincronizarTiposEndereco(DatabaseHelper &db, Dre
 }
 
 TipoEndereco SyncTiposEnderecoApi::mapApiTipoToModel(const QJsonObject &json) {
-    std::optional<qint64> id = intValue(json, {L("idTipoEnderecoHadrel"), L("id_tipo_endereco_hadrel")});
+    std::optional<qint64> id =
+        JsonValues::readInt(json, {L("idTipoEnderecoHadrel"), L("id_tipo_endereco_hadrel")});
     if (!id)
-        id = intValue(json, {L("idTipo"), L("id_tipo_end")});
+        id = JsonValues::readInt(json, {L("idTipo"), L("id_tipo_end")});
     if (!id)
-        id = intValue(json, {L("id"), L("id_tipo")});
-    std::optional<qint64> codigo = intValue(json, {L("codTipoEnd"), L("cod_tipo_end")});
+        id = JsonValues::readInt(json, {L("id"), L("id_tipo")});
+    std::optional<qint64> codigo = JsonValues::readInt(json, {L("codTipoEnd"), L("cod_tipo_end")});
     if (!codigo)
-        codigo = intValue(json, {L("codTipEnd"), L("cod_tip_end")});
-    std::optional<QString> descricao = stringValue(json, {L("descTipoEndereco"), L("desc_tipo_endereco")});
+        codigo = JsonValues::readInt(json, {L("codTipEnd"), L("cod_tip_end")});
+    std::optional<QString> descricao =
+        JsonValues::readText(json, {L("descTipoEndereco"), L("desc_tipo_endereco")});
     if (!descricao)
-        descricao = stringValue(json, {L("descEndereco"), L("desc_endereco")});
+        descricao = JsonValues::readText(json, {L("descEndereco"), L("desc_endereco")});
     if (!descricao)
-        descricao = stringValue(json, {L("descTipEnd"), L("desc_tip_end")});
+        descricao = JsonValues::readText(json, {L("descTipEnd"), L("desc_tip_end")});
     if (!descricao)
-        descricao = stringValue(json, {L("descricao")});
+        descricao = JsonValues::readText(json, {L("descricao")});
     return TipoEndereco{
         .idTipoEnd = id.value_or(0),
-        .codFilial = intValue(json, {L("codFilial"), L("cod_filial")}).value_or(0),
+        .codFilial = JsonValues::readInt(json, {L("codFilial"), L("cod_filial")}).value_or(0),
         .codTipoEnd = codigo.value_or(id.value_or(0)),
         .descEndereco = descricao.value_or(QString()),
-        .situacao = stringValue(json, {L("situacao"), L("sit")}).value_or(QStringLiteral("A")),
+        .situacao = JsonValues::readText(json, {L("situacao"), L("sit")}).value_or(QStringLiteral("A")),
     };
 }
 

@@ -5,18 +5,8 @@
 #include "utils/JsonValues.h"
 
 namespace {
-
 using L = QLatin1StringView;
-
-std::optional<qint64> intValue(const QJsonObject &json, JsonValues::Keys keys) {
-    return JsonValues::readInt(json, keys);
 }
-
-std::optional<QString> stringValue(const QJsonObject &json, JsonValues::Keys keys) {
-    return JsonValues::readText(json, keys);
-}
-
-} // namespace
 
 SyncCount SyncTiposTelefoneApi::sincronizarTiposTelefone(DatabaseHelper &db, DrevantApiService &api,
                                                          const Clock &clock) {
@@ -33,22 +23,24 @@ SyncCount SyncTiposTelefoneApi::sincronizarTiposTelefone(DatabaseHelper &db, Dre
 }
 
 TipoTelefone SyncTiposTelefoneApi::mapApiTipoToModel(const QJsonObject &json) {
-    std::optional<qint64> id = intValue(json, {L("idTipoTelefoneHadrel"), L("id_tipo_telefone_hadrel")});
+    std::optional<qint64> id =
+        JsonValues::readInt(json, {L("idTipoTelefoneHadrel"), L("id_tipo_telefone_hadrel")});
     if (!id)
-        id = intValue(json, {L("idTipo"), L("id_tipo_telefone")});
+        id = JsonValues::readInt(json, {L("idTipo"), L("id_tipo_telefone")});
     if (!id)
-        id = intValue(json, {L("id"), L("id_tipo")});
-    std::optional<QString> nome = stringValue(json, {L("descTipoTelefone"), L("desc_tipo_telefone")});
+        id = JsonValues::readInt(json, {L("id"), L("id_tipo")});
+    std::optional<QString> nome =
+        JsonValues::readText(json, {L("descTipoTelefone"), L("desc_tipo_telefone")});
     if (!nome)
-        nome = stringValue(json, {L("nom_tip_tel")});
+        nome = JsonValues::readText(json, {L("nom_tip_tel")});
     if (!nome)
-        nome = stringValue(json, {L("descricao")});
+        nome = JsonValues::readText(json, {L("descricao")});
     return TipoTelefone{
         .idTipoTelefone = id.value_or(0),
-        .codFilial = intValue(json, {L("codFilial"), L("cod_filial")}).value_or(0),
-        .codTipTel = intValue(json, {L("codTipoTel"), L("cod_tip_tel")}).value_or(id.value_or(0)),
+        .codFilial = JsonValues::readInt(json, {L("codFilial"), L("cod_filial")}).value_or(0),
+        .codTipTel = JsonValues::readInt(json, {L("codTipoTel"), L("cod_tip_tel")}).value_or(id.value_or(0)),
         .nomTipTel = nome.value_or(QString()),
-        .sglTipTel = stringValue(json, {L("sglTipoTel"), L("sgl_tip_tel")}),
-        .situacao = stringValue(json, {L("situacao"), L("sit")}).value_or(QStringLiteral("A")),
+        .sglTipTel = JsonValues::readText(json, {L("sglTipoTel"), L("sgl_tip_tel")}),
+        .situacao = JsonValues::readText(json, {L("situacao"), L("sit")}).value_or(QStringLiteral("A")),
     };
 }

@@ -719,6 +719,21 @@ TEST_F(DadosCompletosMergeTest, APhoneSavedDuringTheRequestSurvives) {
     EXPECT_FALSE(linhas[0].sincronizado);
 }
 
+// An answer's commit does not wait for the disk (its clients' marks go in the same commit, so a
+// power cut that drops it has them asked for again); the connection's own level is back after it.
+TEST_F(DadosCompletosMergeTest, AnAnswerCommitsWithoutWaitingForTheDisk) {
+    Database &database = *db.database();
+    ASSERT_EQ(database.scalar("PRAGMA synchronous").toInt(), 2);
+    int nivel = -1;
+    Api::setGanchoAntesDeGravarParaTeste(
+        [&](qint64) { nivel = database.scalar("PRAGMA synchronous").toInt(); });
+    aplicar("telefones", lista({QJsonObject{{"idTelefoneHadrel", 5}, {"telefone", "1111"}}}));
+    Api::setGanchoAntesDeGravarParaTeste({});
+    EXPECT_EQ(nivel, 1);
+    EXPECT_EQ(database.scalar("PRAGMA synchronous").toInt(), 2);
+    EXPECT_TRUE(marcados().isEmpty());
+}
+
 // An address edit whose upload failed this run survives the batch, and goes up on the next run.
 TEST_F(SyncClientesDadosCompletosApiTest, AnEditWhoseUploadFailedIsSentNextRun) {
     fakeerp::FakeErpClientStore loja(rig.erp);

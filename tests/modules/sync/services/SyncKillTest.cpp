@@ -146,7 +146,11 @@ TEST_F(SyncKillTest, EveryKilledRunLeavesAWholeFileAndTheNextRunEndsWithTheSameR
                                 ? quint32(qEnvironmentVariableIntValue("TARNELO_KILL_TEST_SEED"))
                                 : 20240610u;
     std::mt19937 aleatorio(semente);
-    std::uniform_int_distribution<int> momento(0, duracao);
+    // Moments in the first half of an uninterrupted run: a run on a less busy moment of the
+    // machine than the reference may take much less time, and a kill that comes after its end
+    // tests nothing. Each run goes on from where the last one was killed, so the later steps are
+    // reached all the same.
+    std::uniform_int_distribution<int> momento(0, duracao / 2);
     const int mortes = completo() ? 20 : 4;
     QTemporaryDir dir;
     preparar(dir);

@@ -1,0 +1,81 @@
+#pragma once
+
+// What the files of SyncPedidosEnviarApi share: the snapshot an order is sent from, and the
+// readers of the server's answers. Only those files include this.
+
+#include "models/Cliente.h"
+#include "models/Pedido.h"
+#include "platform/Clock.h"
+#include "services/DrevantApiService.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+#include <exception>
+#include <optional>
+
+class DatabaseHelper;
+
+namespace pedidosenviar {
+
+inline const QString kPedidos = QStringLiteral("pedidos");
+inline const QString kFalhaBusca = QStringLiteral("Erro ao buscar pedido na API: ");
+
+// ---- Sending (SyncPedidosEnviarEnvio.cpp)
+
+// What one order looked like when its sending began: a result is stored whole only when the
+// order still looks like this.
+struct Snapshot {
+    Pedido pedido;
+    QVariantMap row;
+    QList<QVariantMap> itens;
+};
+
+QList<QVariantMap> itensDe(DatabaseHelper &db, qint64 idPedido);
+Snapshot tirarSnapshot(DatabaseHelper &db, const Pedido &pedido);
+
+// Finds, creates or updates the order on the server and stores the result when the order still
+// reads as in the snapshot.
+void enviarComSnapshot(DatabaseHelper &db, DrevantApiService &api, const Snapshot &snapshot,
+                       const QString &codigo, const QJsonObject &payload, std::optional<qint64> idPessoa,
+                       int &enviados, const Clock &clock);
+
+// The text a failure is recorded with.
+QString textoFalha(const std::exception &e);
+
+// ---- The payload (SyncPedidosEnviarPayload.cpp)
+
+// The digits of a text, none for none.
+QString digitos(const std::optional<QString> &text);
+QJsonObject montarPayload(const Pedido &p, const Cliente &cliente, const QString &codigo, qint64 codFilial,
+                          qint64 idPessoa, const std::optional<qint64> &idForma,
+                          const std::optional<qint64> &idCondicao, const QJsonArray &itens,
+                          const std::optional<QString> &nomeUsuario);
+
+// ---- The server's answers (SyncPedidosEnviarRespostas.cpp)
+
+bool sucesso(const QJsonObject &answer);
+// "data" when the answer succeeded and it is an object.
+std::optional<QJsonObject> dataObjeto(const QJsonObject &answer);
+// "error"."message", else "Erro desconhecido".
+QString mensagemErro(const QJsonObject &answer);
+// A look-up or read the server did not answer with "success" true tells nothing; treating it
+// as "not there" would let a create run against a copy the server already holds.
+void exigirSucesso(const QJsonObject &answer, const QString &what);
+// "id" only when it is an integer.
+std::optional<qint64> idInteiro(const QJsonObject &record);
+std::optional<QDateTime> servidorTempo(const QJsonObject &record);
+// The order list of a look-up answer; with objetoApenas a list-shaped "data" counts as none.
+QJsonArray listaPedidos(const QJsonObject &answer, bool objetoApenas = false);
+DrevantApiService::QueryParams consulta(const QString &key, const QString &codigo);
+bool mesmoCodigo(const QJsonObject &record, const QString &codigo);
+bool sincronizado(const QJsonObject &record);
+QString caminhoPedido(qint64 id);
+// A scalar as text: integers without a fraction, none for other kinds.
+QString textoDe(const QJsonValue &value);
+
+} // namespace pedidosenviar

@@ -1,0 +1,234 @@
+#include "modules/sync/services/SyncPedidosEnviarApi.h"
+
+#include "database/DatabaseHelper.h"
+#include "modules/order/FinancialPrecision.h"
+#include "modules/sync/services/SyncPedidosEnviarComum.h"
+#include "shared/errors/DrevantReauthRequiredException.h"
+#include "utils/DateTimeCodec.h"
+
+#include <cmath>
+
+// The confirmation pass, which brings the ERP's view of sent orders back into their rows, and
+// the cancellations made here.
+
+using Api = SyncPedidosEnviarApi;
+using namespace pedidosenviar;
+
+namespace {
+
+bool cancelStatus(const std::optional<QString> &status) {
+    return status == QStringLiteral("cancelado") || status == QStringLiteral("canceled") ||
+           status == QStringLiteral("cancelled");
+}
+
+// The up-to-date test of the confirmation pass is strict (< 0.02), on the rounded difference.
+bool emDia(const Pedido &p, qint64 erpId, const QString &erpCodigo, const std::optional<double> &total) {
+    return p.idPedVendaHadrel == erpId && p.codPedVendaHadrel == erpCodigo &&
+           p.status == QStringLiteral("sincronizado") && p.sincronizado && total &&
+           FinancialPrecision::roundTo(std::abs(p.valorTotal - *total)) < 0.02;
+}
+
+// The merge of a confirmed server copy, written only while the row still reads as the rules saw
+// it; a save or another write meanwhile wins and the order waits for the next pass. A
+// cancellation made here and not yet sent is kept unless the server cancelled the order too.
+void mesclarConfirmado(DatabaseHelper &db, const Pedido &local, const QJsonObject &record, qint64 erpId,
+                       const QString &erpCodigo, const Clock &clock) {
+    if (local.status == QStringLiteral("cancelado") && !local.sincronizado &&
+        !cancelStatus(Api::_apiPedidoStatus(record)))
+        return;
+    const Pedido mesclado = Api::_mergePedidoConfirmadoComApi(local, record, erpId, erpCodigo, clock);
+    db.database()->transaction([&] {
+        const std::optional<Pedido> atual = db.getPedido(*local.id);
+        if (atual && atual->toMap() == local.toMap())
+            db.updatePedido(mesclado);
+    });
+}
+
+QString textoCodigo(const std::optional<QString> &codigo) {
+    return codigo.value_or(QString()).trimmed();
+}
+
+void fase1(DatabaseHelper &db, DrevantApiService &api, qint64 idPessoa, const Clock &clock) {
+    const QString inicio = DateTimeCodec::toIso(clock.now().addSecs(-2592000).toLocalTime());
+    const QJsonObject answer = api.get(kPedidos, {{QStringLiteral("syncStatus"), QStringLiteral("synced")},
+                                                  {QStringLiteral("idVendedor"), QString::number(idPessoa)},
+                                                  {QStringLiteral("dataInicio"), inicio},
+                                                  {QStringLiteral("limit"), QStringLiteral("500")}});
+    const QJsonValue data = answer.value(QStringLiteral("data"));
+    if (!sucesso(answer) || !data.isObject())
+        return;
+    const QJsonArray registros = data.toObject().value(kPedidos).toArray();
+    if (registros.isEmpty())
+        return;
+    const std::optional<Vendedor> vendedor = db.getVendedorByPessoa(idPessoa);
+    if (!vendedor || !vendedor->id)
+        return;
+    QHash<QString, QList<Pedido>> porCodigo;
+    for (const Pedido &p : db.getAllPedidos())
+        if (p.idVendedor == *vendedor->id)
+            porCodigo[textoCodigo(p.codigo)].append(p);
+
+    for (const QJsonValue &valor : registros) {
+        try {
+            const QJsonObject record = valor.toObject();
+            const auto erpId = Api::_apiIdPedVendaHadrel(record);
+            const auto erpCodigo = Api::_apiCodPedVendaHadrel(record);
+            const QJsonValue id = record.value(QStringLiteral("id"));
+            const auto codigoApp = Api::_apiIdPedidoApp(record);
+            const auto vendedorApi = Api::_apiIdVendedor(record);
+            if ((vendedorApi && *vendedorApi != idPessoa) || !erpId || id.isUndefined() || id.isNull() ||
+                !idInteiro(record))
+                continue;
+            if (!codigoApp)
+                continue;
+            const QList<Pedido> locais = porCodigo.value(codigoApp->trimmed());
+            if (locais.size() != 1 || !erpCodigo)
+                continue;
+            const Pedido &local = locais.first();
+            if (emDia(local, *erpId, *erpCodigo, Api::_apiValorTotal(record)))
+                continue;
+            mesclarConfirmado(db, local, record, *erpId, *erpCodigo, clock);
+        } catch (const std::exception &e) {
+            qWarning("confirmação de pedido: registro ignorado: %s", e.what());
+        }
+    }
+}
+
+void fase2(DatabaseHelper &db, DrevantApiService &api, qint64 idPessoa, const Clock &clock) {
+    const std::optional<Vendedor> vendedor = db.getVendedorByPessoa(idPessoa);
+    if (!vendedor || !vendedor->id)
+        return;
+    static const QStringList statuses{QStringLiteral("enviado"), QStringLiteral("finalizado"),
+                                      QStringLiteral("sincronizado")};
+    QList<qint64> ordem;
+    QHash<qint64, Pedido> indice;
+    for (const Pedido &p : db.getAllPedidos()) {
+        if (p.idVendedor != *vendedor->id || !p.idPedVendaHadrel ||
+            !textoCodigo(p.codPedVendaHadrel).isEmpty() || !statuses.contains(p.status))
+            continue;
+        if (!indice.contains(*p.idPedVendaHadrel))
+            ordem.append(*p.idPedVendaHadrel);
+        indice.insert(*p.idPedVendaHadrel, p); // the older of two sharing an id stays
+    }
+    const auto tentar = [&](qint64 erpId, const QJsonObject &record) {
+        try {
+            Api::_tentarAtualizarPedidoLocalComCodigoHadrel(db, idPessoa, indice.value(erpId), record, clock);
+        } catch (const std::exception &e) {
+            qWarning("confirmação do pedido %lld ignorada: %s", static_cast<long long>(erpId), e.what());
+        }
+    };
+    for (qsizetype inicio = 0; inicio < ordem.size(); inicio += 50) {
+        const QList<qint64> grupo = ordem.mid(inicio, 50);
+        std::optional<QJsonArray> registros;
+        try {
+            QJsonArray ids;
+            for (const qint64 id : grupo)
+                ids.append(id);
+            const QJsonObject answer =
+                api.post(QStringLiteral("pedidos/batch"), {{QStringLiteral("ids"), ids}});
+            const QJsonValue data = answer.value(QStringLiteral("data"));
+            if (sucesso(answer) && data.isObject() && data.toObject().value(kPedidos).isArray())
+                registros = data.toObject().value(kPedidos).toArray();
+        } catch (const std::exception &e) {
+            DrevantReauthRequiredException::rethrowIfReauth(e);
+            qWarning("confirmação: lote de pedidos sem resposta: %s", e.what());
+        }
+        if (registros) {
+            for (const QJsonValue &valor : *registros) {
+                const QJsonObject record = valor.toObject();
+                const auto id = Api::_parseIntApi(record.value(QStringLiteral("id")));
+                if (id && indice.contains(*id))
+                    tentar(*id, record);
+            }
+            continue;
+        }
+        for (const qint64 id : grupo) {
+            try {
+                if (const auto record = dataObjeto(api.get(caminhoPedido(id))))
+                    tentar(id, *record);
+            } catch (const std::exception &e) {
+                DrevantReauthRequiredException::rethrowIfReauth(e);
+                qWarning("confirmação do pedido %lld sem resposta: %s", static_cast<long long>(id), e.what());
+            }
+        }
+    }
+}
+
+} // namespace
+
+void SyncPedidosEnviarApi::_tentarAtualizarPedidoLocalComCodigoHadrel(DatabaseHelper &db, qint64 idPessoa,
+                                                                      const Pedido &local,
+                                                                      const QJsonObject &record,
+                                                                      const Clock &clock) {
+    const auto codigoApp = _apiIdPedidoApp(record);
+    if (!codigoApp || codigoApp->trimmed() != textoCodigo(local.codigo) || !local.id)
+        return;
+    const auto vendedor = _apiIdVendedor(record);
+    if (vendedor && *vendedor != idPessoa)
+        return;
+    const auto erpCodigo = _apiCodPedVendaHadrel(record);
+    const auto erpId = _apiIdPedVendaHadrel(record);
+    if (_apiSyncStatus(record) != QStringLiteral("synced") || !erpCodigo || !erpId)
+        return;
+    if (emDia(local, *erpId, *erpCodigo, _apiValorTotal(record)))
+        return;
+    mesclarConfirmado(db, local, record, *erpId, *erpCodigo, clock);
+}
+
+void SyncPedidosEnviarApi::atualizarPedidosComDadosHadrel(DatabaseHelper &db, DrevantApiService &api,
+                                                          qint64 idPessoa, const Clock &clock) {
+    // Each phase on its own: a failure (a rate limit too) ends only it; a session that ended
+    // ends the run.
+    try {
+        fase1(db, api, idPessoa, clock);
+    } catch (const std::exception &e) {
+        DrevantReauthRequiredException::rethrowIfReauth(e);
+        qWarning("confirmação de pedidos (recentes) interrompida: %s", e.what());
+    }
+    try {
+        fase2(db, api, idPessoa, clock);
+    } catch (const std::exception &e) {
+        DrevantReauthRequiredException::rethrowIfReauth(e);
+        qWarning("confirmação de pedidos (sem código) interrompida: %s", e.what());
+    }
+}
+
+int SyncPedidosEnviarApi::enviarCancelamentos(DatabaseHelper &db, DrevantApiService &api,
+                                              const Clock &clock) {
+    QList<Pedido> cancelados;
+    for (const Pedido &p : db.getAllPedidos())
+        if (p.id && p.status == QStringLiteral("cancelado") && !p.sincronizado)
+            cancelados.append(p);
+    int enviados = 0;
+    for (const Pedido &p : cancelados) {
+        try {
+            // A look-up the server refuses finds nothing: the ERP id still names the order.
+            std::optional<qint64> servidorId;
+            if (const QString codigo = textoCodigo(p.codigo); !codigo.isEmpty())
+                if (const auto record = _buscarPedidoApiPorCodigo(api, codigo, true))
+                    servidorId = _parseIntApi(record->value(QStringLiteral("id")));
+            QString caminho;
+            if (servidorId)
+                caminho = caminhoPedido(*servidorId);
+            else if (p.idPedVendaHadrel)
+                caminho = caminhoPedido(*p.idPedVendaHadrel) + QStringLiteral("?hadrelId=true");
+            else
+                continue;
+            if (!sucesso(api.del(caminho)))
+                continue;
+            // Only the cancellation's columns, and only while the order is still a pending
+            // cancellation: a reopen meanwhile is kept. Counted once stored: a write that fails
+            // leaves the order pending, and the next run sends the cancellation again.
+            db.database()->update(
+                QStringLiteral("UPDATE pedidos SET status = 'cancelado', ultima_sincronizacao = ?, "
+                               "sincronizado = 1, alterado_via_erp = 0, servidor_updated_at = NULL "
+                               "WHERE id = ? AND status = 'cancelado' AND sincronizado = 0"),
+                {DateTimeCodec::toIso(clock.now()), *p.id});
+            ++enviados;
+        } catch (const std::exception &e) {
+            DrevantReauthRequiredException::rethrowIfReauth(e);
+            qWarning("cancelamento do pedido %lld não enviado: %s", static_cast<long long>(*p.id), e.what());
+        }
+    }
+    return enviados;
+}

@@ -1,0 +1,388 @@
+#include "modules/sync/services/SyncPedidosEnviarApi.h"
+
+#include "database/DatabaseHelper.h"
+#include "modules/sync/services/SyncPedidosEnviarComum.h"
+#include "modules/sync/services/SyncPedidosUtils.h"
+#include "services/DrevantApiService.h"
+#include "shared/errors/DrevantReauthRequiredException.h"
+#include "shared/errors/PlainError.h"
+#include "shared/errors/RateLimitException.h"
+#include "utils/ErrorText.h"
+
+// Sending one ready order: found, created or updated on the server, and the result or the
+// failure recorded on the order.
+
+using Api = SyncPedidosEnviarApi;
+
+namespace pedidosenviar {
+
+QList<QVariantMap> itensDe(DatabaseHelper &db, qint64 idPedido) {
+    QList<QVariantMap> itens;
+    for (const PedidoItem &item : db.getPedidoItensByPedido(idPedido))
+        itens.append(item.toMap());
+    return itens;
+}
+
+Snapshot tirarSnapshot(DatabaseHelper &db, const Pedido &pedido) {
+    Snapshot snapshot{pedido, pedido.toMap(), {}};
+    if (pedido.id) {
+        if (const auto stored = db.getPedido(*pedido.id))
+            snapshot.row = stored->toMap();
+        snapshot.itens = itensDe(db, *pedido.id);
+    }
+    return snapshot;
+}
+
+QString textoFalha(const std::exception &e) {
+    if (const auto *rate = dynamic_cast<const RateLimitException *>(&e))
+        return rate->mensagem();
+    return errorText(e);
+}
+
+} // namespace pedidosenviar
+
+using namespace pedidosenviar;
+
+namespace {
+
+// Stores the result when the order is still as it was sent. An order edited or removed
+// meanwhile keeps the edit: only a missing ERP id and code are added, so the edit stays pending
+// and reaches the server at the next run.
+void gravarResultado(DatabaseHelper &db, const Snapshot &snapshot, const Pedido &resultado) {
+    if (!snapshot.pedido.id)
+        return;
+    const qint64 id = *snapshot.pedido.id;
+    db.database()->transaction([&] {
+        const std::optional<Pedido> atual = db.getPedido(id);
+        if (!atual)
+            return;
+        if (atual->toMap() == snapshot.row && itensDe(db, id) == snapshot.itens) {
+            db.updatePedido(resultado);
+            return;
+        }
+        if (!atual->idPedVendaHadrel && resultado.idPedVendaHadrel)
+            db.database()->update(QStringLiteral("UPDATE pedidos SET id_ped_venda_hadrel = ? WHERE id = ?"),
+                                  {*resultado.idPedVendaHadrel, id});
+        if ((!atual->codPedVendaHadrel || atual->codPedVendaHadrel->trimmed().isEmpty()) &&
+            resultado.codPedVendaHadrel)
+            db.database()->update(QStringLiteral("UPDATE pedidos SET cod_ped_venda_hadrel = ? WHERE id = ?"),
+                                  {*resultado.codPedVendaHadrel, id});
+    });
+}
+
+// A failure is recorded against the row the send started from, so that a save made while the
+// order was on its way is never overwritten by the error.
+void registrarErro(DatabaseHelper &db, const Snapshot &snapshot, const QString &texto, const Clock &clock) {
+    try {
+        SyncPedidosUtils::registrarErroSincronizacao(db, Pedido::fromMap(snapshot.row), texto, {}, clock);
+    } catch (const std::exception &e) {
+        qWarning("pedido %lld: erro não gravado: %s", static_cast<long long>(snapshot.pedido.id.value_or(0)),
+                 e.what());
+    }
+}
+
+// The look-up by app code of the sending steps: the second key only when the first found
+// nothing. Throws when either request fails or is not answered with "success" true.
+std::optional<QJsonObject> buscarPorCodigo(DrevantApiService &api, const QString &codigo,
+                                           bool primeiraSoObjeto = false) {
+    const QJsonObject primeira = api.get(kPedidos, consulta(QStringLiteral("idPedidoApp"), codigo));
+    exigirSucesso(primeira, kFalhaBusca);
+    QJsonArray lista = listaPedidos(primeira, primeiraSoObjeto);
+    if (lista.isEmpty()) {
+        const QJsonObject segunda = api.get(kPedidos, consulta(QStringLiteral("id_pedido_app"), codigo));
+        exigirSucesso(segunda, kFalhaBusca);
+        lista = listaPedidos(segunda);
+    }
+    if (lista.isEmpty() || !lista.first().isObject())
+        return std::nullopt;
+    return lista.first().toObject();
+}
+
+bool duplicidadeCodigoApp(const QString &text) {
+    const QString t = text.toLower();
+    const bool chave = (t.contains(QLatin1String("duplicate")) && t.contains(QLatin1String("key"))) ||
+                       t.contains(QLatin1String("unique constraint"));
+    const bool codigoApp =
+        t.contains(QLatin1String("id_pedido_app")) ||
+        (t.contains(QLatin1String("app_pedidos")) && t.contains(QLatin1String("pedido_app")));
+    return chave && codigoApp;
+}
+
+// The result of an update read back from the server.
+void gravarAposAtualizar(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot, qint64 alvo,
+                         const Clock &clock) {
+    Pedido resultado = snapshot.pedido;
+    resultado.status = QStringLiteral("enviado");
+    resultado.sincronizado = false;
+    std::exception_ptr fimDaSessao;
+    try {
+        const QJsonObject answer = api.get(caminhoPedido(alvo));
+        if (const auto record = dataObjeto(answer)) {
+            if (const auto erpId = Api::_apiIdPedVendaHadrel(*record))
+                resultado.idPedVendaHadrel = erpId;
+            if (const auto codigo = Api::_apiCodPedVendaHadrel(*record))
+                resultado.codPedVendaHadrel = codigo;
+            const auto status = Api::_apiPedidoStatus(*record);
+            const bool completo = resultado.idPedVendaHadrel && resultado.codPedVendaHadrel;
+            if (sincronizado(*record) && Api::_apiPedidoTerminal(*record) && status && completo) {
+                resultado.status = *status;
+                resultado.sincronizado = true;
+            } else if (sincronizado(*record) && completo &&
+                       Api::temParidade(snapshot.pedido.valorTotal, Api::_apiValorTotal(*record))) {
+                resultado.status = QStringLiteral("sincronizado");
+                resultado.sincronizado = true;
+            }
+            resultado.erroEnvio = Api::_apiSyncError(*record);
+            if (const auto tempo = servidorTempo(*record))
+                resultado.servidorUpdatedAt = tempo;
+        }
+    } catch (const std::exception &e) {
+        // The update was sent: it is stored as such before a session that ended ends the run.
+        if (dynamic_cast<const DrevantReauthRequiredException *>(&e))
+            fimDaSessao = std::current_exception();
+        qWarning("pedido %lld: leitura após atualizar falhou: %s",
+                 static_cast<long long>(*snapshot.pedido.id), e.what());
+    }
+    resultado.ultimaSincronizacao = clock.now();
+    resultado.alteradoViaErp = false;
+    gravarResultado(db, snapshot, resultado);
+    if (fimDaSessao)
+        std::rethrow_exception(fimDaSessao);
+}
+
+void criar(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot, const QJsonObject &payload,
+           const Clock &clock);
+
+// After a "not found" answer to an update: the copy under the app code is updated, or the
+// order created.
+void fallbackNaoEncontrado(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot,
+                           const QString &codigo, const QJsonObject &payload, int &enviados,
+                           const Clock &clock) {
+    const auto record = buscarPorCodigo(api, codigo, true);
+    const auto id = record ? idInteiro(*record) : std::nullopt;
+    if (!id) {
+        criar(api, db, snapshot, payload, clock);
+        ++enviados;
+        return;
+    }
+    api.put(caminhoPedido(*id), payload);
+    Pedido resultado = snapshot.pedido;
+    resultado.status = QStringLiteral("enviado");
+    resultado.sincronizado = false;
+    if (const auto erpId = Api::_apiIdPedVendaHadrel(*record))
+        resultado.idPedVendaHadrel = erpId;
+    if (const auto erpCodigo = Api::_apiCodPedVendaHadrel(*record))
+        resultado.codPedVendaHadrel = erpCodigo;
+    resultado.erroEnvio.reset();
+    resultado.ultimaSincronizacao = clock.now();
+    resultado.alteradoViaErp = false;
+    gravarResultado(db, snapshot, resultado);
+    ++enviados;
+}
+
+void criar(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot, const QJsonObject &payload,
+           const Clock &clock) {
+    const Pedido &pedido = snapshot.pedido;
+    std::exception_ptr fimDaSessao;
+    try {
+        const QJsonObject answer = api.post(kPedidos, payload);
+        if (!sucesso(answer))
+            throw PlainError(QStringLiteral("Erro ao criar pedido na API: ") + mensagemErro(answer));
+
+        const QJsonValue dataValue = answer.value(QStringLiteral("data"));
+        const std::optional<QJsonObject> data =
+            dataValue.isObject() ? std::optional(dataValue.toObject()) : std::nullopt;
+        std::optional<qint64> servidorId;
+        std::optional<qint64> erpId;
+        std::optional<QString> erpCodigo;
+        std::optional<QString> erroSync = pedido.erroEnvio;
+        QString status = pedido.status;
+        bool sinc = false;
+        if (data) {
+            servidorId = Api::_parseIntApi(data->value(QStringLiteral("id")));
+            erpId = Api::_apiIdPedVendaHadrel(*data);
+            erpCodigo = Api::_apiCodPedVendaHadrel(*data);
+            erroSync = Api::_apiSyncError(*data);
+            if (sincronizado(*data) && erpId && erpCodigo) {
+                const auto serverStatus = Api::_apiPedidoStatus(*data);
+                if (Api::_apiPedidoTerminal(*data) && serverStatus) {
+                    status = *serverStatus;
+                    sinc = true;
+                } else if (Api::temParidade(pedido.valorTotal, Api::_apiValorTotal(*data))) {
+                    status = QStringLiteral("sincronizado");
+                    sinc = true;
+                }
+            }
+        }
+        if (servidorId) {
+            try {
+                const QJsonObject lida = api.get(caminhoPedido(*servidorId));
+                if (const auto record = dataObjeto(lida)) {
+                    const auto rErpId = Api::_apiIdPedVendaHadrel(*record);
+                    const auto rCodigo = Api::_apiCodPedVendaHadrel(*record);
+                    const auto rStatus = Api::_apiPedidoStatus(*record);
+                    const bool completo = sincronizado(*record) && rErpId && rCodigo;
+                    if (completo && Api::_apiPedidoTerminal(*record) && rStatus) {
+                        status = *rStatus;
+                        sinc = true;
+                        erpId = rErpId;
+                        erpCodigo = rCodigo;
+                    } else if (completo &&
+                               Api::temParidade(pedido.valorTotal, Api::_apiValorTotal(*record))) {
+                        status = QStringLiteral("sincronizado");
+                        sinc = true;
+                        erpId = rErpId;
+                        erpCodigo = rCodigo;
+                    } else {
+                        status = QStringLiteral("enviado");
+                        sinc = false;
+                    }
+                    erroSync = Api::_apiSyncError(*record);
+                }
+            } catch (const std::exception &e) {
+                // The order is on the server; only its confirmation is unknown. A session that
+                // ended here ends the run once the order is stored as sent.
+                if (dynamic_cast<const DrevantReauthRequiredException *>(&e))
+                    fimDaSessao = std::current_exception();
+                qWarning("pedido %lld: leitura após criar falhou: %s",
+                         static_cast<long long>(pedido.id.value_or(0)), e.what());
+                status = QStringLiteral("enviado");
+                sinc = false;
+            }
+        }
+        Pedido resultado = pedido;
+        resultado.status = status;
+        resultado.sincronizado = sinc;
+        if (erpId)
+            resultado.idPedVendaHadrel = erpId;
+        if (erpCodigo)
+            resultado.codPedVendaHadrel = erpCodigo;
+        resultado.erroEnvio = erroSync;
+        resultado.ultimaSincronizacao = clock.now();
+        resultado.alteradoViaErp = false;
+        resultado.servidorUpdatedAt.reset();
+        gravarResultado(db, snapshot, resultado);
+        if (fimDaSessao)
+            std::rethrow_exception(fimDaSessao);
+    } catch (const std::exception &e) {
+        DrevantReauthRequiredException::rethrowIfReauth(e);
+        // A refused duplicate of the app code: the server holds the order already, and a
+        // confirmed copy is taken; anything else (the look-up failing included) is the refusal.
+        const std::exception_ptr recusa = std::current_exception();
+        const QString codigoApp = payload.value(QStringLiteral("idPedidoApp")).toString().trimmed();
+        if (!duplicidadeCodigoApp(textoFalha(e)) || codigoApp.isEmpty())
+            std::rethrow_exception(recusa);
+        std::optional<QJsonObject> record;
+        try {
+            record = buscarPorCodigo(api, codigoApp);
+        } catch (const std::exception &busca) {
+            DrevantReauthRequiredException::rethrowIfReauth(busca);
+            std::rethrow_exception(recusa);
+        }
+        if (!record || !mesmoCodigo(*record, codigoApp) || !idInteiro(*record))
+            std::rethrow_exception(recusa);
+        const auto erpId = Api::_apiIdPedVendaHadrel(*record);
+        const auto erpCodigo = Api::_apiCodPedVendaHadrel(*record);
+        if (!erpId || !erpCodigo)
+            std::rethrow_exception(recusa);
+        gravarResultado(db, snapshot,
+                        Api::_mergePedidoConfirmadoComApi(pedido, *record, *erpId, *erpCodigo, clock));
+    }
+}
+
+} // namespace
+
+void SyncPedidosEnviarApi::_criarPedidoNaApi(DrevantApiService &api, DatabaseHelper &db, const Pedido &pedido,
+                                             const QJsonObject &payload, const Clock &clock) {
+    criar(api, db, tirarSnapshot(db, pedido), payload, clock);
+}
+
+void SyncPedidosEnviarApi::enviarPedidoPronto(DatabaseHelper &db, DrevantApiService &api,
+                                              const Pedido &pedido, const QString &codigo,
+                                              const QJsonObject &payload, std::optional<qint64> idPessoa,
+                                              int &enviados, const Clock &clock) {
+    Snapshot snapshot;
+    try {
+        snapshot = tirarSnapshot(db, pedido);
+    } catch (const std::exception &e) {
+        SyncPedidosUtils::registrarErroSincronizacao(db, pedido, textoFalha(e), {}, clock);
+        return;
+    }
+    enviarComSnapshot(db, api, snapshot, codigo, payload, idPessoa, enviados, clock);
+}
+
+namespace pedidosenviar {
+
+void enviarComSnapshot(DatabaseHelper &db, DrevantApiService &api, const Snapshot &snapshot,
+                       const QString &codigo, const QJsonObject &payload, std::optional<qint64> idPessoa,
+                       int &enviados, const Clock &clock) {
+    const Pedido &pedido = snapshot.pedido;
+    if (!pedido.idPedVendaHadrel) {
+        try {
+            const auto record = buscarPorCodigo(api, codigo);
+            if (record && mesmoCodigo(*record, codigo)) {
+                const auto erpId = Api::_apiIdPedVendaHadrel(*record);
+                const auto erpCodigo = Api::_apiCodPedVendaHadrel(*record);
+                if (idPessoa && Api::_apiIdVendedor(*record) == idPessoa && idInteiro(*record) && erpId &&
+                    erpCodigo) {
+                    gravarResultado(
+                        db, snapshot,
+                        Api::_mergePedidoConfirmadoComApi(pedido, *record, *erpId, *erpCodigo, clock));
+                    ++enviados;
+                    return;
+                }
+            }
+            criar(api, db, snapshot, payload, clock);
+            ++enviados;
+        } catch (const std::exception &e) {
+            DrevantReauthRequiredException::rethrowIfReauth(e);
+            registrarErro(db, snapshot, textoFalha(e), clock);
+        }
+        return;
+    }
+
+    try {
+        std::optional<QJsonObject> record = Api::_buscarPedidoApiPorCodigo(api, codigo);
+        if (!record) {
+            const QJsonObject answer = api.get(caminhoPedido(*pedido.idPedVendaHadrel));
+            exigirSucesso(answer, QStringLiteral("Erro ao ler pedido na API: "));
+            record = dataObjeto(answer);
+        }
+        if (!record) {
+            criar(api, db, snapshot, payload, clock);
+            ++enviados;
+            return;
+        }
+        const auto erpId = Api::_apiIdPedVendaHadrel(*record);
+        const auto erpCodigo = Api::_apiCodPedVendaHadrel(*record);
+        if (sincronizado(*record) && Api::_apiPedidoTerminal(*record) && erpId && erpCodigo) {
+            gravarResultado(db, snapshot,
+                            Api::_mergePedidoConfirmadoComApi(pedido, *record, *erpId, *erpCodigo, clock));
+            ++enviados;
+            return;
+        }
+        const qint64 alvo = idInteiro(*record).value_or(*pedido.idPedVendaHadrel);
+        api.put(caminhoPedido(alvo), payload);
+        gravarAposAtualizar(api, db, snapshot, alvo, clock);
+        ++enviados;
+    } catch (const std::exception &e) {
+        DrevantReauthRequiredException::rethrowIfReauth(e);
+        const QString texto = textoFalha(e);
+        if (texto.contains(QStringLiteral("já sincronizado")) ||
+            texto.contains(QStringLiteral("SYNCED_ORDER")))
+            return;
+        if (texto.contains(QStringLiteral("404")) || texto.contains(QStringLiteral("não encontrado")) ||
+            texto.contains(QStringLiteral("NOT_FOUND"))) {
+            try {
+                fallbackNaoEncontrado(api, db, snapshot, codigo, payload, enviados, clock);
+            } catch (const std::exception &fallback) {
+                DrevantReauthRequiredException::rethrowIfReauth(fallback);
+                registrarErro(db, snapshot, textoFalha(fallback), clock);
+            }
+            return;
+        }
+        registrarErro(db, snapshot, texto, clock);
+    }
+}
+
+} // namespace pedidosenviar

@@ -1,0 +1,112 @@
+#include "modules/sync/services/SyncPedidosEnviarApi.h"
+
+#include "modules/order/FinancialPrecision.h"
+#include "modules/order/PagamentoDoPedido.h"
+#include "modules/sync/services/SyncPedidosEnviarComum.h"
+#include "utils/DateTimeCodec.h"
+
+// The body an order is sent with: the order, its client's documents, the payment's ERP ids and
+// the items.
+
+namespace {
+
+QJsonValue ouNulo(const std::optional<qint64> &v) {
+    return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null);
+}
+QJsonValue ouNulo(const std::optional<QString> &v) {
+    return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null);
+}
+
+} // namespace
+
+namespace pedidosenviar {
+
+QString digitos(const std::optional<QString> &text) {
+    QString out;
+    if (text)
+        for (const QChar c : *text)
+            if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+                out.append(c);
+    return out;
+}
+
+QJsonObject montarPayload(const Pedido &p, const Cliente &cliente, const QString &codigo, qint64 codFilial,
+                          qint64 idPessoa, const std::optional<qint64> &idForma,
+                          const std::optional<qint64> &idCondicao, const QJsonArray &itens,
+                          const std::optional<QString> &nomeUsuario) {
+    const QDateTime atualizado = p.ultimaSincronizacao.value_or(p.dataCriacao);
+    QJsonObject payload{
+        {"idPedidoApp", codigo},
+        {"codFilial", codFilial},
+        {"idVendedor", idPessoa},
+        {"idTabelaPreco", ouNulo(p.idTabelaPreco)},
+        {"idFormaPagamento", ouNulo(idForma)},
+        {"idFormaHadrel", ouNulo(idForma)},
+        {"idCondicaoPagamento", ouNulo(idCondicao)},
+        {"idCondicaoHadrel", ouNulo(idCondicao)},
+        {"dataPedido", p.dataPedido.isValid() ? QJsonValue(DateTimeCodec::toIso(p.dataPedido.toLocalTime()))
+                                              : QJsonValue(QJsonValue::Null)},
+        {"tipo", p.tipo == TipoPedido::venda ? "VENDA" : "BONIFICACAO"},
+        {"subtotal", p.subtotal},
+        {"desconto", p.desconto},
+        {"descontoPercentual", p.descontoPercentual},
+        {"acrescimo", p.acrescimo},
+        {"acrescimoPercentual", p.acrescimoPercentual},
+        {"frete", p.frete},
+        {"seguro", p.seguro},
+        {"outrasDespesas", p.outrasDespesas},
+        {"valorTotal", p.valorTotal},
+        {"observacoes", ouNulo(p.observacoes)},
+        {"nomeUsuario", ouNulo(nomeUsuario)},
+        {"updatedAt", atualizado.isValid() ? QJsonValue(DateTimeCodec::toIso(atualizado.toUTC()))
+                                           : QJsonValue(QJsonValue::Null)},
+        {"itens", itens},
+        {"idCliente", ouNulo(cliente.idRemoto ? cliente.idRemoto : cliente.idPessoa)},
+        {"idClienteHadrel", ouNulo(cliente.idPessoa)},
+    };
+    const QString cnpj = digitos(cliente.cnpj);
+    const QString cpf = digitos(cliente.cpf);
+    if (cnpj.size() == 14)
+        payload.insert("clienteCnpj", cnpj);
+    if (cpf.size() == 11)
+        payload.insert("clienteCpf", cpf);
+    return payload;
+}
+
+} // namespace pedidosenviar
+
+std::optional<qint64> SyncPedidosEnviarApi::_resolverIdFormaHadrel(DatabaseHelper &db,
+                                                                   std::optional<qint64> idForma,
+                                                                   qint64 codFilial) {
+    if (!idForma)
+        return std::nullopt;
+    if (const auto forma = PagamentoDoPedido::forma(db, *idForma, codFilial))
+        return forma->idForma.value_or(*idForma);
+    return idForma;
+}
+
+std::optional<qint64> SyncPedidosEnviarApi::_resolverIdCondicaoHadrel(DatabaseHelper &db,
+                                                                      std::optional<qint64> idCondicao,
+                                                                      qint64 codFilial) {
+    if (!idCondicao)
+        return std::nullopt;
+    if (const auto condicao = PagamentoDoPedido::condicao(db, *idCondicao, codFilial))
+        return condicao->idCondicao.value_or(*idCondicao);
+    return idCondicao;
+}
+
+QJsonObject SyncPedidosEnviarApi::_mapItemToApi(const PedidoItem &item, qint64 idProdutoHadrel) {
+    const double unitario = FinancialPrecision::roundTo(item.precoUnitario);
+    return {
+        {"idProduto", idProdutoHadrel},
+        {"quantidade", item.quantidade},
+        {"precoUnitario", unitario},
+        {"precoNegociado",
+         item.precoNegociado ? FinancialPrecision::roundTo(*item.precoNegociado) : unitario},
+        {"descontoPercentual", item.descontoPercentual.value_or(0)},
+        {"descontoValor", item.descontoValor.value_or(0)},
+        {"acrescimoPercentual", item.acrescimoPercentual.value_or(0)},
+        {"acrescimoValor", item.acrescimoValor.value_or(0)},
+        {"valorTotal", item.valorTotal},
+    };
+}

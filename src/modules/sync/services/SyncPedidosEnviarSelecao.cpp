@@ -1,0 +1,436 @@
+#include "modules/sync/services/SyncPedidosEnviarApi.h"
+
+#include "database/DatabaseHelper.h"
+#include "modules/auth/services/RememberedPivraLoginService.h"
+#include "modules/sync/services/SyncClientesApi.h"
+#include "modules/sync/services/SyncPedidosEnviarComum.h"
+#include "modules/sync/services/SyncPedidosUtils.h"
+#include "services/DrevantApiService.h"
+#include "shared/errors/DrevantReauthRequiredException.h"
+#include "shared/errors/PlainError.h"
+#include "utils/DateTimeCodec.h"
+
+#include <cmath>
+
+// The order upload: which orders go, the checks and repairs each passes before it is sent, and
+// the products' ERP ids.
+
+using Api = SyncPedidosEnviarApi;
+using namespace pedidosenviar;
+
+namespace {
+
+bool candidato(const Pedido &p) {
+    static const QStringList statuses{QStringLiteral("finalizado"), QStringLiteral("enviado"),
+                                      QStringLiteral("erro_sync")};
+    return !p.sincronizado && statuses.contains(p.status);
+}
+
+// Why an order is not sent now. A refusal is recorded on the order; an order passed over
+// keeps its row and waits for the next run.
+struct Passado {};
+
+[[noreturn]] void recusar(const QString &mensagem) {
+    throw PlainError(mensagem);
+}
+
+// A client answered by the server with its ERP person id, else none. Any failure is none.
+std::optional<Cliente> clienteDoServidor(DrevantApiService &api, qint64 idPessoaCliente, const Clock &clock) {
+    try {
+        const QJsonObject answer =
+            api.post(QStringLiteral("clientes/dados-completos-batch"),
+                     QJsonObject{{QStringLiteral("idPessoas"), QJsonArray{idPessoaCliente}}});
+        const QJsonValue data = answer.value(QStringLiteral("data"));
+        if (!sucesso(answer) || !data.isObject())
+            return std::nullopt;
+        const QJsonArray clientes = data.toObject().value(QStringLiteral("clientes")).toArray();
+        if (clientes.isEmpty())
+            return std::nullopt;
+        return SyncClientesApi::mapApiClienteToModel(clientes.first(), clock);
+    } catch (const std::exception &e) {
+        DrevantReauthRequiredException::rethrowIfReauth(e);
+        qWarning("cliente %lld: leitura no servidor falhou: %s", static_cast<long long>(idPessoaCliente),
+                 e.what());
+        return std::nullopt;
+    }
+}
+
+// An order whose client row is missing is linked to the client the server knows under the
+// order's ERP person id: found locally (person id, CNPJ, CPF) or inserted. Only the order's
+// id_cliente and a found client's empty id_pessoa are written.
+std::optional<Cliente> repararCliente(DatabaseHelper &db, DrevantApiService &api, const Pedido &pedido,
+                                      const Clock &clock) {
+    const qint64 idPessoaCliente = *pedido.idPessoaCliente;
+    const std::optional<Cliente> recebido = clienteDoServidor(api, idPessoaCliente, clock);
+    if (!recebido)
+        return std::nullopt;
+    try {
+        std::optional<qint64> idCliente;
+        db.database()->transaction([&] {
+            std::optional<Cliente> local = db.getClienteByIdPessoa(idPessoaCliente);
+            if (!local && digitos(recebido->cnpj).size() == 14)
+                local = db.getClienteByCnpj(*recebido->cnpj);
+            if (!local && digitos(recebido->cpf).size() == 11)
+                local = db.getClienteByCpf(*recebido->cpf);
+            if (!local) {
+                idCliente = db.insertCliente(*recebido);
+            } else {
+                idCliente = local->id;
+                if (!local->idPessoa)
+                    db.database()->update(QStringLiteral("UPDATE clientes SET id_pessoa = ? WHERE id = ?"),
+                                          {idPessoaCliente, *local->id});
+            }
+            db.database()->update(QStringLiteral("UPDATE pedidos SET id_cliente = ? WHERE id = ?"),
+                                  {*idCliente, *pedido.id});
+        });
+        return idCliente ? db.getCliente(*idCliente) : std::nullopt;
+    } catch (const std::exception &e) {
+        qWarning("pedido %lld: vínculo do cliente não reparado: %s", static_cast<long long>(*pedido.id),
+                 e.what());
+        return std::nullopt;
+    }
+}
+
+// The digits of a text field of a searched client; another kind of value ends the search.
+QString digitosDeEntrada(const QJsonObject &entrada, const QString &key) {
+    const QJsonValue v = entrada.value(key);
+    if (v.isUndefined() || v.isNull())
+        return {};
+    if (!v.isString())
+        throw Passado{};
+    return digitos(v.toString());
+}
+
+// The client's ERP person id found on the server by its CNPJ or CPF; the client is written
+// (only id_pessoa, id_remoto, ultima_sincronizacao, sincronizado) and read again. Failures
+// leave it as it was.
+Cliente buscarIdPessoaCliente(DatabaseHelper &db, DrevantApiService &api, const Cliente &cliente,
+                              const QString &cpf, const QString &cnpj, const Clock &clock) {
+    const bool cpfValido = cpf.size() == 11;
+    const bool cnpjValido = cnpj.size() == 14;
+    try {
+        const QJsonObject answer =
+            api.get(QStringLiteral("clientes"), {{QStringLiteral("search"), cnpjValido ? cnpj : cpf},
+                                                 {QStringLiteral("limit"), QStringLiteral("5")}});
+        const QJsonValue data = answer.value(QStringLiteral("data"));
+        if (!sucesso(answer) || !data.isObject())
+            return cliente;
+        for (const QJsonValue &valor : data.toObject().value(QStringLiteral("clientes")).toArray()) {
+            const QJsonObject entrada = valor.toObject();
+            const QJsonValue idPessoaValor = entrada.value(QStringLiteral("idPessoaHadrel"));
+            std::optional<qint64> idPessoa;
+            if (idPessoaValor.isDouble()) {
+                const double d = idPessoaValor.toDouble();
+                if (std::trunc(d) != d)
+                    return cliente;
+                idPessoa = static_cast<qint64>(d);
+            } else if (!idPessoaValor.isUndefined() && !idPessoaValor.isNull()) {
+                return cliente;
+            }
+            const QString entradaCpf = digitosDeEntrada(entrada, QStringLiteral("cpf"));
+            const QString entradaCnpj = digitosDeEntrada(entrada, QStringLiteral("cnpj"));
+            const bool confere = cpfValido ? (entradaCpf.size() == 11 && entradaCpf == cpf)
+                                           : (cnpjValido && entradaCnpj.size() == 14 && entradaCnpj == cnpj);
+            if (!confere || !idPessoa)
+                continue;
+            std::optional<qint64> idRemoto = Api::_parseIntApi(entrada.value(QStringLiteral("id")));
+            if (!idRemoto)
+                idRemoto = cliente.idRemoto;
+            db.database()->update(QStringLiteral("UPDATE clientes SET id_pessoa = ?, id_remoto = ?, "
+                                                 "ultima_sincronizacao = ?, sincronizado = 1 WHERE id = ?"),
+                                  {*idPessoa, idRemoto ? QVariant(*idRemoto) : QVariant(),
+                                   DateTimeCodec::toIso(clock.now()), *cliente.id});
+            return db.getCliente(*cliente.id).value_or(cliente);
+        }
+    } catch (const Passado &) {
+    } catch (const std::exception &e) {
+        DrevantReauthRequiredException::rethrowIfReauth(e);
+        qWarning("cliente %lld: busca do idPessoa falhou: %s", static_cast<long long>(cliente.id.value_or(0)),
+                 e.what());
+    }
+    return cliente;
+}
+
+// Everything an order needs before it is handed to the sending steps.
+struct Preparado {
+    Pedido pedido;
+    QList<PedidoItem> itens;
+    QString codigo;
+    QJsonObject payload;
+};
+
+struct Envio {
+    DatabaseHelper &db;
+    DrevantApiService &api;
+    const Clock &clock;
+    qint64 idPessoa;
+    std::optional<QString> nomeUsuario;
+    QHash<QString, qint64> produtos; // ERP product id by code, for this call
+    // Ids found on the server and not yet stored: written together once the order's items are
+    // resolved, one commit for the order instead of one per product.
+    QList<std::pair<Produto, qint64>> idsAGravar;
+    // The order as the preparation last read it: a refusal is recorded against this row.
+    std::optional<Pedido> lido;
+
+    std::optional<qint64> idProdutoHadrel(const std::optional<Produto> &produto);
+    void gravarIdsProdutos();
+    std::optional<Preparado> preparar(qint64 idPedido);
+};
+
+void Envio::gravarIdsProdutos() {
+    if (idsAGravar.isEmpty())
+        return;
+    const QList<std::pair<Produto, qint64>> ids = std::exchange(idsAGravar, {});
+    db.database()->transaction([&] {
+        for (const auto &[produto, id] : ids)
+            Api::_persistirIdProdutoHadrelLocal(db, produto, id, clock);
+    });
+}
+
+std::optional<qint64> Envio::idProdutoHadrel(const std::optional<Produto> &produto) {
+    if (!produto || !produto->codigo || produto->codigo->trimmed().isEmpty())
+        return std::nullopt;
+    const QString code = produto->codigo->trimmed();
+    std::optional<qint64> id = produto->idProdutoHadrel;
+    if (!id && produtos.contains(code))
+        id = produtos.value(code);
+    if (!id) {
+        try {
+            id = Api::_buscarIdProdutoHadrelPorCodigoNaApi(api, code);
+        } catch (const std::exception &e) {
+            DrevantReauthRequiredException::rethrowIfReauth(e);
+            qWarning("produto %s: busca do id no servidor falhou: %s", qPrintable(code), e.what());
+            return std::nullopt;
+        }
+        if (id && !produto->idProdutoHadrel)
+            idsAGravar.append({*produto, *id});
+    }
+    if (id)
+        produtos.insert(code, *id);
+    return id;
+}
+
+// Steps 4 to 16 on the order as stored now. None: passed over. Refusals throw.
+std::optional<Preparado> Envio::preparar(qint64 idPedido) {
+    std::optional<Pedido> pedido = db.getPedido(idPedido);
+    lido = pedido;
+    if (!pedido || !candidato(*pedido))
+        return std::nullopt;
+    const QList<PedidoItem> itens = db.getPedidoItensByPedido(idPedido);
+    if (itens.isEmpty())
+        return std::nullopt;
+
+    std::optional<Cliente> cliente = db.getCliente(pedido->idCliente);
+    if (!cliente && pedido->idPessoaCliente) {
+        cliente = repararCliente(db, api, *pedido, clock);
+        if (cliente)
+            lido = db.getPedido(idPedido); // with the client link just written
+    }
+    const std::optional<Vendedor> vendedor = db.getVendedor(pedido->idVendedor);
+    const std::optional<Loja> loja = db.getLoja(pedido->idLoja);
+    if (!cliente || !vendedor || !loja)
+        return std::nullopt;
+
+    const QString cpf = digitos(cliente->cpf);
+    const QString cnpj = digitos(cliente->cnpj);
+    const bool documentoValido = cpf.size() == 11 || cnpj.size() == 14;
+    if (!cliente->idPessoa && documentoValido)
+        cliente = buscarIdPessoaCliente(db, api, *cliente, cpf, cnpj, clock);
+    if (!cliente->idPessoa)
+        recusar(
+            documentoValido
+                ? QStringLiteral("Cliente ainda aguardando o codigo do Hadrel. Sincronize novamente; assim "
+                                 "que o cadastro for confirmado, o pedido sera enviado automaticamente.")
+                : QStringLiteral("Cliente sem idPessoa e sem CPF/CNPJ valido. Sincronize/corrija o "
+                                 "cadastro do cliente antes de enviar o pedido."));
+    if (cliente->bloqueado) {
+        const QString situacao = cliente->descricaoSituacao.value_or(QString()).trimmed();
+        recusar(QStringLiteral("Cliente bloqueado para vendas") +
+                (situacao.isEmpty() ? QString() : QStringLiteral(" (") + situacao + QLatin1Char(')')) +
+                QStringLiteral(". Pedido nao enviado ao Hadrel."));
+    }
+
+    std::optional<qint64> pessoaVendedor = vendedor->idPessoa;
+    if (!pessoaVendedor && vendedor->codigo) {
+        bool ok = false;
+        const qint64 v = vendedor->codigo->trimmed().toLongLong(&ok);
+        if (ok)
+            pessoaVendedor = v;
+    }
+    if (!pessoaVendedor)
+        return std::nullopt;
+    if (*pessoaVendedor != idPessoa)
+        recusar(
+            QStringLiteral("Pedido pertence ao vendedor Hadrel %1, diferente do usuario logado %2. Reabra o "
+                           "pedido com o usuario/vendedor correto.")
+                .arg(*pessoaVendedor)
+                .arg(idPessoa));
+
+    const std::optional<qint64> codFilial =
+        pedido->codFilial ? pedido->codFilial : SyncPedidosUtils::codFilialFromLojaCodigo(loja->codigo);
+    if (!codFilial)
+        return std::nullopt;
+
+    // The items' products in one read.
+    QList<qint64> idsProdutos;
+    for (const PedidoItem &item : itens)
+        idsProdutos.append(item.idProduto);
+    QHash<qint64, Produto> produtosDoPedido;
+    for (const Produto &produto : db.getProdutosByIds(idsProdutos))
+        produtosDoPedido.insert(produto.id.value_or(0), produto);
+    QJsonArray itensApi;
+    bool resolvidos = true;
+    for (const PedidoItem &item : itens) {
+        const auto lido = produtosDoPedido.constFind(item.idProduto);
+        const std::optional<qint64> id = idProdutoHadrel(
+            lido == produtosDoPedido.constEnd() ? std::nullopt : std::optional<Produto>(*lido));
+        if (!id) {
+            resolvidos = false;
+            break;
+        }
+        itensApi.append(Api::_mapItemToApi(item, *id));
+    }
+    // The ids found are kept also when another item stays unknown.
+    gravarIdsProdutos();
+    if (!resolvidos)
+        return std::nullopt;
+
+    // The code is stored before anything is sent, so every retry of this order carries it. It
+    // is written only while the stored one is still empty.
+    QString codigo = pedido->codigo.value_or(QString()).trimmed();
+    if (codigo.isEmpty()) {
+        db.database()->update(QStringLiteral("UPDATE pedidos SET codigo = ? WHERE id = ? AND "
+                                             "(codigo IS NULL OR TRIM(codigo) = '')"),
+                              {Pedido::gerarCodigo(*pessoaVendedor, pedido->dataPedido), idPedido});
+    }
+    // From here on the order as now stored: the client link and code repaired above included.
+    pedido = db.getPedido(idPedido);
+    lido = pedido;
+    if (!pedido || !candidato(*pedido))
+        return std::nullopt;
+    codigo = pedido->codigo.value_or(QString()).trimmed();
+    if (codigo.isEmpty())
+        return std::nullopt;
+
+    const auto idForma = Api::_resolverIdFormaHadrel(db, pedido->idForma, *codFilial);
+    const auto idCondicao = Api::_resolverIdCondicaoHadrel(db, pedido->idCondicao, *codFilial);
+    QJsonObject payload = montarPayload(*pedido, *cliente, codigo, *codFilial, idPessoa, idForma, idCondicao,
+                                        itensApi, nomeUsuario);
+    return Preparado{*pedido, itens, codigo, payload};
+}
+
+// The order as stored now when it still reads as it was prepared (a save may land while
+// products are looked up), else none; the columns the preparation wrote itself are set before
+// it is compared. What is read here is the snapshot the result is later checked against.
+std::optional<Snapshot> inalterado(DatabaseHelper &db, const Preparado &preparado) {
+    const std::optional<Pedido> atual = db.getPedido(*preparado.pedido.id);
+    if (!atual)
+        return std::nullopt;
+    Snapshot snapshot{preparado.pedido, atual->toMap(), itensDe(db, *preparado.pedido.id)};
+    if (snapshot.row != preparado.pedido.toMap() || snapshot.itens.size() != preparado.itens.size())
+        return std::nullopt;
+    for (int i = 0; i < snapshot.itens.size(); ++i)
+        if (snapshot.itens[i] != preparado.itens[i].toMap())
+            return std::nullopt;
+    return snapshot;
+}
+
+} // namespace
+
+int SyncPedidosEnviarApi::enviarPedidos(DatabaseHelper &db, DrevantApiService &api,
+                                        std::optional<qint64> idPessoa,
+                                        const std::optional<QString> &nomeUsuario, const Clock &clock,
+                                        RememberedPivraLoginService *lembrado) {
+    if (!idPessoa) {
+        if (lembrado) {
+            idPessoa = _resolverIdPessoaUsuarioAtual(db, *lembrado);
+        } else {
+            RememberedPivraLoginService padrao;
+            idPessoa = _resolverIdPessoaUsuarioAtual(db, padrao);
+        }
+    }
+    if (!idPessoa)
+        return 0;
+
+    // One load picks the candidates; each is read again when its turn comes.
+    QList<qint64> ids;
+    for (const Pedido &p : db.getAllPedidos())
+        if (p.id && candidato(p))
+            ids.append(*p.id);
+
+    Envio envio{db, api, clock, *idPessoa, nomeUsuario, {}, {}, {}};
+    int enviados = 0;
+    for (const qint64 id : ids) {
+        envio.lido.reset();
+        try {
+            std::optional<Preparado> preparado;
+            std::optional<Snapshot> snapshot;
+            // A save landing while the order was prepared is taken in: prepared again.
+            for (int tentativa = 0; tentativa < 3; ++tentativa) {
+                preparado = envio.preparar(id);
+                if (!preparado)
+                    break;
+                snapshot = inalterado(db, *preparado);
+                if (snapshot)
+                    break;
+                preparado.reset();
+            }
+            if (!preparado)
+                continue;
+            enviarComSnapshot(db, api, *snapshot, preparado->codigo, preparado->payload, idPessoa, enviados,
+                              clock);
+        } catch (const std::exception &e) {
+            DrevantReauthRequiredException::rethrowIfReauth(e);
+            const std::optional<Pedido> pedido = envio.lido ? envio.lido : db.getPedido(id);
+            if (pedido)
+                SyncPedidosUtils::registrarErroSincronizacao(db, *pedido, textoFalha(e), {}, clock);
+        }
+    }
+    // Ids left unwritten by an order that failed between finding them and storing them.
+    try {
+        envio.gravarIdsProdutos();
+    } catch (const std::exception &e) {
+        qWarning("ids de produtos não gravados: %s", e.what());
+    }
+    return enviados;
+}
+
+std::optional<qint64>
+SyncPedidosEnviarApi::_resolverIdPessoaUsuarioAtual(DatabaseHelper &db,
+                                                    RememberedPivraLoginService &lembrado) {
+    const std::optional<RememberedPivraLogin> login = lembrado.loadValid();
+    if (!login)
+        return std::nullopt;
+    const std::optional<Usuario> usuario = db.getUsuarioByUsuario(login->userLogin);
+    return usuario ? usuario->idPessoa : std::nullopt;
+}
+
+std::optional<qint64> SyncPedidosEnviarApi::_buscarIdProdutoHadrelPorCodigoNaApi(DrevantApiService &api,
+                                                                                 const QString &code) {
+    const QJsonObject answer =
+        api.get(QStringLiteral("produtos"),
+                {{QStringLiteral("search"), code}, {QStringLiteral("limit"), QStringLiteral("100")}});
+    const QJsonValue data = answer.value(QStringLiteral("data"));
+    if (!sucesso(answer) || !data.isObject())
+        return std::nullopt;
+    for (const QJsonValue &valor : data.toObject().value(QStringLiteral("produtos")).toArray()) {
+        const QJsonObject produto = valor.toObject();
+        if (textoDe(produto.value(QStringLiteral("codProduto"))).trimmed() == code)
+            return _parseIdProdutoHadrelApi(produto);
+    }
+    return std::nullopt;
+}
+
+std::optional<qint64> SyncPedidosEnviarApi::_parseIdProdutoHadrelApi(const QJsonObject &produto) {
+    return _parseIntApi(produto.value(QStringLiteral("idProdutoHadrel")));
+}
+
+void SyncPedidosEnviarApi::_persistirIdProdutoHadrelLocal(DatabaseHelper &db, const Produto &produto,
+                                                          qint64 idProdutoHadrel, const Clock &clock) {
+    if (!produto.id)
+        return;
+    // Only the two columns: a catalogue write meanwhile keeps the rest.
+    db.database()->update(
+        QStringLiteral("UPDATE produtos SET id_produto_hadrel = ?, ultima_sincronizacao = ? WHERE id = ?"),
+        {idProdutoHadrel, DateTimeCodec::toIso(clock.now()), *produto.id});
+}
