@@ -1,0 +1,335 @@
+// The home screen's manual synchronisation: one run behind the progress dialog, its outcome and
+// failures (rate limit, ERP re-login, required update), and the cooldown after it, kept in the
+// preferences across starts.
+#include "screens/HomePage.h"
+#include "screens/HomePageShared.h"
+
+#include "modules/sync/services/SyncRunner.h"
+#include "modules/sync/services/SyncService.h"
+#include "platform/Clock.h"
+#include "platform/PreferenceStore.h"
+#include "providers/AppStateProvider.h"
+#include "providers/SyncRateLimitProvider.h"
+#include "services/AppUpdateRequiredException.h"
+#include "shared/errors/DrevantReauthRequiredException.h"
+#include "shared/errors/PlainError.h"
+#include "shared/errors/RateLimitException.h"
+#include "shared/theme/AppTheme.h"
+#include "utils/DateTimeCodec.h"
+#include "utils/ErrorText.h"
+#include "widgets/MessageBar.h"
+#include "widgets/MessageDialog.h"
+#include "widgets/SyncProgressDialog.h"
+#include <QDebug>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+using namespace homepage;
+
+bool HomePage::manualSyncEmCooldown() const {
+    return cooldownManualAte_ && context_.clock.now() < *cooldownManualAte_;
+}
+
+bool HomePage::manualSyncBloqueadoPorCooldown() const {
+    return manualSyncEmCooldown() && !cooldownLiberadoUmaVez_;
+}
+
+std::optional<QString> HomePage::formatarContadorCooldown() const {
+    if (!manualSyncEmCooldown())
+        return std::nullopt;
+    const qint64 restante = context_.clock.now().msecsTo(*cooldownManualAte_);
+    if (restante < 1000)
+        return std::nullopt;
+    const qint64 segundos = restante / 1000;
+    return QStringLiteral("%1:%2").arg(segundos / 60).arg(segundos % 60, 2, 10, QLatin1Char('0'));
+}
+
+bool HomePage::sincronizacaoExigeReloginDrevant(std::exception_ptr error) {
+    QString texto;
+    try {
+        std::rethrow_exception(error);
+    } catch (const DrevantReauthRequiredException &) {
+        return true;
+    } catch (const PlainError &e) {
+        texto = e.message();
+    } catch (const std::exception &e) {
+        texto = QString::fromUtf8(e.what());
+    } catch (...) {
+        return false;
+    }
+    return texto.contains(QStringLiteral("Token de autenticação não fornecido")) ||
+           texto.contains(QStringLiteral("Faça login na API do Drevant")) ||
+           (texto.contains(QStringLiteral("Faça login novamente")) &&
+            texto.contains(QStringLiteral("Drevant")));
+}
+
+void HomePage::aoPressionarSync() {
+    if (!ativa() || sincronizando_)
+        return;
+    const bool aguardando = context_.syncRateLimit.isWaitingForRetry();
+    // The user does not wait for the automatic retry: it is dropped and this run goes ahead,
+    // cooldown or not.
+    if (aguardando)
+        context_.syncRateLimit.cancelRetry();
+    sincronizar(false, aguardando);
+}
+
+void HomePage::sincronizar(bool aposReloginRemote, bool doEsperaRetry) {
+    if (!ativa() || sincronizando_)
+        return;
+    if (!aposReloginRemote) {
+        if (manualSyncEmCooldown() && !cooldownLiberadoUmaVez_ && !doEsperaRetry)
+            return;
+        cooldownLiberadoUmaVez_ = false; // the logo's override is used up
+    }
+    const bool aplicaCooldown = !aposReloginRemote;
+    sincronizando_ = true;
+    progresso_ = SyncProgressDialog::inicio();
+    auto *dialog = new SyncProgressDialog(this);
+    dialog->setProgress(progresso_);
+    progressoDialog_ = dialog;
+    dialog->open();
+    refreshSyncButton();
+
+    const AppStateProvider &app = context_.appState;
+    SyncRunArgs args;
+    if (app.vendedor()) {
+        if (app.vendedor()->idPessoa) {
+            args.idPessoa = app.vendedor()->idPessoa;
+        } else if (app.vendedor()->codigo) {
+            bool ok = false;
+            const qint64 codigo = app.vendedor()->codigo->trimmed().toLongLong(&ok);
+            if (ok)
+                args.idPessoa = codigo;
+        }
+    }
+    if (app.usuario())
+        args.nomeUsuario = app.usuario()->nome;
+    args.cancelarRetry = true;
+
+    QPointer<HomePage> self(this);
+    bool iniciada = false;
+    try {
+        iniciada = syncRunner_ && syncRunner_->iniciar(
+                                      args, this,
+                                      [self](const SyncProgress &progress) {
+                                          if (self)
+                                              self->aoProgresso(progress);
+                                      },
+                                      [self, aposReloginRemote, aplicaCooldown](const SyncOutcome &outcome) {
+                                          if (self)
+                                              self->aoTerminar(outcome, aposReloginRemote, aplicaCooldown);
+                                      });
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "⚠️ [HOME] Sincronização não iniciada:" << texto(e);
+    }
+    // A run already under way (the automatic retry) refuses this one: an ordinary failure.
+    if (!iniciada)
+        aoTerminar({std::nullopt, std::make_exception_ptr(PlainError(SyncService::mensagemEmAndamento()))},
+                   aposReloginRemote, aplicaCooldown);
+}
+
+void HomePage::aoProgresso(const SyncProgress &progress) {
+    // The automatic retry reports here too, with no dialog open: the values are only kept.
+    progresso_ = progress;
+    if (ativa() && progressoDialog_)
+        progressoDialog_->setProgress(progress);
+}
+
+void HomePage::fecharProgresso() {
+    // This run's own dialog, never "whatever is in front" (that may be another dialog).
+    if (SyncProgressDialog *dialog = progressoDialog_) {
+        progressoDialog_.clear();
+        dialog->accept();
+        dialog->deleteLater();
+    }
+}
+
+void HomePage::aoTerminar(const SyncOutcome &outcome, bool aposReloginRemote, bool aplicaCooldown) {
+    if (!ativa())
+        return;
+    QPointer<HomePage> self(this);
+    bool cooldown = aplicaCooldown;
+    try {
+        fecharProgresso();
+        if (outcome.error)
+            std::rethrow_exception(outcome.error);
+        // A run whose downloads stopped early went through its steps but is not complete: the
+        // notice stays on and the message names what is missing.
+        if (outcome.result && !outcome.result->sucesso) {
+            context_.syncRateLimit.marcarSincronizacaoParcial();
+            MessageBar::warning(this, outcome.result->mensagem, 5000);
+        } else {
+            context_.syncRateLimit.marcarSincronizacaoCompleta();
+            MessageBar::success(
+                this, outcome.result ? outcome.result->mensagem : SyncService::mensagemConcluida(), 3000);
+        }
+        carregarDados(lojaSelecionada_ ? lojaSelecionada_->id : std::nullopt);
+        carregarUltimaSincronizacao();
+        carregarPedidosAEnviar();
+    } catch (...) {
+        try {
+            if (tratarFalha(std::current_exception(), aposReloginRemote))
+                return; // the repeat after the re-login runs and ends on its own
+        } catch (const std::exception &e) {
+            qWarning().noquote() << "⚠️ [HOME] Falha ao mostrar o resultado da sincronização:"
+                                 << texto(e);
+        } catch (...) {
+            qWarning().noquote() << "⚠️ [HOME] Falha ao mostrar o resultado da sincronização.";
+        }
+    }
+    if (!self || !ativa())
+        return;
+    sincronizando_ = false;
+    if (cooldown)
+        aplicarCooldownAposSyncManual();
+    refreshSyncButton();
+}
+
+bool HomePage::tratarFalha(std::exception_ptr error, bool aposReloginRemote) {
+    SyncRateLimitProvider &rateLimit = context_.syncRateLimit;
+    QString mensagem;
+    try {
+        std::rethrow_exception(error);
+    } catch (const AppUpdateRequiredException &e) {
+        rateLimit.marcarSincronizacaoParcial();
+        mostrarDialogoAtualizacao(e.message(), e.downloadUrl());
+        return false;
+    } catch (const RateLimitException &) {
+        mensagem = QStringLiteral("429");
+    } catch (const DrevantReauthRequiredException &e) {
+        mensagem = e.message();
+    } catch (const PlainError &e) {
+        mensagem = e.message();
+    } catch (const std::exception &e) {
+        mensagem = errorText(e); // the message of a typed failure, never its type's name
+    } catch (...) {
+        mensagem = tr("erro desconhecido");
+    }
+
+    if (mensagem.contains(QStringLiteral("Muitas requisições")) ||
+        mensagem.contains(QStringLiteral("RATE_LIMIT")) || mensagem.contains(QStringLiteral("429"))) {
+        rateLimit.setWaitingForRetry();
+        rateLimit.marcarSincronizacaoParcial();
+        MessageBar::show(this, tr("Muitas requisições. Aguarde o retry automático em 15 minutos."),
+                         AppTheme::current().colors.secondary, 5000);
+        return false;
+    }
+    if (sincronizacaoExigeReloginDrevant(error)) {
+        rateLimit.marcarSincronizacaoParcial();
+        if (aposReloginRemote) {
+            MessageBar::error(
+                this,
+                tr("Ainda não foi possível sincronizar. Verifique usuário, senha e conexão e tente de novo."),
+                5000);
+            return false;
+        }
+        const std::optional<Usuario> usuario = context_.appState.usuario();
+        QPointer<HomePage> self(this);
+        const bool conectado =
+            context_.reloginDrevant &&
+            context_.reloginDrevant(this, usuario ? std::optional(usuario->usuario) : std::nullopt);
+        if (!self || !ativa())
+            return true; // gone meanwhile: nothing more to show or to change
+        if (conectado) {
+            sincronizando_ = false;
+            sincronizar(true);
+            return true;
+        }
+        MessageBar::error(
+            this, tr("Para sincronizar, é necessário conectar ao servidor com usuário e senha."), 5000);
+        return false;
+    }
+    rateLimit.marcarSincronizacaoParcial();
+    MessageBar::error(this, tr("Erro na sincronização: ") + mensagem);
+    return false;
+}
+
+void HomePage::mostrarDialogoAtualizacao(const QString &mensagem, const QString &downloadUrl) {
+    MessageDialog dialog(tr("Atualização necessária para sincronizar"), mensagem, this);
+    dialog.setObjectName(QStringLiteral("atualizacaoDialog"));
+    dialog.addButton(tr("Fechar"), false, MessageDialog::ButtonStyle::Text, QStringLiteral("fecharButton"));
+    dialog.addButton(tr("Baixar atualização"), true, MessageDialog::ButtonStyle::Filled,
+                     QStringLiteral("baixarButton"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // Only a web address goes to the browser: a server must not make us open files or programs.
+    const QUrl url(downloadUrl.trimmed(), QUrl::StrictMode);
+    const QString esquema = url.scheme().toLower();
+    if (url.isValid() && (esquema == QLatin1String("http") || esquema == QLatin1String("https")) &&
+        !url.host().isEmpty() && context_.abrirUrl)
+        context_.abrirUrl(url);
+}
+
+void HomePage::aplicarCooldownAposSyncManual() {
+    const QDateTime ate = context_.clock.now().addSecs(kCooldownSecs);
+    cooldownManualAte_ = ate;
+    refreshSyncButton();
+    persistirCooldownManualSync(ate);
+    agendarTickerCooldownManual();
+}
+
+void HomePage::agendarTickerCooldownManual() {
+    tickerCooldownManual_->stop();
+    if (!cooldownManualAte_)
+        return;
+    if (context_.clock.now() < *cooldownManualAte_) {
+        tickerCooldownManual_->start();
+        return;
+    }
+    cooldownManualAte_.reset();
+    if (ativa())
+        refreshSyncButton();
+    persistirCooldownManualSync(std::nullopt);
+}
+
+void HomePage::tickCooldownManual() {
+    if (!ativa())
+        return;
+    if (cooldownManualAte_ && context_.clock.now() < *cooldownManualAte_) {
+        refreshSyncButton(); // the counter moves on
+        return;
+    }
+    tickerCooldownManual_->stop();
+    cooldownManualAte_.reset();
+    refreshSyncButton();
+    persistirCooldownManualSync(std::nullopt);
+}
+
+void HomePage::persistirCooldownManualSync(const std::optional<QDateTime> &ate) {
+    // A preference failure leaves the cooldown in memory only.
+    try {
+        if (ate)
+            context_.preferences.setString(QString::fromLatin1(kCooldownKey),
+                                           DateTimeCodec::toIso(ate->toLocalTime()));
+        else
+            context_.preferences.remove(QString::fromLatin1(kCooldownKey));
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "⚠️ [HOME] Fim do intervalo de sincronização não gravado:" << texto(e);
+    }
+}
+
+void HomePage::carregarCooldownManualSyncPrefs() {
+    if (!ativa())
+        return;
+    try {
+        const QString chave = QString::fromLatin1(kCooldownKey);
+        const std::optional<QString> texto = context_.preferences.getString(chave);
+        if (!texto)
+            return;
+        const std::optional<QDateTime> ate = DateTimeCodec::fromIso(*texto);
+        const QDateTime agora = context_.clock.now();
+        if (!ate || !ate->isValid() || *ate <= agora) {
+            context_.preferences.remove(chave);
+            return;
+        }
+        // An end further ahead than one cooldown means the clock was set back: never block longer.
+        const QDateTime limite = agora.addSecs(kCooldownSecs);
+        cooldownManualAte_ = *ate > limite ? limite : *ate;
+        refreshSyncButton();
+        agendarTickerCooldownManual();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "⚠️ [HOME] Intervalo de sincronização não lido:" << texto(e);
+    }
+}
