@@ -331,14 +331,11 @@ TEST_F(ConfigBackupRestorePageTest, RendersInLightAndDark) {
             const QWidget &t = *tile(nome);
             return Screenshots::anyPixel(shot, *page, t, cor, {0, 0, 64, t.height()});
         };
-        const auto verde = [](const QColor &c) {
-            return c.green() > c.red() + 40 && c.green() > c.blue() + 40;
-        };
         const auto azul = [](const QColor &c) {
             return c.blue() > c.red() + 80 && c.blue() > c.green() + 40;
         };
         const Screenshots::Rendered parado{dark, image};
-        EXPECT_TRUE(icone(parado, "saveBackupTile", verde)) << suffix.toStdString();
+        EXPECT_TRUE(icone(parado, "saveBackupTile", Screenshots::isGreen)) << suffix.toStdString();
         EXPECT_TRUE(icone(parado, "restoreBackupTile", azul)) << suffix.toStdString();
         EXPECT_TRUE(icone(parado, "importV1Tile", Screenshots::isOrange)) << suffix.toStdString();
         EXPECT_THAT(Screenshots::shownTexts(*page),
@@ -356,16 +353,14 @@ TEST_F(ConfigBackupRestorePageTest, RendersInLightAndDark) {
         // While saving, its tile greys its icon and spins in the primary colour where the other
         // tiles show their arrow.
         const Screenshots::Rendered salvando{dark, ocupada};
-        const auto primaria = [](const QColor &c) {
-            return c.green() > c.red() + 60 && c.blue() > c.red() + 60;
-        };
         const auto ponta = [&](const char *nome) {
             const QWidget &t = *tile(nome);
-            return Screenshots::anyPixel(salvando, *page, t, primaria, {t.width() - 48, 0, 40, t.height()});
+            return Screenshots::anyPixel(salvando, *page, t, Screenshots::isPrimary,
+                                         {t.width() - 48, 0, 40, t.height()});
         };
         EXPECT_TRUE(ponta("saveBackupTile")) << suffix.toStdString();
         EXPECT_FALSE(ponta("restoreBackupTile")) << suffix.toStdString();
-        EXPECT_FALSE(icone(salvando, "saveBackupTile", verde)) << suffix.toStdString();
+        EXPECT_FALSE(icone(salvando, "saveBackupTile", Screenshots::isGreen)) << suffix.toStdString();
         held->held.release();
         ASSERT_TRUE(waitIdle());
 

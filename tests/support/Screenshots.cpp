@@ -128,4 +128,12 @@ bool isOrange(const QColor &c) {
     return c.red() > 180 && c.green() >= 60 && c.red() > c.green() + 30 && c.green() > c.blue() + 60;
 }
 
+bool isGreen(const QColor &c) {
+    return c.green() > c.red() + 40 && c.green() > c.blue() + 40;
+}
+
+bool isPrimary(const QColor &c) {
+    return c.green() > c.red() + 60 && c.blue() > c.red() + 60;
+}
+
 } // namespace Screenshots

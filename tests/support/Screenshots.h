@@ -43,8 +43,11 @@ bool anyPixel(const Rendered &shot, const QWidget &widget, const QWidget &part,
 bool drawsIn(const Rendered &shot, const QWidget &widget, const QWidget &part, QRect area = {});
 
 // Kinds of colour the checks look for, loose enough for the shades of both looks: the red of
-// errors and destructive answers, the orange of warnings.
+// errors and destructive answers, the orange of warnings, the green of success, the default
+// primary teal of chosen states and main buttons.
 bool isRed(const QColor &colour);
 bool isOrange(const QColor &colour);
+bool isGreen(const QColor &colour);
+bool isPrimary(const QColor &colour);
 
 } // namespace Screenshots

@@ -403,7 +403,6 @@ TEST_F(ClientListPageTest, RendersInLightAndDark) {
         const QModelIndex index = page->model()->index(linha(nome));
         return page->delegate()->area(page->lista()->visualRect(index), index, a);
     };
-    const auto primaria = [](const QColor &c) { return c.green() > c.red() + 60 && c.blue() > c.red() + 60; };
     // The selected counter is the one lit on the dark bar.
     const auto aceso = [this](const Screenshots::Rendered &r, const char *tile) {
         return Screenshots::fillOf(r, stack, *page->rodape()->tile(tile), 5) !=
@@ -411,10 +410,11 @@ TEST_F(ClientListPageTest, RendersInLightAndDark) {
     };
     QWidget &cards = *page->lista()->viewport();
     for (const auto &r : Screenshots::renderLightAndDark(stack, "client-list")) {
-        EXPECT_TRUE(Screenshots::anyPixel(r, stack, cards, primaria, area("Bia Souza", Area::vinculo)))
+        EXPECT_TRUE(
+            Screenshots::anyPixel(r, stack, cards, Screenshots::isPrimary, area("Bia Souza", Area::vinculo)))
             << "a linked client's switch is on, " << r.dark;
-        EXPECT_FALSE(
-            Screenshots::anyPixel(r, stack, cards, primaria, area("Carlos Bloqueado", Area::vinculo)))
+        EXPECT_FALSE(Screenshots::anyPixel(r, stack, cards, Screenshots::isPrimary,
+                                           area("Carlos Bloqueado", Area::vinculo)))
             << r.dark;
         EXPECT_TRUE(Screenshots::anyPixel(r, stack, cards, Screenshots::isRed,
                                           area("Carlos Bloqueado", Area::cabecalho)))

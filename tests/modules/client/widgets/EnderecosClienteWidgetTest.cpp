@@ -278,11 +278,12 @@ TEST_F(EnderecosClienteWidgetTest, RendersInLightAndDark) {
     window.resize(520, 690);
     clicar(s, "nextPageButton");
     // The second of three pages: its dot is the one in the primary colour.
-    const auto primaria = [](const QColor &c) { return c.green() > c.red() + 60 && c.blue() > c.red() + 60; };
     for (const Screenshots::Rendered &r : Screenshots::renderLightAndDark(window, "enderecos-cliente")) {
         for (int i = 0; i < 3; ++i) {
             QWidget *ponto = in<QWidget>(s, QStringLiteral("pageDot%1").arg(i).toLatin1().constData());
-            EXPECT_EQ(primaria(Screenshots::colourAt(r, window, *ponto, ponto->rect().center())), i == 1)
+            EXPECT_EQ(
+                Screenshots::isPrimary(Screenshots::colourAt(r, window, *ponto, ponto->rect().center())),
+                i == 1)
                 << i << " " << r.dark;
         }
     }

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -247,13 +248,33 @@ TEST_F(ItemEditorDialogTest, RendersInLightAndDark) {
          {.quantidade = 4, .precoUnitario = 25.9, .descontoPercentual = 10, .acrescimoValor = 2},
          false},
     };
-    for (const auto &look : looks) {
+    // What each look shows, in the order above.
+    const std::vector<std::string> textos[] = {
+        {"Produto: Arroz Tipo 1 5kg", "Quantidade (UN):", "3", "25.9000", "Preço sugerido: R$ 25.90",
+         "Sem Desconto", "Sem Acréscimo"},
+        {"Produto: Óleo de Soja 900ml", "1 caixa = 12 UN", "Quantidade (Caixas):", "2", "Total: 24.0 UN",
+         "30.0000"},
+        {"1 Caixa 6 un = 6 UN · R$ 30.00", "Quantidade (caixas):", "1", "Total: 6.0 UN", "5.0000"},
+        {"Desconto (%)", "10.00", "Acréscimo (R$)", "2.00", "Subtotal:", "R$ 103.60",
+         "Desconto:", "- R$ 10.36", "Acréscimo:", "+ R$ 2.00", "Total:", "R$ 95.24"},
+    };
+    for (size_t i = 0; i < std::size(looks); ++i) {
+        const auto &look = looks[i];
         abrir(look.produto, look.item);
         if (look.embalagem)
             clicar(QStringLiteral("chipEmbalagem_%1").arg(seed.embalagem6));
         dialog->resize(520, 900);
-        for (const auto &r : Screenshots::renderLightAndDark(*dialog, QString::fromLatin1(look.name)))
-            EXPECT_FALSE(r.image.isNull());
+        const QWidget *chip =
+            dialog->findChild<QWidget *>(QStringLiteral("chipEmbalagem_%1").arg(seed.embalagem6));
+        for (const auto &r : Screenshots::renderLightAndDark(*dialog, QString::fromLatin1(look.name))) {
+            // The chosen packaging's chip is the filled one.
+            if (chip && chip->isVisible()) {
+                EXPECT_EQ(Screenshots::isPrimary(Screenshots::fillOf(r, *dialog, *chip, 4)), look.embalagem)
+                    << look.name << " " << r.dark;
+            }
+        }
+        EXPECT_THAT(Screenshots::shownTexts(*dialog), testing::IsSupersetOf(textos[i])) << look.name;
+        EXPECT_EQ(chip != nullptr && chip->isVisible(), look.produto == seed.produtoCaixa) << look.name;
     }
 }
 

@@ -21,6 +21,7 @@
 #include "widgets/MessageDialog.h"
 #include "widgets/TimePickerDialog.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -33,6 +34,7 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -807,9 +809,12 @@ TEST_F(OrderFormPageTest, LastProductsAddAsksWhenTheProductIsAlreadyThere) {
             textoDialogo(),
             QString::fromUtf8("Este produto já está no pedido. Deseja substituir ou somar a quantidade?"));
         if (std::string(caso.resposta) == "Somar") {
-            for (const auto &r :
-                 Screenshots::renderLightAndDark(*page->dialogoAberto(), "pedido-produto-existe"))
-                EXPECT_FALSE(r.image.isNull());
+            Screenshots::renderLightAndDark(*page->dialogoAberto(), "pedido-produto-existe");
+            EXPECT_THAT(Screenshots::shownTexts(*page->dialogoAberto()),
+                        testing::ElementsAre("Produto já existe",
+                                             "Este produto já está no pedido. Deseja substituir ou somar a "
+                                             "quantidade?",
+                                             "Cancelar", "Somar", "Substituir"));
         }
         responder(QString::fromUtf8(caso.resposta));
         ASSERT_EQ(page->controller().itens().size(), 1);
@@ -822,24 +827,32 @@ TEST_F(OrderFormPageTest, SaveDialogsRenderInLightAndDark) {
     seed.db().execute("UPDATE clientes SET bloqueado = 1 WHERE id = ?", {seed.cliente2});
     abrir({.clienteInicial = *OrderSeed::helper().getCliente(seed.cliente2)});
     adicionarItem();
+    // Each dialog: its picture, then its title first and the answers it offers.
+    const auto mostrou = [this](const char *nome, const std::vector<std::string> &textos) {
+        QDialog &d = *page->dialogoAberto();
+        Screenshots::renderLightAndDark(d, nome);
+        const auto shown = Screenshots::shownTexts(d);
+        ASSERT_FALSE(shown.empty()) << nome;
+        EXPECT_EQ(shown.front(), textos.front()) << nome;
+        EXPECT_THAT(shown, testing::IsSupersetOf(textos)) << nome;
+    };
     w<QPushButton>("btnSalvarPedido")->click();
-    for (const auto &r : Screenshots::renderLightAndDark(*page->dialogoAberto(), "pedido-cliente-bloqueado"))
-        EXPECT_FALSE(r.image.isNull());
+    mostrou("pedido-cliente-bloqueado", {"Cliente Bloqueado", "OK"});
     responder("OK");
     w<QToolButton>("btnVoltar")->click();
-    for (const auto &r : Screenshots::renderLightAndDark(*page->dialogoAberto(), "pedido-nao-salvo"))
-        EXPECT_FALSE(r.image.isNull());
+    mostrou("pedido-nao-salvo", {"Pedido não salvo", "Salvar e sair"});
     responder("Salvar e sair");
     responder("OK");
-    for (const auto &r : Screenshots::renderLightAndDark(*page->dialogoAberto(), "pedido-erro-salvar"))
-        EXPECT_FALSE(r.image.isNull());
+    mostrou("pedido-erro-salvar",
+            {"Erro ao salvar", "Não foi possível salvar o pedido. Deseja sair mesmo assim?", "Não, voltar",
+             "Sim, sair sem salvar"});
     responder(QString::fromUtf8("Não, voltar"));
     page->controller().setFalhaAntesDeSalvar(QStringLiteral("database disk image is malformed"));
     w<QToolButton>("btnVoltar")->click();
     responder("Salvar e sair");
-    for (const auto &r :
-         Screenshots::renderLightAndDark(*page->dialogoAberto(), "pedido-erro-salvar-excecao"))
-        EXPECT_FALSE(r.image.isNull());
+    mostrou("pedido-erro-salvar-excecao", {"Erro ao salvar", "Não, voltar"});
+    EXPECT_THAT(Screenshots::shownTexts(*page->dialogoAberto()),
+                testing::Contains(testing::HasSubstr("database disk image is malformed")));
     responder(QString::fromUtf8("Não, voltar"));
     page->controller().setFalhaAntesDeSalvar(std::nullopt);
 
@@ -847,8 +860,7 @@ TEST_F(OrderFormPageTest, SaveDialogsRenderInLightAndDark) {
     abrir({.clienteInicial = *OrderSeed::helper().getCliente(seed.cliente2)});
     adicionarItem();
     w<QPushButton>("btnSalvarPedido")->click();
-    for (const auto &r : Screenshots::renderLightAndDark(*page->dialogoAberto(), "pedido-pendencias"))
-        EXPECT_FALSE(r.image.isNull());
+    mostrou("pedido-pendencias", {"Pendências Financeiras", "Cancelar"});
     responder("Cancelar");
 
     const qint64 id = seed.row("pedidos", {{"id_vendedor", seed.vendedor},
@@ -857,12 +869,33 @@ TEST_F(OrderFormPageTest, SaveDialogsRenderInLightAndDark) {
                                            {"data_pedido", "2024-06-01T09:15:00.000"}});
     abrir({.pedido = *OrderSeed::helper().getPedido(id)});
     w<QToolButton>("actFinalizar")->click();
-    for (const auto &r : Screenshots::renderLightAndDark(*page->dialogoAberto(), "pedido-finalizar"))
-        EXPECT_FALSE(r.image.isNull());
+    mostrou("pedido-finalizar",
+            {"Finalizar Pedido",
+             "Deseja finalizar este pedido? Após finalizado, ele poderá ser sincronizado.", "Cancelar",
+             "Finalizar"});
     responder("Cancelar");
     ExportarPedidoDialog exportar;
+    // Each way out on a button of its own colour; the plain layout comes chosen.
+    const struct {
+        const char *botao;
+        std::function<bool(const QColor &)> cor;
+    } acoes[] = {
+        {"btnSalvarPdf",
+         [](const QColor &c) { return c.blue() > c.red() + 60 && c.blue() > c.green() + 30; }},
+        {"btnAbrirPdf",
+         [](const QColor &c) { return c.red() > c.green() + 40 && c.blue() > c.green() + 40; }},
+        {"btnCompartilhar", Screenshots::isOrange},
+        {"btnImprimir",
+         [](const QColor &c) { return qAbs(c.red() - c.blue()) < 20 && qAbs(c.red() - c.green()) < 20; }},
+    };
     for (const auto &r : Screenshots::renderLightAndDark(exportar, "pedido-exportar"))
-        EXPECT_FALSE(r.image.isNull());
+        for (const auto &a : acoes)
+            EXPECT_TRUE(a.cor(Screenshots::fillOf(r, exportar, *exportar.findChild<QWidget *>(a.botao), 6)))
+                << a.botao << " " << r.dark;
+    EXPECT_TRUE(exportar.findChild<QRadioButton *>("layoutPadrao")->isChecked());
+    EXPECT_THAT(Screenshots::shownTexts(exportar),
+                testing::IsSupersetOf({"Exportar/Compartilhar Pedido", "Padrão (tabular)", "Com fotos",
+                                       "Salvar PDF", "Abrir PDF", "Compartilhar", "Imprimir", "Cancelar"}));
 }
 
 TEST_F(OrderFormPageTest, RendersInLightAndDark) {
@@ -871,47 +904,76 @@ TEST_F(OrderFormPageTest, RendersInLightAndDark) {
     page->controller().setItens({PedidoItem{
         .idProduto = seed.produtoUnidade, .quantidade = 2, .precoUnitario = 25.9, .valorTotal = 51.8}});
     for (const auto &r : Screenshots::renderLightAndDark(*page, "pedido-form-novo"))
-        EXPECT_FALSE(r.image.isNull());
+        EXPECT_TRUE(Screenshots::isPrimary(Screenshots::fillOf(r, *page, *w("btnSalvarPedido"), 12)))
+            << r.dark;
+    EXPECT_FALSE(w("bannerSomenteLeitura")->isVisible());
+    EXPECT_THAT(Screenshots::shownTexts(*page),
+                testing::IsSupersetOf({"Novo Pedido", "Padaria Sol", "Ativo", "Arroz Tipo 1 5kg", "Qtd: 2.00",
+                                       "R$ 51.80", "Salvar Pedido"}));
 
     const qint64 id =
         pedidoRow({{"id", 57}, {"cod_ped_venda_hadrel", "12345"}, {"id_forma", seed.formaBoleto}});
     abrir({.pedido = pedido(id)});
-    for (const auto &r : Screenshots::renderLightAndDark(*page, "pedido-form-editar"))
-        EXPECT_FALSE(r.image.isNull());
+    Screenshots::renderLightAndDark(*page, "pedido-form-editar");
+    EXPECT_THAT(Screenshots::shownTexts(*page),
+                testing::IsSupersetOf({"Editar Pedido", "Nº Interno: 57 • Nº Hadrel: 12345",
+                                       "Boleto Bancário", "Nenhum item adicionado", "Salvar Pedido"}));
     abrir({.pedido = pedido(
                pedidoRow({{"status", "fechado"}, {"id_ped_venda_hadrel", 900}, {"sincronizado", 1}}))});
     for (const auto &r : Screenshots::renderLightAndDark(*page, "pedido-form-fechado"))
-        EXPECT_FALSE(r.image.isNull());
+        EXPECT_FALSE(Screenshots::anyPixel(r, *page, *w("bannerSomenteLeitura"), Screenshots::isRed))
+            << r.dark;
+    EXPECT_THAT(
+        Screenshots::shownTexts(*page),
+        testing::IsSupersetOf({"Visualizar Pedido",
+                               "Este pedido foi fechado no Hadrel e esta disponivel apenas para consulta."}));
+    EXPECT_FALSE(w("btnSalvarPedido")->isEnabled()) << "only to look at";
     abrir({.pedido = pedido(
                pedidoRow({{"status", "cancelado"}, {"id_ped_venda_hadrel", 901}, {"sincronizado", 1}}))});
     for (const auto &r : Screenshots::renderLightAndDark(*page, "pedido-form-cancelado"))
-        EXPECT_FALSE(r.image.isNull());
+        EXPECT_TRUE(Screenshots::anyPixel(r, *page, *w("bannerSomenteLeitura"), Screenshots::isRed))
+            << r.dark;
+    EXPECT_THAT(Screenshots::shownTexts(*page),
+                testing::IsSupersetOf(
+                    {"Visualizar Pedido", "Este pedido foi cancelado no Hadrel e nao pode ser editado."}));
 
     abrir({.idRota = 3});
     w<QToolButton>("actSemPedido")->click();
     ASSERT_NE(page->dialogoAberto(), nullptr);
-    for (const auto &r : Screenshots::renderLightAndDark(*page->dialogoAberto(), "pedido-sem-pedido"))
-        EXPECT_FALSE(r.image.isNull());
+    Screenshots::renderLightAndDark(*page->dialogoAberto(), "pedido-sem-pedido");
+    EXPECT_THAT(Screenshots::shownTexts(*page->dialogoAberto()),
+                testing::ElementsAre("Sem Pedido", "Confirmar que não houve pedido para este cliente?",
+                                     "Cancelar", "Confirmar"));
 
     abrir();
     QTest::mouseClick(w("clienteBox"), Qt::LeftButton);
     BuscaClienteSheet *sheet = page->findChild<PedidoClienteWidget *>()->buscaAberta();
     ASSERT_NE(sheet, nullptr);
+    auto *clientes = sheet->findChild<QAbstractItemView *>("listaClientesBusca");
     for (const auto &r : Screenshots::renderLightAndDark(*sheet, "pedido-busca-cliente"))
-        EXPECT_FALSE(r.image.isNull());
+        for (int i = 0; i < 2; ++i)
+            EXPECT_TRUE(Screenshots::drawsIn(r, *sheet, *clientes->viewport(),
+                                             clientes->visualRect(clientes->model()->index(i, 0))))
+                << i << " " << r.dark;
+    QStringList nomes;
+    for (const Cliente &c : sheet->resultado())
+        nomes << c.razaoSocial;
+    EXPECT_EQ(nomes, (QStringList{"Mercado Central Ltda", "Padaria Sol"}));
     sheet->reject();
     QApplication::processEvents();
     w<QPushButton>("btnDataPedido")->click();
     QDialog *picker = page->findChild<PedidoDadosWidget *>()->pickerAberto();
     ASSERT_NE(picker, nullptr);
-    for (const auto &r : Screenshots::renderLightAndDark(*picker, "pedido-data-picker"))
-        EXPECT_FALSE(r.image.isNull());
+    Screenshots::renderLightAndDark(*picker, "pedido-data-picker");
+    EXPECT_THAT(Screenshots::shownTexts(*picker),
+                testing::IsSupersetOf({"Selecionar data", "2024", "Cancelar", "OK"}));
     botao(picker, "OK")->click();
     QApplication::processEvents();
     picker = page->findChild<PedidoDadosWidget *>()->pickerAberto();
     ASSERT_NE(picker, nullptr);
-    for (const auto &r : Screenshots::renderLightAndDark(*picker, "pedido-hora-picker"))
-        EXPECT_FALSE(r.image.isNull());
+    Screenshots::renderLightAndDark(*picker, "pedido-hora-picker");
+    EXPECT_THAT(Screenshots::shownTexts(*picker),
+                testing::IsSupersetOf({"Selecionar horário", "09", "30", "Hora", "Minuto"}));
     botao(picker, "Cancelar")->click();
 
     seed.db().executeScript(
@@ -919,8 +981,14 @@ TEST_F(OrderFormPageTest, RendersInLightAndDark) {
         "DELETE FROM clientes_condicoes_pagamento; DELETE FROM clientes_tabelas_preco; "
         "DELETE FROM clientes;");
     abrir();
-    for (const auto &r : Screenshots::renderLightAndDark(*page, "pedido-form-sem-clientes"))
-        EXPECT_FALSE(r.image.isNull());
+    Screenshots::renderLightAndDark(*page, "pedido-form-sem-clientes");
+    const auto semClientes = Screenshots::shownTexts(*page);
+    EXPECT_THAT(semClientes,
+                testing::IsSupersetOf({"Nenhum cliente vinculado à loja",
+                                       "É necessário vincular um ou mais clientes à loja antes de "
+                                       "criar um pedido.",
+                                       "Ir para Tela de Clientes"}));
+    EXPECT_THAT(semClientes, testing::Not(testing::Contains("Cliente *")));
 }
 
 } // namespace

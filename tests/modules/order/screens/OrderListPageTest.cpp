@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QThreadPool>
 #include <QToolButton>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -544,17 +545,51 @@ TEST_F(OrderListPageTest, RendersInLightAndDark) {
     esperar();
     rodape()->tile("RASCUNHO")->click();
     esperar();
-    for (const auto &r : Screenshots::renderLightAndDark(*page, "pedidos-lista"))
-        EXPECT_FALSE(r.image.isNull());
+    // Where row `i`'s card lies in the list.
+    QListView &lista = *page->lista();
+    const auto cartao = [&lista](int i) { return lista.visualRect(lista.model()->index(i, 0)); };
+    // The selected counter is the one lit on the dark bar.
+    const auto aceso = [this](const Screenshots::Rendered &r, const char *tile) {
+        return Screenshots::fillOf(r, *page, *rodape()->tile(tile), 5) !=
+               Screenshots::fillOf(r, *page, *rodape()->tile("FECHADO"), 5);
+    };
+    for (const auto &r : Screenshots::renderLightAndDark(*page, "pedidos-lista")) {
+        // The order without a client warns in red on its card; a plain one has no red.
+        EXPECT_TRUE(Screenshots::anyPixel(r, *page, *lista.viewport(), Screenshots::isRed, cartao(0)))
+            << r.dark;
+        EXPECT_FALSE(Screenshots::anyPixel(r, *page, *lista.viewport(), Screenshots::isRed, cartao(2)))
+            << r.dark;
+        EXPECT_FALSE(aceso(r, "RASCUNHO")) << "the filter tapped twice is off again, " << r.dark;
+    }
+    EXPECT_EQ(page->idsMostrados().size(), 9);
+    EXPECT_THAT(Screenshots::shownTexts(*page),
+                testing::IsSupersetOf({"Pedidos", "Loja Centro", "Total dos pedidos: R$\u00A0904,50"}));
     page->selecionarFiltro("erro_sincronizacao");
     esperar();
     for (const auto &r : Screenshots::renderLightAndDark(*page, "pedidos-lista-filtro"))
-        EXPECT_FALSE(r.image.isNull());
+        EXPECT_TRUE(aceso(r, "ERRO SYNC")) << r.dark;
+    EXPECT_EQ(page->idsMostrados().size(), 2);
 
     QMenu *menu = page->criarMenu(lido(page->idsMostrados().first()));
     menu->adjustSize();
-    for (const auto &r : Screenshots::renderLightAndDark(*menu, "pedidos-menu"))
-        EXPECT_FALSE(r.image.isNull());
+    QStringList entradas;
+    for (const QAction *a : menu->actions())
+        if (!a->isSeparator())
+            entradas << a->text();
+    for (const auto &r : Screenshots::renderLightAndDark(*menu, "pedidos-menu")) {
+        // Every entry is drawn, and only the destructive ones in red.
+        for (QAction *a : menu->actions()) {
+            if (a->isSeparator())
+                continue;
+            const QRect linha = menu->actionGeometry(a);
+            EXPECT_TRUE(Screenshots::drawsIn(r, *menu, *menu, linha)) << a->text().toStdString();
+            EXPECT_EQ(Screenshots::anyPixel(r, *menu, *menu, Screenshots::isRed, linha),
+                      a->objectName() == "acao_excluir" || a->objectName() == "acao_cancelar")
+                << a->text().toStdString() << " " << r.dark;
+        }
+    }
+    EXPECT_EQ(entradas, (QStringList{"Editar", "Duplicar", "Salvar PDF", "Imprimir", "Compartilhar",
+                                     "Enviar por Email"}));
     delete menu;
 
     const Pedido p = lido(page->idsMostrados().first());
@@ -578,13 +613,18 @@ TEST_F(OrderListPageTest, RendersInLightAndDark) {
         return i.bottom() < t.top() && qAbs(i.center().x() - t.center().x()) <= 1 ? 1 : 99;
     };
     const int icones[] = {-1, -1, 0, 0, 0, 0};
+    const char *const titulos[] = {"Erro no envio",      "Re-finalizar Pedido", "Cancelar Pedido",
+                                   "Confirmar exclusão", "Layout do relatório", "Finalizar Todos os Pedidos",
+                                   "Selecionar data"};
     int n = 0;
     for (const auto &abrirDialogo : dialogos) {
         abrirDialogo();
         QDialog *d = page->dialogoAberto();
         ASSERT_NE(d, nullptr);
-        for (const auto &r : Screenshots::renderLightAndDark(*d, QString("pedidos-dialogo-%1").arg(++n)))
-            EXPECT_FALSE(r.image.isNull());
+        Screenshots::renderLightAndDark(*d, QString("pedidos-dialogo-%1").arg(++n));
+        const auto textos = Screenshots::shownTexts(*d);
+        ASSERT_FALSE(textos.empty());
+        EXPECT_EQ(textos.front(), titulos[n - 1]);
         if (n <= int(std::size(icones))) {
             EXPECT_EQ(lugarDoIcone(*d), icones[n - 1]) << d->objectName().toStdString();
         }
@@ -592,23 +632,30 @@ TEST_F(OrderListPageTest, RendersInLightAndDark) {
         QApplication::processEvents();
     }
     QDialog *aviso = showPedidoAvisoClienteServidorDialog(page.get());
-    for (const auto &r : Screenshots::renderLightAndDark(*aviso, "pedidos-dialogo-aviso-cliente"))
-        EXPECT_FALSE(r.image.isNull());
+    Screenshots::renderLightAndDark(*aviso, "pedidos-dialogo-aviso-cliente");
+    EXPECT_THAT(Screenshots::shownTexts(*aviso),
+                testing::Contains(testing::StartsWith("Anotação sobre este pedido")));
     EXPECT_EQ(lugarDoIcone(*aviso), 1);
     aviso->reject();
     QApplication::processEvents();
     item(*p.id);
     page->finalizarPedido(p);
     ASSERT_NE(page->dialogoAberto(), nullptr);
-    for (const auto &r : Screenshots::renderLightAndDark(*page->dialogoAberto(), "pedidos-dialogo-finalizar"))
-        EXPECT_FALSE(r.image.isNull());
+    Screenshots::renderLightAndDark(*page->dialogoAberto(), "pedidos-dialogo-finalizar");
+    EXPECT_THAT(
+        Screenshots::shownTexts(*page->dialogoAberto()),
+        testing::ElementsAre("Finalizar Pedido",
+                             "Deseja finalizar este pedido? Após finalizado, ele poderá ser sincronizado.",
+                             "Cancelar", "Finalizar"));
     page->dialogoAberto()->reject();
 
     page->setDataInicial(QDate(2024, 6, 11));
     esperar();
     ASSERT_TRUE(visivel("semPedidos"));
-    for (const auto &r : Screenshots::renderLightAndDark(*page, "pedidos-vazio"))
-        EXPECT_FALSE(r.image.isNull());
+    Screenshots::renderLightAndDark(*page, "pedidos-vazio");
+    EXPECT_THAT(Screenshots::shownTexts(*page),
+                testing::IsSupersetOf({"11/06/2024", "10/06/2024", "Nenhum pedido encontrado",
+                                       "Total dos pedidos: R$\u00A00,00"}));
     // The cart sits centred right above its text.
     const QRect carrinho = page->findChild<QWidget *>("semPedidosIcone")->geometry();
     const QRect texto = page->findChild<QWidget *>("semPedidosTexto")->geometry();
@@ -619,14 +666,19 @@ TEST_F(OrderListPageTest, RendersInLightAndDark) {
     appState.setUsuarioLogado(OrderSeed::helper().getUsuarioByUsuario("ana"), true);
     seed.db().execute("UPDATE vendedores SET id_pessoa = NULL, codigo = NULL");
     page->abrirNovoPedido();
-    for (const auto &r : Screenshots::renderLightAndDark(*page->dialogoAberto(), "pedidos-dialogo-vendedor"))
-        EXPECT_FALSE(r.image.isNull());
+    Screenshots::renderLightAndDark(*page->dialogoAberto(), "pedidos-dialogo-vendedor");
+    EXPECT_THAT(Screenshots::shownTexts(*page->dialogoAberto()),
+                testing::ElementsAre("Vendedor obrigatorio",
+                                     "Usuario staff precisa escolher um vendedor local para criar pedido. "
+                                     "Sincronize os vendedores antes de fazer pedidos.",
+                                     "Entendi"));
     page->dialogoAberto()->reject();
 
     appState.setVendedor(std::nullopt);
     abrir();
-    for (const auto &r : Screenshots::renderLightAndDark(*page, "pedidos-sem-vendedor"))
-        EXPECT_FALSE(r.image.isNull());
+    Screenshots::renderLightAndDark(*page, "pedidos-sem-vendedor");
+    EXPECT_THAT(Screenshots::shownTexts(*page),
+                testing::ElementsAre("Pedidos", "Selecione um vendedor e uma loja primeiro"));
 }
 
 } // namespace

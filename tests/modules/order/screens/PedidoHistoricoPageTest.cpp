@@ -14,7 +14,10 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -66,6 +69,8 @@ TEST_F(PedidoHistoricoPageTest, NoRowsShowTheEmptyNotice) {
     EXPECT_TRUE(visivel("lblVazio"));
     EXPECT_EQ(p.findChild<QLabel *>("lblVazio")->text(), "Nenhuma alteração registrada");
     Screenshots::renderLightAndDark(p, QStringLiteral("order-history-empty"));
+    EXPECT_THAT(Screenshots::shownTexts(p),
+                testing::ElementsAre("Histórico de Alterações", "Nenhuma alteração registrada"));
 }
 
 TEST_F(PedidoHistoricoPageTest, EntriesNewestFirstWithTheirMarksChipsAndValues) {
@@ -121,7 +126,20 @@ TEST_F(PedidoHistoricoPageTest, EntriesNewestFirstWithTheirMarksChipsAndValues) 
               QColor(0x8E, 0x24, 0xAA));
     EXPECT_EQ(texto(hadrel, "lblUsuario"), "Por: MARIA");
     EXPECT_EQ(texto(entrada(3), "lblTitulo"), "criado");
-    Screenshots::renderLightAndDark(*page, QStringLiteral("order-history-expanded"));
+    // In the picture: the error's mark in red, and only the error's details opened.
+    for (const auto &r : Screenshots::renderLightAndDark(*page, QStringLiteral("order-history-expanded"))) {
+        EXPECT_TRUE(
+            Screenshots::anyPixel(r, *page, *erro->findChild<QLabel *>("iconeTipo"), Screenshots::isRed))
+            << r.dark;
+        EXPECT_FALSE(Screenshots::anyPixel(r, *page, *entrada(3)->findChild<QLabel *>("iconeTipo"),
+                                           Screenshots::isRed))
+            << r.dark;
+    }
+    const auto textos = Screenshots::shownTexts(*page);
+    EXPECT_THAT(textos, testing::IsSupersetOf(std::vector<std::string>{
+                            "Campo: status", "Valor Anterior", "finalizado", "Valor Novo", json.toStdString(),
+                            "Por: MARIA", "HADREL"}));
+    EXPECT_EQ(std::count(textos.begin(), textos.end(), "Valor Novo"), 1);
 }
 
 TEST_F(PedidoHistoricoPageTest, ColoursOfEveryKind) {

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -174,17 +175,28 @@ TEST_F(PedidoHistoricoProdutosPageTest, RendersInLightAndDark) {
                            {"quantidade", 24},
                            {"preco_unitario", 2.5},
                            {"preco_negociado", 2.4}}});
-    pedido(
-        "2024-04-20",
-        {{{"id_produto", seed.produto("Feijão Carioca 1kg")}, {"quantidade", 6}, {"preco_unitario", 8.49}}});
+    const qint64 feijao = seed.produto("Feijão Carioca 1kg");
+    pedido("2024-04-20", {{{"id_produto", feijao}, {"quantidade", 6}, {"preco_unitario", 8.49}}});
     abrir(seed.cliente1);
     selecionar(seed.produtoUnidade);
     selecionar(seed.produtoCaixa);
+    // The chosen products' cards are framed in blue; the other is not.
+    const auto azul = [](const QColor &c) { return c.blue() > c.red() + 60 && c.blue() > 120; };
     for (const auto &r : Screenshots::renderLightAndDark(*page, "historico-produtos-selecao"))
-        EXPECT_FALSE(r.image.isNull());
+        for (const auto &[produto, escolhido] :
+             {std::pair{seed.produtoUnidade, true}, std::pair{seed.produtoCaixa, true},
+              std::pair{feijao, false}}) {
+            const QWidget &c = *card(produto);
+            EXPECT_EQ(azul(Screenshots::colourAt(r, *page, c, {1, c.height() / 2})), escolhido)
+                << produto << " " << r.dark;
+        }
+    EXPECT_THAT(Screenshots::shownTexts(*page),
+                testing::IsSupersetOf({"Óleo de Soja 900ml", "Arroz Tipo 1 5kg", "Feijão Carioca 1kg",
+                                       "Desconto: 5.0%", "R$\u00A057,60", "Adicionar 2 produto(s)"}));
     abrir(std::nullopt);
-    for (const auto &r : Screenshots::renderLightAndDark(*page, "historico-produtos-sem-cliente"))
-        EXPECT_FALSE(r.image.isNull());
+    Screenshots::renderLightAndDark(*page, "historico-produtos-sem-cliente");
+    EXPECT_THAT(Screenshots::shownTexts(*page),
+                testing::ElementsAre("Selecione um cliente para ver o histórico"));
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -241,8 +242,8 @@ TEST_F(SelecionarProdutoPageTest, SearchByDescriptionBarcodeOrCode) {
                             "DELETE FROM produtos_tabelas_preco; DELETE FROM produtos;");
     abrir();
     EXPECT_EQ(page->findChild<QLabel *>("produtosVazio")->text(), "Nenhum produto cadastrado");
-    for (const auto &r : Screenshots::renderLightAndDark(*page, "picker-sem-produtos"))
-        EXPECT_FALSE(r.image.isNull());
+    Screenshots::renderLightAndDark(*page, "picker-sem-produtos");
+    EXPECT_THAT(Screenshots::shownTexts(*page), testing::Contains("Nenhum produto cadastrado"));
 }
 
 TEST_F(SelecionarProdutoPageTest, TheProductsAreReadOnAWorkerBehindASpinner) {
@@ -449,8 +450,10 @@ TEST_F(SelecionarProdutoPageTest, APackagingWithoutPackagePriceWaitsForOne) {
     EXPECT_EQ(chip->text(), QString::fromUtf8("Fardo · R$ —"));
     chip->click();
     EXPECT_EQ(campo(id, "txtPreco")->text(), QString());
-    for (const auto &r : Screenshots::renderLightAndDark(*page, "picker-embalagem-sem-preco"))
-        EXPECT_FALSE(r.image.isNull());
+    Screenshots::renderLightAndDark(*page, "picker-embalagem-sem-preco");
+    EXPECT_THAT(
+        Screenshots::shownTexts(*linha(id)),
+        testing::IsSupersetOf({"Preço (Fardo): R$ —/un · Pacote R$ —", "Fardo · R$ —", "Preço (Caixa)"}));
     digitar(id, "txtQtd", "2");
     clicar(id, "btnAddRemove");
     EXPECT_TRUE(chamadas.isEmpty()) << "sent without a price";
@@ -471,15 +474,36 @@ TEST_F(SelecionarProdutoPageTest, RendersInLightAndDark) {
     controller.adicionarOuAtualizarProduto(*OrderSeed::helper().getProduto(seed.produtoUnidade), 3, 25.9,
                                            false, std::nullopt);
     abrir();
-    for (const auto &r : Screenshots::renderLightAndDark(*page, "picker-unidade"))
-        EXPECT_FALSE(r.image.isNull());
+    const auto cheio = [&](const Screenshots::Rendered &r, const QWidget *parte) {
+        return Screenshots::isPrimary(Screenshots::fillOf(r, *page, *parte, 6));
+    };
+    const auto botao = [this](qint64 id) { return linha(id)->findChild<QWidget *>("btnAddRemove"); };
+    for (const auto &r : Screenshots::renderLightAndDark(*page, "picker-unidade")) {
+        // The product already in the order offers its removal in red; the other its adding.
+        EXPECT_TRUE(Screenshots::isRed(Screenshots::fillOf(r, *page, *botao(seed.produtoUnidade), 6)))
+            << r.dark;
+        EXPECT_TRUE(cheio(r, botao(seed.produtoCaixa))) << r.dark;
+        EXPECT_TRUE(cheio(r, page->findChild<QWidget *>("segUnidade"))) << r.dark;
+        EXPECT_FALSE(cheio(r, page->findChild<QWidget *>("segCaixa"))) << r.dark;
+    }
+    EXPECT_THAT(Screenshots::shownTexts(*page),
+                testing::IsSupersetOf({"Modo Unidade: Todos os produtos serão adicionados por unidade.",
+                                       "Arroz Tipo 1 5kg", "Óleo de Soja 900ml", "REMOVER DO PEDIDO",
+                                       "Adicionar ao Pedido"}));
     page->findChild<QPushButton *>("segCaixa")->click();
     linha(seed.produtoCaixa)->findChild<QPushButton *>("chipEmbalagem_0")->click();
-    for (const auto &r : Screenshots::renderLightAndDark(*page, "picker-caixa-embalagem"))
-        EXPECT_FALSE(r.image.isNull());
+    for (const auto &r : Screenshots::renderLightAndDark(*page, "picker-caixa-embalagem")) {
+        EXPECT_TRUE(cheio(r, page->findChild<QWidget *>("segCaixa"))) << r.dark;
+        EXPECT_TRUE(cheio(r, linha(seed.produtoCaixa)->findChild<QWidget *>("chipEmbalagem_0"))) << r.dark;
+    }
+    EXPECT_THAT(
+        Screenshots::shownTexts(*linha(seed.produtoCaixa)),
+        testing::IsSupersetOf({"Caixa 6 un · R$ 30.00", "Quantidade (caixas)", "Preço (Caixa)", "30.0000"}));
     page->findChild<QLineEdit *>("txtBuscaProduto")->setText("zzz");
-    for (const auto &r : Screenshots::renderLightAndDark(*page, "picker-vazio"))
-        EXPECT_FALSE(r.image.isNull());
+    Screenshots::renderLightAndDark(*page, "picker-vazio");
+    const auto vazio = Screenshots::shownTexts(*page);
+    EXPECT_THAT(vazio, testing::IsSupersetOf({"zzz", "Nenhum produto encontrado"}));
+    EXPECT_THAT(vazio, testing::Not(testing::Contains("Arroz Tipo 1 5kg")));
 }
 
 } // namespace

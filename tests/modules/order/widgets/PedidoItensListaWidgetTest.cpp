@@ -15,6 +15,7 @@
 #include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -333,13 +334,44 @@ TEST_F(PedidoItensListaWidgetTest, RendersInLightAndDark) {
     valores.setTexto(PedidoValoresTextos::Campo::frete, "15");
     valores.setTexto(PedidoValoresTextos::Campo::descontoPercentual, "5");
     lista.resize(560, lista.sizeHint().height());
-    for (const auto &r : Screenshots::renderLightAndDark(lista, "pedido-itens-fechado"))
-        EXPECT_FALSE(r.image.isNull());
+    const auto rotulo = [this](const QString &texto) -> const QWidget & {
+        for (const QLabel *l : lista.findChildren<QLabel *>())
+            if (l->text() == texto && l->isVisibleTo(&lista))
+                return *l;
+        ADD_FAILURE() << texto.toStdString();
+        return lista;
+    };
+    for (const auto &r : Screenshots::renderLightAndDark(lista, "pedido-itens-fechado")) {
+        // A negotiated price stands out in orange; the order's discount in red.
+        EXPECT_TRUE(Screenshots::anyPixel(r, lista, rotulo("Preço: R$ 24.5000"), Screenshots::isOrange))
+            << r.dark;
+        EXPECT_FALSE(Screenshots::anyPixel(r, lista, rotulo("Preço: R$ 2.5000"), Screenshots::isOrange))
+            << r.dark;
+        EXPECT_TRUE(Screenshots::anyPixel(r, lista, rotulo("- R$ 5.68"), Screenshots::isRed)) << r.dark;
+    }
+    const std::vector<std::string> totais = {"Subtotal:",
+                                             "R$ 113.50",
+                                             "Desconto Itens:",
+                                             "- R$ 6.00",
+                                             "Desconto Pedido:",
+                                             "- R$ 5.68",
+                                             "Frete:",
+                                             "+ R$ 15.00",
+                                             "Total:",
+                                             "R$ 119.83",
+                                             "Desconto: 10.00% (- R$ 6.00)"};
+    const auto fechado = Screenshots::shownTexts(lista);
+    EXPECT_THAT(fechado, testing::IsSupersetOf(totais));
+    EXPECT_THAT(fechado, testing::IsSupersetOf({"Produto #9999", "Entregar na segunda", "Preenchido"}));
+    EXPECT_THAT(fechado, testing::Not(testing::Contains("Outras Despesas")));
     lista.findChild<QPushButton *>("headerDespesas")->click();
     lista.findChild<QPushButton *>("headerDescontos")->click();
     lista.resize(560, lista.sizeHint().height());
-    for (const auto &r : Screenshots::renderLightAndDark(lista, "pedido-itens-valores-abertos"))
-        EXPECT_FALSE(r.image.isNull());
+    Screenshots::renderLightAndDark(lista, "pedido-itens-valores-abertos");
+    const auto abertos = Screenshots::shownTexts(lista);
+    EXPECT_THAT(abertos, testing::IsSupersetOf(totais));
+    EXPECT_THAT(abertos, testing::IsSupersetOf(
+                             {"Frete", "Seguro", "Outras Despesas", "15", "Desconto", "Acréscimo", "5"}));
 }
 
 } // namespace

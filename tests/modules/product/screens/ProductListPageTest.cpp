@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QTest>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -96,6 +97,10 @@ TEST_F(ProductListPageTest, WithoutAStoreANoticeTakesTheSwitchsPlace) {
     EXPECT_TRUE(visivel("lblVazio"));
     EXPECT_FALSE(visivel("lblAjustarFiltros")) << "no term and no switch";
     Screenshots::renderLightAndDark(p, QStringLiteral("product-list-no-store"));
+    EXPECT_THAT(Screenshots::shownTexts(p),
+                testing::ElementsAre("Produtos", "Buscar por código de barras ou descrição",
+                                     "Selecione uma loja na tela principal para ver estoque",
+                                     "Nenhum produto encontrado"));
 }
 
 TEST_F(ProductListPageTest, DetailsAreReadOncePerProductAndStore) {
@@ -159,7 +164,16 @@ TEST_F(ProductListPageTest, RendersInLightAndDark) {
     ProductListPage &p = abrir();
     consultas.liberarTodas();
     QTRY_VERIFY(p.cards().size() == 2 && p.cards()[1]->temDetalhes());
-    Screenshots::renderLightAndDark(p, QStringLiteral("product-list-inline"));
+    // The product without stock carries the red mark on its photo; the one in stock does not.
+    const QWidget *marca = p.cards()[1]->findChild<QWidget *>("marcaSemEstoque");
+    for (const auto &r : Screenshots::renderLightAndDark(p, QStringLiteral("product-list-inline")))
+        EXPECT_TRUE(Screenshots::anyPixel(r, p, *marca, Screenshots::isRed)) << r.dark;
+    EXPECT_TRUE(marca->isVisibleTo(&p));
+    EXPECT_FALSE(p.cards()[0]->findChild<QWidget *>("marcaSemEstoque")->isVisibleTo(&p));
+    EXPECT_THAT(Screenshots::shownTexts(p),
+                testing::IsSupersetOf({"Arroz Tipo 1 5kg", "Preço e estoque", "R$ 25.90", "42.00",
+                                       "Óleo de Soja 900ml", "R$ 2.50", "0.00", "Embalagens", "Caixa 6 un",
+                                       "R$ 30.00", "Por caixa: 6 un"}));
 
     seed.row("lojas", {{"nome", "Norte"}, {"codigo", "13"}});
     seed.row("lojas", {{"nome", "Sul"}, {"codigo", "14"}});
@@ -180,10 +194,17 @@ TEST_F(ProductListPageTest, RendersInLightAndDark) {
     ASSERT_NE(precos, nullptr);
     QTRY_VERIFY(precos->layoutAtual().rola);
     Screenshots::renderLightAndDark(p, QStringLiteral("product-list-tables"));
+    EXPECT_THAT(Screenshots::shownTexts(*p.cards()[1]),
+                testing::IsSupersetOf({"Preços", "Revenda", "Tabela 2", "R$ 2.50", "R$ 2.60", "Estoque",
+                                       "Centro", "Norte", "Sul"}));
 
     p.findChild<QLineEdit *>("txtBusca")->setText(QStringLiteral("nada disso"));
     consultas.liberarTodas();
     Screenshots::renderLightAndDark(p, QStringLiteral("product-list-empty"));
+    EXPECT_THAT(Screenshots::shownTexts(p),
+                testing::ElementsAre("Produtos", "Buscar por código de barras ou descrição", "nada disso",
+                                     "Mostrar apenas produtos com estoque", "Nenhum produto encontrado",
+                                     "Tente ajustar os filtros"));
 }
 
 // A person on the home screen: "Produtos", a search, more on scrolling, the stock switch.

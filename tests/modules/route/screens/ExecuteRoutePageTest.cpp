@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QThreadPool>
 #include <QToolButton>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -265,13 +266,36 @@ TEST_F(ExecuteRoutePageTest, RendersInLightAndDark) {
     seed.pedido(clientes[3], rota, QDateTime(QDate(2025, 3, 1), QTime(9, 0)));
     ExecuteRoutePage &p = abrir(rota, &dialogs);
     assentar();
-    Screenshots::renderLightAndDark(p, "route-run-first");
+    const auto botao = [&p](const char *nome) { return p.findChild<QWidget *>(nome); };
+    const auto azul = [](const QColor &c) { return c.blue() > c.red() + 80 && c.blue() > c.green() + 20; };
+    for (const auto &r : Screenshots::renderLightAndDark(p, "route-run-first")) {
+        EXPECT_TRUE(azul(Screenshots::fillOf(r, p, *botao("pedidoButton"), 8))) << r.dark;
+        EXPECT_TRUE(Screenshots::anyPixel(r, p, *botao("semPedidoButton"), Screenshots::isRed)) << r.dark;
+    }
+    const auto primeiro = Screenshots::shownTexts(p);
+    EXPECT_THAT(primeiro, testing::IsSupersetOf({"Rota Centro (1/4)", "1/4", "A", "Loja 0",
+                                                 "Pular (voltar depois)", "Sem Pedido", "Iniciar Pedido"}));
+    EXPECT_THAT(primeiro, testing::Not(testing::Contains("Encerrar Rota")));
     p.controller().irParaCliente(3);
     assentar();
-    Screenshots::renderLightAndDark(p, "route-run-last");
+    for (const auto &r : Screenshots::renderLightAndDark(p, "route-run-last"))
+        EXPECT_TRUE(Screenshots::isGreen(Screenshots::fillOf(r, p, *botao("encerrarButton"), 8))) << r.dark;
+    EXPECT_THAT(Screenshots::shownTexts(p), testing::IsSupersetOf({"Rota Centro (4/4)", "4/4", "D",
+                                                                   "Ver/Editar Pedido", "Encerrar Rota"}));
     rodape(p)->tile("nao_atendido")->tap();
     assentar();
-    Screenshots::renderLightAndDark(p, "route-run-list");
+    // The chosen counter is framed in its colour; the others are not framed.
+    const auto borda = [](const Screenshots::Rendered &r, QWidget &tela, QWidget &tile) {
+        return Screenshots::colourAt(r, tela, tile, {1, tile.height() / 2});
+    };
+    for (const auto &r : Screenshots::renderLightAndDark(p, "route-run-list")) {
+        EXPECT_TRUE(Screenshots::isOrange(borda(r, p, *rodape(p)->tile("nao_atendido")))) << r.dark;
+        EXPECT_FALSE(Screenshots::isOrange(borda(r, p, *rodape(p)->tile("atendido")))) << r.dark;
+    }
+    const auto lista = Screenshots::shownTexts(p);
+    EXPECT_THAT(lista, testing::IsSupersetOf(
+                           {"Toque em um cliente para visualizar detalhes e ações", "B", "Loja 1"}));
+    EXPECT_THAT(lista, testing::Not(testing::Contains("A")));
     p.controller().limparFiltro();
     rodape(p)->tile("atendido")->tap();
     p.controller().escolherFiltro(QStringLiteral("x"));
@@ -282,13 +306,25 @@ TEST_F(ExecuteRoutePageTest, RendersInLightAndDark) {
     ExecuteRoutePage &q = abrir(rota, &dialogs);
     rodape(q)->tile("atendido")->tap();
     Screenshots::renderLightAndDark(q, "route-run-empty-filter");
+    EXPECT_THAT(
+        Screenshots::shownTexts(q),
+        testing::IsSupersetOf({"Rota Centro - Atendidos", "Nenhum cliente encontrado para \"Atendidos\"",
+                               "Ver todos os clientes"}));
 
     Cliente cliente = *seed.helper().getCliente(clientes[0]);
     SemPedidoDialog semPedido(cliente);
     semPedido.chip("Fechado")->click();
     semPedido.show();
     semPedido.adjustSize();
-    Screenshots::renderLightAndDark(semPedido, "route-no-order-dialog");
+    // The chosen reason is the filled chip.
+    for (const auto &r : Screenshots::renderLightAndDark(semPedido, "route-no-order-dialog"))
+        EXPECT_NE(Screenshots::fillOf(r, semPedido, *semPedido.chip("Fechado"), 6),
+                  Screenshots::fillOf(r, semPedido, *semPedido.chip("Ausente"), 6))
+            << r.dark;
+    EXPECT_TRUE(semPedido.chip("Fechado")->isChecked());
+    EXPECT_THAT(Screenshots::shownTexts(semPedido),
+                testing::IsSupersetOf({"Sem Pedido", "Cliente: A", "Ausente", "Fechado",
+                                       "Recusou atendimento", "Cancelar", "Confirmar"}));
 
     QWidget janela;
     janela.resize(480, 860);
@@ -297,6 +333,8 @@ TEST_F(ExecuteRoutePageTest, RendersInLightAndDark) {
     sheet.resize(480, 516);
     sheet.show();
     Screenshots::renderLightAndDark(sheet, "route-skipped-sheet");
+    EXPECT_THAT(Screenshots::shownTexts(sheet),
+                testing::ElementsAre("Clientes Pulados (2)", "A", "Loja 0", "C", "Loja 2"));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "support/Screenshots.h"
 #include "support/route/RotaSeed.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -17,7 +18,10 @@
 #include <QSignalSpy>
 #include <QStyleFactory>
 #include <QToolButton>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -107,21 +111,45 @@ TEST_F(RouteFormPageTest, RendersEachFrequencyInLightAndDark) {
         const char *rotulo;
         const char *nome;
         std::function<void(RouteFormPage &)> preencher;
+        std::vector<std::string> textos; // what the page shows between the type and the client list
     } tipos[] = {
-        {"Sem frequência (manual)", "none", [](RouteFormPage &) {}},
-        {"Todo dia da semana", "weekday", [](RouteFormPage &) {}},
-        {"A cada X dias", "every-n-days",
+        {"Sem frequência (manual)", "none", [](RouteFormPage &) {}, {"Clientes"}},
+        {"Todo dia da semana",
+         "weekday",
+         [](RouteFormPage &) {},
+         {"Dia da Semana", "Sexta-feira", "Próxima execução: 07/03/2025", "Clientes"}},
+        {"A cada X dias",
+         "every-n-days",
          [](RouteFormPage &p) {
              p.findChild<QLineEdit *>("intervaloEdit")->setText("3");
              p.controller().setDataInicio(QDate(2025, 3, 1));
-         }},
-        {"Todo dia X do mês", "day-of-month",
-         [](RouteFormPage &p) { p.findChild<QLineEdit *>("diaMesEdit")->setText("15"); }},
+         },
+         {"Intervalo (dias)", "3", "Data de Início: 01/03/2025", "Próxima execução: 07/03/2025", "Clientes"}},
+        {"Todo dia X do mês",
+         "day-of-month",
+         [](RouteFormPage &p) { p.findChild<QLineEdit *>("diaMesEdit")->setText("15"); },
+         {"Dia do Mês (1-31)", "15", "Próxima execução: 15/03/2025", "Clientes"}},
+    };
+    // The route's two clients have their switch on (in the primary colour), the others off.
+    auto *clientes = page->findChild<QAbstractItemView *>("clientesView");
+    const auto ligado = [&](const Screenshots::Rendered &r, int linha) {
+        const QRect area = clientes->visualRect(clientes->model()->index(linha, 0));
+        return Screenshots::anyPixel(r, *page, *clientes->viewport(), Screenshots::isPrimary,
+                                     {area.right() - 64, area.top(), 64, area.height()});
     };
     for (const auto &t : tipos) {
         escolherTipo(*page, t.rotulo);
         t.preencher(*page);
-        Screenshots::renderLightAndDark(*page, QStringLiteral("route-form-%1").arg(t.nome));
+        for (const auto &r :
+             Screenshots::renderLightAndDark(*page, QStringLiteral("route-form-%1").arg(t.nome)))
+            for (int linha = 0; linha < 4; ++linha)
+                EXPECT_EQ(ligado(r, linha), linha < 2) << t.nome << " " << linha << " " << r.dark;
+        const auto todos = Screenshots::shownTexts(*page);
+        const auto de = std::find(todos.begin(), todos.end(), t.rotulo);
+        ASSERT_NE(de, todos.end()) << t.nome;
+        const auto ate = std::find(de, todos.end(), "Clientes");
+        ASSERT_NE(ate, todos.end()) << t.nome;
+        EXPECT_EQ(std::vector<std::string>(de + 1, ate + 1), t.textos) << t.nome;
     }
 }
 

@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QThreadPool>
 #include <QToolButton>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -158,10 +159,18 @@ TEST_F(RouteHistoryPagesTest, RendersInLightAndDark) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !historico.controller().carregando(); }, 5000));
     assentar();
     Screenshots::renderLightAndDark(historico, "route-history");
+    EXPECT_THAT(Screenshots::shownTexts(historico),
+                testing::ElementsAre("Histórico de Execuções", "01/03/2025 - 05/03/2025", "Rota Norte",
+                                     "Em Rota", "Data: 05/03/2025 00:00",
+                                     "Última atualização: 05/03/2025 08:30", "Rota Norte", "Finalizada",
+                                     "Data: 01/03/2025 00:00", "Última atualização: 01/03/2025 08:30"));
 
     FiltroDatasDialog filtro(QDate(2025, 3, 1), std::nullopt, kHoje, kHoje.addDays(365));
     filtro.show();
     Screenshots::renderLightAndDark(filtro, "route-history-filter");
+    EXPECT_THAT(Screenshots::shownTexts(filtro),
+                testing::ElementsAre("Filtros de Data", "Data Inicial: 01/03/2025", "Remover data inicial",
+                                     "Data Final: Não definida", "Cancelar", "Aplicar"));
 
     const DbRow row = seed.rows("SELECT * FROM rota_execucao WHERE id = ?", {e}).value(0);
     RouteExecutionDetailsPage detalhes(RotaExecucao::fromMap(row), seed.helper(), formulario);
@@ -169,15 +178,31 @@ TEST_F(RouteHistoryPagesTest, RendersInLightAndDark) {
     detalhes.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !detalhes.controller().carregando(); }, 5000));
     assentar();
+    // Each tab shows its own part of the run, and none of the others'.
+    const std::vector<std::string> abas[] = {
+        {"Informações da Execução", "Em Rota", "Estatísticas", "Total de Clientes", "R$ 150.50",
+         "2 de 3 clientes atendidos"},
+        {"Mercearia Alfa", "Alfa", "Pedido #1 - R$ 150.50", "Bazar Beta", "Casa Gama"},
+        {"Mercearia Alfa", "R$ 150.50", "Pedido #1  05/03/2025 09:30", "FINALIZADO", "VENDA"},
+    };
     for (int i = 0; i < 3; ++i) {
         detalhes.abas()->setCurrentIndex(i);
         Screenshots::renderLightAndDark(detalhes, QStringLiteral("route-details-tab%1").arg(i));
+        const auto textos = Screenshots::shownTexts(detalhes);
+        EXPECT_THAT(textos, testing::IsSupersetOf(abas[i])) << i;
+        EXPECT_EQ(std::count(textos.begin(), textos.end(), "Estatísticas"), i == 0 ? 1 : 0) << i;
+        EXPECT_EQ(std::count(textos.begin(), textos.end(), "Bazar Beta"), i == 1 ? 1 : 0) << i;
+        EXPECT_EQ(std::count(textos.begin(), textos.end(), "FINALIZADO"), i == 2 ? 1 : 0) << i;
     }
     std::unique_ptr<RouteDialog> dialog(RouteExecutionDetailsPage::detalhesClienteDialog(
         *seed.helper().getCliente(a), StatusVisita::comPedido, std::nullopt, seed.helper().getPedido(p),
         nullptr));
     dialog->show();
     Screenshots::renderLightAndDark(*dialog, "route-details-client-dialog");
+    EXPECT_THAT(Screenshots::shownTexts(*dialog),
+                testing::ElementsAre("Mercearia Alfa", "Nome Fantasia: Alfa", "CNPJ: 12345678000190",
+                                     "Pedido Realizado:", "Pedido #1", "Valor: R$ 150.50",
+                                     "Data: 05/03/2025 09:30", "Fechar"));
 }
 
 } // namespace

@@ -33,6 +33,7 @@
 #include <QTest>
 #include <QThreadPool>
 #include <QToolButton>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -439,6 +440,10 @@ TEST_F(RouteListPageTest, RendersInLightAndDark) {
     lista->controller().setFiltroAtivo(true);
     EXPECT_EQ(linhas(lista), (QStringList{"Rota Mensal", "Rota Segunda"}));
     Screenshots::renderLightAndDark(*lista, "route-list-filtered");
+    EXPECT_THAT(
+        Screenshots::shownTexts(*lista),
+        testing::IsSupersetOf({"05/03/2025", "Rota Mensal", "1 cliente(s)", "Não Iniciada", "Rota Segunda",
+                               "2 cliente(s)", "Em Rota", "Última: 05/03/2025 08:30"}));
     seed.db->update("UPDATE rotas SET ativa = 0 WHERE id = ?", {semanal});
     lista->controller().carregarRotas();
     lista->controller().setDataInicial(kHoje.addDays(1));
@@ -447,6 +452,10 @@ TEST_F(RouteListPageTest, RendersInLightAndDark) {
     EXPECT_EQ(lista->findChild<QLabel *>("vazioTexto")->text(),
               "Nenhuma rota encontrada no período selecionado");
     Screenshots::renderLightAndDark(*lista, "route-list-empty");
+    EXPECT_THAT(Screenshots::shownTexts(*lista),
+                testing::ElementsAre("Rotas", "Filtrar por Período", "Data Inicial", "Data Final",
+                                     "06/03/2025", "06/03/2025",
+                                     "Nenhuma rota encontrada no período selecionado"));
     // The route icon sits centred right above its text.
     const QRect icone = lista->findChild<QLabel *>("vazioIcone")->geometry();
     const QRect texto = lista->findChild<QLabel *>("vazioTexto")->geometry();
@@ -456,13 +465,32 @@ TEST_F(RouteListPageTest, RendersInLightAndDark) {
 
     std::unique_ptr<RouteDialog> exclusao(RouteListDialogs::exclusao("Rota Segunda", nullptr));
     exclusao->show();
-    Screenshots::renderLightAndDark(*exclusao, "route-list-delete-dialog");
+    // The answer that deletes is the red one.
+    QPushButton *excluir = nullptr;
+    for (QPushButton *b : exclusao->findChildren<QPushButton *>())
+        if (b->text() == "Excluir")
+            excluir = b;
+    ASSERT_NE(excluir, nullptr);
+    for (const auto &r : Screenshots::renderLightAndDark(*exclusao, "route-list-delete-dialog"))
+        EXPECT_TRUE(Screenshots::anyPixel(r, *exclusao, *excluir, Screenshots::isRed)) << r.dark;
+    EXPECT_THAT(Screenshots::shownTexts(*exclusao),
+                testing::ElementsAre("Confirmar exclusão", "Deseja realmente excluir a rota Rota Segunda?",
+                                     "Cancelar", "Excluir"));
     std::unique_ptr<RouteDialog> recuperar(RouteListDialogs::recuperarBackup(nullptr));
     recuperar->show();
     Screenshots::renderLightAndDark(*recuperar, "route-list-restore-dialog");
+    EXPECT_THAT(Screenshots::shownTexts(*recuperar),
+                testing::ElementsAre("Atenção!",
+                                     "Ao recuperar o backup:", "TODAS as rotas atuais serão APAGADAS",
+                                     "Serão substituídas pelas rotas do backup", "Deseja continuar?",
+                                     "Cancelar", "Sim, Recuperar Backup"));
     std::unique_ptr<RouteDialog> baixar(RouteListDialogs::baixarServidor(nullptr));
     baixar->show();
     Screenshots::renderLightAndDark(*baixar, "route-list-fetch-dialog");
+    EXPECT_THAT(Screenshots::shownTexts(*baixar),
+                testing::ElementsAre("Baixar do servidor?",
+                                     testing::StartsWith("Todas as rotas locais deste vendedor"), "Cancelar",
+                                     "Baixar"));
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <QStyleFactory>
 #include <QTest>
 #include <QVBoxLayout>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -305,8 +306,35 @@ TEST_F(ClientCardsTest, RendersInLightAndDark) {
         auto card = detalhado(id, id == comFoto ? std::optional(StatusVisita::comPedido) : std::nullopt);
         card->resize(560, card->sizeHint().height());
         card->show();
+        // A blocked client's state is told in red; an active one's is not.
+        QLabel *situacao = nullptr;
+        for (QLabel *l : card->findChildren<QLabel *>())
+            if (l->text().startsWith("Situação: "))
+                situacao = l;
+        ASSERT_NE(situacao, nullptr) << nome;
         for (const auto &shot : Screenshots::renderLightAndDark(*card, nome))
-            EXPECT_FALSE(shot.image.isNull());
+            EXPECT_EQ(Screenshots::anyPixel(shot, *card, *situacao, Screenshots::isRed), id == bloqueado)
+                << nome << " " << shot.dark;
+        QStringList linhas;
+        for (const InfoRowWidget *info : card->findChildren<InfoRowWidget *>())
+            if (info->isVisibleTo(card.get()))
+                linhas << info->rotulo() + " " + info->valor();
+        if (id == comFoto) {
+            EXPECT_EQ(card->avatar(), "foto");
+            EXPECT_THAT(Screenshots::shownTexts(*card),
+                        testing::ElementsAre("Mercearia São Jorge Ltda", "Mercearia do Jorge", "Endereço",
+                                             "Rua da Aurora, 100, Boa Vista, Recife, PE", "Abrir no mapa",
+                                             "Situação: Ativo"));
+            EXPECT_EQ(linhas, (QStringList{"CNPJ 12.345.678/0001-90", "IE 123456789",
+                                           "Telefone (81) 3333-4444 (Comercial)",
+                                           "Horário preferencial 08:00-12:00"}));
+        } else {
+            EXPECT_EQ(card->avatar(), "letra");
+            EXPECT_THAT(Screenshots::shownTexts(*card),
+                        testing::ElementsAre("Distribuidora Norte", "Endereço", "Av. Norte, 5",
+                                             "Abrir no mapa", "Situação: Bloqueado por débito"));
+            EXPECT_EQ(linhas, QStringList{"CNPJ 98.765.432/0001-10"});
+        }
     }
 
     QList<Cliente> todos = {cliente(comFoto), cliente(bloqueado), cliente(terceiro)};
@@ -326,8 +354,20 @@ TEST_F(ClientCardsTest, RendersInLightAndDark) {
     tela.show();
     for (CardClienteListaWidget *card : lista->cards())
         esperar(*card);
-    for (const auto &shot : Screenshots::renderLightAndDark(tela, "route-list-footer"))
-        EXPECT_FALSE(shot.image.isNull());
+    auto *rodape = tela.findChild<RodapeResumosWidget *>();
+    for (const auto &shot : Screenshots::renderLightAndDark(tela, "route-list-footer")) {
+        // The chosen counter, "ATENDIDO", is the framed one.
+        const auto borda = [&](const char *chave) {
+            QWidget &tile = *rodape->tile(chave);
+            return Screenshots::colourAt(shot, tela, tile, {1, tile.height() / 2});
+        };
+        EXPECT_NE(borda("atendido"), borda("pendente")) << shot.dark;
+        EXPECT_EQ(borda("pendente"), borda("pulado")) << shot.dark;
+    }
+    EXPECT_THAT(
+        Screenshots::shownTexts(tela),
+        testing::IsSupersetOf({"Mercearia São Jorge Ltda", "Situação: Ativo", "Distribuidora Norte",
+                               "Situação: Bloqueado por débito", "Padaria Central", "Olinda", "ATENDIDO"}));
 }
 
 } // namespace

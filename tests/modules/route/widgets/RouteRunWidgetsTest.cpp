@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QStyleFactory>
 #include <QTimer>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -155,8 +156,21 @@ TEST_F(RouteRunWidgetsTest, RendersInLightAndDark) {
     linha->addWidget(new InfoRowWidget(&PaintedIcons::routeBusiness, "CNPJ", "12.345.678/0001-90"), 1);
     pills.resize(720, 60);
     pills.show();
-    for (const auto &shot : Screenshots::renderLightAndDark(pills, "route-pills"))
-        EXPECT_FALSE(shot.image.isNull());
+    // Each state in its own colours: the text of "Com Pedido" green, of "Sem Pedido" orange.
+    const QList<StatusChipWidget *> chips = pills.findChildren<StatusChipWidget *>();
+    ASSERT_EQ(chips.size(), 4);
+    for (const auto &shot : Screenshots::renderLightAndDark(pills, "route-pills")) {
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(Screenshots::anyPixel(shot, pills, *chips[i], Screenshots::isGreen), i == 2)
+                << i << " " << shot.dark;
+            EXPECT_EQ(Screenshots::anyPixel(shot, pills, *chips[i], Screenshots::isOrange), i == 3)
+                << i << " " << shot.dark;
+        }
+    }
+    QStringList rotulos;
+    for (const StatusChipWidget *chip : chips)
+        rotulos << chip->texto();
+    EXPECT_EQ(rotulos, (QStringList{"Pendente", "Visitado", "Com Pedido", "Sem Pedido"}));
 
     const ResumoExecucao resumo{
         .clientes = 6, .visitados = 4, .comPedido = 3, .semPedido = 1, .pendentes = 2};
@@ -166,12 +180,30 @@ TEST_F(RouteRunWidgetsTest, RendersInLightAndDark) {
     const QList<std::pair<RouteDialog *, QString>> dialogos = {{reset.get(), "route-reset-dialog"},
                                                                {encerrar.get(), "route-finish-dialog"},
                                                                {sumario.get(), "route-summary-dialog"}};
+    const std::vector<std::string> contagens = {"Total de clientes", "6", "Visitados", "4", "Com pedido", "3",
+                                                "Sem pedido",        "1", "Pendentes", "2"};
     for (const auto &[dialog, nome] : dialogos) {
         dialog->show();
         dialog->adjustSize();
-        for (const auto &shot : Screenshots::renderLightAndDark(*dialog, nome))
-            EXPECT_FALSE(shot.image.isNull());
+        Screenshots::renderLightAndDark(*dialog, nome);
     }
+    EXPECT_THAT(Screenshots::shownTexts(*reset),
+                testing::ElementsAre("Rota já executada", "Esta rota já foi executada hoje.",
+                                     "Esta rota possui 3 pedido(s) vinculado(s).",
+                                     "Deseja mesmo resetar a rota mantendo os pedidos feitos?",
+                                     testing::StartsWith("Os pedidos serão preservados"), "Cancelar",
+                                     "Sim, Resetar"));
+    // Both summaries: a heading, the counts in order, the answers.
+    const auto mostraContagens = [&contagens](QWidget &dialog, std::vector<std::string> inicio,
+                                              std::vector<std::string> fim) {
+        std::vector<std::string> esperado = std::move(inicio);
+        esperado.insert(esperado.end(), contagens.begin(), contagens.end());
+        esperado.insert(esperado.end(), fim.begin(), fim.end());
+        EXPECT_EQ(Screenshots::shownTexts(dialog), esperado);
+    };
+    mostraContagens(*encerrar, {"Encerrar Rota", "Deseja encerrar a execução desta rota?"},
+                    {"Cancelar", "Encerrar Rota"});
+    mostraContagens(*sumario, {"Resumo da Rota"}, {"OK"});
 }
 
 } // namespace

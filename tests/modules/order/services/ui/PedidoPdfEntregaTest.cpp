@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -330,8 +331,17 @@ TEST_F(PedidoPdfEntregaTest, EmailHandsTheFileSubjectAndSummary) {
 
 TEST_F(PedidoPdfEntregaTest, ShareDialogRendersInLightAndDark) {
     CompartilharPedidoDialog dialog;
-    for (const auto &r : Screenshots::renderLightAndDark(dialog, "pedido-compartilhar"))
-        EXPECT_FALSE(r.image.isNull());
+    // Opening the PDF on a red button, sending it on a blue one.
+    const QWidget &abrir = *dialog.findChild<QWidget *>("btnAbrirPdf");
+    const QWidget &email = *dialog.findChild<QWidget *>("btnEnviarEmail");
+    for (const auto &r : Screenshots::renderLightAndDark(dialog, "pedido-compartilhar")) {
+        EXPECT_TRUE(Screenshots::isRed(Screenshots::fillOf(r, dialog, abrir, 6))) << r.dark;
+        const QColor azul = Screenshots::fillOf(r, dialog, email, 6);
+        EXPECT_GT(azul.blue(), azul.red() + 60) << r.dark;
+    }
+    EXPECT_THAT(Screenshots::shownTexts(dialog),
+                testing::ElementsAre("Compartilhar Pedido", "Como você deseja compartilhar o PDF do pedido?",
+                                     "Cancelar", "Abrir PDF", "Enviar por Email"));
 }
 
 } // namespace
