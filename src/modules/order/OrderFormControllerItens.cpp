@@ -81,7 +81,7 @@ void OrderFormController::adicionarOuAtualizarProduto(const Produto &produto, do
         novo.quantidade = q;
         novo.precoUnitario = u;
         novo.valorTotal = PedidoItemPrecos::recalcularValorTotalItem(u, q);
-        itens_.append(novo);
+        itens_.append(std::move(novo));
     }
     itensMudaram();
 }
