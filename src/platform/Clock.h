@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 
+#include <mutex>
+
 // Where "now" comes from. Services whose behaviour depends on the time take a Clock, so that
 // tests can set the time instead of waiting for it.
 class Clock {
@@ -14,17 +16,31 @@ public:
     static Clock &system();
 };
 
-// A clock that only moves when told to (tests, benchmarks).
+// A clock that only moves when told to (tests, benchmarks). Thread-safe: a request waiting out a
+// rate limit on a worker (RecordingSleeper) moves it while the sync's thread reads it.
 class ManualClock : public Clock {
 public:
     explicit ManualClock(QDateTime start = QDateTime::currentDateTime())
         : now_(std::move(start)) {}
 
-    QDateTime now() const override { return now_; }
-    void setNow(const QDateTime &now) { now_ = now; }
-    void advanceMs(qint64 ms) { now_ = now_.addMSecs(ms); }
-    void advanceSecs(qint64 secs) { now_ = now_.addSecs(secs); }
+    QDateTime now() const override {
+        std::lock_guard lock(mutex_);
+        return now_;
+    }
+    void setNow(const QDateTime &now) {
+        std::lock_guard lock(mutex_);
+        now_ = now;
+    }
+    void advanceMs(qint64 ms) {
+        std::lock_guard lock(mutex_);
+        now_ = now_.addMSecs(ms);
+    }
+    void advanceSecs(qint64 secs) {
+        std::lock_guard lock(mutex_);
+        now_ = now_.addSecs(secs);
+    }
 
 private:
+    mutable std::mutex mutex_;
     QDateTime now_;
 };

@@ -152,8 +152,12 @@ HttpResponse CurlHttpClient::send(const HttpRequest &request) {
             curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
         }
     }
-    if (!mayReuseConnection(method))
+    if (!mayReuseConnection(method)) {
         curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
+        // Never used again, the connection is closed after the request instead of sitting idle
+        // in the cache, where it would hold one of the server's connections.
+        curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
+    }
 
     const CURLcode code = curl_easy_perform(curl);
     if (code != CURLE_OK) {

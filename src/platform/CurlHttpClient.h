@@ -9,7 +9,8 @@
 //
 // libcurl silently resends a request when a reused connection turns out to be dead before any
 // answer. That is harmless for reads but could store an order twice, so every method other
-// than GET, HEAD, DELETE and OPTIONS goes out on a fresh connection, where no resend happens.
+// than GET, HEAD, DELETE and OPTIONS goes out on a fresh connection, where no resend happens,
+// closed once answered.
 class CurlHttpClient : public HttpClient {
 public:
     // trustedCertificatesPem, when given, replaces the system's trusted authorities (tests

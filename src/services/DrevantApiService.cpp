@@ -127,6 +127,11 @@ QString DrevantApiService::legacyDrevantBaseUrl(const ConfigPostgres &row) {
 }
 
 QString DrevantApiService::getBaseUrl() {
+    {
+        std::lock_guard lock(mutex_);
+        if (pinned_)
+            return pinned_->baseUrl;
+    }
     const EndpointConfig config = endpoints_.load();
     if (config.drevantTestMode && !config.drevantTestBaseUrl.trimmed().isEmpty())
         return drevantAppApiUrl(config.drevantTestBaseUrl);
@@ -134,6 +139,37 @@ QString DrevantApiService::getBaseUrl() {
     if (!row || row->host.trimmed().isEmpty())
         throw PlainError(kSemEndereco);
     return drevantAppApiUrl(legacyDrevantBaseUrl(*row));
+}
+
+DrevantApiService::PinnedAddress::PinnedAddress(DrevantApiService &api)
+    : api_(api) {
+    {
+        std::lock_guard lock(api_.mutex_);
+        if (api_.pinDepth_ > 0) {
+            ++api_.pinDepth_;
+            pinned_ = true;
+            return;
+        }
+    }
+    Pinned pinned;
+    try {
+        pinned.baseUrl = api_.getBaseUrl();
+    } catch (const std::exception &) {
+        return; // each request reads it again and fails as usual
+    }
+    pinned.headers = api_.jsonAndTenantHeaders();
+    std::lock_guard lock(api_.mutex_);
+    if (api_.pinDepth_++ == 0)
+        api_.pinned_ = std::move(pinned);
+    pinned_ = true;
+}
+
+DrevantApiService::PinnedAddress::~PinnedAddress() {
+    if (!pinned_)
+        return;
+    std::lock_guard lock(api_.mutex_);
+    if (--api_.pinDepth_ == 0)
+        api_.pinned_.reset();
 }
 
 // ---- Tokens ----
@@ -178,6 +214,11 @@ void DrevantApiService::carregarTokens(bool force) {
 // ---- Requests ----
 
 HttpHeaders DrevantApiService::jsonAndTenantHeaders() {
+    {
+        std::lock_guard lock(mutex_);
+        if (pinned_)
+            return pinned_->headers;
+    }
     HttpHeaders headers{{"Content-Type", "application/json"}, {"Accept", "application/json"}};
     try {
         const std::optional<QString> cnpj = DatabaseHelper::instance().getTenantCnpjAtual();

@@ -21,9 +21,10 @@ class DrevantAuthService;
 // leading "/".
 //
 // For each request: the address is read again (test address of the endpoint settings, else the
-// config_postgres row), the JSON, company and token headers are added, a refused token is
-// renewed once and the request repeated once, 429 answers are waited out (2 s, then 4 s), and
-// the answer becomes the decoded JSON object or a failure:
+// config_postgres row; while a PinnedAddress lives, the one it read), the JSON, company and
+// token headers are added, a refused token is renewed once and the request repeated once, 429
+// answers are waited out (2 s, then 4 s), and the answer becomes the decoded JSON object or a
+// failure:
 // - RateLimitException after three 429s in a row (GET, POST, PUT);
 // - PayloadTooLargeException for 413 or the code "PAYLOAD_TOO_LARGE";
 // - DrevantReauthRequiredException when no token can be had;
@@ -84,6 +85,24 @@ public:
     // config_postgres has any (a failure to read it only leaves the header out).
     HttpHeaders jsonAndTenantHeaders();
 
+    // While one lives, getBaseUrl() and jsonAndTenantHeaders() answer what they read when it was
+    // made, on every thread, instead of reading the endpoint settings and the database again.
+    // A download makes one outside any transaction before requests run on a worker thread
+    // while the sync's thread holds a transaction (which holds the database's lock): without
+    // it, each such request would wait for that commit. When no address can be read, nothing
+    // is pinned and each request fails as it would without one. Nests (the outermost wins).
+    class [[nodiscard]] PinnedAddress {
+    public:
+        explicit PinnedAddress(DrevantApiService &api);
+        ~PinnedAddress();
+        PinnedAddress(const PinnedAddress &) = delete;
+        PinnedAddress &operator=(const PinnedAddress &) = delete;
+
+    private:
+        DrevantApiService &api_;
+        bool pinned_ = false;
+    };
+
     // Address rules, public for the screens that show them.
     static QString drevantAppApiUrl(const QString &address);
     static QString drevantRootUrl(const QString &address);
@@ -106,7 +125,14 @@ private:
     EndpointConfigRepository endpoints_;
     DrevantAuthService *auth_ = nullptr;
 
+    struct Pinned {
+        QString baseUrl;
+        HttpHeaders headers;
+    };
+
     mutable std::mutex mutex_;
+    std::optional<Pinned> pinned_;
+    int pinDepth_ = 0;
     std::optional<QString> accessToken_;
     std::optional<QString> refreshToken_;
     bool tokensCarregados_ = false;

@@ -3,7 +3,9 @@
 #include <QSet>
 #include <QStringList>
 
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 struct FakeErpServer::State {
     mutable std::mutex mutex;
@@ -178,4 +180,14 @@ void FakeErpServer::setAccount(const QString &usuario, const QString &senha) {
 QString FakeErpServer::lastIssuedAccessToken() const {
     std::lock_guard lock(state_->mutex);
     return state_->lastAccess;
+}
+
+bool FakeErpServer::waitUntil(const std::function<bool()> &ready) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
 }

@@ -19,6 +19,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <functional>
 #include <memory>
 
 class FakeErpServer {
@@ -76,6 +77,10 @@ public:
     // The user name and password "auth/login" accepts.
     void setAccount(const QString &usuario, const QString &senha);
     QString lastIssuedAccessToken() const;
+
+    // Whether ready() (say, a look at the request log) comes true within 10 s: for requests
+    // made on another thread. The bound only ends a broken run; it times nothing.
+    static bool waitUntil(const std::function<bool()> &ready);
 
     QList<LoggedRequest> requests() const { return http_.requests(); }
     QList<LoggedRequest> appRequests(const QString &relativePath) const {

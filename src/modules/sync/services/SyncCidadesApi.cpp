@@ -58,7 +58,8 @@ SyncCount SyncCidadesApi::sincronizarCidades(DatabaseHelper &db, DrevantApiServi
                                     .listKeys = {L("cidades")},
                                     .unaccentedMark = true,
                                     .totalPages = SyncTotalPages::totalPagesOnly,
-                                    .what = QStringLiteral("cidades")};
+                                    .what = QStringLiteral("cidades"),
+                                    .prefetchNextPage = true};
     const SyncLoopEnd end =
         SyncPageLoop::run(api, clock, config, [&](const QJsonArray &list, const QJsonObject &) {
             if (list.isEmpty())

@@ -200,7 +200,8 @@ SyncClientesRecebidos SyncClientesApi::sincronizarClientes(DatabaseHelper &db, D
                                     .limit = kPageSize,
                                     .extraQuery = extra,
                                     .listKeys = {L("clientes")},
-                                    .what = QStringLiteral("clientes")};
+                                    .what = QStringLiteral("clientes"),
+                                    .prefetchNextPage = true};
     const SyncLoopEnd fim =
         SyncPageLoop::run(api, clock, config, [&](const QJsonArray &lista, const QJsonObject &data) {
             const QJsonValue pagination = data.value(L("pagination"));

@@ -3,6 +3,7 @@
 #include "database/Database.h"
 #include "database/DatabaseHelper.h"
 #include "database/modules/DatabaseSyncControl.h"
+#include "modules/sync/services/SyncNextRequest.h"
 #include "modules/sync/services/SyncPageLoop.h"
 #include "services/DrevantApiService.h"
 #include "shared/errors/DrevantReauthRequiredException.h"
@@ -115,9 +116,13 @@ SyncClientesDadosCompletosApi::sincronizar(DatabaseHelper &db, DrevantApiService
     if (idPessoas.isEmpty())
         return resultado;
 
+    // Each slice's request is made on a worker while the slice before is applied: the overlap
+    // hides the server's time. The answers are still applied one after the other, in order.
+    SyncNextRequest proximo(api);
     for (qsizetype inicio = 0; inicio < idPessoas.size(); inicio += kLote)
         resultado.pendentes +=
-            processarLote(db, api, idPessoas.mid(inicio, kLote), localPorPessoa, resultado.contadores, clock);
+            processarLote(db, api, {idPessoas.mid(inicio, kLote), idPessoas.mid(inicio + kLote, kLote)},
+                          proximo, localPorPessoa, resultado.contadores, clock);
     qDebug().noquote() << "[SYNC API] Dados completos de clientes:" << resultado.contadores;
     if (!resultado.pendentes.isEmpty())
         qWarning().noquote() << "⚠️ [SYNC API] Dados completos de" << resultado.pendentes.size()
@@ -158,14 +163,20 @@ QJsonObject SyncClientesDadosCompletosApi::_bodyBatch(const QList<qint64> &idPes
 }
 
 QList<qint64> SyncClientesDadosCompletosApi::processarLote(DatabaseHelper &db, DrevantApiService &api,
-                                                           const QList<qint64> &idPessoas,
+                                                           const Lotes &lotes, SyncNextRequest &proximo,
                                                            const QMap<qint64, qint64> &localPorPessoa,
                                                            QMap<QString, int> &contadores,
                                                            const Clock &clock) {
+    const QList<qint64> &idPessoas = lotes.este;
     bool reduzir = false;
     try {
-        return aplicarResposta(db, api.post(kEndpoint, _bodyBatch(idPessoas)), idPessoas, localPorPessoa,
-                               contadores, clock);
+        // This slice's answer may already be on its way (asked for while the one before was
+        // applied); its failure is handled here all the same.
+        const QJsonObject resposta =
+            proximo.pending() ? proximo.take() : api.post(kEndpoint, _bodyBatch(idPessoas));
+        if (!lotes.seguinte.isEmpty())
+            proximo.start([&api, corpo = _bodyBatch(lotes.seguinte)] { return api.post(kEndpoint, corpo); });
+        return aplicarResposta(db, resposta, idPessoas, localPorPessoa, contadores, clock);
     } catch (const RateLimitException &) {
         throw;
     } catch (const DrevantReauthRequiredException &) {

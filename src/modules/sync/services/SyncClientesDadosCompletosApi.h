@@ -20,6 +20,7 @@
 class Database;
 class DatabaseHelper;
 class DrevantApiService;
+class SyncNextRequest;
 
 // Step 22: what hangs off a client (contacts, photos, responsible person, authorised payment
 // forms, conditions and price tables) for the clients still marked as waiting for it (the client
@@ -78,11 +79,17 @@ private:
     // The value as an object; JsonTypeError naming `tipo` otherwise.
     static QJsonObject objeto(const QJsonValue &valor, const char *tipo);
 
-    // One slice: request and apply; a payload-too-large answer is retried in sub-slices.
-    // Answers the slice's clients whose data did not arrive.
-    static QList<qint64> processarLote(DatabaseHelper &db, DrevantApiService &api,
-                                       const QList<qint64> &idPessoas,
-                                       const QMap<qint64, qint64> &localPorPessoa,
+    // A slice and the one after it (empty after the last).
+    struct Lotes {
+        QList<qint64> este;
+        QList<qint64> seguinte;
+    };
+    // One slice: request (unless `proximo` already has it on its way) and apply; a
+    // payload-too-large answer is retried in sub-slices. Once the slice's answer is in, the next
+    // slice is asked for on `proximo` while this one is applied. Answers the slice's clients
+    // whose data did not arrive.
+    static QList<qint64> processarLote(DatabaseHelper &db, DrevantApiService &api, const Lotes &lotes,
+                                       SyncNextRequest &proximo, const QMap<qint64, qint64> &localPorPessoa,
                                        QMap<QString, int> &contadores, const Clock &clock);
     // Applies the answer's clients in order, in one transaction; a client object of the wrong
     // shape (or a client's failure outside an entry) ends the answer there. Answers the clients

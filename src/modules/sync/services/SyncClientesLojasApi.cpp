@@ -3,6 +3,7 @@
 #include "database/DatabaseHelper.h"
 #include "database/modules/DatabaseClientes.h"
 #include "models/Loja.h"
+#include "modules/sync/services/SyncNextRequest.h"
 #include "modules/sync/services/SyncPageLoop.h"
 #include "platform/PreferenceStore.h"
 #include "services/DrevantApiService.h"
@@ -167,17 +168,22 @@ SyncCount SyncClientesLojasApi::receber(DatabaseHelper &db, DrevantApiService &a
     std::optional<std::pair<int, QString>> anterior;
     const std::optional<QString> tenant = db.getTenantCnpjAtual();
     Database &database = *db.database();
+    const auto pedir = [&api](int numero, const QString &desde) {
+        DrevantApiService::QueryParams query{{QStringLiteral("page"), QString::number(numero)},
+                                             {QStringLiteral("limit"), QString::number(kPageSize)}};
+        if (!desde.isEmpty())
+            query.append({QStringLiteral("since"), desde});
+        return api.get(QStringLiteral("clientes-lojas"), query);
+    };
+    // The next page is asked for while this one is applied: the overlap hides the server's time.
+    SyncNextRequest seguinte(api);
     for (;;) {
         // A server that keeps answering the same cursor would be asked the same page for ever.
         if (anterior && anterior->first == pagina && anterior->second == since)
             break;
         anterior = std::pair{pagina, since};
         try {
-            DrevantApiService::QueryParams query{{QStringLiteral("page"), QString::number(pagina)},
-                                                 {QStringLiteral("limit"), QString::number(kPageSize)}};
-            if (!since.isEmpty())
-                query.append({QStringLiteral("since"), since});
-            const QJsonObject resposta = api.get(QStringLiteral("clientes-lojas"), query);
+            const QJsonObject resposta = seguinte.pending() ? seguinte.take() : pedir(pagina, since);
             const QJsonValue dataValue = resposta.value(L("data"));
             if (resposta.value(L("success")) != QJsonValue(true) || dataValue.isUndefined() ||
                 dataValue.isNull())
@@ -185,6 +191,28 @@ SyncCount SyncClientesLojasApi::receber(DatabaseHelper &db, DrevantApiService &a
             const QJsonObject data = dataValue.toObject();
             const QJsonValue linhas = primeiro(data, L("vinculos"), L("clientesLojas"));
             const QJsonArray rows = linhas.toArray();
+            const QString proximo =
+                JsonValues::scalarText(primeiro(data, L("nextSince"), L("next_since"))).value_or(QString());
+
+            // The page asked for next, read before this one is applied; none when this one
+            // completes the download (the pagination's last page, or a short last list).
+            std::optional<int> proximaPagina;
+            const QJsonValue pagination = data.value(L("pagination"));
+            if (!pagination.isObject()) {
+                if (rows.size() >= kPageSize && !proximo.isEmpty())
+                    proximaPagina = pagina; // the same page number, from the new cursor
+            } else {
+                const QJsonObject p = pagination.toObject();
+                const std::optional<qint64> atual = JsonValues::lenientInt(p.value(L("page")));
+                const int numero = atual ? int(*atual) : pagina;
+                if (numero < JsonValues::lenientInt(p.value(L("totalPages"))).value_or(1))
+                    proximaPagina = numero + 1;
+            }
+            const QString proximoSince = proximo.isEmpty() ? since : proximo;
+            if (proximaPagina && std::pair{*proximaPagina, proximoSince} != *anterior)
+                seguinte.start(
+                    [&pedir, numero = *proximaPagina, proximoSince] { return pedir(numero, proximoSince); });
+
             // The page is applied in one transaction (one wait for the disk a page, not one a
             // link); each link row is read inside it, so a link the user changes meanwhile is
             // seen with its edit time. A page that fails writes nothing and keeps the cursor.
@@ -211,28 +239,15 @@ SyncCount SyncClientesLojasApi::receber(DatabaseHelper &db, DrevantApiService &a
             }
             DatabaseClientes::aplicarClientesLojasRemotos(database, remotos, tenant, clock);
             recebidos += int(remotos.size());
-            const QString proximo =
-                JsonValues::scalarText(primeiro(data, L("nextSince"), L("next_since"))).value_or(QString());
             if (!proximo.isEmpty()) {
                 preferences.setString(kSinceKey, proximo);
                 since = proximo;
             }
-            const QJsonValue pagination = data.value(L("pagination"));
-            if (!pagination.isObject()) {
-                if (rows.size() >= kPageSize && !proximo.isEmpty())
-                    continue; // the same page number, from the new cursor
+            if (!proximaPagina) {
                 completo = true;
                 break;
             }
-            const QJsonObject p = pagination.toObject();
-            if (const std::optional<qint64> atual = JsonValues::lenientInt(p.value(L("page"))))
-                pagina = int(*atual);
-            const qint64 total = JsonValues::lenientInt(p.value(L("totalPages"))).value_or(1);
-            if (pagina >= total) {
-                completo = true;
-                break;
-            }
-            ++pagina;
+            pagina = *proximaPagina;
         } catch (const RateLimitException &) {
             throw;
         } catch (const DrevantReauthRequiredException &) {

@@ -35,7 +35,8 @@ SyncCount SyncCondicoesPagamentoApi::sincronizarCondicoesPagamento(DatabaseHelpe
                                     .limit = 200,
                                     .listKeys = {L("condicoesPagamento")},
                                     .errors = SyncPageErrors::swallowAll,
-                                    .what = QStringLiteral("condições de pagamento")};
+                                    .what = QStringLiteral("condições de pagamento"),
+                                    .prefetchNextPage = true};
     const SyncLoopEnd end =
         SyncPageLoop::run(api, clock, config, [&](const QJsonArray &list, const QJsonObject &) {
             SyncPageLoop::forEachObject(

@@ -1,6 +1,7 @@
 #include "modules/sync/services/SyncEstoqueApi.h"
 
 #include "database/DatabaseHelper.h"
+#include "modules/sync/services/SyncNextRequest.h"
 #include "modules/sync/services/SyncPageLoop.h"
 #include "modules/sync/services/SyncProdutoLookup.h"
 #include "modules/sync/services/SyncWatermarks.h"
@@ -90,16 +91,21 @@ SyncCount SyncEstoqueApi::sincronizarEstoque(DatabaseHelper &db, DrevantApiServi
             });
         modo = SyncWatermarks::decidir(db, kChaves, 2s, clock);
 
-        // Cursor mode, as long as the server confirms it.
+        // Cursor mode, as long as the server confirms it. The next cursor's page is asked for
+        // while a page is written: the overlap hides the server's time.
         bool modoPagina = false;
         qint64 afterId = 0;
-        for (bool primeira = true;; primeira = false) {
+        const auto pedir = [&](qint64 depois) {
             DrevantApiService::QueryParams query{{QStringLiteral("limit"), QString::number(kLimite)},
-                                                 {QStringLiteral("after_id"), QString::number(afterId)}};
+                                                 {QStringLiteral("after_id"), QString::number(depois)}};
             query.append(modo.query());
+            return api.get(QStringLiteral("produtos/estoque"), query);
+        };
+        SyncNextRequest seguinte(api);
+        for (bool primeira = true;; primeira = false) {
             std::optional<QJsonObject> data;
             try {
-                data = parseDataPayload(api.get(QStringLiteral("produtos/estoque"), query));
+                data = parseDataPayload(seguinte.pending() ? seguinte.take() : pedir(afterId));
             } catch (const std::exception &error) {
                 SyncPageLoop::throwIfRateLimit(error, false, clock);
                 qWarning().noquote() << "❌ [SYNC API] Erro ao buscar estoque (cursor after_id=" << afterId
@@ -118,9 +124,12 @@ SyncCount SyncEstoqueApi::sincronizarEstoque(DatabaseHelper &db, DrevantApiServi
             const QJsonValue lista = data->value(L("estoque"));
             if (!lista.isUndefined() && !lista.isNull() && !lista.isArray())
                 throw JsonTypeError(QStringLiteral("JSON inesperado: \"estoque\" deveria ser lista"));
-            processarPagina(lista.toArray());
             const std::optional<qint64> proximo = readNextAfterId(pagination);
-            if (pagination.value(L("hasMore")) != QJsonValue(true) || !proximo) {
+            const bool temMais = pagination.value(L("hasMore")) == QJsonValue(true) && proximo;
+            if (temMais && *proximo > afterId)
+                seguinte.start([&pedir, depois = *proximo] { return pedir(depois); });
+            processarPagina(lista.toArray());
+            if (!temMais) {
                 chegouAoFim = true;
                 break;
             }
@@ -137,7 +146,8 @@ SyncCount SyncEstoqueApi::sincronizarEstoque(DatabaseHelper &db, DrevantApiServi
                                             .limit = kLimite,
                                             .extraQuery = modo.query(),
                                             .listKeys = {L("estoque")},
-                                            .what = QStringLiteral("estoque da API")};
+                                            .what = QStringLiteral("estoque da API"),
+                                            .prefetchNextPage = true};
             chegouAoFim =
                 SyncPageLoop::run(api, clock, config, [&](const QJsonArray &list, const QJsonObject &) {
                     processarPagina(list);

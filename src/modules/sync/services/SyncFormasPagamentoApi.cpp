@@ -20,7 +20,8 @@ SyncCount SyncFormasPagamentoApi::sincronizarFormasPagamento(DatabaseHelper &db,
                                     .limit = 200,
                                     .listKeys = {L("formasPagamento")},
                                     .errors = SyncPageErrors::swallowAll,
-                                    .what = QStringLiteral("formas de pagamento")};
+                                    .what = QStringLiteral("formas de pagamento"),
+                                    .prefetchNextPage = true};
     const SyncLoopEnd end =
         SyncPageLoop::run(api, clock, config, [&](const QJsonArray &list, const QJsonObject &) {
             SyncPageLoop::forEachObject(

@@ -27,7 +27,8 @@ SyncCount SyncLojasApi::sincronizarLojas(DatabaseHelper &db, DrevantApiService &
     const SyncPageLoopConfig config{.path = QStringLiteral("lojas"),
                                     .limit = 200,
                                     .listKeys = {L("lojas")},
-                                    .what = QStringLiteral("lojas")};
+                                    .what = QStringLiteral("lojas"),
+                                    .prefetchNextPage = true};
     const SyncLoopEnd end =
         SyncPageLoop::run(api, clock, config, [&](const QJsonArray &list, const QJsonObject &) {
             SyncPageLoop::forEachObject(list, QStringLiteral("loja"), [&](const QJsonObject &json) {

@@ -1,6 +1,7 @@
 #include "modules/sync/services/SyncPageLoop.h"
 
 #include "database/Database.h"
+#include "modules/sync/services/SyncNextRequest.h"
 #include "shared/errors/DrevantReauthRequiredException.h"
 #include "shared/errors/RateLimitException.h"
 #include "utils/JsonValues.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -33,13 +35,20 @@ QJsonArray listOf(const QJsonObject &data, const QList<QLatin1StringView> &keys)
 
 SyncLoopEnd SyncPageLoop::run(DrevantApiService &api, const Clock &clock, const SyncPageLoopConfig &config,
                               const PageHandler &handlePage) {
+    const auto request = [&api, &config](int page) {
+        DrevantApiService::QueryParams query{{QStringLiteral("page"), QString::number(page)},
+                                             {QStringLiteral("limit"), QString::number(config.limit)}};
+        query.append(config.extraQuery);
+        return api.get(config.path, query);
+    };
+    // Ends with the loop, waiting for a page asked for early that is still on its way.
+    std::optional<SyncNextRequest> ahead;
+    if (config.prefetchNextPage)
+        ahead.emplace(api);
     int page = 1;
     for (;;) {
         try {
-            DrevantApiService::QueryParams query{{QStringLiteral("page"), QString::number(page)},
-                                                 {QStringLiteral("limit"), QString::number(config.limit)}};
-            query.append(config.extraQuery);
-            const QJsonObject answer = api.get(config.path, query);
+            const QJsonObject answer = ahead && ahead->pending() ? ahead->take() : request(page);
 
             if (answer.value(QLatin1StringView("success")) != QJsonValue(true))
                 return SyncLoopEnd::stoppedEarly;
@@ -55,6 +64,19 @@ SyncLoopEnd SyncPageLoop::run(DrevantApiService &api, const Clock &clock, const 
             if (config.emptyListEnds && list.isEmpty())
                 return SyncLoopEnd::lastPage;
 
+            // The page after this one, read before this one is written; none after the last.
+            const QJsonValue pagination = data.value(QLatin1StringView("pagination"));
+            int current = page;
+            std::optional<int> following;
+            if (pagination.isObject()) {
+                current = answeredPage(pagination.toObject(), page);
+                if (current < totalPages(pagination.toObject(), config.totalPages))
+                    following = current + 1;
+            }
+            const bool advances = following && *following > page;
+            if (ahead && advances)
+                ahead->start([&request, next = *following] { return request(next); });
+
             {
                 // A page that a power cut drops comes again: its step's watermark is written
                 // after it, and the log keeps commits in order.
@@ -62,19 +84,15 @@ SyncLoopEnd SyncPageLoop::run(DrevantApiService &api, const Clock &clock, const 
                 handlePage(list, data);
             }
 
-            const QJsonValue pagination = data.value(QLatin1StringView("pagination"));
-            if (!pagination.isObject())
+            if (!following)
                 return SyncLoopEnd::lastPage;
-            const int current = answeredPage(pagination.toObject(), page);
-            if (current >= totalPages(pagination.toObject(), config.totalPages))
-                return SyncLoopEnd::lastPage;
-            if (current + 1 <= page) {
+            if (!advances) {
                 qWarning().noquote() << "⚠️ [SYNC API]" << config.what
                                      << "- o servidor respondeu a página" << current << "ao pedido da página"
                                      << page << "; paginação interrompida";
                 return SyncLoopEnd::stoppedEarly;
             }
-            page = current + 1;
+            page = *following;
         } catch (const std::exception &error) {
             DrevantReauthRequiredException::rethrowIfReauth(error);
             if (config.errors != SyncPageErrors::swallowAll)

@@ -50,6 +50,11 @@ struct SyncPageLoopConfig {
     // An absent or empty list ends the loop without reading the pagination.
     bool emptyListEnds = false;
     QString what{}; // for the log lines ("usuários")
+    // Asks for the next page on a worker thread while the handler writes this one, which hides
+    // the server's time (SyncNextRequest). Off unless the download asks: only for a handler
+    // that never uses the API itself. A page error, including the failure of the page asked
+    // for early, is handled as without it.
+    bool prefetchNextPage = false;
 };
 
 // The page loop every master-data download shares: page 1, 2, ... with "page" and "limit"

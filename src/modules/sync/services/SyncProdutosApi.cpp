@@ -132,7 +132,8 @@ SyncCount SyncProdutosApi::sincronizarProdutos(DatabaseHelper &db, DrevantApiSer
                                     .extraQuery = modo.query(),
                                     .listKeys = {L("produtos")},
                                     .unaccentedMark = true,
-                                    .what = QStringLiteral("produtos")};
+                                    .what = QStringLiteral("produtos"),
+                                    .prefetchNextPage = true};
 
     const SyncLoopEnd end =
         SyncPageLoop::run(api, clock, config, [&](const QJsonArray &list, const QJsonObject &) {

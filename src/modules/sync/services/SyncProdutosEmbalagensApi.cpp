@@ -94,7 +94,8 @@ SyncCount SyncProdutosEmbalagensApi::sincronizarProdutosEmbalagens(DatabaseHelpe
                                     .errors = SyncPageErrors::escapeOthers,
                                     .unaccentedMark = true,
                                     .totalPages = SyncTotalPages::totalPagesOnly,
-                                    .what = QStringLiteral("embalagens")};
+                                    .what = QStringLiteral("embalagens"),
+                                    .prefetchNextPage = true};
 
     const SyncLoopEnd end =
         SyncPageLoop::run(api, clock, config, [&](const QJsonArray &list, const QJsonObject &) {

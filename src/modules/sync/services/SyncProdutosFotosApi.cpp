@@ -31,7 +31,8 @@ SyncCount SyncProdutosFotosApi::sincronizarProdutosFotos(DatabaseHelper &db, Dre
                               .limit = 100,
                               .listKeys = {L("fotos")},
                               .errors = SyncPageErrors::swallowAll,
-                              .what = QStringLiteral("fotos de produtos")};
+                              .what = QStringLiteral("fotos de produtos"),
+                              .prefetchNextPage = true};
     SyncProdutoLookup produtos;
     std::shared_ptr<Database> connection;
     try {

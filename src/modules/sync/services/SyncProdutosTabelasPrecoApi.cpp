@@ -75,7 +75,8 @@ SyncCount SyncProdutosTabelasPrecoApi::sincronizarProdutosTabelasPreco(DatabaseH
                                     .extraQuery = modo.query(),
                                     .listKeys = {L("produtos")},
                                     .unaccentedMark = true,
-                                    .what = QStringLiteral("preços por tabela")};
+                                    .what = QStringLiteral("preços por tabela"),
+                                    .prefetchNextPage = true};
     const SyncLoopEnd end =
         SyncPageLoop::run(api, clock, config, [&](const QJsonArray &list, const QJsonObject &) {
             if (list.isEmpty())

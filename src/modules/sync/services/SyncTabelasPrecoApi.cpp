@@ -20,7 +20,8 @@ SyncCount SyncTabelasPrecoApi::sincronizarTabelasPreco(DatabaseHelper &db, Dreva
                                     .extraQuery = {{QStringLiteral("ativo"), QStringLiteral("true")}},
                                     .listKeys = {L("tabelasPreco")},
                                     .unaccentedMark = true,
-                                    .what = QStringLiteral("tabelas de preço")};
+                                    .what = QStringLiteral("tabelas de preço"),
+                                    .prefetchNextPage = true};
     const SyncLoopEnd end =
         SyncPageLoop::run(api, clock, config, [&](const QJsonArray &list, const QJsonObject &) {
             if (list.isEmpty())

@@ -34,7 +34,8 @@ SyncCount baixarTipos(DatabaseHelper &db, DrevantApiService &api, const Clock &c
                                     .listKeys = {download.listKey},
                                     .errors = SyncPageErrors::swallowAll,
                                     .totalPages = SyncTotalPages::totalPagesOnly,
-                                    .what = download.what};
+                                    .what = download.what,
+                                    .prefetchNextPage = true};
     const SyncLoopEnd end =
         SyncPageLoop::run(api, clock, config, [&](const QJsonArray &list, const QJsonObject &) {
             for (const QJsonValue &item : list) {

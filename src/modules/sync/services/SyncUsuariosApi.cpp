@@ -36,7 +36,8 @@ SyncCount SyncUsuariosApi::sincronizarUsuarios(DatabaseHelper &db, DrevantApiSer
                                     .limit = 100,
                                     .extraQuery = {{QStringLiteral("ativo"), QStringLiteral("true")}},
                                     .listKeys = {L("usuarios"), L("users")},
-                                    .what = QStringLiteral("usuários")};
+                                    .what = QStringLiteral("usuários"),
+                                    .prefetchNextPage = true};
     const SyncLoopEnd end =
         SyncPageLoop::run(api, clock, config, [&](const QJsonArray &list, const QJsonObject &) {
             SyncPageLoop::forEachObject(list, QStringLiteral("usuário"), [&](const QJsonObject &json) {

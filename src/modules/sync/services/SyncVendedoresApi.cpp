@@ -27,7 +27,8 @@ SyncCount SyncVendedoresApi::sincronizarVendedores(DatabaseHelper &db, DrevantAp
                                     .limit = 100,
                                     .listKeys = {L("vendedores")},
                                     .emptyListEnds = true,
-                                    .what = QStringLiteral("vendedores")};
+                                    .what = QStringLiteral("vendedores"),
+                                    .prefetchNextPage = true};
     const SyncLoopEnd end =
         SyncPageLoop::run(api, clock, config, [&](const QJsonArray &list, const QJsonObject &) {
             SyncPageLoop::forEachObject(list, QStringLiteral("vendedor"), [&](const QJsonObject &json) {

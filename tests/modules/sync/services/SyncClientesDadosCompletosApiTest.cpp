@@ -204,6 +204,14 @@ TEST_F(DadosCompletosSlicesTest, FailedOrRefusedSlicesLeaveTheOthersApplied) {
              servidor.route().then(FakeErpServer::okReply(QJsonObject{{"clientes", QJsonArray{}}}));
          },
          2, 10, 0},
+        {"a server error on the second slice, asked for while the first is applied",
+         [&] {
+             servidor.setHook([&](const LoggedRequest &r) {
+                 if (r.jsonBody().value("idPessoas").toArray().size() == 10)
+                     servidor.failWith(FakeErpServer::failureReply(500, "INTERNAL", "Falha interna"));
+             });
+         },
+         2, 50, 10},
         {"too large: five requests of ten, every kind applied", [&] { servidor.setMaxIds(10); }, 1 + 5 + 1,
          60, 0},
     };
@@ -221,6 +229,8 @@ TEST_F(DadosCompletosSlicesTest, FailedOrRefusedSlicesLeaveTheOthersApplied) {
         for (int i = 1; i <= 60; ++i)
             servidor.set(i, fakeerp::dadosCompletos(i));
         servidor.setMaxIds(1000);
+        servidor.setHook({});
+        servidor.failWith(std::nullopt);
         for (const qint64 id : std::as_const(ids))
             DatabaseSyncControl::marcarDadosCompletosPendentes(*db.database(), id);
         c.prepare();

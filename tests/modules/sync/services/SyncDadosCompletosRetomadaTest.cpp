@@ -5,7 +5,9 @@
 
 #include "database/DatabaseHelper.h"
 #include "database/modules/DatabaseSyncControl.h"
+#include "modules/sync/services/SyncClientesDadosCompletosApi.h"
 #include "modules/sync/services/SyncRateLimitService.h"
+#include "shared/errors/RateLimitException.h"
 #include "support/QtTestPrinters.h"
 #include "support/erp/ErpClientRig.h"
 #include "support/erp/FakeErpClientes.h"
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 
 namespace {
@@ -122,6 +125,35 @@ TEST_F(SyncDadosCompletosRetomadaTest, TheNextRunCompletesWhatAnInterruptedFirst
         EXPECT_EQ(clientDataDifference(esperado, retratoAtual()), "");
         EXPECT_EQ(marcados(), 0);
     }
+}
+
+// The next run asks for each slice while the one before is applied (inside its transaction), and
+// a slice's marks go only once it is applied: three 429s on the slice asked for early end the
+// step with the first slice settled and the others still marked.
+TEST_F(SyncDadosCompletosRetomadaTest, ASliceAskedForEarlyClearsItsMarksOnlyOnceApplied) {
+    bancoNovo();
+    sincronizar(paradaAposClientes());
+    ASSERT_EQ(marcados(), kClientes);
+    rig.erp.http().clearLog();
+    std::atomic<int> pedidos = 0;
+    servidor.setHook([&](const LoggedRequest &) {
+        if (++pedidos == 2)
+            servidor.failWith(ScriptedReply::json(429, "{}"));
+    });
+    bool primeiro = true;
+    bool pedidoDuranteOPrimeiro = false;
+    SyncClientesDadosCompletosApi::setGanchoAntesDeGravarParaTeste([&](qint64) {
+        if (std::exchange(primeiro, false))
+            pedidoDuranteOPrimeiro =
+                FakeErpServer::waitUntil([&] { return servidor.requests().size() >= 2; });
+    });
+    EXPECT_THROW(SyncClientesDadosCompletosApi::sincronizar(db, rig.api, {}, rig.clock), RateLimitException);
+    SyncClientesDadosCompletosApi::setGanchoAntesDeGravarParaTeste({});
+    servidor.setHook({});
+    servidor.failWith(std::nullopt);
+    EXPECT_TRUE(pedidoDuranteOPrimeiro);
+    EXPECT_EQ(servidor.requests().size(), 1 + 3);
+    EXPECT_EQ(marcados(), kClientes - SyncClientesDadosCompletosApi::kLote);
 }
 
 // A contact the user saves between the interrupted run and the next one is still the user's

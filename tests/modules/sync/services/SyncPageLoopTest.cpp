@@ -1,13 +1,18 @@
 #include "modules/sync/services/SyncPageLoop.h"
 
 #include "database/Database.h"
+#include "database/DatabaseHelper.h"
 
+#include "shared/errors/DrevantReauthRequiredException.h"
 #include "shared/errors/PlainError.h"
 #include "shared/errors/RateLimitException.h"
 #include "support/erp/ErpClientRig.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 using namespace std::chrono_literals;
 using Fault = FakeErpPagedList::Fault;
@@ -33,19 +38,24 @@ protected:
             FakeErpPagedList::Options{.defaultLimit = 10, .pagination = pagination});
     }
 
-    SyncLoopEnd run(SyncPageLoopConfig config = {}) {
+    // afterPage(n) runs in the handler of the n-th page answered, after its rows are seen.
+    SyncLoopEnd run(SyncPageLoopConfig config = {}, const std::function<void(int)> &afterPage = {}) {
         config.path = QStringLiteral("itens");
         config.limit = 10;
         config.listKeys = {QLatin1StringView("itens")};
         config.what = QStringLiteral("itens");
         seen.clear();
+        int pages = 0;
         return SyncPageLoop::run(
-            rig.api, rig.clock, config, [this](const QJsonArray &list, const QJsonObject &) {
+            rig.api, rig.clock, config, [&](const QJsonArray &list, const QJsonObject &) {
                 SyncPageLoop::forEachObject(list, QStringLiteral("item"), [this](const QJsonObject &row) {
                     seen.append(row.value("id").toInt());
                 });
+                if (afterPage)
+                    afterPage(++pages);
             });
     }
+    bool asked(int page) const { return pagesAsked().contains(QString::number(page)); }
 
     QStringList pagesAsked() const {
         QStringList pages;
@@ -203,6 +213,100 @@ TEST_F(SyncPageLoopTest, AnEmptyListEndsTheLoopOnlyWhereTheDownloadSaysSo) {
     rig.erp.http().clearLog();
     EXPECT_EQ(run(), SyncLoopEnd::lastPage);
     EXPECT_EQ(pagesAsked(), (QStringList{"1", "2"}));
+}
+
+// ---- The next page asked for while a page is written ----
+
+// The handler writes each page in a transaction of the database the client reads its address
+// and company from: the next page's request goes out meanwhile all the same.
+TEST_F(SyncPageLoopTest, TheNextPageIsAskedForWhileAPageIsWritten) {
+    serve();
+    const auto db = DatabaseHelper::instance().database();
+    QList<bool> askedMeanwhile;
+    EXPECT_EQ(run({.prefetchNextPage = true},
+                  [&](int page) {
+                      if (page < 3)
+                          db->transaction([&] {
+                              askedMeanwhile << FakeErpServer::waitUntil([&] { return asked(page + 1); });
+                          });
+                  }),
+              SyncLoopEnd::lastPage);
+    EXPECT_EQ(askedMeanwhile, (QList<bool>{true, true}));
+    EXPECT_EQ(seen.size(), 25);
+    EXPECT_EQ(pagesAsked(), (QStringList{"1", "2", "3"}));
+}
+
+// A page asked for early that fails ends the loop as it would have when asked for after the
+// handler: the same end or failure, the same rows seen, the same requests.
+TEST_F(SyncPageLoopTest, APageAskedForEarlyFailsAsOneAskedForLater) {
+    const struct {
+        const char *name;
+        std::function<void()> fault;
+    } cases[] = {
+        {"500", [&] { serve().failPage(2, Fault::httpStatus(500)); }},
+        {"tempo esgotado", [&] { serve().failPage(2, Fault::delay(3s)); }},
+        {"429 tres vezes", [&] { serve().failPage(2, Fault::httpStatus(429), 3); }},
+        {"sessao expirada, renovacao recusada",
+         [&] {
+             serve();
+             rig.erp.expireSessionAfter(1);
+         }},
+    };
+    const auto outcome = [&](bool prefetch) {
+        rig.signIn();
+        rig.erp.http().clearLog();
+        QString end;
+        try {
+            end = run({.prefetchNextPage = prefetch}) == SyncLoopEnd::lastPage ? "lastPage" : "stoppedEarly";
+        } catch (const RateLimitException &e) {
+            end = QStringLiteral("rate limit for %1 s").arg(rig.clock.now().secsTo(e.retryAfter()));
+        } catch (const DrevantReauthRequiredException &) {
+            end = "reauth";
+        }
+        return std::tuple(end, seen, pagesAsked());
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.fault();
+        const auto later = outcome(false);
+        EXPECT_NE(std::get<0>(later), "lastPage");
+        c.fault();
+        EXPECT_EQ(outcome(true), later);
+    }
+}
+
+// A handler that fails while the next page is on its way ends the loop by its rule; run()
+// returns only once that request is over, and asks for nothing after it.
+TEST_F(SyncPageLoopTest, AHandlerErrorEndsTheLoopOnceThePageAskedForEarlyIsOver) {
+    FakeErpPagedList &list = serve();
+    std::atomic<bool> secondAnswered = false;
+    rig.erp.appRoute("GET", QStringLiteral("itens")).handle([&](const LoggedRequest &r) {
+        if (r.queryValue("page") == QStringLiteral("2")) {
+            std::this_thread::sleep_for(300ms);
+            secondAnswered = true;
+        }
+        return list.answer(r);
+    });
+    for (const SyncPageErrors errors : {SyncPageErrors::standard, SyncPageErrors::escapeOthers}) {
+        SCOPED_TRACE(int(errors));
+        rig.erp.http().clearLog();
+        secondAnswered = false;
+        bool escaped = false;
+        try {
+            EXPECT_EQ(run({.errors = errors, .prefetchNextPage = true},
+                          [&](int) {
+                              EXPECT_TRUE(FakeErpServer::waitUntil([&] { return asked(2); }));
+                              throw std::runtime_error("página com defeito");
+                          }),
+                      SyncLoopEnd::stoppedEarly);
+        } catch (const std::runtime_error &) {
+            escaped = true;
+        }
+        EXPECT_EQ(escaped, errors == SyncPageErrors::escapeOthers);
+        EXPECT_TRUE(secondAnswered);
+        EXPECT_EQ(pagesAsked(), (QStringList{"1", "2"}));
+        EXPECT_EQ(seen.size(), 10);
+    }
 }
 
 TEST_F(SyncPageLoopTest, ItemsThatAreNotObjectsOrFailAreSkipped) {
