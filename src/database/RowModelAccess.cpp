@@ -8,8 +8,9 @@ RowModelAccess::WholeRow RowModelAccess::makeWholeRow(const QString &table, cons
     QStringList sets;
     for (const QString &column : columns) {
         Database::requireIdentifier(column);
-        if (column != QLatin1String("id"))
-            withoutId << column;
+        if (column == QLatin1String("id"))
+            continue;
+        withoutId << column;
         sets << column + QStringLiteral(" = ?");
     }
     const auto marks = [](qsizetype n) {
@@ -23,6 +24,8 @@ RowModelAccess::WholeRow RowModelAccess::makeWholeRow(const QString &table, cons
                               ? table + QStringLiteral(" DEFAULT VALUES")
                               : QStringLiteral("%1 (%2) VALUES (%3)")
                                     .arg(table, withoutId.join(QLatin1Char(',')), marks(withoutId.size()));
+    // The id is the row's key, not written: setting it, even to itself, makes SQLite check every
+    // table whose foreign key points at it.
     row.updateById =
         QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(table, sets.join(QStringLiteral(", ")));
     return row;

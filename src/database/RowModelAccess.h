@@ -22,7 +22,14 @@ public:
     // The same from positional rows: each column is found by name once for the whole list.
     template <typename Model> static QList<Model> list(const DbTable &table) {
         const auto &schema = Model::schema();
-        const QList<qsizetype> positions = schema.positionsIn(table.columns);
+        // A query's columns are found by name once per thread while they stay the same: reading
+        // rows one at a time by id would otherwise match every column against every name.
+        thread_local QStringList lastColumns;
+        thread_local QList<qsizetype> positions;
+        if (positions.isEmpty() || table.columns != lastColumns) {
+            positions = schema.positionsIn(table.columns);
+            lastColumns = table.columns;
+        }
         QList<Model> models;
         models.reserve(table.rows.size());
         for (const QVariantList &row : table.rows)
@@ -76,9 +83,12 @@ public:
     template <typename Model> static int updateById(Database &db, const Model &model) {
         if (!model.id)
             return 0;
+        const WholeRow &row = wholeRow<Model>();
         QVariantList values = Model::schema().toValues(model);
+        if (row.idAt >= 0)
+            values.removeAt(row.idAt);
         values.append(*model.id);
-        return db.update(wholeRow<Model>().updateById, values);
+        return db.update(row.updateById, values);
     }
 
 private:
@@ -88,7 +98,7 @@ private:
     struct WholeRow {
         QString insertWithId;    // "<table> (<columns>) VALUES (?, ...)" after "INSERT ... INTO "
         QString insertWithoutId; // the same without the id column
-        QString updateById;      // "UPDATE <table> SET <column> = ?, ... WHERE id = ?"
+        QString updateById;      // "UPDATE <table> SET <column> = ?, ... WHERE id = ?", id not set
         qsizetype idAt = -1;     // the id column's place
     };
 
