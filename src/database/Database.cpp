@@ -483,9 +483,13 @@ bool Database::isIdentifier(const QString &name) {
     return true;
 }
 
-static void requireIdentifier(const QString &name) {
-    if (!Database::isIdentifier(name))
+void Database::requireIdentifier(const QString &name) {
+    if (!isIdentifier(name))
         throw DatabaseError(QStringLiteral("Nome inválido: %1").arg(name), SQLITE_MISUSE);
+}
+
+QString Database::insertPrefix(ConflictAlgorithm conflict) {
+    return QStringLiteral("INSERT%1 INTO ").arg(conflictClause(conflict));
 }
 
 qint64 Database::insertRow(const QString &table, const QVariantMap &values, ConflictAlgorithm conflict) {

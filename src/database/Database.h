@@ -196,6 +196,10 @@ public:
     sqlite3 *handle() { return db_; }
 
     static bool isIdentifier(const QString &name);
+    // "INSERT INTO ", or "INSERT OR <algorithm> INTO ".
+    static QString insertPrefix(ConflictAlgorithm conflict);
+    // Throws DatabaseError unless name is a plain identifier.
+    static void requireIdentifier(const QString &name);
 
 private:
     Database(sqlite3 *db, QString path);

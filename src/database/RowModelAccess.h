@@ -22,7 +22,14 @@ public:
     // The same from positional rows: each column is found by name once for the whole list.
     template <typename Model> static QList<Model> list(const DbTable &table) {
         const auto &schema = Model::schema();
-        const QList<qsizetype> positions = schema.positionsIn(table.columns);
+        // A query's columns are found by name once per thread while they stay the same: reading
+        // rows one at a time by id would otherwise match every column against every name.
+        thread_local QStringList lastColumns;
+        thread_local QList<qsizetype> positions;
+        if (positions.isEmpty() || table.columns != lastColumns) {
+            positions = schema.positionsIn(table.columns);
+            lastColumns = table.columns;
+        }
         QList<Model> models;
         models.reserve(table.rows.size());
         for (const QVariantList &row : table.rows)
@@ -37,8 +44,11 @@ public:
     }
 
     template <typename Model> static std::optional<Model> byId(Database &db, qint64 id) {
-        return first<Model>(db.queryFirst(
-            QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(Model::schema().table()), {id}));
+        const QList<Model> rows = list<Model>(db.queryTable(
+            QStringLiteral("SELECT * FROM %1 WHERE id = ? LIMIT 1").arg(Model::schema().table()), {id}));
+        if (rows.isEmpty())
+            return std::nullopt;
+        return rows.first();
     }
 
     // The rows with these ids, in the table's order; one bound parameter per id.
@@ -58,7 +68,14 @@ public:
     template <typename Model>
     static qint64 insert(Database &db, const Model &model,
                          ConflictAlgorithm conflict = ConflictAlgorithm::None) {
-        return db.insertRow(Model::schema().table(), model.toMap(), conflict);
+        const WholeRow &row = wholeRow<Model>();
+        QVariantList values = Model::schema().toValues(model);
+        if (row.idAt >= 0 && values.at(row.idAt).isNull()) {
+            // SQLite assigns the id.
+            values.removeAt(row.idAt);
+            return db.insert(Database::insertPrefix(conflict) + row.insertWithoutId, values);
+        }
+        return db.insert(Database::insertPrefix(conflict) + row.insertWithId, values);
     }
 
     // Writes every column of the model (none as NULL) to the row with the model's id; a model
@@ -66,6 +83,29 @@ public:
     template <typename Model> static int updateById(Database &db, const Model &model) {
         if (!model.id)
             return 0;
-        return db.updateRows(Model::schema().table(), model.toMap(), QStringLiteral("id = ?"), {*model.id});
+        const WholeRow &row = wholeRow<Model>();
+        QVariantList values = Model::schema().toValues(model);
+        if (row.idAt >= 0)
+            values.removeAt(row.idAt);
+        values.append(*model.id);
+        return db.update(row.updateById, values);
     }
+
+private:
+    // The statements that write a whole row, made once per model: a download writes tens of
+    // thousands of rows, and building the text and a map of every column for each of them cost
+    // more than the statement's own work. Values are bound in the schema's column order.
+    struct WholeRow {
+        QString insertWithId;    // "<table> (<columns>) VALUES (?, ...)" after "INSERT ... INTO "
+        QString insertWithoutId; // the same without the id column
+        QString updateById;      // "UPDATE <table> SET <column> = ?, ... WHERE id = ?", id not set
+        qsizetype idAt = -1;     // the id column's place
+    };
+
+    template <typename Model> static const WholeRow &wholeRow() {
+        static const WholeRow row = makeWholeRow(Model::schema().table(), Model::schema().columnNames());
+        return row;
+    }
+
+    static WholeRow makeWholeRow(const QString &table, const QStringList &columns);
 };

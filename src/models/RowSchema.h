@@ -227,6 +227,16 @@ public:
         return map;
     }
 
+    // Every column's value in table order, "id" included (NULL when absent): what toMap gives,
+    // without building a map, for the writes that bind by position.
+    QVariantList toValues(const Model &model) const {
+        QVariantList values;
+        values.reserve(columns_.size());
+        for (const auto &column : columns_)
+            values.append(column.write(model));
+        return values;
+    }
+
 private:
     QString table_;
     QList<rowmodel::Column<Model>> columns_;

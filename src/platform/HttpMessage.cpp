@@ -3,6 +3,7 @@
 #include "utils/StrictUtf8.h"
 
 #include <QStringDecoder>
+#include <QUtf8StringView>
 
 namespace {
 
@@ -50,4 +51,11 @@ QString HttpResponse::text() const {
         return QString::fromLatin1(body);
     const QString text = decoder.decode(body);
     return decoder.hasError() ? QString::fromLatin1(body) : text;
+}
+
+bool HttpResponse::isUtf8Text() const {
+    const ContentType type = parseContentType(headers.value("Content-Type").value_or(QByteArray()));
+    const bool utf8 = type.charset ? (*type.charset == "utf-8" || *type.charset == "utf8")
+                                   : type.mediaType == "application/json";
+    return utf8 && QUtf8StringView(body).isValidUtf8();
 }

@@ -44,4 +44,6 @@ struct HttpResponse {
     // every other type Latin-1. Bytes that are not valid in the declared UTF-8 are read as
     // Latin-1 rather than replaced, so nothing the server sent is lost.
     QString text() const;
+    // Whether text() is the body read as UTF-8 (so the bytes can be parsed as they are).
+    bool isUtf8Text() const;
 };

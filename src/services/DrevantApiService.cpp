@@ -360,12 +360,13 @@ QJsonObject DrevantApiService::handleResponse(const HttpResponse &response) {
         throw PayloadTooLargeException(message.value_or(QStringLiteral("Payload muito grande")));
     }
 
-    const QString text = response.text();
     QJsonObject answer;
     try {
-        answer = JsonValues::parseObject(text);
+        // A page of thousands of rows is parsed from its bytes when they are the text already.
+        answer = response.isUtf8Text() ? JsonValues::parseObjectUtf8(response.body)
+                                       : JsonValues::parseObject(response.text());
     } catch (const JsonFormatError &) {
-        throw PlainError(QStringLiteral("Erro ao processar resposta da API: ") + text);
+        throw PlainError(QStringLiteral("Erro ao processar resposta da API: ") + response.text());
     }
     if (response.status >= 200 && response.status <= 299)
         return answer;

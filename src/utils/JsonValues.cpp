@@ -39,6 +39,15 @@ QJsonObject JsonValues::parseObject(const QString &text) {
     return value.toObject();
 }
 
+QJsonObject JsonValues::parseObjectUtf8(const QByteArray &utf8) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(utf8, &error);
+    if (error.error == QJsonParseError::NoError && document.isObject())
+        return document.object();
+    // Anything else (a bare value, a bad text) takes the text road, with its errors.
+    return parseObject(QString::fromUtf8(utf8));
+}
+
 std::optional<QString> JsonValues::optionalString(const QJsonObject &object, const QString &key) {
     const QJsonValue value = object.value(key);
     if (value.isUndefined() || value.isNull())

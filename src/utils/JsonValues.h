@@ -33,6 +33,8 @@ public:
     static QJsonValue parse(const QString &text);
     // A JSON object; JsonTypeError for any other JSON value.
     static QJsonObject parseObject(const QString &text);
+    // The same from valid UTF-8 bytes, without making a text of them first.
+    static QJsonObject parseObjectUtf8(const QByteArray &utf8);
 
     // Strict field readers: a missing key or null gives nothing; a value of another type
     // throws JsonTypeError naming the key.

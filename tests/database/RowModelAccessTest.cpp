@@ -50,4 +50,40 @@ TEST(RowModelAccessTest, PositionalRowsReadLikeMaps) {
     }
 }
 
+// Whole-row writes bind by position: each column must land in its own place, NULLs included,
+// an absent id left to SQLite, a given one kept, and the conflict rule honoured.
+TEST(RowModelAccessTest, WholeRowWritesPutEveryColumnInItsPlace) {
+    QTemporaryDir dir;
+    const auto db = Database::open(dir.filePath("t.db"));
+    db->executeScript("CREATE TABLE lojas (id INTEGER PRIMARY KEY, nome TEXT, codigo TEXT UNIQUE, cnpj TEXT, "
+                      "tenant_cnpj TEXT, data_criacao TEXT, ultima_sincronizacao TEXT)");
+    const QDateTime criada(QDate(2024, 3, 5), QTime(10, 0));
+    Loja centro{.nome = "Centro", .codigo = "3", .tenantCnpj = "12345678000199", .dataCriacao = criada};
+    const qint64 id = RowModelAccess::insert(*db, centro);
+    ASSERT_GT(id, 0);
+    centro.id = id;
+    const std::optional<Loja> lida = RowModelAccess::byId<Loja>(*db, id);
+    ASSERT_TRUE(lida);
+    EXPECT_EQ(lida->toMap(), centro.toMap());
+    EXPECT_EQ(
+        db->scalar("SELECT count(*) FROM lojas WHERE cnpj IS NULL AND ultima_sincronizacao IS NULL").toInt(),
+        1);
+
+    Loja norte{.id = 40, .nome = "Norte", .codigo = "4", .dataCriacao = criada};
+    EXPECT_EQ(RowModelAccess::insert(*db, norte), 40);
+    Loja repetida{.nome = "Outra", .codigo = "3", .dataCriacao = criada};
+    EXPECT_THROW(RowModelAccess::insert(*db, repetida), DatabaseError);
+    EXPECT_EQ(RowModelAccess::insert(*db, repetida, ConflictAlgorithm::Ignore), 0);
+    EXPECT_GT(RowModelAccess::insert(*db, repetida, ConflictAlgorithm::Replace), 40);
+    EXPECT_EQ(db->scalar("SELECT nome FROM lojas WHERE codigo = '3'").toString(), "Outra");
+
+    norte.cnpj = "11.222.333/0001-81";
+    norte.codigo.reset();
+    norte.ultimaSincronizacao = criada.addDays(1);
+    EXPECT_EQ(RowModelAccess::updateById(*db, norte), 1);
+    EXPECT_EQ(RowModelAccess::byId<Loja>(*db, 40)->toMap(), norte.toMap());
+    EXPECT_EQ(RowModelAccess::updateById(*db, Loja{.nome = "Sem id"}), 0);
+    EXPECT_FALSE(RowModelAccess::byId<Loja>(*db, 999));
+}
+
 } // namespace

@@ -11,16 +11,17 @@ TEST(HttpResponseTest, TextFollowsTheDeclaredCharset) {
         const char *contentType; // nullptr: no header
         QByteArray body;
         QString text;
+        bool utf8Text; // the bytes are the text: JSON is parsed from them as they are
     } cases[] = {
-        {"application/json", utf8, "São João"},
-        {"application/json; charset=utf-8", utf8, "São João"},
-        {"Application/JSON;Charset=\"UTF-8\"", utf8, "São João"},
-        {"application/json; charset=ISO-8859-1", latin1, "São João"},
-        {"text/html", latin1, "São João"},
-        {"text/html", utf8, QString::fromLatin1(utf8)}, // no charset: Latin-1, as declared
-        {nullptr, latin1, "São João"},
-        {"application/json", latin1, "São João"}, // not UTF-8 after all: read as Latin-1
-        {"text/plain; charset=utf-16le", QByteArray("S\0\xe3\0o\0", 6), "São"},
+        {"application/json", utf8, "São João", true},
+        {"application/json; charset=utf-8", utf8, "São João", true},
+        {"Application/JSON;Charset=\"UTF-8\"", utf8, "São João", true},
+        {"application/json; charset=ISO-8859-1", latin1, "São João", false},
+        {"text/html", latin1, "São João", false},
+        {"text/html", utf8, QString::fromLatin1(utf8), false}, // no charset: Latin-1, as declared
+        {nullptr, latin1, "São João", false},
+        {"application/json", latin1, "São João", false}, // not UTF-8 after all: read as Latin-1
+        {"text/plain; charset=utf-16le", QByteArray("S\0\xe3\0o\0", 6), "São", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.contentType ? c.contentType : "(none)");
@@ -28,6 +29,7 @@ TEST(HttpResponseTest, TextFollowsTheDeclaredCharset) {
         if (c.contentType)
             response.headers.set("content-type", c.contentType);
         EXPECT_EQ(response.text(), c.text);
+        EXPECT_EQ(response.isUtf8Text(), c.utf8Text);
     }
 }
 

@@ -420,6 +420,10 @@ std::optional<Cliente> DatabaseClientes::getCliente(Database &db, qint64 id) {
     return Access::byId<Cliente>(db, id);
 }
 
+QList<Cliente> DatabaseClientes::getClientes(Database &db, const QList<qint64> &ids) {
+    return Access::byIds<Cliente>(db, ids);
+}
+
 QList<Cliente> DatabaseClientes::getAllClientes(Database &db) {
     // Positional rows: the list screens read tens of thousands of clients at a time. Equal names
     // keep the order of their ids, so that the first screenful read alone is the same.

@@ -30,6 +30,8 @@ public:
     // route visit or order still referring to it makes the database refuse the delete.
 
     static std::optional<Cliente> getCliente(Database &db, qint64 id);
+    // The clients with these ids, in one statement (ids not found are left out).
+    static QList<Cliente> getClientes(Database &db, const QList<qint64> &ids);
     // Ordered by razao_social.
     static QList<Cliente> getAllClientes(Database &db);
     // The first `limite` clients in the order of getAllClientes (a list's first screenful).

@@ -92,6 +92,10 @@ struct SyncClientesApi::Download {
     QSet<qint64> modificados;
     int count = 0;
     std::optional<QDateTime> maisRecente;
+    // The local rows of the page's clients known by person id, read in one statement at the
+    // start of the page (a page inside its transaction sees no other writer). A row leaves
+    // when it is used or written, so any second look reads the table again.
+    QHash<qint64, Cliente> lidosDaPagina;
 };
 
 // ---- Mapping ----
@@ -218,6 +222,7 @@ SyncClientesRecebidos SyncClientesApi::sincronizarClientes(DatabaseHelper &db, D
                 database->transaction([&] {
                     if (!indices || database->dataVersion() != versaoLida)
                         indices = lerIndices(db);
+                    lerClientesDaPagina(*database, lista, *indices, download);
                     for (const QJsonValue &registro : lista) {
                         try {
                             database->transaction(
@@ -391,7 +396,13 @@ void SyncClientesApi::processarRegistro(DatabaseHelper &db, const QJsonValue &re
     };
 
     if (hit) {
-        const std::optional<Cliente> local = db.getCliente(*hit);
+        std::optional<Cliente> local;
+        if (const auto lido = download.lidosDaPagina.find(*hit); lido != download.lidosDaPagina.end()) {
+            local = std::move(*lido);
+            download.lidosDaPagina.erase(lido);
+        } else {
+            local = db.getCliente(*hit);
+        }
         if (!local)
             throw std::runtime_error("cliente local não encontrado");
         const Cliente mesclado = mesclar(*local, recebido, !local->sincronizado);
@@ -419,6 +430,8 @@ void SyncClientesApi::processarRegistro(DatabaseHelper &db, const QJsonValue &re
         adotado.novoCliente = false;
         adotado.erroEnvio.reset();
         adotado.avisoClienteServidor = false;
+        if (adotado.id)
+            download.lidosDaPagina.remove(*adotado.id);
         download.escrita.update(adotado);
         contar(*achado, adotado);
         return;
@@ -426,6 +439,27 @@ void SyncClientesApi::processarRegistro(DatabaseHelper &db, const QJsonValue &re
 
     recebido.id = download.escrita.insert(recebido);
     contar(Cliente{}, recebido);
+}
+
+void SyncClientesApi::lerClientesDaPagina(Database &database, const QJsonArray &lista, const Indices &indices,
+                                          Download &download) {
+    download.lidosDaPagina.clear();
+    try {
+        QList<qint64> ids;
+        for (const QJsonValue &registro : lista) {
+            const std::optional<qint64> idPessoa =
+                _intValue(registro.toObject(), L("idPessoaHadrel"), L("id_pessoa_hadrel"));
+            const auto local =
+                idPessoa ? indices.porIdPessoa.constFind(*idPessoa) : indices.porIdPessoa.cend();
+            if (local != indices.porIdPessoa.cend())
+                ids.append(*local);
+        }
+        for (Cliente &cliente : DatabaseClientes::getClientes(database, ids))
+            download.lidosDaPagina.insert(*cliente.id, std::move(cliente));
+    } catch (const std::exception &) {
+        // A row that cannot be read fails its own record, read again one at a time.
+        download.lidosDaPagina.clear();
+    }
 }
 
 Cliente SyncClientesApi::mesclar(const Cliente &local, const Cliente &recebido, bool pendente) {

@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QMap>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <optional>
 
+class Database;
 class DatabaseHelper;
 class DrevantApiService;
 
@@ -60,6 +62,8 @@ private:
     struct Download;
 
     static Cliente _mapApiClienteToModelImpl(const QJsonValue &record, const Clock &clock);
+    static void lerClientesDaPagina(Database &database, const QJsonArray &lista, const Indices &indices,
+                                    Download &download);
     static std::optional<qint64> _intValue(const QJsonObject &json, QLatin1StringView key,
                                            QLatin1StringView fallback = {});
     static std::optional<QString> _stringValue(const QJsonObject &json, QLatin1StringView key,

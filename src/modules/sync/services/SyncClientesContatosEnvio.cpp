@@ -155,8 +155,21 @@ int SyncClientesContatosEnvio::executar(DatabaseHelper &db, DrevantApiService &a
     QList<Cliente> trabalho;
     QHash<qint64, qint64> mapa;
     try {
+        // One query finds the clients that may have rows to send, rather than one per client
+        // (tens of thousands after a first synchronisation, nearly all with nothing to send).
+        Database::requireIdentifier(etapa.tabela);
+        QSet<qint64> talvez;
+        for (const QVariantList &linha :
+             db.database()
+                 ->queryTable(QStringLiteral("SELECT DISTINCT id_cliente FROM %1 WHERE sincronizado IS NOT 1")
+                                  .arg(etapa.tabela))
+                 .rows)
+            talvez.insert(linha.value(0).toLongLong());
+        if (talvez.isEmpty())
+            return 0;
         for (const Cliente &cliente : db.getAllClientes())
-            if (cliente.id && (cliente.idPessoa || cliente.idRemoto) && etapa.pendentes(*cliente.id) > 0)
+            if (cliente.id && talvez.contains(*cliente.id) && (cliente.idPessoa || cliente.idRemoto) &&
+                etapa.pendentes(*cliente.id) > 0)
                 trabalho.append(cliente);
         if (trabalho.isEmpty())
             return 0;

@@ -32,6 +32,8 @@ public:
         // ends the step. E-mails and phones: only when a pending client has no id_remoto, and
         // such entries are left out.
         bool enderecos = false;
+        // The rows' table: only clients with a row there not marked as sent are looked at.
+        QString tabela;
         // How many rows of the client are pending (read once per call).
         std::function<int(qint64 idCliente)> pendentes;
         // Sends the client's pending rows against its server list; answers how many were sent.
@@ -53,6 +55,7 @@ public:
         Etapa etapa;
         etapa.tipo = tipo;
         etapa.enderecos = enderecos;
+        etapa.tabela = Linha::schema().table();
         etapa.pendentes = [&](qint64 idCliente) {
             const QList<Linha> linhas = pendentes(idCliente);
             porCliente.insert(idCliente, linhas);

@@ -330,6 +330,33 @@ TEST_F(SyncClientesApiTest, DocumentMatchInTheDatabaseAdoptsOnlyClientsWithoutPe
     EXPECT_EQ(linha(idB).cnpj, "66666666000166");
 }
 
+// The page's local rows are read in one go: a client listed twice merges onto its own first
+// write, and a row that cannot be read fails only its own record.
+TEST_F(SyncClientesApiTest, ThePagesOwnReadsNeverHideAWriteOrABadRow) {
+    const qint64 id30 = local(sincronizado(30, "Trinta"));
+    const qint64 id31 = local(sincronizado(31, "Trinta e um"));
+    const qint64 id32 = local(sincronizado(32, "Trinta e dois"));
+    servidor.setRaw({
+        QJsonObject{{"idPessoaHadrel", 30}, {"razaoSocial", "Trinta"}, {"cidade", "Primeira"}},
+        QJsonObject{{"idPessoaHadrel", 30}, {"razaoSocial", "Trinta"}, {"nomeFantasia", "Segunda"}},
+        QJsonObject{{"idPessoaHadrel", 31}, {"razaoSocial", "Trinta e um"}},
+        QJsonObject{{"idPessoaHadrel", 32}, {"razaoSocial", "Trinta e dois"}},
+    });
+    EXPECT_EQ(baixar().count, 4);
+    EXPECT_EQ(linha(id30).cidade, "Primeira") << "the second record merged onto the first one's write";
+    EXPECT_EQ(linha(id30).nomeFantasia, "Segunda");
+
+    db.database()->execute("UPDATE clientes SET bloqueado = 'talvez' WHERE id = ?", {id31});
+    servidor.setRaw({
+        QJsonObject{{"idPessoaHadrel", 31}, {"razaoSocial", "Ilegível"}},
+        QJsonObject{{"idPessoaHadrel", 32}, {"razaoSocial", "Trinta e dois ERP"}},
+    });
+    EXPECT_EQ(baixar().count, 1);
+    EXPECT_EQ(linha(id32).razaoSocial, "Trinta e dois ERP");
+    EXPECT_EQ(db.database()->scalar("SELECT razao_social FROM clientes WHERE id = ?", {id31}).toString(),
+              "Trinta e um");
+}
+
 // ---- Removal ----
 
 TEST_F(SyncClientesApiTest, FullDownloadRemovesOnlyWhatIsSafeToRemove) {

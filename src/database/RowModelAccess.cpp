@@ -1,0 +1,32 @@
+#include "database/RowModelAccess.h"
+
+RowModelAccess::WholeRow RowModelAccess::makeWholeRow(const QString &table, const QStringList &columns) {
+    Database::requireIdentifier(table);
+    WholeRow row;
+    row.idAt = columns.indexOf(QStringLiteral("id"));
+    QStringList withoutId;
+    QStringList sets;
+    for (const QString &column : columns) {
+        Database::requireIdentifier(column);
+        if (column == QLatin1String("id"))
+            continue;
+        withoutId << column;
+        sets << column + QStringLiteral(" = ?");
+    }
+    const auto marks = [](qsizetype n) {
+        QStringList list;
+        list.fill(QStringLiteral("?"), n);
+        return list.join(QLatin1Char(','));
+    };
+    row.insertWithId = QStringLiteral("%1 (%2) VALUES (%3)")
+                           .arg(table, columns.join(QLatin1Char(',')), marks(columns.size()));
+    row.insertWithoutId = withoutId.isEmpty()
+                              ? table + QStringLiteral(" DEFAULT VALUES")
+                              : QStringLiteral("%1 (%2) VALUES (%3)")
+                                    .arg(table, withoutId.join(QLatin1Char(',')), marks(withoutId.size()));
+    // The id is the row's key, not written: setting it, even to itself, makes SQLite check every
+    // table whose foreign key points at it.
+    row.updateById =
+        QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(table, sets.join(QStringLiteral(", ")));
+    return row;
+}
