@@ -155,23 +155,23 @@ qint64 mergeIntoEqualAddress(Database &db, QVariantMap row, const DbRow &found) 
 }
 
 // The body of the address upsert; runs inside the caller's transaction.
-qint64 upsertEndereco(Database &db, const EnderecoCliente &endereco, const QVariantMap &row) {
+qint64 upsertEndereco(Database &db, const EnderecoCliente &endereco) {
     if (!endereco.idPesEnd) {
         const std::optional<DbRow> found = findExistingEnderecoCliente(db, endereco);
-        return found ? mergeIntoEqualAddress(db, row, *found) : db.insertRow(kEnderecos, row);
+        return found ? mergeIntoEqualAddress(db, endereco.toMap(), *found) : Access::insert(db, endereco);
     }
-    if (const qint64 inserted = db.insertRow(kEnderecos, row, ConflictAlgorithm::Ignore); inserted != 0)
+    if (const qint64 inserted = Access::insert(db, endereco, ConflictAlgorithm::Ignore); inserted != 0)
         return inserted;
     const QVariant sameErpId = db.scalar(
         QStringLiteral("SELECT id FROM enderecos_cliente WHERE id_cliente = ? AND id_pes_end = ? LIMIT 1"),
         {endereco.idCliente, *endereco.idPesEnd});
     if (!sameErpId.isNull())
-        return writeInto(db, kEnderecos, row, sameErpId.toLongLong());
+        return writeInto(db, kEnderecos, endereco.toMap(), sameErpId.toLongLong());
     // The ignored insert collided with an equal address under another ERP id (or none), or
     // with a row id: the equal address takes the values; otherwise the plain insert reports
     // the collision.
     const std::optional<DbRow> found = findExistingEnderecoCliente(db, endereco);
-    return found ? mergeIntoEqualAddress(db, row, *found) : db.insertRow(kEnderecos, row);
+    return found ? mergeIntoEqualAddress(db, endereco.toMap(), *found) : Access::insert(db, endereco);
 }
 
 // ---- E-mails
@@ -293,10 +293,10 @@ QHash<qint64, EnderecoCliente> DatabaseClientes::getEnderecosPadrao(Database &db
 
 qint64 DatabaseClientes::insertEnderecoCliente(Database &db, const EnderecoCliente &endereco,
                                                const Clock &clock) {
-    QVariantMap row = endereco.toMap();
-    if (!endereco.dataCriacao)
-        row.insert(QStringLiteral("data_criacao"), agora(clock));
-    return db.transaction([&] { return upsertEndereco(db, endereco, row); });
+    EnderecoCliente linha = endereco;
+    if (!linha.dataCriacao)
+        linha.dataCriacao = clock.now();
+    return db.transaction([&] { return upsertEndereco(db, linha); });
 }
 
 qint64 DatabaseClientes::updateEnderecoCliente(Database &db, const EnderecoCliente &endereco,
@@ -344,10 +344,10 @@ std::optional<TelefoneCliente> DatabaseClientes::getTelefonePadraoCliente(Databa
 
 qint64 DatabaseClientes::insertTelefoneCliente(Database &db, const TelefoneCliente &telefone,
                                                const Clock &clock) {
-    QVariantMap row = telefone.toMap();
-    if (!telefone.dataCriacao)
-        row.insert(QStringLiteral("data_criacao"), agora(clock));
-    return db.insertRow(kTelefones, row);
+    TelefoneCliente linha = telefone;
+    if (!linha.dataCriacao)
+        linha.dataCriacao = clock.now();
+    return Access::insert(db, linha);
 }
 
 int DatabaseClientes::updateTelefoneCliente(Database &db, const TelefoneCliente &telefone) {

@@ -263,7 +263,10 @@ int SyncClientesDadosCompletosApi::_processarEnderecos(DatabaseHelper &db, qint6
         });
     }
 
-    // The ERP's list is whole: a synchronised address it no longer has is gone there.
+    // The ERP's list is whole: a synchronised address it no longer has is gone there. A client
+    // that had no address has only those of this list, each under an ERP id it gave.
+    if (locais.isEmpty())
+        return aplicados;
     for (const EnderecoCliente &l : db.getEnderecosCliente(idCliente))
         if (l.sincronizado && l.idPesEnd && !recebidos.contains(*l.idPesEnd) && l.id)
             db.deleteEnderecoCliente(*l.id);
