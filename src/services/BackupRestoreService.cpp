@@ -104,6 +104,9 @@ QVariantMap BackupRestoreService::salvarBackup(FileDialogs &dialogs) {
         if (!target.endsWith(QStringLiteral(".db")))
             target += QStringLiteral(".db");
         copyDatabaseTo(target);
+        qInfo().noquote() << QStringLiteral("💾 [BACKUP] Backup salvo em %1 (%2 bytes)")
+                                 .arg(target)
+                                 .arg(QFileInfo(target).size());
         return {{QStringLiteral("success"), true},
                 {QStringLiteral("message"), QStringLiteral("Backup salvo com sucesso.")},
                 {QStringLiteral("caminhoArquivo"), target}};
@@ -263,7 +266,16 @@ QVariantMap BackupRestoreService::restaurarBackup(const QString &path) {
                 if (!DurableFiles::removeIfPresent(live + suffix))
                     fail(QStringLiteral("não foi possível remover %1").arg(live + suffix));
             step(RestoreStep::Rename);
+            const qint64 antes = QFileInfo(live).size();
             DurableFiles::replace(staging, live);
+            // What support needs to explain the data the seller sees from now on.
+            qInfo().noquote() << QStringLiteral(
+                                     "💾 [BACKUP] Backup restaurado de %1 (%2 bytes); substituiu %3 "
+                                     "(%4 bytes)")
+                                     .arg(path)
+                                     .arg(QFileInfo(live).size())
+                                     .arg(live)
+                                     .arg(antes);
         });
         removeStaging();
     } catch (const std::exception &e) {

@@ -5,6 +5,7 @@
 #include "shared/errors/DrevantReauthRequiredException.h"
 #include "shared/errors/RateLimitException.h"
 #include "utils/JsonValues.h"
+#include "utils/LogText.h"
 
 #include <QDebug>
 
@@ -100,7 +101,7 @@ SyncLoopEnd SyncPageLoop::run(DrevantApiService &api, const Clock &clock, const 
             if (config.errors == SyncPageErrors::escapeOthers)
                 throw;
             qWarning().noquote() << "❌ [SYNC API] Erro ao buscar" << config.what << "(página" << page
-                                 << "):" << errorText(error);
+                                 << "):" << LogText::failure(error);
             return SyncLoopEnd::stoppedEarly;
         }
     }
@@ -132,7 +133,8 @@ void SyncPageLoop::forEachObject(const QJsonArray &list, const QString &what,
                     QStringLiteral("item deveria ser objeto, recebido %1").arg(JsonValues::typeName(item)));
             handle(item.toObject());
         } catch (const std::exception &error) {
-            qWarning().noquote() << "⚠️ [SYNC API] Erro ao processar" << what << ":" << errorText(error);
+            qWarning().noquote() << "⚠️ [SYNC API] Erro ao processar" << what << ":"
+                                 << LogText::failure(error);
         }
     }
 }

@@ -8,6 +8,7 @@
 #include "shared/errors/PlainError.h"
 #include "shared/errors/RateLimitException.h"
 #include "utils/ErrorText.h"
+#include "utils/LogText.h"
 
 // Sending one ready order: found, created or updated on the server, and the result or the
 // failure recorded on the order.
@@ -77,7 +78,7 @@ void registrarErro(DatabaseHelper &db, const Snapshot &snapshot, const QString &
         SyncPedidosUtils::registrarErroSincronizacao(db, Pedido::fromMap(snapshot.row), texto, {}, clock);
     } catch (const std::exception &e) {
         qWarning("pedido %lld: erro não gravado: %s", static_cast<long long>(snapshot.pedido.id.value_or(0)),
-                 e.what());
+                 qUtf8Printable(LogText::failure(e)));
     }
 }
 
@@ -141,7 +142,7 @@ void gravarAposAtualizar(DrevantApiService &api, DatabaseHelper &db, const Snaps
         if (dynamic_cast<const DrevantReauthRequiredException *>(&e))
             fimDaSessao = std::current_exception();
         qWarning("pedido %lld: leitura após atualizar falhou: %s",
-                 static_cast<long long>(*snapshot.pedido.id), e.what());
+                 static_cast<long long>(*snapshot.pedido.id), qUtf8Printable(LogText::failure(e)));
     }
     resultado.ultimaSincronizacao = clock.now();
     resultado.alteradoViaErp = false;
@@ -245,7 +246,7 @@ void criar(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot,
                 if (dynamic_cast<const DrevantReauthRequiredException *>(&e))
                     fimDaSessao = std::current_exception();
                 qWarning("pedido %lld: leitura após criar falhou: %s",
-                         static_cast<long long>(pedido.id.value_or(0)), e.what());
+                         static_cast<long long>(pedido.id.value_or(0)), qUtf8Printable(LogText::failure(e)));
                 status = QStringLiteral("enviado");
                 sinc = false;
             }

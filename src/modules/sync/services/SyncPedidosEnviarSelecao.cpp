@@ -9,6 +9,7 @@
 #include "shared/errors/DrevantReauthRequiredException.h"
 #include "shared/errors/PlainError.h"
 #include "utils/DateTimeCodec.h"
+#include "utils/LogText.h"
 
 #include <cmath>
 
@@ -50,7 +51,7 @@ std::optional<Cliente> clienteDoServidor(DrevantApiService &api, qint64 idPessoa
     } catch (const std::exception &e) {
         DrevantReauthRequiredException::rethrowIfReauth(e);
         qWarning("cliente %lld: leitura no servidor falhou: %s", static_cast<long long>(idPessoaCliente),
-                 e.what());
+                 qUtf8Printable(LogText::failure(e)));
         return std::nullopt;
     }
 }
@@ -86,7 +87,7 @@ std::optional<Cliente> repararCliente(DatabaseHelper &db, DrevantApiService &api
         return idCliente ? db.getCliente(*idCliente) : std::nullopt;
     } catch (const std::exception &e) {
         qWarning("pedido %lld: vínculo do cliente não reparado: %s", static_cast<long long>(*pedido.id),
-                 e.what());
+                 qUtf8Printable(LogText::failure(e)));
         return std::nullopt;
     }
 }
@@ -146,7 +147,7 @@ Cliente buscarIdPessoaCliente(DatabaseHelper &db, DrevantApiService &api, const 
     } catch (const std::exception &e) {
         DrevantReauthRequiredException::rethrowIfReauth(e);
         qWarning("cliente %lld: busca do idPessoa falhou: %s", static_cast<long long>(cliente.id.value_or(0)),
-                 e.what());
+                 qUtf8Printable(LogText::failure(e)));
     }
     return cliente;
 }
@@ -199,7 +200,8 @@ std::optional<qint64> Envio::idProdutoHadrel(const std::optional<Produto> &produ
             id = Api::_buscarIdProdutoHadrelPorCodigoNaApi(api, code);
         } catch (const std::exception &e) {
             DrevantReauthRequiredException::rethrowIfReauth(e);
-            qWarning("produto %s: busca do id no servidor falhou: %s", qPrintable(code), e.what());
+            qWarning("produto %s: busca do id no servidor falhou: %s", qPrintable(code),
+                     qUtf8Printable(LogText::failure(e)));
             return std::nullopt;
         }
         if (id && !produto->idProdutoHadrel)
@@ -390,7 +392,7 @@ int SyncPedidosEnviarApi::enviarPedidos(DatabaseHelper &db, DrevantApiService &a
     try {
         envio.gravarIdsProdutos();
     } catch (const std::exception &e) {
-        qWarning("ids de produtos não gravados: %s", e.what());
+        qWarning("ids de produtos não gravados: %s", qUtf8Printable(LogText::failure(e)));
     }
     return enviados;
 }
