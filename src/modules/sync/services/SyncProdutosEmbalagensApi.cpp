@@ -84,7 +84,7 @@ SyncCount SyncProdutosEmbalagensApi::sincronizarProdutosEmbalagens(DatabaseHelpe
         });
 
     QSet<qint64> substituidos; // products whose packagings this full run already replaced
-    std::optional<QDateTime> maisRecente;
+    SyncWatermarks::MaisRecente maisRecente;
     int count = 0;
 
     const SyncPageLoopConfig config{.path = QStringLiteral("produtos/embalagens"),
@@ -104,7 +104,7 @@ SyncCount SyncProdutosEmbalagensApi::sincronizarProdutosEmbalagens(DatabaseHelpe
             // The in-memory state follows the page only when it commits; a failing page ends the
             // download, so what it changed here is never read again.
             int countDaPagina = 0;
-            std::optional<QDateTime> maisRecenteDaPagina = maisRecente;
+            SyncWatermarks::MaisRecente maisRecenteDaPagina = maisRecente;
             connection->transaction([&] {
                 if (!modo.delta) {
                     for (const QJsonValue &item : list) {
@@ -126,30 +126,31 @@ SyncCount SyncProdutosEmbalagensApi::sincronizarProdutosEmbalagens(DatabaseHelpe
                     if (!idProduto)
                         return;
                     const std::optional<QDateTime> alterado = dateTimeValue(json);
-                    if (alterado && (!maisRecenteDaPagina || *alterado > *maisRecenteDaPagina))
-                        maisRecenteDaPagina = alterado;
-
                     Embalagem candidato = mapApiToModel(json, *idProduto);
-                    const QString chave = embalagemKey(candidato);
-                    const auto stored = porChave.constFind(chave);
-                    if (stored == porChave.constEnd()) {
-                        candidato.id = connection->insert(
-                            kInsert, {candidato.idProduto, nullable(candidato.codBarra), candidato.embalagem,
-                                      nullable(candidato.precoVenda), nullable(candidato.precoPacote),
-                                      nullable(candidato.descricaoEtiqueta), candidato.inativo});
-                        indexar(chave, candidato);
+                    maisRecenteDaPagina.gravar(alterado, [&] {
+                        const QString chave = embalagemKey(candidato);
+                        const auto stored = porChave.constFind(chave);
+                        if (stored == porChave.constEnd()) {
+                            candidato.id = connection->insert(
+                                kInsert,
+                                {candidato.idProduto, nullable(candidato.codBarra), candidato.embalagem,
+                                 nullable(candidato.precoVenda), nullable(candidato.precoPacote),
+                                 nullable(candidato.descricaoEtiqueta), candidato.inativo});
+                            indexar(chave, candidato);
+                            ++countDaPagina;
+                            return;
+                        }
+                        if (!embalagemMudou(*stored, candidato))
+                            return;
+                        candidato.id = stored->id;
+                        connection->update(kUpdate, {candidato.idProduto, nullable(candidato.codBarra),
+                                                     candidato.embalagem, nullable(candidato.precoVenda),
+                                                     nullable(candidato.precoPacote),
+                                                     nullable(candidato.descricaoEtiqueta), candidato.inativo,
+                                                     candidato.id});
+                        porChave.insert(chave, candidato);
                         ++countDaPagina;
-                        return;
-                    }
-                    if (!embalagemMudou(*stored, candidato))
-                        return;
-                    candidato.id = stored->id;
-                    connection->update(
-                        kUpdate, {candidato.idProduto, nullable(candidato.codBarra), candidato.embalagem,
-                                  nullable(candidato.precoVenda), nullable(candidato.precoPacote),
-                                  nullable(candidato.descricaoEtiqueta), candidato.inativo, candidato.id});
-                    porChave.insert(chave, candidato);
-                    ++countDaPagina;
+                    });
                 });
             });
             count += countDaPagina;
@@ -157,7 +158,7 @@ SyncCount SyncProdutosEmbalagensApi::sincronizarProdutosEmbalagens(DatabaseHelpe
         });
 
     if (end == SyncLoopEnd::lastPage)
-        SyncWatermarks::registrar(db, kChaves, modo, maisRecente, clock);
+        SyncWatermarks::registrar(db, kChaves, modo, maisRecente.valor(), clock);
     qDebug().noquote() << "[SYNC API] Embalagens sincronizadas:" << count;
     return {count, end == SyncLoopEnd::lastPage};
 }

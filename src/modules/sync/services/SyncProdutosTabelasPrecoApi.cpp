@@ -68,7 +68,7 @@ SyncCount SyncProdutosTabelasPrecoApi::sincronizarProdutosTabelasPreco(DatabaseH
         });
     const SyncWatermarks::Modo modo = SyncWatermarks::decidir(db, kChaves, 12h, clock);
 
-    std::optional<QDateTime> maisRecente;
+    SyncWatermarks::MaisRecente maisRecente;
     int count = 0;
     const SyncPageLoopConfig config{.path = QStringLiteral("tabelas-preco/produtos"),
                                     .limit = 1000,
@@ -99,31 +99,31 @@ SyncCount SyncProdutosTabelasPrecoApi::sincronizarProdutosTabelasPreco(DatabaseH
                         if (!preco || !std::isfinite(*preco) || *preco <= 0)
                             return;
                         const std::optional<QDateTime> alterado = dateTimeValue(json);
-                        if (alterado && (!maisRecente || *alterado > *maisRecente))
-                            maisRecente = alterado;
                         const QString ultima = alterado ? DateTimeCodec::toIso(*alterado) : agora;
 
-                        const quint64 key = chave(*idProduto, *tabela);
-                        const auto guardado = guardados.find(key);
-                        if (guardado == guardados.end()) {
-                            const qint64 id =
-                                connection->insert(kInsert, {*idProduto, *tabela, *preco, agora, ultima});
-                            guardados.insert(key, PrecoGuardado{id, *preco, true});
+                        maisRecente.gravar(alterado, [&] {
+                            const quint64 key = chave(*idProduto, *tabela);
+                            const auto guardado = guardados.find(key);
+                            if (guardado == guardados.end()) {
+                                const qint64 id =
+                                    connection->insert(kInsert, {*idProduto, *tabela, *preco, agora, ultima});
+                                guardados.insert(key, PrecoGuardado{id, *preco, true});
+                                ++count;
+                                return;
+                            }
+                            if (guardado->sincronizado && dentroDaTolerancia(guardado->preco, *preco))
+                                return;
+                            connection->update(kUpdate, {*preco, ultima, guardado->id});
+                            guardado->preco = *preco;
+                            guardado->sincronizado = true;
                             ++count;
-                            return;
-                        }
-                        if (guardado->sincronizado && dentroDaTolerancia(guardado->preco, *preco))
-                            return;
-                        connection->update(kUpdate, {*preco, ultima, guardado->id});
-                        guardado->preco = *preco;
-                        guardado->sincronizado = true;
-                        ++count;
+                        });
                     });
             });
         });
 
     if (end == SyncLoopEnd::lastPage)
-        SyncWatermarks::registrar(db, kChaves, modo, maisRecente, clock);
+        SyncWatermarks::registrar(db, kChaves, modo, maisRecente.valor(), clock);
     qDebug().noquote() << "[SYNC API] Preços por tabela sincronizados:" << count;
     return {count, end == SyncLoopEnd::lastPage};
 }
