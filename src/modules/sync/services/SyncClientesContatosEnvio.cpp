@@ -5,6 +5,7 @@
 #include "services/DrevantApiService.h"
 #include "shared/errors/DrevantReauthRequiredException.h"
 #include "utils/JsonValues.h"
+#include "utils/LogText.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -187,7 +188,7 @@ int SyncClientesContatosEnvio::executar(DatabaseHelper &db, DrevantApiService &a
     } catch (const std::exception &e) {
         DrevantReauthRequiredException::rethrowIfReauth(e);
         qWarning().noquote() << "⚠️ [SYNC API] Envio de" << etapa.tipo
-                             << "interrompido:" << SyncPageLoop::errorText(e);
+                             << "interrompido:" << LogText::failure(e);
         return 0;
     }
 
@@ -204,7 +205,7 @@ int SyncClientesContatosEnvio::executar(DatabaseHelper &db, DrevantApiService &a
         } catch (const std::exception &e) {
             DrevantReauthRequiredException::rethrowIfReauth(e);
             qWarning().noquote() << "⚠️ [SYNC API]" << etapa.tipo << "do cliente" << *cliente.id
-                                 << "ficam pendentes:" << SyncPageLoop::errorText(e);
+                                 << "ficam pendentes:" << LogText::failure(e);
         }
     }
     qDebug().noquote() << "[SYNC API]" << etapa.tipo << "enviados:" << enviados;
@@ -256,7 +257,8 @@ SyncClientesContatosEnvio::enviarLinha(DrevantApiService &api, const QString &ba
         answer = api.post(base, body);
     }
     if (!sucesso(answer)) {
-        qWarning().noquote() << "⚠️ [SYNC API]" << rotulo << "recusado:" << mensagem(answer);
+        qWarning().noquote() << "⚠️ [SYNC API]" << rotulo
+                             << "recusado:" << LogText::outside(mensagem(answer));
         return std::nullopt;
     }
     return Resposta{answer.value(L("data")), !atualizar};
@@ -264,6 +266,8 @@ SyncClientesContatosEnvio::enviarLinha(DrevantApiService &api, const QString &ba
 
 void SyncClientesContatosEnvio::falhaDaLinha(const QString &tipo, std::optional<qint64> id,
                                              const std::exception &error) {
+    // Without the session every later entry fails too: the run ends here, asking for the password.
+    DrevantReauthRequiredException::rethrowIfReauth(error);
     qWarning().noquote() << "⚠️ [SYNC API]" << tipo << id.value_or(0)
-                         << "fica pendente:" << SyncPageLoop::errorText(error);
+                         << "fica pendente:" << LogText::failure(error);
 }

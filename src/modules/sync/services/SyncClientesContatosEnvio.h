@@ -75,6 +75,7 @@ public:
         };
         return executar(db, api, etapa);
     }
+    // Logs an entry left pending; a session that ended passes on instead.
     static void falhaDaLinha(const QString &tipo, std::optional<qint64> id, const std::exception &error);
 
     // ERP person id -> server client id over every page of "GET clientes" (limit 200). A page
