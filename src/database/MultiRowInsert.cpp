@@ -13,10 +13,11 @@ namespace {
 constexpr qsizetype kMostRows = 128;
 } // namespace
 
-MultiRowInsert::MultiRowInsert(Database &db, QString head, QString row)
+MultiRowInsert::MultiRowInsert(Database &db, QString head, QString row, QString returning)
     : db_(db)
     , head_(std::move(head))
     , row_(std::move(row))
+    , returning_(std::move(returning))
     , columns_(row_.count(QLatin1Char('?'))) {}
 
 void MultiRowInsert::add(const QVariantList &values) {
@@ -33,11 +34,22 @@ const QString &MultiRowInsert::statement(qsizetype rows) {
         QStringList each;
         each.fill(row_, rows);
         text = head_ + QStringLiteral(" VALUES ") + each.join(QStringLiteral(", "));
+        if (!returning_.isEmpty())
+            text += QLatin1Char(' ') + returning_;
     }
     return text;
 }
 
-void MultiRowInsert::flush(const Failed &failed) {
+QList<QVariantList> MultiRowInsert::run(qsizetype rows, const QVariantList &values) {
+    QList<QVariantList> returned;
+    if (returning_.isEmpty())
+        db_.execute(statement(rows), values);
+    else
+        db_.forEachRowValues(statement(rows), values, [&](const QVariantList &row) { returned.append(row); });
+    return returned;
+}
+
+void MultiRowInsert::flush(const Failed &failed, const Inserted &inserted) {
     // What is taken here is gone whatever happens: a later flush never inserts it twice.
     const QVariantList values = std::exchange(values_, {});
     const qsizetype rows = std::exchange(rows_, 0);
@@ -46,23 +58,24 @@ void MultiRowInsert::flush(const Failed &failed) {
         qsizetype count = kMostRows;
         while (count > rows - first)
             count /= 2;
+        // What RETURNING gave is handed over only for statements that are done: a statement that
+        // fails part way returned rows that are no longer there.
+        QList<QVariantList> returned;
         try {
-            db_.execute(statement(count), values.mid(first * columns_, count * columns_));
+            returned = run(count, values.mid(first * columns_, count * columns_));
         } catch (const std::exception &) {
             // The statement left nothing behind: each of its rows on its own.
-            insertEach(values, first, count, failed);
+            for (qsizetype row = first; row < first + count; ++row) {
+                try {
+                    returned += run(1, values.mid(row * columns_, columns_));
+                } catch (const std::exception &error) {
+                    failed(row, error);
+                }
+            }
         }
+        if (inserted)
+            for (const QVariantList &row : std::as_const(returned))
+                inserted(row);
         first += count;
-    }
-}
-
-void MultiRowInsert::insertEach(const QVariantList &values, qsizetype first, qsizetype count,
-                                const Failed &failed) {
-    for (qsizetype row = first; row < first + count; ++row) {
-        try {
-            db_.execute(statement(1), values.mid(row * columns_, columns_));
-        } catch (const std::exception &error) {
-            failed(row, error);
-        }
     }
 }

@@ -17,28 +17,34 @@ class Database;
 // Rows wait in memory until flush(), which must run in the transaction they belong to. A
 // statement that fails leaves nothing behind (SQLite undoes the whole statement); its rows
 // are then inserted one at a time, so a row the database refuses fails alone.
+//
+// A caller that needs the new ids asks for them with a RETURNING clause naming the id and the
+// columns that tell the rows apart: SQLite returns a statement's rows in no promised order.
 class MultiRowInsert {
 public:
     // head: "INSERT INTO t (a, b, c)"; row: one row's values with its placeholders, such as
-    // "(?, ?, 1)". Every row given to add() has one value per placeholder.
-    MultiRowInsert(Database &db, QString head, QString row);
+    // "(?, ?, 1)". Every row given to add() has one value per placeholder. returning, when
+    // given: "RETURNING id, a".
+    MultiRowInsert(Database &db, QString head, QString row, QString returning = {});
 
     void add(const QVariantList &values);
     qsizetype pending() const { return rows_; }
 
     // Inserts the rows added since the last flush, in the order added. failed is called for
     // each row the database refused, with its position among those rows (from 0) and the
-    // error; the others are in.
+    // error; the others are in, and inserted is given what RETURNING names of each of them.
     using Failed = std::function<void(qsizetype row, const std::exception &error)>;
-    void flush(const Failed &failed);
+    using Inserted = std::function<void(const QVariantList &returned)>;
+    void flush(const Failed &failed, const Inserted &inserted = {});
 
 private:
     const QString &statement(qsizetype rows);
-    void insertEach(const QVariantList &values, qsizetype first, qsizetype count, const Failed &failed);
+    QList<QVariantList> run(qsizetype rows, const QVariantList &values);
 
     Database &db_;
     const QString head_;
     const QString row_;
+    const QString returning_;
     const qsizetype columns_;
     QVariantList values_;
     qsizetype rows_ = 0;

@@ -2,6 +2,7 @@
 
 #include "database/Database.h"
 
+#include <QMap>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -52,22 +53,28 @@ TEST_F(MultiRowInsertTest, EveryRowGoesInOnceInTheOrderAdded) {
 }
 
 // A row the database refuses fails alone, reported by its position; the rows of its statement
-// before and after it go in.
+// before and after it go in, and what RETURNING names comes back for each of them alone.
 TEST_F(MultiRowInsertTest, ARefusedRowFailsAlone) {
     db->execute("INSERT INTO t (k, v) VALUES (5, 'antes'), (250, 'antes')");
-    MultiRowInsert insert(*db, "INSERT INTO t (k, v, fixo)", "(?, ?, 0)");
+    MultiRowInsert insert(*db, "INSERT INTO t (k, v, fixo)", "(?, ?, 0)", "RETURNING id, k");
     for (int k = 1; k <= 260; ++k)
         insert.add({k, QStringLiteral("nova")});
     QList<qsizetype> refused;
+    QMap<qint64, qint64> returned; // k -> id
     db->transaction([&] {
-        insert.flush([&](qsizetype row, const std::exception &error) {
-            refused.append(row);
-            EXPECT_NE(QString::fromUtf8(error.what()).indexOf("UNIQUE"), -1) << error.what();
-        });
+        insert.flush(
+            [&](qsizetype row, const std::exception &error) {
+                refused.append(row);
+                EXPECT_NE(QString::fromUtf8(error.what()).indexOf("UNIQUE"), -1) << error.what();
+            },
+            [&](const QVariantList &row) { returned.insert(row[1].toLongLong(), row[0].toLongLong()); });
     });
     EXPECT_EQ(refused, (QList<qsizetype>{4, 249}));
-    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM t WHERE v = 'nova'").toInt(), 258);
-    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM t").toInt(), 260);
+    QMap<qint64, qint64> stored;
+    for (const QVariantList &row : db->queryTable("SELECT k, id FROM t WHERE v = 'nova'").rows)
+        stored.insert(row[0].toLongLong(), row[1].toLongLong());
+    EXPECT_EQ(stored.size(), 258);
+    EXPECT_EQ(returned, stored);
 }
 
 } // namespace
