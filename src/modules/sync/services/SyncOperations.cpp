@@ -101,6 +101,8 @@ SyncOperations SyncOperations::standard() {
     ops.sincronizarDadosCompletos = [](C c, const QSet<qint64> &modificados) {
         const SyncClientesDadosCompletosApi::Resultado r =
             SyncClientesDadosCompletosApi::sincronizar(c.db, c.api, modificados, c.clock);
+        if (!r.selecaoCompleta)
+            c.marcarIncompleto();
         return SyncDadosCompletosRecebidos{.contadores = r.contadores, .pendentes = int(r.pendentes.size())};
     };
     return ops;
