@@ -1,7 +1,13 @@
 // A first full synchronisation of a large tenant: the run (SyncService with every step built)
 // into an empty temporary database, from the fake ERP server on loopback in a process of its own,
-// against a baseline that parses the same JSON pages with QJsonDocument and inserts the same rows
-// with one prepared statement per table in one transaction.
+// against two baselines:
+// - the pull and parse: every request the run's steps sent (method, address with its query,
+//   headers, body) sent again in the same order, once the run is over, through the same HTTP
+//   layer on one thread (one kept-alive connection), and each answer parsed by the same JSON
+//   reader, writing nothing. What the run spends above it is its own work: reading the rows,
+//   matching and writing them. Shown for the whole run and per step.
+// - the plain inserts: the same JSON pages parsed with QJsonDocument and the same rows inserted
+//   with one prepared statement per table in one transaction, without a network.
 //
 // Sizes: 50,000 products, 5,000 product photos of 12 kB, 50,000 packagings, 10 price tables with
 // 500,000 prices, 100,000 stock rows (2 branches, cursor paging), 5,570 cities, 20,000 clients
@@ -14,8 +20,9 @@
 //        (scale: default 1.0, 0.1 is a tenth of every long list; --synchronous-off, for diagnosis
 //        only, runs the sync without waiting for the disk at each page commit)
 //        MasterDataSyncBench --serve [scale]   (the server process; started by the above)
-// Prints each step's time (and this process's processor time in it), the run's and the baseline's times,
-// their ratio, the sync's peak RSS and the row counts; exits 2 when the counts differ.
+// Prints each step's time (and this process's processor time in it) beside its requests' pull and
+// parse, the run's and both baselines' times, the ratios, the sync's peak RSS and the row counts;
+// exits 2 when the counts differ.
 
 #include "database/DatabaseHelper.h"
 #include "database/DatabaseTables.h"
@@ -28,6 +35,7 @@
 #include "services/DrevantApiService.h"
 #include "services/DrevantAuthService.h"
 #include "support/erp/FakeErpTenantGrande.h"
+#include "utils/JsonValues.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -42,6 +50,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <mutex>
 
 namespace {
 
@@ -90,6 +99,81 @@ int serve(double scale) {
     return qApp->exec();
 }
 
+// Every request sent while a step runs, with the step's label; the gates before the steps (health
+// check, token renewal) are left out.
+class RecordingHttpClient : public HttpClient {
+public:
+    struct Sent {
+        QString step;
+        HttpRequest request;
+    };
+
+    explicit RecordingHttpClient(HttpClient &inner)
+        : inner_(inner) {}
+
+    HttpResponse send(const HttpRequest &request) override {
+        {
+            std::lock_guard lock(mutex_);
+            if (!step_.isEmpty())
+                sent_.append({step_, request});
+        }
+        return inner_.send(request);
+    }
+    void setStep(const QString &label) {
+        std::lock_guard lock(mutex_);
+        step_ = label;
+    }
+    QList<Sent> sent() const {
+        std::lock_guard lock(mutex_);
+        return sent_;
+    }
+
+private:
+    HttpClient &inner_;
+    mutable std::mutex mutex_;
+    QString step_;
+    QList<Sent> sent_;
+};
+
+// The pull and parse of the recorded requests: sent again one after another on this thread
+// through a CurlHttpClient of its own, each answer parsed as the API client parses it.
+struct PullAndParse {
+    qint64 ms = 0;
+    QHash<QString, qint64> msPerStep;
+    QHash<QString, int> requestsPerStep;
+    int failures = 0;
+};
+
+PullAndParse pullAndParse(const QList<RecordingHttpClient::Sent> &requests) {
+    PullAndParse result;
+    CurlHttpClient http;
+    QElapsedTimer total;
+    total.start();
+    for (const RecordingHttpClient::Sent &sent : requests) {
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            const HttpResponse response = http.send(sent.request);
+            const QJsonObject answer = response.isUtf8Text() ? JsonValues::parseObjectUtf8(response.body)
+                                                             : JsonValues::parseObject(response.text());
+            if (response.status < 200 || response.status > 299 || answer.isEmpty())
+                ++result.failures;
+        } catch (const std::exception &) {
+            ++result.failures;
+        }
+        result.msPerStep[sent.step] += timer.elapsed();
+        ++result.requestsPerStep[sent.step];
+    }
+    result.ms = total.elapsed();
+    return result;
+}
+
+struct StepTime {
+    QString label;
+    qint64 ms;
+    qint64 cpuMs;
+};
+
 struct Counts {
     QList<std::pair<QString, qint64>> tables;
     QString text() const {
@@ -114,7 +198,8 @@ Counts countRows(Database &db) {
 }
 
 // The synchronisation run, timed; the process-wide database lives in `dir`.
-qint64 runSync(int port, bool synchronousOff, Counts &counts, long &rssKb) {
+qint64 runSync(int port, bool synchronousOff, Counts &counts, long &rssKb, QList<StepTime> &steps,
+               QList<RecordingHttpClient::Sent> &requests) {
     DatabaseHelper &db = DatabaseHelper::instance();
     if (synchronousOff) // diagnosis only: what the page commits' disk syncs cost
         db.database()->execute(QStringLiteral("PRAGMA synchronous = OFF"));
@@ -122,7 +207,8 @@ qint64 runSync(int port, bool synchronousOff, Counts &counts, long &rssKb) {
                                            .port = port,
                                            .cnpj = QStringLiteral("12.345.678/0001-99"),
                                            .dataCriacao = QDateTime::currentDateTime()});
-    CurlHttpClient http;
+    CurlHttpClient curl;
+    RecordingHttpClient http(curl);
     InMemorySecureStore secureStore;
     InMemoryPreferenceStore preferences;
     DrevantApiService api(http, Clock::system(), Sleeper::system(), secureStore);
@@ -140,12 +226,6 @@ qint64 runSync(int port, bool synchronousOff, Counts &counts, long &rssKb) {
     qint64 stepStart = 0;
     qint64 stepCpuStart = 0;
     QString stepLabel;
-    struct Step {
-        QString label;
-        qint64 ms;
-        qint64 cpuMs;
-    };
-    QList<Step> steps;
     const auto endStep = [&] {
         if (!stepLabel.isEmpty())
             steps.append({stepLabel, timer.elapsed() - stepStart, processCpuMs() - stepCpuStart});
@@ -154,14 +234,14 @@ qint64 runSync(int port, bool synchronousOff, Counts &counts, long &rssKb) {
         if (progress.label != stepLabel) {
             endStep();
             stepLabel = progress.label;
+            http.setStep(stepLabel);
             stepStart = timer.elapsed();
             stepCpuStart = processCpuMs();
         }
     });
     endStep();
-    for (const Step &step : steps)
-        std::printf("step %-56s %7lld ms (cpu %7lld ms)\n", qPrintable(step.label),
-                    static_cast<long long>(step.ms), static_cast<long long>(step.cpuMs));
+    http.setStep(QString());
+    requests = http.sent();
     const qint64 ms = timer.elapsed();
     rssKb = peakRssKb();
     counts = countRows(*db.database());
@@ -431,24 +511,42 @@ int main(int argc, char **argv) {
     Counts syncCounts;
     long rssKb = 0;
     qint64 syncMs = 0;
+    QList<StepTime> steps;
+    QList<RecordingHttpClient::Sent> requests;
     try {
-        syncMs = runSync(port, args.contains(QStringLiteral("--synchronous-off")), syncCounts, rssKb);
+        syncMs = runSync(port, args.contains(QStringLiteral("--synchronous-off")), syncCounts, rssKb, steps,
+                         requests);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "the run failed: %s\n", error.what());
         return 1;
     }
     DatabaseHelper::instance().closeAndReset();
+    const PullAndParse pulled = pullAndParse(requests);
     server.closeWriteChannel();
     server.waitForFinished(10000);
+
+    const auto ratio = [](qint64 a, qint64 b) { return b > 0 ? double(a) / double(b) : 0.0; };
+    std::printf("%-58s %8s %9s %15s %6s\n", "step", "sync ms", "(cpu ms)", "pull+parse ms", "ratio");
+    for (const StepTime &step : steps) {
+        const qint64 bare = pulled.msPerStep.value(step.label);
+        std::printf("%-58s %8lld %9lld %9lld (%4d) %6.2f\n", qPrintable(step.label.left(58)),
+                    static_cast<long long>(step.ms), static_cast<long long>(step.cpuMs),
+                    static_cast<long long>(bare), pulled.requestsPerStep.value(step.label),
+                    ratio(step.ms, bare));
+    }
 
     Counts baselineCounts;
     const qint64 baselineMs =
         Baseline(dir.filePath(QStringLiteral("baseline.db")), scale).run(baselineCounts);
 
-    std::printf("sync: %lld ms, peak RSS %.1f MB\nbaseline: %lld ms\nratio sync/baseline: %.2f\n"
+    std::printf("sync: %lld ms, peak RSS %.1f MB\n"
+                "pull and parse of its %lld requests: %lld ms (%d failed)\n"
+                "ratio sync/pull-and-parse: %.2f\n"
+                "baseline (plain inserts): %lld ms\nratio sync/baseline: %.2f\n"
                 "rows (sync): %s\nrows (baseline): %s\n",
-                static_cast<long long>(syncMs), rssKb / 1024.0, static_cast<long long>(baselineMs),
-                baselineMs > 0 ? double(syncMs) / double(baselineMs) : 0.0, qPrintable(syncCounts.text()),
+                static_cast<long long>(syncMs), rssKb / 1024.0, static_cast<long long>(requests.size()),
+                static_cast<long long>(pulled.ms), pulled.failures, ratio(syncMs, pulled.ms),
+                static_cast<long long>(baselineMs), ratio(syncMs, baselineMs), qPrintable(syncCounts.text()),
                 qPrintable(baselineCounts.text()));
-    return syncCounts.text() == baselineCounts.text() ? 0 : 2;
+    return syncCounts.text() == baselineCounts.text() && pulled.failures == 0 ? 0 : 2;
 }

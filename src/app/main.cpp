@@ -1,4 +1,5 @@
 #include "app/AppLocale.h"
+#include "app/DesktopRules.h"
 #include "app/MainWindow.h"
 #include "modules/route/controllers/ExecuteRouteController.h"
 #include "platform/AppLog.h"
@@ -15,6 +16,7 @@ int main(int argc, char **argv) {
     AppLog::install(AppPaths::dataDirectory());
     qInfo().noquote() << "[APP] Tarnelo" << AppVersion::getFullVersion() << "iniciado";
     AppLocale::install(app);
+    DesktopRules::install(app);
     // One style on every desktop, so the themes' palettes look the same everywhere.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 

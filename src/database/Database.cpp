@@ -69,6 +69,10 @@ std::shared_ptr<Database> Database::openWithFlags(const QString &path, int flags
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 5000);
+    // Statement journals (one per savepoint a download opens per record) and sorts stay in
+    // memory: on disk, SQLite writes them to temporary files hundreds of thousands of times a
+    // synchronisation. They hold only what one transaction changes, so memory stays small.
+    sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
     // The same as PRAGMA trusted_schema = OFF.
     if (sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr) != SQLITE_OK ||
         sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr) != SQLITE_OK) {

@@ -1,11 +1,13 @@
 #include "widgets/MessageBar.h"
 #include "shared/theme/ThemeMetrics.h"
 
+#include <QChildEvent>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -20,6 +22,14 @@ QList<MessageBar::Shown> &shownMessages() {
 
 QWidget *hostWindow(QWidget *context) {
     return context ? context->window() : nullptr;
+}
+
+// The window's own slot; a dialog parented to the window has its own, which is not the window's.
+MessageBarSlot *slotOf(QWidget *window) {
+    for (MessageBarSlot *slot : window->findChildren<MessageBarSlot *>())
+        if (slot->window() == window)
+            return slot;
+    return nullptr;
 }
 
 } // namespace
@@ -57,8 +67,15 @@ MessageBar *MessageBar::show(QWidget *context, const QString &text, const QColor
     if (!window)
         return nullptr;
     dismiss(window);
-    auto *bar = new MessageBar(window, text, background, durationMs, actionText, std::move(action));
-    bar->place();
+    MessageBarSlot *slot = slotOf(window);
+    auto *bar = new MessageBar(slot ? static_cast<QWidget *>(slot) : window, text, background, durationMs,
+                               actionText, std::move(action));
+    if (slot) {
+        slot->layout()->addWidget(bar);
+        slot->show();
+    } else {
+        bar->place();
+    }
     bar->QFrame::show();
     bar->raise();
     return bar;
@@ -77,18 +94,17 @@ MessageBar *MessageBar::error(QWidget *context, const QString &text, int duratio
 }
 
 void MessageBar::dismiss(QWidget *context) {
-    if (MessageBar *bar = current(context)) {
-        bar->hide();
-        bar->deleteLater();
-        bar->setObjectName(QString());
-    }
+    if (MessageBar *bar = current(context))
+        bar->finish();
 }
 
 MessageBar *MessageBar::current(QWidget *context) {
     QWidget *window = hostWindow(context);
     if (!window)
         return nullptr;
-    return window->findChild<MessageBar *>(QString::fromLatin1(kObjectName), Qt::FindDirectChildrenOnly);
+    QWidget *host = slotOf(window);
+    return (host ? host : window)
+        ->findChild<MessageBar *>(QString::fromLatin1(kObjectName), Qt::FindDirectChildrenOnly);
 }
 
 QList<MessageBar::Shown> MessageBar::history() {
@@ -99,9 +115,9 @@ void MessageBar::clearHistory() {
     shownMessages().clear();
 }
 
-MessageBar::MessageBar(QWidget *window, const QString &text, const QColor &background, int durationMs,
+MessageBar::MessageBar(QWidget *host, const QString &text, const QColor &background, int durationMs,
                        const QString &actionText, std::function<void()> action)
-    : QFrame(window)
+    : QFrame(host)
     , label_(new QLabel(text, this))
     , actionButton_(new QPushButton(actionText, this))
     , timer_(new QTimer(this))
@@ -129,13 +145,10 @@ MessageBar::MessageBar(QWidget *window, const QString &text, const QColor &backg
     layout->addWidget(label_, 1);
     layout->addWidget(actionButton_);
 
-    window->installEventFilter(this);
+    if (host->isWindow())
+        host->installEventFilter(this);
     timer_->setSingleShot(true);
-    connect(timer_, &QTimer::timeout, this, [this] {
-        hide();
-        deleteLater();
-        setObjectName(QString());
-    });
+    connect(timer_, &QTimer::timeout, this, &MessageBar::finish);
     if (durationMs > 0)
         timer_->start(durationMs);
 }
@@ -151,11 +164,18 @@ QString MessageBar::actionText() const {
 void MessageBar::triggerAction() {
     std::function<void()> action = std::move(action_);
     action_ = {};
-    hide();
-    deleteLater();
-    setObjectName(QString());
+    finish();
     if (action)
         action();
+}
+
+void MessageBar::finish() {
+    hide();
+    setObjectName(QString());
+    // Out of a slot at once, so that the slot gives its room back now.
+    if (auto *slot = qobject_cast<MessageBarSlot *>(parentWidget()))
+        setParent(slot->window());
+    deleteLater();
 }
 
 bool MessageBar::eventFilter(QObject *watched, QEvent *event) {
@@ -172,4 +192,18 @@ void MessageBar::place() {
     adjustSize();
     move((window->width() - this->width()) / 2, window->height() - height() - margin);
     raise();
+}
+
+MessageBarSlot::MessageBarSlot(QWidget *parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("messageBarSlot"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    hide();
+}
+
+void MessageBarSlot::childEvent(QChildEvent *event) {
+    QWidget::childEvent(event);
+    if (event->removed() && !findChild<MessageBar *>(QString(), Qt::FindDirectChildrenOnly))
+        hide();
 }

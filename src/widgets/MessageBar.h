@@ -13,7 +13,8 @@ class QTimer;
 
 // The one way screens show a short message ("snack bar"): a coloured bar at the bottom of the
 // window that holds the screen, gone after its duration or replaced by the next message. The
-// text is always plain text, so names and server messages can never turn into markup.
+// text is always plain text, so names and server messages can never turn into markup. A window
+// with a MessageBarSlot shows it there instead, in its layout.
 class MessageBar : public QFrame {
     Q_OBJECT
 public:
@@ -63,9 +64,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    MessageBar(QWidget *window, const QString &text, const QColor &background, int durationMs,
+    MessageBar(QWidget *host, const QString &text, const QColor &background, int durationMs,
                const QString &actionText, std::function<void()> action);
     void place();
+    void finish();
 
     QLabel *label_;
     QPushButton *actionButton_;
@@ -73,4 +75,16 @@ private:
     QColor background_;
     int durationMs_;
     std::function<void()> action_;
+};
+
+// Where a window's messages show in its layout: a small dialog's bottom edge holds its buttons,
+// which a bar laid over them would hide and whose clicks it would take. Empty, the slot takes no
+// room.
+class MessageBarSlot : public QWidget {
+    Q_OBJECT
+public:
+    explicit MessageBarSlot(QWidget *parent = nullptr);
+
+protected:
+    void childEvent(QChildEvent *event) override;
 };

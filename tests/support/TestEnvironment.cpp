@@ -2,6 +2,7 @@
 
 #include "database/DatabaseHelper.h"
 #include "modules/route/controllers/ExecuteRouteController.h"
+#include "modules/sync/services/SyncEstoqueApi.h"
 #include "modules/sync/services/SyncRateLimitService.h"
 #include "platform/AppPaths.h"
 #include "platform/HttpClient.h"
@@ -115,6 +116,7 @@ private:
         api.setRefreshToken(std::nullopt);
         api.setTokensCarregados(false);
         ExecuteRouteController::setGanchoGravacaoParaTeste({});
+        SyncEstoqueApi::setGanchoAoGravarPaginaParaTeste({});
         MessageBar::clearHistory();
 
         DatabaseHelper::instance().setLifecycle(DatabaseLifecycle::standard()); // closes the connection too

@@ -145,9 +145,17 @@ public:
 
     // ---- Saving ----
     // The checks before anything changes, in order. The snack-bar ones (no client, no client
-    // offered, no items) are shown here; the two client dialogs are the page's to show, and
+    // offered, no items, a refused value) are shown here; the two client dialogs are the page's to show, and
     // with the pending-payments question already answered the checks go on after it.
-    enum class Verificacao { ok, semCliente, clienteBloqueado, pendenciaFinanceira, semClientes, semItens };
+    enum class Verificacao {
+        ok,
+        semCliente,
+        clienteBloqueado,
+        pendenciaFinanceira,
+        semClientes,
+        semItens,
+        valorRecusado,
+    };
     Verificacao verificarAntesDeSalvar(bool pendenciaConfirmada = false);
     // The guarded part of the save: validates against the database, writes the order and its
     // items in one transaction, runs onSaved, says "Pedido salvo com sucesso!" and emits

@@ -146,6 +146,13 @@ OrderFormController::Verificacao OrderFormController::verificarAntesDeSalvar(boo
         avisar(tr("Adicione pelo menos um item ao pedido"), TipoMensagem::erro, 4000);
         return Verificacao::semItens;
     }
+    for (int i = 0; i < PedidoValoresTextos::kCampos; ++i) {
+        const QString motivo = valores_.motivoRecusa(PedidoValoresTextos::Campo(i));
+        if (!motivo.isEmpty()) {
+            avisar(motivo, TipoMensagem::erro, 4000);
+            return Verificacao::valorRecusado;
+        }
+    }
     return Verificacao::ok;
 }
 

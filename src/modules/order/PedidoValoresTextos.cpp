@@ -1,6 +1,7 @@
 #include "modules/order/PedidoValoresTextos.h"
 
 #include "modules/order/OrderNumberText.h"
+#include "modules/order/ValorDigitado.h"
 
 PedidoValoresTextos::PedidoValoresTextos(QObject *parent)
     : QObject(parent) {}
@@ -32,4 +33,29 @@ PedidoCalculosHelper::AjustesPedido PedidoValoresTextos::ajustes() const {
             .frete = numero(Campo::frete).value_or(0.0),
             .seguro = numero(Campo::seguro).value_or(0.0),
             .outrasDespesas = numero(Campo::outrasDespesas).value_or(0.0)};
+}
+
+QString PedidoValoresTextos::motivoRecusa(Campo campo) const {
+    using T = ValorDigitado::Tipo;
+    T tipo = T::frete;
+    switch (campo) {
+    case Campo::frete:
+        tipo = T::frete;
+        break;
+    case Campo::seguro:
+        tipo = T::seguro;
+        break;
+    case Campo::outrasDespesas:
+        tipo = T::outrasDespesas;
+        break;
+    case Campo::descontoPercentual:
+    case Campo::descontoValor:
+        tipo = T::desconto;
+        break;
+    case Campo::acrescimoPercentual:
+    case Campo::acrescimoValor:
+        tipo = T::acrescimo;
+        break;
+    }
+    return ValorDigitado::motivoRecusa(tipo, texto(campo));
 }

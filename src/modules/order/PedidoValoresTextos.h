@@ -37,6 +37,9 @@ public:
     // The numbers the totals use.
     PedidoCalculosHelper::AjustesPedido ajustes() const;
 
+    // Why the field's text is refused (ValorDigitado), empty when the totals use it as shown.
+    QString motivoRecusa(Campo campo) const;
+
 signals:
     void changed(PedidoValoresTextos::Campo campo);
 

@@ -49,10 +49,12 @@ public:
 // The chosen path, or empty when the dialog was cancelled.
 QString executar(QFileDialog &dialog) {
     dialog.setProxyModel(new DatasBrasileiras(&dialog));
-    // The whole date shows (Qt's own dialog; a native one has no such list and sizes itself).
-    dialog.setMinimumSize(760, 460);
+    // Every column shows whole (Qt's own dialog; a native one has no such list and sizes itself):
+    // backups differ only at the end of their names ("backup_tarnelo_20251215_082019.db"), which
+    // a narrow column cuts out of the middle.
+    dialog.setMinimumSize(820, 460);
     if (auto *lista = dialog.findChild<QTreeView *>(QStringLiteral("treeView")))
-        lista->header()->setSectionResizeMode(kColunaData, QHeaderView::ResizeToContents);
+        lista->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles().value(0);

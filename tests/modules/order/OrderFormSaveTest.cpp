@@ -329,6 +329,36 @@ TEST_F(OrderFormSaveTest, RefusedSavesWriteNothingAndSayWhy) {
     }
 }
 
+// A value field left showing what the totals would not use stops the save with its reason, so
+// the order never goes out without the discount the seller sees.
+TEST_F(OrderFormSaveTest, AValueTheTotalsWouldNotUseStopsTheSave) {
+    using V = OrderFormController::Verificacao;
+    const struct {
+        Campo campo;
+        const char *texto;
+        const char *mensagem; // none: saved
+    } cases[] = {
+        {Campo::descontoValor, "-5", "O desconto não pode ser negativo."},
+        {Campo::acrescimoPercentual, "-2", "O acréscimo não pode ser negativo."},
+        {Campo::outrasDespesas, "1,5", "Outras despesas inválidas: digite um número, como 12.50."},
+        {Campo::frete, "-3", nullptr},
+    };
+    for (const auto &caso : cases) {
+        SCOPED_TRACE(caso.texto);
+        OrderFormController &c = abrir();
+        c.setItens({item(2, 100)});
+        c.valores().setTexto(caso.campo, QString::fromUtf8(caso.texto));
+        if (!caso.mensagem) {
+            EXPECT_EQ(c.verificarAntesDeSalvar(), V::ok);
+            continue;
+        }
+        EXPECT_EQ(c.verificarAntesDeSalvar(), V::valorRecusado);
+        EXPECT_EQ(mensagens.last(), QString::fromUtf8(caso.mensagem));
+        EXPECT_EQ(c.valores().texto(caso.campo), QString::fromUtf8(caso.texto)) << "the text stays as typed";
+    }
+    EXPECT_EQ(contar("pedidos"), 0);
+}
+
 TEST_F(OrderFormSaveTest, AFailingWriteLeavesNothingHalfSaved) {
     seed.db().executeScript("CREATE TRIGGER falha_item BEFORE INSERT ON pedidos_itens "
                             "WHEN (SELECT count(*) FROM pedidos_itens WHERE id_pedido = NEW.id_pedido) >= 1 "

@@ -8,12 +8,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -34,7 +36,7 @@ TEST(QtFileDialogsTest, OpenOffersTheFiltersInOrderWithDatesInPortuguese) {
     QTemporaryDir pasta;
     ASSERT_TRUE(pasta.isValid());
     const QDateTime quando(QDate(2025, 3, 5), QTime(14, 7));
-    for (const char *nome : {"backup_tarnelo.db", "notas.txt"}) {
+    for (const char *nome : {"backup_tarnelo.db", "backup_tarnelo_20251215_082019.db", "notas.txt"}) {
         QFile arquivo(pasta.filePath(nome));
         ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
         arquivo.write("x");
@@ -51,11 +53,20 @@ TEST(QtFileDialogsTest, OpenOffersTheFiltersInOrderWithDatesInPortuguese) {
         auto *lista = dialog->findChild<QAbstractItemView *>(QStringLiteral("treeView"));
         ASSERT_NE(lista, nullptr);
         ASSERT_TRUE(QTest::qWaitFor([&] { return lista->model()->rowCount(lista->rootIndex()) > 0; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return lista->model()->rowCount(lista->rootIndex()) == 2; }, 5000));
         for (int linha = 0; linha < lista->model()->rowCount(lista->rootIndex()); ++linha)
             datas << lista->model()->index(linha, 0, lista->rootIndex()).data().toString() + " " +
                          lista->model()->index(linha, 3, lista->rootIndex()).data().toString();
-        dialog->resize(900, 440);
+        dialog->resize(dialog->minimumSize());
         Screenshots::renderLightAndDark(*dialog, "seletor-arquivo-backup");
+        // Every name, size, type and date whole: each column as wide as its longest entry needs.
+        const QHeaderView *colunas = qobject_cast<QTreeView *>(lista)->header();
+        for (int linha = 0; linha < lista->model()->rowCount(lista->rootIndex()); ++linha)
+            for (int coluna = 0; coluna < colunas->count(); ++coluna) {
+                const QModelIndex indice = lista->model()->index(linha, coluna, lista->rootIndex());
+                EXPECT_GE(colunas->sectionSize(coluna), lista->sizeHintForIndex(indice).width())
+                    << indice.data().toString().toStdString();
+            }
         // Typed as a person would: selectFile leaves a focused name field alone.
         dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText("backup_tarnelo.db");
         static_cast<QDialog *>(dialog)->accept();
@@ -68,7 +79,10 @@ TEST(QtFileDialogsTest, OpenOffersTheFiltersInOrderWithDatesInPortuguese) {
                           {{"Banco de dados", {"db"}}, {"Todos os arquivos", {}}},
                           true});
     EXPECT_EQ(filtros, (QStringList{"Banco de dados (*.db)", "Todos os arquivos (*)"}));
-    EXPECT_EQ(datas, QStringList{"backup_tarnelo.db 05/03/2025 14:07"}) << "the first filter shows databases";
+    datas.sort(); // the dialog's own order follows the system's collation
+    EXPECT_EQ(datas, (QStringList{"backup_tarnelo.db 05/03/2025 14:07",
+                                  "backup_tarnelo_20251215_082019.db 05/03/2025 14:07"}))
+        << "the first filter shows databases";
     ASSERT_TRUE(escolhido.has_value());
     EXPECT_EQ(escolhido->name, "backup_tarnelo.db");
     EXPECT_EQ(QFileInfo(escolhido->path), QFileInfo(pasta.filePath("backup_tarnelo.db")));

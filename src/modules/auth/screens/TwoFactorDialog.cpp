@@ -77,6 +77,9 @@ TwoFactorDialog::TwoFactorDialog(const TwoFactorChallenge &challenge, Verify ver
     buttons->addStretch();
     buttons->addWidget(cancel_);
     buttons->addWidget(validate_);
+    layout->addStretch(1);
+    // A refused code's reason shows above the buttons, never over "Validar".
+    layout->addWidget(new MessageBarSlot(this));
     layout->addSpacing(kSpaceM);
     layout->addLayout(buttons);
     code_->setFocus();

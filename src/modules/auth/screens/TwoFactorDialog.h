@@ -12,8 +12,8 @@ class QLineEdit;
 class QPushButton;
 
 // Asks for the security code of a two-factor challenge and verifies it. A refused code leaves
-// the dialog open with the reason in the message bar, for another try; a verified code closes it
-// with the session. "Cancelar" (or Esc, while nothing runs) closes it without one.
+// the dialog open with the reason in the message bar (laid out above the buttons), for another try; a
+// verified code closes it with the session. "Cancelar" (or Esc, while nothing runs) closes it without one.
 class TwoFactorDialog : public QDialog {
     Q_OBJECT
 public:

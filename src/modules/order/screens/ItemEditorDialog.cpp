@@ -5,6 +5,7 @@
 #include "modules/order/OrderNumberText.h"
 #include "modules/order/PedidoCalculosHelper.h"
 #include "modules/order/PedidoItemPrecos.h"
+#include "modules/order/ValorDigitado.h"
 #include "modules/order/widgets/OrderUi.h"
 #include "shared/theme/ThemeMetrics.h"
 #include "widgets/CommaToDotValidator.h"
@@ -119,6 +120,8 @@ ItemEditorDialog::ItemEditorDialog(const Produto &produto, const PedidoItem &ite
     coluna->addStretch(1);
     rolagem->setWidget(conteudo_);
     raiz->addWidget(rolagem, 1);
+    // The refusals of "Salvar" show above the buttons, never over them.
+    raiz->addWidget(new MessageBarSlot(this));
 
     auto *botoes = new QHBoxLayout;
     botoes->addStretch(1);
@@ -144,8 +147,7 @@ ItemEditorDialog::ItemEditorDialog(const Produto &produto, const PedidoItem &ite
     descontoValor_->setText(duasCasas(item.descontoValor));
     acrescimoPercentual_->setText(duasCasas(item.acrescimoPercentual));
     acrescimoValor_->setText(duasCasas(item.acrescimoValor));
-    for (QLineEdit *edit :
-         {quantidade_, preco_, descontoPercentual_, descontoValor_, acrescimoPercentual_, acrescimoValor_})
+    for (QLineEdit *edit : QList<QLineEdit *>{quantidade_, preco_} + camposAjuste())
         connect(edit, &QLineEdit::textChanged, this, &ItemEditorDialog::atualizar);
     atualizar();
 }
@@ -271,6 +273,10 @@ QWidget *ItemEditorDialog::construirAjuste(bool desconto) {
         QLabel *dica = rotulo(ajuda);
         dica->setProperty("role", "hint");
         c->addWidget(dica);
+        const LinhaErro erro = linhaErro({}, nome + QStringLiteral("Erro"), widget);
+        erro.widget->hide();
+        errosAjuste_.insert(edit, erro.texto);
+        c->addWidget(erro.widget);
         coluna->addWidget(widget);
     };
     if (desconto) {
@@ -402,6 +408,12 @@ void ItemEditorDialog::atualizar() {
     campoAcrescimoPercentual_->setVisible(modoAcrescimo_ == Modo::percentual);
     campoAcrescimoValor_->setVisible(modoAcrescimo_ == Modo::valor);
 
+    for (auto it = errosAjuste_.constBegin(); it != errosAjuste_.constEnd(); ++it) {
+        const QString motivo = motivoRecusa(it.key());
+        it.value()->setText(motivo);
+        it.value()->parentWidget()->setVisible(!motivo.isEmpty());
+    }
+
     // The preview follows the typed price, even where "Salvar" keeps no negotiated price.
     const bool comPreview = modoDesconto_ != Modo::nenhum || modoAcrescimo_ != Modo::nenhum;
     preview_->setVisible(comPreview);
@@ -438,6 +450,19 @@ void ItemEditorDialog::atualizar() {
     previewTotal_->setText(OrderNumberText::reais(b - d + a));
 }
 
+QList<QLineEdit *> ItemEditorDialog::camposAjuste() const {
+    return {descontoPercentual_, descontoValor_, acrescimoPercentual_, acrescimoValor_};
+}
+
+QString ItemEditorDialog::motivoRecusa(const QLineEdit *campo) const {
+    const bool desconto = campo == descontoPercentual_ || campo == descontoValor_;
+    const bool percentual = campo == descontoPercentual_ || campo == acrescimoPercentual_;
+    if ((desconto ? modoDesconto_ : modoAcrescimo_) != (percentual ? Modo::percentual : Modo::valor))
+        return {};
+    return ValorDigitado::motivoRecusa(
+        desconto ? ValorDigitado::Tipo::desconto : ValorDigitado::Tipo::acrescimo, campo->text(), percentual);
+}
+
 void ItemEditorDialog::salvar() {
     const std::optional<double> qtd = OrderNumberText::parseDecimal(quantidade_->text());
     if (!qtd || *qtd <= 0) {
@@ -448,6 +473,13 @@ void ItemEditorDialog::salvar() {
     if (!precoDigitado || *precoDigitado < 0) {
         MessageBar::show(this, tr("Preço inválido"));
         return;
+    }
+    for (QLineEdit *campo : camposAjuste()) {
+        if (const QString motivo = motivoRecusa(campo); !motivo.isEmpty()) {
+            MessageBar::error(this, motivo);
+            campo->setFocus();
+            return;
+        }
     }
     double quantidade = *qtd;
     double preco = *precoDigitado;

@@ -6,6 +6,7 @@
 #include "models/TabelaPreco.h"
 
 #include <QDialog>
+#include <QHash>
 
 #include <optional>
 
@@ -22,7 +23,9 @@ class QWidget;
 // against the suggested price, item discount and increase (% or R$) and notes. The item's
 // quantity is always stored in base units and its unit price never changes here: a typed price
 // that differs from the suggested one becomes the negotiated price. "Salvar" emits `salvo` with
-// the new value of the item and closes; "Cancelar", Esc or closing change nothing.
+// the new value of the item and closes; "Cancelar", Esc or closing change nothing. A discount or
+// increase the total would not use (no number, below 0, a percentage above 100: ValorDigitado)
+// shows its reason in red under its field, and "Salvar" refuses it rather than drop it.
 class ItemEditorDialog : public QDialog {
     Q_OBJECT
 public:
@@ -52,6 +55,9 @@ private:
     void escolherEmbalagem(std::optional<int> indice);
     void escolherModoCaixa(bool caixa);
     void escolherModo(bool desconto, Modo modo);
+    // Why an adjustment field's text is refused; empty when it is used, or hidden by its mode.
+    QString motivoRecusa(const QLineEdit *campo) const;
+    QList<QLineEdit *> camposAjuste() const;
     void somar(int delta);
     void salvar();
     void atualizar();
@@ -89,6 +95,8 @@ private:
     QLineEdit *descontoValor_ = nullptr;
     QLineEdit *acrescimoPercentual_ = nullptr;
     QLineEdit *acrescimoValor_ = nullptr;
+    // The red reason under each adjustment field, by field.
+    QHash<QLineEdit *, QLabel *> errosAjuste_;
     QFrame *preview_ = nullptr;
     QLabel *previewSubtotal_ = nullptr;
     QLabel *previewDesconto_ = nullptr;

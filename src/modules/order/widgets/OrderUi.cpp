@@ -115,6 +115,24 @@ QPushButton *segmento(const QString &texto, const QString &nome, QWidget *parent
     return botao;
 }
 
+LinhaErro linhaErro(const QString &texto, const QString &nome, QWidget *parent) {
+    LinhaErro linha;
+    linha.widget = new QWidget(parent);
+    linha.widget->setObjectName(nome);
+    auto *layout = new QHBoxLayout(linha.widget);
+    layout->setContentsMargins(2, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addWidget(new IconLabel(&PaintedIcons::info, &AppTheme::Colors::error, 14, linha.widget), 0,
+                      Qt::AlignTop);
+    linha.texto = rotulo(
+        texto, QStringLiteral("color: %1; font-size: 12px;").arg(AppTheme::current().colors.error.name()),
+        linha.widget);
+    linha.texto->setObjectName(nome + QStringLiteral("Texto"));
+    linha.texto->setWordWrap(true);
+    layout->addWidget(linha.texto, 1);
+    return linha;
+}
+
 CampoDecimal campoDecimal(const QString &titulo, const QString &prefixo, const QString &sufixo,
                           IconPainter icon, QWidget *parent) {
     CampoDecimal campo;

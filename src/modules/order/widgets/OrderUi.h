@@ -43,6 +43,14 @@ QPixmap miniaturaProduto(const QByteArray &foto, const QString &descricao, int t
 // A segment of a choice row or a choice chip: a checkable button, filled while checked.
 QPushButton *segmento(const QString &texto, const QString &nome, QWidget *parent = nullptr);
 
+// The error line under a field: an information icon and the text (plain, wrapped) in the error
+// colour. `texto` is its label (named `nome` + "Texto"), for lines whose text changes.
+struct LinhaErro {
+    QWidget *widget = nullptr;
+    QLabel *texto = nullptr;
+};
+LinhaErro linhaErro(const QString &texto, const QString &nome, QWidget *parent = nullptr);
+
 // A labelled decimal field: the label above, then an optional icon, the prefix ("R$ "), the
 // line edit and the suffix ("%") in one framed row. Commas typed become points.
 struct CampoDecimal {

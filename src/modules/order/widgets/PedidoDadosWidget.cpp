@@ -46,21 +46,6 @@ QLabel *linhaAjuda(const QString &texto) {
     return label;
 }
 
-// The error line under a field: an information icon and the text in the error colour.
-QWidget *linhaErro(const QString &texto, const char *nome) {
-    auto *linha = new QWidget;
-    linha->setObjectName(QString::fromLatin1(nome));
-    auto *layout = new QHBoxLayout(linha);
-    layout->setContentsMargins(2, 0, 0, 0);
-    layout->setSpacing(4);
-    layout->addWidget(new IconLabel(&PaintedIcons::info, &AppTheme::Colors::error, 14), 0, Qt::AlignTop);
-    QLabel *label = rotulo(
-        texto, QStringLiteral("color: %1; font-size: 12px;").arg(AppTheme::current().colors.error.name()));
-    label->setWordWrap(true);
-    layout->addWidget(label, 1);
-    return linha;
-}
-
 QComboBox *combo(const char *nome) {
     auto *c = new QComboBox;
     c->setObjectName(QString::fromLatin1(nome));
@@ -107,10 +92,12 @@ PedidoDadosWidget::PedidoDadosWidget(DatabaseHelper &database, Clock &clock, QWi
         QVBoxLayout *c = campo(v, &PaintedIcons::person, rotulo(tr("Vendedor do pedido *")), vendedor_);
         c->addWidget(
             linhaAjuda(tr("Obrigatorio para usuario staff. O pedido sera enviado com este vendedor.")));
-        erroVendedor_ = linhaErro(tr("Selecione o vendedor do pedido."), "erroVendedor");
+        erroVendedor_ =
+            linhaErro(tr("Selecione o vendedor do pedido."), QStringLiteral("erroVendedor")).widget;
         erroSemVendedores_ =
             linhaErro(tr("Nenhum vendedor local disponivel. Sincronize vendedores antes de criar pedidos."),
-                      "erroSemVendedores");
+                      QStringLiteral("erroSemVendedores"))
+                .widget;
         c->addWidget(erroVendedor_);
         c->addWidget(erroSemVendedores_);
     }
@@ -134,7 +121,8 @@ PedidoDadosWidget::PedidoDadosWidget(DatabaseHelper &database, Clock &clock, QWi
     rotuloForma_->setObjectName(QStringLiteral("rotuloFormaPagamento"));
     {
         QVBoxLayout *c = campo(coluna, &PaintedIcons::payments, rotuloForma_, forma_);
-        erroForma_ = linhaErro(tr("Selecione a forma de pagamento."), "erroFormaPagamento");
+        erroForma_ =
+            linhaErro(tr("Selecione a forma de pagamento."), QStringLiteral("erroFormaPagamento")).widget;
         c->addWidget(erroForma_);
     }
 
@@ -143,7 +131,9 @@ PedidoDadosWidget::PedidoDadosWidget(DatabaseHelper &database, Clock &clock, QWi
     rotuloCondicao_->setObjectName(QStringLiteral("rotuloCondicaoPagamento"));
     {
         QVBoxLayout *c = campo(coluna, &PaintedIcons::creditCard, rotuloCondicao_, condicao_);
-        erroCondicao_ = linhaErro(tr("Selecione a condição de pagamento."), "erroCondicaoPagamento");
+        erroCondicao_ =
+            linhaErro(tr("Selecione a condição de pagamento."), QStringLiteral("erroCondicaoPagamento"))
+                .widget;
         c->addWidget(erroCondicao_);
     }
 

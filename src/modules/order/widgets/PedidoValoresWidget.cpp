@@ -46,9 +46,10 @@ PedidoValoresWidget::PedidoValoresWidget(PedidoValoresTextos &textos, QWidget *p
     coluna->setContentsMargins(0, 0, 0, 0);
     coluna->setSpacing(ThemeMetrics::kSpaceS);
     despesas_ = criarPainel(QStringLiteral("Despesas"), tr("Despesas Adicionais"), &PaintedIcons::cart,
-                            conteudoDespesas());
-    descontos_ = criarPainel(QStringLiteral("Descontos"), tr("Desconto / Acréscimo"), &PaintedIcons::percent,
-                             conteudoDescontos());
+                            conteudoDespesas(), {Campo::frete, Campo::seguro, Campo::outrasDespesas});
+    descontos_ = criarPainel(
+        QStringLiteral("Descontos"), tr("Desconto / Acréscimo"), &PaintedIcons::percent, conteudoDescontos(),
+        {Campo::descontoPercentual, Campo::descontoValor, Campo::acrescimoPercentual, Campo::acrescimoValor});
     // Texts set by the form (a stored order being loaded) show in the fields at once.
     connect(&textos_, &PedidoValoresTextos::changed, this, [this] {
         refrescarCampos();
@@ -59,7 +60,8 @@ PedidoValoresWidget::PedidoValoresWidget(PedidoValoresTextos &textos, QWidget *p
 }
 
 PedidoValoresWidget::Painel PedidoValoresWidget::criarPainel(const QString &nome, const QString &titulo,
-                                                             IconPainter icon, QWidget *conteudo) {
+                                                             IconPainter icon, QWidget *conteudo,
+                                                             QList<Campo> campos) {
     QFrame *frame = card(this);
     auto *coluna = new QVBoxLayout(frame);
     coluna->setContentsMargins(ThemeMetrics::kSpaceM, ThemeMetrics::kSpaceS, ThemeMetrics::kSpaceM,
@@ -91,6 +93,13 @@ PedidoValoresWidget::Painel PedidoValoresWidget::criarPainel(const QString &nome
     conteudo->setParent(frame);
     conteudo->setVisible(false);
     coluna->addWidget(conteudo);
+    // Outside the content, so that a closed panel still says what it refuses.
+    const LinhaErro erro = linhaErro({}, QStringLiteral("erro") + nome, frame);
+    painel.erro = erro.widget;
+    painel.erroTexto = erro.texto;
+    painel.erro->hide();
+    painel.campos = std::move(campos);
+    coluna->addWidget(painel.erro);
     layout()->addWidget(frame);
     connect(painel.header, &QPushButton::clicked, this, [this, nome] {
         if (nome == QStringLiteral("Despesas"))
@@ -228,6 +237,8 @@ void PedidoValoresWidget::refrescarPaineis() {
         {Campo::descontoPercentual, Campo::descontoValor, Campo::acrescimoPercentual, Campo::acrescimoValor});
     despesas_.badge->setVisible(despesas && !despesasExpandido_);
     descontos_.badge->setVisible(descontos && !descontosExpandido_);
+    refrescarErro(despesas_);
+    refrescarErro(descontos_);
     const QColor seta = AppTheme::current().colors.textSecondary;
     despesas_.seta->setPixmap(
         (despesasExpandido_ ? PaintedIcons::chevronUp(seta) : PaintedIcons::chevronDown(seta))
@@ -235,6 +246,15 @@ void PedidoValoresWidget::refrescarPaineis() {
     descontos_.seta->setPixmap(
         (descontosExpandido_ ? PaintedIcons::chevronUp(seta) : PaintedIcons::chevronDown(seta))
             .pixmap(20, 20));
+}
+
+void PedidoValoresWidget::refrescarErro(Painel &painel) {
+    QStringList motivos;
+    for (const Campo campo : std::as_const(painel.campos))
+        if (const QString motivo = textos_.motivoRecusa(campo); !motivo.isEmpty())
+            motivos << motivo;
+    painel.erroTexto->setText(motivos.join(u'\n'));
+    painel.erro->setVisible(!motivos.isEmpty());
 }
 
 void PedidoValoresWidget::setSomenteLeitura(bool somenteLeitura) {

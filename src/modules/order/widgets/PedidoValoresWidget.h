@@ -4,6 +4,7 @@
 #include "widgets/ThemedIcon.h"
 
 #include <QHash>
+#include <QList>
 #include <QWidget>
 
 #include <functional>
@@ -16,11 +17,13 @@ class QPushButton;
 // order-level discount and increase, each as % or R$. The texts live in the form's
 // PedidoValoresTextos; the two panels ("Despesas Adicionais", "Desconto / Acréscimo") open and
 // close by their headers and start closed. Typing a discount or increase empties its partner
-// field, so only one of the pair holds text after an edit.
+// field, so only one of the pair holds text after an edit. A text the totals would not use (no
+// number, a discount or increase below 0: ValorDigitado) stays as typed, with its reason in red
+// at the foot of its panel, shown open or closed; the order's save refuses it too.
 //
 // Fields: txtFrete, txtSeguro, txtOutrasDespesas, txtDescontoPercentual, txtDescontoValor,
 // txtAcrescimoPercentual, txtAcrescimoValor; headers headerDespesas and headerDescontos with
-// the badges badgeDespesas and badgeDescontos.
+// the badges badgeDespesas and badgeDescontos; the reasons erroDespesas and erroDescontos.
 class PedidoValoresWidget : public QWidget {
     Q_OBJECT
 public:
@@ -41,8 +44,12 @@ private:
         QLabel *badge = nullptr;
         QLabel *seta = nullptr;
         QWidget *conteudo = nullptr;
+        QWidget *erro = nullptr;
+        QLabel *erroTexto = nullptr;
+        QList<PedidoValoresTextos::Campo> campos;
     };
-    Painel criarPainel(const QString &nome, const QString &titulo, IconPainter icone, QWidget *conteudo);
+    Painel criarPainel(const QString &nome, const QString &titulo, IconPainter icone, QWidget *conteudo,
+                       QList<PedidoValoresTextos::Campo> campos);
     QWidget *conteudoDespesas();
     QWidget *conteudoDescontos();
     QWidget *caixaAjuste(const QString &titulo, const QColor &cor, IconPainter icone,
@@ -52,6 +59,7 @@ private:
     void alternar(Painel &painel, bool &expandido);
     void refrescarCampos();
     void refrescarPaineis();
+    void refrescarErro(Painel &painel);
 
     PedidoValoresTextos &textos_;
     QHash<int, QLineEdit *> campos_;

@@ -1,6 +1,7 @@
 #include "modules/sync/services/SyncEstoqueApi.h"
 
 #include "database/DatabaseHelper.h"
+#include "database/MultiRowInsert.h"
 #include "modules/sync/services/SyncNextRequest.h"
 #include "modules/sync/services/SyncPageLoop.h"
 #include "modules/sync/services/SyncProdutoLookup.h"
@@ -10,9 +11,10 @@
 #include "shared/errors/RateLimitException.h"
 #include "utils/DateTimeCodec.h"
 #include "utils/JsonValues.h"
+#include "utils/TestHook.h"
 
 #include <QDebug>
-#include <QHash>
+#include <QSet>
 
 using namespace std::chrono_literals;
 
@@ -23,24 +25,33 @@ using L = QLatin1StringView;
 const SyncWatermarks::Chaves kChaves{SyncControlKeys::estoqueApiSince, SyncControlKeys::estoqueLastFullSync};
 constexpr int kLimite = 1000;
 
-const QString kInsert =
+const QString kInsertHead =
     QStringLiteral("INSERT INTO produtos_estoque (id_produto, cod_filial, saldo_atual, "
-                   "data_criacao, ultima_sincronizacao, sincronizado) VALUES (?, ?, ?, ?, ?, 1)");
-const QString kUpdate = QStringLiteral(
-    "UPDATE produtos_estoque SET saldo_atual = ?, ultima_sincronizacao = ?, sincronizado = 1 WHERE id = ?");
+                   "data_criacao, ultima_sincronizacao, sincronizado)");
+const QString kInsertRow = QStringLiteral("(?, ?, ?, ?, ?, 1)");
+// By the (product, branch) key, unique in the table: a row inserted by this download is
+// rewritten without having read its id back.
+const QString kUpdate =
+    QStringLiteral("UPDATE produtos_estoque SET saldo_atual = ?, ultima_sincronizacao = ?, "
+                   "sincronizado = 1 WHERE id_produto = ? AND cod_filial = ?");
 
 // Product id and branch code in one key; local ids stay far below 2^32.
 quint64 chave(qint64 idProduto, qint64 codFilial) {
     return (quint64(idProduto) << 32) ^ quint64(quint32(codFilial));
 }
 
-// What one download keeps: the products and the stored rows, and the count.
+// What one download keeps: the products and the stored rows' keys, and the count.
 struct Estado {
     std::shared_ptr<Database> connection;
     SyncProdutoLookup produtos;
-    QHash<quint64, qint64> guardados; // (product, branch) → row id
+    QSet<quint64> guardados; // (product, branch)
     int count = 0;
 };
+
+TestHook<> &aoGravarPagina() {
+    static TestHook<> hook;
+    return hook;
+}
 
 } // namespace
 
@@ -50,12 +61,27 @@ SyncCount SyncEstoqueApi::sincronizarEstoque(DatabaseHelper &db, DrevantApiServi
     SyncWatermarks::Modo modo;
     const QDateTime inicio = clock.now().toUTC();
 
-    // Writes one batch in one transaction; a row that fails is logged and skipped.
+    // Writes one batch in one transaction; a row that fails is logged and skipped. A batch that
+    // a power cut drops comes again: the watermark is written only after the last one, at the
+    // connection's own level, so its commit need not wait for the disk.
     const auto processarPagina = [&](const QJsonArray &list) {
         if (list.isEmpty())
             return;
         const QString agora = DateTimeCodec::toIso(clock.now());
+        // New rows wait to be inserted many to a statement, until the batch's end or a rewrite.
+        MultiRowInsert novos(*estado.connection, kInsertHead, kInsertRow);
+        QList<quint64> chavesNovas; // the key of each waiting row
+        const auto inserirNovos = [&] {
+            novos.flush([&](qsizetype row, const std::exception &error) {
+                SyncPageLoop::logItemError(QStringLiteral("estoque"), error);
+                estado.guardados.remove(chavesNovas.at(row));
+                --estado.count;
+            });
+            chavesNovas.clear();
+        };
+        const Database::RelaxedCommits relaxed;
         estado.connection->transaction([&] {
+            aoGravarPagina()();
             SyncPageLoop::forEachObject(list, QStringLiteral("estoque"), [&](const QJsonObject &json) {
                 const std::optional<QString> codigo = stringValue(json);
                 const std::optional<qint64> idHadrel =
@@ -70,14 +96,19 @@ SyncCount SyncEstoqueApi::sincronizarEstoque(DatabaseHelper &db, DrevantApiServi
                 const double saldo =
                     JsonValues::readDecimal(json, {L("saldoAtual"), L("saldo_atual")}).value_or(0);
                 const quint64 key = chave(*idProduto, *codFilial);
-                if (const auto guardado = estado.guardados.constFind(key);
-                    guardado != estado.guardados.constEnd())
-                    estado.connection->update(kUpdate, {saldo, agora, *guardado});
-                else
-                    estado.guardados.insert(key, estado.connection->insert(
-                                                     kInsert, {*idProduto, *codFilial, saldo, agora, agora}));
-                ++estado.count;
+                if (!estado.guardados.contains(key)) {
+                    novos.add({*idProduto, *codFilial, saldo, agora, agora});
+                    chavesNovas.append(key);
+                    estado.guardados.insert(key);
+                    ++estado.count;
+                    return;
+                }
+                if (novos.pending() > 0)
+                    inserirNovos(); // the row may be one of them
+                if (estado.connection->update(kUpdate, {saldo, agora, *idProduto, *codFilial}) > 0)
+                    ++estado.count;
             });
+            inserirNovos();
         });
     };
 
@@ -85,9 +116,9 @@ SyncCount SyncEstoqueApi::sincronizarEstoque(DatabaseHelper &db, DrevantApiServi
         estado.connection = db.database();
         estado.produtos = SyncProdutoLookup::load(*estado.connection, SyncProdutoLookup::Repeated::firstWins);
         estado.connection->forEachRowValues(
-            QStringLiteral("SELECT id, id_produto, cod_filial FROM produtos_estoque"), {},
+            QStringLiteral("SELECT id_produto, cod_filial FROM produtos_estoque"), {},
             [&](const QVariantList &row) {
-                estado.guardados.insert(chave(row[1].toLongLong(), row[2].toLongLong()), row[0].toLongLong());
+                estado.guardados.insert(chave(row[0].toLongLong(), row[1].toLongLong()));
             });
         modo = SyncWatermarks::decidir(db, kChaves, 2s, clock);
 
@@ -169,6 +200,10 @@ SyncCount SyncEstoqueApi::sincronizarEstoque(DatabaseHelper &db, DrevantApiServi
     }
     qDebug().noquote() << "[SYNC API] Estoque sincronizado:" << estado.count;
     return {estado.count, chegouAoFim};
+}
+
+void SyncEstoqueApi::setGanchoAoGravarPaginaParaTeste(std::function<void()> gancho) {
+    aoGravarPagina().set(std::move(gancho));
 }
 
 bool SyncEstoqueApi::isCursorPagination(const QJsonObject &pagination) {

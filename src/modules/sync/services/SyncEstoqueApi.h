@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class DatabaseHelper;
@@ -14,8 +15,9 @@ class DrevantApiService;
 
 // Step 16: the stock balance of each product in each branch into `produtos_estoque`. Cursor
 // paging ("after_id" / "nextAfterId") when the server confirms it on the first answer, numbered
-// pages otherwise; each batch in one transaction, every row received rewritten. Only a download
-// that reached its end moves the watermarks, the since row to the moment it began.
+// pages otherwise; each batch in one transaction that does not wait for the disk, every row
+// received rewritten. Only a download that reached its end moves the watermarks (at the
+// connection's own level), the since row to the moment it began.
 class SyncEstoqueApi {
 public:
     // Stock rows written (inserted or rewritten).
@@ -28,6 +30,9 @@ public:
     // The answer's data object when success is true; none otherwise. Data that is not an
     // object is an error.
     static std::optional<QJsonObject> parseDataPayload(const QJsonObject &answer);
+
+    // Called inside each batch's transaction, before its rows are written (tests).
+    static void setGanchoAoGravarPaginaParaTeste(std::function<void()> gancho);
 
 private:
     static std::optional<QString> stringValue(const QJsonObject &json);

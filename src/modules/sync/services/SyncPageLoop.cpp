@@ -132,9 +132,13 @@ void SyncPageLoop::forEachObject(const QJsonArray &list, const QString &what,
                     QStringLiteral("item deveria ser objeto, recebido %1").arg(JsonValues::typeName(item)));
             handle(item.toObject());
         } catch (const std::exception &error) {
-            qWarning().noquote() << "⚠️ [SYNC API] Erro ao processar" << what << ":" << errorText(error);
+            logItemError(what, error);
         }
     }
+}
+
+void SyncPageLoop::logItemError(const QString &what, const std::exception &error) {
+    qWarning().noquote() << "⚠️ [SYNC API] Erro ao processar" << what << ":" << errorText(error);
 }
 
 int SyncPageLoop::answeredPage(const QJsonObject &pagination, int requested) {

@@ -83,6 +83,9 @@ public:
     // or whose handling throws, is logged and skipped.
     static void forEachObject(const QJsonArray &list, const QString &what,
                               const std::function<void(const QJsonObject &)> &handle);
+    // The log line of an item skipped by its error (also of a row whose insert, made later with
+    // others, the database refused).
+    static void logItemError(const QString &what, const std::exception &error);
     // The page numbers of a pagination object, read leniently: the page answered (else
     // `requested`) and the total (else 1).
     static int answeredPage(const QJsonObject &pagination, int requested);

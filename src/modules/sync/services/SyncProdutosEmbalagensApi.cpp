@@ -1,6 +1,7 @@
 #include "modules/sync/services/SyncProdutosEmbalagensApi.h"
 
 #include "database/DatabaseHelper.h"
+#include "database/MultiRowInsert.h"
 #include "modules/sync/services/SyncPageLoop.h"
 #include "modules/sync/services/SyncProdutoLookup.h"
 #include "modules/sync/services/SyncWatermarks.h"
@@ -19,9 +20,12 @@ using L = QLatin1StringView;
 const SyncWatermarks::Chaves kChaves{SyncControlKeys::produtoEmbalagensApiSince,
                                      SyncControlKeys::produtoEmbalagensLastFullSync};
 
-const QString kInsert = QStringLiteral(
+const QString kInsertHead = QStringLiteral(
     "INSERT INTO produto_embalagens (id_produto, cod_barra, embalagem, preco_venda, preco_pacote, "
-    "descricao_etiqueta, inativo) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    "descricao_etiqueta, inativo)");
+const QString kInsertRow = QStringLiteral("(?, ?, ?, ?, ?, ?, ?)");
+// The new row's id, and what its key is made of.
+const QString kInsertReturning = QStringLiteral("RETURNING id, id_produto, cod_barra, embalagem");
 const QString kUpdate = QStringLiteral(
     "UPDATE produto_embalagens SET id_produto = ?, cod_barra = ?, embalagem = ?, preco_venda = ?, "
     "preco_pacote = ?, descricao_etiqueta = ?, inativo = ? WHERE id = ?");
@@ -54,9 +58,9 @@ SyncCount SyncProdutosEmbalagensApi::sincronizarProdutosEmbalagens(DatabaseHelpe
         return 0;
     const SyncWatermarks::Modo modo = SyncWatermarks::decidir(db, kChaves, 12h, clock);
 
-    QHash<QString, Embalagem> porChave;
-    QHash<qint64, QStringList> chavesPorProduto; // so a product's rows leave the index at once
-    const auto indexar = [&](const QString &chave, const Embalagem &embalagem) {
+    QHash<Chave, Embalagem> porChave;
+    QHash<qint64, QList<Chave>> chavesPorProduto; // so a product's rows leave the index at once
+    const auto indexar = [&](const Chave &chave, const Embalagem &embalagem) {
         if (!porChave.contains(chave))
             chavesPorProduto[embalagem.idProduto].append(chave);
         porChave.insert(chave, embalagem);
@@ -105,6 +109,27 @@ SyncCount SyncProdutosEmbalagensApi::sincronizarProdutosEmbalagens(DatabaseHelpe
             // download, so what it changed here is never read again.
             int countDaPagina = 0;
             std::optional<QDateTime> maisRecenteDaPagina = maisRecente;
+            // New rows wait to be inserted many to a statement, until the page's end or an
+            // update; their ids come back by their keys.
+            MultiRowInsert novos(*connection, kInsertHead, kInsertRow, kInsertReturning);
+            QList<Chave> chavesNovas; // the key of each waiting row
+            const auto inserirNovos = [&] {
+                novos.flush(
+                    [&](qsizetype row, const std::exception &error) {
+                        SyncPageLoop::logItemError(QStringLiteral("embalagem"), error);
+                        porChave.remove(chavesNovas.at(row));
+                        --countDaPagina;
+                    },
+                    [&](const QVariantList &row) {
+                        const Chave chave = embalagemKey(Embalagem{
+                            .idProduto = row[1].toLongLong(),
+                            .codBarra = row[2].isNull() ? std::nullopt : std::optional(row[2].toString()),
+                            .embalagem = row[3].toDouble()});
+                        if (const auto it = porChave.find(chave); it != porChave.end())
+                            it->id = row[0].toLongLong();
+                    });
+                chavesNovas.clear();
+            };
             connection->transaction([&] {
                 if (!modo.delta) {
                     for (const QJsonValue &item : list) {
@@ -114,8 +139,12 @@ SyncCount SyncProdutosEmbalagensApi::sincronizarProdutosEmbalagens(DatabaseHelpe
                         if (!idProduto || substituidos.contains(*idProduto))
                             continue;
                         substituidos.insert(*idProduto);
+                        // Every stored row is in the index, so a product without keys has none.
+                        const QList<Chave> chaves = chavesPorProduto.take(*idProduto);
+                        if (chaves.isEmpty())
+                            continue;
                         connection->remove(kDeleteDoProduto, {*idProduto});
-                        for (const QString &chave : chavesPorProduto.take(*idProduto))
+                        for (const Chave &chave : chaves)
                             porChave.remove(chave);
                     }
                 }
@@ -130,19 +159,25 @@ SyncCount SyncProdutosEmbalagensApi::sincronizarProdutosEmbalagens(DatabaseHelpe
                         maisRecenteDaPagina = alterado;
 
                     Embalagem candidato = mapApiToModel(json, *idProduto);
-                    const QString chave = embalagemKey(candidato);
-                    const auto stored = porChave.constFind(chave);
+                    const Chave chave = embalagemKey(candidato);
+                    auto stored = porChave.constFind(chave);
                     if (stored == porChave.constEnd()) {
-                        candidato.id = connection->insert(
-                            kInsert, {candidato.idProduto, nullable(candidato.codBarra), candidato.embalagem,
-                                      nullable(candidato.precoVenda), nullable(candidato.precoPacote),
-                                      nullable(candidato.descricaoEtiqueta), candidato.inativo});
+                        novos.add({candidato.idProduto, nullable(candidato.codBarra), candidato.embalagem,
+                                   nullable(candidato.precoVenda), nullable(candidato.precoPacote),
+                                   nullable(candidato.descricaoEtiqueta), candidato.inativo});
+                        chavesNovas.append(chave);
                         indexar(chave, candidato);
                         ++countDaPagina;
                         return;
                     }
                     if (!embalagemMudou(*stored, candidato))
                         return;
+                    if (stored->id == 0) {
+                        inserirNovos(); // it is one of the rows waiting: its id comes with it
+                        stored = porChave.constFind(chave);
+                        if (stored == porChave.constEnd() || stored->id == 0)
+                            return;
+                    }
                     candidato.id = stored->id;
                     connection->update(
                         kUpdate, {candidato.idProduto, nullable(candidato.codBarra), candidato.embalagem,
@@ -151,6 +186,7 @@ SyncCount SyncProdutosEmbalagensApi::sincronizarProdutosEmbalagens(DatabaseHelpe
                     porChave.insert(chave, candidato);
                     ++countDaPagina;
                 });
+                inserirNovos();
             });
             count += countDaPagina;
             maisRecente = maisRecenteDaPagina;
@@ -168,10 +204,10 @@ std::optional<qint64> SyncProdutosEmbalagensApi::produtoFromApi(const SyncProdut
                             JsonValues::readInt(json, {L("idProdutoHadrel"), L("id_produto_hadrel")}));
 }
 
-QString SyncProdutosEmbalagensApi::embalagemKey(const Embalagem &embalagem) {
-    return QString::number(embalagem.idProduto) + QLatin1Char(':') +
-           embalagem.codBarra.value_or(QString()).trimmed() + QLatin1Char(':') +
-           QString::number(embalagem.embalagem, 'g', 17);
+SyncProdutosEmbalagensApi::Chave SyncProdutosEmbalagensApi::embalagemKey(const Embalagem &embalagem) {
+    return Chave{.idProduto = embalagem.idProduto,
+                 .codBarra = embalagem.codBarra.value_or(QString()).trimmed(),
+                 .embalagem = embalagem.embalagem == 0 ? 0.0 : embalagem.embalagem};
 }
 
 SyncProdutosEmbalagensApi::Embalagem SyncProdutosEmbalagensApi::mapApiToModel(const QJsonObject &json,

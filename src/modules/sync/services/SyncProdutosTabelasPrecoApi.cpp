@@ -1,6 +1,7 @@
 #include "modules/sync/services/SyncProdutosTabelasPrecoApi.h"
 
 #include "database/DatabaseHelper.h"
+#include "database/MultiRowInsert.h"
 #include "modules/sync/services/SyncPageLoop.h"
 #include "modules/sync/services/SyncProdutoLookup.h"
 #include "modules/sync/services/SyncWatermarks.h"
@@ -22,14 +23,17 @@ using L = QLatin1StringView;
 const SyncWatermarks::Chaves kChaves{SyncControlKeys::produtosTabelasPrecoApiSince,
                                      SyncControlKeys::produtosTabelasPrecoLastFullSync};
 
-const QString kInsert =
+const QString kInsertHead =
     QStringLiteral("INSERT INTO produtos_tabelas_preco (id_produto, id_tabela_preco, preco, "
-                   "data_criacao, ultima_sincronizacao, sincronizado) VALUES (?, ?, ?, ?, ?, 1)");
-const QString kUpdate = QStringLiteral(
-    "UPDATE produtos_tabelas_preco SET preco = ?, ultima_sincronizacao = ?, sincronizado = 1 WHERE id = ?");
+                   "data_criacao, ultima_sincronizacao, sincronizado)");
+const QString kInsertRow = QStringLiteral("(?, ?, ?, ?, ?, 1)");
+// By the (product, table) key, unique in the table: a row inserted by this download is updated
+// without having read its id back.
+const QString kUpdate =
+    QStringLiteral("UPDATE produtos_tabelas_preco SET preco = ?, ultima_sincronizacao = ?, sincronizado = 1 "
+                   "WHERE id_produto = ? AND id_tabela_preco = ?");
 
 struct PrecoGuardado {
-    qint64 id = 0;
     double preco = 0;
     bool sincronizado = false;
 };
@@ -60,11 +64,10 @@ SyncCount SyncProdutosTabelasPrecoApi::sincronizarProdutosTabelasPreco(DatabaseH
 
     QHash<quint64, PrecoGuardado> guardados;
     connection->forEachRowValues(
-        QStringLiteral(
-            "SELECT id, id_produto, id_tabela_preco, preco, sincronizado FROM produtos_tabelas_preco"),
+        QStringLiteral("SELECT id_produto, id_tabela_preco, preco, sincronizado FROM produtos_tabelas_preco"),
         {}, [&](const QVariantList &row) {
-            guardados.insert(chave(row[1].toLongLong(), row[2].toLongLong()),
-                             PrecoGuardado{row[0].toLongLong(), row[3].toDouble(), row[4].toLongLong() == 1});
+            guardados.insert(chave(row[0].toLongLong(), row[1].toLongLong()),
+                             PrecoGuardado{row[2].toDouble(), row[3].toLongLong() == 1});
         });
     const SyncWatermarks::Modo modo = SyncWatermarks::decidir(db, kChaves, 12h, clock);
 
@@ -82,6 +85,17 @@ SyncCount SyncProdutosTabelasPrecoApi::sincronizarProdutosTabelasPreco(DatabaseH
             if (list.isEmpty())
                 return;
             const QString agora = DateTimeCodec::toIso(clock.now());
+            // New rows wait to be inserted many to a statement, until the page's end or an update.
+            MultiRowInsert novos(*connection, kInsertHead, kInsertRow);
+            QList<quint64> chavesNovas; // the key of each waiting row
+            const auto inserirNovos = [&] {
+                novos.flush([&](qsizetype row, const std::exception &error) {
+                    SyncPageLoop::logItemError(QStringLiteral("preço por tabela"), error);
+                    guardados.remove(chavesNovas.at(row));
+                    --count;
+                });
+                chavesNovas.clear();
+            };
             connection->transaction([&] {
                 SyncPageLoop::forEachObject(
                     list, QStringLiteral("preço por tabela"), [&](const QJsonObject &json) {
@@ -106,19 +120,24 @@ SyncCount SyncProdutosTabelasPrecoApi::sincronizarProdutosTabelasPreco(DatabaseH
                         const quint64 key = chave(*idProduto, *tabela);
                         const auto guardado = guardados.find(key);
                         if (guardado == guardados.end()) {
-                            const qint64 id =
-                                connection->insert(kInsert, {*idProduto, *tabela, *preco, agora, ultima});
-                            guardados.insert(key, PrecoGuardado{id, *preco, true});
+                            novos.add({*idProduto, *tabela, *preco, agora, ultima});
+                            chavesNovas.append(key);
+                            guardados.insert(key, PrecoGuardado{*preco, true});
                             ++count;
                             return;
                         }
                         if (guardado->sincronizado && dentroDaTolerancia(guardado->preco, *preco))
                             return;
-                        connection->update(kUpdate, {*preco, ultima, guardado->id});
-                        guardado->preco = *preco;
-                        guardado->sincronizado = true;
+                        if (novos.pending() > 0)
+                            inserirNovos(); // the row may be one of them
+                        if (connection->update(kUpdate, {*preco, ultima, *idProduto, *tabela}) == 0)
+                            return;
+                        const auto atualizado = guardados.find(key);
+                        atualizado->preco = *preco;
+                        atualizado->sincronizado = true;
                         ++count;
                     });
+                inserirNovos();
             });
         });
 

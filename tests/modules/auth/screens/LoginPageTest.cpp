@@ -1,5 +1,6 @@
 #include "modules/auth/screens/LoginPage.h"
 
+#include "core/network/ApiException.h"
 #include "database/DatabaseHelper.h"
 #include "modules/auth/screens/CompanyGroupSelectionDialog.h"
 #include "modules/auth/screens/TwoFactorDialog.h"
@@ -343,6 +344,49 @@ TEST(TwoFactorDialogTest, RendersInLightAndDark) {
     EXPECT_THAT(
         Screenshots::shownTexts(dialog),
         testing::ElementsAre("Codigo de seguranca", "Codigo", "a***@empresa.com", "Cancelar", "Validar"));
+}
+
+// The reason of a refused code sits in the dialog's layout above the buttons: laid over them
+// it hid "Validar" and took the click meant for it.
+TEST(TwoFactorDialogTest, ARefusedCodeLeavesValidarUncoveredForTheNextTry) {
+    int tries = 0;
+    TwoFactorDialog dialog(TwoFactorChallenge{"ch", "a***@empresa.com"}, [&tries](const QString &) {
+        ++tries;
+        throw ApiException("Codigo invalido ou expirado. Solicite um novo codigo e tente novamente.", 400);
+        return PivraLoginResult();
+    });
+    dialog.show();
+    auto *validar = dialog.findChild<QPushButton *>("validateButton");
+    dialog.findChild<QLineEdit *>("codeField")->setText("000000");
+    validar->click();
+    ASSERT_TRUE(QTest::qWaitFor([&dialog] { return !dialog.isVerifying(); }, 5000));
+    const MessageBar *bar = MessageBar::current(&dialog);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->background(), MessageBar::defaultColor());
+    const auto emDialogo = [&dialog](const QWidget *w) {
+        return QRect(w->mapTo(&dialog, QPoint()), w->size());
+    };
+    for (const char *nome : {"validateButton", "cancelButton", "codeField"}) {
+        const QWidget *parte = dialog.findChild<QWidget *>(nome);
+        EXPECT_FALSE(emDialogo(bar).intersects(emDialogo(parte))) << nome;
+        EXPECT_TRUE(dialog.rect().contains(emDialogo(parte))) << nome;
+    }
+    for (const Screenshots::Rendered &shot : Screenshots::renderLightAndDark(dialog, "two-factor-refused"))
+        EXPECT_EQ(Screenshots::fillOf(shot, dialog, *bar, 4), MessageBar::defaultColor()) << shot.dark;
+    EXPECT_THAT(
+        Screenshots::shownTexts(dialog),
+        testing::ElementsAre("Codigo de seguranca", "Codigo", "000000", "a***@empresa.com",
+                             "Codigo invalido ou expirado. Solicite um novo codigo e tente novamente.",
+                             "Cancelar", "Validar"));
+
+    // The next click lands on whatever is drawn under the button's middle.
+    const QPoint meio = validar->mapTo(&dialog, validar->rect().center());
+    QWidget *alvo = dialog.childAt(meio);
+    ASSERT_NE(alvo, nullptr);
+    QTest::mouseClick(alvo, Qt::LeftButton, {}, alvo->mapFrom(&dialog, meio));
+    ASSERT_TRUE(QTest::qWaitFor([&dialog] { return !dialog.isVerifying(); }, 5000));
+    EXPECT_EQ(tries, 2) << "the click reached " << alvo->metaObject()->className();
 }
 
 TEST_F(LoginPageTest, RendersInLightAndDark) {

@@ -128,12 +128,11 @@ TEST_F(ItemEditorDialogTest, NegotiatedPriceDiscountsAndIncreasesFollowTheModes)
     } cases[] = {
         {"same as suggested", "25.90004", 0, "", 0, "", std::nullopt, {}, {}, {}, {}, 51.8},
         {"other price", "24", 0, "", 0, "", 24.0, {}, {}, {}, {}, 48},
-        {"150 % stores none", "25.9", 1, "150", 0, "", std::nullopt, {}, {}, {}, {}, 51.8},
         {"100 %", "25.9", 1, "100", 0, "", std::nullopt, 100.0, {}, {}, {}, 0},
         {"R$ above the base", "25.9", 2, "80", 0, "", std::nullopt, {}, 80.0, {}, {}, 0},
         {"increase %", "10", 0, "", 1, "10", 10.0, {}, {}, 10.0, {}, 22},
         {"increase R$ and discount %", "10", 1, "50", 2, "3", 10.0, 50.0, {}, {}, 3.0, 13},
-        {"not a number stores none", "10", 1, "abc", 2, "-2", 10.0, {}, {}, {}, {}, 20},
+        {"0 is no discount", "10", 1, "0", 2, "0", 10.0, {}, {}, {}, {}, 20},
     };
     const char *desc[] = {"segDescontoNenhum", "segDescontoPercentual", "segDescontoValor"};
     const char *acr[] = {"segAcrescimoNenhum", "segAcrescimoPercentual", "segAcrescimoValor"};
@@ -157,6 +156,63 @@ TEST_F(ItemEditorDialogTest, NegotiatedPriceDiscountsAndIncreasesFollowTheModes)
         EXPECT_EQ(salvo->acrescimoValor, c.av) << c.name;
         EXPECT_NEAR(salvo->valorTotal, c.total, 1e-9) << c.name;
     }
+}
+
+// A discount or increase the item's total would not use is kept as typed, said to be refused in
+// red under its field, and stops "Salvar" rather than being dropped without a word.
+TEST_F(ItemEditorDialogTest, AnAdjustmentTheTotalWouldNotUseIsRefusedInRed) {
+    const struct {
+        const char *segmento;
+        const char *campo;
+        const char *texto;
+        const char *motivo;
+    } cases[] = {
+        {"segDescontoValor", "txtDescontoValor", "-5", "O desconto não pode ser negativo."},
+        {"segDescontoPercentual", "txtDescontoPercentual", "150", "O desconto não pode passar de 100%."},
+        {"segDescontoPercentual", "txtDescontoPercentual", "abc",
+         "Desconto inválido: digite um número, como 12.50."},
+        {"segAcrescimoPercentual", "txtAcrescimoPercentual", "-10", "O acréscimo não pode ser negativo."},
+        {"segAcrescimoValor", "txtAcrescimoValor", "2,5,",
+         "Acréscimo inválido: digite um número, como 12.50."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.texto);
+        abrir(seed.produtoUnidade, {.quantidade = 2, .precoUnitario = 10});
+        clicar(c.segmento);
+        digitar(c.campo, QString::fromUtf8(c.texto));
+        const auto *linha =
+            dialog->findChild<QLabel *>(QString::fromLatin1(c.campo) + QStringLiteral("ErroTexto"));
+        ASSERT_NE(linha, nullptr);
+        EXPECT_TRUE(linha->isVisibleTo(dialog.get()));
+        EXPECT_EQ(linha->text(), QString::fromUtf8(c.motivo));
+        EXPECT_EQ(texto("previewTotal"), "R$ 20.00") << "the preview goes on without it";
+        clicar("btnSalvar");
+        EXPECT_FALSE(salvo);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(ultimaMensagem(), QString::fromUtf8(c.motivo));
+        EXPECT_EQ(MessageBar::history().last().background, MessageBar::errorColor());
+        EXPECT_EQ(edit(c.campo)->text(), QString::fromUtf8(c.texto).replace(u',', u'.')) << "kept as typed";
+    }
+
+    // The reason shows in red and, after "Salvar", above the buttons: never over them.
+    dialog->resize(520, 760);
+    const auto emDialogo = [this](const QWidget *w) {
+        return QRect(w->mapTo(dialog.get(), QPoint()), w->size());
+    };
+    const QWidget *barra = MessageBar::current(dialog.get());
+    ASSERT_NE(barra, nullptr);
+    for (const char *botao : {"btnSalvar", "btnCancelar"})
+        EXPECT_FALSE(emDialogo(barra).intersects(emDialogo(dialog->findChild<QWidget *>(botao)))) << botao;
+    const QLabel *vermelha = dialog->findChild<QLabel *>("txtAcrescimoValorErroTexto");
+    for (const auto &r : Screenshots::renderLightAndDark(*dialog, "item-editor-recusado"))
+        EXPECT_TRUE(Screenshots::anyPixel(r, *dialog, *vermelha, Screenshots::isRed)) << r.dark;
+
+    // Fixed, the field's reason goes and the item saves.
+    digitar("txtAcrescimoValor", "2.5");
+    EXPECT_FALSE(visivel("txtAcrescimoValorErro"));
+    clicar("btnSalvar");
+    ASSERT_TRUE(salvo);
+    EXPECT_EQ(salvo->acrescimoValor, 2.5);
 }
 
 TEST_F(ItemEditorDialogTest, PreviewCapsTheDiscountAndModeSwitchesClearThePartner) {

@@ -438,6 +438,31 @@ TEST_F(OrderListPageTest, MenuOffersTheEntriesOfTheStatus) {
     delete menu;
 }
 
+// The card's menu button sits at the card's right edge: the menu opens towards the inside of
+// the window, not past its edge, also when the screen has room beyond the window.
+TEST_F(OrderListPageTest, TheCardMenuOpensInsideTheWindow) {
+    pedido({{"status", "finalizado"}});
+    abrir();
+    const QRect tela = page->screen()->availableGeometry();
+    page->setGeometry(tela.left() + 60, tela.top() + 40, tela.width() * 2 / 3, tela.height() - 80);
+    QApplication::processEvents();
+    clicar(0, PedidoCardDelegate::Alvo::menu);
+    auto *menu = page->findChild<QMenu *>("menuPedido");
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->isVisible());
+    const QRect janela = page->geometry();
+    EXPECT_TRUE(janela.contains(menu->geometry()))
+        << "menu " << menu->geometry().right() << " window " << janela.right();
+    EXPECT_TRUE(tela.contains(menu->geometry()));
+    const QListView *lista = page->lista();
+    const QRect cartao(lista->viewport()->mapToGlobal(lista->visualRect(page->model().index(0)).topLeft()),
+                       lista->visualRect(page->model().index(0)).size());
+    EXPECT_LT(menu->geometry().top(), cartao.bottom()) << "it opens by the card";
+    for (const Screenshots::Rendered &shot : Screenshots::renderLightAndDark(*menu, "pedido-menu-cartao"))
+        EXPECT_EQ(shot.image.pixelColor(2, 2).lightness() < 128, shot.dark);
+    menu->close();
+}
+
 TEST_F(OrderListPageTest, FinalizeAllTakesTheShownDrafts) {
     for (int i = 0; i < 3; ++i)
         item(pedido({}));

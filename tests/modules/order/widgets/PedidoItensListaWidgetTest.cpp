@@ -324,6 +324,47 @@ TEST_F(PedidoItensListaWidgetTest, ValueFieldsEmptyTheirPartnerAndMarkClosedPane
     EXPECT_TRUE(badgeDespesas->isVisible()) << "a single space counts as filled";
 }
 
+// A negative discount is kept as typed and said to be refused, in red at the foot of its panel,
+// open or closed; the summary goes on without it.
+TEST_F(PedidoItensListaWidgetTest, AValueTheTotalsDoNotUseIsRefusedInRed) {
+    itens = {item(seed.produtoUnidade, 2, 50)};
+    lista.setItens(itens);
+    auto *erroDescontos = lista.findChild<QWidget *>("erroDescontos");
+    auto *erroDespesas = lista.findChild<QWidget *>("erroDespesas");
+    ASSERT_NE(erroDescontos, nullptr);
+    ASSERT_NE(erroDespesas, nullptr);
+    EXPECT_FALSE(erroDescontos->isVisible());
+    lista.findChild<QPushButton *>("headerDescontos")->click();
+    lista.findChild<QPushButton *>("headerDespesas")->click();
+    digitar("txtDescontoValor", "-5");
+    digitar("txtAcrescimoPercentual", "-1");
+    digitar("txtFrete", "abc");
+    EXPECT_EQ(campo("txtDescontoValor")->text(), "-5") << "kept as typed";
+    EXPECT_EQ(resumo("total"), "R$ 100.00");
+    EXPECT_TRUE(erroDescontos->isVisible());
+    EXPECT_EQ(erroDescontos->findChild<QLabel *>("erroDescontosTexto")->text(),
+              QString::fromUtf8("O desconto não pode ser negativo.\nO acréscimo não pode ser negativo."));
+    EXPECT_EQ(erroDespesas->findChild<QLabel *>("erroDespesasTexto")->text(),
+              QString::fromUtf8("Frete inválido: digite um número, como 12.50."));
+    lista.resize(560, lista.sizeHint().height());
+    for (const auto &r : Screenshots::renderLightAndDark(lista, "pedido-valores-recusados")) {
+        EXPECT_TRUE(Screenshots::anyPixel(r, lista, *erroDescontos->findChild<QLabel *>("erroDescontosTexto"),
+                                          Screenshots::isRed))
+            << r.dark;
+        EXPECT_TRUE(Screenshots::anyPixel(r, lista, *erroDespesas->findChild<QLabel *>("erroDespesasTexto"),
+                                          Screenshots::isRed))
+            << r.dark;
+    }
+
+    lista.findChild<QPushButton *>("headerDescontos")->click();
+    EXPECT_FALSE(campo("txtDescontoValor")->isVisible());
+    EXPECT_TRUE(erroDescontos->isVisible()) << "a closed panel still says what it refuses";
+    valores.setTexto(PedidoValoresTextos::Campo::descontoValor, "5");
+    valores.setTexto(PedidoValoresTextos::Campo::acrescimoPercentual, "");
+    EXPECT_FALSE(erroDescontos->isVisible()) << "gone with the value";
+    EXPECT_EQ(resumo("total"), "R$ 95.00");
+}
+
 TEST_F(PedidoItensListaWidgetTest, RendersInLightAndDark) {
     itens = {
         item(seed.produtoUnidade, 2, 25.9, {.precoNegociado = 24.5}),

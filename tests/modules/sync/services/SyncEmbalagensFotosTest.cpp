@@ -113,6 +113,17 @@ TEST_F(SyncEmbalagensFotosTest, ARowTheDatabaseRefusesIsSkippedAndTheRestIsWritt
     EXPECT_TRUE(db.getUltimaSincronizacao(SyncControlKeys::produtoEmbalagensApiSince));
 }
 
+// New packagings go in many to a statement at the page's end: one listed again, changed, in the
+// same page is still found and rewritten.
+TEST_F(SyncEmbalagensFotosTest, APackagingListedTwiceInAPageEndsWithTheLaterValues) {
+    const qint64 p = produto("P");
+    EXPECT_EQ(embalagens({QJsonObject{{"codProduto", "P"}, {"embalagem", 6}},
+                          QJsonObject{{"codProduto", "P"}, {"embalagem", 12}},
+                          QJsonObject{{"codProduto", "P"}, {"embalagem", 6}, {"inativo", "S"}}}),
+              3);
+    EXPECT_EQ(embalagensDe(p), (QStringList{"6:null:1", "12:null:0"}));
+}
+
 TEST_F(SyncEmbalagensFotosTest, PackagingsReadOnlyTotalPages) {
     produto(fakeerp::codigoProduto(1));
     rig.erp.appRoute("GET", "produtos/embalagens").handle([](const LoggedRequest &) {

@@ -107,6 +107,30 @@ TEST_F(SyncPrecosEstoqueTest, APriceWithinOneCentOfASynchronisedOneIsNotRewritte
     EXPECT_EQ(sql.scalar("SELECT COUNT(*) FROM produtos_tabelas_preco").toInt(), ids.size());
 }
 
+// New rows go in many to a statement at the page's end: a row listed again in the same page still
+// finds the first one (rewritten beyond a cent, left within it), and a row the database refuses
+// fails alone, uncounted.
+TEST_F(SyncPrecosEstoqueTest, APriceListedTwiceInAPageOrRefusedCountsAsItWrites) {
+    tabela("T1");
+    const qint64 a = produto("A"), b = produto("B"), c = produto("C"), d = produto("D");
+    sql.executeScript(QStringLiteral("CREATE TRIGGER recusa BEFORE INSERT ON produtos_tabelas_preco "
+                                     "WHEN NEW.id_produto = %1 BEGIN SELECT RAISE(ABORT, 'recusado'); END")
+                          .arg(c));
+    const auto row = [](const char *codigo, const QJsonValue &valor) {
+        return QJsonObject{{"codTabela", "T1"}, {"codProduto", codigo}, {"preco", valor}};
+    };
+    EXPECT_EQ(precos({row("A", 10), row("B", 10), row("C", 10), row("A", 20), row("B", 10.005), row("D", 4)}),
+              4);
+    const auto precoDoProduto = [&](qint64 id) {
+        return sql.scalar("SELECT preco FROM produtos_tabelas_preco WHERE id_produto = ?", {id});
+    };
+    EXPECT_DOUBLE_EQ(precoDoProduto(a).toDouble(), 20);
+    EXPECT_DOUBLE_EQ(precoDoProduto(b).toDouble(), 10);
+    EXPECT_TRUE(precoDoProduto(c).isNull());
+    EXPECT_DOUBLE_EQ(precoDoProduto(d).toDouble(), 4);
+    EXPECT_EQ(sql.scalar("SELECT COUNT(*) FROM produtos_tabelas_preco").toInt(), 3);
+}
+
 TEST_F(SyncPrecosEstoqueTest, StockFollowsTheCursorWhileTheServerConfirmsIt) {
     const qint64 a = produto("A"), b = produto("B");
     const auto page = [](const QJsonArray &rows, const QJsonObject &pagination) {
@@ -115,16 +139,26 @@ TEST_F(SyncPrecosEstoqueTest, StockFollowsTheCursorWhileTheServerConfirmsIt) {
     rig.erp.appRoute("GET", "produtos/estoque")
         .thenEach({page({QJsonObject{{"codProduto", "A"}, {"codFilial", 1}, {"saldoAtual", "2,5"}},
                          QJsonObject{{"codProduto", "A"}, {"cod_filial", "2"}}, // no balance: 0
-                         QJsonObject{{"codProduto", "B"}, {"saldoAtual", 9}}},  // no branch: skipped
+                         QJsonObject{{"codProduto", "B"}, {"saldoAtual", 9}},   // no branch: skipped
+                         // A row listed twice in a batch: the later balance stays, both count.
+                         QJsonObject{{"codProduto", "B"}, {"codFilial", 3}, {"saldoAtual", 1}},
+                         QJsonObject{{"codProduto", "B"}, {"codFilial", 3}, {"saldoAtual", 4}}},
                         {{"cursorMode", true}, {"hasMore", true}, {"nextAfterId", "1500"}}),
                    page({QJsonObject{{"codProduto", "A"}, {"codFilial", 1}, {"saldoAtual", 2.5}},
                          QJsonObject{{"codProduto", "DESCONHECIDO"}, {"codFilial", 1}}},
                         {{"cursorMode", true}, {"hasMore", false}, {"nextAfterId", 1600}})});
-    EXPECT_EQ(estoque(), 3); // the same balance again is rewritten and counted
+    // Each batch commits without waiting for the disk; the watermark after them does.
+    QList<int> niveis;
+    SyncEstoqueApi::setGanchoAoGravarPaginaParaTeste(
+        [&] { niveis.append(sql.scalar("PRAGMA synchronous").toInt()); });
+    EXPECT_EQ(estoque(), 5); // the same balance again is rewritten and counted
+    SyncEstoqueApi::setGanchoAoGravarPaginaParaTeste({});
+    EXPECT_EQ(niveis, (QList<int>{1, 1}));
+    EXPECT_EQ(sql.scalar("PRAGMA synchronous").toInt(), 2);
     EXPECT_EQ(queries("produtos/estoque"),
               (QStringList{"limit=1000&after_id=0", "limit=1000&after_id=1500"}));
     EXPECT_EQ(estoqueDe(a), (QStringList{"1:2.5", "2:0"}));
-    EXPECT_TRUE(estoqueDe(b).isEmpty());
+    EXPECT_EQ(estoqueDe(b), QStringList{"3:4"});
     EXPECT_EQ(db.getUltimaSincronizacao(SyncControlKeys::estoqueApiSince), kAgora);
 }
 

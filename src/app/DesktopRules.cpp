@@ -1,0 +1,86 @@
+#include "app/DesktopRules.h"
+
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QMenu>
+#include <QScreen>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace {
+
+// Controls whose value a wheel notch changes. A scroll bar is a slider too, but scrolling is
+// what its wheel is for.
+bool changesValueOnWheel(const QWidget &widget) {
+    return qobject_cast<const QComboBox *>(&widget) || qobject_cast<const QAbstractSpinBox *>(&widget) ||
+           (qobject_cast<const QAbstractSlider *>(&widget) && !qobject_cast<const QScrollBar *>(&widget));
+}
+
+// Moves `area` into `bounds` along each axis where it fits; where it does not, it stays.
+QRect inside(QRect area, const QRect &bounds) {
+    if (area.width() <= bounds.width())
+        area.moveLeft(std::clamp(area.left(), bounds.left(), bounds.right() - area.width() + 1));
+    if (area.height() <= bounds.height())
+        area.moveTop(std::clamp(area.top(), bounds.top(), bounds.bottom() - area.height() + 1));
+    return area;
+}
+
+void keepInsideItsWindow(QMenu &menu) {
+    QWidget *owner = menu.parentWidget() ? menu.parentWidget()->window() : nullptr;
+    // A submenu follows its menu; a menu of no window has only the screen, which Qt keeps.
+    if (!owner || owner == &menu || qobject_cast<QMenu *>(owner) || !owner->isVisible())
+        return;
+    QRect bounds = owner->geometry();
+    if (const QScreen *screen = owner->screen())
+        bounds = bounds.intersected(screen->availableGeometry());
+    const QRect placed = inside(menu.geometry(), bounds);
+    if (placed.topLeft() != menu.pos())
+        menu.move(placed.topLeft());
+}
+
+class DesktopRulesFilter final : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (!watched->isWidgetType())
+            return false;
+        auto *widget = static_cast<QWidget *>(watched);
+        switch (event->type()) {
+        case QEvent::Polish:
+            // Qt's default for these lets a wheel notch over them take the focus, and then the
+            // value, on the way down a page.
+            if (widget->focusPolicy() == Qt::WheelFocus && changesValueOnWheel(*widget))
+                widget->setFocusPolicy(Qt::StrongFocus);
+            break;
+        case QEvent::Wheel:
+            if (!widget->hasFocus() && changesValueOnWheel(*widget)) {
+                // Left unaccepted, Qt hands the wheel on to the parents: the page scrolls.
+                event->ignore();
+                return true;
+            }
+            break;
+        case QEvent::Show:
+            if (auto *menu = qobject_cast<QMenu *>(widget); menu && menu->isWindow())
+                keepInsideItsWindow(*menu);
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void DesktopRules::install(QApplication &app) {
+    const QString name = QStringLiteral("desktopRules");
+    if (app.findChild<QObject *>(name, Qt::FindDirectChildrenOnly))
+        return;
+    auto *filter = new DesktopRulesFilter(&app);
+    filter->setObjectName(name);
+    app.installEventFilter(filter);
+}
