@@ -467,7 +467,7 @@ TEST_F(ClientesTest, ServerLinkStateFindsItsClientAndTheStoreOfItsBranch) {
 
 // The clients read for one page serve the next pages of the download, until something else
 // writes: a client saved between two pages is found by the second.
-TEST_F(ClientesTest, LinkPagesSeeAClientWrittenBetweenThem) {
+TEST_F(ClientesTest, LinkPagesSeeEveryClientAndLinkWrittenBeforeThem) {
     const qint64 lojaId = loja("Centro", "1");
     DatabaseClientes::ClientesDosVinculos clientes;
     const auto pagina = [&](qint64 idPessoa) {
@@ -482,6 +482,17 @@ TEST_F(ClientesTest, LinkPagesSeeAClientWrittenBetweenThem) {
     pagina(501);
     EXPECT_TRUE(vinculo(clienteA, lojaId));
     EXPECT_TRUE(vinculo(novo, lojaId));
+
+    // New links go in at the page's end: a pair listed twice in one page finds its first row.
+    db->execute("DELETE FROM clientes_lojas");
+    DatabaseClientes::aplicarClientesLojasRemotos(
+        *db,
+        {{.ativo = true, .codFilial = 1, .idPessoa = 500, .updatedAt = "2024-06-10T10:00:00.000Z"},
+         {.ativo = false, .codFilial = 1, .idPessoa = 500, .updatedAt = "2024-06-10T11:00:00.000Z"}},
+        std::nullopt, clock, clientes);
+    EXPECT_EQ(count("clientes_lojas"), 1);
+    EXPECT_EQ(vinculo(clienteA, lojaId)->value("ativo"), 0);
+    EXPECT_EQ(vinculo(clienteA, lojaId)->value("updated_at_remoto"), "2024-06-10T11:00:00.000Z");
 }
 
 TEST_F(ClientesTest, PendingLinksCarryTheClientIdsAndStoreCodeOfExistingStores) {

@@ -2,10 +2,16 @@
 
 #include "database/Database.h"
 #include "database/DatabaseMigrations.h"
+#include "database/MultiRowInsert.h"
 #include "database/RowModelAccess.h"
 #include "database/modules/DatabaseClientesShared.h"
 #include "database/modules/DatabaseGeral.h"
 #include "utils/DateTimeCodec.h"
+
+#include <QSet>
+
+#include <stdexcept>
+#include <utility>
 
 // The client-store links of DatabaseClientes.
 
@@ -105,12 +111,40 @@ void DatabaseClientes::limparPendenteClienteLojaPorPar(Database &db, qint64 idCl
 
 namespace {
 
+// New links of a page: inserted many to a statement once the page is read, or before a link
+// of a waiting pair is read again. A link the database refuses fails its page, as a one-row
+// insert would.
+class LinksNovos {
+public:
+    explicit LinksNovos(Database &db)
+        : novos_(db,
+                 QStringLiteral("INSERT INTO clientes_lojas (id_cliente, id_loja, data_vinculacao, ativo, "
+                                "pendente_sync, edited_at, updated_at_remoto)"),
+                 QStringLiteral("(?, ?, ?, ?, 0, ?, ?)")) {}
+
+    void add(qint64 idCliente, qint64 idLoja, const QVariantList &values) {
+        novos_.add(values);
+        pares_.insert({idCliente, idLoja});
+    }
+    bool aguarda(qint64 idCliente, qint64 idLoja) const { return pares_.contains({idCliente, idLoja}); }
+    void inserir() {
+        novos_.flush([](qsizetype, const std::exception &error) { throw std::runtime_error(error.what()); });
+        pares_.clear();
+    }
+
+private:
+    MultiRowInsert novos_;
+    QSet<std::pair<qint64, qint64>> pares_;
+};
+
 // The pair's link takes the server's state, unless a pending local edit at least as recent as
 // the server's stays (it will be sent) or this server change, or a newer one, was applied
 // already. The link row is read here, inside the caller's transaction.
 void aplicarAoPar(Database &db, qint64 idCliente, qint64 idLoja,
                   const DatabaseClientes::ClienteLojaRemoto &remoto, const QDateTime &servidor,
-                  const QString &agoraLocal) {
+                  const QString &agoraLocal, LinksNovos &novos) {
+    if (novos.aguarda(idCliente, idLoja))
+        novos.inserir();
     const std::optional<DbRow> vinculo =
         db.queryFirst(QStringLiteral("SELECT pendente_sync, edited_at, updated_at_remoto FROM clientes_lojas "
                                      "WHERE id_cliente = ? AND id_loja = ?"),
@@ -129,9 +163,8 @@ void aplicarAoPar(Database &db, qint64 idCliente, qint64 idLoja,
                   {remoto.ativo ? 1 : 0, remoto.updatedAt, remoto.updatedAt, idCliente, idLoja});
         return;
     }
-    db.execute(QStringLiteral("INSERT INTO clientes_lojas (id_cliente, id_loja, data_vinculacao, ativo, "
-                              "pendente_sync, edited_at, updated_at_remoto) VALUES (?, ?, ?, ?, 0, ?, ?)"),
-               {idCliente, idLoja, agoraLocal, remoto.ativo ? 1 : 0, remoto.updatedAt, remoto.updatedAt});
+    novos.add(idCliente, idLoja,
+              {idCliente, idLoja, agoraLocal, remoto.ativo ? 1 : 0, remoto.updatedAt, remoto.updatedAt});
 }
 
 } // namespace
@@ -170,6 +203,7 @@ void DatabaseClientes::aplicarClientesLojasRemotos(Database &db, const QList<Cli
                                   });
             }
             QHash<qint64, std::optional<qint64>> lojas;
+            LinksNovos novos(db);
             const QString agoraLocal = DateTimeCodec::toIso(clock.now());
             for (const ClienteLojaRemoto &remoto : remotos) {
                 std::optional<qint64> idCliente;
@@ -191,8 +225,9 @@ void DatabaseClientes::aplicarClientesLojasRemotos(Database &db, const QList<Cli
                 const std::optional<QDateTime> servidor = DateTimeCodec::fromIso(remoto.updatedAt);
                 if (!servidor)
                     continue;
-                aplicarAoPar(db, *idCliente, **loja, remoto, *servidor, agoraLocal);
+                aplicarAoPar(db, *idCliente, **loja, remoto, *servidor, agoraLocal, novos);
             }
+            novos.inserir();
         });
         clientes.lidos = db.dataVersion();
     } catch (...) {
