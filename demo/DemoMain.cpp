@@ -13,6 +13,7 @@
 // Qt's own settings stay out of the user's.
 
 #include "core/config/EndpointConfigRepository.h"
+#include "platform/DataDirectoryLock.h"
 #include "platform/FileSecureStore.h"
 #include "support/demo/DemoTenant.h"
 
@@ -49,6 +50,11 @@ bool prepararPasta(const QString &caminho, QString &erro) {
                    .arg(caminho);
         return false;
     }
+    // An application still open there (an earlier demo) would lose its database under it.
+    if (pasta.exists() && DataDirectoryLock(caminho).acquire({}) == DataDirectoryLock::Outcome::Held) {
+        erro = QStringLiteral("the application is still open on %1; close it first").arg(caminho);
+        return false;
+    }
     if (pasta.exists() && !pasta.removeRecursively()) {
         erro = QStringLiteral("could not empty %1").arg(caminho);
         return false;
@@ -67,6 +73,10 @@ QProcessEnvironment ambiente(const QString &pasta) {
     const QDir dir(pasta);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TARNELO_DATA_DIR"), pasta);
+    // The application's debug lines (a RelWithDebInfo build keeps them) fill the terminal with
+    // what reads like failures; a rule of one's own in QT_LOGGING_RULES brings them back.
+    if (!env.contains(QStringLiteral("QT_LOGGING_RULES")))
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("default.debug=false"));
     const QString config = dir.filePath(QStringLiteral("xdg/config"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
     env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("xdg/data")));

@@ -164,4 +164,8 @@ void DatabaseHelper::replaceDatabaseFile(const std::function<void(const QString 
     closeAndReset();
     replace(getDatabaseFilePath());
 }
+
+DadosNaoEnviados DatabaseHelper::contarDadosNaoEnviados() {
+    return DatabaseNaoEnviados::contar(*database());
+}
 // ---- end of backup and restore ----

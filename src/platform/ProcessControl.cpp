@@ -23,11 +23,17 @@ QString SystemProcessControl::workingDirectory() const {
 }
 
 void SystemProcessControl::startDetached(const QString &program, const QStringList &arguments,
-                                         const QString &workingDirectory) {
+                                         const QString &workingDirectory, const QStringList &environment) {
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
     process.setWorkingDirectory(workingDirectory);
+    if (!environment.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString &entry : environment)
+            env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+        process.setProcessEnvironment(env);
+    }
     if (!process.startDetached())
         throw std::runtime_error(QStringLiteral("Não foi possível iniciar %1: %2")
                                      .arg(program, process.errorString())

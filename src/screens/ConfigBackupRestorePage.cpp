@@ -7,6 +7,7 @@
 #include "services/BackupRestoreService.h"
 #include "services/NativeAppControlService.h"
 #include "services/V1BackupValues.h"
+#include "shared/theme/AppTheme.h"
 #include "shared/theme/ThemeMetrics.h"
 #include "widgets/ActionTile.h"
 #include "widgets/AppBar.h"
@@ -210,23 +211,52 @@ void ConfigBackupRestorePage::restaurarBackup() {
         selecionarArquivoBackupDb(tr("Selecionar arquivo de backup (.db)"), QStringLiteral("restore_backup"));
     if (!path)
         return;
+    // What the restore would lose is read first, on a worker, so that the question can name it.
+    restoring_ = true;
+    refreshTiles();
+    BackupRestoreService *service = services_.backup;
+    runOnWorker(
+        [service] {
+            return QVariantMap{{QStringLiteral("aviso"), service->avisoDadosNaoEnviados()}};
+        },
+        [this, path = *path](const QVariantMap &contagem) {
+            restoring_ = false;
+            refreshTiles();
+            QPointer<ConfigBackupRestorePage> self(this);
+            const bool confirmed = confirmarRestauracao(contagem.value(QStringLiteral("aviso")).toString());
+            if (self && confirmed)
+                executarRestauracao(path);
+        });
+}
+
+bool ConfigBackupRestorePage::confirmarRestauracao(const QString &aviso) {
     MessageDialog question(
         tr("Restaurar backup"),
         tr("Os dados atuais serão substituídos pelos dados do backup. Essa ação não pode ser desfeita.") +
             QStringLiteral("\n\n") + tr("Deseja continuar?"),
         this);
     question.setObjectName(QStringLiteral("restoreQuestionDialog"));
+    if (!aviso.isEmpty()) {
+        auto *label = new QLabel(aviso, &question);
+        label->setObjectName(QStringLiteral("restoreLossWarning"));
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        label->setStyleSheet(
+            QStringLiteral("color: %1; font-weight: 600;").arg(AppTheme::current().colors.error.name()));
+        question.addContentAboveText(label);
+    }
     question.addButton(tr("Cancelar"), false, MessageDialog::ButtonStyle::Text,
                        QStringLiteral("cancelButton"));
     question.addButton(tr("Restaurar"), true, MessageDialog::ButtonStyle::Destructive,
                        QStringLiteral("confirmButton"));
-    if (question.exec() != QDialog::Accepted)
-        return;
+    return question.exec() == QDialog::Accepted;
+}
 
+void ConfigBackupRestorePage::executarRestauracao(const QString &path) {
     restoring_ = true;
     refreshTiles();
     BackupRestoreService *service = services_.backup;
-    runOnWorker([service, path = *path] { return service->restaurarBackup(path); },
+    runOnWorker([service, path] { return service->restaurarBackup(path); },
                 [this](const QVariantMap &result) {
                     QPointer<ConfigBackupRestorePage> self(this);
                     const QString message = result.value(QStringLiteral("message")).toString();

@@ -56,6 +56,9 @@ private:
 
     void salvarBackup();
     void restaurarBackup();
+    // The restore's question, with what would be lost above it (none: nothing is pending).
+    bool confirmarRestauracao(const QString &aviso);
+    void executarRestauracao(const QString &path);
     void importarBackupV1();
     // The stores chosen for the file's stores without CNPJ (file id -> local id); none when
     // the wizard ends here.

@@ -70,6 +70,10 @@ HomePage::HomePage(HomeContext context, QWidget *parent)
     tickerCooldownManual_ = new QTimer(this);
     tickerCooldownManual_->setInterval(1000);
     connect(tickerCooldownManual_, &QTimer::timeout, this, &HomePage::tickCooldownManual);
+    relogioUltimaSincronizacao_ = new QTimer(this);
+    relogioUltimaSincronizacao_->setObjectName(QStringLiteral("relogioUltimaSincronizacao"));
+    relogioUltimaSincronizacao_->setInterval(kRelogioUltimaSincronizacaoMs);
+    connect(relogioUltimaSincronizacao_, &QTimer::timeout, this, &HomePage::refreshBottomBar);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -76,6 +76,8 @@ public:
     static constexpr int kCooldownSecs = 300;
     static constexpr int kToquesLiberacao = 3;
     static constexpr int kIntervaloToquesMs = 1800;
+    // How often the relative time of the last synchronisation is written again while shown.
+    static constexpr int kRelogioUltimaSincronizacaoMs = 30000;
 
     struct MenuEntry {
         const char *id; // object name of its card: "menu_" + id
@@ -135,6 +137,8 @@ signals:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private slots:
     void fecharPaginaAberta();
@@ -201,6 +205,8 @@ private:
     int toquesLogo_ = 0;
     std::optional<QDateTime> ultimoToqueLogo_;
     QTimer *tickerCooldownManual_ = nullptr;
+    // Runs while the screen shows, so "há 3 minutos" keeps up with the clock.
+    QTimer *relogioUltimaSincronizacao_ = nullptr;
     SyncProgress progresso_;
     QPointer<SyncProgressDialog> progressoDialog_;
 

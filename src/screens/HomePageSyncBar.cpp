@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace ThemeMetrics;
@@ -155,6 +156,19 @@ void HomePage::refreshSyncButton() {
     }
     syncSubLabel_->setText(segunda);
     syncSubLabel_->setVisible(!segunda.isEmpty());
+}
+
+// The last synchronisation may have changed while another screen was open over this one (a
+// restore, the automatic retry): read again whenever the screen shows.
+void HomePage::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    carregarUltimaSincronizacao();
+    relogioUltimaSincronizacao_->start();
+}
+
+void HomePage::hideEvent(QHideEvent *event) {
+    relogioUltimaSincronizacao_->stop();
+    QWidget::hideEvent(event);
 }
 
 void HomePage::carregarUltimaSincronizacao() {

@@ -10,6 +10,7 @@
 #include "utils/DateTimeCodec.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -121,19 +122,11 @@ void BackupRestoreService::copyDatabaseTo(const QString &target) {
     DatabaseJournal::checkpointIntoFile(*db);
 
     QFile source(db->path());
-    if (!source.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("não foi possível ler %1: %2").arg(source.fileName(), source.errorString()));
     // QSaveFile replaces an existing file only with a complete copy.
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly))
         fail(QStringLiteral("não foi possível criar %1: %2").arg(target, out.errorString()));
-    // The copy names the rollback journal, the one every version opens a lone file with; the
-    // pages are the file's own.
-    QByteArray header = source.read(kHeaderBytes);
-    DatabaseJournal::markRollbackJournal(header);
-    if (out.write(header) != header.size())
-        fail(QStringLiteral("não foi possível gravar %1: %2").arg(target, out.errorString()));
-    copyBytes(source, out);
+    writeWholeCopy(source, out);
     // A failed flush still lets commit() rename the partial copy into place.
     if (!out.flush())
         fail(QStringLiteral("não foi possível gravar %1: %2").arg(target, out.errorString()));
@@ -141,7 +134,64 @@ void BackupRestoreService::copyDatabaseTo(const QString &target) {
         fail(QStringLiteral("não foi possível gravar %1: %2").arg(target, out.errorString()));
 }
 
+void BackupRestoreService::writeWholeCopy(QFile &source, QFileDevice &out) {
+    if (!source.isOpen() && !source.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("não foi possível ler %1: %2").arg(source.fileName(), source.errorString()));
+    // The copy names the rollback journal, the one every version opens a lone file with; the
+    // pages are the file's own.
+    QByteArray header = source.read(kHeaderBytes);
+    DatabaseJournal::markRollbackJournal(header);
+    if (out.write(header) != header.size())
+        fail(QStringLiteral("não foi possível gravar %1: %2").arg(out.fileName(), out.errorString()));
+    copyBytes(source, out);
+}
+
 // ---- Restore ----
+
+QString BackupRestoreService::copiaAnteriorPath() const {
+    return QFileInfo(database_.getDatabaseFilePath())
+        .dir()
+        .filePath(QStringLiteral("tarnelo_antes_da_restauracao.db"));
+}
+
+QString BackupRestoreService::avisoPerda(const DadosNaoEnviados &n) {
+    const struct {
+        int count;
+        const char *singular;
+        const char *plural;
+    } kinds[] = {
+        {n.pedidos, "pedido", "pedidos"},
+        {n.clientes, "cliente", "clientes"},
+        {n.enderecos, "endereço", "endereços"},
+        {n.telefones, "telefone", "telefones"},
+        {n.emails, "e-mail", "e-mails"},
+        {n.vinculos, "vínculo de cliente com loja", "vínculos de cliente com loja"},
+    };
+    QStringList parts;
+    for (const auto &k : kinds)
+        if (k.count > 0)
+            parts << QString::number(k.count) + QLatin1Char(' ') +
+                         QString::fromUtf8(k.count == 1 ? k.singular : k.plural);
+    if (parts.isEmpty())
+        return {};
+    const QString last = parts.takeLast();
+    const QString list =
+        parts.isEmpty() ? last : parts.join(QStringLiteral(", ")) + QStringLiteral(" e ") + last;
+    // Every kind is masculine: one agreement for the whole list.
+    return QStringLiteral("Atenção: ") + list +
+           (n.total() == 1 ? QStringLiteral(" ainda não enviado ao servidor será perdido.")
+                           : QStringLiteral(" ainda não enviados ao servidor serão perdidos."));
+}
+
+QString BackupRestoreService::avisoDadosNaoEnviados() {
+    try {
+        return avisoPerda(database_.contarDadosNaoEnviados());
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "⚠️ [BACKUP] Dados não enviados não contados:" << e.what();
+        return QStringLiteral("Atenção: não foi possível verificar se há dados ainda não enviados ao "
+                              "servidor; os que houver serão perdidos.");
+    }
+}
 
 void BackupRestoreService::step(RestoreStep s) const {
     if (restoreStepHook_)
@@ -242,20 +292,31 @@ QVariantMap BackupRestoreService::restaurarBackup(const QString &path) {
 
     std::lock_guard restoreLock(restoreMutex());
     const QString staging = restoreStagingPath();
+    const QString kept = copiaAnteriorPath();
+    const QString keptPending = kept + QStringLiteral(".novo");
     const auto removeStaging = [&staging] {
         for (const QString &suffix : QStringList{QString()} + DatabaseJournal::companionSuffixes())
             DurableFiles::removeIfPresent(staging + suffix);
     };
+    // Where the replaced database ended up; empty until the swap is done.
+    QString keptAt;
     try {
         const QString live = QFileInfo(database_.getDatabaseFilePath()).canonicalFilePath();
         if (!live.isEmpty() && QFileInfo(path).canonicalFilePath() == live)
             fail(QStringLiteral("o arquivo escolhido é o próprio banco de dados em uso."));
-        // A crash during an earlier restore may have left its copy behind.
+        // A crash during an earlier restore may have left its copies behind.
         removeStaging();
+        DurableFiles::removeIfPresent(keptPending);
+        // Staged first: the file chosen may be the copy of the last restore, replaced below.
         stageRestore(path, staging);
 
         step(RestoreStep::Close);
         database_.replaceDatabaseFile([&](const QString &live) {
+            step(RestoreStep::Keep);
+            // A first start restores before any database was made: nothing to keep then.
+            const bool keeping = QFileInfo::exists(live);
+            if (keeping)
+                keepClosedFile(live, keptPending);
             // The old file holds every commit of its log by now (replaceDatabaseFile), so a
             // companion file holds nothing it needs; left in place, SQLite would read a stale log
             // or journal as the new file's own.
@@ -264,10 +325,23 @@ QVariantMap BackupRestoreService::restaurarBackup(const QString &path) {
                     fail(QStringLiteral("não foi possível remover %1").arg(live + suffix));
             step(RestoreStep::Rename);
             DurableFiles::replace(staging, live);
+            if (!keeping)
+                return;
+            keptAt = keptPending;
+            // Only now the older copy goes: a restore that failed before this point kept it.
+            try {
+                DurableFiles::replace(keptPending, kept);
+                keptAt = kept;
+            } catch (const std::exception &e) {
+                qWarning().noquote() << "⚠️ [BACKUP] Cópia dos dados substituídos mantida em"
+                                     << keptPending << e.what();
+            }
         });
         removeStaging();
     } catch (const std::exception &e) {
         removeStaging();
+        if (keptAt.isEmpty())
+            DurableFiles::removeIfPresent(keptPending);
         return {{QStringLiteral("success"), false},
                 {QStringLiteral("message"), QStringLiteral("Erro ao restaurar: ") + errorText(e)}};
     }
@@ -278,10 +352,31 @@ QVariantMap BackupRestoreService::restaurarBackup(const QString &path) {
     } catch (const std::exception &e) {
         qWarning().noquote() << "⚠️ [BACKUP] Data da restauração não gravada:" << e.what();
     }
+    QString message = QStringLiteral("Dados restaurados. Reinicie o aplicativo e faça uma sincronização para "
+                                     "alinhar com o servidor e evitar duplicatas.");
+    if (!keptAt.isEmpty())
+        message +=
+            QStringLiteral("\n\nOs dados substituídos ficaram guardados, até a próxima restauração, em:\n%1")
+                .arg(QDir::toNativeSeparators(keptAt));
     return {{QStringLiteral("success"), true},
-            {QStringLiteral("message"),
-             QStringLiteral("Dados restaurados. Reinicie o aplicativo e faça uma sincronização para "
-                            "alinhar com o servidor e evitar duplicatas.")}};
+            {QStringLiteral("message"), message},
+            {QStringLiteral("copiaAnterior"), keptAt}};
+}
+
+void BackupRestoreService::keepClosedFile(const QString &live, const QString &target) {
+    // Commits a closed file may still hold in its log alone (a reader kept the log when the
+    // connection closed) go into the file first.
+    if (QFileInfo(live + QStringLiteral("-wal")).size() > 0) {
+        const std::shared_ptr<Database> db = Database::open(live);
+        DatabaseJournal::checkpointIntoFile(*db);
+        db->close();
+    }
+    QFile source(live);
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        fail(QStringLiteral("não foi possível criar %1: %2").arg(target, out.errorString()));
+    writeWholeCopy(source, out);
+    DurableFiles::syncToDisk(out);
 }
 
 // ---- Import of the previous generation ----

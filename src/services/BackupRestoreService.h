@@ -1,5 +1,7 @@
 #pragma once
 
+#include "database/modules/DatabaseNaoEnviados.h"
+
 #include <QHash>
 #include <QString>
 #include <QVariantMap>
@@ -11,6 +13,8 @@ class Database;
 class DatabaseHelper;
 class FileDialogs;
 class PreferenceStore;
+class QFile;
+class QFileDevice;
 
 // Saves a byte copy of the local database file and puts such a copy back in its place. The
 // operations answer with result maps ("success", "message", and "caminhoArquivo" for a saved
@@ -33,8 +37,18 @@ public:
     // Copies the file beside the database, checks the copy (whole, a database of this
     // application at a version it knows, with no trigger or view of its own), brings it to the
     // current schema, and only then swaps it in for the database file, removing the old file's
-    // log. A refused or failed restore leaves the database as it was.
+    // log. The replaced database stays beside the new one as one whole file (copiaAnteriorPath),
+    // until the next restore replaces it; the message says where. A refused or failed restore
+    // leaves the database and that copy as they were.
     QVariantMap restaurarBackup(const QString &path);
+
+    // What a restore would lose, for the question asked before it: "Atenção: 2 pedidos e 1
+    // cliente ainda não enviados ao servidor serão perdidos."; empty when nothing is pending, and a
+    // sentence saying so when the count cannot be read. Reads the database: run it on a worker.
+    QString avisoDadosNaoEnviados();
+    static QString avisoPerda(const DadosNaoEnviados &naoEnviados);
+    // "tarnelo_antes_da_restauracao.db" beside the database file.
+    QString copiaAnteriorPath() const;
 
     // Looks into a file of the previous product generation: {"success", "message", "preview"}.
     QVariantMap analisarBackupV1(const QString &path);
@@ -45,7 +59,7 @@ public:
     DatabaseHelper &database() { return database_; }
 
     // The steps of a restore, for tests that make one of them fail.
-    enum class RestoreStep { Copy, Flush, Upgrade, Close, Rename };
+    enum class RestoreStep { Copy, Flush, Upgrade, Close, Keep, Rename };
     void setRestoreStepHook(std::function<void(RestoreStep)> hook) { restoreStepHook_ = std::move(hook); }
 
     // Where a restore stages its copy, beside the database file.
@@ -53,6 +67,11 @@ public:
 
 private:
     void copyDatabaseTo(const QString &target);
+    // The file's bytes into `out`, its header naming the rollback journal: a copy that opens
+    // alone, in any version.
+    static void writeWholeCopy(QFile &source, QFileDevice &out);
+    // The closed database file, with whatever its log still holds, copied whole to `target`.
+    static void keepClosedFile(const QString &live, const QString &target);
     // Empty when the file may be restored, else the reason it may not.
     QString refusalReason(const QString &path) const;
     static QString foreignObjects(Database &db);

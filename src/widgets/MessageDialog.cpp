@@ -97,6 +97,10 @@ void MessageDialog::addContent(QWidget *widget) {
     content_->addWidget(widget);
 }
 
+void MessageDialog::addContentAboveText(QWidget *widget) {
+    content_->insertWidget(0, widget);
+}
+
 void MessageDialog::setScrollingText(bool scrolling) {
     if (!scrolling)
         return;

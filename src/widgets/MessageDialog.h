@@ -35,6 +35,8 @@ public:
     void setDismissible(bool dismissible) { dismissible_ = dismissible; }
     // Puts a widget (a choice, a scrolling text) between the text and the buttons.
     void addContent(QWidget *widget);
+    // Puts a widget (a warning that must be read first) between the title and the text.
+    void addContentAboveText(QWidget *widget);
     // Shows long text in a scrolling area instead of the plain label.
     void setScrollingText(bool scrolling);
     // Spaces the text's lines at `percent` of the font's line height (still the text as given,

@@ -1,4 +1,5 @@
 #include "core/config/EndpointConfigRepository.h"
+#include "platform/DataDirectoryLock.h"
 #include "platform/FileSecureStore.h"
 
 #include <QDateTime>
@@ -26,10 +27,13 @@ struct Execucao {
 
 Execucao rodar(const QString &pasta) {
     QProcess demo;
-    demo.start(
-        QStringLiteral(TARNELO_DEMO_PROGRAM),
-        {"--data-dir", pasta, "--", "/bin/sh", "-c",
-         R"(printf '%s\n%s\n%s\n' "$TARNELO_DATA_DIR" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" > "$TARNELO_DATA_DIR/ambiente")"});
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.remove("QT_LOGGING_RULES");
+    demo.setProcessEnvironment(ambiente);
+    demo.start(QStringLiteral(TARNELO_DEMO_PROGRAM),
+               {"--data-dir", pasta, "--", "/bin/sh", "-c",
+                R"(printf '%s\n%s\n%s\n%s\n' "$TARNELO_DATA_DIR" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" )"
+                R"("$QT_LOGGING_RULES" > "$TARNELO_DATA_DIR/ambiente")"});
     if (!demo.waitForFinished(60000))
         demo.kill();
     return {demo.exitCode(), QString::fromUtf8(demo.readAllStandardOutput()),
@@ -82,8 +86,9 @@ TEST(DemoProgramTest, EachRunStartsOnAFreshDataDirectoryPointedAtItsServers) {
         ASSERT_EQ(e.codigo, 0) << e.erros.toStdString();
         EXPECT_TRUE(e.saida.contains("marina.costa@serraazul.example / demo1234"));
         EXPECT_FALSE(QFile::exists(QDir(pasta).filePath("sobra-da-vez-anterior")));
+        // The application's debug lines stay out of the terminal.
         EXPECT_EQ(ler(QDir(pasta).filePath("ambiente")),
-                  pasta + "\n" + pasta + "/xdg/config\n" + pasta + "/xdg/data\n");
+                  pasta + "\n" + pasta + "/xdg/config\n" + pasta + "/xdg/data\ndefault.debug=false\n");
         FileSecureStore segredos(QDir(pasta).filePath("secure-store.json"));
         const QUrl pivra(EndpointConfigRepository(segredos).load().pivraApiBaseUrl);
         EXPECT_EQ(pivra.host(), "127.0.0.1");
@@ -101,6 +106,22 @@ TEST(DemoProgramTest, EachRunStartsOnAFreshDataDirectoryPointedAtItsServers) {
     EXPECT_NE(recusada.codigo, 0);
     EXPECT_TRUE(recusada.erros.contains("was not made by the demo"));
     EXPECT_EQ(QDir(alheia).entryList(QDir::Files | QDir::Hidden), QStringList{"importante.txt"});
+}
+
+// A second demo never empties the folder of an application still open on it.
+TEST(DemoProgramTest, AFolderAnApplicationHasOpenIsLeftAlone) {
+    QTemporaryDir raiz;
+    const QString pasta = QDir(raiz.path()).filePath("demo-data");
+    ASSERT_EQ(rodar(pasta).codigo, 0);
+    {
+        DataDirectoryLock aberta(pasta); // as the application holds it
+        ASSERT_EQ(aberta.acquire({}), DataDirectoryLock::Outcome::Taken);
+        const Execucao recusada = rodar(pasta);
+        EXPECT_NE(recusada.codigo, 0);
+        EXPECT_TRUE(recusada.erros.contains("still open")) << recusada.erros.toStdString();
+        EXPECT_TRUE(QFile::exists(QDir(pasta).filePath("ambiente")));
+    }
+    EXPECT_EQ(rodar(pasta).codigo, 0);
 }
 
 // `make demo` itself, for someone whose own installation holds data: the application starts on the

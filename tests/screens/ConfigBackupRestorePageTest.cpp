@@ -92,6 +92,43 @@ protected:
         EXPECT_EQ(service.salvarBackup(save).value("success"), true);
         return path(name);
     }
+    // The road of the issue: two finalised orders and a new client with its address, phone,
+    // e-mail and store link, none of them sent yet.
+    void semearNaoEnviados() {
+        auto db = helper.database();
+        const QVariantMap criado{{"data_criacao", "2025-03-10T09:00:00.000"}};
+        const auto with = [&](QVariantMap values) {
+            values.insert(criado);
+            return values;
+        };
+        const qint64 loja = db->insertRow("lojas", with({{"nome", "Centro"}}));
+        const qint64 vendedor = db->insertRow("vendedores", with({{"nome", "Ana"}}));
+        const qint64 cliente =
+            db->insertRow("clientes", with({{"razao_social", "Mercado Novo"}, {"novo_cliente", 1}}));
+        for (int i = 0; i < 2; ++i)
+            db->insertRow("pedidos", with({{"id_loja", loja},
+                                           {"id_vendedor", vendedor},
+                                           {"id_cliente", cliente},
+                                           {"status", "finalizado"},
+                                           {"data_pedido", "2025-03-10T09:00:00.000"}}));
+        db->insertRow("enderecos_cliente", {{"id_cliente", cliente}, {"endereco", "Rua A"}});
+        db->insertRow("telefones_cliente", {{"id_cliente", cliente}, {"telefone", "(11) 99999-0000"}});
+        db->insertRow("emails_cliente", {{"id_cliente", cliente}, {"email", "compras@mercado.example"}});
+        db->insertRow("clientes_lojas", {{"id_cliente", cliente},
+                                         {"id_loja", loja},
+                                         {"data_vinculacao", "2025-03-10T09:00:00.000"},
+                                         {"pendente_sync", 1}});
+    }
+    static inline const QString kAvisoNaoEnviados =
+        "Atenção: 2 pedidos, 1 cliente, 1 endereço, 1 telefone, 1 e-mail e 1 vínculo de cliente com loja "
+        "ainda não enviados ao servidor serão perdidos.";
+    QString mensagemRestaurado() const {
+        return "Dados restaurados. Reinicie o aplicativo e faça uma sincronização para alinhar com o "
+               "servidor "
+               "e evitar duplicatas.\n\nOs dados substituídos ficaram guardados, até a próxima restauração, "
+               "em:\n" +
+               service.copiaAnteriorPath();
+    }
     static MessageBar::Shown lastMessage() {
         return MessageBar::history().isEmpty() ? MessageBar::Shown{} : MessageBar::history().last();
     }
@@ -192,9 +229,8 @@ TEST_F(ConfigBackupRestorePageTest, RestoreAsksFirstThenRestartsWhenTheDelayEnds
               "Restaurar backup|Os dados atuais serão substituídos pelos dados do backup. Essa ação "
               "não pode ser desfeita.\n\nDeseja continuar?|Cancelar|Restaurar");
     EXPECT_TRUE(confirmColor.contains(AppTheme::current().colors.error.name())) << "red Restaurar";
-    EXPECT_EQ(done, "Restauração concluída|Dados restaurados. Reinicie o aplicativo e faça uma sincronização "
-                    "para alinhar com o servidor e evitar duplicatas.\n\nO aplicativo será reiniciado "
-                    "automaticamente em 2 segundos.|Reiniciar agora");
+    EXPECT_EQ(done, "Restauração concluída|" + mensagemRestaurado() +
+                        "\n\nO aplicativo será reiniciado automaticamente em 2 segundos.|Reiniciar agora");
     EXPECT_EQ(restarts, 1);
     EXPECT_EQ(helper.database()->scalar("SELECT count(*) FROM lojas WHERE nome = 'Depois'"), qint64(0));
     const OpenFileRequest request = dialogs->openRequests().first();
@@ -224,11 +260,17 @@ TEST_F(ConfigBackupRestorePageTest, CancelledOrRefusedRestoreChangesNothing) {
     makePage(dialogs);
 
     // "Cancelar" at the question.
-    whenDialog("restoreQuestionDialog", [](MessageDialog *d) { click(d, "cancelButton"); });
+    bool asked = false;
+    whenDialog("restoreQuestionDialog", [&](MessageDialog *d) {
+        asked = true;
+        click(d, "cancelButton");
+    });
     dialogs->answerOpenPath(backup);
     tile("restoreBackupTile")->click();
-    EXPECT_FALSE(page->isRestoring());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked; }, 10000));
+    ASSERT_TRUE(waitIdle());
     EXPECT_TRUE(MessageBar::history().isEmpty());
+    EXPECT_FALSE(QFile::exists(service.copiaAnteriorPath()));
 
     // A file that is not a database, under the right extension: refused by the service.
     QFile text(path("texto.db"));
@@ -243,6 +285,49 @@ TEST_F(ConfigBackupRestorePageTest, CancelledOrRefusedRestoreChangesNothing) {
     EXPECT_EQ(lastMessage().background, MessageBar::errorColor());
     EXPECT_EQ(DatabaseDump::of(*helper.database()), before);
     EXPECT_EQ(restarts, 0);
+}
+
+// Before anything is replaced, the question names the work that was never sent and would be lost;
+// with nothing pending it is the plain question.
+TEST_F(ConfigBackupRestorePageTest, TheQuestionNamesTheUnsentWorkARestoreWouldLose) {
+    const QString backup = backupNamed("antigo.db");
+    semearNaoEnviados();
+    makePage(dialogs);
+    // Answers the question with `button` and says what it showed.
+    const auto ask = [&](const char *button) {
+        std::vector<std::string> shown;
+        QString warningColour = "(none)";
+        whenDialog("restoreQuestionDialog", [&, button](MessageDialog *d) {
+            shown = Screenshots::shownTexts(*d);
+            if (const auto *warning = d->findChild<QLabel *>("restoreLossWarning"))
+                warningColour = warning->styleSheet();
+            click(d, button);
+        });
+        dialogs->answerOpenPath(backup);
+        tile("restoreBackupTile")->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.empty(); }, 10000));
+        return std::pair{shown, warningColour};
+    };
+
+    const auto [shown, colour] = ask("cancelButton");
+    EXPECT_THAT(shown,
+                testing::ElementsAre("Restaurar backup", kAvisoNaoEnviados.toStdString(),
+                                     "Os dados atuais serão substituídos pelos dados do backup. Essa ação "
+                                     "não pode ser desfeita.\n\nDeseja continuar?",
+                                     "Cancelar", "Restaurar"));
+    EXPECT_TRUE(colour.contains(AppTheme::current().colors.error.name())) << colour.toStdString();
+    ASSERT_TRUE(waitIdle());
+
+    // Restored, the backup has nothing pending: the next question is the plain one.
+    whenDialog("restoreDoneDialog", [](MessageDialog *d) { click(d, "restartNowButton"); });
+    ask("confirmButton");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return restarts > 0; }, 10000));
+    ASSERT_TRUE(waitIdle());
+    const auto [plain, none] = ask("cancelButton");
+    EXPECT_THAT(plain, testing::ElementsAre("Restaurar backup", testing::StartsWith("Os dados atuais serão"),
+                                            "Cancelar", "Restaurar"));
+    EXPECT_EQ(none, "(none)");
+    ASSERT_TRUE(waitIdle());
 }
 
 TEST_F(ConfigBackupRestorePageTest, FileChoiceNeedsADatabaseFileItCanRead) {
@@ -365,22 +450,30 @@ TEST_F(ConfigBackupRestorePageTest, RendersInLightAndDark) {
         ASSERT_TRUE(waitIdle());
 
         held->answerOpenPath(backup);
+        semearNaoEnviados();
         whenDialog("restoreQuestionDialog", [&](MessageDialog *d) {
             const QImage pergunta = d->grab().toImage();
             save(pergunta, "config-backup-restore-question-" + suffix + ".png");
             const QWidget &restaurar = *d->findChild<QWidget *>("confirmButton");
             EXPECT_TRUE(Screenshots::anyPixel({dark, pergunta}, *d, restaurar, Screenshots::isRed))
                 << "the answer that replaces the data in red, " << suffix.toStdString();
+            const QWidget *aviso = d->findChild<QWidget *>("restoreLossWarning");
+            EXPECT_TRUE(aviso && Screenshots::anyPixel({dark, pergunta}, *d, *aviso, Screenshots::isRed))
+                << "what would be lost in red, " << suffix.toStdString();
             EXPECT_THAT(Screenshots::shownTexts(*d),
-                        testing::ElementsAre("Restaurar backup", testing::StartsWith("Os dados atuais serão"),
-                                             "Cancelar", "Restaurar"));
+                        testing::ElementsAre("Restaurar backup", kAvisoNaoEnviados.toStdString(),
+                                             testing::StartsWith("Os dados atuais serão"), "Cancelar",
+                                             "Restaurar"));
             click(d, "confirmButton");
         });
         whenDialog("restoreDoneDialog", [&](MessageDialog *d) {
             save(d->grab().toImage(), "config-backup-restore-done-" + suffix + ".png");
             EXPECT_THAT(Screenshots::shownTexts(*d),
-                        testing::ElementsAre("Restauração concluída",
-                                             testing::StartsWith("Dados restaurados."), "Reiniciar agora"));
+                        testing::ElementsAre(
+                            "Restauração concluída",
+                            testing::AllOf(testing::StartsWith("Dados restaurados."),
+                                           testing::HasSubstr(service.copiaAnteriorPath().toStdString())),
+                            "Reiniciar agora"));
             click(d, "restartNowButton");
         });
         const int before = restarts;

@@ -38,6 +38,7 @@
 #include <QThreadPool>
 #include <QToolButton>
 #include <gmock/gmock.h>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -324,6 +325,34 @@ TEST_F(HomePageTest, BannerAndLastSynchronisationLine) {
     helper().registrarSincronizacaoEm("clientes", agora().addSecs(-(2 * 3600 + 5 * 60)));
     page->carregarUltimaSincronizacao();
     EXPECT_EQ(linha->text(), "Última atualização: há 2 horas");
+}
+
+// The time of the last synchronisation is the seller's sign of how fresh stock and prices are: it
+// keeps up with the clock while the screen shows, and is read again when the screen comes back.
+TEST_F(HomePageTest, LastSynchronisationKeepsUpWithTheClock) {
+    login();
+    helper().registrarSincronizacaoEm("clientes", agora().addSecs(-10));
+    HomePage *page = abrirHome();
+    auto *linha = page->findChild<QLabel *>("ultimaSincronizacaoLabel");
+    EXPECT_EQ(linha->text(), "Última atualização: há alguns segundos");
+
+    auto *relogio = page->findChild<QTimer *>("relogioUltimaSincronizacao");
+    ASSERT_NE(relogio, nullptr);
+    EXPECT_TRUE(relogio->isActive());
+    EXPECT_LE(relogio->interval(), 60000);
+    clock.advanceMs(3 * 60 * 1000);
+    ASSERT_TRUE(QMetaObject::invokeMethod(relogio, "timeout"));
+    EXPECT_EQ(linha->text(), "Última atualização: há 3 minutos");
+
+    // Another screen over it: nothing to keep up meanwhile. A run ends while it is open (the
+    // automatic retry), and the screen shows that run when it comes back.
+    navigator.push(new QWidget);
+    EXPECT_FALSE(relogio->isActive());
+    helper().registrarSincronizacaoEm("clientes", clock.now());
+    clock.advanceMs(2 * 60 * 1000);
+    navigator.pop();
+    EXPECT_EQ(linha->text(), "Última atualização: há 2 minutos");
+    EXPECT_TRUE(relogio->isActive());
 }
 
 TEST_F(HomePageTest, LogoutAsksThenForgetsOnlyTheRememberedLogin) {

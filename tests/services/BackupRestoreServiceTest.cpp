@@ -204,7 +204,9 @@ TEST_F(BackupRestoreServiceTest, RestoredBackupReplacesTheDatabaseWhole) {
     EXPECT_EQ(result.value("success"), true);
     EXPECT_EQ(result.value("message"),
               "Dados restaurados. Reinicie o aplicativo e faça uma sincronização para "
-              "alinhar com o servidor e evitar duplicatas.");
+              "alinhar com o servidor e evitar duplicatas.\n\nOs dados substituídos ficaram guardados, até a "
+              "próxima restauração, em:\n" +
+                  service.copiaAnteriorPath());
     EXPECT_EQ(DatabaseDump::of(*live()), backupDump);
     EXPECT_EQ(live()->scalar("SELECT senha_hash FROM config_senha_bloqueio"),
               "config_senha_bloqueio senha_hash ação");
@@ -377,6 +379,11 @@ TEST_F(BackupRestoreServiceTest, RestoreInTheLogLeavesNothingOfTheOldFile) {
         EXPECT_EQ(result.value("success"), true) << result.value("message").toString().toStdString();
         EXPECT_EQ(DatabaseDump::of(*live()), backupDump);
         EXPECT_EQ(live()->scalar("PRAGMA integrity_check").toString(), "ok");
+        // The copy of the replaced file has what only its log held.
+        EXPECT_EQ(Database::openReadOnly(service.copiaAnteriorPath())
+                      ->scalar("SELECT DISTINCT razao_social FROM clientes")
+                      .toString(),
+                  "Alterado depois do backup");
         EXPECT_EQ(live()->scalar("PRAGMA journal_mode").toString(), "wal");
         reader->close();
         const QStringList staging = QDir(QFileInfo(livePath()).absolutePath()).entryList({"*.restore*"});
@@ -392,7 +399,8 @@ TEST_F(BackupRestoreServiceTest, FailureAtAnyStepLeavesTheDatabaseAsItWas) {
     // hold that last row all the same when the swap stops after the log is gone.
     const auto reader = Database::openReadOnly(livePath());
     ASSERT_EQ(reader->scalar("SELECT COUNT(*) FROM lojas WHERE nome = 'Depois do backup'"), qint64(1));
-    for (const Step failing : {Step::Copy, Step::Flush, Step::Upgrade, Step::Close, Step::Rename}) {
+    for (const Step failing :
+         {Step::Copy, Step::Flush, Step::Upgrade, Step::Close, Step::Keep, Step::Rename}) {
         service.setRestoreStepHook([failing](Step s) {
             if (s == failing)
                 throw std::runtime_error("falha simulada");
@@ -412,6 +420,88 @@ TEST_F(BackupRestoreServiceTest, FailureAtAnyStepLeavesTheDatabaseAsItWas) {
     EXPECT_TRUE(result.value("message").toString().startsWith("Erro ao restaurar: Falha ao fechar"))
         << result.value("message").toString().toStdString();
     expectLiveUnchanged(before);
+}
+
+TEST_F(BackupRestoreServiceTest, LossWarningNamesEachKindWithItsAgreement) {
+    const struct {
+        DadosNaoEnviados pendentes;
+        QString aviso;
+    } cases[] = {
+        {{}, ""},
+        {{.pedidos = 1}, "Atenção: 1 pedido ainda não enviado ao servidor será perdido."},
+        {{.pedidos = 2, .clientes = 1},
+         "Atenção: 2 pedidos e 1 cliente ainda não enviados ao servidor serão perdidos."},
+        {{.clientes = 1, .enderecos = 1, .telefones = 1, .emails = 1, .vinculos = 1},
+         "Atenção: 1 cliente, 1 endereço, 1 telefone, 1 e-mail e 1 vínculo de cliente com loja ainda não "
+         "enviados ao servidor serão perdidos."},
+        {{.enderecos = 3, .telefones = 2, .emails = 4, .vinculos = 2},
+         "Atenção: 3 endereços, 2 telefones, 4 e-mails e 2 vínculos de cliente com loja ainda não enviados "
+         "ao servidor serão perdidos."},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(BackupRestoreService::avisoPerda(c.pendentes), c.aviso);
+
+    // From the database, and a sentence of its own when it cannot be read.
+    live()->insertRow("clientes", {{"razao_social", "Novo"}, {"data_criacao", "x"}, {"novo_cliente", 1}});
+    EXPECT_EQ(service.avisoDadosNaoEnviados(),
+              "Atenção: 1 cliente ainda não enviado ao servidor será perdido.");
+    live()->execute("DROP TABLE clientes_lojas");
+    EXPECT_EQ(service.avisoDadosNaoEnviados(),
+              "Atenção: não foi possível verificar se há dados ainda não enviados ao servidor; os que houver "
+              "serão perdidos.");
+}
+
+// The replaced database stays beside the new one, one whole file that opens alone, until the next
+// restore replaces it; a restore that fails leaves it as it was.
+TEST_F(BackupRestoreServiceTest, TheReplacedDatabaseIsKeptUntilTheNextRestore) {
+    const QString backup = seededBackup();
+    const QString kept = service.copiaAnteriorPath();
+    EXPECT_EQ(QFileInfo(kept).absolutePath(), QFileInfo(livePath()).absolutePath());
+    EXPECT_FALSE(QFile::exists(kept));
+    // Committed to the log only when the restore starts.
+    live()->execute("INSERT INTO lojas (nome, data_criacao) VALUES ('Feita depois do backup', 'x')");
+    const QStringList first = DatabaseDump::of(*live());
+
+    QVariantMap result = service.restaurarBackup(backup);
+    ASSERT_EQ(result.value("success"), true) << result.value("message").toString().toStdString();
+    EXPECT_EQ(result.value("copiaAnterior"), kept);
+    EXPECT_TRUE(result.value("message").toString().contains(kept));
+    EXPECT_EQ(DatabaseDump::ofFile(kept), first);
+    {
+        auto copy = Database::openReadOnly(kept);
+        EXPECT_EQ(copy->scalar("PRAGMA journal_mode").toString(), "delete");
+        EXPECT_EQ(copy->scalar("PRAGMA integrity_check").toString(), "ok");
+    }
+    EXPECT_FALSE(QFile::exists(kept + "-wal"));
+
+    // The next restore keeps what it replaces instead: here the first backup's content.
+    live()->execute("INSERT INTO lojas (nome, data_criacao) VALUES ('Segunda', 'x')");
+    const QStringList second = DatabaseDump::of(*live());
+    dialogs.answerSave(file("outro"));
+    ASSERT_EQ(service.salvarBackup(dialogs).value("success"), true);
+    ASSERT_EQ(service.restaurarBackup(file("outro.db")).value("success"), true);
+    EXPECT_EQ(DatabaseDump::ofFile(kept), second);
+    const QByteArray keptBytes = bytesOf(kept);
+
+    // Failures before and at the swap leave the copy as the last restore made it.
+    for (const Step failing : {Step::Upgrade, Step::Keep, Step::Rename}) {
+        service.setRestoreStepHook([failing](Step s) {
+            if (s == failing)
+                throw std::runtime_error("falha simulada");
+        });
+        EXPECT_EQ(service.restaurarBackup(backup).value("success"), false) << int(failing);
+        EXPECT_EQ(bytesOf(kept), keptBytes) << int(failing);
+    }
+    service.setRestoreStepHook({});
+    writeBytes(file("texto.db"), "não é um banco");
+    EXPECT_EQ(service.restaurarBackup(file("texto.db")).value("success"), false);
+    EXPECT_EQ(bytesOf(kept), keptBytes);
+    const QStringList beside = QDir(QFileInfo(livePath()).absolutePath()).entryList(QDir::Files);
+    EXPECT_EQ(beside.filter(".novo"), QStringList()) << beside.join(", ").toStdString();
+
+    // The copy is a backup like any other: restoring it goes back to what it replaced.
+    ASSERT_EQ(service.restaurarBackup(kept).value("success"), true);
+    EXPECT_EQ(DatabaseDump::of(*live()), second);
 }
 
 // A restore killed at any moment leaves the old database or the new one, never a mix.

@@ -1,6 +1,7 @@
 #include "services/NativeAppControlService.h"
 #include "platform/ProcessControl.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -21,10 +22,11 @@ struct FakeProcessControl : ProcessControl {
     QString executablePath() const override { return path; }
     QStringList arguments() const override { return {"--a", "b c"}; }
     QString workingDirectory() const override { return "/work/dir"; }
-    void startDetached(const QString &program, const QStringList &args, const QString &wd) override {
+    void startDetached(const QString &program, const QStringList &args, const QString &wd,
+                       const QStringList &environment) override {
         if (failStart)
             throw std::runtime_error("cannot start");
-        calls << "start " + program + " " + args.join(",") + " in " + wd;
+        calls << "start " + program + " " + args.join(",") + " in " + wd + " with " + environment.join(",");
     }
     void exitProcess(int code) override { calls << "exit " + QString::number(code); }
     void closeApplication() override { calls << "close"; }
@@ -33,7 +35,11 @@ struct FakeProcessControl : ProcessControl {
 TEST(NativeAppControlServiceTest, RestartStartsACopyThenExits) {
     FakeProcessControl process;
     NativeAppControlService(process).restartApp();
-    EXPECT_EQ(process.calls, QStringList({"start /opt/tarnelo/tarnelo --a,b c in /work/dir", "exit 0"}));
+    // The copy is told which process it waits for to let go of the data directory.
+    EXPECT_EQ(process.calls,
+              QStringList({"start /opt/tarnelo/tarnelo --a,b c in /work/dir with TARNELO_RESTARTED_FROM=" +
+                               QString::number(QCoreApplication::applicationPid()),
+                           "exit 0"}));
 }
 
 TEST(NativeAppControlServiceTest, WithoutAnExecutablePathTheApplicationCloses) {

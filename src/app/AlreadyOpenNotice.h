@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class MessageDialog;
+class QApplication;
+
+// What a second copy of the application on a data directory tells the user before it ends
+// (DataDirectoryLock): the first copy's window is the one to use.
+class AlreadyOpenNotice {
+public:
+    static std::unique_ptr<MessageDialog> dialog(const QString &dataDirectory);
+    // Shows the dialog in the user's theme and waits for its answer.
+    static void show(QApplication &app, const QString &dataDirectory);
+};

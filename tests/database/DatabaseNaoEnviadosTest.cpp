@@ -1,0 +1,153 @@
+#include "database/modules/DatabaseNaoEnviados.h"
+
+#include "database/ClientesTestFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DatabaseNaoEnviadosTest : public ClientesTestFixture {
+protected:
+    void SetUp() override {
+        ClientesTestFixture::SetUp();
+        loja = row("lojas", {{"nome", "Centro"}, {"data_criacao", kCriacao}});
+        vendedor = row("vendedores", {{"nome", "Ana"}, {"data_criacao", kCriacao}});
+    }
+    DadosNaoEnviados contar() { return DatabaseNaoEnviados::contar(*db); }
+
+    // A client the server has, to hang contacts and links on without counting it.
+    qint64 clienteEnviado() {
+        return cliente(QString("Enviado %1").arg(++enviados), {{"sincronizado", 1}, {"id_pessoa", enviados}});
+    }
+    QVariantMap pedido(const QString &status, int sincronizado, QVariant idErp = {}) {
+        return {{"id_vendedor", vendedor},      {"id_loja", loja},
+                {"id_cliente", clienteA},       {"data_pedido", kCriacao},
+                {"data_criacao", kCriacao},     {"status", status},
+                {"sincronizado", sincronizado}, {"id_ped_venda_hadrel", idErp}};
+    }
+
+    qint64 loja = 0;
+    qint64 vendedor = 0;
+    int enviados = 0;
+};
+
+// Each record adds to the count of its kind exactly when its upload would still send it.
+TEST_F(DatabaseNaoEnviadosTest, CountsWhatEachUploadWouldStillSend) {
+    using D = DadosNaoEnviados;
+    const struct {
+        const char *what;
+        QString table;
+        std::function<QVariantMap()> values;
+        D added;
+    } cases[] = {
+        {"finalised order", "pedidos", [&] { return pedido("finalizado", 0); }, {.pedidos = 1}},
+        {"refused order", "pedidos", [&] { return pedido("erro_sync", 0); }, {.pedidos = 1}},
+        {"cancellation the ERP waits for",
+         "pedidos",
+         [&] { return pedido("cancelado", 0, 77); },
+         {.pedidos = 1}},
+        {"cancellation of an order the ERP never had", "pedidos", [&] { return pedido("cancelado", 0); }, {}},
+        {"cancellation sent", "pedidos", [&] { return pedido("cancelado", 1, 78); }, {}},
+        {"order accepted", "pedidos", [&] { return pedido("finalizado", 1); }, {}},
+        {"order sent, parity awaited", "pedidos", [&] { return pedido("enviado", 0, 79); }, {}},
+        {"draft", "pedidos", [&] { return pedido("rascunho", 0); }, {}},
+        {"new client",
+         "clientes",
+         [] {
+             return QVariantMap{{"razao_social", "Novo"}, {"data_criacao", kCriacao}, {"novo_cliente", 1}};
+         },
+         {.clientes = 1}},
+        {"changed client",
+         "clientes",
+         [] {
+             return QVariantMap{{"razao_social", "Mudou"}, {"data_criacao", kCriacao}, {"id_pessoa", 500}};
+         },
+         {.clientes = 1}},
+        {"client as the server has it",
+         "clientes",
+         [] {
+             return QVariantMap{{"razao_social", "Igual"}, {"data_criacao", kCriacao}, {"sincronizado", 1}};
+         },
+         {}},
+        {"address",
+         "enderecos_cliente",
+         [&] {
+             return QVariantMap{{"id_cliente", clienteEnviado()}};
+         },
+         {.enderecos = 1}},
+        {"address sent",
+         "enderecos_cliente",
+         [&] {
+             return QVariantMap{{"id_cliente", clienteEnviado()}, {"sincronizado", 1}};
+         },
+         {}},
+        {"phone",
+         "telefones_cliente",
+         [&] {
+             return QVariantMap{{"id_cliente", clienteEnviado()}, {"telefone", "(11) 9999-0000"}};
+         },
+         {.telefones = 1}},
+        {"phone without a digit",
+         "telefones_cliente",
+         [&] {
+             return QVariantMap{{"id_cliente", clienteEnviado()}, {"telefone", "sem número"}};
+         },
+         {}},
+        {"phone sent",
+         "telefones_cliente",
+         [&] {
+             return QVariantMap{
+                 {"id_cliente", clienteEnviado()}, {"telefone", "11 3333-0000"}, {"sincronizado", 1}};
+         },
+         {}},
+        {"e-mail",
+         "emails_cliente",
+         [&] {
+             return QVariantMap{{"id_cliente", clienteEnviado()}, {"email", "a@b.com"}};
+         },
+         {.emails = 1}},
+        {"blank e-mail",
+         "emails_cliente",
+         [&] {
+             return QVariantMap{{"id_cliente", clienteEnviado()}, {"email", "   "}};
+         },
+         {}},
+        {"e-mail sent",
+         "emails_cliente",
+         [&] {
+             return QVariantMap{{"id_cliente", clienteEnviado()}, {"email", "c@d.com"}, {"sincronizado", 1}};
+         },
+         {}},
+        {"store link changed here",
+         "clientes_lojas",
+         [&] {
+             return QVariantMap{{"id_cliente", clienteEnviado()},
+                                {"id_loja", loja},
+                                {"data_vinculacao", kCriacao},
+                                {"pendente_sync", 1}};
+         },
+         {.vinculos = 1}},
+        {"store link as the server has it",
+         "clientes_lojas",
+         [&] {
+             return QVariantMap{
+                 {"id_cliente", clienteEnviado()}, {"id_loja", loja}, {"data_vinculacao", kCriacao}};
+         },
+         {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QVariantMap values = c.values();
+        const D before = contar();
+        row(c.table, values);
+        const D after = contar();
+        EXPECT_EQ(after.pedidos - before.pedidos, c.added.pedidos);
+        EXPECT_EQ(after.clientes - before.clientes, c.added.clientes);
+        EXPECT_EQ(after.enderecos - before.enderecos, c.added.enderecos);
+        EXPECT_EQ(after.telefones - before.telefones, c.added.telefones);
+        EXPECT_EQ(after.emails - before.emails, c.added.emails);
+        EXPECT_EQ(after.vinculos - before.vinculos, c.added.vinculos);
+    }
+}
+
+} // namespace

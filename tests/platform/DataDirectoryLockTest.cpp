@@ -1,0 +1,134 @@
+#include "platform/DataDirectoryLock.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+QString ler(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// Every file under a folder with its size and time of change.
+QStringList retrato(const QString &root) {
+    QStringList files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        files << QDir(root).relativeFilePath(info.filePath()) + ' ' + QString::number(info.size()) + ' ' +
+                     info.lastModified().toString(Qt::ISODateWithMs);
+    }
+    files.sort();
+    return files;
+}
+
+// The application itself on a data directory of the test's, headless, its secrets in that folder.
+class ApplicationCopies {
+public:
+    ApplicationCopies() {
+        env_ = QProcessEnvironment::systemEnvironment();
+        env_.insert("TARNELO_DATA_DIR", dataDir());
+        env_.insert("QT_QPA_PLATFORM", "offscreen");
+        for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+            env_.insert(name, QDir(root_.path()).filePath(QString(name).toLower()));
+        env_.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QDir(root_.path()).filePath("no-bus"));
+        env_.remove(DataDirectoryLock::kRestartedFromVariable);
+    }
+    ~ApplicationCopies() {
+        for (QProcess *copy : copies_) {
+            copy->kill();
+            copy->waitForFinished();
+            delete copy;
+        }
+    }
+    QString dataDir() const { return QDir(root_.path()).filePath("dados"); }
+    QString logText() const { return ler(QDir(dataDir()).filePath("logs/tarnelo.log")); }
+    QString lockHolder() const { return ler(QDir(dataDir()).filePath("tarnelo.lock")).section('\n', 0, 0); }
+
+    QProcess *start() {
+        auto *copy = new QProcess;
+        copy->setProcessEnvironment(env_);
+        copy->start(QStringLiteral(TARNELO_APP_PROGRAM), {});
+        copies_ << copy;
+        EXPECT_TRUE(copy->waitForStarted());
+        return copy;
+    }
+
+private:
+    QTemporaryDir root_;
+    QProcessEnvironment env_;
+    QList<QProcess *> copies_;
+};
+
+// A second copy on the same data directory says so and ends without opening the database; a copy
+// that died without letting go leaves a lock that the next start takes over.
+TEST(DataDirectoryLockTest, ASecondCopyStaysOutAndADeadCopysLockIsTakenOver) {
+    ApplicationCopies copies;
+    QProcess *first = copies.start();
+    const QString firstPid = QString::number(first->processId());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return copies.logText().contains("iniciado"); }, 60000))
+        << first->readAllStandardError().toStdString();
+    ASSERT_EQ(copies.lockHolder(), firstPid);
+    // Whatever the first start wrote to the database has settled.
+    QTest::qWait(1000);
+    const QStringList before = retrato(copies.dataDir());
+
+    QProcess *second = copies.start();
+    QString said;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            said += QString::fromUtf8(second->readAllStandardError());
+            return said.contains("já está aberto");
+        },
+        30000))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains("(processo " + firstPid + ")")) << said.toStdString();
+    // Its notice waits for an answer; meanwhile nothing of the folder has changed.
+    EXPECT_EQ(second->state(), QProcess::Running);
+    EXPECT_EQ(retrato(copies.dataDir()), before);
+    EXPECT_EQ(copies.logText().count("iniciado"), 1);
+    EXPECT_EQ(copies.lockHolder(), firstPid);
+
+    first->kill(); // no chance to remove its lock
+    ASSERT_TRUE(first->waitForFinished());
+    ASSERT_TRUE(QFile::exists(QDir(copies.dataDir()).filePath(DataDirectoryLock::fileName())));
+    QProcess *third = copies.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return copies.logText().count("iniciado") == 2; }, 60000))
+        << third->readAllStandardError().toStdString();
+    EXPECT_EQ(copies.lockHolder(), QString::number(third->processId()));
+}
+
+// After a restore the application restarts itself: the new copy starts while the old one is
+// still closing, and waits for it rather than refusing.
+TEST(DataDirectoryLockTest, ARestartedCopyWaitsForTheCopyThatRestartedIt) {
+    QTemporaryDir dir;
+    const QString log = dir.filePath("starts.log");
+    QProcess probe;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(DataDirectoryLock::kRestartedFromVariable);
+    probe.setProcessEnvironment(env);
+    // Closing takes longer than an ordinary start waits for a copy that closes.
+    probe.start(QStringLiteral(TARNELO_TEST_BINARY_DIR "/lock_restart_probe"),
+                {dir.filePath("dados"), log, "3000"});
+    ASSERT_TRUE(probe.waitForStarted());
+    const QString probePid = QString::number(probe.processId());
+    ASSERT_TRUE(probe.waitForFinished(30000));
+    ASSERT_EQ(probe.exitCode(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ler(log).count('\n') == 2; }, 40000)) << ler(log).toStdString();
+    const QStringList lines = ler(log).split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.at(0), probePid + " taken");
+    EXPECT_TRUE(lines.at(1).endsWith(" taken")) << lines.at(1).toStdString();
+    EXPECT_NE(lines.at(1), lines.at(0));
+    // The copy let go when it ended.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(dir.filePath("dados/tarnelo.lock")); }, 10000));
+}
+
+} // namespace
