@@ -230,6 +230,7 @@ SyncCount SyncClientesLojasApi::receber(DatabaseHelper &db, DrevantApiService &a
     };
     // The next page is asked for while this one is applied: the overlap hides the server's time.
     SyncNextRequest seguinte(api);
+    DatabaseClientes::ClientesDosVinculos clientes;
     for (;;) {
         // A server that keeps answering the same cursor would be asked the same page for ever.
         if (anterior && anterior->first == pagina && anterior->second == since)
@@ -290,7 +291,7 @@ SyncCount SyncClientesLojasApi::receber(DatabaseHelper &db, DrevantApiService &a
                         JsonValues::lenientInt(primeiro(row, L("idPessoaHadrel"), L("id_pessoa_hadrel"))),
                     .updatedAt = JsonValues::scalarText(updatedAt).value_or(QString())});
             }
-            DatabaseClientes::aplicarClientesLojasRemotos(database, remotos, tenant, clock);
+            DatabaseClientes::aplicarClientesLojasRemotos(database, remotos, tenant, clock, clientes);
             recebidos += int(remotos.size());
             if (!proximo.isEmpty()) {
                 preferences.setString(kSinceKey, proximo);
