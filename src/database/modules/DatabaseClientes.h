@@ -168,6 +168,18 @@ public:
     static void aplicarClientesLojasRemotos(Database &db, const QList<ClienteLojaRemoto> &remotos,
                                             const std::optional<QString> &tenantCnpj,
                                             const Clock &clock = Clock::system());
+    // The local clients by person id and by record id (the first row of a repeated id wins, as
+    // a look-up by that id finds it), kept between the pages of one download: read again only
+    // when something else wrote since the last page applied (the data version moved) or a page
+    // failed.
+    struct ClientesDosVinculos {
+        QHash<qint64, qint64> porPessoa;
+        QHash<qint64, qint64> porRemoto;
+        std::optional<DbDataVersion> lidos;
+    };
+    static void aplicarClientesLojasRemotos(Database &db, const QList<ClienteLojaRemoto> &remotos,
+                                            const std::optional<QString> &tenantCnpj, const Clock &clock,
+                                            ClientesDosVinculos &clientes);
 
     // ---- Contacts: addresses, phones and e-mails ----
     //

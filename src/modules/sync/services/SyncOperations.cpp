@@ -94,8 +94,9 @@ SyncOperations SyncOperations::standard() {
     ops.sincronizarClientesLojas = [](C c) {
         const SyncClientesLojasApi::Resultado r =
             SyncClientesLojasApi::sincronizar(c.db, c.api, PreferenceStore::instance(), c.clock);
-        if (!r.completo)
+        if (!r.completo || !r.envioCompleto)
             c.marcarIncompleto();
+        c.registrarRecusados(r.recusados);
         return std::pair{r.enviados, r.recebidos};
     };
     ops.sincronizarDadosCompletos = [](C c, const QSet<qint64> &modificados) {

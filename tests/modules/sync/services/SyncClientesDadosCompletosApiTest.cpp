@@ -778,7 +778,8 @@ TEST_F(SyncClientesDadosCompletosApiTest, AnEditWhoseUploadFailedIsSentNextRun) 
         return SyncClientesRecebidos{.count = 1, .idPessoasModificados = {500001}};
     };
 
-    EXPECT_EQ(syncRunOutcome(rig, rateLimit, ops), "");
+    // The edit's upload failed on the way: the run says so, and the edit waits.
+    EXPECT_EQ(syncRunOutcome(rig, rateLimit, ops), "Sincronização incompleta: Envio de endereços.");
     QList<EnderecoCliente> locais = db.getEnderecosCliente(id);
     ASSERT_EQ(locais.size(), 1);
     EXPECT_EQ(locais[0].complemento, "Sala 2");
