@@ -465,6 +465,36 @@ TEST_F(ClientesTest, ServerLinkStateFindsItsClientAndTheStoreOfItsBranch) {
     }
 }
 
+// The clients read for one page serve the next pages of the download, until something else
+// writes: a client saved between two pages is found by the second.
+TEST_F(ClientesTest, LinkPagesSeeEveryClientAndLinkWrittenBeforeThem) {
+    const qint64 lojaId = loja("Centro", "1");
+    DatabaseClientes::ClientesDosVinculos clientes;
+    const auto pagina = [&](qint64 idPessoa) {
+        DatabaseClientes::aplicarClientesLojasRemotos(
+            *db, {{.codFilial = 1, .idPessoa = idPessoa, .updatedAt = "2024-06-10T10:00:00.000Z"}},
+            std::nullopt, clock, clientes);
+    };
+    db->execute("UPDATE clientes SET id_pessoa = 500 WHERE id = ?", {clienteA});
+    pagina(500);
+    pagina(501); // no such client yet
+    const qint64 novo = cliente("Cliente novo", {{"id_pessoa", 501}});
+    pagina(501);
+    EXPECT_TRUE(vinculo(clienteA, lojaId));
+    EXPECT_TRUE(vinculo(novo, lojaId));
+
+    // New links go in at the page's end: a pair listed twice in one page finds its first row.
+    db->execute("DELETE FROM clientes_lojas");
+    DatabaseClientes::aplicarClientesLojasRemotos(
+        *db,
+        {{.ativo = true, .codFilial = 1, .idPessoa = 500, .updatedAt = "2024-06-10T10:00:00.000Z"},
+         {.ativo = false, .codFilial = 1, .idPessoa = 500, .updatedAt = "2024-06-10T11:00:00.000Z"}},
+        std::nullopt, clock, clientes);
+    EXPECT_EQ(count("clientes_lojas"), 1);
+    EXPECT_EQ(vinculo(clienteA, lojaId)->value("ativo"), 0);
+    EXPECT_EQ(vinculo(clienteA, lojaId)->value("updated_at_remoto"), "2024-06-10T11:00:00.000Z");
+}
+
 TEST_F(ClientesTest, PendingLinksCarryTheClientIdsAndStoreCodeOfExistingStores) {
     db->execute("UPDATE clientes SET id_pessoa = 500, id_remoto = 900 WHERE id = ?", {clienteA});
     const qint64 centro = loja("Centro", "001"), fechada = loja("Fechada", "2");

@@ -3,6 +3,7 @@
 #include "database/Database.h"
 #include "database/DatabaseMigrations.h"
 #include "database/RowModelAccess.h"
+#include "database/modules/DatabaseClientesShared.h"
 #include "database/modules/DatabaseGeral.h"
 #include "models/ConfigPostgres.h"
 #include "utils/DateTimeCodec.h"
@@ -14,6 +15,8 @@
 
 namespace {
 
+using databaseclientes::flagSet;
+
 using Access = RowModelAccess;
 
 const QString kEnderecos = QStringLiteral("enderecos_cliente");
@@ -22,10 +25,6 @@ const QString kEmails = QStringLiteral("emails_cliente");
 
 QString agora(const Clock &clock) {
     return DateTimeCodec::toIso(clock.now());
-}
-
-bool flagSet(const QVariant &value) {
-    return !value.isNull() && rowmodel::ValueTraits<bool>::read(value, {}).value_or(false);
 }
 
 // Where the row to write has no value for a column, the found row's value is written back.
@@ -84,37 +83,6 @@ DbRows linhasDoCliente(Database &db, const QString &table, const QString &orderB
 
 int apagarDoCliente(Database &db, const QString &table, qint64 idCliente) {
     return db.deleteRows(table, QStringLiteral("id_cliente = ?"), {idCliente});
-}
-
-// ---- Client-store links
-
-QString agoraUtc(const Clock &clock) {
-    return DateTimeCodec::toIso(clock.now().toUTC());
-}
-
-std::optional<QDateTime> instante(const QVariant &texto) {
-    if (texto.typeId() != QMetaType::QString)
-        return std::nullopt;
-    return DateTimeCodec::fromIso(texto.toString());
-}
-
-// The store of a branch code: among the tenant's stores when the tenant is known (codes repeat
-// between companies), else the first of all stores in the database's order.
-std::optional<qint64> lojaDoCodigo(Database &db, qint64 codFilial, const std::optional<QString> &tenantCnpj) {
-    if (DatabaseGeral::normalizarCnpj(tenantCnpj)) {
-        for (const Loja &loja : DatabaseGeral::getAllLojas(db, tenantCnpj))
-            if (loja.id && Loja::codigoNumerico(loja.codigo) == codFilial)
-                return loja.id;
-        return std::nullopt;
-    }
-    for (const DbRow &loja : db.query(QStringLiteral("SELECT id, codigo FROM lojas"))) {
-        const QVariant codigo = loja.value(QStringLiteral("codigo"));
-        const std::optional<QString> texto =
-            codigo.typeId() == QMetaType::QString ? std::optional(codigo.toString()) : std::nullopt;
-        if (Loja::codigoNumerico(texto) == codFilial)
-            return loja.value(QStringLiteral("id")).toLongLong();
-    }
-    return std::nullopt;
 }
 
 // ---- Addresses
@@ -296,7 +264,8 @@ qint64 DatabaseClientes::insertEnderecoCliente(Database &db, const EnderecoClien
     EnderecoCliente linha = endereco;
     if (!linha.dataCriacao)
         linha.dataCriacao = clock.now();
-    return db.transaction([&] { return upsertEndereco(db, linha); });
+    // Reads, then one write (the ignored insert writes nothing).
+    return db.transactionForOneWrite([&] { return upsertEndereco(db, linha); });
 }
 
 qint64 DatabaseClientes::updateEnderecoCliente(Database &db, const EnderecoCliente &endereco,
@@ -374,11 +343,15 @@ qint64 DatabaseClientes::insertEmailCliente(Database &db, const EmailCliente &em
     QVariantMap row = emailRow(email);
     if (!email.dataCriacao)
         row.insert(QStringLiteral("data_criacao"), agora(clock));
-    return db.transaction([&] {
+    return db.transactionForOneWrite([&] {
+        // Most e-mails are new, and the insert says so in one statement; one that the unique
+        // indexes refuse (the same ERP id or the same address) is left out and folds below.
+        if (const qint64 inserted = db.insertRow(kEmails, row, ConflictAlgorithm::Ignore); inserted != 0)
+            return inserted;
         const std::optional<DbRow> found = findExistingEmailCliente(
             db, email.idCliente, row.value(QStringLiteral("email")).toString(), email.idEmail);
         if (!found)
-            return db.insertRow(kEmails, row);
+            return db.insertRow(kEmails, row); // reports why the row was refused
         keepFoundWhereNull(row, *found, {"id_email", "cod_email"});
         // The insert never takes the default away from a row that had it.
         const bool padrao = flagSet(found->value(QStringLiteral("padrao"))) || email.padrao;
@@ -634,147 +607,4 @@ qint64 DatabaseClientes::insertClienteTabelaPreco(Database &db, qint64 idCliente
 
 int DatabaseClientes::deleteClienteTabelasPreco(Database &db, qint64 idCliente) {
     return apagarDoCliente(db, QStringLiteral("clientes_tabelas_preco"), idCliente);
-}
-
-// ---- Client-store links
-
-qint64 DatabaseClientes::insertClienteLoja(Database &db, const ClienteLoja &link, const Clock &clock) {
-    DatabaseMigrations::verificarEaplicarMigracaoClientesLojasSync(db);
-    const QString editadoEm = agoraUtc(clock);
-    const QVariant dataVinculacao = link.dataVinculacao.isValid()
-                                        ? QVariant(DateTimeCodec::toIso(link.dataVinculacao.toLocalTime()))
-                                        : QVariant();
-    const QVariant existente = db.scalar(
-        QStringLiteral("SELECT id FROM clientes_lojas WHERE id_cliente = ? AND id_loja = ? LIMIT 1"),
-        {link.idCliente, link.idLoja});
-    if (existente.isNull())
-        return db.insertRow(QStringLiteral("clientes_lojas"),
-                            {{QStringLiteral("id_cliente"), link.idCliente},
-                             {QStringLiteral("id_loja"), link.idLoja},
-                             {QStringLiteral("data_vinculacao"), dataVinculacao},
-                             {QStringLiteral("ativo"), 1},
-                             {QStringLiteral("pendente_sync"), 1},
-                             {QStringLiteral("edited_at"), editadoEm}});
-    return db.update(
-        QStringLiteral("UPDATE clientes_lojas SET ativo = 1, data_vinculacao = ?, pendente_sync = 1, "
-                       "edited_at = ? WHERE id_cliente = ? AND id_loja = ?"),
-        {dataVinculacao, editadoEm, link.idCliente, link.idLoja});
-}
-
-int DatabaseClientes::deleteClienteLoja(Database &db, qint64 idCliente, qint64 idLoja, const Clock &clock) {
-    DatabaseMigrations::verificarEaplicarMigracaoClientesLojasSync(db);
-    const int desvinculados =
-        db.update(QStringLiteral("UPDATE clientes_lojas SET ativo = 0, pendente_sync = 1, edited_at = ? "
-                                 "WHERE id_cliente = ? AND id_loja = ? AND ativo = 1"),
-                  {agoraUtc(clock), idCliente, idLoja});
-    if (desvinculados > 0)
-        return desvinculados;
-    return db.deleteRows(QStringLiteral("clientes_lojas"), QStringLiteral("id_cliente = ? AND id_loja = ?"),
-                         {idCliente, idLoja});
-}
-
-DbRows DatabaseClientes::getClienteLojaPendentesSync(Database &db) {
-    DatabaseMigrations::verificarEaplicarMigracaoClientesLojasSync(db);
-    return db.query(
-        QStringLiteral("SELECT cl.id AS cl_id, cl.id_cliente, cl.id_loja, cl.ativo, cl.edited_at, "
-                       "c.id_pessoa, c.id_remoto, l.codigo AS loja_codigo "
-                       "FROM clientes_lojas cl "
-                       "JOIN clientes c ON c.id = cl.id_cliente "
-                       "JOIN lojas l ON l.id = cl.id_loja "
-                       "WHERE cl.pendente_sync = 1"));
-}
-
-void DatabaseClientes::limparPendenteClienteLojaPorPar(Database &db, qint64 idCliente, qint64 idLoja) {
-    db.update(
-        QStringLiteral("UPDATE clientes_lojas SET pendente_sync = 0 WHERE id_cliente = ? AND id_loja = ?"),
-        {idCliente, idLoja});
-}
-
-void DatabaseClientes::limparPendenteClienteLojaPorPar(Database &db, qint64 idCliente, qint64 idLoja,
-                                                       const QVariant &editedAtEnviado) {
-    db.update(QStringLiteral("UPDATE clientes_lojas SET pendente_sync = 0 "
-                             "WHERE id_cliente = ? AND id_loja = ? AND edited_at IS ?"),
-              {idCliente, idLoja, editedAtEnviado});
-}
-
-namespace {
-
-// The pair's link takes the server's state, unless a pending local edit at least as recent as
-// the server's stays (it will be sent) or this server change, or a newer one, was applied
-// already. The link row is read here, inside the caller's transaction.
-void aplicarAoPar(Database &db, qint64 idCliente, qint64 idLoja,
-                  const DatabaseClientes::ClienteLojaRemoto &remoto, const QDateTime &servidor,
-                  const QString &agoraLocal) {
-    const std::optional<DbRow> vinculo =
-        db.queryFirst(QStringLiteral("SELECT pendente_sync, edited_at, updated_at_remoto FROM clientes_lojas "
-                                     "WHERE id_cliente = ? AND id_loja = ?"),
-                      {idCliente, idLoja});
-    if (vinculo) {
-        const std::optional<QDateTime> editado = instante(vinculo->value(QStringLiteral("edited_at")));
-        if (flagSet(vinculo->value(QStringLiteral("pendente_sync"))) && editado &&
-            editado->toUTC() >= servidor.toUTC())
-            return;
-        const std::optional<QDateTime> aplicado =
-            instante(vinculo->value(QStringLiteral("updated_at_remoto")));
-        if (aplicado && servidor.toUTC() <= aplicado->toUTC())
-            return;
-        db.update(QStringLiteral("UPDATE clientes_lojas SET ativo = ?, pendente_sync = 0, edited_at = ?, "
-                                 "updated_at_remoto = ? WHERE id_cliente = ? AND id_loja = ?"),
-                  {remoto.ativo ? 1 : 0, remoto.updatedAt, remoto.updatedAt, idCliente, idLoja});
-        return;
-    }
-    db.execute(QStringLiteral("INSERT INTO clientes_lojas (id_cliente, id_loja, data_vinculacao, ativo, "
-                              "pendente_sync, edited_at, updated_at_remoto) VALUES (?, ?, ?, ?, 0, ?, ?)"),
-               {idCliente, idLoja, agoraLocal, remoto.ativo ? 1 : 0, remoto.updatedAt, remoto.updatedAt});
-}
-
-} // namespace
-
-void DatabaseClientes::aplicarClienteLojaRemoto(Database &db, const ClienteLojaRemoto &remoto,
-                                                const std::optional<QString> &tenantCnpj,
-                                                const Clock &clock) {
-    aplicarClientesLojasRemotos(db, {remoto}, tenantCnpj, clock);
-}
-
-void DatabaseClientes::aplicarClientesLojasRemotos(Database &db, const QList<ClienteLojaRemoto> &remotos,
-                                                   const std::optional<QString> &tenantCnpj,
-                                                   const Clock &clock) {
-    if (remotos.isEmpty())
-        return;
-    DatabaseMigrations::verificarEaplicarMigracaoClientesLojasSync(db);
-    db.transaction([&] {
-        // The clients by person id and by record id, read once inside the transaction (the first
-        // row of a repeated id wins, as a look-up by that id finds it), and the stores by code.
-        QHash<qint64, qint64> porPessoa;
-        QHash<qint64, qint64> porRemoto;
-        db.forEachRowView(QStringLiteral("SELECT id, id_pessoa, id_remoto FROM clientes ORDER BY id"), {},
-                          [&](const DbRowView &row) {
-                              if (!row.isNull(1) && !porPessoa.contains(row.toInt64(1)))
-                                  porPessoa.insert(row.toInt64(1), row.toInt64(0));
-                              if (!row.isNull(2) && !porRemoto.contains(row.toInt64(2)))
-                                  porRemoto.insert(row.toInt64(2), row.toInt64(0));
-                          });
-        QHash<qint64, std::optional<qint64>> lojas;
-        const QString agoraLocal = agora(clock);
-        for (const ClienteLojaRemoto &remoto : remotos) {
-            std::optional<qint64> idCliente;
-            if (remoto.idPessoa)
-                if (const auto it = porPessoa.constFind(*remoto.idPessoa); it != porPessoa.constEnd())
-                    idCliente = *it;
-            if (!idCliente && remoto.idClienteRemoto)
-                if (const auto it = porRemoto.constFind(*remoto.idClienteRemoto); it != porRemoto.constEnd())
-                    idCliente = *it;
-            if (!idCliente)
-                continue;
-            auto loja = lojas.constFind(remoto.codFilial);
-            if (loja == lojas.constEnd())
-                loja = lojas.insert(remoto.codFilial, lojaDoCodigo(db, remoto.codFilial, tenantCnpj));
-            if (!*loja)
-                continue;
-            const std::optional<QDateTime> servidor = DateTimeCodec::fromIso(remoto.updatedAt);
-            if (!servidor)
-                continue;
-            aplicarAoPar(db, *idCliente, **loja, remoto, *servidor, agoraLocal);
-        }
-    });
 }

@@ -84,14 +84,11 @@ SyncCount SyncEstoqueApi::sincronizarEstoque(DatabaseHelper &db, DrevantApiServi
         estado.connection->transaction([&] {
             aoGravarPagina()();
             SyncPageLoop::forEachObject(list, QStringLiteral("estoque"), [&](const QJsonObject &json) {
-                const std::optional<QString> codigo = stringValue(json);
-                const std::optional<qint64> idHadrel =
-                    JsonValues::readInt(json, {L("idProdutoHadrel"), L("id_produto_hadrel")});
                 const std::optional<qint64> codFilial =
                     JsonValues::readInt(json, {L("codFilial"), L("cod_filial")});
-                if ((!codigo && !idHadrel) || !codFilial)
+                if (!codFilial)
                     return;
-                const std::optional<qint64> idProduto = estado.produtos.resolve(codigo, idHadrel);
+                const std::optional<qint64> idProduto = estado.produtos.resolve(json);
                 if (!idProduto)
                     return;
                 const double saldo =
@@ -224,8 +221,4 @@ std::optional<QJsonObject> SyncEstoqueApi::parseDataPayload(const QJsonObject &a
         throw JsonTypeError(QStringLiteral("JSON inesperado: \"data\" deveria ser objeto, recebido %1")
                                 .arg(JsonValues::typeName(data)));
     return data.toObject();
-}
-
-std::optional<QString> SyncEstoqueApi::stringValue(const QJsonObject &json) {
-    return JsonValues::readText(json, {L("codProduto"), L("cod_produto")});
 }

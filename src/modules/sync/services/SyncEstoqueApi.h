@@ -33,7 +33,4 @@ public:
 
     // Called inside each batch's transaction, before its rows are written (tests).
     static void setGanchoAoGravarPaginaParaTeste(std::function<void()> gancho);
-
-private:
-    static std::optional<QString> stringValue(const QJsonObject &json);
 };

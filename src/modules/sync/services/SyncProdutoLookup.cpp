@@ -1,6 +1,7 @@
 #include "modules/sync/services/SyncProdutoLookup.h"
 
 #include "database/Database.h"
+#include "utils/JsonValues.h"
 
 SyncProdutoLookup SyncProdutoLookup::load(Database &db, Repeated rule) {
     SyncProdutoLookup lookup;
@@ -27,4 +28,12 @@ std::optional<qint64> SyncProdutoLookup::resolve(const std::optional<QString> &c
         if (const auto it = byHadrel_.constFind(*idHadrel); it != byHadrel_.constEnd())
             return *it;
     return std::nullopt;
+}
+
+std::optional<qint64> SyncProdutoLookup::resolve(const QJsonObject &row) const {
+    using L = QLatin1StringView;
+    if (const std::optional<qint64> id =
+            resolve(JsonValues::readText(row, {L("codProduto"), L("cod_produto")}), std::nullopt))
+        return id;
+    return resolve(std::nullopt, JsonValues::readInt(row, {L("idProdutoHadrel"), L("id_produto_hadrel")}));
 }

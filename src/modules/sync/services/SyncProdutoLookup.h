@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QJsonObject>
 #include <QString>
 
 #include <optional>
@@ -20,6 +21,10 @@ public:
     bool isEmpty() const { return byCode_.isEmpty() && byHadrel_.isEmpty(); }
     // The code first (when not blank); the ERP id only when the code is blank or names no product.
     std::optional<qint64> resolve(const std::optional<QString> &code, std::optional<qint64> idHadrel) const;
+    // The same for a server row's "codProduto" / "cod_produto" and "idProdutoHadrel" /
+    // "id_produto_hadrel"; the ERP id is read only when the code finds nothing (hundreds of
+    // thousands of rows a run).
+    std::optional<qint64> resolve(const QJsonObject &row) const;
 
 private:
     QHash<QString, qint64> byCode_;

@@ -209,8 +209,7 @@ SyncCount SyncProdutosEmbalagensApi::sincronizarProdutosEmbalagens(DatabaseHelpe
 
 std::optional<qint64> SyncProdutosEmbalagensApi::produtoFromApi(const SyncProdutoLookup &produtos,
                                                                 const QJsonObject &json) {
-    return produtos.resolve(trimmedText(json, {L("codProduto"), L("cod_produto")}),
-                            JsonValues::readInt(json, {L("idProdutoHadrel"), L("id_produto_hadrel")}));
+    return produtos.resolve(json);
 }
 
 SyncProdutosEmbalagensApi::Chave SyncProdutosEmbalagensApi::embalagemKey(const Embalagem &embalagem) {

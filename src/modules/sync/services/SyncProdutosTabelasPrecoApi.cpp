@@ -113,9 +113,7 @@ SyncCount SyncProdutosTabelasPrecoApi::sincronizarProdutosTabelasPreco(DatabaseH
                         const auto tabela = codTabela ? tabelas.constFind(*codTabela) : tabelas.constEnd();
                         if (tabela == tabelas.constEnd())
                             return;
-                        const std::optional<qint64> idProduto = produtos.resolve(
-                            JsonValues::readText(json, {L("codProduto"), L("cod_produto")}),
-                            JsonValues::readInt(json, {L("idProdutoHadrel"), L("id_produto_hadrel")}));
+                        const std::optional<qint64> idProduto = produtos.resolve(json);
                         if (!idProduto)
                             return;
                         const std::optional<double> preco = JsonValues::readDecimal(json, {L("preco")});

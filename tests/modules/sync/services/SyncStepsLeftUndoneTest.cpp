@@ -110,7 +110,7 @@ TEST_F(SyncStepsLeftUndoneTest, AStepThatCouldNotDoItsWorkLeavesTheRunIncomplete
 
         SyncResult r = rodar(ops);
         EXPECT_FALSE(r.sucesso);
-        EXPECT_EQ(r.mensagem, QString("Sincronização incompleta: %1. Tente novamente.").arg(c.etapa));
+        EXPECT_EQ(r.mensagem, QString("Sincronização incompleta: %1.").arg(c.etapa));
         EXPECT_FALSE(completa());
         EXPECT_GT(contar(c.leftUndone), 0) << "the work is still to do";
 

@@ -1,0 +1,237 @@
+#include "database/modules/DatabaseClientes.h"
+
+#include "database/Database.h"
+#include "database/DatabaseMigrations.h"
+#include "database/MultiRowInsert.h"
+#include "database/RowModelAccess.h"
+#include "database/modules/DatabaseClientesShared.h"
+#include "database/modules/DatabaseGeral.h"
+#include "utils/DateTimeCodec.h"
+
+#include <QSet>
+
+#include <stdexcept>
+#include <utility>
+
+// The client-store links of DatabaseClientes.
+
+namespace {
+
+using databaseclientes::flagSet;
+
+QString agoraUtc(const Clock &clock) {
+    return DateTimeCodec::toIso(clock.now().toUTC());
+}
+
+std::optional<QDateTime> instante(const QVariant &texto) {
+    if (texto.typeId() != QMetaType::QString)
+        return std::nullopt;
+    return DateTimeCodec::fromIso(texto.toString());
+}
+
+// The store of a branch code: among the tenant's stores when the tenant is known (codes repeat
+// between companies), else the first of all stores in the database's order.
+std::optional<qint64> lojaDoCodigo(Database &db, qint64 codFilial, const std::optional<QString> &tenantCnpj) {
+    if (DatabaseGeral::normalizarCnpj(tenantCnpj)) {
+        for (const Loja &loja : DatabaseGeral::getAllLojas(db, tenantCnpj))
+            if (loja.id && Loja::codigoNumerico(loja.codigo) == codFilial)
+                return loja.id;
+        return std::nullopt;
+    }
+    for (const DbRow &loja : db.query(QStringLiteral("SELECT id, codigo FROM lojas"))) {
+        const QVariant codigo = loja.value(QStringLiteral("codigo"));
+        const std::optional<QString> texto =
+            codigo.typeId() == QMetaType::QString ? std::optional(codigo.toString()) : std::nullopt;
+        if (Loja::codigoNumerico(texto) == codFilial)
+            return loja.value(QStringLiteral("id")).toLongLong();
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+qint64 DatabaseClientes::insertClienteLoja(Database &db, const ClienteLoja &link, const Clock &clock) {
+    DatabaseMigrations::verificarEaplicarMigracaoClientesLojasSync(db);
+    const QString editadoEm = agoraUtc(clock);
+    const QVariant dataVinculacao = link.dataVinculacao.isValid()
+                                        ? QVariant(DateTimeCodec::toIso(link.dataVinculacao.toLocalTime()))
+                                        : QVariant();
+    const QVariant existente = db.scalar(
+        QStringLiteral("SELECT id FROM clientes_lojas WHERE id_cliente = ? AND id_loja = ? LIMIT 1"),
+        {link.idCliente, link.idLoja});
+    if (existente.isNull())
+        return db.insertRow(QStringLiteral("clientes_lojas"),
+                            {{QStringLiteral("id_cliente"), link.idCliente},
+                             {QStringLiteral("id_loja"), link.idLoja},
+                             {QStringLiteral("data_vinculacao"), dataVinculacao},
+                             {QStringLiteral("ativo"), 1},
+                             {QStringLiteral("pendente_sync"), 1},
+                             {QStringLiteral("edited_at"), editadoEm}});
+    return db.update(
+        QStringLiteral("UPDATE clientes_lojas SET ativo = 1, data_vinculacao = ?, pendente_sync = 1, "
+                       "edited_at = ? WHERE id_cliente = ? AND id_loja = ?"),
+        {dataVinculacao, editadoEm, link.idCliente, link.idLoja});
+}
+
+int DatabaseClientes::deleteClienteLoja(Database &db, qint64 idCliente, qint64 idLoja, const Clock &clock) {
+    DatabaseMigrations::verificarEaplicarMigracaoClientesLojasSync(db);
+    const int desvinculados =
+        db.update(QStringLiteral("UPDATE clientes_lojas SET ativo = 0, pendente_sync = 1, edited_at = ? "
+                                 "WHERE id_cliente = ? AND id_loja = ? AND ativo = 1"),
+                  {agoraUtc(clock), idCliente, idLoja});
+    if (desvinculados > 0)
+        return desvinculados;
+    return db.deleteRows(QStringLiteral("clientes_lojas"), QStringLiteral("id_cliente = ? AND id_loja = ?"),
+                         {idCliente, idLoja});
+}
+
+DbRows DatabaseClientes::getClienteLojaPendentesSync(Database &db) {
+    DatabaseMigrations::verificarEaplicarMigracaoClientesLojasSync(db);
+    return db.query(
+        QStringLiteral("SELECT cl.id AS cl_id, cl.id_cliente, cl.id_loja, cl.ativo, cl.edited_at, "
+                       "c.id_pessoa, c.id_remoto, l.codigo AS loja_codigo "
+                       "FROM clientes_lojas cl "
+                       "JOIN clientes c ON c.id = cl.id_cliente "
+                       "JOIN lojas l ON l.id = cl.id_loja "
+                       "WHERE cl.pendente_sync = 1"));
+}
+
+void DatabaseClientes::limparPendenteClienteLojaPorPar(Database &db, qint64 idCliente, qint64 idLoja) {
+    db.update(
+        QStringLiteral("UPDATE clientes_lojas SET pendente_sync = 0 WHERE id_cliente = ? AND id_loja = ?"),
+        {idCliente, idLoja});
+}
+
+void DatabaseClientes::limparPendenteClienteLojaPorPar(Database &db, qint64 idCliente, qint64 idLoja,
+                                                       const QVariant &editedAtEnviado) {
+    db.update(QStringLiteral("UPDATE clientes_lojas SET pendente_sync = 0 "
+                             "WHERE id_cliente = ? AND id_loja = ? AND edited_at IS ?"),
+              {idCliente, idLoja, editedAtEnviado});
+}
+
+namespace {
+
+// New links of a page: inserted many to a statement once the page is read, or before a link
+// of a waiting pair is read again. A link the database refuses fails its page, as a one-row
+// insert would.
+class LinksNovos {
+public:
+    explicit LinksNovos(Database &db)
+        : novos_(db,
+                 QStringLiteral("INSERT INTO clientes_lojas (id_cliente, id_loja, data_vinculacao, ativo, "
+                                "pendente_sync, edited_at, updated_at_remoto)"),
+                 QStringLiteral("(?, ?, ?, ?, 0, ?, ?)")) {}
+
+    void add(qint64 idCliente, qint64 idLoja, const QVariantList &values) {
+        novos_.add(values);
+        pares_.insert({idCliente, idLoja});
+    }
+    bool aguarda(qint64 idCliente, qint64 idLoja) const { return pares_.contains({idCliente, idLoja}); }
+    void inserir() {
+        novos_.flush([](qsizetype, const std::exception &error) { throw std::runtime_error(error.what()); });
+        pares_.clear();
+    }
+
+private:
+    MultiRowInsert novos_;
+    QSet<std::pair<qint64, qint64>> pares_;
+};
+
+// The pair's link takes the server's state, unless a pending local edit at least as recent as
+// the server's stays (it will be sent) or this server change, or a newer one, was applied
+// already. The link row is read here, inside the caller's transaction.
+void aplicarAoPar(Database &db, qint64 idCliente, qint64 idLoja,
+                  const DatabaseClientes::ClienteLojaRemoto &remoto, const QDateTime &servidor,
+                  const QString &agoraLocal, LinksNovos &novos) {
+    if (novos.aguarda(idCliente, idLoja))
+        novos.inserir();
+    const std::optional<DbRow> vinculo =
+        db.queryFirst(QStringLiteral("SELECT pendente_sync, edited_at, updated_at_remoto FROM clientes_lojas "
+                                     "WHERE id_cliente = ? AND id_loja = ?"),
+                      {idCliente, idLoja});
+    if (vinculo) {
+        const std::optional<QDateTime> editado = instante(vinculo->value(QStringLiteral("edited_at")));
+        if (flagSet(vinculo->value(QStringLiteral("pendente_sync"))) && editado &&
+            editado->toUTC() >= servidor.toUTC())
+            return;
+        const std::optional<QDateTime> aplicado =
+            instante(vinculo->value(QStringLiteral("updated_at_remoto")));
+        if (aplicado && servidor.toUTC() <= aplicado->toUTC())
+            return;
+        db.update(QStringLiteral("UPDATE clientes_lojas SET ativo = ?, pendente_sync = 0, edited_at = ?, "
+                                 "updated_at_remoto = ? WHERE id_cliente = ? AND id_loja = ?"),
+                  {remoto.ativo ? 1 : 0, remoto.updatedAt, remoto.updatedAt, idCliente, idLoja});
+        return;
+    }
+    novos.add(idCliente, idLoja,
+              {idCliente, idLoja, agoraLocal, remoto.ativo ? 1 : 0, remoto.updatedAt, remoto.updatedAt});
+}
+
+} // namespace
+
+void DatabaseClientes::aplicarClienteLojaRemoto(Database &db, const ClienteLojaRemoto &remoto,
+                                                const std::optional<QString> &tenantCnpj,
+                                                const Clock &clock) {
+    aplicarClientesLojasRemotos(db, {remoto}, tenantCnpj, clock);
+}
+
+void DatabaseClientes::aplicarClientesLojasRemotos(Database &db, const QList<ClienteLojaRemoto> &remotos,
+                                                   const std::optional<QString> &tenantCnpj,
+                                                   const Clock &clock) {
+    ClientesDosVinculos clientes;
+    aplicarClientesLojasRemotos(db, remotos, tenantCnpj, clock, clientes);
+}
+
+void DatabaseClientes::aplicarClientesLojasRemotos(Database &db, const QList<ClienteLojaRemoto> &remotos,
+                                                   const std::optional<QString> &tenantCnpj,
+                                                   const Clock &clock, ClientesDosVinculos &clientes) {
+    if (remotos.isEmpty())
+        return;
+    DatabaseMigrations::verificarEaplicarMigracaoClientesLojasSync(db);
+    try {
+        db.transaction([&] {
+            // Read inside the transaction: what it sees stays true until the commit.
+            if (!clientes.lidos || db.dataVersion() != *clientes.lidos) {
+                clientes.porPessoa.clear();
+                clientes.porRemoto.clear();
+                db.forEachRowView(QStringLiteral("SELECT id, id_pessoa, id_remoto FROM clientes ORDER BY id"),
+                                  {}, [&](const DbRowView &row) {
+                                      if (!row.isNull(1) && !clientes.porPessoa.contains(row.toInt64(1)))
+                                          clientes.porPessoa.insert(row.toInt64(1), row.toInt64(0));
+                                      if (!row.isNull(2) && !clientes.porRemoto.contains(row.toInt64(2)))
+                                          clientes.porRemoto.insert(row.toInt64(2), row.toInt64(0));
+                                  });
+            }
+            QHash<qint64, std::optional<qint64>> lojas;
+            LinksNovos novos(db);
+            const QString agoraLocal = DateTimeCodec::toIso(clock.now());
+            for (const ClienteLojaRemoto &remoto : remotos) {
+                std::optional<qint64> idCliente;
+                if (remoto.idPessoa)
+                    if (const auto it = clientes.porPessoa.constFind(*remoto.idPessoa);
+                        it != clientes.porPessoa.constEnd())
+                        idCliente = *it;
+                if (!idCliente && remoto.idClienteRemoto)
+                    if (const auto it = clientes.porRemoto.constFind(*remoto.idClienteRemoto);
+                        it != clientes.porRemoto.constEnd())
+                        idCliente = *it;
+                if (!idCliente)
+                    continue;
+                auto loja = lojas.constFind(remoto.codFilial);
+                if (loja == lojas.constEnd())
+                    loja = lojas.insert(remoto.codFilial, lojaDoCodigo(db, remoto.codFilial, tenantCnpj));
+                if (!*loja)
+                    continue;
+                const std::optional<QDateTime> servidor = DateTimeCodec::fromIso(remoto.updatedAt);
+                if (!servidor)
+                    continue;
+                aplicarAoPar(db, *idCliente, **loja, remoto, *servidor, agoraLocal, novos);
+            }
+            novos.inserir();
+        });
+        clientes.lidos = db.dataVersion();
+    } catch (...) {
+        clientes.lidos.reset();
+        throw;
+    }
+}
