@@ -8,9 +8,14 @@
 // holds. The run has the steps that matter here: the client download, the price tables (the
 // authorisations point at them) and the complete-data batch.
 //
+// The uninterrupted run's complete-data batch is set against a bare replay of its own requests:
+// the same bodies posted again, one after the other, through the same HTTP layer and JSON reader,
+// writing nothing. Their ratio is what the batch adds to pulling and parsing its answers.
+//
 // Usage: ClientCompleteDataBench [clients]   (default 2,000)
 // Prints what the tenant holds, each run's time in the client download and in the
-// complete-data batch, and what each interrupted way misses (nothing, when all is well).
+// complete-data batch, the bare replay, and what each interrupted way misses (nothing, when all
+// is well).
 
 #include "database/DatabaseHelper.h"
 #include "modules/sync/services/SyncRateLimitService.h"
@@ -23,10 +28,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 namespace {
@@ -34,7 +41,14 @@ namespace {
 struct Times {
     double download = 0;
     double batch = 0;
+    double batchCpu = 0; // the batch's own thread: less swayed by a busy machine than the wall time
 };
+
+double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
 
 QString countsText(const QMap<QString, int> &counts) {
     QStringList parts;
@@ -73,8 +87,10 @@ public:
         ops.sincronizarDadosCompletos = [&](const SyncStepContext &c, const QSet<qint64> &modificados) {
             QElapsedTimer timer;
             timer.start();
+            const double cpu = threadCpuMs();
             auto result = standard.sincronizarDadosCompletos(c, modificados);
             times.batch = double(timer.nsecsElapsed()) / 1e6;
+            times.batchCpu = threadCpuMs() - cpu;
             return result;
         };
         SyncService service(SyncService::Services{DatabaseHelper::instance(), rig.api, rig.auth, rateLimit,
@@ -96,6 +112,27 @@ public:
         rig.erp.http().clearLog();
     }
 
+    // Posts the batch requests made since the log was cleared again, answers parsed and dropped.
+    Times bareReplay() {
+        const QString path = QStringLiteral("clientes/dados-completos-batch");
+        const QList<LoggedRequest> requests = rig.erp.appRequests(path);
+        QElapsedTimer timer;
+        timer.start();
+        const double cpu = threadCpuMs();
+        qsizetype clientes = 0;
+        for (const LoggedRequest &request : requests)
+            clientes += rig.api.post(path, request.jsonBody())
+                            .value(QLatin1StringView("data"))
+                            .toObject()
+                            .value(QLatin1StringView("clientes"))
+                            .toArray()
+                            .size();
+        const Times times{.batch = double(timer.nsecsElapsed()) / 1e6, .batchCpu = threadCpuMs() - cpu};
+        if (clientes == 0)
+            std::fprintf(stderr, "the replay brought no client\n");
+        return times;
+    }
+
     QStringList snapshot() { return clientDataSnapshot(*DatabaseHelper::instance().database()); }
     int requests() { return int(dados.requests().size()); }
 
@@ -106,8 +143,8 @@ public:
 };
 
 void print(const char *name, const Times &t, int requests) {
-    std::printf("  %-28s client download %8.1f ms, complete-data batch %8.1f ms (%d requests)\n", name,
-                t.download, t.batch, requests);
+    std::printf("  %-28s client download %8.1f ms, complete-data batch %8.1f ms (cpu %.1f ms, %d requests)\n",
+                name, t.download, t.batch, t.batchCpu, requests);
 }
 
 } // namespace
@@ -128,6 +165,10 @@ int main(int argc, char **argv) {
     std::printf("Uninterrupted first synchronisation holds: %s\n",
                 qPrintable(countsText(clientDataCounts(esperado))));
     print("run", inteira, bench.requests());
+    const Times bare = bench.bareReplay();
+    std::printf("  %-28s %8.1f ms (cpu %.1f ms); the batch takes %.2fx its bare pull and parse (cpu %.2fx)\n",
+                "bare replay of its requests", bare.batch, bare.batchCpu, inteira.batch / bare.batch,
+                inteira.batchCpu / bare.batchCpu);
 
     struct Way {
         const char *name;

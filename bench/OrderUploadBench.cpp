@@ -92,7 +92,8 @@ int main(int argc, char **argv) {
         QElapsedTimer timer;
         timer.start();
         enviados =
-            SyncPedidosEnviarApi::enviarPedidos(helper, rig.api, kPessoa, QStringLiteral("ana"), rig.clock);
+            SyncPedidosEnviarApi::enviarPedidos(helper, rig.api, kPessoa, QStringLiteral("ana"), rig.clock)
+                .count;
         segundos = timer.nsecsElapsed() / 1e9;
         pedidosProduto = rig.erp.appRequests("produtos").size();
     }

@@ -160,6 +160,16 @@ public:
             throw;
         }
     }
+    // For a routine that reads and then writes at most one statement: a transaction of its own
+    // when none is open (its read and write as one), or, inside a transaction this thread holds,
+    // no savepoint at all, since a statement that fails undoes itself. A savepoint inside a
+    // long transaction costs a copy of every page it touches.
+    template <typename Fn> auto transactionForOneWrite(Fn &&fn) {
+        std::lock_guard lock(mutex_);
+        if (transactionDepth_ > 0)
+            return fn();
+        return transaction(std::forward<Fn>(fn));
+    }
     bool inTransaction() const;
 
     // While one lives, the transactions this thread begins on any connection commit without

@@ -221,6 +221,7 @@ public:
     DbRows getUltimosItensPedidosByCliente(qint64 idCliente);
     QMap<qint64, int> countPedidosGroupByCliente();
     int countPedidosAEnviar(qint64 idLoja, std::optional<qint64> idVendedor);
+    int countCancelamentosPendentes(qint64 idLoja, std::optional<qint64> idVendedor);
 
     // ---- Routes and route runs (DatabaseRotas) ----
     // Each opens the connection if needed and forwards to the DatabaseRotas routine of the same

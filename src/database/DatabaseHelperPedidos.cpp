@@ -97,3 +97,7 @@ QMap<qint64, int> DatabaseHelper::countPedidosGroupByCliente() {
 int DatabaseHelper::countPedidosAEnviar(qint64 idLoja, std::optional<qint64> idVendedor) {
     return DatabasePedidos::countPedidosAEnviar(*database(), idLoja, idVendedor);
 }
+
+int DatabaseHelper::countCancelamentosPendentes(qint64 idLoja, std::optional<qint64> idVendedor) {
+    return DatabasePedidos::countCancelamentosPendentes(*database(), idLoja, idVendedor);
+}

@@ -62,6 +62,13 @@ QString Pedido::gerarCodigo(qint64 numero, const QDateTime &data, QRandomGenerat
     return codigo;
 }
 
+bool Pedido::cancelamentoPendente() const {
+    const bool conhecido = idPedVendaHadrel ||
+                           (codPedVendaHadrel && !codPedVendaHadrel->trimmed().isEmpty()) ||
+                           (erroEnvio && !erroEnvio->isEmpty());
+    return status == QLatin1String("cancelado") && !sincronizado && conhecido;
+}
+
 Pedido Pedido::fromMap(const QVariantMap &row) {
     return schema().fromMap(row);
 }

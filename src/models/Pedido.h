@@ -53,6 +53,12 @@ struct Pedido {
     // The same with the caller's random source (tests, reproducible runs).
     static QString gerarCodigo(qint64 numero, const QDateTime &data, QRandomGenerator &random);
 
+    // A cancellation made here that the server has not taken yet, of an order the server knows
+    // (it gave an ERP id or code, or refused the cancellation already): the seller must see that
+    // the ERP still holds the order live. A cancelled order the server never had has nothing to
+    // send. DatabasePedidos::cancelamentoPendenteSql() is the same rule in SQL.
+    bool cancelamentoPendente() const;
+
     static const RowSchema<Pedido> &schema();
     static Pedido fromMap(const QVariantMap &row);
     QVariantMap toMap() const;

@@ -110,6 +110,8 @@ public:
     const std::optional<Loja> &lojaSelecionada() const { return lojaSelecionada_; }
     bool temMultiplasLojas() const { return temMultiplasLojas_; }
     int pedidosAEnviar() const { return pedidosAEnviar_; }
+    // Cancellations made here that the server has not taken yet; the orders card counts them too.
+    int cancelamentosPendentes() const { return cancelamentosPendentes_; }
     const std::optional<QString> &hostDrevant() const { return hostDrevant_; }
 
     // ---- Manual synchronisation
@@ -123,6 +125,9 @@ public:
     const std::optional<QDateTime> &cooldownManualAte() const { return cooldownManualAte_; }
     // "4:59"; none without a cooldown or under one second left.
     std::optional<QString> formatarContadorCooldown() const;
+    // When the next manual run can start, for a run's end message: "Nova tentativa disponível em
+    // 5 minutos." while a cooldown ends at `ate`, else "Tente novamente.".
+    QString textoNovaTentativa(const std::optional<QDateTime> &ate) const;
     // The run ended because the ERP wants the user's password again.
     static bool sincronizacaoExigeReloginDrevant(std::exception_ptr error);
     // The cooldown ticker's second (the timer calls it; tests call it with their clock).
@@ -188,6 +193,7 @@ private:
     std::optional<Loja> lojaSelecionada_;
     bool temMultiplasLojas_ = false;
     int pedidosAEnviar_ = 0;
+    int cancelamentosPendentes_ = 0;
     std::optional<QDateTime> ultimaSincronizacao_;
     std::optional<QString> hostDrevant_;
     int geracaoCarga_ = 0; // only the latest load applies its result

@@ -45,6 +45,15 @@ std::optional<QString> HomePage::formatarContadorCooldown() const {
     return QStringLiteral("%1:%2").arg(segundos / 60).arg(segundos % 60, 2, 10, QLatin1Char('0'));
 }
 
+QString HomePage::textoNovaTentativa(const std::optional<QDateTime> &ate) const {
+    const qint64 segundos = ate ? context_.clock.now().secsTo(*ate) : 0;
+    if (segundos <= 0)
+        return tr("Tente novamente.");
+    const qint64 minutos = (segundos + 59) / 60;
+    return minutos == 1 ? tr("Nova tentativa disponível em 1 minuto.")
+                        : tr("Nova tentativa disponível em %1 minutos.").arg(minutos);
+}
+
 bool HomePage::sincronizacaoExigeReloginDrevant(std::exception_ptr error) {
     QString texto;
     try {
@@ -155,11 +164,19 @@ void HomePage::aoTerminar(const SyncOutcome &outcome, bool aposReloginRemote, bo
         fecharProgresso();
         if (outcome.error)
             std::rethrow_exception(outcome.error);
-        // A run whose downloads stopped early went through its steps but is not complete: the
-        // notice stays on and the message names what is missing.
+        // A run whose steps stopped early, or whose records the server refused, went through its
+        // steps but is not complete: the notice stays on and the message names what is missing.
+        // Where trying again helps, it says when the button allows it: this run's cooldown, or
+        // one still running.
         if (outcome.result && !outcome.result->sucesso) {
             context_.syncRateLimit.marcarSincronizacaoParcial();
-            MessageBar::warning(this, outcome.result->mensagem, 5000);
+            QString mensagem = outcome.result->mensagem;
+            if (!outcome.result->incompletos.isEmpty())
+                mensagem +=
+                    QLatin1Char(' ') +
+                    textoNovaTentativa(cooldown ? std::optional(context_.clock.now().addSecs(kCooldownSecs))
+                                                : cooldownManualAte_);
+            MessageBar::warning(this, mensagem, 5000);
         } else {
             context_.syncRateLimit.marcarSincronizacaoCompleta();
             MessageBar::success(

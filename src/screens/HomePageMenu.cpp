@@ -63,6 +63,8 @@ QWidget *HomePage::buildMenu() {
     auto *grid = new QGridLayout(menu_);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(kSpaceL);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
     int i = 0;
     for (const MenuEntry &entry : menu()) {
         auto *card = new MenuCard(entry.icon, entry.title, entry.accent, menu_);
@@ -82,7 +84,15 @@ void HomePage::refreshMenu() {
     const bool mostraMenu = temVendedor && lojaSelecionada_.has_value();
     menu_->setVisible(mostraMenu);
     semAcesso_->setVisible(!mostraMenu);
-    pedidosCard_->setBadge(tr("%1 a enviar").arg(pedidosAEnviar_), badgeColor(pedidosAEnviar_));
+    // A cancellation still waiting is work to send too, and the seller must tell it apart: the
+    // ERP still holds that order live.
+    const int aEnviar = pedidosAEnviar_ + cancelamentosPendentes_;
+    QString badge = tr("%1 a enviar").arg(aEnviar);
+    // The count and its word stay on one line when a narrow card breaks the badge.
+    if (cancelamentosPendentes_ > 0)
+        badge += cancelamentosPendentes_ == 1 ? tr(" (1\u00A0cancelamento)")
+                                              : tr(" (%1\u00A0cancelamentos)").arg(cancelamentosPendentes_);
+    pedidosCard_->setBadge(badge, badgeColor(aEnviar));
     const QColor cinza = AppTheme::current().colors.textSecondary;
     semAcessoIcon_->setPixmap(
         iconPixmap(temVendedor ? &PaintedIcons::store : &PaintedIcons::personOff, cinza, 48));
@@ -119,12 +129,14 @@ void HomePage::carregarPedidosAEnviar() {
     const AppStateProvider &app = context_.appState;
     const std::optional<Loja> loja = app.loja() ? app.loja() : lojaSelecionada_;
     int pedidos = 0;
+    int cancelamentos = 0;
     if (loja && loja->id) {
         std::optional<qint64> vendedor;
         if (!app.isStaff() && app.vendedor() && app.vendedor()->id)
             vendedor = app.vendedor()->id;
         try {
             pedidos = context_.database.countPedidosAEnviar(*loja->id, vendedor);
+            cancelamentos = context_.database.countCancelamentosPendentes(*loja->id, vendedor);
         } catch (const std::exception &e) {
             qWarning().noquote() << "⚠️ [HOME] Pedidos a enviar não contados; fica a contagem anterior:"
                                  << texto(e);
@@ -132,5 +144,6 @@ void HomePage::carregarPedidosAEnviar() {
         }
     }
     pedidosAEnviar_ = pedidos;
+    cancelamentosPendentes_ = cancelamentos;
     refreshMenu();
 }

@@ -4,6 +4,7 @@
 #include "database/DatabaseHelper.h"
 #include "services/DrevantAuthService.h"
 #include "shared/errors/DrevantReauthRequiredException.h"
+#include "shared/errors/ErpAnswerError.h"
 #include "shared/errors/PayloadTooLargeException.h"
 #include "shared/errors/PlainError.h"
 #include "shared/errors/RateLimitException.h"
@@ -34,6 +35,20 @@ QString chopSuffix(QString text, const QString &suffix) {
     if (text.endsWith(suffix))
         text.chop(suffix.size());
     return text;
+}
+
+// What a body that is not JSON was, in a sentence: a proxy's error page or a redirect would
+// otherwise be stored on a record and shown whole. An empty 2xx body says nothing more.
+QString naoJson(const HttpResponse &response) {
+    const QByteArray corpo = response.body.trimmed();
+    if (corpo.isEmpty())
+        return response.status >= 200 && response.status <= 299
+                   ? QString()
+                   : QStringLiteral("O servidor respondeu sem conteúdo (HTTP %1).").arg(response.status);
+    const QByteArray tipo = response.headers.value("Content-Type").value_or(QByteArray()).toLower();
+    if (tipo.contains("html") || corpo.startsWith('<'))
+        return QStringLiteral("O servidor respondeu com uma página HTML (HTTP %1).").arg(response.status);
+    return QStringLiteral("O servidor respondeu com um texto que não é JSON (HTTP %1).").arg(response.status);
 }
 
 std::chrono::milliseconds backOff(int retryCount) {
@@ -366,7 +381,8 @@ QJsonObject DrevantApiService::handleResponse(const HttpResponse &response) {
         answer = response.isUtf8Text() ? JsonValues::parseObjectUtf8(response.body)
                                        : JsonValues::parseObject(response.text());
     } catch (const JsonFormatError &) {
-        throw PlainError(QStringLiteral("Erro ao processar resposta da API: ") + response.text());
+        throw ErpAnswerError(QStringLiteral("Erro ao processar resposta da API: ") + naoJson(response),
+                             response.status, false);
     }
     if (response.status >= 200 && response.status <= 299)
         return answer;
@@ -375,20 +391,24 @@ QJsonObject DrevantApiService::handleResponse(const HttpResponse &response) {
     const QJsonObject error =
         JsonValues::objectOrNothing(answer, QStringLiteral("error")).value_or(QJsonObject());
     const QString code = JsonValues::stringOrNothing(error, QStringLiteral("code")).value_or(QString());
-    const QString message = JsonValues::stringOrNothing(error, QStringLiteral("message"))
-                                .value_or(QStringLiteral("Erro na requisição: %1").arg(response.status));
+    const std::optional<QString> serverMessage =
+        JsonValues::stringOrNothing(error, QStringLiteral("message"));
+    const QString message =
+        serverMessage.value_or(QStringLiteral("Erro na requisição: %1").arg(response.status));
     const QJsonValue details = error.value(QStringLiteral("details"));
+    const auto failure = [&](const QString &text) {
+        return ErpAnswerError(text, response.status, serverMessage.has_value());
+    };
 
     if (message.contains(kMuitasRequisicoes) || message.contains(QLatin1String("RATE_LIMIT")))
         throw PlainError(kMuitasRequisicoesTexto);
     if (code == QLatin1String("PAYLOAD_TOO_LARGE"))
         throw PayloadTooLargeException(message);
     if (code == QLatin1String("VALIDATION_ERROR") && !details.isUndefined() && !details.isNull())
-        throw PlainError(message + QStringLiteral("\nDetalhes: ") + JsonValues::toDisplayText(details));
+        throw failure(message + QStringLiteral("\nDetalhes: ") + JsonValues::toDisplayText(details));
     if (message.contains(QStringLiteral("não encontrado")))
-        throw PlainError(message +
-                         QStringLiteral("\nVerifique se os dados foram sincronizados corretamente."));
-    throw PlainError(message);
+        throw failure(message + QStringLiteral("\nVerifique se os dados foram sincronizados corretamente."));
+    throw failure(message);
 }
 
 bool DrevantApiService::testConnection() {

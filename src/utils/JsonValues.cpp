@@ -48,58 +48,98 @@ QJsonObject JsonValues::parseObjectUtf8(const QByteArray &utf8) {
     return parseObject(QString::fromUtf8(utf8));
 }
 
-std::optional<QString> JsonValues::optionalString(const QJsonObject &object, const QString &key) {
-    const QJsonValue value = object.value(key);
+namespace {
+
+// The strict readers' checks, for a value read under `key`.
+std::optional<QString> textOf(const QJsonValue &value, QAnyStringView key) {
     if (value.isUndefined() || value.isNull())
         return std::nullopt;
     if (!value.isString())
         throw JsonTypeError(QStringLiteral("JSON inesperado: \"%1\" deveria ser texto, recebido %2")
-                                .arg(key, typeName(value)));
+                                .arg(key.toString(), JsonValues::typeName(value)));
     return value.toString();
 }
 
-std::optional<QJsonObject> JsonValues::optionalObject(const QJsonObject &object, const QString &key) {
-    const QJsonValue value = object.value(key);
+std::optional<QJsonObject> objectOf(const QJsonValue &value, QAnyStringView key) {
     if (value.isUndefined() || value.isNull())
         return std::nullopt;
     if (!value.isObject())
         throw JsonTypeError(QStringLiteral("JSON inesperado: \"%1\" deveria ser objeto, recebido %2")
-                                .arg(key, typeName(value)));
+                                .arg(key.toString(), JsonValues::typeName(value)));
     return value.toObject();
 }
 
-std::optional<QJsonArray> JsonValues::optionalArray(const QJsonObject &object, const QString &key) {
-    const QJsonValue value = object.value(key);
+std::optional<QJsonArray> arrayOf(const QJsonValue &value, QAnyStringView key) {
     if (value.isUndefined() || value.isNull())
         return std::nullopt;
     if (!value.isArray())
         throw JsonTypeError(QStringLiteral("JSON inesperado: \"%1\" deveria ser lista, recebido %2")
-                                .arg(key, typeName(value)));
+                                .arg(key.toString(), JsonValues::typeName(value)));
     return value.toArray();
 }
 
-std::optional<bool> JsonValues::optionalBool(const QJsonObject &object, const QString &key) {
-    const QJsonValue value = object.value(key);
+std::optional<bool> boolOf(const QJsonValue &value, QAnyStringView key) {
     if (value.isUndefined() || value.isNull())
         return std::nullopt;
     if (!value.isBool())
         throw JsonTypeError(QStringLiteral("JSON inesperado: \"%1\" deveria ser booleano, recebido %2")
-                                .arg(key, typeName(value)));
+                                .arg(key.toString(), JsonValues::typeName(value)));
     return value.toBool();
 }
 
-std::optional<qint64> JsonValues::optionalInteger(const QJsonObject &object, const QString &key) {
-    const QJsonValue value = object.value(key);
+std::optional<qint64> integerOf(const QJsonValue &value, QAnyStringView key) {
     if (value.isUndefined() || value.isNull())
         return std::nullopt;
     // toInteger() answers the default for numbers that are not whole (or out of range).
     constexpr qint64 kNone = std::numeric_limits<qint64>::min();
     const qint64 whole = value.isDouble() ? value.toInteger(kNone) : kNone;
     if (whole == kNone)
-        throw JsonTypeError(
-            QStringLiteral("JSON inesperado: \"%1\" deveria ser inteiro, recebido %2")
-                .arg(key, value.isDouble() ? QString::number(value.toDouble()) : typeName(value)));
+        throw JsonTypeError(QStringLiteral("JSON inesperado: \"%1\" deveria ser inteiro, recebido %2")
+                                .arg(key.toString(), value.isDouble() ? QString::number(value.toDouble())
+                                                                      : JsonValues::typeName(value)));
     return whole;
+}
+
+} // namespace
+
+std::optional<QString> JsonValues::optionalString(const QJsonObject &object, const QString &key) {
+    return textOf(object.value(key), key);
+}
+
+std::optional<QJsonObject> JsonValues::optionalObject(const QJsonObject &object, const QString &key) {
+    return objectOf(object.value(key), key);
+}
+
+std::optional<QJsonArray> JsonValues::optionalArray(const QJsonObject &object, const QString &key) {
+    return arrayOf(object.value(key), key);
+}
+
+std::optional<bool> JsonValues::optionalBool(const QJsonObject &object, const QString &key) {
+    return boolOf(object.value(key), key);
+}
+
+std::optional<qint64> JsonValues::optionalInteger(const QJsonObject &object, const QString &key) {
+    return integerOf(object.value(key), key);
+}
+
+std::optional<QString> JsonValues::optionalString(const QJsonObject &object, QLatin1StringView key) {
+    return textOf(object.value(key), key);
+}
+
+std::optional<QJsonObject> JsonValues::optionalObject(const QJsonObject &object, QLatin1StringView key) {
+    return objectOf(object.value(key), key);
+}
+
+std::optional<QJsonArray> JsonValues::optionalArray(const QJsonObject &object, QLatin1StringView key) {
+    return arrayOf(object.value(key), key);
+}
+
+std::optional<bool> JsonValues::optionalBool(const QJsonObject &object, QLatin1StringView key) {
+    return boolOf(object.value(key), key);
+}
+
+std::optional<qint64> JsonValues::optionalInteger(const QJsonObject &object, QLatin1StringView key) {
+    return integerOf(object.value(key), key);
 }
 
 std::optional<QString> JsonValues::stringOrNothing(const QJsonObject &object, const QString &key) {

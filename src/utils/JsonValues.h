@@ -44,6 +44,13 @@ public:
     static std::optional<bool> optionalBool(const QJsonObject &object, const QString &key);
     // A whole JSON number (5 or 5.0); a fraction, a text or any other type throws.
     static std::optional<qint64> optionalInteger(const QJsonObject &object, const QString &key);
+    // The same with a Latin-1 key, which QJsonObject finds several times faster (the readers of
+    // long answers, tens of fields per entry).
+    static std::optional<QString> optionalString(const QJsonObject &object, QLatin1StringView key);
+    static std::optional<QJsonObject> optionalObject(const QJsonObject &object, QLatin1StringView key);
+    static std::optional<QJsonArray> optionalArray(const QJsonObject &object, QLatin1StringView key);
+    static std::optional<bool> optionalBool(const QJsonObject &object, QLatin1StringView key);
+    static std::optional<qint64> optionalInteger(const QJsonObject &object, QLatin1StringView key);
 
     // Forgiving field readers: a value of another type reads as nothing.
     static std::optional<QString> stringOrNothing(const QJsonObject &object, const QString &key);

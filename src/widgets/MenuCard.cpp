@@ -37,6 +37,8 @@ MenuCard::MenuCard(IconPainter icon, const QString &title, const QColor &accent,
     badge_->setObjectName(QStringLiteral("badge"));
     badge_->setTextFormat(Qt::PlainText);
     badge_->setAlignment(Qt::AlignCenter);
+    // A long badge breaks into lines rather than widen its card past its neighbour's.
+    badge_->setWordWrap(true);
     badge_->hide();
     for (QLabel *label : {iconBox_, title_, badge_})
         label->setAttribute(Qt::WA_TransparentForMouseEvents);

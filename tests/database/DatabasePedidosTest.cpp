@@ -371,4 +371,47 @@ TEST_F(DatabasePedidosTest, OrdersToSendAreFinishedOrRefusedUnsentOrdersOfTheSto
     }
 }
 
+TEST_F(DatabasePedidosTest, ACancellationWaitsOnlyForAnOrderTheServerKnows) {
+    const QString dia = "2024-03-05T10:00:00.000";
+    const qint64 outraLoja = row("lojas", {{"nome", "Norte"}});
+    const struct {
+        const char *nome;
+        QVariantMap colunas;
+        bool pendente;
+    } cases[] = {
+        {"with an ERP id", {{"status", "cancelado"}, {"sincronizado", 0}, {"id_ped_venda_hadrel", 88}}, true},
+        {"with an ERP code only",
+         {{"status", "cancelado"}, {"sincronizado", 0}, {"cod_ped_venda_hadrel", "PV9"}},
+         true},
+        {"refused before",
+         {{"status", "cancelado"}, {"sincronizado", 0}, {"erro_envio", "Pedido já faturado"}},
+         true},
+        {"never sent", {{"status", "cancelado"}, {"sincronizado", 0}}, false},
+        {"blank ERP code and empty reason",
+         {{"status", "cancelado"}, {"sincronizado", 0}, {"cod_ped_venda_hadrel", "  "}, {"erro_envio", ""}},
+         false},
+        {"taken by the server",
+         {{"status", "cancelado"}, {"sincronizado", 1}, {"id_ped_venda_hadrel", 89}},
+         false},
+        {"not cancelled",
+         {{"status", "finalizado"}, {"sincronizado", 0}, {"id_ped_venda_hadrel", 90}},
+         false},
+    };
+    int pendentes = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.nome);
+        const qint64 id = pedidoRow(dia, c.colunas);
+        // The model's rule and the count's SQL say the same.
+        EXPECT_EQ(helper().getPedido(id)->cancelamentoPendente(), c.pendente);
+        pendentes += c.pendente;
+        EXPECT_EQ(helper().countCancelamentosPendentes(loja, std::nullopt), pendentes);
+    }
+    pedidoRow(
+        dia,
+        {{"status", "cancelado"}, {"sincronizado", 0}, {"id_ped_venda_hadrel", 91}, {"id_loja", outraLoja}});
+    EXPECT_EQ(helper().countCancelamentosPendentes(loja, vendedor), pendentes);
+    EXPECT_EQ(helper().countCancelamentosPendentes(outraLoja, std::nullopt), 1);
+    EXPECT_EQ(helper().countCancelamentosPendentes(loja, vendedor + 100), 0);
+}
+
 } // namespace

@@ -190,24 +190,40 @@ TEST_F(HomePageTest, ChoosingAStoreCountsItsOrdersAndTheStateFollowsOtherScreens
     EXPECT_EQ(page->lojaSelecionada()->nome, "Centro");
 }
 
-TEST_F(HomePageTest, TheBadgeCountsFinishedUnsentOrdersOfTheStoreAndSeller) {
+TEST_F(HomePageTest, TheBadgeCountsWhatIsStillToSendOfTheStoreAndSeller) {
     const qint64 outro = helper().insertVendedor({.idPessoa = 99, .nome = "Bia", .dataCriacao = agora()});
     pedido(centro, vendedor, "finalizado", false);
     pedido(centro, outro, "finalizado", false);
     pedido(centro, vendedor, "finalizado", true);
     pedido(centro, vendedor, "rascunho", false);
     pedido(norte, vendedor, "finalizado", false);
+    // Cancellations: one the ERP has not taken, of an order it holds; one of an order it never
+    // had, which has nothing to send.
+    const auto cancelado = [this](qint64 idVendedor, const QVariant &erpId) {
+        helper().database()->update("UPDATE pedidos SET id_ped_venda_hadrel = ? WHERE id = ?",
+                                    {erpId, pedido(centro, idVendedor, "cancelado", false)});
+    };
     const struct {
         const char *nome;
+        std::function<void()> preparar;
         bool staff;
         QString badge;
         QColor cor;
     } cases[] = {
-        {"own seller", false, "1 a enviar", QColor(0xFB, 0x8C, 0x00)},
-        {"staff: every seller of the store", true, "2 a enviar", QColor(0xFB, 0x8C, 0x00)},
+        {"own seller", [] {}, false, "1 a enviar", QColor(0xFB, 0x8C, 0x00)},
+        {"staff: every seller of the store", [] {}, true, "2 a enviar", QColor(0xFB, 0x8C, 0x00)},
+        {"a cancellation still waiting is counted and named",
+         [&] {
+             cancelado(vendedor, 501);
+             cancelado(vendedor, QVariant());
+         },
+         false, "2 a enviar (1\u00A0cancelamento)", QColor(0xFB, 0x8C, 0x00)},
+        {"every seller's", [&] { cancelado(outro, 502); }, true, "4 a enviar (2\u00A0cancelamentos)",
+         QColor(0xFB, 0x8C, 0x00)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.nome);
+        c.preparar();
         login(42, c.staff);
         HomePage *page = abrirHome();
         EXPECT_EQ(card(page, "pedidos")->badgeText(), c.badge);

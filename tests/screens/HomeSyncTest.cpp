@@ -224,12 +224,9 @@ TEST_F(HomeSyncTest, EachFailureHasItsMessageBannerAndCooldown) {
          falha(PayloadTooLargeException("Payload muito grande")),
          "Erro na sincronização: Payload muito grande", MessageBar::errorColor(), 4000, false},
         {"downloads that stopped early",
-         {SyncResult{false,
-                     "Sincronização incompleta: Estoque, Cidades. Tente novamente.",
-                     {},
-                     {"Estoque", "Cidades"}},
+         {SyncResult{false, "Sincronização incompleta: Estoque, Cidades.", {}, {"Estoque", "Cidades"}},
           nullptr},
-         "Sincronização incompleta: Estoque, Cidades. Tente novamente.",
+         "Sincronização incompleta: Estoque, Cidades. Nova tentativa disponível em 5 minutos.",
          MessageBar::warningColor(),
          5000,
          false},
@@ -253,6 +250,100 @@ TEST_F(HomeSyncTest, EachFailureHasItsMessageBannerAndCooldown) {
         EXPECT_FALSE(page->sincronizando());
     }
     syncRateLimit.cancelRetry();
+}
+
+TEST_F(HomeSyncTest, AnUnfinishedRunSaysWhetherAndWhenTheNextCanStart) {
+    const SyncOutcome incompleta{
+        SyncResult{false, SyncService::mensagemNaoConcluida({"Estoque"}), {}, {"Estoque"}}, nullptr};
+    const SyncOutcome recusas{SyncResult{false,
+                                         SyncService::mensagemNaoConcluida({}, {{"Envio de pedidos", 2}}),
+                                         {},
+                                         {},
+                                         {{"Envio de pedidos", 2}}},
+                              nullptr};
+    const auto reauth = [] { return falha(DrevantReauthRequiredException("Sessão expirada.")); };
+    const struct {
+        const char *nome;
+        std::function<void(HomeSyncTest &)> rodar; // ends with the run whose message is read
+        QString texto;
+    } cases[] = {
+        {"stopped early: the cooldown it starts",
+         [&](HomeSyncTest &t) {
+             t.botao()->click();
+             t.runs->last().finish(incompleta);
+         },
+         "Sincronização incompleta: Estoque. Nova tentativa disponível em 5 minutos."},
+        // Trying again does not help a refused record: nothing is said about it.
+        {"refused records",
+         [&](HomeSyncTest &t) {
+             t.botao()->click();
+             t.runs->last().finish(recusas);
+         },
+         "Sincronização com recusas. O servidor recusou 2 registros (Envio de pedidos: 2)."},
+        {"the repeat after a re-login, while an earlier cooldown still runs",
+         [&](HomeSyncTest &t) {
+             t.botao()->click();
+             t.runs->last().finish(sucesso());
+             t.clock.advanceSecs(130);
+             for (int i = 0; i < 3; ++i)
+                 t.page->findChild<QToolButton *>("logoButton")->click();
+             t.botao()->click();
+             t.runs->last().finish(reauth());
+             t.runs->last().finish(incompleta);
+         },
+         "Sincronização incompleta: Estoque. Nova tentativa disponível em 3 minutos."},
+        {"the repeat after a re-login, no cooldown at all",
+         [&](HomeSyncTest &t) {
+             t.botao()->click();
+             t.runs->last().finish(reauth());
+             t.runs->last().finish(incompleta);
+         },
+         "Sincronização incompleta: Estoque. Tente novamente."},
+    };
+    reloginAceito = true;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.nome);
+        syncRateLimit.marcarSincronizacaoCompleta();
+        preferences.remove(HomePage::kCooldownKey);
+        navigator.pop();
+        page = abrirHome();
+        c.rodar(*this);
+        EXPECT_EQ(ultimaMensagem().text, c.texto);
+        EXPECT_EQ(ultimaMensagem().background, MessageBar::warningColor());
+        EXPECT_TRUE(bannerVisivel());
+        EXPECT_FALSE(page->sincronizando());
+    }
+}
+
+TEST_F(HomeSyncTest, RefusedRecordsAndAWaitingCancellationInLightAndDark) {
+    // An order the ERP holds whose cancellation it refused, and one finished order to send.
+    helper().database()->update("UPDATE pedidos SET id_ped_venda_hadrel = 880, erro_envio = ? WHERE id = ?",
+                                {"Cancelamento recusado pelo servidor: Pedido já faturado.",
+                                 pedido(centro, vendedor, "cancelado", false)});
+    pedido(centro, vendedor, "finalizado", false);
+    page->carregarPedidosAEnviar();
+    botao()->click();
+    runs->last().finish({SyncResult{false,
+                                    SyncService::mensagemNaoConcluida({}, {{"Cancelamentos de pedidos", 1}}),
+                                    {},
+                                    {},
+                                    {{"Cancelamentos de pedidos", 1}}},
+                         nullptr});
+    EXPECT_EQ(page->cancelamentosPendentes(), 1);
+    // The longer badge keeps the menu's two columns alike.
+    EXPECT_EQ(page->findChild<QWidget *>("menu_pedidos")->width(),
+              page->findChild<QWidget *>("menu_clientes")->width());
+    const QWidget *banner = page->findChild<QWidget *>("syncBanner");
+    for (const Screenshots::Rendered &r :
+         Screenshots::renderLightAndDark(*page->window(), "home-sync-recusas")) {
+        const QColor aviso = Screenshots::fillOf(r, *page->window(), *banner, 6);
+        EXPECT_GT(aviso.red(), aviso.blue()) << r.dark;
+    }
+    EXPECT_THAT(Screenshots::shownTexts(*page->window()),
+                testing::IsSupersetOf(
+                    {"Opa, alguns dados ainda não foram atualizados!", "2 a enviar (1\u00A0cancelamento)",
+                     "Sincronização com recusas. O servidor recusou 1 registro (Cancelamentos de "
+                     "pedidos: 1)."}));
 }
 
 TEST_F(HomeSyncTest, ReloginIsAskedOnceAndItsRepeatSetsNoCooldown) {
@@ -558,7 +649,7 @@ TEST_F(HomeSyncTest, RendersInLightAndDark) {
     botao()->click();
     runs->last().finish(
         {SyncResult{
-             false, SyncService::mensagemIncompleta({"Estoque", "Cidades"}), {}, {"Estoque", "Cidades"}},
+             false, SyncService::mensagemNaoConcluida({"Estoque", "Cidades"}), {}, {"Estoque", "Cidades"}},
          nullptr});
     EXPECT_TRUE(bannerVisivel());
     const QWidget *banner = page->findChild<QWidget *>("syncBanner");
@@ -568,9 +659,11 @@ TEST_F(HomeSyncTest, RendersInLightAndDark) {
         const QColor aviso = Screenshots::fillOf(r, *page->window(), *banner, 6);
         EXPECT_GT(aviso.red(), aviso.blue()) << r.dark;
     }
-    EXPECT_THAT(Screenshots::shownTexts(*page->window()),
-                testing::IsSupersetOf({"Opa, alguns dados ainda não foram atualizados!",
-                                       "Sincronização incompleta: Estoque, Cidades. Tente novamente."}));
+    EXPECT_THAT(
+        Screenshots::shownTexts(*page->window()),
+        testing::IsSupersetOf({"Opa, alguns dados ainda não foram atualizados!",
+                               "Sincronização incompleta: Estoque, Cidades. Nova tentativa disponível "
+                               "em 5 minutos."}));
 }
 
 } // namespace

@@ -327,9 +327,23 @@ TEST_F(DrevantApiServiceTest, AnswersBecomeTheObjectOrTheirFailure) {
          ScriptedReply::bytes(200, "", "application/json"),
          "Erro ao processar resposta da API: ",
          {}},
+        // A page or text that is not the API's is told in a sentence: it would be stored on a
+        // record and shown whole.
         {"HTML error page",
          ScriptedReply::bytes(502, "<html>Bad Gateway</html>", "text/html"),
-         "Erro ao processar resposta da API: <html>Bad Gateway</html>",
+         "Erro ao processar resposta da API: O servidor respondeu com uma página HTML (HTTP 502).",
+         {}},
+        {"HTML page with 200, no type",
+         ScriptedReply::bytes(200, "  <!DOCTYPE html><p>Manutenção</p>", ""),
+         "Erro ao processar resposta da API: O servidor respondeu com uma página HTML (HTTP 200).",
+         {}},
+        {"plain text",
+         ScriptedReply::bytes(503, "upstream timed out", "text/plain"),
+         "Erro ao processar resposta da API: O servidor respondeu com um texto que não é JSON (HTTP 503).",
+         {}},
+        {"empty redirect",
+         ScriptedReply::bytes(301, "", "text/html"),
+         "Erro ao processar resposta da API: O servidor respondeu sem conteúdo (HTTP 301).",
          {}},
     };
     for (const auto &c : cases) {

@@ -264,7 +264,8 @@ qint64 DatabaseClientes::insertEnderecoCliente(Database &db, const EnderecoClien
     EnderecoCliente linha = endereco;
     if (!linha.dataCriacao)
         linha.dataCriacao = clock.now();
-    return db.transaction([&] { return upsertEndereco(db, linha); });
+    // Reads, then one write (the ignored insert writes nothing).
+    return db.transactionForOneWrite([&] { return upsertEndereco(db, linha); });
 }
 
 qint64 DatabaseClientes::updateEnderecoCliente(Database &db, const EnderecoCliente &endereco,
@@ -342,11 +343,15 @@ qint64 DatabaseClientes::insertEmailCliente(Database &db, const EmailCliente &em
     QVariantMap row = emailRow(email);
     if (!email.dataCriacao)
         row.insert(QStringLiteral("data_criacao"), agora(clock));
-    return db.transaction([&] {
+    return db.transactionForOneWrite([&] {
+        // Most e-mails are new, and the insert says so in one statement; one that the unique
+        // indexes refuse (the same ERP id or the same address) is left out and folds below.
+        if (const qint64 inserted = db.insertRow(kEmails, row, ConflictAlgorithm::Ignore); inserted != 0)
+            return inserted;
         const std::optional<DbRow> found = findExistingEmailCliente(
             db, email.idCliente, row.value(QStringLiteral("email")).toString(), email.idEmail);
         if (!found)
-            return db.insertRow(kEmails, row);
+            return db.insertRow(kEmails, row); // reports why the row was refused
         keepFoundWhereNull(row, *found, {"id_email", "cod_email"});
         // The insert never takes the default away from a row that had it.
         const bool padrao = flagSet(found->value(QStringLiteral("padrao"))) || email.padrao;

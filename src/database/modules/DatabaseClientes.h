@@ -77,6 +77,9 @@ public:
     static qint64 insertResponsavel(Database &db, const Responsavel &responsavel);
     static int updateResponsavel(Database &db, const Responsavel &responsavel);
     static int deleteResponsavel(Database &db, qint64 id);
+    // The responsible persons of these clients in one read, as getResponsavelByCliente gives them
+    // client by client.
+    static QHash<qint64, Responsavel> getResponsaveisClientes(Database &db, const QList<qint64> &idClientes);
     // Every client's responsible-person name in one read, as getResponsavelByCliente would give
     // it client by client (the first row of a client; rows without a name are left out).
     static QHash<qint64, QString> getNomesResponsaveis(Database &db);
@@ -193,6 +196,9 @@ public:
 
     // Default first, then by id.
     static QList<EnderecoCliente> getEnderecosCliente(Database &db, qint64 idCliente);
+    // The same for several clients in one read (a batch of clients merged together).
+    static QHash<qint64, QList<EnderecoCliente>> getEnderecosClientes(Database &db,
+                                                                      const QList<qint64> &idClientes);
     static std::optional<EnderecoCliente> getEnderecoPadraoCliente(Database &db, qint64 idCliente);
     // Every client's default address in one read, the same row getEnderecoPadraoCliente picks; a
     // row that cannot be read leaves its client out, as the single read's failure would.
@@ -220,6 +226,8 @@ public:
     // Default first, then by number. Phones are written plainly: a second phone with the ERP
     // id or the digits of one the client has is refused by the database (constraint error).
     static QList<TelefoneCliente> getTelefonesCliente(Database &db, qint64 idCliente);
+    static QHash<qint64, QList<TelefoneCliente>> getTelefonesClientes(Database &db,
+                                                                      const QList<qint64> &idClientes);
     static std::optional<TelefoneCliente> getTelefonePadraoCliente(Database &db, qint64 idCliente);
     // data_criacao = now (local) when the model has none; answers the new id.
     static qint64 insertTelefoneCliente(Database &db, const TelefoneCliente &telefone,
@@ -231,6 +239,8 @@ public:
 
     // Default first, then by address.
     static QList<EmailCliente> getEmailsCliente(Database &db, qint64 idCliente);
+    static QHash<qint64, QList<EmailCliente>> getEmailsClientes(Database &db,
+                                                                const QList<qint64> &idClientes);
     // Upsert with the e-mail trimmed; answers the id of the row written. The client's row with
     // the same ERP e-mail id, else with the same normalised address, takes the values (its ERP
     // ids kept where the model has none) and stays default when it was; data_criacao is the

@@ -1,19 +1,24 @@
 #include "database/modules/DatabaseNaoEnviados.h"
 
 #include "database/Database.h"
+#include "database/modules/DatabasePedidos.h"
 
 namespace {
 
-// "sincronizado IS NOT 1": the models read the flag as true only for the integer 1.
-const QString kContagens = QStringLiteral(
-    "SELECT "
-    "(SELECT COUNT(*) FROM pedidos WHERE sincronizado IS NOT 1 AND (status IN ('finalizado', 'erro_sync') "
-    "  OR (status = 'cancelado' AND id_ped_venda_hadrel IS NOT NULL))), "
-    "(SELECT COUNT(*) FROM clientes WHERE sincronizado IS NOT 1), "
-    "(SELECT COUNT(*) FROM enderecos_cliente WHERE sincronizado IS NOT 1), "
-    "(SELECT COUNT(*) FROM telefones_cliente WHERE sincronizado IS NOT 1 AND telefone GLOB '*[0-9]*'), "
-    "(SELECT COUNT(*) FROM emails_cliente WHERE sincronizado IS NOT 1 AND trim(email) <> ''), "
-    "(SELECT COUNT(*) FROM clientes_lojas WHERE pendente_sync = 1)");
+// "sincronizado IS NOT 1": the models read the flag as true only for the integer 1. A waiting
+// cancellation is the one the home screen counts (Pedido::cancelamentoPendente).
+const QString kContagens =
+    QStringLiteral("SELECT "
+                   "(SELECT COUNT(*) FROM pedidos WHERE (sincronizado IS NOT 1 AND status IN ('finalizado', "
+                   "'erro_sync')) OR ") +
+    DatabasePedidos::cancelamentoPendenteSql() +
+    QStringLiteral(
+        "), "
+        "(SELECT COUNT(*) FROM clientes WHERE sincronizado IS NOT 1), "
+        "(SELECT COUNT(*) FROM enderecos_cliente WHERE sincronizado IS NOT 1), "
+        "(SELECT COUNT(*) FROM telefones_cliente WHERE sincronizado IS NOT 1 AND telefone GLOB '*[0-9]*'), "
+        "(SELECT COUNT(*) FROM emails_cliente WHERE sincronizado IS NOT 1 AND trim(email) <> ''), "
+        "(SELECT COUNT(*) FROM clientes_lojas WHERE pendente_sync = 1)");
 
 } // namespace
 

@@ -7,7 +7,7 @@ class Database;
 // what it sends.
 struct DadosNaoEnviados {
     // Finalised or refused ("erro_sync") orders not yet accepted, and cancellations of orders
-    // the ERP knows (they carry its order id) not yet sent.
+    // the ERP knows not yet taken (Pedido::cancelamentoPendente).
     int pedidos = 0;
     // New or changed clients.
     int clientes = 0;

@@ -298,15 +298,38 @@ QMap<qint64, int> DatabasePedidos::countPedidosGroupByCliente(Database &db) {
     return contagem;
 }
 
-int DatabasePedidos::countPedidosAEnviar(Database &db, qint64 idLoja, std::optional<qint64> idVendedor) {
-    // The order model reads sincronizado as true only for the integer 1; "IS NOT 1" says the same.
-    // An order the server refused ("erro_sync") is still to be sent: the seller must see it.
-    QString sql = QStringLiteral("SELECT COUNT(*) FROM pedidos WHERE id_loja = ? AND status IN "
-                                 "('finalizado', 'erro_sync') AND sincronizado IS NOT 1");
+namespace {
+
+// Orders of the store meeting `condicao` (SQL of this file, never outside text), of one seller
+// when idVendedor is given.
+int contarDaLoja(Database &db, const QString &condicao, qint64 idLoja, std::optional<qint64> idVendedor) {
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM pedidos WHERE id_loja = ? AND ") + condicao;
     QVariantList args{idLoja};
     if (idVendedor) {
         sql += QStringLiteral(" AND id_vendedor = ?");
         args << *idVendedor;
     }
     return int(db.scalar(sql, args).toLongLong());
+}
+
+} // namespace
+
+int DatabasePedidos::countPedidosAEnviar(Database &db, qint64 idLoja, std::optional<qint64> idVendedor) {
+    // The order model reads sincronizado as true only for the integer 1; "IS NOT 1" says the same.
+    // An order the server refused ("erro_sync") is still to be sent: the seller must see it.
+    return contarDaLoja(db, QStringLiteral("status IN ('finalizado', 'erro_sync') AND sincronizado IS NOT 1"),
+                        idLoja, idVendedor);
+}
+
+QString DatabasePedidos::cancelamentoPendenteSql() {
+    // trim folds only ASCII blanks where QString::trimmed folds more; codes are plain text.
+    return QStringLiteral(
+        "(status = 'cancelado' AND sincronizado IS NOT 1 AND "
+        "(id_ped_venda_hadrel IS NOT NULL OR TRIM(COALESCE(cod_ped_venda_hadrel, '')) <> '' "
+        "OR COALESCE(erro_envio, '') <> ''))");
+}
+
+int DatabasePedidos::countCancelamentosPendentes(Database &db, qint64 idLoja,
+                                                 std::optional<qint64> idVendedor) {
+    return contarDaLoja(db, cancelamentoPendenteSql(), idLoja, idVendedor);
 }

@@ -169,4 +169,9 @@ public:
     // Finished orders of the store not sent yet, and those the server refused (sincronizado not
     // 1: NULL counts as not sent), of one seller when idVendedor is given. The home screen's badge.
     static int countPedidosAEnviar(Database &db, qint64 idLoja, std::optional<qint64> idVendedor);
+    // Cancellations still waiting for the server (Pedido::cancelamentoPendente) of the store, of
+    // one seller when idVendedor is given: the badge's other count.
+    static int countCancelamentosPendentes(Database &db, qint64 idLoja, std::optional<qint64> idVendedor);
+    // Pedido::cancelamentoPendente as an SQL condition over the columns of "pedidos".
+    static QString cancelamentoPendenteSql();
 };

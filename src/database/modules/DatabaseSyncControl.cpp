@@ -2,6 +2,7 @@
 
 #include "database/Database.h"
 #include "database/DatabaseTables.h"
+#include "database/SqlIdList.h"
 #include "utils/DateTimeCodec.h"
 
 #include <QDebug>
@@ -161,35 +162,28 @@ void DatabaseSyncControl::marcarDadosCompletosPendentes(Database &db, qint64 idP
         db.execute(
             QStringLiteral("INSERT OR IGNORE INTO clientes_dados_completos_pendentes (id_pessoa) VALUES (?)"),
             {idPessoa});
-    } catch (const std::exception &e) {
-        avisar(QStringLiteral("Erro ao marcar dados completos pendentes do cliente %1: ").arg(idPessoa), e);
+    } catch (const DatabaseError &e) {
+        throw DatabaseError(QStringLiteral("Erro ao marcar dados completos pendentes do cliente %1: %2")
+                                .arg(idPessoa)
+                                .arg(e.message()),
+                            e.extendedCode());
     }
 }
 
 QSet<qint64> DatabaseSyncControl::getDadosCompletosPendentes(Database &db) {
     QSet<qint64> ids;
-    try {
-        const DbTable tabela =
-            db.queryTable(QStringLiteral("SELECT id_pessoa FROM clientes_dados_completos_pendentes"));
-        ids.reserve(tabela.rows.size());
-        for (const QVariantList &row : tabela.rows)
-            ids.insert(row[0].toLongLong());
-    } catch (const std::exception &e) {
-        avisar(QStringLiteral("Erro ao ler os dados completos pendentes: "), e);
-        return {};
-    }
+    const DbTable tabela =
+        db.queryTable(QStringLiteral("SELECT id_pessoa FROM clientes_dados_completos_pendentes"));
+    ids.reserve(tabela.rows.size());
+    for (const QVariantList &row : tabela.rows)
+        ids.insert(row[0].toLongLong());
     return ids;
 }
 
 void DatabaseSyncControl::limparDadosCompletosPendentes(Database &db, const QList<qint64> &idPessoas) {
-    try {
-        db.transaction([&] {
-            for (const qint64 idPessoa : idPessoas)
-                db.execute(
-                    QStringLiteral("DELETE FROM clientes_dados_completos_pendentes WHERE id_pessoa = ?"),
-                    {idPessoa});
-        });
-    } catch (const std::exception &e) {
-        avisar(QStringLiteral("Erro ao limpar dados completos pendentes: "), e);
-    }
+    // An answer's fifty clients in one statement.
+    for (const QVariantList &ids : SqlIdList::chunks(idPessoas))
+        db.execute(QStringLiteral("DELETE FROM clientes_dados_completos_pendentes WHERE id_pessoa IN (%1)")
+                       .arg(SqlIdList::marks()),
+                   ids);
 }

@@ -66,9 +66,10 @@ public:
     // The clients whose complete data (contacts, responsible person, authorisations) is still to
     // be fetched, by ERP person id. A client is marked in the transaction that writes it from the
     // client download and cleared in the one that applies its complete data, so whatever ends a
-    // run in between leaves it for the next run.
+    // run in between leaves it for the next run. Unlike the rest of the bookkeeping, these throw
+    // DatabaseError: a mark not written, or a list not read, would lose a client's data silently,
+    // so the caller fails what depends on it.
     static void marcarDadosCompletosPendentes(Database &db, qint64 idPessoa);
-    // Empty when the list cannot be read.
     static QSet<qint64> getDadosCompletosPendentes(Database &db);
     static void limparDadosCompletosPendentes(Database &db, const QList<qint64> &idPessoas);
 };

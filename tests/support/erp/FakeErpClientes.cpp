@@ -38,6 +38,7 @@ struct FakeErpClientStore::Shared {
     QMap<qint64, QMap<QString, QJsonArray>> contatos;
     QMap<QString, bool> idsInAnswer;
     qint64 nextContatoId = 1;
+    FakeErpServer *erp = nullptr;
 
     void stamp(QJsonObject &record) {
         record.insert(QStringLiteral("dataAtualizacao"), stampText(nextStamp));
@@ -144,6 +145,7 @@ FakeErpClientStore::FakeErpClientStore(FakeErpServer &erp, QDateTime firstStamp)
                                                FakeErpPagedList::Options{.defaultLimit = 250}))
     , shared_(std::make_shared<Shared>()) {
     shared_->nextStamp = std::move(firstStamp);
+    shared_->erp = &erp;
     list_->setFilter(changedSince);
     const std::shared_ptr<Shared> s = shared_;
     const std::shared_ptr<FakeErpPagedList> list = list_;
@@ -371,6 +373,20 @@ void FakeErpClientStore::publish() {
 void FakeErpClientStore::faultNext(const QByteArray &method, Fault fault, const QString &kind) {
     std::lock_guard lock(shared_->mutex);
     shared_->faults[QString::fromLatin1(method) + QLatin1Char(' ') + kind].append(fault);
+}
+
+void FakeErpClientStore::refuseNext(const QByteArray &method, FakeErpServer::Refusal refusal,
+                                    const QString &message, const QString &kind) {
+    FakeErpServer &erp = *shared_->erp;
+    const bool cliente = kind == QLatin1String("clientes");
+    ScriptedLoopbackServer::Route &route =
+        method == "POST"
+            ? (cliente ? erp.appRoute("POST", kind)
+                       : erp.appRouteMatching("POST", QStringLiteral(R"(clientes/\d+/)") + kContactKinds))
+            : erp.appRouteMatching("PUT", cliente ? QStringLiteral(R"(clientes/\d+)")
+                                                  : QStringLiteral(R"(clientes/\d+/)") + kContactKinds +
+                                                        QStringLiteral(R"(/\d+)"));
+    route.then(FakeErpServer::refusalReply(refusal, message));
 }
 
 void FakeErpClientStore::setStallFor(std::chrono::milliseconds stall) {

@@ -77,6 +77,11 @@ public:
     // The next write of that method ("POST" or "PUT") on that kind ("clientes", "enderecos",
     // "emails", "telefones") is stored and then answered with the fault.
     void faultNext(const QByteArray &method, Fault fault, const QString &kind = QStringLiteral("clientes"));
+    // The next write of that method ("POST" or "PUT") on that kind ("clientes", or any contact
+    // kind: the contact kinds share their routes) is turned down as `refusal` says, before
+    // anything is stored.
+    void refuseNext(const QByteArray &method, FakeErpServer::Refusal refusal, const QString &message,
+                    const QString &kind = QStringLiteral("clientes"));
     void setStallFor(std::chrono::milliseconds stall);
     void setPersonIdOnCreate(bool atOnce);
     void assignPersonId(qint64 id, qint64 idPessoa);

@@ -28,18 +28,27 @@ FakeErpClientesLojas::FakeErpClientesLojas(FakeErpServer &erp)
         if (hook)
             hook(request);
         QJsonArray applied;
+        QJsonArray rejected;
         std::lock_guard lock(shared->mutex);
         for (const QJsonValue &valor : request.jsonBody().value(L("items")).toArray()) {
             const QJsonObject item = valor.toObject();
-            shared->links.insert(chave(item), item);
             QJsonObject entrada{{QStringLiteral("codFilial"), item.value(L("codFilial"))}};
             for (const char *k : {"idPessoaHadrel", "idClienteRemoto"})
                 if (item.contains(QLatin1String(k)))
                     entrada.insert(QLatin1String(k), item.value(QLatin1String(k)));
+            const QString motivo = shared->rejections.value(item.value(L("codFilial")).toInteger(-1));
+            if (!motivo.isEmpty()) {
+                entrada.insert(QStringLiteral("motivo"), motivo);
+                rejected.append(entrada);
+                continue;
+            }
+            shared->links.insert(chave(item), item);
             applied.append(entrada);
         }
-        return FakeErpServer::okReply(
-            QJsonObject{{QStringLiteral("details"), QJsonObject{{QStringLiteral("applied"), applied}}}});
+        QJsonObject details{{QStringLiteral("applied"), applied}};
+        if (!rejected.isEmpty())
+            details.insert(QStringLiteral("rejected"), rejected);
+        return FakeErpServer::okReply(QJsonObject{{QStringLiteral("details"), details}});
     });
     get_.handle([shared = shared_](const LoggedRequest &request) {
         std::lock_guard lock(shared->mutex);
@@ -88,6 +97,18 @@ void FakeErpClientesLojas::setRows(const QJsonArray &rows, const Options &option
 void FakeErpClientesLojas::failGet(int requestNumber, ScriptedReply reply) {
     std::lock_guard lock(shared_->mutex);
     shared_->getFailures.insert(requestNumber, std::move(reply));
+}
+
+void FakeErpClientesLojas::rejectBranch(qint64 codFilial, const QString &motivo) {
+    std::lock_guard lock(shared_->mutex);
+    if (motivo.isEmpty())
+        shared_->rejections.remove(codFilial);
+    else
+        shared_->rejections.insert(codFilial, motivo);
+}
+
+void FakeErpClientesLojas::refuseNextPost(FakeErpServer::Refusal kind, const QString &message) {
+    post_.then(FakeErpServer::refusalReply(kind, message));
 }
 
 void FakeErpClientesLojas::setPostHook(Hook hook) {

@@ -1,7 +1,9 @@
 #pragma once
 
 // The ERP API's client-store links. "POST clientes-lojas/sync" keeps each item under its client
-// ids and branch code and answers every item as applied (data.details.applied). "GET
+// ids and branch code and answers it as applied (data.details.applied), or, for a branch given to
+// rejectBranch(), leaves it out and answers it as rejected with the reason (data.details.rejected,
+// with "motivo"). "GET
 // clientes-lojas" serves the rows given with setRows(): with pagination (page/limit slices and
 // {page, totalPages}) or, like the ERP's cursor form, without it (the rows changed after "since",
 // up to "limit", and the last one's "updatedAt" as "nextSince"). Single answers are queued on
@@ -33,6 +35,10 @@ public:
     void setRows(const QJsonArray &rows, const Options &options);
     // Called on the server's thread before a POST is stored and answered.
     void setPostHook(Hook hook);
+    // Every item of that branch is rejected with this reason from now on; an empty one ends it.
+    void rejectBranch(qint64 codFilial, const QString &motivo);
+    // The next POST is turned down as `kind` says, before anything is stored.
+    void refuseNextPost(FakeErpServer::Refusal kind, const QString &message);
     // The n-th GET (from 1) gets this answer instead.
     void failGet(int requestNumber, ScriptedReply reply);
     // What the uploads left: one object per (client, branch), the last item sent for it.
@@ -47,6 +53,7 @@ private:
         QJsonArray rows;
         Options options;
         QMap<QString, QJsonObject> links;
+        QMap<qint64, QString> rejections;
         Hook hook;
         QMap<int, ScriptedReply> getFailures;
         int gets = 0;

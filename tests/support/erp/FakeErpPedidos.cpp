@@ -255,6 +255,14 @@ void FakeErpPedidos::setBatchLimit(int ids) {
     std::lock_guard lock(state_->mutex);
     state_->batchLimit = ids;
 }
+void FakeErpPedidos::refuseNext(const QByteArray &method, FakeErpServer::Refusal kind,
+                                const QString &message) {
+    FakeErpServer &erp = *state_->erp;
+    ScriptedLoopbackServer::Route &route =
+        method == "POST" ? erp.appRoute("POST", "pedidos") : erp.appRouteMatching(method, R"(pedidos/\d+)");
+    route.then(FakeErpServer::refusalReply(kind, message));
+}
+
 void FakeErpPedidos::refuseNextPutAsSynced() {
     std::lock_guard lock(state_->mutex);
     state_->refusePutAsSynced = true;

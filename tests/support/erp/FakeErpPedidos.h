@@ -54,6 +54,9 @@ public:
     void refuseNextPutAsSynced();
     // The next request of that method ("POST" or "PUT") commits and then fails.
     void faultNext(const QByteArray &method, Fault fault);
+    // The next write of that method ("POST", "PUT" or "DELETE") is turned down as `kind` says,
+    // before anything is stored.
+    void refuseNext(const QByteArray &method, FakeErpServer::Refusal kind, const QString &message);
     void setStallFor(std::chrono::milliseconds stall);
     // Run (on the server's thread) after a create or update is stored, before it is answered.
     void onCreate(std::function<void(const LoggedRequest &)> hook);

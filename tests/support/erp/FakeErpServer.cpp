@@ -108,6 +108,26 @@ ScriptedReply FakeErpServer::failureReply(int status, const QString &code, const
     return ScriptedReply::json(status, failure(code, message, details));
 }
 
+ScriptedReply FakeErpServer::refusalReply(Refusal kind, const QString &message) {
+    switch (kind) {
+    case Refusal::status500:
+        return failureReply(500, QStringLiteral("INTERNAL_ERROR"), message);
+    case Refusal::status400:
+        return failureReply(400, QStringLiteral("VALIDATION_ERROR"), message);
+    case Refusal::successFalse:
+        return ScriptedReply::json(200, failure(QStringLiteral("BUSINESS_RULE"), message));
+    case Refusal::html200:
+        return ScriptedReply::bytes(200,
+                                    "<!DOCTYPE html><html><head><title>Manutenção</title></head><body><h1>" +
+                                        message.toUtf8() + "</h1>" + QByteArray(4000, 'x') + "</body></html>",
+                                    "text/html; charset=utf-8");
+    case Refusal::redirect301:
+        return ScriptedReply::bytes(301, "<html><body>Moved Permanently</body></html>", "text/html")
+            .withHeader("Location", "https://login.example.invalid/");
+    }
+    return failureReply(500, QStringLiteral("INTERNAL_ERROR"), message);
+}
+
 FakeErpPagedList &FakeErpServer::servePagedList(const QString &relativePath, const QString &listKey,
                                                 const QJsonArray &rows, int defaultLimit) {
     return servePagedList(relativePath, listKey, rows,

@@ -52,6 +52,17 @@ public:
     static ScriptedReply failureReply(int status, const QString &code, const QString &message,
                                       const QJsonValue &details = QJsonValue(QJsonValue::Undefined));
 
+    // The ways a server turns down one write, as single answers to queue with then() on the
+    // write's route: the server refusing the record (400 with its message, 200 with "success"
+    // false and its message) or failing on the way (500, a proxy's HTML page with 200, a
+    // redirect to a login page).
+    enum class Refusal { status500, status400, successFalse, html200, redirect301 };
+    static ScriptedReply refusalReply(Refusal kind, const QString &message);
+    // Whether the application must take the answer as the server refusing the record.
+    static bool refusesTheRecord(Refusal kind) {
+        return kind == Refusal::status400 || kind == Refusal::successFalse;
+    }
+
     // Paged lists: "page" (from 1) and "limit" from the query; the page's rows under listKey
     // beside "pagination" {page, limit, total, totalPages}. The list lives as long as the
     // server; use it to change the rows, the pagination form or to script faults per page.

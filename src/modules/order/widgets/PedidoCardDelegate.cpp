@@ -180,17 +180,8 @@ void PedidoCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     // Chips.
     p.setFont(fonte(option.font, 11, true));
     int cx = x;
-    const bool bonificacao = pedido.tipo == TipoPedido::bonificacao;
-    cx += chip(p, {cx, y}, bonificacao ? tr("BONIF.") : tr("VENDA"),
-               bonificacao ? QColor(0x9C, 0x27, 0xB0) : QColor(0x21, 0x96, 0xF3), Qt::white) +
-          6;
-    cx += chip(p, {cx, y}, status.texto, status.cor, Qt::white) + 6;
-    if (pedido.alteradoViaErp)
-        cx += chip(p, {cx, y}, tr("Alterado via ERP"), QColor(0xFF, 0xE0, 0xB2), QColor(0xE6, 0x51, 0x00),
-                   &PaintedIcons::sync) +
-              6;
-    if (pedido.codPedVendaHadrel && !pedido.codPedVendaHadrel->isEmpty())
-        chip(p, {cx, y}, tr("Hadrel: #") + *pedido.codPedVendaHadrel, QColor(0x60, 0x7D, 0x8B), Qt::white);
+    for (const Chip &marca : chips(pedido))
+        cx += chip(p, {cx, y}, marca.texto, marca.fundo, marca.cor, marca.icone) + 6;
     y += 28;
 
     if (erroEnvio) {
@@ -223,6 +214,27 @@ void PedidoCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
                      PaintedIcons::note(QColor(0x21, 0x96, 0xF3)).pixmap(22, 22));
     p.drawPixmap(g.menu.adjusted(7, 7, -7, -7), PaintedIcons::moreVert(texto).pixmap(22, 22));
     p.restore();
+}
+
+QList<PedidoCardDelegate::Chip> PedidoCardDelegate::chips(const Pedido &pedido) {
+    const PedidoStatusVisual status =
+        PedidoStatusVisual::de(pedido.status, PedidoLista::temErroEnvio(pedido));
+    const bool bonificacao = pedido.tipo == TipoPedido::bonificacao;
+    QList<Chip> lista{
+        {bonificacao ? tr("BONIF.") : tr("VENDA"),
+         bonificacao ? QColor(0x9C, 0x27, 0xB0) : QColor(0x21, 0x96, 0xF3), Qt::white},
+        {status.texto, status.cor, Qt::white},
+    };
+    // The ERP still holds this order live until it takes the cancellation.
+    if (pedido.cancelamentoPendente())
+        lista.append({tr("Cancelamento pendente"), QColor(0xFF, 0xEB, 0xEE), QColor(0xC6, 0x28, 0x28),
+                      &PaintedIcons::cloudUpload});
+    if (pedido.alteradoViaErp)
+        lista.append({tr("Alterado via ERP"), QColor(0xFF, 0xE0, 0xB2), QColor(0xE6, 0x51, 0x00),
+                      &PaintedIcons::sync});
+    if (pedido.codPedVendaHadrel && !pedido.codPedVendaHadrel->isEmpty())
+        lista.append({tr("Hadrel: #") + *pedido.codPedVendaHadrel, QColor(0x60, 0x7D, 0x8B), Qt::white});
+    return lista;
 }
 
 PedidoCardDelegate::Alvo PedidoCardDelegate::alvo(const PedidoListaModel &model, int row, const QRect &linha,

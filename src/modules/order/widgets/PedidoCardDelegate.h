@@ -1,9 +1,14 @@
 #pragma once
 
+#include "widgets/ThemedIcon.h"
+
+#include <QColor>
+#include <QList>
 #include <QRect>
 #include <QStyledItemDelegate>
 
 class PedidoListaModel;
+struct Pedido;
 
 // Paints the order list's cards (PedidoListaModel rows) and tells which part of a card a click
 // hit: the error button, the client note button, the menu button or the card itself.
@@ -23,6 +28,16 @@ public:
     };
     static Geometria geometria(const QRect &linha, bool erroEnvio, bool aviso);
     static int altura(bool erroEnvio);
+
+    // The chips under a card's date, left to right: type, status, a cancellation the ERP has not
+    // taken yet, a change made in the ERP, the ERP's order code.
+    struct Chip {
+        QString texto;
+        QColor fundo;
+        QColor cor;
+        IconPainter icone = nullptr;
+    };
+    static QList<Chip> chips(const Pedido &pedido);
 
     explicit PedidoCardDelegate(QObject *parent = nullptr);
 

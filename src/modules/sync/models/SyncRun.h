@@ -45,25 +45,40 @@ private:
     QList<std::pair<QString, int>> items_;
 };
 
-// What a step operation answers: how many records it counted, and whether it reached the end
-// of what it reads (a download that stopped before its last page is incomplete: what it did not
-// read is still missing locally, and the run must say so).
+// What a step operation answers: how many records it counted, whether it reached the end of
+// what it reads or sends (a download that stopped before its last page, an upload whose request
+// failed on the way: what it did not carry is still missing on one side, and the run must say
+// so), and how many records the server refused (they wait, with the server's reason, for a
+// correction).
 struct SyncCount {
-    SyncCount(int count = 0, bool complete = true) // NOLINT: a plain count is a complete one
+    SyncCount(int count = 0, bool complete = true,
+              int recusados = 0) // NOLINT: a plain count is a complete one
         : count(count)
-        , complete(complete) {}
+        , complete(complete)
+        , recusados(recusados) {}
 
     int count;
     bool complete;
+    int recusados;
 };
 
 // A run that went through all its steps. sucesso is false when some of them stopped early
-// (`incompletos` names them, `mensagem` says so): such a run is not a completed one.
+// (`incompletos` names them) or the server refused records (`recusados`: how many, per step
+// or part of a step, in the order they came); `mensagem` says so. Such a run is not a
+// completed one.
 struct SyncResult {
     bool sucesso = true;
     QString mensagem;
     SyncCounters detalhes;
     QStringList incompletos{};
+    QList<std::pair<QString, int>> recusados{};
+
+    int totalRecusados() const {
+        int total = 0;
+        for (const auto &parte : recusados)
+            total += parte.second;
+        return total;
+    }
 };
 
 // How a run started on a worker ended: its result, or the error that ended it

@@ -91,6 +91,8 @@ struct SyncClientesApi::Download {
     QSet<qint64> vistos;
     QSet<qint64> modificados;
     int count = 0;
+    // A client's "complete data pending" mark could not be written (that client was not written).
+    bool marcaFalhou = false;
     std::optional<QDateTime> maisRecente;
     // The local rows of the page's clients known by person id, read in one statement at the
     // start of the page (a page inside its transaction sees no other writer). A row leaves
@@ -263,7 +265,7 @@ SyncClientesRecebidos SyncClientesApi::sincronizarClientes(DatabaseHelper &db, D
     qDebug().noquote() << "[SYNC API] Clientes recebidos:" << download.count;
     return SyncClientesRecebidos{.count = download.count,
                                  .idPessoasModificados = download.modificados,
-                                 .completo = fim == SyncLoopEnd::lastPage};
+                                 .completo = fim == SyncLoopEnd::lastPage && !download.marcaFalhou};
 }
 
 bool SyncClientesApi::_deveForcarFullPorDivergenciaDeTotal(DatabaseHelper &db, DrevantApiService &api) {
@@ -384,14 +386,21 @@ void SyncClientesApi::processarRegistro(DatabaseHelper &db, const QJsonValue &re
         hit = indices.porCpf.value(cpf);
 
     const auto contar = [&](const Cliente &antes, const Cliente &depois) {
+        if (recebido.idPessoa) {
+            // In the client's own savepoint: the watermark moves on at the end of this download,
+            // so the mark is all that brings this client's complete data to a later run. Without
+            // it the client is not written either (the record fails, before the indexes learn of
+            // it), and the step is incomplete.
+            try {
+                DatabaseSyncControl::marcarDadosCompletosPendentes(*db.database(), *recebido.idPessoa);
+            } catch (...) {
+                download.marcaFalhou = true;
+                throw;
+            }
+            download.modificados.insert(*recebido.idPessoa);
+        }
         _removerIndicesCliente(antes, indices);
         _adicionarIndicesCliente(depois, indices);
-        if (recebido.idPessoa) {
-            download.modificados.insert(*recebido.idPessoa);
-            // In the client's own savepoint: the watermark moves on at the end of this download,
-            // so the mark is all that brings this client's complete data to a later run.
-            DatabaseSyncControl::marcarDadosCompletosPendentes(*db.database(), *recebido.idPessoa);
-        }
         ++download.count;
     };
 

@@ -2,6 +2,7 @@
 
 #include "database/DatabaseHelper.h"
 #include "modules/sync/services/SyncPageLoop.h"
+#include "modules/sync/services/SyncRecusas.h"
 #include "services/DrevantApiService.h"
 #include "shared/errors/DrevantReauthRequiredException.h"
 #include "utils/JsonValues.h"
@@ -151,7 +152,8 @@ QList<QJsonObject> SyncClientesContatosEnvio::listaDoCliente(DrevantApiService &
     return entradas;
 }
 
-int SyncClientesContatosEnvio::executar(DatabaseHelper &db, DrevantApiService &api, const Etapa &etapa) {
+SyncCount SyncClientesContatosEnvio::executar(DatabaseHelper &db, DrevantApiService &api,
+                                              const Etapa &etapa) {
     QList<Cliente> trabalho;
     QHash<qint64, qint64> mapa;
     try {
@@ -188,10 +190,10 @@ int SyncClientesContatosEnvio::executar(DatabaseHelper &db, DrevantApiService &a
         DrevantReauthRequiredException::rethrowIfReauth(e);
         qWarning().noquote() << "⚠️ [SYNC API] Envio de" << etapa.tipo
                              << "interrompido:" << SyncPageLoop::errorText(e);
-        return 0;
+        return SyncCount(0, false);
     }
 
-    int enviados = 0;
+    SyncCount contagem;
     for (const Cliente &cliente : std::as_const(trabalho)) {
         std::optional<qint64> remoto = cliente.idRemoto;
         if (!remoto && cliente.idPessoa && mapa.contains(*cliente.idPessoa))
@@ -200,15 +202,20 @@ int SyncClientesContatosEnvio::executar(DatabaseHelper &db, DrevantApiService &a
             continue;
         try {
             const QList<QJsonObject> servidor = listaDoCliente(api, *remoto, etapa.tipo, etapa.enderecos);
-            enviados += etapa.enviar(*cliente.id, *remoto, servidor);
+            const SyncCount doCliente = etapa.enviar(*cliente.id, *remoto, servidor);
+            contagem.count += doCliente.count;
+            contagem.recusados += doCliente.recusados;
+            contagem.complete = contagem.complete && doCliente.complete;
         } catch (const std::exception &e) {
             DrevantReauthRequiredException::rethrowIfReauth(e);
+            contagem.complete = false;
             qWarning().noquote() << "⚠️ [SYNC API]" << etapa.tipo << "do cliente" << *cliente.id
                                  << "ficam pendentes:" << SyncPageLoop::errorText(e);
         }
     }
-    qDebug().noquote() << "[SYNC API]" << etapa.tipo << "enviados:" << enviados;
-    return enviados;
+    qDebug().noquote() << "[SYNC API]" << etapa.tipo << "enviados:" << contagem.count
+                       << "recusados:" << contagem.recusados;
+    return contagem;
 }
 
 void SyncClientesContatosEnvio::gravarProtegido(DatabaseHelper &db, const Gravacao &g) {
@@ -256,14 +263,27 @@ SyncClientesContatosEnvio::enviarLinha(DrevantApiService &api, const QString &ba
         answer = api.post(base, body);
     }
     if (!sucesso(answer)) {
-        qWarning().noquote() << "⚠️ [SYNC API]" << rotulo << "recusado:" << mensagem(answer);
-        return std::nullopt;
+        const QString motivo = mensagem(answer);
+        throw RecusaDoServidor(motivo.isEmpty() ? QStringLiteral("Erro desconhecido") : motivo);
     }
     return Resposta{answer.value(L("data")), !atualizar};
 }
 
-void SyncClientesContatosEnvio::falhaDaLinha(const QString &tipo, std::optional<qint64> id,
-                                             const std::exception &error) {
-    qWarning().noquote() << "⚠️ [SYNC API]" << tipo << id.value_or(0)
-                         << "fica pendente:" << SyncPageLoop::errorText(error);
+void SyncClientesContatosEnvio::falhaDaLinha(const QString &tipo, std::optional<qint64> id, qint64 idCliente,
+                                             const std::exception &error, SyncCount &contagem) {
+    static const QHash<QString, QString> rotulos{{QStringLiteral("enderecos"), QStringLiteral("Endereço")},
+                                                 {QStringLiteral("emails"), QStringLiteral("E-mail")},
+                                                 {QStringLiteral("telefones"), QStringLiteral("Telefone")}};
+    const QString registro = QStringLiteral("%1 %2 do cliente %3")
+                                 .arg(rotulos.value(tipo, tipo))
+                                 .arg(id.value_or(0))
+                                 .arg(idCliente);
+    const QString texto = SyncRecusas::texto(error);
+    if (SyncRecusas::eRecusa(error)) {
+        ++contagem.recusados;
+        SyncRecusas::logRecusa(registro, texto);
+    } else {
+        contagem.complete = false;
+        SyncRecusas::logPendente(registro, texto);
+    }
 }

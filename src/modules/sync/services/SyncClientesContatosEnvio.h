@@ -1,6 +1,8 @@
 #pragma once
 
 #include "models/Cliente.h"
+#include "modules/sync/models/SyncRun.h"
+#include "shared/errors/DrevantReauthRequiredException.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -36,21 +38,26 @@ public:
         QString tabela;
         // How many rows of the client are pending (read once per call).
         std::function<int(qint64 idCliente)> pendentes;
-        // Sends the client's pending rows against its server list; answers how many were sent.
-        std::function<int(qint64 idCliente, qint64 idRemoto, const QList<QJsonObject> &servidor)> enviar;
+        // Sends the client's pending rows against its server list; answers how many were sent,
+        // how many the server refused, and incomplete when one failed on the way.
+        std::function<SyncCount(qint64 idCliente, qint64 idRemoto, const QList<QJsonObject> &servidor)>
+            enviar;
     };
 
-    // Runs a contact upload; never throws.
-    static int executar(DatabaseHelper &db, DrevantApiService &api, const Etapa &etapa);
+    // Runs a contact upload; never throws. Incomplete when it could not reach every client with
+    // rows to send (the client list, a client's entries or a row's request failed on the way):
+    // those rows stay pending for the next run.
+    static SyncCount executar(DatabaseHelper &db, DrevantApiService &api, const Etapa &etapa);
 
     // executar over typed rows: pendentes gives a client's pending rows, enviar sends one (true
-    // when it was written back after an accepted answer); a failure of one row is logged, the row
-    // stays pending and the next one follows.
+    // when it was written back after an accepted answer); a failure of one row is logged and
+    // counted, the row stays pending and the next one follows.
     template <typename Linha>
-    static int executarLinhas(DatabaseHelper &db, DrevantApiService &api, const QString &tipo, bool enderecos,
-                              const std::function<QList<Linha>(qint64 idCliente)> &pendentes,
-                              const std::function<bool(const Linha &, qint64 idRemoto,
-                                                       const QList<QJsonObject> &servidor)> &enviar) {
+    static SyncCount executarLinhas(DatabaseHelper &db, DrevantApiService &api, const QString &tipo,
+                                    bool enderecos,
+                                    const std::function<QList<Linha>(qint64 idCliente)> &pendentes,
+                                    const std::function<bool(const Linha &, qint64 idRemoto,
+                                                             const QList<QJsonObject> &servidor)> &enviar) {
         QHash<qint64, QList<Linha>> porCliente;
         Etapa etapa;
         etapa.tipo = tipo;
@@ -62,20 +69,23 @@ public:
             return int(linhas.size());
         };
         etapa.enviar = [&](qint64 idCliente, qint64 idRemoto, const QList<QJsonObject> &servidor) {
-            int enviados = 0;
+            SyncCount contagem;
             for (const Linha &linha : porCliente.value(idCliente)) {
                 try {
                     if (enviar(linha, idRemoto, servidor))
-                        ++enviados;
+                        ++contagem.count;
                 } catch (const std::exception &e) {
-                    falhaDaLinha(tipo, linha.id, e);
+                    DrevantReauthRequiredException::rethrowIfReauth(e);
+                    falhaDaLinha(tipo, linha.id, idCliente, e, contagem);
                 }
             }
-            return enviados;
+            return contagem;
         };
         return executar(db, api, etapa);
     }
-    static void falhaDaLinha(const QString &tipo, std::optional<qint64> id, const std::exception &error);
+    // A row that was not sent: logged, and counted as refused or as a failure on the way.
+    static void falhaDaLinha(const QString &tipo, std::optional<qint64> id, qint64 idCliente,
+                             const std::exception &error, SyncCount &contagem);
 
     // ERP person id -> server client id over every page of "GET clientes" (limit 200). A page
     // request that fails throws; naoObjetoFalha makes a page entry that is not an object throw.
@@ -115,8 +125,8 @@ public:
     // One pending row sent: PUT to "<base>/<id>" when the matched server entry's "id" is not
     // null, else POST to base. A server id that is not a whole number sends nothing (it would
     // otherwise be pasted into the path). Answers the accepted answer's "data" (undefined when
-    // missing) and whether it was a creation; none when nothing was sent or the server refused
-    // (its message is logged).
+    // missing) and whether it was a creation; none when nothing was sent. An answer whose
+    // "success" is not true throws RecusaDoServidor with the server's message.
     struct Resposta {
         QJsonValue data;
         bool criado = false;

@@ -2,6 +2,7 @@
 
 #include "database/Database.h"
 #include "database/DatabaseHelper.h"
+#include "database/modules/DatabaseClientes.h"
 #include "database/modules/DatabaseSyncControl.h"
 #include "modules/sync/services/SyncNextRequest.h"
 #include "modules/sync/services/SyncPageLoop.h"
@@ -52,8 +53,12 @@ QMap<QString, int> SyncClientesDadosCompletosApi::zeros() {
 void SyncClientesDadosCompletosApi::porEntrada(Database &database, const char *tipo,
                                                const std::function<void()> &aplicar) {
     try {
-        database.transaction(aplicar);
+        aplicar();
     } catch (const std::exception &error) {
+        // SQLite itself may have ended the whole transaction (a full disk, say): then nothing of
+        // the answer is kept, and the answer fails.
+        if (!database.inTransaction())
+            throw;
         qWarning().noquote() << "⚠️ [SYNC API] Dados completos:" << tipo << "ignorado:" << texto(error);
     }
 }
@@ -77,16 +82,31 @@ SyncClientesDadosCompletosApi::sincronizarDadosCompletos(DatabaseHelper &db, Dre
 SyncClientesDadosCompletosApi::Resultado
 SyncClientesDadosCompletosApi::sincronizar(DatabaseHelper &db, DrevantApiService &api,
                                            const QSet<qint64> &idPessoasModificados, const Clock &clock) {
-    Resultado resultado{.contadores = zeros(), .pendentes = {}};
+    Resultado resultado{.contadores = zeros()};
     QList<qint64> idPessoas;
     QMap<qint64, qint64> localPorPessoa;
+    // A read of the selection that fails leaves out clients that wait for their data: they are
+    // still marked, so the next run takes them, and this one must not say it is complete.
+    const auto selecaoFalhou = [&](const char *oque, const std::exception &error) {
+        qWarning().noquote() << "⚠️ [SYNC API] Dados completos:" << oque << texto(error);
+        resultado.selecaoCompleta = false;
+    };
     try {
         // Every client still marked, whichever run marked it, and those this run's download
-        // changed (the same ones, unless the mark could not be written).
-        const QSet<qint64> marcados = DatabaseSyncControl::getDadosCompletosPendentes(*db.database());
+        // changed (the same ones, unless the download failed to write them).
         QSet<qint64> selecionados = idPessoasModificados;
-        selecionados.unite(marcados);
-        selecionados.unite(_idPessoasComDadosRelacionadosIncompletos(db));
+        QSet<qint64> marcados;
+        try {
+            marcados = DatabaseSyncControl::getDadosCompletosPendentes(*db.database());
+            selecionados.unite(marcados);
+        } catch (const std::exception &error) {
+            selecaoFalhou("clientes marcados ilegíveis:", error);
+        }
+        try {
+            selecionados.unite(_idPessoasComDadosRelacionadosIncompletos(db));
+        } catch (const std::exception &error) {
+            selecaoFalhou("clientes incompletos ilegíveis:", error);
+        }
         if (selecionados.isEmpty())
             return resultado;
         // Only the keys, in the order of the client list.
@@ -100,9 +120,10 @@ SyncClientesDadosCompletosApi::sincronizar(DatabaseHelper &db, DrevantApiService
             idPessoas.append(idPessoa);
             localPorPessoa.insert(idPessoa, row[0].toLongLong());
         }
-        // A mark whose client is gone has nothing left to receive.
+        // A mark whose client is gone has nothing left to receive; every other mark stays until
+        // its client's data is applied.
         QList<qint64> semCliente;
-        for (const qint64 idPessoa : marcados)
+        for (const qint64 idPessoa : std::as_const(marcados))
             if (!localPorPessoa.contains(idPessoa))
                 semCliente.append(idPessoa);
         if (!semCliente.isEmpty())
@@ -110,7 +131,7 @@ SyncClientesDadosCompletosApi::sincronizar(DatabaseHelper &db, DrevantApiService
     } catch (const RateLimitException &) {
         throw;
     } catch (const std::exception &error) {
-        qWarning().noquote() << "⚠️ [SYNC API] Dados completos: seleção falhou:" << texto(error);
+        selecaoFalhou("seleção falhou:", error);
         return resultado;
     }
     if (idPessoas.isEmpty())
@@ -142,16 +163,10 @@ QSet<qint64> SyncClientesDadosCompletosApi::_idPessoasComDadosRelacionadosIncomp
                        "   (SELECT 1 FROM telefones_cliente t WHERE t.id_cliente = c.id))) "
                        "ORDER BY c.ultima_sincronizacao IS NOT NULL, c.ultima_sincronizacao, c.id LIMIT ?");
     QSet<qint64> ids;
-    try {
-        const DbTable tabela = db.database()->queryTable(sql, {kMaxIncompletos});
-        for (const QVariantList &row : tabela.rows)
-            if (row[0].typeId() == QMetaType::LongLong || row[0].typeId() == QMetaType::Int)
-                ids.insert(row[0].toLongLong());
-    } catch (const std::exception &error) {
-        qWarning().noquote() << "⚠️ [SYNC API] Dados completos: clientes incompletos ilegíveis:"
-                             << texto(error);
-        return {};
-    }
+    const DbTable tabela = db.database()->queryTable(sql, {kMaxIncompletos});
+    for (const QVariantList &row : tabela.rows)
+        if (row[0].typeId() == QMetaType::LongLong || row[0].typeId() == QMetaType::Int)
+            ids.insert(row[0].toLongLong());
     return ids;
 }
 
@@ -232,31 +247,30 @@ QList<qint64> SyncClientesDadosCompletosApi::aplicarResposta(DatabaseHelper &db,
     }
     // An answer without a client list knows none of the clients asked for.
     const QJsonArray clientes =
-        J::optionalArray(objeto(dataValue, "\"data\""), QStringLiteral("clientes")).value_or(QJsonArray());
+        J::optionalArray(objeto(dataValue, "\"data\""), L("clientes")).value_or(QJsonArray());
 
-    // The whole answer in one transaction, each client in a savepoint of its own: the clients'
-    // rows are read and written inside it (a contact the user saves meanwhile waits and is then
-    // seen by the merge), a client that fails rolls back alone, and a client's mark goes in the
-    // same commit as its data. That commit does not wait for the disk: a power cut that drops it
-    // drops the cleared marks with the data, so the next run asks for those clients again.
+    // The whole answer in one transaction: the clients' rows are read and written inside it (a
+    // contact the user saves meanwhile waits and is then seen by the merge), and a client's mark
+    // goes in the same commit as its data. That commit does not wait for the disk: a power cut
+    // that drops it drops the cleared marks with the data, so the next run asks for those
+    // clients again. What the server got wrong costs only itself: a client object, a kind or an
+    // entry of the wrong shape is logged and passed over, and the answer still settles its
+    // clients (a bad entry asked for again would come back the same, run after run). A write
+    // that fails outside an entry (a local fault) undoes the whole answer: its clients stay
+    // marked, and the next run applies them again.
     const std::shared_ptr<Database> database = db.database();
-    QList<qint64> aplicados;
-    bool inteira = true;
     QMap<QString, int> deste;
     const Database::RelaxedCommits relaxed;
     database->transaction([&] {
-        // Every client of the answer matches its price tables against the same few local ones;
-        // the batch writes none of them.
-        const QList<TabelaPreco> tabelasPreco = db.getAllTabelasPreco();
+        const Locais locais = lerLocais(db, clientes, localPorPessoa);
         for (const QJsonValue &valor : clientes) {
             std::optional<qint64> idPessoa;
             try {
-                idPessoa = J::optionalInteger(objeto(valor, "cliente"), QStringLiteral("idPessoaHadrel"));
+                idPessoa = J::optionalInteger(objeto(valor, "cliente"), L("idPessoaHadrel"));
             } catch (const std::exception &error) {
-                qWarning().noquote() << "⚠️ [SYNC API] Dados completos: resto do lote ignorado:"
+                qWarning().noquote() << "⚠️ [SYNC API] Dados completos: cliente ignorado:"
                                      << texto(error);
-                inteira = false;
-                break;
+                continue;
             }
             if (!idPessoa)
                 continue;
@@ -266,71 +280,112 @@ QList<qint64> SyncClientesDadosCompletosApi::aplicarResposta(DatabaseHelper &db,
                                    << "não encontrado localmente";
                 continue;
             }
-            QMap<QString, int> doCliente;
             try {
-                database->transaction(
-                    [&] { aplicarCliente(db, *local, valor.toObject(), tabelasPreco, doCliente, clock); });
+                aplicarCliente({db, *idPessoa, *local, locais, clock}, valor.toObject(), deste);
             } catch (const std::exception &error) {
-                // SQLite itself may have ended the whole transaction (a full disk, say): nothing
-                // of this answer is kept then.
-                if (!database->inTransaction())
-                    throw;
-                qWarning().noquote() << "⚠️ [SYNC API] Dados completos: cliente" << *idPessoa
-                                     << "e o resto do lote ignorados:" << texto(error);
-                inteira = false;
-                break;
+                throw std::runtime_error(
+                    QStringLiteral("cliente %1: %2").arg(*idPessoa).arg(texto(error)).toStdString());
             }
-            aplicados.append(*idPessoa);
-            for (auto it = doCliente.cbegin(); it != doCliente.cend(); ++it)
-                deste[it.key()] += it.value();
         }
         // Read to its end, the answer has settled every client asked for: those it left out are
         // unknown to the server, and waiting for them would not bring anything.
-        DatabaseSyncControl::limparDadosCompletosPendentes(*database, inteira ? pedidos : aplicados);
+        DatabaseSyncControl::limparDadosCompletosPendentes(*database, pedidos);
     });
     for (auto it = deste.cbegin(); it != deste.cend(); ++it)
         contadores[it.key()] += it.value();
-    if (inteira)
-        return {};
-    QList<qint64> pendentes;
-    for (const qint64 idPessoa : pedidos)
-        if (!aplicados.contains(idPessoa))
-            pendentes.append(idPessoa);
-    return pendentes;
+    return {};
 }
 
-void SyncClientesDadosCompletosApi::aplicarCliente(DatabaseHelper &db, qint64 idCliente,
-                                                   const QJsonObject &cliente,
-                                                   const QList<TabelaPreco> &tabelasPreco,
-                                                   QMap<QString, int> &contadores, const Clock &clock) {
-    using Lista = std::function<int(const QJsonArray &)>;
-    const QList<std::pair<QString, Lista>> listas{
-        {QStringLiteral("emails"),
-         [&](const QJsonArray &l) { return _processarEmails(db, idCliente, l, clock); }},
-        {QStringLiteral("telefones"),
-         [&](const QJsonArray &l) { return _processarTelefones(db, idCliente, l, clock); }},
-        {QStringLiteral("enderecos"),
-         [&](const QJsonArray &l) { return _processarEnderecos(db, idCliente, l, clock); }},
-        {QStringLiteral("fotos"),
-         [&](const QJsonArray &l) { return _processarFotos(db, idCliente, l, clock); }},
+SyncClientesDadosCompletosApi::Locais
+SyncClientesDadosCompletosApi::lerLocais(DatabaseHelper &db, const QJsonArray &clientes,
+                                         const QMap<qint64, qint64> &localPorPessoa) {
+    QList<qint64> ids;
+    for (const QJsonValue &valor : clientes) {
+        const QJsonValue idPessoa = valor.toObject().value(L("idPessoaHadrel"));
+        if (const auto local = localPorPessoa.constFind(idPessoa.toInteger(-1));
+            idPessoa.isDouble() && local != localPorPessoa.constEnd())
+            ids.append(*local);
+    }
+    Database &database = *db.database();
+    return Locais{
+        .emails = DatabaseClientes::getEmailsClientes(database, ids),
+        .telefones = DatabaseClientes::getTelefonesClientes(database, ids),
+        .enderecos = DatabaseClientes::getEnderecosClientes(database, ids),
+        .responsaveis = DatabaseClientes::getResponsaveisClientes(database, ids),
+        .formas = lerAutorizacoes(database, formasPagamento(), ids),
+        .condicoes = lerAutorizacoes(database, condicoesPagamento(), ids),
+        .tabelas = lerAutorizacoes(database, tabelasPreco(), ids),
+        // Every client of the answer matches its price tables against the same few local ones;
+        // the batch writes none of them.
+        .tabelasPreco = db.getAllTabelasPreco(),
     };
-    const QList<std::pair<QString, Lista>> autorizacoes{
-        {QStringLiteral("formasPagamento"),
-         [&](const QJsonArray &l) { return _processarFormasPagamento(db, idCliente, l); }},
-        {QStringLiteral("condicoesPagamento"),
-         [&](const QJsonArray &l) { return _processarCondicoesPagamento(db, idCliente, l); }},
-        {QStringLiteral("tabelasPreco"),
-         [&](const QJsonArray &l) { return _processarTabelasPreco(db, idCliente, l, tabelasPreco); }},
+}
+
+void SyncClientesDadosCompletosApi::aplicarCliente(const Alvo &alvo, const QJsonObject &cliente,
+                                                   QMap<QString, int> &contadores) {
+    // The kinds in the order they are applied, each with the counter it feeds.
+    struct Tipo {
+        QLatin1StringView chave;
+        QLatin1StringView contador;
+        bool lista; // else an object
+        int (*aplicar)(const Alvo &, const QJsonValue &);
     };
-    for (const auto &[nome, aplicar] : listas)
-        if (const std::optional<QJsonArray> lista = J::optionalArray(cliente, nome))
-            contadores[nome] += aplicar(*lista);
-    if (const std::optional<QJsonObject> responsavel =
-            J::optionalObject(cliente, QStringLiteral("responsavel")))
-        contadores[QStringLiteral("responsaveis")] += _processarResponsavel(db, idCliente, *responsavel);
-    for (const auto &[nome, aplicar] : autorizacoes)
-        if (const std::optional<QJsonArray> lista = J::optionalArray(cliente, nome))
-            contadores[nome] += aplicar(*lista);
+    static const Tipo tipos[] = {
+        {L("emails"), L("emails"), true,
+         [](const Alvo &a, const QJsonValue &v) {
+             return _processarEmails(a.db, a.idCliente, v.toArray(), a.locais.emails.value(a.idCliente),
+                                     a.clock);
+         }},
+        {L("telefones"), L("telefones"), true,
+         [](const Alvo &a, const QJsonValue &v) {
+             return _processarTelefones(a.db, a.idCliente, v.toArray(), a.locais.telefones.value(a.idCliente),
+                                        a.clock);
+         }},
+        {L("enderecos"), L("enderecos"), true,
+         [](const Alvo &a, const QJsonValue &v) {
+             return _processarEnderecos(a.db, a.idCliente, v.toArray(), a.locais.enderecos.value(a.idCliente),
+                                        a.clock);
+         }},
+        {L("fotos"), L("fotos"), true,
+         [](const Alvo &a, const QJsonValue &v) {
+             return _processarFotos(a.db, a.idCliente, v.toArray(), a.clock);
+         }},
+        {L("responsavel"), L("responsaveis"), false,
+         [](const Alvo &a, const QJsonValue &v) {
+             const auto atual = a.locais.responsaveis.constFind(a.idCliente);
+             return _processarResponsavel(a.db, a.idCliente, v.toObject(),
+                                          atual == a.locais.responsaveis.constEnd() ? std::nullopt
+                                                                                    : std::optional(*atual));
+         }},
+        {L("formasPagamento"), L("formasPagamento"), true,
+         [](const Alvo &a, const QJsonValue &v) {
+             return _processarFormasPagamento(*a.db.database(), a.idCliente, v.toArray(),
+                                              a.locais.formas.value(a.idCliente));
+         }},
+        {L("condicoesPagamento"), L("condicoesPagamento"), true,
+         [](const Alvo &a, const QJsonValue &v) {
+             return _processarCondicoesPagamento(*a.db.database(), a.idCliente, v.toArray(),
+                                                 a.locais.condicoes.value(a.idCliente));
+         }},
+        {L("tabelasPreco"), L("tabelasPreco"), true,
+         [](const Alvo &a, const QJsonValue &v) {
+             return _processarTabelasPreco(*a.db.database(), a.idCliente, v.toArray(), a.locais.tabelasPreco,
+                                           a.locais.tabelas.value(a.idCliente));
+         }},
+    };
+    for (const Tipo &tipo : tipos) {
+        const QJsonValue valor = cliente.value(tipo.chave);
+        if (valor.isUndefined() || valor.isNull())
+            continue; // left as it is
+        if (tipo.lista ? !valor.isArray() : !valor.isObject()) {
+            // This kind is left as it is; the client's other kinds are still applied.
+            qWarning().noquote() << "⚠️ [SYNC API] Dados completos: cliente" << alvo.idPessoa << "-"
+                                 << tipo.chave << "ignorado: deveria ser" << (tipo.lista ? "lista" : "objeto")
+                                 << "e veio" << J::typeName(valor);
+            continue;
+        }
+        contadores[QString(tipo.contador)] += tipo.aplicar(alvo, valor);
+    }
 }
 
 // ---- Photos, responsible person, authorisations ----
@@ -352,8 +407,8 @@ int SyncClientesDadosCompletosApi::_processarFotos(DatabaseHelper &db, qint64 id
                 throw JsonTypeError(QStringLiteral("foto com Base64 inválido"));
             if (decodificada.decoded.isEmpty())
                 return;
-            const std::optional<qint64> idFoto = J::optionalInteger(e, QStringLiteral("idFotoHadrel"));
-            const std::optional<bool> padrao = J::optionalBool(e, QStringLiteral("padrao"));
+            const std::optional<qint64> idFoto = J::optionalInteger(e, L("idFotoHadrel"));
+            const std::optional<bool> padrao = J::optionalBool(e, L("padrao"));
             const QDateTime agora = clock.now();
             std::optional<ClienteFoto> local;
             if (idFoto)
@@ -384,161 +439,33 @@ int SyncClientesDadosCompletosApi::_processarFotos(DatabaseHelper &db, qint64 id
 }
 
 int SyncClientesDadosCompletosApi::_processarResponsavel(DatabaseHelper &db, qint64 idCliente,
-                                                         const QJsonObject &r) {
-    try {
-        return db.database()->transaction([&] {
-            const std::optional<Responsavel> atual = db.getResponsavelByCliente(idCliente);
-            const auto campo = [&](const char *chave) {
-                return std::optional<QString>(
-                    J::optionalString(r, QString::fromLatin1(chave)).value_or(QString()));
-            };
-            const Responsavel novo{.id = atual ? atual->id : std::nullopt,
-                                   .idCliente = idCliente,
-                                   .nome = campo("nome"),
-                                   .estadoCivil = campo("estadoCivil"),
-                                   .rg = campo("rg"),
-                                   .cpf = campo("cpf"),
-                                   .endereco = campo("endereco"),
-                                   .bairro = campo("bairro"),
-                                   .cidade = campo("cidade"),
-                                   .uf = campo("uf"),
-                                   .cep = campo("cep"),
-                                   .numero = campo("numero"),
-                                   .ibge = campo("ibge"),
-                                   .codPais = campo("codPais")};
-            if (atual)
-                db.updateResponsavel(novo);
-            else
-                db.insertResponsavel(novo);
-            return 1;
-        });
-    } catch (const std::exception &error) {
-        qWarning().noquote() << "⚠️ [SYNC API] Dados completos: responsável ignorado:" << texto(error);
-        return 0;
-    }
-}
-
-int SyncClientesDadosCompletosApi::_processarFormasPagamento(DatabaseHelper &db, qint64 idCliente,
-                                                             const QJsonArray &formas) {
-    QList<Autorizacao> desejadas;
-    for (const QJsonValue &valor : formas)
-        porEntrada(*db.database(), "forma de pagamento", [&] {
-            const QJsonObject e = objeto(valor, "forma de pagamento");
-            const std::optional<qint64> id = J::optionalInteger(e, QStringLiteral("idForma"));
-            const std::optional<QString> descricao = J::optionalString(e, QStringLiteral("descForma"));
-            if (id && descricao)
-                desejadas.append({*id, {{QStringLiteral("desc_forma"), *descricao}}});
-        });
-    return gravarAutorizacoes(*db.database(), QStringLiteral("clientes_formas_pagamento"),
-                              QStringLiteral("id_forma"), idCliente, desejadas);
-}
-
-int SyncClientesDadosCompletosApi::_processarCondicoesPagamento(DatabaseHelper &db, qint64 idCliente,
-                                                                const QJsonArray &condicoes) {
-    QList<Autorizacao> desejadas;
-    for (const QJsonValue &valor : condicoes)
-        porEntrada(*db.database(), "condição de pagamento", [&] {
-            const QJsonObject e = objeto(valor, "condição de pagamento");
-            const std::optional<qint64> id = J::optionalInteger(e, QStringLiteral("idCondicao"));
-            const std::optional<QString> descricao = J::optionalString(e, QStringLiteral("descCondicao"));
-            if (id && descricao)
-                desejadas.append({*id, {{QStringLiteral("desc_condicao"), *descricao}}});
-        });
-    return gravarAutorizacoes(*db.database(), QStringLiteral("clientes_condicoes_pagamento"),
-                              QStringLiteral("id_condicao"), idCliente, desejadas);
-}
-
-int SyncClientesDadosCompletosApi::_processarTabelasPreco(DatabaseHelper &db, qint64 idCliente,
-                                                          const QJsonArray &tabelas,
-                                                          const QList<TabelaPreco> &locais) {
-    QList<Autorizacao> desejadas;
-    for (const QJsonValue &valor : tabelas)
-        porEntrada(*db.database(), "tabela de preço", [&] {
-            const QJsonObject e = objeto(valor, "tabela de preço");
-            J::optionalInteger(e, QStringLiteral("idTabela")); // only its type is checked
-            const std::optional<QString> descricao = J::optionalString(e, QStringLiteral("descTabela"));
-            const std::optional<QString> codigo = J::optionalString(e, QStringLiteral("codTabela"));
-            if (!descricao)
-                return;
-            const TabelaPreco *achada = nullptr;
-            if (codigo && !codigo->isEmpty())
-                for (const TabelaPreco &t : locais)
-                    if (t.codigo == *codigo) {
-                        achada = &t;
-                        break;
-                    }
-            if (!achada)
-                for (const TabelaPreco &t : locais)
-                    if (t.nome == *descricao) {
-                        achada = &t;
-                        break;
-                    }
-            if (!achada || !achada->id)
-                return;
-            desejadas.append({*achada->id,
-                              {{QStringLiteral("desc_tabela"), *descricao},
-                               {QStringLiteral("cod_tabela"), codigo ? QVariant(*codigo) : QVariant()}}});
-        });
-    return gravarAutorizacoes(*db.database(), QStringLiteral("clientes_tabelas_preco"),
-                              QStringLiteral("id_tabela"), idCliente, desejadas);
-}
-
-int SyncClientesDadosCompletosApi::gravarAutorizacoes(Database &database, const QString &tabela,
-                                                      const QString &coluna, qint64 idCliente,
-                                                      const QList<Autorizacao> &desejadas) {
-    // The stored rows by the ERP id; table and column names are this file's own constants.
-    QHash<qint64, DbRow> guardadas;
-    for (const DbRow &row :
-         database.query(QStringLiteral("SELECT * FROM %1 WHERE id_cliente = ?").arg(tabela), {idCliente}))
-        guardadas.insert(row.value(coluna).toLongLong(), row);
-
-    QSet<qint64> vistas;
-    int aplicadas = 0;
-    for (const Autorizacao &desejada : desejadas) {
-        if (vistas.contains(desejada.id))
-            continue; // the client's unique key keeps the first
-        vistas.insert(desejada.id);
-        const auto guardada = guardadas.constFind(desejada.id);
-        bool igual = guardada != guardadas.constEnd();
-        for (auto it = desejada.valores.cbegin(); igual && it != desejada.valores.cend(); ++it) {
-            const QVariant atual = guardada->value(it.key());
-            igual = atual.isNull() == it.value().isNull() &&
-                    (it.value().isNull() || atual.toString() == it.value().toString());
-        }
-        bool aplicada = false;
-        porEntrada(database, "autorização do cliente", [&] {
-            if (igual) {
-                aplicada = true;
-                return;
-            }
-            if (guardada == guardadas.constEnd()) {
-                QVariantMap row = desejada.valores;
-                row.insert(QStringLiteral("id_cliente"), idCliente);
-                row.insert(coluna, desejada.id);
-                database.insertRow(tabela, row);
-                aplicada = true;
-                return;
-            }
-            QStringList colunas;
-            QVariantList valores;
-            for (auto it = desejada.valores.cbegin(); it != desejada.valores.cend(); ++it) {
-                colunas.append(it.key() + QStringLiteral(" = ?"));
-                valores.append(it.value());
-            }
-            valores.append(guardada->value(QStringLiteral("id")));
-            database.update(QStringLiteral("UPDATE %1 SET %2 WHERE id = ?")
-                                .arg(tabela, colunas.join(QStringLiteral(", "))),
-                            valores);
-            aplicada = true;
-        });
-        aplicadas += aplicada ? 1 : 0;
-    }
-    // What the server no longer authorises goes; what it still does keeps its row and id.
-    for (auto it = guardadas.cbegin(); it != guardadas.cend(); ++it)
-        if (!vistas.contains(it.key()))
-            porEntrada(database, "autorização do cliente", [&] {
-                database.remove(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(tabela),
-                                {it.value().value(QStringLiteral("id"))});
-            });
-    return aplicadas;
+                                                         const QJsonObject &r,
+                                                         const std::optional<Responsavel> &atual) {
+    // One statement writes it, so a failure leaves nothing behind without a savepoint.
+    int aplicado = 0;
+    porEntrada(*db.database(), "responsável", [&] {
+        const auto campo = [&](const char *chave) {
+            return std::optional<QString>(J::optionalString(r, QLatin1StringView(chave)).value_or(QString()));
+        };
+        const Responsavel novo{.id = atual ? atual->id : std::nullopt,
+                               .idCliente = idCliente,
+                               .nome = campo("nome"),
+                               .estadoCivil = campo("estadoCivil"),
+                               .rg = campo("rg"),
+                               .cpf = campo("cpf"),
+                               .endereco = campo("endereco"),
+                               .bairro = campo("bairro"),
+                               .cidade = campo("cidade"),
+                               .uf = campo("uf"),
+                               .cep = campo("cep"),
+                               .numero = campo("numero"),
+                               .ibge = campo("ibge"),
+                               .codPais = campo("codPais")};
+        if (atual)
+            db.updateResponsavel(novo);
+        else
+            db.insertResponsavel(novo);
+        aplicado = 1;
+    });
+    return aplicado;
 }

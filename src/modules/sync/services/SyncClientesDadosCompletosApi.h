@@ -2,10 +2,12 @@
 
 #include "models/EmailCliente.h"
 #include "models/EnderecoCliente.h"
+#include "models/Responsavel.h"
 #include "models/TabelaPreco.h"
 #include "models/TelefoneCliente.h"
 #include "platform/Clock.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -28,14 +30,19 @@ class SyncNextRequest;
 // changed and those still missing contacts, fetched from "clientes/dados-completos-batch" 50
 // clients a request (10 after the server refuses a request as too large).
 //
-// The answer is read with strict JSON types: a value of the wrong type fails its entry, or the
-// rest of the slice when it is the client object's own. Each answer is applied in one
-// transaction, each client in a savepoint of its own (each entry in a further one), so a failure
-// outside an entry leaves that client's rows as they were. A client's mark is cleared in the
-// transaction that applies its data, or once an answer read to its end leaves it out (the server
-// does not know it); a slice that fails keeps its clients marked for the next run. The contact
-// merges never overwrite a contact the device still has to send: a pending row that matches
-// only takes the ERP ids it lacks.
+// The answer is read with strict JSON types, and what the server got wrong costs only itself: an
+// entry of the wrong shape is passed over, a kind of the wrong shape (`"emails": {}`) leaves
+// that kind of that client as it was, and a client object of the wrong shape leaves that client;
+// each is logged, and the rest of the client and of the answer is applied. Each entry is read
+// whole before anything of it is written, and each write is one statement or one routine of its
+// own, so an entry that fails leaves nothing behind without a savepoint of its own. Each answer
+// is applied in one transaction, each client in a savepoint, so a write that fails leaves that
+// client's rows as they were and keeps the rest of the answer for the next run.
+//
+// A client's mark is cleared in the transaction that applies its data, or once an answer read
+// to its end leaves it out (the server does not know it); a slice that fails keeps its clients
+// marked for the next run. The contact merges never overwrite a contact the device still has to
+// send: a pending row that matches only takes the ERP ids it lacks.
 class SyncClientesDadosCompletosApi {
 public:
     static constexpr int kLote = 50;
@@ -53,7 +60,11 @@ public:
         QMap<QString, int> contadores;
         // The ERP person ids asked for whose data did not arrive (their slice failed); they stay
         // marked for the next run.
-        QList<qint64> pendentes;
+        QList<qint64> pendentes{};
+        // False when a read of the selection failed: clients waiting for their data may have been
+        // left out (they stay marked).
+        bool selecaoCompleta = true;
+        bool completo() const { return pendentes.isEmpty() && selecaoCompleta; }
     };
     // The same, also telling which clients are left for the next run.
     static Resultado sincronizar(DatabaseHelper &db, DrevantApiService &api,
@@ -70,11 +81,13 @@ public:
 
 private:
     static QMap<QString, int> zeros();
+    // Throws when the read fails.
     static QSet<qint64> _idPessoasComDadosRelacionadosIncompletos(DatabaseHelper &db);
     static QJsonObject _bodyBatch(const QList<qint64> &idPessoas);
 
-    // Runs one entry of an applier in its own savepoint: its failure undoes only its own writes
-    // and is logged; the merge goes on with the next entry.
+    // Runs one entry of an applier: its failure is logged and the merge goes on with the next
+    // entry. No savepoint: the entry is read whole before it writes, and what it writes is one
+    // statement or one routine that undoes itself on failure.
     static void porEntrada(Database &database, const char *tipo, const std::function<void()> &aplicar);
     // The value as an object; JsonTypeError naming `tipo` otherwise.
     static QJsonObject objeto(const QJsonValue &valor, const char *tipo);
@@ -91,49 +104,92 @@ private:
     static QList<qint64> processarLote(DatabaseHelper &db, DrevantApiService &api, const Lotes &lotes,
                                        SyncNextRequest &proximo, const QMap<qint64, qint64> &localPorPessoa,
                                        QMap<QString, int> &contadores, const Clock &clock);
-    // Applies the answer's clients in order, in one transaction; a client object of the wrong
-    // shape (or a client's failure outside an entry) ends the answer there. Answers the clients
-    // asked for (`pedidos`) whose data did not arrive; a malformed answer throws.
+    // Applies the answer's clients in order, in one transaction; a client whose writes fail
+    // undoes the whole answer (it throws). Answers the clients asked for (`pedidos`) whose data
+    // did not arrive; a malformed answer throws.
     static QList<qint64> aplicarResposta(DatabaseHelper &db, const QJsonObject &resposta,
                                          const QList<qint64> &pedidos,
                                          const QMap<qint64, qint64> &localPorPessoa,
                                          QMap<QString, int> &contadores, const Clock &clock);
+
+    // A client's stored authorised payment form, condition or price table: its row id and the
+    // columns other than the ERP id, by the ERP id.
+    struct Guardada {
+        qint64 id = 0;
+        QVariantList valores;
+    };
+    using Guardadas = QHash<qint64, Guardada>;
+    // What the answer's clients hold locally, by local client id: read once for the whole
+    // answer, inside its transaction, so nothing changes under the merges but their own writes.
+    struct Locais {
+        QHash<qint64, QList<EmailCliente>> emails;
+        QHash<qint64, QList<TelefoneCliente>> telefones;
+        QHash<qint64, QList<EnderecoCliente>> enderecos;
+        QHash<qint64, Responsavel> responsaveis;
+        QHash<qint64, Guardadas> formas, condicoes, tabelas;
+        QList<TabelaPreco> tabelasPreco; // the local price tables themselves
+    };
+    static Locais lerLocais(DatabaseHelper &db, const QJsonArray &clientes,
+                            const QMap<qint64, qint64> &localPorPessoa);
+    // The client an answer's object is applied to.
+    struct Alvo {
+        DatabaseHelper &db;
+        qint64 idPessoa;
+        qint64 idCliente;
+        const Locais &locais;
+        const Clock &clock;
+    };
     // Adds the entries applied to `contadores`; runs inside the caller's transaction.
-    // `tabelasPreco` is the local price tables, read once for the answer.
-    static void aplicarCliente(DatabaseHelper &db, qint64 idCliente, const QJsonObject &cliente,
-                               const QList<TabelaPreco> &tabelasPreco, QMap<QString, int> &contadores,
-                               const Clock &clock);
+    static void aplicarCliente(const Alvo &alvo, const QJsonObject &cliente, QMap<QString, int> &contadores);
 
     static int _processarFotos(DatabaseHelper &db, qint64 idCliente, const QJsonArray &fotos,
                                const Clock &clock);
-    static int _processarResponsavel(DatabaseHelper &db, qint64 idCliente, const QJsonObject &responsavel);
-    static int _processarFormasPagamento(DatabaseHelper &db, qint64 idCliente, const QJsonArray &formas);
-    static int _processarCondicoesPagamento(DatabaseHelper &db, qint64 idCliente,
-                                            const QJsonArray &condicoes);
-    static int _processarTabelasPreco(DatabaseHelper &db, qint64 idCliente, const QJsonArray &tabelas,
-                                      const QList<TabelaPreco> &locais);
-    // A client's authorised payment form, condition or price table: its id and other columns.
+    static int _processarResponsavel(DatabaseHelper &db, qint64 idCliente, const QJsonObject &responsavel,
+                                     const std::optional<Responsavel> &atual);
+
+    // A wanted authorisation: its ERP id and the other columns, in the table's order.
     struct Autorizacao {
         qint64 id = 0;
-        QVariantMap valores;
+        QVariantList valores;
     };
-    // Makes the client's rows of `tabela` the wanted ones (by the id column `coluna`), writing
-    // only the rows that differ, so that a run over unchanged data keeps every row and id.
-    // Returns the wanted rows applied (a repeated id counts once).
-    static int gravarAutorizacoes(Database &database, const QString &tabela, const QString &coluna,
-                                  qint64 idCliente, const QList<Autorizacao> &desejadas);
+    // One of the three authorisation tables: its ERP id column and the other columns the server
+    // gives, with its statements, made once.
+    struct TabelaAutorizacao {
+        TabelaAutorizacao(const QString &tabela, const QString &coluna, const QStringList &outras);
+        QString tabela, coluna;
+        QStringList outras;
+        QString ler, inserir, atualizar, apagar;
+    };
+    static const TabelaAutorizacao &formasPagamento();
+    static const TabelaAutorizacao &condicoesPagamento();
+    static const TabelaAutorizacao &tabelasPreco();
+    static QHash<qint64, Guardadas> lerAutorizacoes(Database &database, const TabelaAutorizacao &tabela,
+                                                    const QList<qint64> &idClientes);
+    // The wanted rows of a list whose entries are an ERP id and a description, both required.
+    static QList<Autorizacao> lerIdEDescricao(Database &database, const QJsonArray &lista, const char *tipo,
+                                              QLatin1StringView chaveId, QLatin1StringView chaveDescricao);
+    static int _processarFormasPagamento(Database &database, qint64 idCliente, const QJsonArray &formas,
+                                         const Guardadas &guardadas);
+    static int _processarCondicoesPagamento(Database &database, qint64 idCliente, const QJsonArray &condicoes,
+                                            const Guardadas &guardadas);
+    static int _processarTabelasPreco(Database &database, qint64 idCliente, const QJsonArray &tabelas,
+                                      const QList<TabelaPreco> &locais, const Guardadas &guardadas);
+    // Makes the client's rows of `tabela` the wanted ones, writing only the rows that differ, so
+    // that a run over unchanged data keeps every row and id. Returns the wanted rows applied (a
+    // repeated id counts once).
+    static int gravarAutorizacoes(Database &database, const TabelaAutorizacao &tabela, qint64 idCliente,
+                                  const QList<Autorizacao> &desejadas, const Guardadas &guardadas);
 
+    // The merge the three contact kinds share over the client's rows as read before it (`locais`);
+    // `regras` says how an entry is read, which rows are the same contact and what an update takes.
+    template <typename Regras>
+    static int mesclarContatos(DatabaseHelper &db, qint64 idCliente, const QJsonArray &entradas,
+                               const QList<typename Regras::Linha> &locais, const Clock &clock,
+                               Regras &regras);
     static int _processarEnderecos(DatabaseHelper &db, qint64 idCliente, const QJsonArray &enderecos,
-                                   const Clock &clock);
+                                   const QList<EnderecoCliente> &locais, const Clock &clock);
     static int _processarTelefones(DatabaseHelper &db, qint64 idCliente, const QJsonArray &telefones,
-                                   const Clock &clock);
+                                   const QList<TelefoneCliente> &locais, const Clock &clock);
     static int _processarEmails(DatabaseHelper &db, qint64 idCliente, const QJsonArray &emails,
-                                const Clock &clock);
-
-    static std::optional<EnderecoCliente> _buscarEnderecoPorDados(const QList<EnderecoCliente> &locais,
-                                                                  const QJsonObject &entrada);
-    static std::optional<TelefoneCliente> _buscarTelefonePorValor(const QList<TelefoneCliente> &locais,
-                                                                  const QString &telefone);
-    static std::optional<EmailCliente> _buscarEmailPorValor(const QList<EmailCliente> &locais,
-                                                            const QString &email);
+                                const QList<EmailCliente> &locais, const Clock &clock);
 };

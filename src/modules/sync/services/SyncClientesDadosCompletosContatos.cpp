@@ -1,19 +1,23 @@
 // The contact merges of the complete-data batch: a client's addresses, phones and e-mails as
 // the ERP lists them, merged into the local rows without overwriting a contact the device still
-// has to send.
+// has to send. The three kinds share one merge; what differs (how an entry is read, what makes
+// two contacts the same, which fields an update takes) is a small set of rules per kind.
 
 #include "modules/sync/services/SyncClientesDadosCompletosApi.h"
 
+#include "database/Database.h"
 #include "database/DatabaseHelper.h"
 #include "modules/sync/services/SyncClientesEnviarEnderecosApi.h"
 #include "utils/JsonValues.h"
 #include "utils/TestHook.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
 using J = JsonValues;
+using L = QLatin1StringView;
 
 TestHook<qint64> &antesDeGravar() {
     static TestHook<qint64> hook;
@@ -50,55 +54,129 @@ template <typename T> void seDado(std::optional<T> &local, const std::optional<T
         local = entrada;
 }
 
-// ---- Answer entries, read with strict types ----
+// ---- Addresses ----
 
 struct EnderecoEntrada {
-    qint64 idPesEnd = 0;
-    QString chave;
-    std::optional<qint64> codPesEnd, idTipoEnd;
-    std::optional<QString> descTipoEndereco, endereco, numero, complemento, bairro, cidade, uf, cep, ibge,
-        codPais, pontoReferencia;
-    std::optional<bool> padrao;
+    std::optional<qint64> idPesEnd{}, codPesEnd{}, idTipoEnd{};
+    std::optional<QString> descTipoEndereco{}, endereco{}, numero{}, complemento{}, bairro{}, cidade{}, uf{},
+        cep{}, ibge{}, codPais{}, pontoReferencia{};
+    std::optional<bool> padrao{};
+    QString chave{}; // the address key
 };
-
-EnderecoEntrada lerEndereco(const QJsonObject &e, qint64 idPesEnd) {
-    EnderecoEntrada r;
-    r.idPesEnd = idPesEnd;
-    r.chave = SyncClientesEnviarEnderecosApi::_chaveEnderecoMap(e);
-    r.codPesEnd = J::optionalInteger(e, QStringLiteral("codPesEnd"));
-    r.idTipoEnd = J::optionalInteger(e, QStringLiteral("idTipoEnd"));
-    r.descTipoEndereco = J::optionalString(e, QStringLiteral("descTipoEndereco"));
-    r.endereco = J::optionalString(e, QStringLiteral("endereco"));
-    r.numero = J::optionalString(e, QStringLiteral("numero"));
-    r.complemento = J::optionalString(e, QStringLiteral("complemento"));
-    r.bairro = J::optionalString(e, QStringLiteral("bairro"));
-    r.cidade = J::optionalString(e, QStringLiteral("cidade"));
-    r.uf = J::optionalString(e, QStringLiteral("uf"));
-    r.cep = J::optionalString(e, QStringLiteral("cep"));
-    r.ibge = J::optionalString(e, QStringLiteral("ibge"));
-    r.codPais = J::optionalString(e, QStringLiteral("codPais"));
-    r.pontoReferencia = J::optionalString(e, QStringLiteral("pontoReferencia"));
-    r.padrao = J::optionalBool(e, QStringLiteral("padrao"));
-    return r;
-}
 
 // The address key the upload matches with, so both sides agree on what is the same address.
 QString chaveLocal(const EnderecoCliente &e) {
     return SyncClientesEnviarEnderecosApi::_chaveEndereco(e);
 }
 
-// Every field the address upload sends (the ERP ids aside) is what the entry says.
-bool enderecoIgual(const EnderecoCliente &l, const EnderecoEntrada &e) {
-    return igualOuAusente(e.codPesEnd, l.codPesEnd) && igualOuAusente(e.idTipoEnd, l.idTipoEnd) &&
-           textoIgualOuAusente(e.descTipoEndereco, l.descTipoEndereco) &&
-           textoIgualOuAusente(e.endereco, l.endereco) && textoIgualOuAusente(e.numero, l.numero) &&
-           textoIgualOuAusente(e.complemento, l.complemento) && textoIgualOuAusente(e.bairro, l.bairro) &&
-           textoIgualOuAusente(e.cidade, l.cidade) && textoIgualOuAusente(e.uf, l.uf) &&
-           textoIgualOuAusente(e.cep, l.cep) && textoIgualOuAusente(e.ibge, l.ibge) &&
-           textoIgualOuAusente(e.codPais, l.codPais) &&
-           textoIgualOuAusente(e.pontoReferencia, l.pontoReferencia) &&
-           padraoIgualOuAusente(e.padrao, l.padrao);
-}
+struct RegrasEnderecos {
+    using Linha = EnderecoCliente;
+    using Entrada = EnderecoEntrada;
+    static constexpr const char *kTipo = "endereço";
+
+    // The ERP ids the answer lists, also of entries that fail after their id was read: the
+    // removal after the merge spares them.
+    QSet<qint64> recebidos;
+    // No address is added while one of the client's waits for upload: the pending one may be
+    // this very address, edited.
+    bool haPendente = false;
+    bool tinhaEnderecos = false;
+
+    void lidos(qint64, const QList<Linha> &locais) {
+        tinhaEnderecos = !locais.isEmpty();
+        haPendente =
+            std::any_of(locais.cbegin(), locais.cend(), [](const Linha &e) { return !e.sincronizado; });
+    }
+    std::optional<Entrada> ler(const QJsonObject &e) {
+        const std::optional<qint64> idPesEnd = J::optionalInteger(e, L("idPesEndHadrel"));
+        if (!idPesEnd)
+            return std::nullopt; // an address is known by its ERP id only
+        recebidos.insert(*idPesEnd);
+        Entrada entrada{
+            .idPesEnd = idPesEnd,
+            .codPesEnd = J::optionalInteger(e, L("codPesEnd")),
+            .idTipoEnd = J::optionalInteger(e, L("idTipoEnd")),
+            .descTipoEndereco = J::optionalString(e, L("descTipoEndereco")),
+            .endereco = J::optionalString(e, L("endereco")),
+            .numero = J::optionalString(e, L("numero")),
+            .complemento = J::optionalString(e, L("complemento")),
+            .bairro = J::optionalString(e, L("bairro")),
+            .cidade = J::optionalString(e, L("cidade")),
+            .uf = J::optionalString(e, L("uf")),
+            .cep = J::optionalString(e, L("cep")),
+            .ibge = J::optionalString(e, L("ibge")),
+            .codPais = J::optionalString(e, L("codPais")),
+            .pontoReferencia = J::optionalString(e, L("pontoReferencia")),
+            .padrao = J::optionalBool(e, L("padrao")),
+        };
+        // The five parts of the key are texts (or absent) by now, so the key of a row holding
+        // them is the entry's own.
+        entrada.chave = chaveLocal(nova(0, entrada));
+        return entrada;
+    }
+    bool podeInserir() const { return !haPendente; }
+
+    // The ERP id and code, in the row and in the entry.
+    static constexpr auto kId = std::pair{&Linha::idPesEnd, &Entrada::idPesEnd};
+    static constexpr auto kCodigo = std::pair{&Linha::codPesEnd, &Entrada::codPesEnd};
+    static QString chave(const Linha &l) { return chaveLocal(l); }
+    static QString chave(const Entrada &e) { return e.chave; }
+    // Every field the address upload sends (the ERP ids aside) is what the entry says.
+    static bool igual(const Linha &l, const Entrada &e) {
+        return igualOuAusente(e.codPesEnd, l.codPesEnd) && igualOuAusente(e.idTipoEnd, l.idTipoEnd) &&
+               textoIgualOuAusente(e.descTipoEndereco, l.descTipoEndereco) &&
+               textoIgualOuAusente(e.endereco, l.endereco) && textoIgualOuAusente(e.numero, l.numero) &&
+               textoIgualOuAusente(e.complemento, l.complemento) && textoIgualOuAusente(e.bairro, l.bairro) &&
+               textoIgualOuAusente(e.cidade, l.cidade) && textoIgualOuAusente(e.uf, l.uf) &&
+               textoIgualOuAusente(e.cep, l.cep) && textoIgualOuAusente(e.ibge, l.ibge) &&
+               textoIgualOuAusente(e.codPais, l.codPais) &&
+               textoIgualOuAusente(e.pontoReferencia, l.pontoReferencia) &&
+               padraoIgualOuAusente(e.padrao, l.padrao);
+    }
+    static Linha nova(qint64 idCliente, const Entrada &e) {
+        return Linha{.idCliente = idCliente,
+                     .idPesEnd = e.idPesEnd,
+                     .codPesEnd = e.codPesEnd,
+                     .idTipoEnd = e.idTipoEnd,
+                     .descTipoEndereco = e.descTipoEndereco,
+                     .endereco = e.endereco,
+                     .numero = e.numero,
+                     .complemento = e.complemento,
+                     .bairro = e.bairro,
+                     .cidade = e.cidade,
+                     .uf = e.uf,
+                     .cep = e.cep,
+                     .ibge = e.ibge,
+                     .codPais = e.codPais,
+                     .pontoReferencia = e.pontoReferencia,
+                     .padrao = e.padrao.value_or(false)};
+    }
+    static void atualizar(Linha &l, const Entrada &e) {
+        l.idPesEnd = e.idPesEnd;
+        seDado(l.codPesEnd, e.codPesEnd);
+        seDado(l.idTipoEnd, e.idTipoEnd);
+        seDado(l.descTipoEndereco, e.descTipoEndereco);
+        seDado(l.endereco, e.endereco);
+        seDado(l.numero, e.numero);
+        seDado(l.complemento, e.complemento);
+        seDado(l.bairro, e.bairro);
+        seDado(l.cidade, e.cidade);
+        seDado(l.uf, e.uf);
+        seDado(l.cep, e.cep);
+        seDado(l.ibge, e.ibge);
+        seDado(l.codPais, e.codPais);
+        seDado(l.pontoReferencia, e.pontoReferencia);
+        l.padrao = e.padrao.value_or(l.padrao);
+    }
+    static void inserir(DatabaseHelper &db, const Linha &l, const Clock &clock) {
+        db.insertEnderecoCliente(l, clock);
+    }
+    static void gravar(DatabaseHelper &db, const Linha &l, const Clock &clock) {
+        db.updateEnderecoCliente(l, clock);
+    }
+};
+
+// ---- Phones ----
 
 struct TelefoneEntrada {
     QString telefone; // trimmed
@@ -107,12 +185,69 @@ struct TelefoneEntrada {
     std::optional<bool> padrao;
 };
 
-bool telefoneIgual(const TelefoneCliente &l, const TelefoneEntrada &e) {
-    return e.telefone == l.telefone.trimmed() && igualOuAusente(e.codTelefone, l.codTelefone) &&
-           igualOuAusente(e.idTipoTelefone, l.idTipoTelefone) &&
-           textoIgualOuAusente(e.descTipoTelefone, l.descTipoTelefone) &&
-           textoIgualOuAusente(e.observacao, l.observacao) && padraoIgualOuAusente(e.padrao, l.padrao);
-}
+struct RegrasTelefones {
+    using Linha = TelefoneCliente;
+    using Entrada = TelefoneEntrada;
+    static constexpr const char *kTipo = "telefone";
+
+    static void lidos(qint64 idCliente, const QList<Linha> &) { antesDeGravar()(idCliente); }
+    static std::optional<Entrada> ler(const QJsonObject &e) {
+        const std::optional<QString> telefone = J::optionalString(e, L("telefone"));
+        if (!telefone || telefone->trimmed().isEmpty())
+            return std::nullopt;
+        return Entrada{
+            .telefone = telefone->trimmed(),
+            .idTelefone = J::optionalInteger(e, L("idTelefoneHadrel")),
+            .codTelefone = J::optionalInteger(e, L("codTelefone")),
+            .idTipoTelefone = J::optionalInteger(e, L("idTipoTelefone")),
+            .descTipoTelefone = J::optionalString(e, L("descTipoTelefone")),
+            .observacao = J::optionalString(e, L("observacao")),
+            .padrao = J::optionalBool(e, L("padrao")),
+        };
+    }
+    // Unlike addresses, a pending phone holds no new one back.
+    static bool podeInserir() { return true; }
+
+    static constexpr auto kId = std::pair{&Linha::idTelefone, &Entrada::idTelefone};
+    static constexpr auto kCodigo = std::pair{&Linha::codTelefone, &Entrada::codTelefone};
+    static QString chave(const Linha &l) {
+        return SyncClientesDadosCompletosApi::_normalizarTelefone(l.telefone);
+    }
+    static QString chave(const Entrada &e) {
+        return SyncClientesDadosCompletosApi::_normalizarTelefone(e.telefone);
+    }
+    static bool igual(const Linha &l, const Entrada &e) {
+        return e.telefone == l.telefone.trimmed() && igualOuAusente(e.codTelefone, l.codTelefone) &&
+               igualOuAusente(e.idTipoTelefone, l.idTipoTelefone) &&
+               textoIgualOuAusente(e.descTipoTelefone, l.descTipoTelefone) &&
+               textoIgualOuAusente(e.observacao, l.observacao) && padraoIgualOuAusente(e.padrao, l.padrao);
+    }
+    static Linha nova(qint64 idCliente, const Entrada &e) {
+        return Linha{.idCliente = idCliente,
+                     .idTelefone = e.idTelefone,
+                     .codTelefone = e.codTelefone,
+                     .idTipoTelefone = e.idTipoTelefone,
+                     .descTipoTelefone = e.descTipoTelefone,
+                     .telefone = e.telefone,
+                     .padrao = e.padrao.value_or(false),
+                     .observacao = e.observacao};
+    }
+    static void atualizar(Linha &l, const Entrada &e) {
+        seDado(l.idTelefone, e.idTelefone);
+        seDado(l.codTelefone, e.codTelefone);
+        seDado(l.idTipoTelefone, e.idTipoTelefone);
+        seDado(l.descTipoTelefone, e.descTipoTelefone);
+        seDado(l.observacao, e.observacao);
+        l.padrao = e.padrao.value_or(l.padrao);
+        l.telefone = e.telefone;
+    }
+    static void inserir(DatabaseHelper &db, const Linha &l, const Clock &clock) {
+        db.insertTelefoneCliente(l, clock);
+    }
+    static void gravar(DatabaseHelper &db, const Linha &l, const Clock &) { db.updateTelefoneCliente(l); }
+};
+
+// ---- E-mails ----
 
 struct EmailEntrada {
     QString email; // trimmed
@@ -120,14 +255,133 @@ struct EmailEntrada {
     std::optional<bool> padrao;
 };
 
-bool emailIgual(const EmailCliente &l, const EmailEntrada &e) {
-    return e.email == l.email.trimmed() && igualOuAusente(e.codEmail, l.codEmail) &&
-           padraoIgualOuAusente(e.padrao, l.padrao);
+struct RegrasEmails {
+    using Linha = EmailCliente;
+    using Entrada = EmailEntrada;
+    static constexpr const char *kTipo = "e-mail";
+
+    static void lidos(qint64, const QList<Linha> &) {}
+    static std::optional<Entrada> ler(const QJsonObject &e) {
+        const std::optional<QString> email = J::optionalString(e, L("email"));
+        if (!email || email->trimmed().isEmpty())
+            return std::nullopt;
+        return Entrada{
+            .email = email->trimmed(),
+            .idEmail = J::optionalInteger(e, L("idEmailHadrel")),
+            .codEmail = J::optionalInteger(e, L("codEmail")),
+            .padrao = J::optionalBool(e, L("padrao")),
+        };
+    }
+    static bool podeInserir() { return true; }
+
+    static constexpr auto kId = std::pair{&Linha::idEmail, &Entrada::idEmail};
+    static constexpr auto kCodigo = std::pair{&Linha::codEmail, &Entrada::codEmail};
+    static QString chave(const Linha &l) { return l.email.trimmed().toLower(); }
+    static QString chave(const Entrada &e) { return e.email.toLower(); }
+    static bool igual(const Linha &l, const Entrada &e) {
+        return e.email == l.email.trimmed() && igualOuAusente(e.codEmail, l.codEmail) &&
+               padraoIgualOuAusente(e.padrao, l.padrao);
+    }
+    static Linha nova(qint64 idCliente, const Entrada &e) {
+        return Linha{.idCliente = idCliente,
+                     .idEmail = e.idEmail,
+                     .codEmail = e.codEmail,
+                     .email = e.email,
+                     .padrao = e.padrao.value_or(false)};
+    }
+    static void atualizar(Linha &l, const Entrada &e) {
+        seDado(l.idEmail, e.idEmail);
+        seDado(l.codEmail, e.codEmail);
+        l.email = e.email;
+        l.padrao = e.padrao.value_or(l.padrao);
+    }
+    static void inserir(DatabaseHelper &db, const Linha &l, const Clock &clock) {
+        db.insertEmailCliente(l, clock);
+    }
+    static void gravar(DatabaseHelper &db, const Linha &l, const Clock &clock) {
+        db.updateEmailCliente(l, clock);
+    }
+};
+
+// The first local row that is the same contact by value; a key of nothing matches nothing.
+template <typename Linha, typename Chave>
+std::optional<Linha> porChave(const QList<Linha> &locais, const QString &alvo, Chave chave) {
+    if (alvo.isEmpty())
+        return std::nullopt;
+    for (const Linha &local : locais)
+        if (chave(local) == alvo)
+            return local;
+    return std::nullopt;
 }
 
 } // namespace
 
-// ---- Contact merges ----
+// ---- The shared merge ----
+
+template <typename Regras>
+int SyncClientesDadosCompletosApi::mesclarContatos(DatabaseHelper &db, qint64 idCliente,
+                                                   const QJsonArray &entradas,
+                                                   const QList<typename Regras::Linha> &locais,
+                                                   const Clock &clock, Regras &regras) {
+    using Linha = typename Regras::Linha;
+    // Matching works on the rows as they were before the merge: rows it writes are not matched
+    // again by a later entry.
+    regras.lidos(idCliente, locais);
+    Database &database = *db.database();
+    int aplicados = 0;
+    for (const QJsonValue &valor : entradas) {
+        porEntrada(database, Regras::kTipo, [&] {
+            const auto e = regras.ler(objeto(valor, Regras::kTipo));
+            if (!e)
+                return;
+            std::optional<Linha> local;
+            if (const std::optional<qint64> &id = (*e).*Regras::kId.second)
+                for (const Linha &l : locais)
+                    if (l.*Regras::kId.first == id) {
+                        local = l;
+                        break;
+                    }
+            if (!local)
+                local = porChave(locais, Regras::chave(*e), [](const Linha &l) { return Regras::chave(l); });
+            const QDateTime agora = clock.now();
+
+            if (!local) {
+                if (!regras.podeInserir())
+                    return;
+                Linha nova = Regras::nova(idCliente, *e);
+                nova.dataCriacao = agora;
+                nova.ultimaSincronizacao = agora;
+                nova.sincronizado = true;
+                Regras::inserir(db, nova, clock);
+                ++aplicados;
+                return;
+            }
+
+            Linha linha = *local;
+            if (!local->sincronizado) {
+                if (Regras::chave(*local) != Regras::chave(*e))
+                    return; // the local edit wins
+                if (!Regras::igual(*local, *e)) {
+                    // Same contact, other details: the edit still has to reach the ERP; it only
+                    // learns the ERP's ids, so the upload updates instead of adding.
+                    const bool id = preencher(linha.*Regras::kId.first, (*e).*Regras::kId.second);
+                    const bool codigo = preencher(linha.*Regras::kCodigo.first, (*e).*Regras::kCodigo.second);
+                    if (!id && !codigo)
+                        return;
+                    Regras::gravar(db, linha, clock);
+                    ++aplicados;
+                    return;
+                }
+            }
+            Regras::atualizar(linha, *e);
+            linha.ultimaSincronizacao = agora;
+            linha.sincronizado = true;
+            Regras::gravar(db, linha, clock);
+            ++aplicados;
+        });
+    }
+    return aplicados;
+}
 
 QString SyncClientesDadosCompletosApi::_normalizarTelefone(const QString &telefone) {
     QString digitos;
@@ -137,138 +391,19 @@ QString SyncClientesDadosCompletosApi::_normalizarTelefone(const QString &telefo
     return digitos;
 }
 
-std::optional<EnderecoCliente>
-SyncClientesDadosCompletosApi::_buscarEnderecoPorDados(const QList<EnderecoCliente> &locais,
-                                                       const QJsonObject &entrada) {
-    const QString alvo = SyncClientesEnviarEnderecosApi::_chaveEnderecoMap(entrada);
-    if (alvo.isEmpty())
-        return std::nullopt;
-    for (const EnderecoCliente &local : locais)
-        if (chaveLocal(local) == alvo)
-            return local;
-    return std::nullopt;
-}
-
-std::optional<TelefoneCliente>
-SyncClientesDadosCompletosApi::_buscarTelefonePorValor(const QList<TelefoneCliente> &locais,
-                                                       const QString &telefone) {
-    const QString digitos = _normalizarTelefone(telefone);
-    if (digitos.isEmpty())
-        return std::nullopt;
-    for (const TelefoneCliente &local : locais)
-        if (_normalizarTelefone(local.telefone) == digitos)
-            return local;
-    return std::nullopt;
-}
-
-std::optional<EmailCliente>
-SyncClientesDadosCompletosApi::_buscarEmailPorValor(const QList<EmailCliente> &locais, const QString &email) {
-    const QString alvo = email.trimmed().toLower();
-    for (const EmailCliente &local : locais)
-        if (local.email.trimmed().toLower() == alvo)
-            return local;
-    return std::nullopt;
-}
-
 int SyncClientesDadosCompletosApi::_processarEnderecos(DatabaseHelper &db, qint64 idCliente,
-                                                       const QJsonArray &enderecos, const Clock &clock) {
-    const QList<EnderecoCliente> locais = db.getEnderecosCliente(idCliente);
-    const bool haPendente =
-        std::any_of(locais.cbegin(), locais.cend(), [](const EnderecoCliente &e) { return !e.sincronizado; });
-    QSet<qint64> recebidos;
-    int aplicados = 0;
-    for (const QJsonValue &valor : enderecos) {
-        porEntrada(*db.database(), "endereço", [&] {
-            const QJsonObject json = objeto(valor, "endereço");
-            const std::optional<qint64> idPesEnd = J::optionalInteger(json, QStringLiteral("idPesEndHadrel"));
-            if (!idPesEnd)
-                return;
-            recebidos.insert(*idPesEnd);
-            const EnderecoEntrada e = lerEndereco(json, *idPesEnd);
-            const QDateTime agora = clock.now();
-
-            std::optional<EnderecoCliente> local;
-            for (const EnderecoCliente &l : locais)
-                if (l.idPesEnd == *idPesEnd) {
-                    local = l;
-                    break;
-                }
-            if (!local)
-                local = _buscarEnderecoPorDados(locais, json);
-
-            if (!local) {
-                // No address is added while one of the client's waits for upload: the pending one
-                // may be this very address, edited.
-                if (haPendente)
-                    return;
-                db.insertEnderecoCliente(EnderecoCliente{.idCliente = idCliente,
-                                                         .idPesEnd = e.idPesEnd,
-                                                         .codPesEnd = e.codPesEnd,
-                                                         .idTipoEnd = e.idTipoEnd,
-                                                         .descTipoEndereco = e.descTipoEndereco,
-                                                         .endereco = e.endereco,
-                                                         .numero = e.numero,
-                                                         .complemento = e.complemento,
-                                                         .bairro = e.bairro,
-                                                         .cidade = e.cidade,
-                                                         .uf = e.uf,
-                                                         .cep = e.cep,
-                                                         .ibge = e.ibge,
-                                                         .codPais = e.codPais,
-                                                         .pontoReferencia = e.pontoReferencia,
-                                                         .padrao = e.padrao.value_or(false),
-                                                         .dataCriacao = agora,
-                                                         .ultimaSincronizacao = agora,
-                                                         .sincronizado = true},
-                                         clock);
-                ++aplicados;
-                return;
-            }
-
-            EnderecoCliente linha = *local;
-            if (!local->sincronizado) {
-                if (chaveLocal(*local) != e.chave)
-                    return; // the local edit wins
-                if (!enderecoIgual(*local, e)) {
-                    // Same address, other details: the edit still has to reach the ERP; it only
-                    // learns the ERP's ids, so the upload updates instead of adding.
-                    const bool id = preencher(linha.idPesEnd, e.idPesEnd);
-                    const bool codigo = preencher(linha.codPesEnd, e.codPesEnd);
-                    if (!id && !codigo)
-                        return;
-                    db.updateEnderecoCliente(linha, clock);
-                    ++aplicados;
-                    return;
-                }
-            }
-            linha.idPesEnd = e.idPesEnd;
-            seDado(linha.codPesEnd, e.codPesEnd);
-            seDado(linha.idTipoEnd, e.idTipoEnd);
-            seDado(linha.descTipoEndereco, e.descTipoEndereco);
-            seDado(linha.endereco, e.endereco);
-            seDado(linha.numero, e.numero);
-            seDado(linha.complemento, e.complemento);
-            seDado(linha.bairro, e.bairro);
-            seDado(linha.cidade, e.cidade);
-            seDado(linha.uf, e.uf);
-            seDado(linha.cep, e.cep);
-            seDado(linha.ibge, e.ibge);
-            seDado(linha.codPais, e.codPais);
-            seDado(linha.pontoReferencia, e.pontoReferencia);
-            linha.padrao = e.padrao.value_or(linha.padrao);
-            linha.ultimaSincronizacao = agora;
-            linha.sincronizado = true;
-            db.updateEnderecoCliente(linha, clock);
-            ++aplicados;
-        });
-    }
-
+                                                       const QJsonArray &enderecos,
+                                                       const QList<EnderecoCliente> &locais,
+                                                       const Clock &clock) {
+    RegrasEnderecos regras;
+    const int aplicados = mesclarContatos(db, idCliente, enderecos, locais, clock, regras);
     // The ERP's list is whole: a synchronised address it no longer has is gone there. A client
-    // that had no address has only those of this list, each under an ERP id it gave.
-    if (locais.isEmpty())
+    // that had no address before the merge has only those of this list, each under an ERP id
+    // it gave.
+    if (!regras.tinhaEnderecos)
         return aplicados;
     for (const EnderecoCliente &l : db.getEnderecosCliente(idCliente))
-        if (l.sincronizado && l.idPesEnd && !recebidos.contains(*l.idPesEnd) && l.id)
+        if (l.sincronizado && l.idPesEnd && !regras.recebidos.contains(*l.idPesEnd) && l.id)
             db.deleteEnderecoCliente(*l.id);
     return aplicados;
 }
@@ -278,149 +413,16 @@ void SyncClientesDadosCompletosApi::setGanchoAntesDeGravarParaTeste(std::functio
 }
 
 int SyncClientesDadosCompletosApi::_processarTelefones(DatabaseHelper &db, qint64 idCliente,
-                                                       const QJsonArray &telefones, const Clock &clock) {
-    const QList<TelefoneCliente> locais = db.getTelefonesCliente(idCliente);
-    antesDeGravar()(idCliente);
-    int aplicados = 0;
-    for (const QJsonValue &valor : telefones) {
-        porEntrada(*db.database(), "telefone", [&] {
-            const QJsonObject json = objeto(valor, "telefone");
-            const std::optional<QString> bruto = J::optionalString(json, QStringLiteral("telefone"));
-            if (!bruto || bruto->trimmed().isEmpty())
-                return;
-            const TelefoneEntrada e{
-                .telefone = bruto->trimmed(),
-                .idTelefone = J::optionalInteger(json, QStringLiteral("idTelefoneHadrel")),
-                .codTelefone = J::optionalInteger(json, QStringLiteral("codTelefone")),
-                .idTipoTelefone = J::optionalInteger(json, QStringLiteral("idTipoTelefone")),
-                .descTipoTelefone = J::optionalString(json, QStringLiteral("descTipoTelefone")),
-                .observacao = J::optionalString(json, QStringLiteral("observacao")),
-                .padrao = J::optionalBool(json, QStringLiteral("padrao")),
-            };
-            const QDateTime agora = clock.now();
-
-            std::optional<TelefoneCliente> local;
-            if (e.idTelefone)
-                for (const TelefoneCliente &l : locais)
-                    if (l.idTelefone == e.idTelefone) {
-                        local = l;
-                        break;
-                    }
-            if (!local)
-                local = _buscarTelefonePorValor(locais, e.telefone);
-
-            if (!local) {
-                db.insertTelefoneCliente(TelefoneCliente{.idCliente = idCliente,
-                                                         .idTelefone = e.idTelefone,
-                                                         .codTelefone = e.codTelefone,
-                                                         .idTipoTelefone = e.idTipoTelefone,
-                                                         .descTipoTelefone = e.descTipoTelefone,
-                                                         .telefone = e.telefone,
-                                                         .padrao = e.padrao.value_or(false),
-                                                         .observacao = e.observacao,
-                                                         .dataCriacao = agora,
-                                                         .ultimaSincronizacao = agora,
-                                                         .sincronizado = true},
-                                         clock);
-                ++aplicados;
-                return;
-            }
-
-            TelefoneCliente linha = *local;
-            if (!local->sincronizado) {
-                if (_normalizarTelefone(local->telefone) != _normalizarTelefone(e.telefone))
-                    return;
-                if (!telefoneIgual(*local, e)) {
-                    const bool id = preencher(linha.idTelefone, e.idTelefone);
-                    const bool codigo = preencher(linha.codTelefone, e.codTelefone);
-                    if (!id && !codigo)
-                        return;
-                    db.updateTelefoneCliente(linha);
-                    ++aplicados;
-                    return;
-                }
-            }
-            seDado(linha.idTelefone, e.idTelefone);
-            seDado(linha.codTelefone, e.codTelefone);
-            seDado(linha.idTipoTelefone, e.idTipoTelefone);
-            seDado(linha.descTipoTelefone, e.descTipoTelefone);
-            seDado(linha.observacao, e.observacao);
-            linha.padrao = e.padrao.value_or(linha.padrao);
-            linha.telefone = e.telefone;
-            linha.ultimaSincronizacao = agora;
-            linha.sincronizado = true;
-            db.updateTelefoneCliente(linha);
-            ++aplicados;
-        });
-    }
-    return aplicados;
+                                                       const QJsonArray &telefones,
+                                                       const QList<TelefoneCliente> &locais,
+                                                       const Clock &clock) {
+    RegrasTelefones regras;
+    return mesclarContatos(db, idCliente, telefones, locais, clock, regras);
 }
 
 int SyncClientesDadosCompletosApi::_processarEmails(DatabaseHelper &db, qint64 idCliente,
-                                                    const QJsonArray &emails, const Clock &clock) {
-    const QList<EmailCliente> locais = db.getEmailsCliente(idCliente);
-    int aplicados = 0;
-    for (const QJsonValue &valor : emails) {
-        porEntrada(*db.database(), "e-mail", [&] {
-            const QJsonObject json = objeto(valor, "e-mail");
-            const std::optional<QString> bruto = J::optionalString(json, QStringLiteral("email"));
-            if (!bruto || bruto->trimmed().isEmpty())
-                return;
-            const EmailEntrada e{
-                .email = bruto->trimmed(),
-                .idEmail = J::optionalInteger(json, QStringLiteral("idEmailHadrel")),
-                .codEmail = J::optionalInteger(json, QStringLiteral("codEmail")),
-                .padrao = J::optionalBool(json, QStringLiteral("padrao")),
-            };
-            const QDateTime agora = clock.now();
-
-            std::optional<EmailCliente> local;
-            if (e.idEmail)
-                for (const EmailCliente &l : locais)
-                    if (l.idEmail == e.idEmail) {
-                        local = l;
-                        break;
-                    }
-            if (!local)
-                local = _buscarEmailPorValor(locais, e.email);
-
-            if (!local) {
-                db.insertEmailCliente(EmailCliente{.idCliente = idCliente,
-                                                   .idEmail = e.idEmail,
-                                                   .codEmail = e.codEmail,
-                                                   .email = e.email,
-                                                   .padrao = e.padrao.value_or(false),
-                                                   .dataCriacao = agora,
-                                                   .ultimaSincronizacao = agora,
-                                                   .sincronizado = true},
-                                      clock);
-                ++aplicados;
-                return;
-            }
-
-            EmailCliente linha = *local;
-            if (!local->sincronizado) {
-                if (local->email.trimmed().toLower() != e.email.toLower())
-                    return;
-                if (!emailIgual(*local, e)) {
-                    const bool id = preencher(linha.idEmail, e.idEmail);
-                    const bool codigo = preencher(linha.codEmail, e.codEmail);
-                    if (!id && !codigo)
-                        return;
-                    db.updateEmailCliente(linha, clock);
-                    ++aplicados;
-                    return;
-                }
-            }
-            seDado(linha.idEmail, e.idEmail);
-            seDado(linha.codEmail, e.codEmail);
-            linha.email = e.email;
-            linha.padrao = e.padrao.value_or(linha.padrao);
-            linha.ultimaSincronizacao = agora;
-            linha.sincronizado = true;
-            db.updateEmailCliente(linha, clock);
-            ++aplicados;
-        });
-    }
-    return aplicados;
+                                                    const QJsonArray &emails,
+                                                    const QList<EmailCliente> &locais, const Clock &clock) {
+    RegrasEmails regras;
+    return mesclarContatos(db, idCliente, emails, locais, clock, regras);
 }

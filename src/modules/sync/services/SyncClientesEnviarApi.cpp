@@ -1,6 +1,7 @@
 #include "modules/sync/services/SyncClientesEnviarApi.h"
 
 #include "database/DatabaseHelper.h"
+#include "modules/sync/services/SyncRecusas.h"
 #include "services/DrevantApiService.h"
 #include "shared/errors/DrevantReauthRequiredException.h"
 #include "shared/errors/PayloadTooLargeException.h"
@@ -23,11 +24,18 @@ const QString kClientes = QStringLiteral("clientes");
 const QString kErroDesconhecido = QStringLiteral("Erro desconhecido");
 const QString kErroPendente = QStringLiteral("Erro desconhecido ao atualizar cliente pendente");
 
-// A failure the server's answer reports (status 2xx, "success" not true); the text is stored
-// as it is, without the "Exception: " of raised errors.
-class Recusa : public std::runtime_error {
+// The server refusing the client in an answer (status 2xx, "success" not true); the text is
+// stored as it is, without the "Exception: " of raised errors.
+class Recusa : public RecusaDoServidor {
 public:
-    explicit Recusa(const QString &texto)
+    using RecusaDoServidor::RecusaDoServidor;
+};
+
+// An answer that says nothing usable about the client (a search without its list): the client
+// waits for the next run. Its text is stored as it is too.
+class RespostaInvalida : public std::runtime_error {
+public:
+    explicit RespostaInvalida(const QString &texto)
         : std::runtime_error(texto.toStdString())
         , texto_(texto) {}
     QString texto() const { return texto_; }
@@ -38,7 +46,9 @@ private:
 
 QString textoFalha(const std::exception &e) {
     if (const auto *recusa = dynamic_cast<const Recusa *>(&e))
-        return recusa->texto();
+        return recusa->message();
+    if (const auto *invalida = dynamic_cast<const RespostaInvalida *>(&e))
+        return invalida->texto();
     if (const auto *rate = dynamic_cast<const RateLimitException *>(&e))
         return QStringLiteral("Exception: ") + rate->mensagem();
     if (const auto *reauth = dynamic_cast<const DrevantReauthRequiredException *>(&e))
@@ -105,7 +115,7 @@ QList<QJsonObject> registrosDaBusca(const QJsonObject &answer) {
     const QJsonValue data = answer.value(L("data"));
     const QJsonValue lista = data.toObject().value(L("clientes"));
     if (!data.isObject() || !lista.isArray())
-        throw Recusa(mensagemServidor(answer).value_or(kErroDesconhecido));
+        throw RespostaInvalida(mensagemServidor(answer).value_or(kErroDesconhecido));
     QList<QJsonObject> registros;
     for (const QJsonValue &item : lista.toArray()) {
         if (!item.isObject())
@@ -222,7 +232,28 @@ void gravarMotivo(DatabaseHelper &db, const Cliente &cliente, const QString &mot
 
 void exigirSucesso(const QJsonObject &answer, const QString &semMensagem) {
     if (!sucesso(answer))
-        throw PlainError(mensagemServidor(answer).value_or(semMensagem));
+        throw RecusaDoServidor(mensagemServidor(answer).value_or(semMensagem));
+}
+
+// How the log names a client: "Cliente 12 (ERP 7001)", or "(novo)" before the ERP knows it.
+QString nomeNoLog(const Cliente &cliente) {
+    return QStringLiteral("Cliente %1 (%2)")
+        .arg(cliente.id.value_or(0))
+        .arg(cliente.idPessoa ? QStringLiteral("ERP %1").arg(*cliente.idPessoa) : QStringLiteral("novo"));
+}
+
+// A client that could not be sent keeps the reason on its row; the server refusing it counts as
+// refused, any other failure leaves the upload incomplete. It stays pending either way.
+void registrarFalha(DatabaseHelper &db, const Cliente &cliente, const std::exception &e,
+                    SyncCount &contagem) {
+    gravarErro(db, cliente, textoFalha(e));
+    if (SyncRecusas::eRecusa(e)) {
+        ++contagem.recusados;
+        SyncRecusas::logRecusa(nomeNoLog(cliente), SyncRecusas::texto(e));
+    } else {
+        contagem.complete = false;
+        SyncRecusas::logPendente(nomeNoLog(cliente), SyncRecusas::texto(e));
+    }
 }
 
 // ---- One new client ----
@@ -303,9 +334,9 @@ bool enviarAlteracao(DatabaseHelper &db, DrevantApiService &api, const Cliente &
 
 } // namespace
 
-int SyncClientesEnviarApi::enviarNovosClientes(DatabaseHelper &db, DrevantApiService &api,
-                                               const std::optional<QString> &nomeUsuario,
-                                               const Clock &clock) {
+SyncCount SyncClientesEnviarApi::enviarNovosClientes(DatabaseHelper &db, DrevantApiService &api,
+                                                     const std::optional<QString> &nomeUsuario,
+                                                     const Clock &clock) {
     QList<Cliente> validos;
     for (const Cliente &cliente : db.getAllClientes()) {
         if (!cliente.id || !cliente.novoCliente || cliente.sincronizado)
@@ -315,39 +346,39 @@ int SyncClientesEnviarApi::enviarNovosClientes(DatabaseHelper &db, DrevantApiSer
         else
             validos.append(cliente);
     }
-    int enviados = 0;
+    SyncCount contagem;
     for (const Cliente &cliente : _deduplicarClientesParaEnvio(validos)) {
         try {
             if (enviarNovo(db, api, cliente, *_chaveCliente(cliente), nomeUsuario, clock))
-                ++enviados;
+                ++contagem.count;
         } catch (const std::exception &e) {
             DrevantReauthRequiredException::rethrowIfReauth(e);
-            gravarErro(db, cliente, textoFalha(e));
+            registrarFalha(db, cliente, e, contagem);
         }
     }
-    qDebug().noquote() << "[SYNC API] Novos clientes enviados:" << enviados;
-    return enviados;
+    qDebug().noquote() << "[SYNC API] Novos clientes enviados:" << contagem.count;
+    return contagem;
 }
 
-int SyncClientesEnviarApi::enviarAlteracoesClientes(DatabaseHelper &db, DrevantApiService &api,
-                                                    const std::optional<QString> &nomeUsuario,
-                                                    const Clock &clock) {
+SyncCount SyncClientesEnviarApi::enviarAlteracoesClientes(DatabaseHelper &db, DrevantApiService &api,
+                                                          const std::optional<QString> &nomeUsuario,
+                                                          const Clock &clock) {
     QList<Cliente> candidatos;
     for (const Cliente &cliente : db.getAllClientes())
         if (cliente.id && cliente.idPessoa && !cliente.sincronizado && !cliente.novoCliente)
             candidatos.append(cliente);
-    int enviados = 0;
+    SyncCount contagem;
     for (const Cliente &cliente : _deduplicarPorIdPessoa(candidatos)) {
         try {
             if (enviarAlteracao(db, api, cliente, nomeUsuario, clock))
-                ++enviados;
+                ++contagem.count;
         } catch (const std::exception &e) {
             DrevantReauthRequiredException::rethrowIfReauth(e);
-            gravarErro(db, cliente, textoFalha(e));
+            registrarFalha(db, cliente, e, contagem);
         }
     }
-    qDebug().noquote() << "[SYNC API] Alterações de clientes enviadas:" << enviados;
-    return enviados;
+    qDebug().noquote() << "[SYNC API] Alterações de clientes enviadas:" << contagem.count;
+    return contagem;
 }
 
 QJsonObject SyncClientesEnviarApi::_buildClienteData(const Cliente &c,

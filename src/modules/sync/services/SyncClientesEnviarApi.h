@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/Cliente.h"
+#include "modules/sync/models/SyncRun.h"
 #include "platform/Clock.h"
 
 #include <QJsonObject>
@@ -28,15 +29,16 @@ public:
 
     // New clients (novo_cliente, not synchronised): updated in place when they have an
     // id_remoto, adopted when the search finds them with an ERP person id, else updated or
-    // created. Answers how many were written back as sent or adopted.
-    static int enviarNovosClientes(DatabaseHelper &db, DrevantApiService &api,
-                                   const std::optional<QString> &nomeUsuario,
-                                   const Clock &clock = Clock::system());
+    // created. Answers how many were written back as sent or adopted, how many the server
+    // refused, and incomplete when a request failed on the way.
+    static SyncCount enviarNovosClientes(DatabaseHelper &db, DrevantApiService &api,
+                                         const std::optional<QString> &nomeUsuario,
+                                         const Clock &clock = Clock::system());
     // Known clients changed here: located by a search, then updated. Answers how many were
-    // updated.
-    static int enviarAlteracoesClientes(DatabaseHelper &db, DrevantApiService &api,
-                                        const std::optional<QString> &nomeUsuario,
-                                        const Clock &clock = Clock::system());
+    // updated, counted as enviarNovosClientes does.
+    static SyncCount enviarAlteracoesClientes(DatabaseHelper &db, DrevantApiService &api,
+                                              const std::optional<QString> &nomeUsuario,
+                                              const Clock &clock = Clock::system());
 
     // ---- Helpers ----
     // The request body; codFilial only for a new client. Absent values are null.

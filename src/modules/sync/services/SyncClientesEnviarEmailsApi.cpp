@@ -61,9 +61,9 @@ bool enviarEmail(DatabaseHelper &db, DrevantApiService &api, qint64 remoto,
 
 } // namespace
 
-int SyncClientesEnviarEmailsApi::enviarEmailsPendentes(DatabaseHelper &db, DrevantApiService &api,
-                                                       const std::optional<QString> &nomeUsuario,
-                                                       const Clock &clock) {
+SyncCount SyncClientesEnviarEmailsApi::enviarEmailsPendentes(DatabaseHelper &db, DrevantApiService &api,
+                                                             const std::optional<QString> &nomeUsuario,
+                                                             const Clock &clock) {
     return Envio::executarLinhas<EmailCliente>(
         db, api, QStringLiteral("emails"), false,
         [&](qint64 idCliente) {

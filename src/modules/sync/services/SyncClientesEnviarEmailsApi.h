@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/EmailCliente.h"
+#include "modules/sync/models/SyncRun.h"
 #include "platform/Clock.h"
 
 #include <QHash>
@@ -19,10 +20,11 @@ class DrevantApiService;
 // case, then updated or created. A server id that is not a whole number sends nothing.
 class SyncClientesEnviarEmailsApi {
 public:
-    // Answers how many e-mails were written back after an accepted answer. Never throws.
-    static int enviarEmailsPendentes(DatabaseHelper &db, DrevantApiService &api,
-                                     const std::optional<QString> &nomeUsuario,
-                                     const Clock &clock = Clock::system());
+    // Answers how many e-mails were written back after an accepted answer (counted as
+    // SyncClientesContatosEnvio::executar counts). Never throws.
+    static SyncCount enviarEmailsPendentes(DatabaseHelper &db, DrevantApiService &api,
+                                           const std::optional<QString> &nomeUsuario,
+                                           const Clock &clock = Clock::system());
 
     // ---- Helpers ----
     static QHash<qint64, qint64> _construirMapaIdPessoaParaIdRemote(DrevantApiService &api);

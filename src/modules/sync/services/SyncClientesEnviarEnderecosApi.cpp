@@ -91,11 +91,11 @@ bool enviarEndereco(DatabaseHelper &db, DrevantApiService &api, qint64 remoto,
 
 } // namespace
 
-int SyncClientesEnviarEnderecosApi::enviarEnderecosPendentes(DatabaseHelper &db, DrevantApiService &api,
-                                                             const std::optional<QString> &nomeUsuario,
-                                                             const Clock &clock) {
+SyncCount SyncClientesEnviarEnderecosApi::enviarEnderecosPendentes(DatabaseHelper &db, DrevantApiService &api,
+                                                                   const std::optional<QString> &nomeUsuario,
+                                                                   const Clock &clock) {
     int semChaves = 0;
-    const int enviados = Envio::executarLinhas<EnderecoCliente>(
+    const SyncCount enviados = Envio::executarLinhas<EnderecoCliente>(
         db, api, kTipo, true,
         [&](qint64 idCliente) {
             QList<EnderecoCliente> lista;

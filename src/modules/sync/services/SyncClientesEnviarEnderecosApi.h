@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/EnderecoCliente.h"
+#include "modules/sync/models/SyncRun.h"
 #include "platform/Clock.h"
 
 #include <QHash>
@@ -23,10 +24,11 @@ class SyncClientesEnviarEnderecosApi {
 public:
     static constexpr const char *kCodPaisPadrao = "01058";
 
-    // Answers how many addresses were written back after an accepted answer. Never throws.
-    static int enviarEnderecosPendentes(DatabaseHelper &db, DrevantApiService &api,
-                                        const std::optional<QString> &nomeUsuario,
-                                        const Clock &clock = Clock::system());
+    // Answers how many addresses were written back after an accepted answer (counted as
+    // SyncClientesContatosEnvio::executar counts). Never throws.
+    static SyncCount enviarEnderecosPendentes(DatabaseHelper &db, DrevantApiService &api,
+                                              const std::optional<QString> &nomeUsuario,
+                                              const Clock &clock = Clock::system());
 
     // ---- Helpers ----
     static QHash<qint64, qint64> _construirMapaIdPessoaParaIdRemote(DrevantApiService &api);

@@ -67,9 +67,9 @@ bool enviarTelefone(DatabaseHelper &db, DrevantApiService &api, qint64 remoto,
 
 } // namespace
 
-int SyncClientesEnviarTelefonesApi::enviarTelefonesPendentes(DatabaseHelper &db, DrevantApiService &api,
-                                                             const std::optional<QString> &nomeUsuario,
-                                                             const Clock &clock) {
+SyncCount SyncClientesEnviarTelefonesApi::enviarTelefonesPendentes(DatabaseHelper &db, DrevantApiService &api,
+                                                                   const std::optional<QString> &nomeUsuario,
+                                                                   const Clock &clock) {
     return Envio::executarLinhas<TelefoneCliente>(
         db, api, QStringLiteral("telefones"), false,
         [&](qint64 idCliente) {

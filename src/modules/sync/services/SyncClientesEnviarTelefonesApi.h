@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/TelefoneCliente.h"
+#include "modules/sync/models/SyncRun.h"
 #include "platform/Clock.h"
 
 #include <QHash>
@@ -19,10 +20,11 @@ class DrevantApiService;
 // updated or created. A phone without any digit is never sent.
 class SyncClientesEnviarTelefonesApi {
 public:
-    // Answers how many phones were written back after an accepted answer. Never throws.
-    static int enviarTelefonesPendentes(DatabaseHelper &db, DrevantApiService &api,
-                                        const std::optional<QString> &nomeUsuario,
-                                        const Clock &clock = Clock::system());
+    // Answers how many phones were written back after an accepted answer (counted as
+    // SyncClientesContatosEnvio::executar counts). Never throws.
+    static SyncCount enviarTelefonesPendentes(DatabaseHelper &db, DrevantApiService &api,
+                                              const std::optional<QString> &nomeUsuario,
+                                              const Clock &clock = Clock::system());
 
     // ---- Helpers ----
     static QHash<qint64, qint64> _construirMapaIdPessoaParaIdRemote(DrevantApiService &api);

@@ -5,6 +5,7 @@
 #include "models/Loja.h"
 #include "modules/sync/services/SyncNextRequest.h"
 #include "modules/sync/services/SyncPageLoop.h"
+#include "modules/sync/services/SyncRecusas.h"
 #include "platform/PreferenceStore.h"
 #include "services/DrevantApiService.h"
 #include "shared/errors/DrevantReauthRequiredException.h"
@@ -16,6 +17,7 @@
 #include <QDebug>
 #include <QHash>
 #include <QJsonArray>
+#include <QSet>
 
 namespace {
 
@@ -55,13 +57,23 @@ struct Enviado {
     QVariant editedAt; // the row's own value (NULL when it had none)
 };
 
+QString nomeNoLog(qint64 idCliente, qint64 idLoja, qint64 codFilial) {
+    return QStringLiteral("Vínculo do cliente %1 com a loja %2 (filial %3)")
+        .arg(idCliente)
+        .arg(idLoja)
+        .arg(codFilial);
+}
+
 } // namespace
 
 SyncClientesLojasApi::Resultado SyncClientesLojasApi::sincronizar(DatabaseHelper &db, DrevantApiService &api,
                                                                   PreferenceStore &preferences,
                                                                   const Clock &clock) {
     Resultado resultado;
-    resultado.enviados = enviar(db, api, clock);
+    const SyncCount envio = enviar(db, api, clock);
+    resultado.enviados = envio.count;
+    resultado.recusados = envio.recusados;
+    resultado.envioCompleto = envio.complete;
     const SyncCount recebidos = receber(db, api, preferences, clock);
     resultado.recebidos = recebidos.count;
     resultado.completo = recebidos.complete;
@@ -86,12 +98,11 @@ std::optional<bool> SyncClientesLojasApi::_boolValue(const QJsonObject &row) {
     return std::nullopt;
 }
 
-int SyncClientesLojasApi::enviar(DatabaseHelper &db, DrevantApiService &api, const Clock &clock) {
+SyncCount SyncClientesLojasApi::enviar(DatabaseHelper &db, DrevantApiService &api, const Clock &clock) {
     Database &database = *db.database();
     const DbRows pendentes = DatabaseClientes::getClienteLojaPendentesSync(database);
     OrderedJson itens = OrderedJson::array();
     QHash<std::pair<qint64, qint64>, Enviado> enviados; // (client, branch code) -> the row sent
-    int quantos = 0;
     for (const DbRow &row : pendentes) {
         const std::optional<qint64> codFilial = codigoFilial(row.value(QStringLiteral("loja_codigo")));
         const std::optional<qint64> idPessoa = inteiroOuNada(row.value(QStringLiteral("id_pessoa")));
@@ -112,50 +123,92 @@ int SyncClientesLojasApi::enviar(DatabaseHelper &db, DrevantApiService &api, con
         itens.append(std::move(item));
         enviados.insert({row.value(QStringLiteral("id_cliente")).toLongLong(), *codFilial},
                         Enviado{row.value(QStringLiteral("id_loja")).toLongLong(), editedAt});
-        ++quantos;
     }
-    if (quantos == 0)
+    if (enviados.isEmpty())
         return 0;
+
+    // Every link of the request refused at once, with the server's reason.
+    const auto recusarTodos = [&enviados](const QString &motivo) {
+        for (auto it = enviados.constBegin(); it != enviados.constEnd(); ++it)
+            SyncRecusas::logRecusa(nomeNoLog(it.key().first, it->idLoja, it.key().second), motivo);
+        return SyncCount(0, true, int(enviados.size()));
+    };
 
     OrderedJson corpo = OrderedJson::object();
     corpo.insert(QStringLiteral("items"), std::move(itens));
     try {
         const QJsonObject resposta = api.postJson(QStringLiteral("clientes-lojas/sync"), corpo.toJson(false));
         const QJsonValue data = resposta.value(L("data"));
-        if (resposta.value(L("success")) != QJsonValue(true) || data.isUndefined() || data.isNull())
-            return 0;
-        const QJsonArray aplicados =
-            data.toObject().value(L("details")).toObject().value(L("applied")).toArray();
-        for (const QJsonValue &valor : aplicados) {
-            if (!valor.isObject())
-                continue;
-            const QJsonObject entrada = valor.toObject();
+        if (resposta.value(L("success")) != QJsonValue(true)) {
+            const QString motivo = resposta.value(L("error")).toObject().value(L("message")).toString();
+            return recusarTodos(motivo.isEmpty() ? QStringLiteral("Erro desconhecido") : motivo);
+        }
+        if (data.isUndefined() || data.isNull()) {
+            qWarning().noquote()
+                << "⚠️ [SYNC API] Vínculos cliente-loja: resposta sem dados; ficam pendentes";
+            return SyncCount(0, false);
+        }
+        const QJsonObject detalhes = data.toObject().value(L("details")).toObject();
+        // The pair a confirmation or refusal names, among those sent.
+        const auto parEnviado = [&](const QJsonObject &entrada) -> std::optional<std::pair<qint64, qint64>> {
             const std::optional<qint64> codFilial = numero(entrada, L("codFilial"));
             const std::optional<qint64> idPessoa = numero(entrada, L("idPessoaHadrel"));
             const std::optional<qint64> idRemoto = numero(entrada, L("idClienteRemoto"));
             if (!codFilial)
-                continue;
+                return std::nullopt;
             std::optional<Cliente> cliente;
             if (idPessoa)
                 cliente = DatabaseClientes::getClienteByIdPessoa(database, *idPessoa);
             if (!cliente && idRemoto)
                 cliente = DatabaseClientes::getClienteByIdRemoto(database, *idRemoto);
-            if (!cliente || !cliente->id)
+            if (!cliente || !cliente->id || !enviados.contains({*cliente->id, *codFilial}))
+                return std::nullopt;
+            return std::pair{*cliente->id, *codFilial};
+        };
+        QSet<std::pair<qint64, qint64>> respondidos;
+        const QJsonArray aplicados = detalhes.value(L("applied")).toArray();
+        for (const QJsonValue &valor : aplicados) {
+            if (!valor.isObject())
                 continue;
-            const auto enviado = enviados.constFind({*cliente->id, *codFilial});
-            if (enviado == enviados.constEnd())
+            const auto par = parEnviado(valor.toObject());
+            if (!par)
                 continue;
-            DatabaseClientes::limparPendenteClienteLojaPorPar(database, *cliente->id, enviado->idLoja,
-                                                              enviado->editedAt);
+            respondidos.insert(*par);
+            const Enviado &enviado = enviados[*par];
+            DatabaseClientes::limparPendenteClienteLojaPorPar(database, par->first, enviado.idLoja,
+                                                              enviado.editedAt);
         }
-        return int(aplicados.size());
+        int recusados = 0;
+        for (const QJsonValue &valor : detalhes.value(L("rejected")).toArray()) {
+            if (!valor.isObject())
+                continue;
+            const QJsonObject entrada = valor.toObject();
+            const QString motivo = JsonValues::scalarText(entrada.value(L("motivo"))).value_or(QString());
+            const auto par = parEnviado(entrada);
+            ++recusados;
+            if (par)
+                respondidos.insert(*par);
+            SyncRecusas::logRecusa(par ? nomeNoLog(par->first, enviados[*par].idLoja, par->second)
+                                       : QStringLiteral("Vínculo cliente-loja (filial %1)")
+                                             .arg(JsonValues::scalarText(entrada.value(L("codFilial")))
+                                                      .value_or(QStringLiteral("?"))),
+                                   motivo.isEmpty() ? QStringLiteral("Motivo não informado") : motivo);
+        }
+        const int semResposta = int(enviados.size() - respondidos.size());
+        if (semResposta > 0)
+            qWarning().noquote() << "⚠️ [SYNC API] Vínculos cliente-loja:" << semResposta
+                                 << "sem confirmação do servidor ficam pendentes";
+        return SyncCount(int(aplicados.size()), semResposta == 0, recusados);
     } catch (const RateLimitException &) {
         throw;
     } catch (const DrevantReauthRequiredException &) {
         throw;
     } catch (const std::exception &error) {
-        qWarning().noquote() << "⚠️ [SYNC API] Envio de vínculos cliente-loja falhou:" << texto(error);
-        return 0;
+        if (SyncRecusas::eRecusa(error))
+            return recusarTodos(texto(error));
+        for (auto it = enviados.constBegin(); it != enviados.constEnd(); ++it)
+            SyncRecusas::logPendente(nomeNoLog(it.key().first, it->idLoja, it.key().second), texto(error));
+        return SyncCount(0, false);
     }
 }
 

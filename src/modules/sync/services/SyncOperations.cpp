@@ -94,13 +94,16 @@ SyncOperations SyncOperations::standard() {
     ops.sincronizarClientesLojas = [](C c) {
         const SyncClientesLojasApi::Resultado r =
             SyncClientesLojasApi::sincronizar(c.db, c.api, PreferenceStore::instance(), c.clock);
-        if (!r.completo)
+        if (!r.completo || !r.envioCompleto)
             c.marcarIncompleto();
+        c.registrarRecusados(r.recusados);
         return std::pair{r.enviados, r.recebidos};
     };
     ops.sincronizarDadosCompletos = [](C c, const QSet<qint64> &modificados) {
         const SyncClientesDadosCompletosApi::Resultado r =
             SyncClientesDadosCompletosApi::sincronizar(c.db, c.api, modificados, c.clock);
+        if (!r.selecaoCompleta)
+            c.marcarIncompleto();
         return SyncDadosCompletosRecebidos{.contadores = r.contadores, .pendentes = int(r.pendentes.size())};
     };
     return ops;

@@ -21,13 +21,20 @@ struct SyncStepContext {
     const Clock &clock;
     const SyncRunArgs &args;
     std::function<void()> onIncompleto{};
+    std::function<void(int)> onRecusados{};
 
-    // The step under way did not reach the end of what it reads or fetches: the run names it
-    // in its message and records no completion. (A step answering a SyncCount that is not
-    // complete is marked the same way.)
+    // The step under way did not reach the end of what it reads, fetches or sends: the run
+    // names it in its message and records no completion. (A step answering a SyncCount that is
+    // not complete is marked the same way.)
     void marcarIncompleto() const {
         if (onIncompleto)
             onIncompleto();
+    }
+    // The server refused `quantos` of the records the step sent: the run says how many and
+    // records no completion. (A SyncCount's `recusados` are added the same way.)
+    void registrarRecusados(int quantos) const {
+        if (quantos > 0 && onRecusados)
+            onRecusados(quantos);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "models/Pedido.h"
 #include "models/PedidoItem.h"
 #include "models/Produto.h"
+#include "modules/sync/models/SyncRun.h"
 #include "platform/Clock.h"
 
 #include <QJsonObject>
@@ -38,10 +39,12 @@ public:
     // products), repaired where the server can tell (client link, client's ERP person id,
     // product ERP ids, each written alone by id) and handed to the sending steps. Passed-over
     // orders keep their row; refusals are recorded on the order. Nothing of one order's failure
-    // reaches the caller.
-    static int enviarPedidos(DatabaseHelper &db, DrevantApiService &api, std::optional<qint64> idPessoa,
-                             const std::optional<QString> &nomeUsuario, const Clock &clock = Clock::system(),
-                             RememberedPivraLoginService *lembrado = nullptr);
+    // reaches the caller: the count says how many orders the server refused, and is incomplete
+    // when a request failed on the way (the order waits for the next run).
+    static SyncCount enviarPedidos(DatabaseHelper &db, DrevantApiService &api, std::optional<qint64> idPessoa,
+                                   const std::optional<QString> &nomeUsuario,
+                                   const Clock &clock = Clock::system(),
+                                   RememberedPivraLoginService *lembrado = nullptr);
 
     static std::optional<qint64> _resolverIdPessoaUsuarioAtual(DatabaseHelper &db,
                                                                RememberedPivraLoginService &lembrado);
@@ -70,10 +73,13 @@ public:
                                                            const Pedido &local, const QJsonObject &record,
                                                            const Clock &clock = Clock::system());
     // Sends the cancellations made here (DELETE by server id, else by ERP id) and returns how
-    // many the server accepted; those are marked synchronised. A failing order stays pending.
-    // Only a failure to load the orders reaches the caller.
-    static int enviarCancelamentos(DatabaseHelper &db, DrevantApiService &api,
-                                   const Clock &clock = Clock::system());
+    // many the server accepted; those are marked synchronised. A failing order stays pending and
+    // keeps the server's reason in erro_envio: a refusal counts as refused, any other failure
+    // leaves the pass incomplete. An order the server never knew (no ERP id, not found by its
+    // code) has nothing to cancel there and is passed over. Only a failure to load the orders
+    // reaches the caller.
+    static SyncCount enviarCancelamentos(DatabaseHelper &db, DrevantApiService &api,
+                                         const Clock &clock = Clock::system());
 
     // ---- Server order records ----
     // The value of the first key present with a non-null value; none gives undefined.

@@ -38,11 +38,23 @@ struct Snapshot {
 QList<QVariantMap> itensDe(DatabaseHelper &db, qint64 idPedido);
 Snapshot tirarSnapshot(DatabaseHelper &db, const Pedido &pedido);
 
+// What the sending steps of one upload add up: orders sent, orders the server refused, and
+// whether every order tried got an answer about itself (one that failed on the way, a 5xx or a
+// lost connection, leaves the upload incomplete).
+struct Contagem {
+    int enviados = 0;
+    int recusados = 0;
+    bool completo = true;
+};
+
 // Finds, creates or updates the order on the server and stores the result when the order still
-// reads as in the snapshot.
+// reads as in the snapshot. A failure is recorded on the order, logged and counted.
 void enviarComSnapshot(DatabaseHelper &db, DrevantApiService &api, const Snapshot &snapshot,
                        const QString &codigo, const QJsonObject &payload, std::optional<qint64> idPessoa,
-                       int &enviados, const Clock &clock);
+                       Contagem &contagem, const Clock &clock);
+
+// How the log names an order: "Pedido 12 (código A-1)".
+QString nomeNoLog(const Pedido &pedido);
 
 // The text a failure is recorded with.
 QString textoFalha(const std::exception &e);
@@ -66,6 +78,9 @@ QString mensagemErro(const QJsonObject &answer);
 // A look-up or read the server did not answer with "success" true tells nothing; treating it
 // as "not there" would let a create run against a copy the server already holds.
 void exigirSucesso(const QJsonObject &answer, const QString &what);
+// A write of the order (create, update, cancellation) not answered with "success" true: the
+// server refused it (RecusaDoServidor, with `what` and the server's message).
+void exigirAceite(const QJsonObject &answer, const QString &what);
 // "id" only when it is an integer.
 std::optional<qint64> idInteiro(const QJsonObject &record);
 std::optional<QDateTime> servidorTempo(const QJsonObject &record);

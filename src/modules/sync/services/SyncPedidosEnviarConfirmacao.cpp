@@ -3,6 +3,7 @@
 #include "database/DatabaseHelper.h"
 #include "modules/order/FinancialPrecision.h"
 #include "modules/sync/services/SyncPedidosEnviarComum.h"
+#include "modules/sync/services/SyncRecusas.h"
 #include "shared/errors/DrevantReauthRequiredException.h"
 #include "utils/DateTimeCodec.h"
 
@@ -46,6 +47,20 @@ void mesclarConfirmado(DatabaseHelper &db, const Pedido &local, const QJsonObjec
 
 QString textoCodigo(const std::optional<QString> &codigo) {
     return codigo.value_or(QString()).trimmed();
+}
+
+// Written only while the order is still a pending cancellation (a reopen meanwhile is kept).
+void gravarMotivoCancelamento(DatabaseHelper &db, qint64 id, const QString &motivo) {
+    constexpr int kMaxMotivo = 500;
+    const QString texto =
+        motivo.size() > kMaxMotivo ? motivo.left(kMaxMotivo) + QStringLiteral("...") : motivo;
+    try {
+        db.database()->update(QStringLiteral("UPDATE pedidos SET erro_envio = ? WHERE id = ? AND "
+                                             "status = 'cancelado' AND sincronizado = 0"),
+                              {texto, id});
+    } catch (const std::exception &e) {
+        qWarning("cancelamento do pedido %lld: motivo não gravado: %s", static_cast<long long>(id), e.what());
+    }
 }
 
 void fase1(DatabaseHelper &db, DrevantApiService &api, qint64 idPessoa, const Clock &clock) {
@@ -193,17 +208,19 @@ void SyncPedidosEnviarApi::atualizarPedidosComDadosHadrel(DatabaseHelper &db, Dr
     }
 }
 
-int SyncPedidosEnviarApi::enviarCancelamentos(DatabaseHelper &db, DrevantApiService &api,
-                                              const Clock &clock) {
+SyncCount SyncPedidosEnviarApi::enviarCancelamentos(DatabaseHelper &db, DrevantApiService &api,
+                                                    const Clock &clock) {
     QList<Pedido> cancelados;
     for (const Pedido &p : db.getAllPedidos())
         if (p.id && p.status == QStringLiteral("cancelado") && !p.sincronizado)
             cancelados.append(p);
     int enviados = 0;
+    int recusados = 0;
+    bool completo = true;
     for (const Pedido &p : cancelados) {
+        std::optional<qint64> servidorId;
         try {
             // A look-up the server refuses finds nothing: the ERP id still names the order.
-            std::optional<qint64> servidorId;
             if (const QString codigo = textoCodigo(p.codigo); !codigo.isEmpty())
                 if (const auto record = _buscarPedidoApiPorCodigo(api, codigo, true))
                     servidorId = _parseIntApi(record->value(QStringLiteral("id")));
@@ -213,22 +230,41 @@ int SyncPedidosEnviarApi::enviarCancelamentos(DatabaseHelper &db, DrevantApiServ
             else if (p.idPedVendaHadrel)
                 caminho = caminhoPedido(*p.idPedVendaHadrel) + QStringLiteral("?hadrelId=true");
             else
-                continue;
-            if (!sucesso(api.del(caminho)))
-                continue;
+                continue; // the server never had it: nothing to cancel there
+            exigirAceite(api.del(caminho), QString());
             // Only the cancellation's columns, and only while the order is still a pending
             // cancellation: a reopen meanwhile is kept. Counted once stored: a write that fails
-            // leaves the order pending, and the next run sends the cancellation again.
+            // leaves the order pending, and the next run sends the cancellation again. A reason
+            // an earlier refusal left goes with it.
             db.database()->update(
-                QStringLiteral("UPDATE pedidos SET status = 'cancelado', ultima_sincronizacao = ?, "
-                               "sincronizado = 1, alterado_via_erp = 0, servidor_updated_at = NULL "
-                               "WHERE id = ? AND status = 'cancelado' AND sincronizado = 0"),
+                QStringLiteral(
+                    "UPDATE pedidos SET status = 'cancelado', ultima_sincronizacao = ?, "
+                    "sincronizado = 1, alterado_via_erp = 0, servidor_updated_at = NULL, "
+                    "erro_envio = NULL WHERE id = ? AND status = 'cancelado' AND sincronizado = 0"),
                 {DateTimeCodec::toIso(clock.now()), *p.id});
             ++enviados;
         } catch (const std::exception &e) {
             DrevantReauthRequiredException::rethrowIfReauth(e);
-            qWarning("cancelamento do pedido %lld não enviado: %s", static_cast<long long>(*p.id), e.what());
+            const bool recusa = SyncRecusas::eRecusa(e);
+            const QString texto = SyncRecusas::texto(e);
+            const QString registro =
+                QStringLiteral("Cancelamento do pedido %1 (código %2)").arg(*p.id).arg(textoCodigo(p.codigo));
+            if (recusa) {
+                ++recusados;
+                SyncRecusas::logRecusa(registro, texto);
+            } else {
+                completo = false;
+                SyncRecusas::logPendente(registro, texto);
+            }
+            // The order says why its cancellation still waits, where the seller sees it; only
+            // when the server knows the order (a look-up that failed may have been about one it
+            // never had).
+            if (servidorId || p.idPedVendaHadrel)
+                gravarMotivoCancelamento(db, *p.id,
+                                         (recusa ? QStringLiteral("Cancelamento recusado pelo servidor: ")
+                                                 : QStringLiteral("Cancelamento não enviado: ")) +
+                                             texto);
         }
     }
-    return enviados;
+    return SyncCount(enviados, completo, recusados);
 }

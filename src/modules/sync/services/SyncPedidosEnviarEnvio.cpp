@@ -3,6 +3,7 @@
 #include "database/DatabaseHelper.h"
 #include "modules/sync/services/SyncPedidosEnviarComum.h"
 #include "modules/sync/services/SyncPedidosUtils.h"
+#include "modules/sync/services/SyncRecusas.h"
 #include "services/DrevantApiService.h"
 #include "shared/errors/DrevantReauthRequiredException.h"
 #include "shared/errors/PlainError.h"
@@ -39,11 +40,19 @@ QString textoFalha(const std::exception &e) {
     return errorText(e);
 }
 
+QString nomeNoLog(const Pedido &pedido) {
+    return QStringLiteral("Pedido %1 (código %2)")
+        .arg(pedido.id.value_or(0))
+        .arg(pedido.codigo.value_or(QString()).trimmed());
+}
+
 } // namespace pedidosenviar
 
 using namespace pedidosenviar;
 
 namespace {
+
+const QString kFalhaAtualizar = QStringLiteral("Erro ao atualizar pedido na API: ");
 
 // Stores the result when the order is still as it was sent. An order edited or removed
 // meanwhile keeps the edit: only a missing ERP id and code are added, so the edit stays pending
@@ -71,13 +80,24 @@ void gravarResultado(DatabaseHelper &db, const Snapshot &snapshot, const Pedido 
 }
 
 // A failure is recorded against the row the send started from, so that a save made while the
-// order was on its way is never overwritten by the error.
-void registrarErro(DatabaseHelper &db, const Snapshot &snapshot, const QString &texto, const Clock &clock) {
+// order was on its way is never overwritten by the error. The server refusing the order counts
+// as a refusal; anything else failed on the way and leaves the upload incomplete. Either way the
+// order stays a candidate of the next run.
+void registrarFalha(DatabaseHelper &db, const Snapshot &snapshot, const std::exception &e, Contagem &contagem,
+                    const Clock &clock) {
+    const QString texto = textoFalha(e);
     try {
         SyncPedidosUtils::registrarErroSincronizacao(db, Pedido::fromMap(snapshot.row), texto, {}, clock);
-    } catch (const std::exception &e) {
+    } catch (const std::exception &erro) {
         qWarning("pedido %lld: erro não gravado: %s", static_cast<long long>(snapshot.pedido.id.value_or(0)),
-                 e.what());
+                 erro.what());
+    }
+    if (SyncRecusas::eRecusa(e)) {
+        ++contagem.recusados;
+        SyncRecusas::logRecusa(nomeNoLog(snapshot.pedido), SyncRecusas::texto(e));
+    } else {
+        contagem.completo = false;
+        SyncRecusas::logPendente(nomeNoLog(snapshot.pedido), SyncRecusas::texto(e));
     }
 }
 
@@ -156,16 +176,16 @@ void criar(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot,
 // After a "not found" answer to an update: the copy under the app code is updated, or the
 // order created.
 void fallbackNaoEncontrado(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot,
-                           const QString &codigo, const QJsonObject &payload, int &enviados,
+                           const QString &codigo, const QJsonObject &payload, Contagem &contagem,
                            const Clock &clock) {
     const auto record = buscarPorCodigo(api, codigo, true);
     const auto id = record ? idInteiro(*record) : std::nullopt;
     if (!id) {
         criar(api, db, snapshot, payload, clock);
-        ++enviados;
+        ++contagem.enviados;
         return;
     }
-    api.put(caminhoPedido(*id), payload);
+    exigirAceite(api.put(caminhoPedido(*id), payload), kFalhaAtualizar);
     Pedido resultado = snapshot.pedido;
     resultado.status = QStringLiteral("enviado");
     resultado.sincronizado = false;
@@ -177,7 +197,7 @@ void fallbackNaoEncontrado(DrevantApiService &api, DatabaseHelper &db, const Sna
     resultado.ultimaSincronizacao = clock.now();
     resultado.alteradoViaErp = false;
     gravarResultado(db, snapshot, resultado);
-    ++enviados;
+    ++contagem.enviados;
 }
 
 void criar(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot, const QJsonObject &payload,
@@ -186,8 +206,7 @@ void criar(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot,
     std::exception_ptr fimDaSessao;
     try {
         const QJsonObject answer = api.post(kPedidos, payload);
-        if (!sucesso(answer))
-            throw PlainError(QStringLiteral("Erro ao criar pedido na API: ") + mensagemErro(answer));
+        exigirAceite(answer, QStringLiteral("Erro ao criar pedido na API: "));
 
         const QJsonValue dataValue = answer.value(QStringLiteral("data"));
         const std::optional<QJsonObject> data =
@@ -272,19 +291,26 @@ void criar(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot,
         const QString codigoApp = payload.value(QStringLiteral("idPedidoApp")).toString().trimmed();
         if (!duplicidadeCodigoApp(textoFalha(e)) || codigoApp.isEmpty())
             std::rethrow_exception(recusa);
+        // The server holds the order but its copy cannot be taken yet: nothing was refused
+        // about the order itself, and the next run takes the copy. Same text, no refusal.
+        const auto aindaNaoConfirmado = [&e]() -> PlainError {
+            if (const auto *plain = dynamic_cast<const PlainError *>(&e))
+                return PlainError(plain->message());
+            return PlainError(QString::fromUtf8(e.what()));
+        };
         std::optional<QJsonObject> record;
         try {
             record = buscarPorCodigo(api, codigoApp);
         } catch (const std::exception &busca) {
             DrevantReauthRequiredException::rethrowIfReauth(busca);
-            std::rethrow_exception(recusa);
+            throw aindaNaoConfirmado();
         }
         if (!record || !mesmoCodigo(*record, codigoApp) || !idInteiro(*record))
-            std::rethrow_exception(recusa);
+            throw aindaNaoConfirmado();
         const auto erpId = Api::_apiIdPedVendaHadrel(*record);
         const auto erpCodigo = Api::_apiCodPedVendaHadrel(*record);
         if (!erpId || !erpCodigo)
-            std::rethrow_exception(recusa);
+            throw aindaNaoConfirmado();
         gravarResultado(db, snapshot,
                         Api::_mergePedidoConfirmadoComApi(pedido, *record, *erpId, *erpCodigo, clock));
     }
@@ -308,14 +334,16 @@ void SyncPedidosEnviarApi::enviarPedidoPronto(DatabaseHelper &db, DrevantApiServ
         SyncPedidosUtils::registrarErroSincronizacao(db, pedido, textoFalha(e), {}, clock);
         return;
     }
-    enviarComSnapshot(db, api, snapshot, codigo, payload, idPessoa, enviados, clock);
+    Contagem contagem;
+    enviarComSnapshot(db, api, snapshot, codigo, payload, idPessoa, contagem, clock);
+    enviados += contagem.enviados;
 }
 
 namespace pedidosenviar {
 
 void enviarComSnapshot(DatabaseHelper &db, DrevantApiService &api, const Snapshot &snapshot,
                        const QString &codigo, const QJsonObject &payload, std::optional<qint64> idPessoa,
-                       int &enviados, const Clock &clock) {
+                       Contagem &contagem, const Clock &clock) {
     const Pedido &pedido = snapshot.pedido;
     if (!pedido.idPedVendaHadrel) {
         try {
@@ -328,15 +356,15 @@ void enviarComSnapshot(DatabaseHelper &db, DrevantApiService &api, const Snapsho
                     gravarResultado(
                         db, snapshot,
                         Api::_mergePedidoConfirmadoComApi(pedido, *record, *erpId, *erpCodigo, clock));
-                    ++enviados;
+                    ++contagem.enviados;
                     return;
                 }
             }
             criar(api, db, snapshot, payload, clock);
-            ++enviados;
+            ++contagem.enviados;
         } catch (const std::exception &e) {
             DrevantReauthRequiredException::rethrowIfReauth(e);
-            registrarErro(db, snapshot, textoFalha(e), clock);
+            registrarFalha(db, snapshot, e, contagem, clock);
         }
         return;
     }
@@ -350,7 +378,7 @@ void enviarComSnapshot(DatabaseHelper &db, DrevantApiService &api, const Snapsho
         }
         if (!record) {
             criar(api, db, snapshot, payload, clock);
-            ++enviados;
+            ++contagem.enviados;
             return;
         }
         const auto erpId = Api::_apiIdPedVendaHadrel(*record);
@@ -358,13 +386,13 @@ void enviarComSnapshot(DatabaseHelper &db, DrevantApiService &api, const Snapsho
         if (sincronizado(*record) && Api::_apiPedidoTerminal(*record) && erpId && erpCodigo) {
             gravarResultado(db, snapshot,
                             Api::_mergePedidoConfirmadoComApi(pedido, *record, *erpId, *erpCodigo, clock));
-            ++enviados;
+            ++contagem.enviados;
             return;
         }
         const qint64 alvo = idInteiro(*record).value_or(*pedido.idPedVendaHadrel);
-        api.put(caminhoPedido(alvo), payload);
+        exigirAceite(api.put(caminhoPedido(alvo), payload), kFalhaAtualizar);
         gravarAposAtualizar(api, db, snapshot, alvo, clock);
-        ++enviados;
+        ++contagem.enviados;
     } catch (const std::exception &e) {
         DrevantReauthRequiredException::rethrowIfReauth(e);
         const QString texto = textoFalha(e);
@@ -374,14 +402,14 @@ void enviarComSnapshot(DatabaseHelper &db, DrevantApiService &api, const Snapsho
         if (texto.contains(QStringLiteral("404")) || texto.contains(QStringLiteral("não encontrado")) ||
             texto.contains(QStringLiteral("NOT_FOUND"))) {
             try {
-                fallbackNaoEncontrado(api, db, snapshot, codigo, payload, enviados, clock);
+                fallbackNaoEncontrado(api, db, snapshot, codigo, payload, contagem, clock);
             } catch (const std::exception &fallback) {
                 DrevantReauthRequiredException::rethrowIfReauth(fallback);
-                registrarErro(db, snapshot, textoFalha(fallback), clock);
+                registrarFalha(db, snapshot, fallback, contagem, clock);
             }
             return;
         }
-        registrarErro(db, snapshot, texto, clock);
+        registrarFalha(db, snapshot, e, contagem, clock);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "modules/order/FinancialPrecision.h"
 #include "modules/sync/services/SyncPedidosEnviarComum.h"
+#include "modules/sync/services/SyncRecusas.h"
 #include "shared/errors/PlainError.h"
 
 #include <cmath>
@@ -35,6 +36,11 @@ QString mensagemErro(const QJsonObject &answer) {
 void exigirSucesso(const QJsonObject &answer, const QString &what) {
     if (!sucesso(answer))
         throw PlainError(what + mensagemErro(answer));
+}
+
+void exigirAceite(const QJsonObject &answer, const QString &what) {
+    if (!sucesso(answer))
+        throw RecusaDoServidor(what + mensagemErro(answer));
 }
 
 std::optional<qint64> idInteiro(const QJsonObject &record) {

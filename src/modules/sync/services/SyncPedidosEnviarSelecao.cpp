@@ -34,8 +34,10 @@ struct Passado {};
     throw PlainError(mensagem);
 }
 
-// A client answered by the server with its ERP person id, else none. Any failure is none.
-std::optional<Cliente> clienteDoServidor(DrevantApiService &api, qint64 idPessoaCliente, const Clock &clock) {
+// A client answered by the server with its ERP person id, else none. Any failure is none, and a
+// request that failed on the way says so in `falhou`.
+std::optional<Cliente> clienteDoServidor(DrevantApiService &api, qint64 idPessoaCliente, const Clock &clock,
+                                         bool &falhou) {
     try {
         const QJsonObject answer =
             api.post(QStringLiteral("clientes/dados-completos-batch"),
@@ -51,6 +53,7 @@ std::optional<Cliente> clienteDoServidor(DrevantApiService &api, qint64 idPessoa
         DrevantReauthRequiredException::rethrowIfReauth(e);
         qWarning("cliente %lld: leitura no servidor falhou: %s", static_cast<long long>(idPessoaCliente),
                  e.what());
+        falhou = true;
         return std::nullopt;
     }
 }
@@ -59,9 +62,9 @@ std::optional<Cliente> clienteDoServidor(DrevantApiService &api, qint64 idPessoa
 // order's ERP person id: found locally (person id, CNPJ, CPF) or inserted. Only the order's
 // id_cliente and a found client's empty id_pessoa are written.
 std::optional<Cliente> repararCliente(DatabaseHelper &db, DrevantApiService &api, const Pedido &pedido,
-                                      const Clock &clock) {
+                                      const Clock &clock, bool &falhou) {
     const qint64 idPessoaCliente = *pedido.idPessoaCliente;
-    const std::optional<Cliente> recebido = clienteDoServidor(api, idPessoaCliente, clock);
+    const std::optional<Cliente> recebido = clienteDoServidor(api, idPessoaCliente, clock, falhou);
     if (!recebido)
         return std::nullopt;
     try {
@@ -103,9 +106,9 @@ QString digitosDeEntrada(const QJsonObject &entrada, const QString &key) {
 
 // The client's ERP person id found on the server by its CNPJ or CPF; the client is written
 // (only id_pessoa, id_remoto, ultima_sincronizacao, sincronizado) and read again. Failures
-// leave it as it was.
+// leave it as it was; a request that failed on the way says so in `falhou`.
 Cliente buscarIdPessoaCliente(DatabaseHelper &db, DrevantApiService &api, const Cliente &cliente,
-                              const QString &cpf, const QString &cnpj, const Clock &clock) {
+                              const QString &cpf, const QString &cnpj, const Clock &clock, bool &falhou) {
     const bool cpfValido = cpf.size() == 11;
     const bool cnpjValido = cnpj.size() == 14;
     try {
@@ -147,6 +150,7 @@ Cliente buscarIdPessoaCliente(DatabaseHelper &db, DrevantApiService &api, const 
         DrevantReauthRequiredException::rethrowIfReauth(e);
         qWarning("cliente %lld: busca do idPessoa falhou: %s", static_cast<long long>(cliente.id.value_or(0)),
                  e.what());
+        falhou = true;
     }
     return cliente;
 }
@@ -171,6 +175,9 @@ struct Envio {
     QList<std::pair<Produto, qint64>> idsAGravar;
     // The order as the preparation last read it: a refusal is recorded against this row.
     std::optional<Pedido> lido;
+    // A request of the preparation failed on the way (a product's or client's look-up): the order
+    // waits for a server that answers, and the upload is incomplete.
+    bool falhouNoCaminho = false;
 
     std::optional<qint64> idProdutoHadrel(const std::optional<Produto> &produto);
     void gravarIdsProdutos();
@@ -200,6 +207,7 @@ std::optional<qint64> Envio::idProdutoHadrel(const std::optional<Produto> &produ
         } catch (const std::exception &e) {
             DrevantReauthRequiredException::rethrowIfReauth(e);
             qWarning("produto %s: busca do id no servidor falhou: %s", qPrintable(code), e.what());
+            falhouNoCaminho = true;
             return std::nullopt;
         }
         if (id && !produto->idProdutoHadrel)
@@ -222,7 +230,7 @@ std::optional<Preparado> Envio::preparar(qint64 idPedido) {
 
     std::optional<Cliente> cliente = db.getCliente(pedido->idCliente);
     if (!cliente && pedido->idPessoaCliente) {
-        cliente = repararCliente(db, api, *pedido, clock);
+        cliente = repararCliente(db, api, *pedido, clock, falhouNoCaminho);
         if (cliente)
             lido = db.getPedido(idPedido); // with the client link just written
     }
@@ -235,7 +243,7 @@ std::optional<Preparado> Envio::preparar(qint64 idPedido) {
     const QString cnpj = digitos(cliente->cnpj);
     const bool documentoValido = cpf.size() == 11 || cnpj.size() == 14;
     if (!cliente->idPessoa && documentoValido)
-        cliente = buscarIdPessoaCliente(db, api, *cliente, cpf, cnpj, clock);
+        cliente = buscarIdPessoaCliente(db, api, *cliente, cpf, cnpj, clock, falhouNoCaminho);
     if (!cliente->idPessoa)
         recusar(
             documentoValido
@@ -337,10 +345,10 @@ std::optional<Snapshot> inalterado(DatabaseHelper &db, const Preparado &preparad
 
 } // namespace
 
-int SyncPedidosEnviarApi::enviarPedidos(DatabaseHelper &db, DrevantApiService &api,
-                                        std::optional<qint64> idPessoa,
-                                        const std::optional<QString> &nomeUsuario, const Clock &clock,
-                                        RememberedPivraLoginService *lembrado) {
+SyncCount SyncPedidosEnviarApi::enviarPedidos(DatabaseHelper &db, DrevantApiService &api,
+                                              std::optional<qint64> idPessoa,
+                                              const std::optional<QString> &nomeUsuario, const Clock &clock,
+                                              RememberedPivraLoginService *lembrado) {
     if (!idPessoa) {
         if (lembrado) {
             idPessoa = _resolverIdPessoaUsuarioAtual(db, *lembrado);
@@ -358,8 +366,8 @@ int SyncPedidosEnviarApi::enviarPedidos(DatabaseHelper &db, DrevantApiService &a
         if (p.id && candidato(p))
             ids.append(*p.id);
 
-    Envio envio{db, api, clock, *idPessoa, nomeUsuario, {}, {}, {}};
-    int enviados = 0;
+    Envio envio{db, api, clock, *idPessoa, nomeUsuario, {}, {}, {}, false};
+    Contagem contagem;
     for (const qint64 id : ids) {
         envio.lido.reset();
         try {
@@ -377,7 +385,7 @@ int SyncPedidosEnviarApi::enviarPedidos(DatabaseHelper &db, DrevantApiService &a
             }
             if (!preparado)
                 continue;
-            enviarComSnapshot(db, api, *snapshot, preparado->codigo, preparado->payload, idPessoa, enviados,
+            enviarComSnapshot(db, api, *snapshot, preparado->codigo, preparado->payload, idPessoa, contagem,
                               clock);
         } catch (const std::exception &e) {
             DrevantReauthRequiredException::rethrowIfReauth(e);
@@ -392,7 +400,7 @@ int SyncPedidosEnviarApi::enviarPedidos(DatabaseHelper &db, DrevantApiService &a
     } catch (const std::exception &e) {
         qWarning("ids de produtos não gravados: %s", e.what());
     }
-    return enviados;
+    return SyncCount(contagem.enviados, contagem.completo && !envio.falhouNoCaminho, contagem.recusados);
 }
 
 std::optional<qint64>

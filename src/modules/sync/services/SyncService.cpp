@@ -213,21 +213,67 @@ void SyncService::runGates(const SyncRunArgs &args) {
                                          decision->latest->downloadUrl);
 }
 
-QString SyncService::mensagemIncompleta(const QStringList &nomes) {
-    return QStringLiteral("Sincronização incompleta: ") + nomes.join(QStringLiteral(", ")) +
-           QStringLiteral(". Tente novamente.");
+QString SyncService::mensagemNaoConcluida(const QStringList &incompletos,
+                                          const QList<std::pair<QString, int>> &recusados) {
+    QString mensagem = incompletos.isEmpty() ? QStringLiteral("Sincronização com recusas.")
+                                             : QStringLiteral("Sincronização incompleta: ") +
+                                                   incompletos.join(QStringLiteral(", ")) + QLatin1Char('.');
+    int total = 0;
+    QStringList partes;
+    for (const auto &[nome, quantos] : recusados) {
+        total += quantos;
+        partes.append(QStringLiteral("%1: %2").arg(nome).arg(quantos));
+    }
+    if (total > 0)
+        mensagem += QStringLiteral(" O servidor recusou %1 %2 (%3).")
+                        .arg(total)
+                        .arg(total == 1 ? QStringLiteral("registro") : QStringLiteral("registros"),
+                             partes.join(QStringLiteral(", ")));
+    return mensagem;
 }
+
+namespace {
+
+// What the steps of a run left behind, each under the name the run's message gives it.
+struct Pendencias {
+    QStringList incompletos;
+    QList<std::pair<QString, int>> recusados;
+
+    void incompleto(const QString &nome) {
+        if (!incompletos.contains(nome))
+            incompletos.append(nome);
+    }
+    void recusa(const QString &nome, int quantos) {
+        for (auto &parte : recusados) {
+            if (parte.first == nome) {
+                parte.second += quantos;
+                return;
+            }
+        }
+        recusados.append({nome, quantos});
+    }
+};
+
+} // namespace
 
 SyncResult SyncService::runSteps(const SyncRunArgs &args, const SyncProgressHandler &report) {
     SyncResult result{.sucesso = true, .mensagem = mensagemConcluida(), .detalhes = {}};
     QSet<qint64> idPessoasModificados;
+    Pendencias pendencias;
 
     const QList<SyncStep> &steps = syncSteps();
     for (int i = 0; i < steps.size(); ++i) {
         const SyncStep &step = steps.at(i);
-        bool incompleto = false;
-        const SyncStepContext context{services_.db, services_.api, services_.clock, args,
-                                      [&incompleto] { incompleto = true; }};
+        Pendencias daEtapa;
+        const auto contexto = [&](const QString &nome) {
+            return SyncStepContext{services_.db,
+                                   services_.api,
+                                   services_.clock,
+                                   args,
+                                   [&daEtapa, nome] { daEtapa.incompleto(nome); },
+                                   [&daEtapa, nome](int quantos) { daEtapa.recusa(nome, quantos); }};
+        };
+        const SyncStepContext context = contexto(step.nome);
         const auto notify = [&](SyncProgressDirection direction) {
             if (report)
                 report(SyncProgress{step.label, i + 1, kTotalEtapas, direction});
@@ -237,7 +283,7 @@ SyncResult SyncService::runSteps(const SyncRunArgs &args, const SyncProgressHand
 
         QElapsedTimer elapsed;
         elapsed.start();
-        SyncStepRun stepRun{context, services_.operations,  notify,
+        SyncStepRun stepRun{context, services_.operations,  notify,          contexto,
                             {},      &idPessoasModificados, &result.detalhes};
         if (step.operation)
             stepRun.values[step.counters.first()] =
@@ -249,25 +295,36 @@ SyncResult SyncService::runSteps(const SyncRunArgs &args, const SyncProgressHand
             result.detalhes.set(counter, stepRun.values.value(counter, 0));
             counts.append(counter + QLatin1Char('=') + QString::number(stepRun.values.value(counter, 0)));
         }
+        int recusados = 0;
+        for (const auto &[nome, quantos] : std::as_const(daEtapa.recusados)) {
+            recusados += quantos;
+            pendencias.recusa(nome, quantos);
+        }
+        for (const QString &nome : std::as_const(daEtapa.incompletos))
+            pendencias.incompleto(nome);
+        if (recusados > 0)
+            counts.append(QStringLiteral("recusados=%1").arg(recusados));
+        const bool incompleto = !daEtapa.incompletos.isEmpty();
         const QString linha = QStringLiteral("[SYNC] Etapa %1/%2 %3%4: %5 (%6 ms)")
                                   .arg(i + 1)
                                   .arg(kTotalEtapas)
                                   .arg(step.nome, incompleto ? QStringLiteral(" incompleta") : QString(),
                                        counts.join(QStringLiteral(", ")))
                                   .arg(elapsed.elapsed());
-        if (incompleto) {
-            result.incompletos.append(step.nome);
+        if (incompleto || recusados > 0)
             qWarning().noquote() << "⚠️" << linha;
-        } else {
+        else
             qInfo().noquote() << linha;
-        }
     }
 
-    // A run with a step that stopped early is not a completed one: the home screen keeps its
-    // last-synchronisation time and the incomplete-run notice, and the next run asks again.
-    if (!result.incompletos.isEmpty()) {
+    // A run with a step that stopped early, or with records the server refused, is not a
+    // completed one: the home screen keeps its last-synchronisation time and the incomplete-run
+    // notice, and the next run sends or asks again.
+    result.incompletos = pendencias.incompletos;
+    result.recusados = pendencias.recusados;
+    if (!result.incompletos.isEmpty() || !result.recusados.isEmpty()) {
         result.sucesso = false;
-        result.mensagem = mensagemIncompleta(result.incompletos);
+        result.mensagem = mensagemNaoConcluida(result.incompletos, result.recusados);
         return result;
     }
     try {

@@ -43,8 +43,11 @@ public:
     static QString mensagemSessaoExpirada() {
         return QStringLiteral("Sessão expirada. Informe usuário e senha para sincronizar.");
     }
-    // A run whose steps named here stopped early ("Estoque", "Cidades").
-    static QString mensagemIncompleta(const QStringList &nomes);
+    // A run that is not clean: the steps named in `incompletos` stopped early ("Estoque",
+    // "Cidades"), and the server refused the `recusados` records (how many per step or part).
+    // When to try again is not said here: the screen that offers the next run knows.
+    static QString mensagemNaoConcluida(const QStringList &incompletos,
+                                        const QList<std::pair<QString, int>> &recusados = {});
     static QString mensagemEmAndamento() { return QStringLiteral("Uma sincronização já está em andamento."); }
     static QString mensagemAtualizacaoObrigatoria(const QString &versao);
 

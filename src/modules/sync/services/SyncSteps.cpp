@@ -6,6 +6,7 @@ int syncStepCount(const SyncOperations::Count &operation, const SyncStepContext 
     const SyncCount answer = operation(context);
     if (!answer.complete)
         context.marcarIncompleto();
+    context.registrarRecusados(answer.recusados);
     return answer.count;
 }
 
@@ -39,12 +40,14 @@ void sincronizarClientesLojas(SyncStepRun &step) {
     step.values[QStringLiteral("clientesLojasRecebidos")] = recebidos;
 }
 
-// Four parts, each reported with the step's label and number.
+// Four parts, each reported with the step's label and number. What the uploads leave behind is
+// named by part: a cancellation still waiting is not an order download that stopped early.
 void sincronizarPedidos(SyncStepRun &step) {
     step.report(Dir::download);
     const int recebidos = syncStepCount(step.ops.sincronizarPedidos, step.context);
     step.report(Dir::upload);
-    const int enviados = syncStepCount(step.ops.enviarPedidos, step.context);
+    const int enviados =
+        syncStepCount(step.ops.enviarPedidos, step.parte(QStringLiteral("Envio de pedidos")));
     step.values[QStringLiteral("pedidosRecebidos")] = recebidos;
     step.values[QStringLiteral("pedidosEnviados")] = enviados;
     step.values[QStringLiteral("pedidos")] = recebidos + enviados;
@@ -56,7 +59,7 @@ void sincronizarPedidos(SyncStepRun &step) {
     }
     step.report(Dir::upload);
     step.values[QStringLiteral("cancelamentosEnviados")] =
-        syncStepCount(step.ops.enviarCancelamentos, step.context);
+        syncStepCount(step.ops.enviarCancelamentos, step.parte(QStringLiteral("Cancelamentos de pedidos")));
 }
 
 // The batch's own keys, and the counters they become.

@@ -14,6 +14,9 @@ struct SyncStepRun {
     const SyncOperations &ops;
     // Reports the step (its label and number) with a direction; for steps that report parts.
     std::function<void(SyncProgressDirection)> report;
+    // The context of one part of the step, for steps whose parts the run's message names on
+    // their own ("Cancelamentos de pedidos" rather than the whole "Pedidos").
+    std::function<SyncStepContext(const QString &nome)> parte;
     // The counts this step sets; copied into the result in the order of SyncStep::counters.
     QMap<QString, int> values{};
     // Carried from step 5 to step 22.
@@ -35,7 +38,8 @@ struct SyncStep {
     bool reportsItself = false; // the runner does not report it before it starts
 };
 
-// A step operation's count; marks the step incomplete when the answer says so.
+// A step operation's count; marks the step incomplete, and adds the records the server refused,
+// as the answer says.
 int syncStepCount(const SyncOperations::Count &operation, const SyncStepContext &context);
 
 // The 22 steps in their order.

@@ -270,6 +270,38 @@ TEST_F(OrderListPageTest, CardsShowTheOrderAsStored) {
     esperar();
 }
 
+TEST_F(OrderListPageTest, ACancellationTheErpHasNotTakenIsMarkedOnItsCard) {
+    const QString recusa = "Cancelamento recusado pelo servidor: Pedido já faturado.";
+    const qint64 recusado = pedido({{"status", "cancelado"},
+                                    {"sincronizado", 0},
+                                    {"id_ped_venda_hadrel", 880},
+                                    {"cod_ped_venda_hadrel", "880"},
+                                    {"erro_envio", recusa}});
+    const qint64 aEnviar =
+        pedido({{"status", "cancelado"}, {"sincronizado", 0}, {"id_ped_venda_hadrel", 881}});
+    const qint64 nuncaEnviado = pedido({{"status", "cancelado"}, {"sincronizado", 0}});
+    const qint64 aceito =
+        pedido({{"status", "cancelado"}, {"sincronizado", 1}, {"id_ped_venda_hadrel", 882}});
+    const auto marcado = [this](qint64 id) {
+        for (const PedidoCardDelegate::Chip &chip : PedidoCardDelegate::chips(lido(id)))
+            if (chip.texto == "Cancelamento pendente")
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(marcado(recusado));
+    EXPECT_TRUE(marcado(aEnviar));
+    EXPECT_FALSE(marcado(nuncaEnviado)) << "the ERP never had it: nothing waits";
+    EXPECT_FALSE(marcado(aceito));
+
+    abrir();
+    ASSERT_EQ(page->idsMostrados(), (QList<qint64>{aceito, nuncaEnviado, aEnviar, recusado}));
+    Screenshots::renderLightAndDark(*page, "pedidos-cancelamento-pendente");
+    // The refusal's reason is where the seller looks for it.
+    clicar(3, PedidoCardDelegate::Alvo::erro);
+    EXPECT_EQ(textoDialogo(), "Erro no envio|" + recusa);
+    responder("Fechar");
+}
+
 TEST_F(OrderListPageTest, SearchReloadsAndOnlyTheNewestLoadIsShown) {
     const qint64 a = pedido({{"codigo", "AAA1"}});
     pedido({{"codigo", "BBB2"}});

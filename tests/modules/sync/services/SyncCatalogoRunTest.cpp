@@ -81,7 +81,7 @@ TEST_F(SyncCatalogoRunTest, PageFaultsOnPageTwoOfThree) {
         if (c.productsEnd == E::rateLimit)
             EXPECT_EQ(productsEnd, SyncRateLimitService::mensagemRetomadaAutomatica());
         else
-            EXPECT_EQ(productsEnd, "Sincronização incompleta: Produtos. Tente novamente.");
+            EXPECT_EQ(productsEnd, "Sincronização incompleta: Produtos.");
         EXPECT_EQ(count("produtos"), 500);
         EXPECT_FALSE(watermarked(SyncControlKeys::produtosApiSince));
         EXPECT_FALSE(watermarked(SyncControlKeys::produtosLastFullSync));
@@ -102,7 +102,7 @@ TEST_F(SyncCatalogoRunTest, PageFaultsOnPageTwoOfThree) {
                 << packagingsEnd.toStdString();
             break;
         case E::incomplete:
-            EXPECT_EQ(packagingsEnd, "Sincronização incompleta: Embalagens. Tente novamente.");
+            EXPECT_EQ(packagingsEnd, "Sincronização incompleta: Embalagens.");
             break;
         }
         EXPECT_EQ(count("produto_embalagens"), 1000);

@@ -3,6 +3,7 @@
 #include "database/DatabaseHelper.h"
 #include "database/modules/DatabaseSyncControl.h"
 #include "shared/errors/RateLimitException.h"
+#include "support/LogFileCapture.h"
 #include "support/erp/ErpClientRig.h"
 #include "support/erp/FakeErpClientes.h"
 #include "support/order/OrderSeed.h"
@@ -14,6 +15,7 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -328,6 +330,38 @@ TEST_F(SyncClientesApiTest, DocumentMatchInTheDatabaseAdoptsOnlyClientsWithoutPe
     EXPECT_EQ(linha(idC).razaoSocial, "C");
     EXPECT_FALSE(db.getClienteByIdPessoa(21));
     EXPECT_EQ(linha(idB).cnpj, "66666666000166");
+}
+
+// A client is written only with its mark: the mark is all that brings its complete data to a
+// later run once the watermark has moved on. A mark the database refuses fails that record (a
+// new client is not inserted, a known one keeps its row) and leaves the step incomplete.
+TEST_F(SyncClientesApiTest, AClientWhoseWaitingMarkCannotBeWrittenIsNotWritten) {
+    const qint64 id31 = local(sincronizado(31, "Antigo"));
+    db.database()->execute("CREATE TRIGGER recusa_marca BEFORE INSERT ON clientes_dados_completos_pendentes "
+                           "WHEN NEW.id_pessoa IN (31, 32) BEGIN SELECT RAISE(ABORT, 'marca recusada'); END");
+    servidor.setRaw({
+        QJsonObject{{"idPessoaHadrel", 30}, {"razaoSocial", "Trinta"}},
+        QJsonObject{{"idPessoaHadrel", 31}, {"razaoSocial", "Novo"}},
+        QJsonObject{{"idPessoaHadrel", 32}, {"razaoSocial", "Trinta e dois"}},
+        QJsonObject{{"idPessoaHadrel", 33}, {"razaoSocial", "Trinta e três"}},
+    });
+    LogFileCapture log;
+    const SyncClientesRecebidos r = baixar();
+    const QStringList linhas = log.finish();
+
+    EXPECT_FALSE(r.completo);
+    EXPECT_EQ(r.count, 2);
+    EXPECT_EQ(r.idPessoasModificados, (QSet<qint64>{30, 33}));
+    EXPECT_EQ(DatabaseSyncControl::getDadosCompletosPendentes(*db.database()), (QSet<qint64>{30, 33}));
+    EXPECT_EQ(linha(id31).razaoSocial, "Antigo");
+    EXPECT_FALSE(db.getClienteByIdPessoa(32));
+    EXPECT_TRUE(db.getClienteByIdPessoa(30) && db.getClienteByIdPessoa(33));
+    EXPECT_EQ(std::count_if(linhas.cbegin(), linhas.cend(),
+                            [](const QString &l) {
+                                return l.contains("Cliente ignorado") && l.contains("marca recusada");
+                            }),
+              2)
+        << linhas.join('\n').toStdString();
 }
 
 // The page's local rows are read in one go: a client listed twice merges onto its own first

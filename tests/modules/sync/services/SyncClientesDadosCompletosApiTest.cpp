@@ -192,13 +192,13 @@ TEST_F(DadosCompletosSlicesTest, FailedOrRefusedSlicesLeaveTheOthersApplied) {
         {"a server error ignores the first slice",
          [&] { servidor.route().then(FakeErpServer::failureReply(500, "INTERNAL", "Falha interna")); }, 2, 10,
          50},
-        {"a person id as text ends its slice there",
+        {"a person id as text costs only its client; the answer still settles the slice",
          [&] {
              QJsonObject doze = fakeerp::dadosCompletos(12);
              doze.insert("idPessoaHadrel", "12");
              servidor.setRaw(12, doze);
          },
-         2, 11 + 10, 50 - 11},
+         2, 59, 0},
         {"an answer that knows none of the first slice settles it",
          [&] {
              servidor.route().then(FakeErpServer::okReply(QJsonObject{{"clientes", QJsonArray{}}}));
@@ -778,7 +778,8 @@ TEST_F(SyncClientesDadosCompletosApiTest, AnEditWhoseUploadFailedIsSentNextRun) 
         return SyncClientesRecebidos{.count = 1, .idPessoasModificados = {500001}};
     };
 
-    EXPECT_EQ(syncRunOutcome(rig, rateLimit, ops), "");
+    // The edit's upload failed on the way: the run says so, and the edit waits.
+    EXPECT_EQ(syncRunOutcome(rig, rateLimit, ops), "Sincronização incompleta: Envio de endereços.");
     QList<EnderecoCliente> locais = db.getEnderecosCliente(id);
     ASSERT_EQ(locais.size(), 1);
     EXPECT_EQ(locais[0].complemento, "Sala 2");

@@ -56,8 +56,8 @@ protected:
     }
     // Both operations, as step 4 calls them.
     int executar() {
-        return Api::enviarNovosClientes(db, rig.api, QStringLiteral("vendedor"), rig.clock) +
-               Api::enviarAlteracoesClientes(db, rig.api, QStringLiteral("vendedor"), rig.clock);
+        return Api::enviarNovosClientes(db, rig.api, QStringLiteral("vendedor"), rig.clock).count +
+               Api::enviarAlteracoesClientes(db, rig.api, QStringLiteral("vendedor"), rig.clock).count;
     }
     Cliente linha(qint64 id) { return *db.getCliente(id); }
     QStringList log() {

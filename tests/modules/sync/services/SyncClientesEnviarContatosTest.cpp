@@ -84,11 +84,13 @@ protected:
     }
 
     int enderecos() {
-        return SyncClientesEnviarEnderecosApi::enviarEnderecosPendentes(db, rig.api, "ana", rig.clock);
+        return SyncClientesEnviarEnderecosApi::enviarEnderecosPendentes(db, rig.api, "ana", rig.clock).count;
     }
-    int emails() { return SyncClientesEnviarEmailsApi::enviarEmailsPendentes(db, rig.api, "ana", rig.clock); }
+    int emails() {
+        return SyncClientesEnviarEmailsApi::enviarEmailsPendentes(db, rig.api, "ana", rig.clock).count;
+    }
     int telefones() {
-        return SyncClientesEnviarTelefonesApi::enviarTelefonesPendentes(db, rig.api, "ana", rig.clock);
+        return SyncClientesEnviarTelefonesApi::enviarTelefonesPendentes(db, rig.api, "ana", rig.clock).count;
     }
     QStringList log() {
         QStringList lines;

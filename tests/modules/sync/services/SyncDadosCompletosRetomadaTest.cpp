@@ -104,8 +104,7 @@ TEST_F(SyncDadosCompletosRetomadaTest, TheNextRunCompletesWhatAnInterruptedFirst
     const QList<Case> cases{
         {"every complete-data request answers 500",
          [&] { servidor.failWith(FakeErpServer::failureReply(500, "INTERNAL", "Falha interna")); }, passos(),
-         [&] { servidor.failWith(std::nullopt); },
-         "Sincronização incompleta: Dados completos de clientes. Tente novamente."},
+         [&] { servidor.failWith(std::nullopt); }, "Sincronização incompleta: Dados completos de clientes."},
         {"the run stops right after the client download", [] {}, paradaAposClientes(), [] {},
          "parada depois do download de clientes"},
     };

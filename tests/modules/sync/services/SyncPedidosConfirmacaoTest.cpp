@@ -119,7 +119,7 @@ TEST_F(SyncPedidosConfirmacaoTest, RecentServerOrdersAreMergedByCode) {
 
     // The same run's cancellation sender then deletes the kept cancellation.
     log();
-    EXPECT_EQ(Api::enviarCancelamentos(db, rig.api, rig.clock), 1);
+    EXPECT_EQ(Api::enviarCancelamentos(db, rig.api, rig.clock).count, 1);
     EXPECT_TRUE(log().contains(QStringLiteral("DELETE pedidos/%1").arg(canceladoServidor)));
     EXPECT_TRUE(row(cancelado).sincronizado);
 }
@@ -178,7 +178,7 @@ TEST_F(SyncPedidosConfirmacaoTest, CancellationsAreDeletedOnTheServer) {
     const Pedido nenhumAntes = row(nenhum);
     log();
 
-    EXPECT_EQ(Api::enviarCancelamentos(db, rig.api, rig.clock), 2);
+    EXPECT_EQ(Api::enviarCancelamentos(db, rig.api, rig.clock).count, 2);
     const QStringList requests = log();
     EXPECT_TRUE(requests.contains(QStringLiteral("DELETE pedidos/%1").arg(servidorId)));
     EXPECT_TRUE(requests.contains("DELETE pedidos/7002?hadrelId=true"));
@@ -201,7 +201,7 @@ TEST_F(SyncPedidosConfirmacaoTest, CancellationsAreDeletedOnTheServer) {
         .then(ScriptedReply::json(200, QJsonObject{{"success", false}}))
         .then(ScriptedReply::json(429, "{}"));
     log();
-    EXPECT_EQ(Api::enviarCancelamentos(db, rig.api, rig.clock), 0);
+    EXPECT_EQ(Api::enviarCancelamentos(db, rig.api, rig.clock).count, 0);
     EXPECT_EQ(log().filter("DELETE").size(), 2);
     EXPECT_TRUE(rig.sleeper.waitsMs().isEmpty());
     EXPECT_FALSE(row(recusado).sincronizado);
@@ -213,7 +213,7 @@ TEST_F(SyncPedidosConfirmacaoTest, CancellationsAreDeletedOnTheServer) {
     const qint64 buscaRecusada = local("C7", {{"status", "cancelado"}, {"id_ped_venda_hadrel", 7007}});
     rig.erp.appRoute("GET", "pedidos").then(ScriptedReply::json(200, QJsonObject{{"success", false}}));
     log();
-    EXPECT_EQ(Api::enviarCancelamentos(db, rig.api, rig.clock), 1);
+    EXPECT_EQ(Api::enviarCancelamentos(db, rig.api, rig.clock).count, 1);
     EXPECT_EQ(log().filter("DELETE"), QStringList{"DELETE pedidos/7007?hadrelId=true"});
     EXPECT_TRUE(row(buscaRecusada).sincronizado);
 
@@ -223,7 +223,7 @@ TEST_F(SyncPedidosConfirmacaoTest, CancellationsAreDeletedOnTheServer) {
     db.database()->executeScript(
         "CREATE TRIGGER sem_gravar BEFORE UPDATE ON pedidos WHEN NEW.sincronizado = 1 "
         "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END");
-    EXPECT_EQ(Api::enviarCancelamentos(db, rig.api, rig.clock), 0);
+    EXPECT_EQ(Api::enviarCancelamentos(db, rig.api, rig.clock).count, 0);
     db.database()->executeScript("DROP TRIGGER sem_gravar");
     EXPECT_FALSE(row(naoGravado).sincronizado);
 }

@@ -66,7 +66,7 @@ protected:
         return id;
     }
     int enviar(std::optional<qint64> idPessoa = kPessoa) {
-        return Api::enviarPedidos(db, rig.api, idPessoa, QStringLiteral("ana"), rig.clock, &lembrado);
+        return Api::enviarPedidos(db, rig.api, idPessoa, QStringLiteral("ana"), rig.clock, &lembrado).count;
     }
     Pedido row(qint64 id) { return *db.getPedido(id); }
     QList<LoggedRequest> app() {

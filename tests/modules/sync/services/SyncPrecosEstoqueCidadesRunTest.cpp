@@ -124,7 +124,7 @@ TEST_F(SyncPrecosEstoqueCidadesRunTest, PageFaultsOnPageTwo) {
             d.serve(rig.erp).failPage(2, f.fault, f.times);
             const bool endsRun = f.times == 3 && d.rateLimitEndsRun;
             EXPECT_EQ(run(d), endsRun ? SyncRateLimitService::mensagemRetomadaAutomatica()
-                                      : SyncService::mensagemIncompleta({d.nome}));
+                                      : SyncService::mensagemNaoConcluida({d.nome}));
             EXPECT_EQ(count(d.table), d.pageSize);
             EXPECT_FALSE(marked(d.mark));
         }
@@ -148,8 +148,7 @@ TEST_F(SyncPrecosEstoqueCidadesRunTest, AnIncompleteRunNamesWhatStoppedAndRecord
     estoque.serve(rig.erp).failPage(2, Fault::httpStatus(500));
     cidades.serve(rig.erp).failPage(2, Fault::notJson());
 
-    EXPECT_EQ(syncRunOutcome(rig, rateLimit, ops),
-              "Sincronização incompleta: Estoque, Cidades. Tente novamente.");
+    EXPECT_EQ(syncRunOutcome(rig, rateLimit, ops), "Sincronização incompleta: Estoque, Cidades.");
     EXPECT_FALSE(marked(SyncControlKeys::sincronizacaoCompleta));
 
     EXPECT_EQ(syncRunOutcome(rig, rateLimit, ops), "");

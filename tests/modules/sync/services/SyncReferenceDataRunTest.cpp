@@ -90,7 +90,7 @@ TEST_F(SyncReferenceDataRunTest, ARateLimitEndsTheRunOnlyWhereTheDownloadSaysSo)
         const int total = d.pageSize + 3;
         serveAll(d, total).failPage(2, Fault::httpStatus(429), 3);
         EXPECT_EQ(run(), d.rateLimitEndsRun ? SyncRateLimitService::mensagemRetomadaAutomatica()
-                                            : SyncService::mensagemIncompleta({d.nome}));
+                                            : SyncService::mensagemNaoConcluida({d.nome}));
         EXPECT_EQ(rig.preferences.contains(SyncRateLimitService::retryAfterKey()), d.rateLimitEndsRun);
         EXPECT_EQ(count(d.table), d.pageSize);
 
@@ -112,7 +112,7 @@ TEST_F(SyncReferenceDataRunTest, OtherPageFaultsEndOnlyTheDownload) {
         SCOPED_TRACE(c.name);
         clear();
         serveAll(lojas, 201).failPage(2, c.fault);
-        EXPECT_EQ(run(), "Sincronização incompleta: Lojas. Tente novamente.");
+        EXPECT_EQ(run(), "Sincronização incompleta: Lojas.");
         EXPECT_EQ(count("lojas"), 200);
     }
     EXPECT_EQ(run(), "");

@@ -162,7 +162,7 @@ TEST_F(SyncRunFailuresTest, AStockPageThatStallsLeavesTheRunIncompleteAndTheNext
 
     SyncResult r = rodar();
     EXPECT_FALSE(r.sucesso);
-    EXPECT_EQ(r.mensagem, "Sincronização incompleta: Estoque. Tente novamente.");
+    EXPECT_EQ(r.mensagem, "Sincronização incompleta: Estoque.");
     EXPECT_FALSE(completa());
     EXPECT_EQ(row(pedido).status, "sincronizado") << "the later steps still ran";
 

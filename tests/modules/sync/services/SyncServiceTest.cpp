@@ -309,8 +309,7 @@ TEST_F(SyncServiceTest, StepsThatStoppedEarlyAreNamedAndTheRunIsNotCompleted) {
     ASSERT_TRUE(std::holds_alternative<SyncResult>(outcome));
     const SyncResult &result = std::get<SyncResult>(outcome);
     EXPECT_FALSE(result.sucesso);
-    EXPECT_EQ(result.mensagem,
-              "Sincronização incompleta: Clientes, Estoque, Dados completos de clientes. Tente novamente.");
+    EXPECT_EQ(result.mensagem, "Sincronização incompleta: Clientes, Estoque, Dados completos de clientes.");
     EXPECT_EQ(result.incompletos, (QStringList{"Clientes", "Estoque", "Dados completos de clientes"}));
     EXPECT_EQ(result.detalhes.value("estoque"), 3);
     EXPECT_EQ(result.detalhes.value("fotosClientes"), 4);
@@ -332,6 +331,74 @@ TEST_F(SyncServiceTest, StepsThatStoppedEarlyAreNamedAndTheRunIsNotCompleted) {
     EXPECT_TRUE(std::get<SyncResult>(clean).sucesso);
     EXPECT_EQ(std::get<SyncResult>(clean).mensagem, "Sincronização concluída");
     EXPECT_EQ(completa(), rig.clock.now());
+}
+
+TEST_F(SyncServiceTest, RecordsTheServerRefusedAreCountedByPartAndTheRunIsNotCompleted) {
+    DatabaseHelper::instance().database()->execute("DELETE FROM sync_control");
+    const struct {
+        const char *nome;
+        std::function<void(SyncOperations &)> preparar;
+        QString mensagem;
+        QStringList incompletos;
+        QList<std::pair<QString, int>> recusados;
+        QString linha; // the step's line in the log, as a warning
+    } cases[] = {
+        {"one refused by a step's count",
+         [](SyncOperations &o) {
+             o.enviarNovosClientes = [](const SyncStepContext &) { return SyncCount(2, true, 1); };
+         },
+         "Sincronização com recusas. O servidor recusou 1 registro (Envio de clientes: 1).",
+         {},
+         {{"Envio de clientes", 1}},
+         "⚠️ [SYNC] Etapa 4/22 Envio de clientes: clientesEnviados=2, recusados=1 ("},
+        {"the two operations of one step add up, parts of the orders' step are named apart",
+         [](SyncOperations &o) {
+             o.enviarNovosClientes = [](const SyncStepContext &) { return SyncCount(0, true, 1); };
+             o.enviarAlteracoesClientes = [](const SyncStepContext &) { return SyncCount(0, true, 2); };
+             o.enviarPedidos = [](const SyncStepContext &) { return SyncCount(1, true, 1); };
+             o.enviarCancelamentos = [](const SyncStepContext &c) {
+                 c.marcarIncompleto();
+                 return 0;
+             };
+         },
+         "Sincronização incompleta: Cancelamentos de pedidos. O servidor recusou 4 registros (Envio de "
+         "clientes: 3, Envio de pedidos: 1).",
+         {"Cancelamentos de pedidos"},
+         {{"Envio de clientes", 3}, {"Envio de pedidos", 1}},
+         "⚠️ [SYNC] Etapa 21/22 Pedidos incompleta: pedidosRecebidos=0, pedidosEnviados=1, pedidos=1, "
+         "cancelamentosEnviados=0, recusados=1 ("},
+        {"refusals told by the context, beside a download that stopped early",
+         [](SyncOperations &o) {
+             o.sincronizarEstoque = [](const SyncStepContext &) { return SyncCount(3, false); };
+             o.sincronizarClientesLojas = [](const SyncStepContext &c) {
+                 c.registrarRecusados(2);
+                 return std::pair{0, 5};
+             };
+         },
+         "Sincronização incompleta: Estoque. O servidor recusou 2 registros (Vínculos cliente-loja: 2).",
+         {"Estoque"},
+         {{"Vínculos cliente-loja", 2}},
+         "⚠️ [SYNC] Etapa 17/22 Vínculos cliente-loja: clientesLojasEnviados=0, "
+         "clientesLojasRecebidos=5, "
+         "recusados=2 ("},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.nome);
+        ops = {};
+        c.preparar(ops);
+        LogFileCapture log;
+        const auto outcome = runBlocking({.idPessoa = 501});
+        ASSERT_TRUE(std::holds_alternative<SyncResult>(outcome));
+        const SyncResult &result = std::get<SyncResult>(outcome);
+        EXPECT_FALSE(result.sucesso);
+        EXPECT_EQ(result.mensagem, c.mensagem);
+        EXPECT_EQ(result.incompletos, c.incompletos);
+        EXPECT_EQ(result.recusados, c.recusados);
+        EXPECT_FALSE(completa());
+        const QStringList lines = log.finish();
+        EXPECT_EQ(lines.filter(c.linha).size(), 1) << lines.join('\n').toStdString();
+        EXPECT_TRUE(lines.last().contains(result.mensagem)) << lines.last().toStdString();
+    }
 }
 
 TEST_F(SyncServiceTest, ARateLimitInAStepPlansTheRerunAndEndsTheRun) {

@@ -1,0 +1,47 @@
+#include "modules/sync/services/SyncRecusas.h"
+
+#include "shared/errors/ErpAnswerError.h"
+#include "shared/errors/PayloadTooLargeException.h"
+#include "utils/ErrorText.h"
+
+#include <QDebug>
+
+namespace {
+
+// A server's text in a log line: one line, and short enough that a stray page cannot fill the
+// log file.
+QString linha(const QString &texto) {
+    constexpr int kLimite = 300;
+    QString t = texto.simplified();
+    if (t.size() > kLimite)
+        t = t.left(kLimite) + QStringLiteral("...");
+    return t;
+}
+
+} // namespace
+
+bool SyncRecusas::eRecusa(const std::exception &error) {
+    if (dynamic_cast<const RecusaDoServidor *>(&error) ||
+        dynamic_cast<const PayloadTooLargeException *>(&error))
+        return true;
+    const auto *resposta = dynamic_cast<const ErpAnswerError *>(&error);
+    if (!resposta || !resposta->serverMessage())
+        return false;
+    const int status = resposta->status();
+    return status >= 400 && status <= 499 && status != 401 && status != 403 && status != 404 &&
+           status != 408 && status != 429;
+}
+
+QString SyncRecusas::texto(const std::exception &error) {
+    if (const auto *plain = dynamic_cast<const PlainError *>(&error))
+        return plain->message();
+    return errorText(error);
+}
+
+void SyncRecusas::logRecusa(const QString &registro, const QString &texto) {
+    qWarning().noquote() << "⚠️ [SYNC API]" << registro << "recusado pelo servidor:" << linha(texto);
+}
+
+void SyncRecusas::logPendente(const QString &registro, const QString &texto) {
+    qWarning().noquote() << "⚠️ [SYNC API]" << registro << "não enviado, fica pendente:" << linha(texto);
+}

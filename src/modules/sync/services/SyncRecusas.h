@@ -1,0 +1,34 @@
+#pragma once
+
+#include "shared/errors/PlainError.h"
+
+#include <QString>
+
+#include <exception>
+
+// The server refused a record in an answer that reached us whole: the record's write was
+// answered with "success" not true, or the record was named among the rejected. The text is
+// the one the record keeps.
+class RecusaDoServidor : public PlainError {
+public:
+    using PlainError::PlainError;
+};
+
+// How the uploads tell a record the server refused from one that failed on the way, and the
+// log line each gets.
+class SyncRecusas {
+public:
+    // Whether a failure of one record's upload is the server refusing that record: a
+    // RecusaDoServidor, an answer 4xx with the server's own message (but 401, 403, 404, 408 and
+    // 429, which say nothing of the record), or a body too large. The record keeps the server's
+    // reason, waits for a correction and counts as refused. Anything else failed on the way (5xx,
+    // a page that is not the API's, a redirect, a time-out, a lost connection, an answer of
+    // another shape): the record stays pending as it was and its step is incomplete.
+    static bool eRecusa(const std::exception &error);
+
+    // One warning line per record ("Pedido 12 (código A-1)") with the server's text.
+    static void logRecusa(const QString &registro, const QString &texto);
+    static void logPendente(const QString &registro, const QString &texto);
+    // A failure's own words for such a line: a plain error's message, never a type's name.
+    static QString texto(const std::exception &error);
+};

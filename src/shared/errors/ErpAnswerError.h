@@ -1,0 +1,22 @@
+#pragma once
+
+#include "shared/errors/PlainError.h"
+
+// An answer of the ERP API that is a failure: a status outside 2xx, or a body that is not JSON.
+// Its text is the one every PlainError caller reads; the status, and whether the server said
+// why in its own words (the API's error envelope with a message), let a caller tell the server
+// refusing what was sent from a failure on the way (5xx, a proxy's page, a redirect).
+class ErpAnswerError : public PlainError {
+public:
+    ErpAnswerError(const QString &message, int status, bool serverMessage)
+        : PlainError(message)
+        , status_(status)
+        , serverMessage_(serverMessage) {}
+
+    int status() const { return status_; }
+    bool serverMessage() const { return serverMessage_; }
+
+private:
+    int status_;
+    bool serverMessage_;
+};

@@ -1,0 +1,349 @@
+// Whole synchronisation runs whose uploads the ERP turns down, one record and one way at a time:
+// the server refusing the record (400 with its message, 200 with "success" false, a link in
+// "rejected") or failing on the way (500, a proxy's HTML page, a redirect). What the run reports
+// and records, what the record keeps, what the log says, and what the next run sends.
+
+#include "database/DatabaseHelper.h"
+#include "modules/sync/services/SyncRateLimitService.h"
+#include "modules/sync/services/SyncService.h"
+#include "support/LogFileCapture.h"
+#include "support/erp/ErpClientRig.h"
+#include "support/erp/FakeErpClientes.h"
+#include "support/erp/FakeErpClientesLojas.h"
+#include "support/erp/FakeErpPedidos.h"
+#include "support/order/OrderSeed.h"
+
+#include <QJsonArray>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Refusal = FakeErpServer::Refusal;
+
+const QString kMotivo = QString::fromUtf8("Cliente sem limite de crédito disponível.");
+constexpr qint64 kPessoaCliente = 7001;
+constexpr qint64 kRemotoCliente = 77;
+
+// The way an upload is turned down: one of the server's answers, or (links only) the link named
+// in the answer's "rejected" list.
+struct Recusa {
+    std::optional<Refusal> resposta;
+    const char *nome;
+
+    bool doRegistro() const { return !resposta || FakeErpServer::refusesTheRecord(*resposta); }
+};
+
+const Recusa kRecusas[] = {
+    {Refusal::status500, "status500"},       {Refusal::status400, "status400"},
+    {Refusal::successFalse, "successFalse"}, {Refusal::html200, "html200"},
+    {Refusal::redirect301, "redirect301"},   {std::nullopt, "rejected"},
+};
+
+class SyncUploadsRun;
+
+// One upload step of the table: the record it has to send, how the run names the step, how
+// the server turns it down, and how the test reads the record and counts the writes.
+struct Envio {
+    const char *nome;
+    QString parte; // as the run's message names it
+    bool temRejeitados = false;
+    std::function<qint64(SyncUploadsRun &)> preparar; // the record's id
+    std::function<void(SyncUploadsRun &, Refusal)> recusar;
+    std::function<bool(SyncUploadsRun &, qint64)> pendente;
+    // The reason the record keeps, where it has a place for one (none: no such place).
+    std::function<std::optional<QString>(SyncUploadsRun &, qint64)> motivo;
+    std::function<int(SyncUploadsRun &)> escritas;
+    std::function<QString(SyncUploadsRun &, qint64)> registro; // how the log names it
+};
+
+// The upload steps of a run against the fake ERP, over the order test set: a store of branch 2,
+// the seller, and a client the server knows.
+class SyncUploadsRun : public testing::Test {
+public:
+    SyncUploadsRun() {
+        seed.prepararPedidos();
+        sql("UPDATE lojas SET tenant_cnpj = ? WHERE id = ?", {ErpClientRig::cnpjDigits(), seed.loja});
+        sql("UPDATE clientes SET sincronizado = 1");
+        sql("UPDATE clientes SET id_pessoa = ?, id_remoto = ? WHERE id = ?",
+            {kPessoaCliente, kRemotoCliente, seed.cliente1});
+        sql("UPDATE produtos SET id_produto_hadrel = 900 WHERE id = ?", {seed.produtoUnidade});
+        sql("DELETE FROM sync_control");
+        rig.signIn();
+        clientes.add(QJsonObject{{"id", kRemotoCliente},
+                                 {"idPessoaHadrel", kPessoaCliente},
+                                 {"razaoSocial", "Mercado Central Ltda"},
+                                 {"cnpj", "12345678000190"}});
+        lojas.setRows({}, {});
+    }
+
+    void sql(const QString &statement, const QVariantList &values = {}) {
+        db.database()->update(statement, values);
+    }
+    SyncResult rodar() {
+        const SyncOperations standard = SyncOperations::standard();
+        SyncOperations ops;
+        ops.enviarNovosClientes = standard.enviarNovosClientes;
+        ops.enviarAlteracoesClientes = standard.enviarAlteracoesClientes;
+        ops.enviarEnderecosPendentes = standard.enviarEnderecosPendentes;
+        ops.enviarEmailsPendentes = standard.enviarEmailsPendentes;
+        ops.enviarTelefonesPendentes = standard.enviarTelefonesPendentes;
+        ops.sincronizarClientesLojas = standard.sincronizarClientesLojas;
+        ops.enviarPedidos = standard.enviarPedidos;
+        ops.enviarCancelamentos = standard.enviarCancelamentos;
+        SyncService service(SyncService::Services{db, rig.api, rig.auth, rateLimit, rig.clock,
+                                                  [] { return false; },
+                                                  [] { return PivraManagedAppUpdateDecision{}; }, ops});
+        return service.sincronizar(
+            {.idPessoa = OrderSeed::kPessoaVendedor, .nomeUsuario = QStringLiteral("ana")}, {});
+    }
+    bool completa() { return db.getUltimaSincronizacao(SyncControlKeys::sincronizacaoCompleta).has_value(); }
+    int escritas(const QByteArray &metodo, const QString &caminho) {
+        int n = 0;
+        for (const LoggedRequest &r : rig.erp.requests())
+            n += r.method == metodo &&
+                 (caminho.isEmpty() || r.path == FakeErpServer::appBase() + "/" + caminho);
+        return n;
+    }
+    qint64 contato(const QString &tipo, qint64 id) {
+        return db.database()
+            ->scalar(QStringLiteral("SELECT sincronizado FROM %1 WHERE id = ?").arg(tipo), {id})
+            .toLongLong();
+    }
+
+    OrderSeed seed;
+    ErpClientRig rig;
+    FakeErpPedidos pedidos{rig.erp};
+    fakeerp::FakeErpClientStore clientes{rig.erp};
+    fakeerp::FakeErpClientesLojas lojas{rig.erp};
+    SyncRateLimitService rateLimit{rig.preferences, rig.clock};
+    DatabaseHelper &db = DatabaseHelper::instance();
+};
+
+using T = SyncUploadsRun;
+
+// (upload step, way it is turned down): every step with every answer, and the links also with
+// their list of rejected items.
+class SyncUploadRefusalsTest : public SyncUploadsRun,
+                               public testing::WithParamInterface<std::pair<int, int>> {};
+
+// A contact kind of steps 6 to 8: one pending row of the client the server knows.
+Envio contato(const char *nome, const QString &parte, const QString &tipo, const QString &tabela,
+              const QString &rotulo, std::function<qint64(T &)> inserir) {
+    return {nome,
+            parte,
+            false,
+            std::move(inserir),
+            [tipo](T &t, Refusal r) { t.clientes.refuseNext("POST", r, kMotivo, tipo); },
+            [tabela](T &t, qint64 id) { return t.contato(tabela, id) != 1; },
+            nullptr,
+            [tipo](T &t) {
+                return t.escritas("POST", QStringLiteral("clientes/%1/%2").arg(kRemotoCliente).arg(tipo));
+            },
+            [rotulo](T &t, qint64 id) {
+                return QStringLiteral("%1 %2 do cliente %3").arg(rotulo).arg(id).arg(t.seed.cliente1);
+            }};
+}
+
+const QList<Envio> &envios() {
+    static const QList<Envio> lista{
+        {"clientes", QStringLiteral("Envio de clientes"), false,
+         [](T &t) {
+             return t.db.insertCliente({.razaoSocial = QStringLiteral("Padaria Nova"),
+                                        .cpf = QStringLiteral("98765432100"),
+                                        .dataCriacao = t.rig.clock.now(),
+                                        .novoCliente = true});
+         },
+         [](T &t, Refusal r) { t.clientes.refuseNext("POST", r, kMotivo); },
+         [](T &t, qint64 id) { return !t.db.getCliente(id)->sincronizado; },
+         [](T &t, qint64 id) { return t.db.getCliente(id)->erroEnvio; },
+         [](T &t) { return t.escritas("POST", QStringLiteral("clientes")); },
+         [](T &, qint64 id) { return QStringLiteral("Cliente %1 (novo)").arg(id); }},
+        contato("enderecos", QStringLiteral("Envio de endereços"), QStringLiteral("enderecos"),
+                QStringLiteral("enderecos_cliente"), QStringLiteral("Endereço"),
+                [](T &t) {
+                    return t.db.insertEnderecoCliente({.idCliente = t.seed.cliente1,
+                                                       .endereco = QStringLiteral("Rua das Flores"),
+                                                       .numero = QStringLiteral("10"),
+                                                       .cidade = QStringLiteral("Campinas"),
+                                                       .cep = QStringLiteral("13010-000")},
+                                                      t.rig.clock);
+                }),
+        contato("emails", QStringLiteral("Envio de e-mails"), QStringLiteral("emails"),
+                QStringLiteral("emails_cliente"), QStringLiteral("E-mail"),
+                [](T &t) {
+                    return t.db.insertEmailCliente(
+                        {.idCliente = t.seed.cliente1, .email = QStringLiteral("compras@mercado.com.br")},
+                        t.rig.clock);
+                }),
+        contato("telefones", QStringLiteral("Envio de telefones"), QStringLiteral("telefones"),
+                QStringLiteral("telefones_cliente"), QStringLiteral("Telefone"),
+                [](T &t) {
+                    return t.db.insertTelefoneCliente(
+                        {.idCliente = t.seed.cliente1, .telefone = QStringLiteral("(19) 99876-5432")},
+                        t.rig.clock);
+                }),
+        {"vinculos", QStringLiteral("Vínculos cliente-loja"), true,
+         [](T &t) {
+             t.sql(
+                 "UPDATE clientes_lojas SET pendente_sync = 1, ativo = 0, edited_at = ? WHERE id_cliente = ?",
+                 {QStringLiteral("2024-03-01T10:00:00.000Z"), t.seed.cliente1});
+             return t.seed.cliente1;
+         },
+         [](T &t, Refusal r) { t.lojas.refuseNextPost(r, kMotivo); },
+         [](T &t, qint64 id) {
+             return t.db.database()
+                        ->scalar(
+                            "SELECT pendente_sync FROM clientes_lojas WHERE id_cliente = ? AND id_loja = ?",
+                            {id, t.seed.loja})
+                        .toInt() == 1;
+         },
+         nullptr, [](T &t) { return t.escritas("POST", QStringLiteral("clientes-lojas/sync")); },
+         [](T &t, qint64 id) {
+             return QStringLiteral("Vínculo do cliente %1 com a loja %2 (filial 2)").arg(id).arg(t.seed.loja);
+         }},
+        {"pedidos", QStringLiteral("Envio de pedidos"), false,
+         [](T &t) { return t.seed.pedidoFinalizado(QStringLiteral("PED1"), t.rig.clock.now()); },
+         [](T &t, Refusal r) { t.pedidos.refuseNext("POST", r, kMotivo); },
+         [](T &t, qint64 id) { return !t.db.getPedido(id)->sincronizado; },
+         [](T &t, qint64 id) { return t.db.getPedido(id)->erroEnvio; },
+         [](T &t) { return t.escritas("POST", QStringLiteral("pedidos")); },
+         [](T &, qint64 id) { return QStringLiteral("Pedido %1 (código PED1)").arg(id); }},
+        // An order the ERP holds already, sent again after a change: an update.
+        {"pedidosAlterados", QStringLiteral("Envio de pedidos"), false,
+         [](T &t) {
+             t.pedidos.put(QJsonObject{{"idPedidoApp", "ALT1"},
+                                       {"idVendedor", OrderSeed::kPessoaVendedor},
+                                       {"idPedVendaHadrel", 770},
+                                       {"codPedVendaHadrel", "PV770"},
+                                       {"syncStatus", "synced"},
+                                       {"status", "finalizado"},
+                                       {"valorTotal", 51.8}});
+             const qint64 id = t.seed.pedidoFinalizado(QStringLiteral("ALT1"), t.rig.clock.now());
+             t.sql("UPDATE pedidos SET id_ped_venda_hadrel = 770 WHERE id = ?", {id});
+             return id;
+         },
+         [](T &t, Refusal r) { t.pedidos.refuseNext("PUT", r, kMotivo); },
+         [](T &t, qint64 id) { return !t.db.getPedido(id)->sincronizado; },
+         [](T &t, qint64 id) { return t.db.getPedido(id)->erroEnvio; },
+         [](T &t) { return t.escritas("PUT", QString()); },
+         [](T &, qint64 id) { return QStringLiteral("Pedido %1 (código ALT1)").arg(id); }},
+        {"cancelamentos", QStringLiteral("Cancelamentos de pedidos"), false,
+         [](T &t) {
+             t.pedidos.put(QJsonObject{{"idPedidoApp", "CAN1"},
+                                       {"idVendedor", OrderSeed::kPessoaVendedor},
+                                       {"idPedVendaHadrel", 880},
+                                       {"codPedVendaHadrel", "PV880"},
+                                       {"syncStatus", "synced"},
+                                       {"status", "finalizado"}});
+             const qint64 id = t.seed.pedidoFinalizado(QStringLiteral("CAN1"), t.rig.clock.now());
+             t.sql("UPDATE pedidos SET status = 'cancelado', sincronizado = 0, id_ped_venda_hadrel = 880, "
+                   "cod_ped_venda_hadrel = 'PV880' WHERE id = ?",
+                   {id});
+             return id;
+         },
+         [](T &t, Refusal r) { t.pedidos.refuseNext("DELETE", r, kMotivo); },
+         [](T &t, qint64 id) { return !t.db.getPedido(id)->sincronizado; },
+         [](T &t, qint64 id) { return t.db.getPedido(id)->erroEnvio; },
+         [](T &t) { return t.escritas("DELETE", QString()); },
+         [](T &, qint64 id) { return QStringLiteral("Cancelamento do pedido %1 (código CAN1)").arg(id); }},
+    };
+    return lista;
+}
+
+TEST_P(SyncUploadRefusalsTest, TheRunTellsTheRefusalAndTheNextRunSendsTheRecordOnce) {
+    const Envio &envio = envios().at(GetParam().first);
+    const Recusa &recusa = kRecusas[GetParam().second];
+    const qint64 id = envio.preparar(*this);
+    if (recusa.resposta)
+        envio.recusar(*this, *recusa.resposta);
+    else
+        lojas.rejectBranch(2, kMotivo);
+
+    LogFileCapture log;
+    const SyncResult primeira = rodar();
+    const QStringList linhas = log.finish();
+
+    // The run says what happened, by the step's own name, and is no completed run.
+    EXPECT_FALSE(primeira.sucesso);
+    EXPECT_EQ(primeira.mensagem,
+              recusa.doRegistro()
+                  ? QStringLiteral("Sincronização com recusas. O servidor recusou 1 registro (%1: 1).")
+                        .arg(envio.parte)
+                  : QStringLiteral("Sincronização incompleta: %1.").arg(envio.parte));
+    EXPECT_FALSE(completa());
+    EXPECT_EQ(envio.escritas(*this), 1);
+
+    // The record waits, with the server's reason in a sentence, never a page.
+    EXPECT_TRUE(envio.pendente(*this, id));
+    if (envio.motivo) {
+        const std::optional<QString> motivo = envio.motivo(*this, id);
+        ASSERT_TRUE(motivo) << "the record keeps no reason";
+        if (recusa.resposta == Refusal::html200)
+            EXPECT_TRUE(motivo->contains("O servidor respondeu com uma página HTML (HTTP 200)."))
+                << motivo->toStdString();
+        else if (recusa.resposta == Refusal::redirect301)
+            EXPECT_TRUE(motivo->contains("O servidor respondeu com uma página HTML (HTTP 301)."))
+                << motivo->toStdString();
+        else
+            EXPECT_TRUE(motivo->contains(kMotivo)) << motivo->toStdString();
+        EXPECT_FALSE(motivo->contains('<')) << motivo->toStdString();
+    }
+
+    // One line names the record and what happened to it; no page reaches the log.
+    const QString registro = envio.registro(*this, id);
+    const QStringList sobreORegistro = linhas.filter(
+        registro + (recusa.doRegistro() ? " recusado pelo servidor: " : " não enviado, fica pendente: "));
+    EXPECT_EQ(sobreORegistro.size(), 1) << linhas.join('\n').toStdString();
+    if (recusa.doRegistro()) {
+        EXPECT_EQ(sobreORegistro.filter(kMotivo).size(), sobreORegistro.size()) << "the server's words";
+    }
+    for (const QString &linha : linhas)
+        EXPECT_FALSE(linha.contains("<html") || linha.contains("xxxxxxxx")) << linha.toStdString();
+
+    // The next run sends it once and ends clean.
+    rig.erp.http().clearLog();
+    lojas.rejectBranch(2, QString());
+    const SyncResult segunda = rodar();
+    EXPECT_EQ(segunda.mensagem, "Sincronização concluída");
+    EXPECT_TRUE(completa());
+    EXPECT_EQ(envio.escritas(*this), 1);
+    EXPECT_FALSE(envio.pendente(*this, id));
+    if (envio.motivo) {
+        EXPECT_FALSE(envio.motivo(*this, id)) << "a record taken keeps no reason of its refusal";
+    }
+}
+
+std::vector<std::pair<int, int>> casos() {
+    std::vector<std::pair<int, int>> lista;
+    for (int e = 0; e < envios().size(); ++e)
+        for (int r = 0; r < int(std::size(kRecusas)); ++r)
+            if (kRecusas[r].resposta || envios().at(e).temRejeitados)
+                lista.emplace_back(e, r);
+    return lista;
+}
+
+INSTANTIATE_TEST_SUITE_P(UploadStepsAndRefusals, SyncUploadRefusalsTest, testing::ValuesIn(casos()),
+                         [](const testing::TestParamInfo<std::pair<int, int>> &info) {
+                             return std::string(envios().at(info.param.first).nome) + "_" +
+                                    kRecusas[info.param.second].nome;
+                         });
+
+TEST_F(SyncUploadsRun, ACancellationTheServerNeverHadIsNothingToSend) {
+    // Cancelled before it was ever sent: no ERP id, and the server answers its code with nothing.
+    const qint64 id = seed.pedidoFinalizado(QStringLiteral("RAS1"), rig.clock.now());
+    sql("UPDATE pedidos SET status = 'cancelado', sincronizado = 0 WHERE id = ?", {id});
+
+    const SyncResult r = rodar();
+    EXPECT_EQ(r.mensagem, "Sincronização concluída");
+    EXPECT_TRUE(completa());
+    EXPECT_EQ(escritas("DELETE", QString()), 0);
+    EXPECT_EQ(db.getPedido(id)->status, "cancelado");
+    EXPECT_FALSE(db.getPedido(id)->erroEnvio);
+    EXPECT_EQ(db.countCancelamentosPendentes(seed.loja, std::nullopt), 0);
+}
+
+} // namespace
