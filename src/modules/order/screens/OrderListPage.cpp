@@ -138,6 +138,8 @@ OrderListPage::OrderListPage(Contexto contexto, QWidget *parent)
     lista_->setFrameShape(QFrame::NoFrame);
     lista_->setSelectionMode(QAbstractItemView::NoSelection);
     lista_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Cards follow the view's width, also when its scroll bar comes or goes.
+    lista_->setResizeMode(QListView::Adjust);
     lista_->setMouseTracking(true);
     lista_->viewport()->setAutoFillBackground(false);
     lista_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
@@ -160,6 +162,7 @@ OrderListPage::OrderListPage(Contexto contexto, QWidget *parent)
     novo_->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 16px; }")
                              .arg(AppTheme::current().colors.leading.name()));
     connect(novo_, &QToolButton::clicked, this, &OrderListPage::abrirNovoPedido);
+    delegate_->setFolgaFinal(novo_->height() + kSpaceL);
 
     rodape_ =
         new RodapeStatusPedidosWidget([this](const std::optional<QString> &f) { selecionarFiltro(f); }, this);

@@ -21,6 +21,7 @@ constexpr int kPadding = 12;
 constexpr int kAvatar = PedidoListaModel::kFoto;
 constexpr int kBotao = 36;
 constexpr int kAlturaErro = 34;
+constexpr int kLarguraMinima = 320;
 
 QFont fonte(const QFont &base, int px, bool negrito = false) {
     QFont f = base;
@@ -61,7 +62,9 @@ int PedidoCardDelegate::altura(bool erroEnvio) {
 
 PedidoCardDelegate::Geometria PedidoCardDelegate::geometria(const QRect &linha, bool erroEnvio, bool aviso) {
     Geometria g;
-    g.cartao = linha.adjusted(kMargemH, kMargemV, -kMargemH, -kMargemV);
+    // The card's height is its own: the last row is taller by the room left under it.
+    g.cartao = QRect(linha.left() + kMargemH, linha.top() + kMargemV, linha.width() - 2 * kMargemH,
+                     altura(erroEnvio) - 2 * kMargemV);
     const QRect dentro = g.cartao.adjusted(kPadding, kPadding, -kPadding, -kPadding);
     g.avatar = QRect(dentro.left(), dentro.top(), kAvatar, kAvatar);
     g.menu = QRect(dentro.right() - kBotao + 1, dentro.top(), kBotao, kBotao);
@@ -77,10 +80,12 @@ PedidoCardDelegate::Geometria PedidoCardDelegate::geometria(const QRect &linha, 
     return g;
 }
 
-QSize PedidoCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const {
+QSize PedidoCardDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const {
     const auto *model = qobject_cast<const PedidoListaModel *>(index.model());
-    return {option.rect.width() > 0 ? option.rect.width() : 400,
-            altura(model && model->temErroEnvio(index.row()))};
+    const bool ultima = index.row() == index.model()->rowCount() - 1;
+    // The view widens each row to its viewport; a width taken from the option would be the one
+    // of an earlier layout, and leave the cards wider than the view once its scroll bar shows.
+    return {kLarguraMinima, altura(model && model->temErroEnvio(index.row())) + (ultima ? folgaFinal_ : 0)};
 }
 
 void PedidoCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -260,7 +265,7 @@ bool PedidoCardDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
     if (mouse->button() != Qt::LeftButton || !option.rect.contains(mouse->position().toPoint()))
         return false;
     const QPoint pos = mouse->position().toPoint();
-    if (!geometria(option.rect, false, false).cartao.contains(pos))
+    if (!geometria(option.rect, pedidos->temErroEnvio(index.row()), false).cartao.contains(pos))
         return false;
     emit acionado(index.row(), alvo(*pedidos, index.row(), option.rect, pos),
                   mouse->globalPosition().toPoint());

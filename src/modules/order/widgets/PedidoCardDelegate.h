@@ -41,6 +41,10 @@ public:
 
     explicit PedidoCardDelegate(QObject *parent = nullptr);
 
+    // Room left under the last card, so that a button floating over the list's bottom corner
+    // never covers it once the list is scrolled to its end.
+    void setFolgaFinal(int pixels) { folgaFinal_ = pixels; }
+
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
@@ -52,4 +56,7 @@ public:
 
 signals:
     void acionado(int row, PedidoCardDelegate::Alvo alvo, const QPoint &posicaoGlobal);
+
+private:
+    int folgaFinal_ = 0;
 };

@@ -145,19 +145,26 @@ SyncCount SyncEstoqueApi::sincronizarEstoque(DatabaseHelper &db, DrevantApiServi
                 modoPagina = primeira;
                 break;
             }
-            const QJsonObject pagination = data->value(L("pagination")).toObject();
-            if (primeira && !isCursorPagination(pagination)) {
-                modoPagina = true;
-                break;
+            std::optional<qint64> proximo;
+            bool temMais = false;
+            {
+                // The batch's references end with this block: the page is then freed where it
+                // was parsed.
+                const QJsonObject pagination = data->value(L("pagination")).toObject();
+                if (primeira && !isCursorPagination(pagination)) {
+                    modoPagina = true;
+                    break;
+                }
+                const QJsonValue lista = data->value(L("estoque"));
+                if (!lista.isUndefined() && !lista.isNull() && !lista.isArray())
+                    throw JsonTypeError(QStringLiteral("JSON inesperado: \"estoque\" deveria ser lista"));
+                proximo = readNextAfterId(pagination);
+                temMais = pagination.value(L("hasMore")) == QJsonValue(true) && proximo;
+                if (temMais && *proximo > afterId)
+                    seguinte.start([&pedir, depois = *proximo] { return pedir(depois); });
+                processarPagina(lista.toArray());
             }
-            const QJsonValue lista = data->value(L("estoque"));
-            if (!lista.isUndefined() && !lista.isNull() && !lista.isArray())
-                throw JsonTypeError(QStringLiteral("JSON inesperado: \"estoque\" deveria ser lista"));
-            const std::optional<qint64> proximo = readNextAfterId(pagination);
-            const bool temMais = pagination.value(L("hasMore")) == QJsonValue(true) && proximo;
-            if (temMais && *proximo > afterId)
-                seguinte.start([&pedir, depois = *proximo] { return pedir(depois); });
-            processarPagina(lista.toArray());
+            seguinte.release(*std::move(data));
             if (!temMais) {
                 chegouAoFim = true;
                 break;

@@ -54,12 +54,30 @@ void SyncNextRequest::drop() {
     }
 }
 
+void SyncNextRequest::release(std::any spent) {
+    if (!worker_.joinable())
+        return; // freed here
+    {
+        std::lock_guard lock(mutex_);
+        spent_.push_back(std::move(spent));
+    }
+    changed_.notify_all();
+}
+
 void SyncNextRequest::work() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [this] { return stopping_ || request_; });
+        changed_.wait(lock, [this] { return stopping_ || request_ || !spent_.empty(); });
         if (stopping_)
             return; // a request not begun yet is not sent at all
+        if (!request_) {
+            // Freed after any request: the caller waits for answers, not for this.
+            std::vector<std::any> spent = std::exchange(spent_, {});
+            lock.unlock();
+            spent.clear();
+            lock.lock();
+            continue;
+        }
         const std::function<QJsonObject()> request = std::exchange(request_, nullptr);
         lock.unlock();
         QJsonObject answer;

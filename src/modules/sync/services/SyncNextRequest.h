@@ -4,12 +4,14 @@
 
 #include <QJsonObject>
 
+#include <any>
 #include <condition_variable>
 #include <exception>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 // The next request of a download, made on a worker thread while the caller writes what the
 // previous one brought: the overlap hides the time the server takes to answer. One request at a
@@ -37,6 +39,12 @@ public:
     QJsonObject take();
     // Waits for the request in flight, if any, and drops it.
     void drop();
+    // Hands over what the caller is done with (a page it has written), to be freed on the worker
+    // once the request under way is answered. A parsed page is a tree of many small blocks that
+    // the worker's parse allocated; freed by the caller they cost the writer's time, the
+    // download's own, and contend for the allocator's lock with the next page's parse. Freed here
+    // at once when no request has started yet. Pass the last reference the caller holds.
+    void release(std::any spent);
 
 private:
     void work();
@@ -51,5 +59,6 @@ private:
     bool stopping_ = false;
     QJsonObject answer_;
     std::exception_ptr failure_;
-    std::thread worker_; // started with the first request
+    std::vector<std::any> spent_; // waiting for the worker to free it
+    std::thread worker_;          // started with the first request
 };

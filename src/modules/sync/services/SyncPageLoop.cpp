@@ -49,41 +49,45 @@ SyncLoopEnd SyncPageLoop::run(DrevantApiService &api, const Clock &clock, const 
     int page = 1;
     for (;;) {
         try {
-            const QJsonObject answer = ahead && ahead->pending() ? ahead->take() : request(page);
-
-            if (answer.value(QLatin1StringView("success")) != QJsonValue(true))
-                return SyncLoopEnd::stoppedEarly;
-            const QJsonValue dataValue = answer.value(QLatin1StringView("data"));
-            if (dataValue.isUndefined() || dataValue.isNull())
-                return SyncLoopEnd::stoppedEarly;
-            if (!dataValue.isObject())
-                throw JsonTypeError(
-                    QStringLiteral("JSON inesperado: \"data\" deveria ser objeto, recebido %1")
-                        .arg(JsonValues::typeName(dataValue)));
-            const QJsonObject data = dataValue.toObject();
-            const QJsonArray list = listOf(data, config.listKeys);
-            if (config.emptyListEnds && list.isEmpty())
-                return SyncLoopEnd::lastPage;
-
-            // The page after this one, read before this one is written; none after the last.
-            const QJsonValue pagination = data.value(QLatin1StringView("pagination"));
+            QJsonObject answer = ahead && ahead->pending() ? ahead->take() : request(page);
             int current = page;
             std::optional<int> following;
-            if (pagination.isObject()) {
-                current = answeredPage(pagination.toObject(), page);
-                if (current < totalPages(pagination.toObject(), config.totalPages))
-                    following = current + 1;
-            }
-            const bool advances = following && *following > page;
-            if (ahead && advances)
-                ahead->start([&request, next = *following] { return request(next); });
-
+            bool advances = false;
             {
+                // Every reference into the page is taken in this block, so that once it ends the
+                // answer holds the last one and the whole page is freed where it was parsed.
+                if (answer.value(QLatin1StringView("success")) != QJsonValue(true))
+                    return SyncLoopEnd::stoppedEarly;
+                const QJsonValue dataValue = answer.value(QLatin1StringView("data"));
+                if (dataValue.isUndefined() || dataValue.isNull())
+                    return SyncLoopEnd::stoppedEarly;
+                if (!dataValue.isObject())
+                    throw JsonTypeError(
+                        QStringLiteral("JSON inesperado: \"data\" deveria ser objeto, recebido %1")
+                            .arg(JsonValues::typeName(dataValue)));
+                const QJsonObject data = dataValue.toObject();
+                const QJsonArray list = listOf(data, config.listKeys);
+                if (config.emptyListEnds && list.isEmpty())
+                    return SyncLoopEnd::lastPage;
+
+                // The page after this one, read before this one is written; none after the last.
+                const QJsonValue pagination = data.value(QLatin1StringView("pagination"));
+                if (pagination.isObject()) {
+                    current = answeredPage(pagination.toObject(), page);
+                    if (current < totalPages(pagination.toObject(), config.totalPages))
+                        following = current + 1;
+                }
+                advances = following && *following > page;
+                if (ahead && advances)
+                    ahead->start([&request, next = *following] { return request(next); });
+
                 // A page that a power cut drops comes again: its step's watermark is written
                 // after it, and the log keeps commits in order.
                 const Database::RelaxedCommits relaxed;
                 handlePage(list, data);
             }
+            if (ahead)
+                ahead->release(std::move(answer));
 
             if (!following)
                 return SyncLoopEnd::lastPage;

@@ -302,6 +302,27 @@ TEST_F(OrderListPageTest, ACancellationTheErpHasNotTakenIsMarkedOnItsCard) {
     responder("Fechar");
 }
 
+// The new-order button floats over the list's bottom corner: scrolled to its end, the list shows
+// its last card whole above the button, so the card's error button can still be clicked.
+TEST_F(OrderListPageTest, TheNewOrderButtonNeverCoversTheLastCard) {
+    for (int i = 0; i < 6; ++i)
+        pedido({{"status", "erro_sync"}, {"erro_envio", "Cliente sem limite de crédito disponível."}});
+    abrir();
+    QListView *lista = page->lista();
+    lista->scrollToBottom();
+    QApplication::processEvents();
+    const int ultima = page->model().rowCount() - 1;
+    const QRect linha = lista->visualRect(page->model().index(ultima));
+    const auto g = PedidoCardDelegate::geometria(linha, true, false);
+    QWidget *botao = w("btnNovoPedido");
+    const QRect cartao(lista->viewport()->mapTo(botao->parentWidget(), g.cartao.topLeft()), g.cartao.size());
+    EXPECT_TRUE(lista->viewport()->rect().contains(g.cartao)) << "the last card shows whole";
+    EXPECT_FALSE(cartao.intersects(botao->geometry())) << "the button lies over the last card";
+    clicar(ultima, PedidoCardDelegate::Alvo::erro);
+    EXPECT_EQ(textoDialogo(), "Erro no envio|Cliente sem limite de crédito disponível.");
+    responder("Fechar");
+}
+
 TEST_F(OrderListPageTest, SearchReloadsAndOnlyTheNewestLoadIsShown) {
     const qint64 a = pedido({{"codigo", "AAA1"}});
     pedido({{"codigo", "BBB2"}});

@@ -1,4 +1,5 @@
 #include "modules/sync/services/SyncPageLoop.h"
+#include "modules/sync/services/SyncNextRequest.h"
 
 #include "database/Database.h"
 #include "database/DatabaseHelper.h"
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -254,6 +257,38 @@ TEST_F(SyncPageLoopTest, TheNextPageIsAskedForWhileAPageIsWritten) {
     EXPECT_EQ(askedMeanwhile, (QList<bool>{true, true}));
     EXPECT_EQ(seen.size(), 25);
     EXPECT_EQ(pagesAsked(), (QStringList{"1", "2", "3"}));
+}
+
+// A page the writer is done with is freed by the worker that parsed it, not on the writer's
+// thread; with no worker yet it is freed at once, and nothing outlives the object.
+TEST_F(SyncPageLoopTest, AWrittenPageIsFreedOnTheWorker) {
+    serve();
+    std::mutex mutex;
+    QList<std::thread::id> freedOn;
+    const auto spent = [&] {
+        return std::shared_ptr<int>(new int(0), [&](int *p) {
+            const std::lock_guard lock(mutex);
+            freedOn.append(std::this_thread::get_id());
+            delete p;
+        });
+    };
+    const auto freed = [&] {
+        const std::lock_guard lock(mutex);
+        return freedOn.size();
+    };
+    {
+        SyncNextRequest next(rig.api);
+        next.release(spent());
+        EXPECT_EQ(freed(), 1);
+        next.start([&] { return rig.api.get(QStringLiteral("itens"), {}); });
+        next.release(spent());
+        EXPECT_TRUE(next.take().value("success").toBool());
+        EXPECT_TRUE(FakeErpServer::waitUntil([&] { return freed() == 2; }));
+        next.release(spent());
+    }
+    ASSERT_EQ(freedOn.size(), 3);
+    EXPECT_EQ(freedOn[0], std::this_thread::get_id());
+    EXPECT_NE(freedOn[1], std::this_thread::get_id());
 }
 
 // A page asked for early that fails ends the loop as it would have when asked for after the
