@@ -272,8 +272,6 @@ SyncClientesContatosEnvio::enviarLinha(DrevantApiService &api, const QString &ba
 
 void SyncClientesContatosEnvio::falhaDaLinha(const QString &tipo, std::optional<qint64> id, qint64 idCliente,
                                              const std::exception &error, SyncCount &contagem) {
-    // Without the session every later entry fails too: the run ends here, asking for the password.
-    DrevantReauthRequiredException::rethrowIfReauth(error);
     static const QHash<QString, QString> rotulos{{QStringLiteral("enderecos"), QStringLiteral("Endereço")},
                                                  {QStringLiteral("emails"), QStringLiteral("E-mail")},
                                                  {QStringLiteral("telefones"), QStringLiteral("Telefone")}};

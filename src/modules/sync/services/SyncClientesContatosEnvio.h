@@ -83,8 +83,7 @@ public:
         };
         return executar(db, api, etapa);
     }
-    // A row that was not sent: logged, and counted as refused or as a failure on the way; a
-    // session that ended passes on instead.
+    // A row that was not sent: logged, and counted as refused or as a failure on the way.
     static void falhaDaLinha(const QString &tipo, std::optional<qint64> id, qint64 idCliente,
                              const std::exception &error, SyncCount &contagem);
 
