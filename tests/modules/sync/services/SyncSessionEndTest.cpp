@@ -267,7 +267,10 @@ const Caso kCasos[] = {
     {"LoteDePedidos", 21, [] { return pedido("POST", "pedidos/batch"); }},
     {"BuscaDoPedidoAEnviar", 21, [] { return pedido("GET", "pedidos", "idPedidoApp", "P1"); }},
     {"CriacaoDoPedido", 21, [] { return pedido("POST", "pedidos"); }},
-    {"LeituraDoPedidoCriado", 21, [] { return pedido("GET", R"(pedidos/\d+)"); }},
+    // The first order read back by its id is one the run updated.
+    {"LeituraDoPedidoAtualizado", 21, [] { return pedido("GET", R"(pedidos/\d+)"); }},
+    {"LeituraDoPedidoCriado", 21,
+     [] { return depoisDe(pedido("POST", "pedidos"), pedido("GET", R"(pedidos/\d+)")); }},
     {"ConfirmacaoRecente", 21, [] { return pedido("GET", "pedidos", "syncStatus"); }},
     {"ConfirmacaoSemCodigo", 21, [] { return enesimo(2, pedido("POST", "pedidos/batch")); }},
     {"ConfirmacaoPedidoAPedido", 21,
