@@ -164,6 +164,10 @@ private:
         void inserir(const QString &tabela, const char *tipo, const QString &contador,
                      const std::function<MultiRowInsert()> &inseridor, const QVariantList &valores,
                      std::function<void()> sozinha);
+        // A whole model as a new row of its table.
+        template <typename Model>
+        void inserirModelo(const Model &linha, const char *tipo, const char *contador,
+                           std::function<void()> sozinha);
         void gravar(Fila &fila);
 
         DatabaseHelper &db_;

@@ -45,35 +45,36 @@ void SyncClientesDadosCompletosApi::Novas::inserir(const QString &tabela, const 
     fila->sozinhas.append(std::move(sozinha));
 }
 
+template <typename Model>
+void SyncClientesDadosCompletosApi::Novas::inserirModelo(const Model &linha, const char *tipo,
+                                                         const char *contador,
+                                                         std::function<void()> sozinha) {
+    inserir(
+        Model::schema().table(), tipo, QLatin1String(contador),
+        [this] { return RowModelAccess::newRows<Model>(*db_.database()); },
+        RowModelAccess::newRowValues(linha), std::move(sozinha));
+}
+
 void SyncClientesDadosCompletosApi::Novas::inserir(const EnderecoCliente &endereco) {
     // Refused among others, the address gets the upsert: it may be an equal address under
     // another ERP id, which takes its values.
-    inserir(
-        EnderecoCliente::schema().table(), "endereço", QStringLiteral("enderecos"),
-        [this] { return RowModelAccess::newRows<EnderecoCliente>(*db_.database()); },
-        RowModelAccess::newRowValues(endereco),
-        [this, endereco] { DatabaseClientes::insertEnderecoCliente(*db_.database(), endereco, clock_); });
+    inserirModelo(endereco, "endereço", "enderecos", [this, endereco] {
+        DatabaseClientes::insertEnderecoCliente(*db_.database(), endereco, clock_);
+    });
 }
 
 void SyncClientesDadosCompletosApi::Novas::inserir(const TelefoneCliente &telefone) {
-    inserir(TelefoneCliente::schema().table(), "telefone", QStringLiteral("telefones"),
-            [this] { return RowModelAccess::newRows<TelefoneCliente>(*db_.database()); },
-            RowModelAccess::newRowValues(telefone), {});
+    inserirModelo(telefone, "telefone", "telefones", {});
 }
 
 void SyncClientesDadosCompletosApi::Novas::inserir(const EmailCliente &email) {
     // Refused among others, the e-mail gets the upsert: the client may have it already.
-    inserir(
-        EmailCliente::schema().table(), "e-mail", QStringLiteral("emails"),
-        [this] { return RowModelAccess::newRows<EmailCliente>(*db_.database()); },
-        RowModelAccess::newRowValues(email),
-        [this, email] { DatabaseClientes::insertEmailCliente(*db_.database(), email, clock_); });
+    inserirModelo(email, "e-mail", "emails",
+                  [this, email] { DatabaseClientes::insertEmailCliente(*db_.database(), email, clock_); });
 }
 
 void SyncClientesDadosCompletosApi::Novas::inserir(const Responsavel &responsavel) {
-    inserir(Responsavel::schema().table(), "responsável", QStringLiteral("responsaveis"),
-            [this] { return RowModelAccess::newRows<Responsavel>(*db_.database()); },
-            RowModelAccess::newRowValues(responsavel), {});
+    inserirModelo(responsavel, "responsável", "responsaveis", {});
 }
 
 void SyncClientesDadosCompletosApi::Novas::inserir(const TabelaAutorizacao &tabela,
