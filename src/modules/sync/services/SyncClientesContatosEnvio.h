@@ -83,7 +83,8 @@ public:
         };
         return executar(db, api, etapa);
     }
-    // A row that was not sent: logged, and counted as refused or as a failure on the way.
+    // A row that was not sent: logged, and counted as refused or as a failure on the way; a
+    // session that ended passes on instead.
     static void falhaDaLinha(const QString &tipo, std::optional<qint64> id, qint64 idCliente,
                              const std::exception &error, SyncCount &contagem);
 
