@@ -7,12 +7,17 @@
 #include "shared/errors/RateLimitException.h"
 #include "support/erp/ErpClientRig.h"
 
-QString syncRunOutcome(ErpClientRig &rig, SyncRateLimitService &rateLimit, const SyncOperations &ops) {
+SyncResult syncRunResult(ErpClientRig &rig, SyncRateLimitService &rateLimit, const SyncOperations &ops,
+                         const SyncRunArgs &args) {
     SyncService service(SyncService::Services{DatabaseHelper::instance(), rig.api, rig.auth, rateLimit,
                                               rig.clock, [] { return false; },
                                               [] { return PivraManagedAppUpdateDecision{}; }, ops});
+    return service.sincronizar(args, {});
+}
+
+QString syncRunOutcome(ErpClientRig &rig, SyncRateLimitService &rateLimit, const SyncOperations &ops) {
     try {
-        const SyncResult result = service.sincronizar({}, {});
+        const SyncResult result = syncRunResult(rig, rateLimit, ops);
         return result.sucesso ? QString() : result.mensagem;
     } catch (const RateLimitException &e) {
         return e.mensagem();

@@ -274,12 +274,11 @@ TEST_F(LoginFlowTest, AStaffLoginAfterASellersSynchronisationAndARestoreEntersHo
         rig.erp,
         {QJsonObject{{"nomeFantasia", "Loja Centro"}, {"codFilial", 1}, {"cnpj", "12.345.678/0002-71"}}});
     SyncRateLimitService rateLimit{rig.preferences, rig.clock};
-    SyncOperations ops;
-    const SyncOperations standard = SyncOperations::standard();
-    ops.sincronizarUsuarios = standard.sincronizarUsuarios;
-    ops.sincronizarVendedores = standard.sincronizarVendedores;
-    ops.sincronizarLojas = standard.sincronizarLojas;
-    ASSERT_EQ(syncRunOutcome(rig, rateLimit, ops), "");
+    using O = SyncOperations;
+    ASSERT_EQ(
+        syncRunOutcome(rig, rateLimit,
+                       syncOnly(&O::sincronizarUsuarios, &O::sincronizarVendedores, &O::sincronizarLojas)),
+        "");
 
     // A backup of that state is restored.
     BackupRestoreService backups(helper(), rig.preferences, rig.clock);

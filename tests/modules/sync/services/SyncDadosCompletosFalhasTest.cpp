@@ -67,9 +67,7 @@ protected:
     }
     // A run whose only step is the batch.
     QString sincronizar() {
-        SyncOperations ops;
-        ops.sincronizarDadosCompletos = SyncOperations::standard().sincronizarDadosCompletos;
-        return syncRunOutcome(rig, rateLimit, ops);
+        return syncRunOutcome(rig, rateLimit, syncOnly(&SyncOperations::sincronizarDadosCompletos));
     }
     QSet<qint64> marcados() { return DatabaseSyncControl::getDadosCompletosPendentes(*db.database()); }
     QSet<qint64> todos() {

@@ -41,12 +41,8 @@ protected:
     // The steps that matter here: the client download, the price tables the authorisations
     // point at, the complete-data batch.
     static SyncOperations passos() {
-        const SyncOperations padrao = SyncOperations::standard();
-        SyncOperations ops;
-        ops.sincronizarClientes = padrao.sincronizarClientes;
-        ops.sincronizarTabelasPreco = padrao.sincronizarTabelasPreco;
-        ops.sincronizarDadosCompletos = padrao.sincronizarDadosCompletos;
-        return ops;
+        using O = SyncOperations;
+        return syncOnly(&O::sincronizarClientes, &O::sincronizarTabelasPreco, &O::sincronizarDadosCompletos);
     }
     // Ends the run with an error right after the client download.
     static SyncOperations paradaAposClientes() {

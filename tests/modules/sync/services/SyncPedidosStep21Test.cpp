@@ -8,6 +8,7 @@
 #include "support/erp/ErpClientRig.h"
 #include "support/erp/FakeErpPedidos.h"
 #include "support/order/OrderSeed.h"
+#include "support/sync/SyncRunOutcome.h"
 
 #include <QJsonArray>
 
@@ -39,19 +40,13 @@ protected:
     }
     qint64 finalizado(const QString &codigo) { return seed.pedidoFinalizado(codigo, rig.clock.now()); }
     SyncOperations operacoesDePedidos() {
-        const SyncOperations standard = SyncOperations::standard();
-        SyncOperations ops;
-        ops.sincronizarPedidos = standard.sincronizarPedidos;
-        ops.enviarPedidos = standard.enviarPedidos;
-        ops.atualizarPedidosComDadosHadrel = standard.atualizarPedidosComDadosHadrel;
-        ops.enviarCancelamentos = standard.enviarCancelamentos;
-        return ops;
+        using O = SyncOperations;
+        return syncOnly(&O::sincronizarPedidos, &O::enviarPedidos, &O::atualizarPedidosComDadosHadrel,
+                        &O::enviarCancelamentos);
     }
     SyncResult rodar() {
-        SyncService service(
-            SyncService::Services{db, rig.api, rig.auth, rateLimit, rig.clock, [] { return false; },
-                                  [] { return PivraManagedAppUpdateDecision{}; }, operacoesDePedidos()});
-        return service.sincronizar({.idPessoa = kPessoa, .nomeUsuario = QStringLiteral("ana")}, {});
+        return syncRunResult(rig, rateLimit, operacoesDePedidos(),
+                             {.idPessoa = kPessoa, .nomeUsuario = QStringLiteral("ana")});
     }
     Pedido row(qint64 id) { return *db.getPedido(id); }
     int deletes() {

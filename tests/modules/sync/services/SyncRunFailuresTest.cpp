@@ -10,6 +10,7 @@
 #include "support/erp/FakeErpCatalogo.h"
 #include "support/erp/FakeErpPedidos.h"
 #include "support/order/OrderSeed.h"
+#include "support/sync/SyncRunOutcome.h"
 
 #include <gtest/gtest.h>
 
@@ -50,18 +51,12 @@ public:
     qint64 finalizado(const QString &codigo) { return seed.pedidoFinalizado(codigo, rig.clock.now()); }
     // Packagings and stock, then the four parts of the orders' step.
     SyncResult rodar() {
-        const SyncOperations standard = SyncOperations::standard();
-        SyncOperations ops;
-        ops.sincronizarProdutosEmbalagens = standard.sincronizarProdutosEmbalagens;
-        ops.sincronizarEstoque = standard.sincronizarEstoque;
-        ops.sincronizarPedidos = standard.sincronizarPedidos;
-        ops.enviarPedidos = standard.enviarPedidos;
-        ops.atualizarPedidosComDadosHadrel = standard.atualizarPedidosComDadosHadrel;
-        ops.enviarCancelamentos = standard.enviarCancelamentos;
-        SyncService service(SyncService::Services{db, rig.api, rig.auth, rateLimit, rig.clock,
-                                                  [] { return false; },
-                                                  [] { return PivraManagedAppUpdateDecision{}; }, ops});
-        return service.sincronizar({.idPessoa = kPessoa, .nomeUsuario = QStringLiteral("ana")}, {});
+        using O = SyncOperations;
+        const SyncOperations ops =
+            syncOnly(&O::sincronizarProdutosEmbalagens, &O::sincronizarEstoque, &O::sincronizarPedidos,
+                     &O::enviarPedidos, &O::atualizarPedidosComDadosHadrel, &O::enviarCancelamentos);
+        return syncRunResult(rig, rateLimit, ops,
+                             {.idPessoa = kPessoa, .nomeUsuario = QStringLiteral("ana")});
     }
     bool completa() { return db.getUltimaSincronizacao(SyncControlKeys::sincronizacaoCompleta).has_value(); }
     Pedido row(qint64 id) { return *db.getPedido(id); }

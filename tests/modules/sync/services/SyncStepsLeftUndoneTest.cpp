@@ -10,6 +10,7 @@
 #include "support/erp/FakeErpClientes.h"
 #include "support/erp/FakeErpClientesLojas.h"
 #include "support/order/OrderSeed.h"
+#include "support/sync/SyncRunOutcome.h"
 
 #include <QJsonArray>
 #include <QTimeZone>
@@ -30,12 +31,7 @@ public:
     }
 
     void sql(const QString &statement) { db.database()->executeScript(statement); }
-    SyncResult rodar(const SyncOperations &ops) {
-        SyncService service(SyncService::Services{db, rig.api, rig.auth, rateLimit, rig.clock,
-                                                  [] { return false; },
-                                                  [] { return PivraManagedAppUpdateDecision{}; }, ops});
-        return service.sincronizar({}, {});
-    }
+    SyncResult rodar(const SyncOperations &ops) { return syncRunResult(rig, rateLimit, ops); }
     bool completa() { return db.getUltimaSincronizacao(SyncControlKeys::sincronizacaoCompleta).has_value(); }
     int contar(const QString &sqlText) { return db.database()->scalar(sqlText).toInt(); }
 

@@ -12,6 +12,7 @@
 #include "support/erp/FakeErpClientesLojas.h"
 #include "support/erp/FakeErpPedidos.h"
 #include "support/order/OrderSeed.h"
+#include "support/sync/SyncRunOutcome.h"
 
 #include <QJsonArray>
 #include <gtest/gtest.h>
@@ -84,21 +85,13 @@ public:
         db.database()->update(statement, values);
     }
     SyncResult rodar() {
-        const SyncOperations standard = SyncOperations::standard();
-        SyncOperations ops;
-        ops.enviarNovosClientes = standard.enviarNovosClientes;
-        ops.enviarAlteracoesClientes = standard.enviarAlteracoesClientes;
-        ops.enviarEnderecosPendentes = standard.enviarEnderecosPendentes;
-        ops.enviarEmailsPendentes = standard.enviarEmailsPendentes;
-        ops.enviarTelefonesPendentes = standard.enviarTelefonesPendentes;
-        ops.sincronizarClientesLojas = standard.sincronizarClientesLojas;
-        ops.enviarPedidos = standard.enviarPedidos;
-        ops.enviarCancelamentos = standard.enviarCancelamentos;
-        SyncService service(SyncService::Services{db, rig.api, rig.auth, rateLimit, rig.clock,
-                                                  [] { return false; },
-                                                  [] { return PivraManagedAppUpdateDecision{}; }, ops});
-        return service.sincronizar(
-            {.idPessoa = OrderSeed::kPessoaVendedor, .nomeUsuario = QStringLiteral("ana")}, {});
+        using O = SyncOperations;
+        const SyncOperations ops =
+            syncOnly(&O::enviarNovosClientes, &O::enviarAlteracoesClientes, &O::enviarEnderecosPendentes,
+                     &O::enviarEmailsPendentes, &O::enviarTelefonesPendentes, &O::sincronizarClientesLojas,
+                     &O::enviarPedidos, &O::enviarCancelamentos);
+        return syncRunResult(rig, rateLimit, ops,
+                             {.idPessoa = OrderSeed::kPessoaVendedor, .nomeUsuario = QStringLiteral("ana")});
     }
     bool completa() { return db.getUltimaSincronizacao(SyncControlKeys::sincronizacaoCompleta).has_value(); }
     int escritas(const QByteArray &metodo, const QString &caminho) {
