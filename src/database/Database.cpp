@@ -47,6 +47,10 @@ bool DatabaseError::isConstraintViolation() const {
     return code() == SQLITE_CONSTRAINT;
 }
 
+bool DatabaseError::isForeignKeyViolation() const {
+    return extendedCode_ == SQLITE_CONSTRAINT_FOREIGNKEY;
+}
+
 std::shared_ptr<Database> Database::open(const QString &path) {
     return openWithFlags(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI);
 }
@@ -579,6 +583,15 @@ Database::RelaxedCommits::~RelaxedCommits() {
 
 bool Database::RelaxedCommits::active() {
     return relaxedCommitsDepth > 0;
+}
+
+Database::DurableCommits::DurableCommits()
+    : relaxedDepth_(relaxedCommitsDepth) {
+    relaxedCommitsDepth = 0;
+}
+
+Database::DurableCommits::~DurableCommits() {
+    relaxedCommitsDepth = relaxedDepth_;
 }
 
 // SQLite refuses to change the level inside a transaction, so it is lowered before BEGIN and

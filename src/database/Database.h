@@ -26,6 +26,8 @@ public:
     int code() const { return extendedCode_ & 0xff; } // primary result code
     int extendedCode() const { return extendedCode_; }
     bool isConstraintViolation() const;
+    // A row that other rows still refer to (a foreign key refused its delete).
+    bool isForeignKeyViolation() const;
 
 private:
     int extendedCode_;
@@ -185,6 +187,19 @@ public:
         RelaxedCommits(const RelaxedCommits &) = delete;
         RelaxedCommits &operator=(const RelaxedCommits &) = delete;
         static bool active();
+    };
+    // While one lives, this thread's transactions commit at the connection's own level again,
+    // inside a RelaxedCommits too: for writes no later run brings back, such as the ERP tokens a
+    // request renews in the middle of a downloaded page.
+    class [[nodiscard]] DurableCommits {
+    public:
+        DurableCommits();
+        ~DurableCommits();
+        DurableCommits(const DurableCommits &) = delete;
+        DurableCommits &operator=(const DurableCommits &) = delete;
+
+    private:
+        int relaxedDepth_;
     };
 
     void attach(const QString &filePath, const QString &alias);

@@ -15,8 +15,8 @@ public:
     // before every order write (the five pedidos checks), before every client write
     // (verificarEaplicarMigracaoCodPessoa) and before the client-store link operations
     // (verificarEaplicarMigracaoClientesLojasSync). Every check logs its own failures and
-    // returns normally, except verificarEaplicarMigracaoTenantCnpjCadastros, whose column
-    // additions throw: an upgrade must not record the new version without them.
+    // returns normally, except the two tenant checks, whose column additions throw: an
+    // upgrade must not record the new version without them.
     static void verificarEaplicarMigracaoRotas(Database &db);
     static void verificarEaplicarMigracaoRotaExecucao(Database &db);
     static void verificarEaplicarMigracaoRegimeTributario(Database &db);
@@ -43,6 +43,10 @@ public:
     static void verificarEaplicarMigracaoIbgeCliente(Database &db);
     static void verificarEaplicarMigracaoUniqueEnderecoHadrel(Database &db);
     static void verificarEaplicarMigracaoIndicesProdutosTabelasPreco(Database &db);
+    static void verificarEaplicarMigracaoLojasCnpj(Database &db);
+    // The tenant_cnpj columns alone (verificarEaplicarMigracaoTenantCnpjCadastros adds them too,
+    // then the tenant-scoped indexes); like it, throws when a column cannot be added.
+    static void verificarEaplicarMigracaoColunasTenantCnpj(Database &db);
     static void verificarEaplicarMigracaoGuardasUnicidadeSync(Database &db);
     static void verificarEaplicarMigracaoRgTipoPessoaCliente(Database &db);
     static void verificarEaplicarMigracaoConfigSenhaBloqueio(Database &db);
@@ -53,7 +57,6 @@ public:
     static void verificarEaplicarMigracaoPedidoServidorUpdatedAt(Database &db);
     static void verificarEaplicarMigracaoPedidoAlteradoViaErp(Database &db);
     static void verificarEaplicarMigracaoErroEnvioCliente(Database &db);
-    static void verificarEaplicarMigracaoLojasCnpj(Database &db);
     static void verificarEaplicarMigracaoTenantCnpjCadastros(Database &db);
     static void verificarEaplicarMigracaoProdutoEmbalagens(Database &db);
     static void verificarEaplicarMigracaoAvisoClienteServidor(Database &db);

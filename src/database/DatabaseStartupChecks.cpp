@@ -568,7 +568,7 @@ void DatabaseMigrations::verificarEaplicarMigracaoLojasCnpj(Database &db) {
                 {{u"cnpj"_s, u"TEXT"_s}});
 }
 
-void DatabaseMigrations::verificarEaplicarMigracaoTenantCnpjCadastros(Database &db) {
+void DatabaseMigrations::verificarEaplicarMigracaoColunasTenantCnpj(Database &db) {
     std::lock_guard lock(db.mutex());
     // No guard on the columns: the caller must learn that the tenant scope is missing.
     for (const QString &table : {u"lojas"_s, u"formas_pagamento"_s, u"condicoes_pagamento"_s}) {
@@ -576,6 +576,11 @@ void DatabaseMigrations::verificarEaplicarMigracaoTenantCnpjCadastros(Database &
             !SchemaChanges::addMissingColumns(db, table, {{u"tenant_cnpj"_s, u"TEXT"_s}}).isEmpty())
             qDebug().noquote() << u"Coluna tenant_cnpj adicionada em "_s + table;
     }
+}
+
+void DatabaseMigrations::verificarEaplicarMigracaoTenantCnpjCadastros(Database &db) {
+    std::lock_guard lock(db.mutex());
+    verificarEaplicarMigracaoColunasTenantCnpj(db);
     // Codes repeat from one company to the next: the unique keys hold the tenant, and the
     // tenant-less ones an earlier build made are dropped.
     static const QStringList statements{
@@ -712,6 +717,10 @@ const StartupCheck kStartupChecks[] = {
     TARNELO_CHECK(verificarEaplicarMigracaoIbgeCliente),
     TARNELO_CHECK(verificarEaplicarMigracaoUniqueEnderecoHadrel),
     TARNELO_CHECK(verificarEaplicarMigracaoIndicesProdutosTabelasPreco),
+    // The store clean-up's key holds the tenant, and ux_lojas_cnpj the store's document: both
+    // columns come before the guards, or a new file would lack that index until its next start.
+    TARNELO_CHECK(verificarEaplicarMigracaoLojasCnpj),
+    TARNELO_CHECK(verificarEaplicarMigracaoColunasTenantCnpj),
     TARNELO_CHECK(verificarEaplicarMigracaoGuardasUnicidadeSync),
     TARNELO_CHECK(verificarEaplicarMigracaoRgTipoPessoaCliente),
     TARNELO_CHECK(verificarEaplicarMigracaoConfigSenhaBloqueio),
@@ -722,7 +731,6 @@ const StartupCheck kStartupChecks[] = {
     TARNELO_CHECK(verificarEaplicarMigracaoPedidoServidorUpdatedAt),
     TARNELO_CHECK(verificarEaplicarMigracaoPedidoAlteradoViaErp),
     TARNELO_CHECK(verificarEaplicarMigracaoErroEnvioCliente),
-    TARNELO_CHECK(verificarEaplicarMigracaoLojasCnpj),
     TARNELO_CHECK(verificarEaplicarMigracaoTenantCnpjCadastros),
     TARNELO_CHECK(verificarEaplicarMigracaoProdutoEmbalagens),
     TARNELO_CHECK(verificarEaplicarMigracaoAvisoClienteServidor),

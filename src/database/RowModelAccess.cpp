@@ -20,10 +20,11 @@ RowModelAccess::WholeRow RowModelAccess::makeWholeRow(const QString &table, cons
     };
     row.insertWithId = QStringLiteral("%1 (%2) VALUES (%3)")
                            .arg(table, columns.join(QLatin1Char(',')), marks(columns.size()));
+    row.headWithoutId = QStringLiteral("%1 (%2)").arg(table, withoutId.join(QLatin1Char(',')));
+    row.valuesWithoutId = QStringLiteral("(%1)").arg(marks(withoutId.size()));
     row.insertWithoutId = withoutId.isEmpty()
                               ? table + QStringLiteral(" DEFAULT VALUES")
-                              : QStringLiteral("%1 (%2) VALUES (%3)")
-                                    .arg(table, withoutId.join(QLatin1Char(',')), marks(withoutId.size()));
+                              : row.headWithoutId + QStringLiteral(" VALUES ") + row.valuesWithoutId;
     // The id is the row's key, not written: setting it, even to itself, makes SQLite check every
     // table whose foreign key points at it.
     row.updateById =

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/Database.h"
+#include "database/MultiRowInsert.h"
 
 #include <QList>
 
@@ -108,6 +109,19 @@ public:
         return db.insert(Database::insertPrefix(conflict) + row.insertWithId, values);
     }
 
+    // New models inserted many to a statement, SQLite assigning their ids: the inserter, and what
+    // add() takes of each model. The model's id, if any, is not written.
+    template <typename Model> static MultiRowInsert newRows(Database &db) {
+        const WholeRow &row = wholeRow<Model>();
+        return MultiRowInsert(db, QStringLiteral("INSERT INTO ") + row.headWithoutId, row.valuesWithoutId);
+    }
+    template <typename Model> static QVariantList newRowValues(const Model &model) {
+        QVariantList values = Model::schema().toValues(model);
+        if (const qsizetype idAt = wholeRow<Model>().idAt; idAt >= 0)
+            values.removeAt(idAt);
+        return values;
+    }
+
     // Writes every column of the model (none as NULL) to the row with the model's id; a model
     // without id changes nothing.
     template <typename Model> static int updateById(Database &db, const Model &model) {
@@ -128,6 +142,8 @@ private:
     struct WholeRow {
         QString insertWithId;    // "<table> (<columns>) VALUES (?, ...)" after "INSERT ... INTO "
         QString insertWithoutId; // the same without the id column
+        QString headWithoutId;   // "<table> (<columns but id>)"
+        QString valuesWithoutId; // "(?, ...)", one mark per column but id
         QString updateById;      // "UPDATE <table> SET <column> = ?, ... WHERE id = ?", id not set
         qsizetype idAt = -1;     // the id column's place
     };

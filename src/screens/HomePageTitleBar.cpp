@@ -125,6 +125,8 @@ void HomePage::sair() {
         !self || !ativa())
         return;
     encerrada_ = true;
+    if (const std::optional<Usuario> &usuario = context_.appState.usuario())
+        qInfo().noquote() << "🚪 [HOME] Logout de" << usuario->usuario;
     // Only the remembered login goes: the database, the ERP tokens and the chosen store and
     // seller stay for the next login.
     try {

@@ -105,6 +105,9 @@ QVariantMap BackupRestoreService::salvarBackup(FileDialogs &dialogs) {
         if (!target.endsWith(QStringLiteral(".db")))
             target += QStringLiteral(".db");
         copyDatabaseTo(target);
+        qInfo().noquote() << QStringLiteral("💾 [BACKUP] Backup salvo em %1 (%2 bytes)")
+                                 .arg(target)
+                                 .arg(QFileInfo(target).size());
         return {{QStringLiteral("success"), true},
                 {QStringLiteral("message"), QStringLiteral("Backup salvo com sucesso.")},
                 {QStringLiteral("caminhoArquivo"), target}};
@@ -300,6 +303,7 @@ QVariantMap BackupRestoreService::restaurarBackup(const QString &path) {
     };
     // Where the replaced database ended up; empty until the swap is done.
     QString keptAt;
+    qint64 substituido = 0; // its size
     try {
         const QString live = QFileInfo(database_.getDatabaseFilePath()).canonicalFilePath();
         if (!live.isEmpty() && QFileInfo(path).canonicalFilePath() == live)
@@ -324,6 +328,7 @@ QVariantMap BackupRestoreService::restaurarBackup(const QString &path) {
                 if (!DurableFiles::removeIfPresent(live + suffix))
                     fail(QStringLiteral("não foi possível remover %1").arg(live + suffix));
             step(RestoreStep::Rename);
+            substituido = QFileInfo(live).size();
             DurableFiles::replace(staging, live);
             if (!keeping)
                 return;
@@ -338,6 +343,16 @@ QVariantMap BackupRestoreService::restaurarBackup(const QString &path) {
             }
         });
         removeStaging();
+        // What support needs to explain the data the seller sees from now on.
+        qInfo().noquote() << QStringLiteral(
+                                 "💾 [BACKUP] Backup restaurado de %1 (%2 bytes); substituiu %3 (%4 "
+                                 "bytes)%5")
+                                 .arg(path)
+                                 .arg(QFileInfo(database_.getDatabaseFilePath()).size())
+                                 .arg(database_.getDatabaseFilePath())
+                                 .arg(substituido)
+                                 .arg(keptAt.isEmpty() ? QString()
+                                                       : QStringLiteral(", guardado em ") + keptAt);
     } catch (const std::exception &e) {
         removeStaging();
         if (keptAt.isEmpty())

@@ -9,6 +9,7 @@
 #include "shared/errors/PlainError.h"
 #include "shared/errors/RateLimitException.h"
 #include "utils/JsonValues.h"
+#include "utils/LogText.h"
 
 #include <QDebug>
 #include <QJsonDocument>
@@ -428,7 +429,7 @@ bool DrevantApiService::testConnection() {
         throw;
     } catch (const std::exception &e) {
         qWarning().noquote() << "⚠️ [DREVANT API] Servidor não respondeu ao teste de conexão:"
-                             << e.what();
+                             << LogText::failure(e);
         return false;
     }
 }

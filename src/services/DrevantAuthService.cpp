@@ -8,6 +8,7 @@
 #include "shared/errors/RateLimitException.h"
 #include "utils/DateTimeCodec.h"
 #include "utils/JsonValues.h"
+#include "utils/LogText.h"
 #include "utils/UserMessageSanitizer.h"
 
 #include <QDebug>
@@ -109,6 +110,7 @@ void DrevantAuthService::salvarTokens(const QString &access, const QString &refr
     const QString sealedAccess = seal(access);
     const QString sealedRefresh = seal(refresh);
     // Replace in one transaction: a failed insert keeps the former tokens.
+    const Database::DurableCommits durable;
     db->transaction([&] {
         db->deleteRows(kTable, {});
         db->insertRow(kTable, {{kAccessColumn, sealedAccess},
@@ -124,22 +126,26 @@ void DrevantAuthService::salvarTokens(const QString &access, const QString &refr
         throw PlainError(QStringLiteral("Falha ao salvar tokens no banco de dados"));
 }
 
-void DrevantAuthService::salvarToken(const QString &column, const QString &token) {
+void DrevantAuthService::salvarNaLinha(const QString &access, const std::optional<QString> &refresh) {
     const auto db = database();
     createTableIfMissing(*db);
-    const QString sealed = seal(token);
-    const QString now = DateTimeCodec::toIso(clock_.now());
+    QVariantMap values{{kAccessColumn, seal(access)},
+                       {QStringLiteral("data_atualizacao"), DateTimeCodec::toIso(clock_.now())}};
+    if (refresh)
+        values.insert(kRefreshColumn, seal(*refresh));
+    // One transaction, at the connection's own level even when a page handler's renewal saves
+    // them: a server that rotates the refresh token has forgotten the old one, so losing the
+    // new one (a power cut) or keeping only half of the pair means the seller logs in again.
+    const Database::DurableCommits durable;
     db->transaction([&] {
         const std::optional<DbRow> row =
             db->queryFirst(QStringLiteral("SELECT id FROM drevant_tokens LIMIT 1"));
         if (row) {
-            db->updateRows(kTable, {{column, sealed}, {QStringLiteral("data_atualizacao"), now}},
-                           QStringLiteral("id = ?"), {row->value(QStringLiteral("id"))});
+            db->updateRows(kTable, values, QStringLiteral("id = ?"), {row->value(QStringLiteral("id"))});
         } else {
-            // The other token was never saved: it is the empty text.
-            db->insertRow(kTable, {{kAccessColumn, column == kAccessColumn ? sealed : QString()},
-                                   {kRefreshColumn, column == kRefreshColumn ? sealed : QString()},
-                                   {QStringLiteral("data_atualizacao"), now}});
+            // A refresh token never saved is the empty text.
+            values.insert(kRefreshColumn, values.value(kRefreshColumn, QString()));
+            db->insertRow(kTable, values);
         }
     });
 }
@@ -223,11 +229,9 @@ bool DrevantAuthService::refreshAccessToken() {
             const std::optional<QString> newRefresh =
                 nonEmpty(JsonValues::stringOrNothing(*data, QStringLiteral("refreshToken")));
             api_.setAccessToken(access);
-            salvarToken(kAccessColumn, *access);
-            if (newRefresh) {
-                salvarToken(kRefreshColumn, *newRefresh);
+            salvarNaLinha(*access, newRefresh);
+            if (newRefresh)
                 api_.setRefreshToken(newRefresh);
-            }
             qDebug().noquote() << "✅ [DREVANT AUTH] Token renovado," << access->size() << "caracteres";
             return true;
         }
@@ -257,7 +261,7 @@ bool DrevantAuthService::refreshAccessToken() {
     } catch (const DrevantReauthRequiredException &) {
         throw;
     } catch (const std::exception &e) {
-        qWarning().noquote() << "⚠️ [DREVANT AUTH] Token não renovado:" << e.what();
+        qWarning().noquote() << "⚠️ [DREVANT AUTH] Token não renovado:" << LogText::failure(e);
         return false;
     }
 }
@@ -316,7 +320,7 @@ QVariantMap DrevantAuthService::login(const QString &usuario, const QString &sen
                 salvarTokens(*access, *refresh);
                 api_.setRefreshToken(refresh);
             } else {
-                salvarToken(kAccessColumn, *access);
+                salvarNaLinha(*access, std::nullopt);
             }
             salvarCredenciaisCriptografadas(usuario, senha);
             api_.setAccessToken(access);
@@ -344,7 +348,7 @@ QVariantMap DrevantAuthService::login(const QString &usuario, const QString &sen
             return failure(message);
         return failure(kTextoLoginIncompleto);
     } catch (const std::exception &e) {
-        qWarning().noquote() << "⚠️ [DREVANT AUTH] Login falhou:" << e.what();
+        qWarning().noquote() << "⚠️ [DREVANT AUTH] Login falhou:" << LogText::failure(e);
         return failure(mensagemParaExcecao(e));
     }
 }
@@ -358,7 +362,7 @@ void DrevantAuthService::usarSessaoPivra(const QString &accessToken, const QStri
         salvarTokens(access, refresh);
         api_.setRefreshToken(refresh);
     } else {
-        salvarToken(kAccessColumn, access);
+        salvarNaLinha(access, std::nullopt);
         api_.setRefreshToken(std::nullopt);
     }
     api_.setAccessToken(access);
@@ -417,7 +421,7 @@ bool DrevantAuthService::tentarLoginAutomatico() {
         limparCredenciaisCriptografadas();
         return false;
     } catch (const std::exception &e) {
-        qWarning().noquote() << "⚠️ [DREVANT AUTH] Login automático falhou:" << e.what();
+        qWarning().noquote() << "⚠️ [DREVANT AUTH] Login automático falhou:" << LogText::failure(e);
         return false;
     }
 }

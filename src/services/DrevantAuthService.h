@@ -76,7 +76,8 @@ private:
 
     std::optional<QString> obterToken(const QString &column);
     void salvarTokens(const QString &access, const QString &refresh);
-    void salvarToken(const QString &column, const QString &token);
+    // The access token, and the refresh token when given, into the one row (made when missing).
+    void salvarNaLinha(const QString &access, const std::optional<QString> &refresh);
     void limparTokens();
     QString seal(const QString &token) const;
 

@@ -4,6 +4,7 @@
 #include "database/DatabaseHelper.h"
 #include "platform/UrlEncoding.h"
 #include "services/DrevantAuthService.h"
+#include "utils/LogText.h"
 
 #include <QDebug>
 #include <QUrl>
@@ -42,7 +43,8 @@ bool DrevantEndpointRefreshService::refreshFromPivra() {
     try {
         return refresh();
     } catch (const std::exception &error) {
-        qWarning().noquote() << "⚠️ [DREVANT ENDPOINT] Endereço não atualizado:" << error.what();
+        qWarning().noquote() << "⚠️ [DREVANT ENDPOINT] Endereço não atualizado:"
+                             << LogText::failure(error);
         return false;
     }
 }

@@ -1,5 +1,7 @@
 #include "services/LojasPermitidas.h"
 
+#include "utils/LogText.h"
+
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -75,7 +77,7 @@ LojasPermitidas::Oferta LojasPermitidas::ofertar(const std::optional<Usuario> &u
         return oferta;
     } catch (const std::exception &e) {
         qWarning().noquote() << "⚠️ [HOME] Filiais permitidas não avaliadas; nenhuma loja oferecida:"
-                             << e.what();
+                             << LogText::failure(e);
         return {};
     } catch (...) {
         qWarning().noquote() << "⚠️ [HOME] Filiais permitidas não avaliadas; nenhuma loja oferecida.";

@@ -9,6 +9,7 @@
 #include "shared/errors/DrevantReauthRequiredException.h"
 #include "shared/errors/PlainError.h"
 #include "utils/DateTimeCodec.h"
+#include "utils/LogText.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -63,7 +64,7 @@ void RotasRemoteSyncService::garantirApiPronta() {
         throw;
     } catch (const std::exception &e) {
         // The tokens in hand may still be good: the request itself will tell.
-        qWarning().noquote() << "⚠️ [ROTAS] Renovação do token falhou:" << e.what();
+        qWarning().noquote() << "⚠️ [ROTAS] Renovação do token falhou:" << LogText::failure(e);
     }
     api_.carregarTokens(true);
 }

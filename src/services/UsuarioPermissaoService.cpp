@@ -1,6 +1,7 @@
 #include "services/UsuarioPermissaoService.h"
 
 #include "services/DrevantApiService.h"
+#include "utils/LogText.h"
 
 #include <QDebug>
 
@@ -41,7 +42,7 @@ UsuarioPermissaoService::listarFiliaisDisponiveis(qint64 idPessoa) {
         return {extrairFiliais(answer), false};
     } catch (const std::exception &e) {
         qWarning().noquote() << "⚠️ [PERMISSOES] Filiais da pessoa" << idPessoa
-                             << "não consultadas; segue offline:" << e.what();
+                             << "não consultadas; segue offline:" << LogText::failure(e);
         return {QJsonArray(), true};
     }
 }

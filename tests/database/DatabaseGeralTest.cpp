@@ -80,7 +80,8 @@ TEST_F(DatabaseGeralTest, EveryModelColumnExistsInItsTable) {
 TEST_F(DatabaseGeralTest, StoresAreFilteredByTheTenantOfTheConfigurationRow) {
     row("lojas", {{"nome", "A própria"}, {"tenant_cnpj", kTenant}});
     row("lojas", {{"nome", "B antiga formatada"}, {"cnpj", "12.345.678/0001-90"}});
-    row("lojas", {{"nome", "C outro tenant"}, {"tenant_cnpj", "99"}, {"cnpj", "12.345.678/0001-90"}});
+    // Our CNPJ's digits, written otherwise: the unique index on the text lets both stores be.
+    row("lojas", {{"nome", "C outro tenant"}, {"tenant_cnpj", "99"}, {"cnpj", "12.345.678/000190"}});
     row("lojas", {{"nome", "D tenant vazio"}, {"tenant_cnpj", ""}, {"cnpj", kTenant}});
     row("lojas", {{"nome", "E com espaços"}, {"cnpj", "12 345 678 0001 90"}});
     row("lojas", {{"nome", "F sem cnpj"}});

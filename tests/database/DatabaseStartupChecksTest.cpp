@@ -68,7 +68,12 @@ protected:
     std::shared_ptr<Database> db;
 };
 
-TEST_F(StartupChecksTest, FirstOpenCompletesTheSchemaAndSecondOpenAddsTheStoreCnpjIndex) {
+TEST_F(StartupChecksTest, FirstOpenCompletesTheSchemaWithoutAWarning) {
+    WarningLog log;
+    DatabaseHelper::instance().resetLocalDatabase();
+    db = DatabaseHelper::instance().database();
+    EXPECT_TRUE(WarningLog::lines().isEmpty()) << WarningLog::lines().join('\n').toStdString();
+
     const auto lastTwoColumns = [&](const QString &table) {
         return values(*db, "SELECT name FROM (SELECT cid, name FROM pragma_table_info('" + table +
                                "') ORDER BY cid DESC LIMIT 2) ORDER BY cid");
@@ -97,6 +102,7 @@ TEST_F(StartupChecksTest, FirstOpenCompletesTheSchemaAndSecondOpenAddsTheStoreCn
         "ux_produto_embalagens_cod_barra",
         "ux_pedidos_id_ped_venda_hadrel",
         "ux_pedidos_codigo",
+        "ux_lojas_cnpj",
         "idx_lojas_codigo",
         "ux_lojas_tenant_codigo",
         "ux_formas_pagamento_tenant_filial_codigo",
@@ -109,11 +115,6 @@ TEST_F(StartupChecksTest, FirstOpenCompletesTheSchemaAndSecondOpenAddsTheStoreCn
     // tipos_telefone came from the create step, so the pass leaves its indexes alone.
     EXPECT_FALSE(db->indexExists("idx_tipos_telefone_filial"));
     EXPECT_FALSE(db->indexExists("idx_tipos_telefone_id"));
-    // lojas.cnpj arrives after the uniqueness guards ran, so their index waits for the next open.
-    EXPECT_FALSE(db->indexExists("ux_lojas_cnpj"));
-
-    reopen();
-    EXPECT_TRUE(db->indexExists("ux_lojas_cnpj"));
 }
 
 // ---- Duplicate clean-up ----------------------------------------------------------------------
@@ -484,8 +485,7 @@ TEST_F(StartupChecksTest, HealthyFileIsLeftExactlyAsItWas) {
         const QString name = table.value("name").toString();
         EXPECT_GT(db->scalar("SELECT count(*) FROM \"" + name + "\"").toLongLong(), 0) << name.toStdString();
     }
-    reopen(); // the second open completes the schema (ux_lojas_cnpj)
-    ASSERT_TRUE(db->indexExists("ux_lojas_cnpj"));
+    reopen();
 
     const QString before = contents(*db);
     const QByteArray digest = fileDigest(db->path());

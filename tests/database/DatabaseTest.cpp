@@ -217,6 +217,11 @@ TEST_F(DatabaseTest, RelaxedCommitsLowerOnlyTheirOwnThreadsTransactions) {
             EXPECT_EQ(levelInTransaction(), 1);
         }
         EXPECT_EQ(levelInTransaction(), 1);
+        {
+            const Database::DurableCommits durable;
+            EXPECT_EQ(levelInTransaction(), 2) << "a write no later run brings back";
+        }
+        EXPECT_EQ(levelInTransaction(), 1);
         EXPECT_EQ(db->scalar("PRAGMA synchronous").toInt(), 2) << "outside a transaction";
         EXPECT_EQ(std::async(std::launch::async, levelInTransaction).get(), 2) << "another thread";
         EXPECT_THROW(db->transaction([&] {

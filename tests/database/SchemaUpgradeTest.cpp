@@ -202,19 +202,11 @@ TEST_F(SchemaUpgradeTest, UpgradeKeepsEveryRowAndReopeningChangesNothing) {
         EXPECT_EQ(upgraded.version, DatabaseLifecycle::kCurrentVersion);
         expectNothingLost(before, upgraded, fixture.droppedColumns);
 
-        // The second start creates ux_lojas_cnpj, which the first start's pass cannot make
-        // before it adds lojas.cnpj (as on a new file); after that nothing changes.
+        // The first start made everything: later ones change nothing.
         openAndClose();
         const Snapshot reopened = takeSnapshot(path());
-        QStringList added = reopened.schema;
-        for (const QString &object : upgraded.schema)
-            EXPECT_TRUE(added.removeOne(object)) << "gone on reopening: " << object.toStdString();
-        EXPECT_EQ(listed(added.filter(QRegularExpression("^(?!index ux_lojas_cnpj:)"))), "");
+        EXPECT_EQ(listed(reopened.schema), listed(upgraded.schema));
         EXPECT_TRUE(reopened.rows == upgraded.rows);
-        openAndClose();
-        const Snapshot third = takeSnapshot(path());
-        EXPECT_EQ(listed(third.schema), listed(reopened.schema));
-        EXPECT_TRUE(third.rows == reopened.rows);
     }
 }
 

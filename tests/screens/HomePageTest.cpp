@@ -18,6 +18,7 @@
 #include "providers/ThemeProvider.h"
 #include "screens/HomePageFixture.h"
 #include "shared/theme/AppTheme.h"
+#include "support/LogFileCapture.h"
 #include "support/ModalScript.h"
 #include "support/Screenshots.h"
 #include "widgets/ConfirmDialog.h"
@@ -405,8 +406,11 @@ TEST_F(HomePageTest, LogoutAsksThenForgetsOnlyTheRememberedLogin) {
     QPointer<HomePage> home(page);
     ModalScript sair;
     sair.then(answer(true));
+    const QString usuario = appState.usuario()->usuario;
+    LogFileCapture log;
     page->findChild<QToolButton *>("logoutButton")->click();
     EXPECT_EQ(sair.answered(), 1);
+    EXPECT_EQ(log.finish().filter("[HOME] Logout de " + usuario).size(), 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(navigator.currentRouteName(), "/login");
     EXPECT_FALSE(home) << "the home screen ends with the logout";

@@ -7,6 +7,7 @@
 #include "support/DatabaseDump.h"
 #include "support/DatabaseSeed.h"
 #include "support/LegacyDatabaseFixtures.h"
+#include "support/LogFileCapture.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -50,8 +51,8 @@ void writeBytes(const QString &path, const QByteArray &bytes) {
 class BackupRestoreServiceTest : public testing::Test {
 protected:
     void SetUp() override {
-        // A new file completes its schema over two start-up passes; after the second, a
-        // reopen changes nothing, so dumps taken before and after a reopen compare equal.
+        // A new file completes its schema at its first open; a reopen changes nothing after
+        // it, so dumps taken before and after a reopen compare equal.
         helper.database();
         helper.closeAndReset();
     }
@@ -212,6 +213,30 @@ TEST_F(BackupRestoreServiceTest, RestoredBackupReplacesTheDatabaseWhole) {
               "config_senha_bloqueio senha_hash ação");
     EXPECT_EQ(preferences.getString(BackupRestoreService::kBackupRestauradoEmKey), "2024-03-05T14:07:09.000");
     EXPECT_FALSE(QFile::exists(service.restoreStagingPath()));
+}
+
+TEST_F(BackupRestoreServiceTest, EachBackupAndRestoreIsOneLineOfTheLog) {
+    LogFileCapture log;
+    const QString backup = seededBackup();
+    const qint64 backupSize = QFileInfo(backup).size();
+    live()->execute("INSERT INTO lojas (nome, data_criacao) VALUES ('Depois do backup', 'x')");
+    live()->execute("PRAGMA wal_checkpoint(TRUNCATE)");
+    const qint64 replacedSize = QFileInfo(livePath()).size();
+    ASSERT_EQ(service.restaurarBackup(backup).value("success"), true);
+
+    const QStringList lines = log.finish();
+    EXPECT_EQ(
+        lines.filter(QString("[BACKUP] Backup salvo em %1 (%2 bytes)").arg(backup).arg(backupSize)).size(), 1)
+        << lines.join('\n').toStdString();
+    EXPECT_EQ(lines
+                  .filter(QString("[BACKUP] Backup restaurado de %1 (%2 bytes); substituiu %3 (%4 bytes)")
+                              .arg(backup)
+                              .arg(QFileInfo(livePath()).size())
+                              .arg(livePath())
+                              .arg(replacedSize))
+                  .size(),
+              1)
+        << lines.join('\n').toStdString();
 }
 
 TEST_F(BackupRestoreServiceTest, OlderBackupsAreBroughtToTheCurrentSchema) {

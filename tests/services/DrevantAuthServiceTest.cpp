@@ -371,12 +371,15 @@ TEST_F(DrevantAuthServiceTest, NoSecretReachesTheLog) {
     auth.usarSessaoPivra(kLongAccess, kLongRefresh);
     erp.acceptRefreshToken(kLongRefresh);
     auth.refreshAccessToken();
+    // The server has forgotten the refresh token by now: it refuses it, and the warning says so.
+    auth.usarSessaoPivra(kLongAccess, kLongRefresh);
+    EXPECT_THROW(auth.refreshAccessToken(), DrevantReauthRequiredException);
     erp.loginRoute().then(ScriptedReply::closeAbruptly());
     auth.login("joao", "senha-muito-secreta");
 
-    // The failed login's warning is written in every build type.
+    // The warnings of the refused refresh and the failed login are written in every build type.
     const QStringList lines = log.finish();
-    ASSERT_FALSE(lines.isEmpty());
+    ASSERT_FALSE(lines.filter("Refresh token recusado").isEmpty());
     for (const QString &line : lines) {
         for (const QString &secret : {QString("senha-muito-secreta"), kLongAccess, kLongRefresh,
                                       erp.lastIssuedAccessToken(), kLongAccess.left(4), kLongRefresh.left(4)})

@@ -15,6 +15,8 @@ struct FakeErpServer::State {
     QString senha;
     int issued = 0;
     std::optional<int> answeredBeforeExpiry;
+    std::function<bool(const LoggedRequest &)> expireWhen;
+    bool expired = false;
     QString lastAccess;
     QList<std::shared_ptr<FakeErpPagedList>> lists;
 
@@ -40,8 +42,11 @@ FakeErpServer::FakeErpServer(ScriptedLoopbackServer::Options options)
             return std::nullopt;
         const QByteArray authorization = request.header("Authorization").value_or(QByteArray());
         std::lock_guard lock(state->mutex);
-        if (state->answeredBeforeExpiry && (*state->answeredBeforeExpiry)-- <= 0) {
+        if ((state->answeredBeforeExpiry && (*state->answeredBeforeExpiry)-- <= 0) ||
+            (state->expireWhen && state->expireWhen(request))) {
             state->answeredBeforeExpiry.reset();
+            state->expireWhen = {};
+            state->expired = true;
             state->accessTokens.clear();
             state->refreshTokens.clear();
         }
@@ -189,6 +194,18 @@ void FakeErpServer::forgetTokens() {
 void FakeErpServer::expireSessionAfter(int requests) {
     std::lock_guard lock(state_->mutex);
     state_->answeredBeforeExpiry = qMax(0, requests);
+    state_->expired = false;
+}
+
+void FakeErpServer::expireSessionWhen(std::function<bool(const LoggedRequest &)> when) {
+    std::lock_guard lock(state_->mutex);
+    state_->expireWhen = std::move(when);
+    state_->expired = false;
+}
+
+bool FakeErpServer::sessionExpired() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->expired;
 }
 
 void FakeErpServer::setAccount(const QString &usuario, const QString &senha) {

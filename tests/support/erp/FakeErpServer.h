@@ -85,6 +85,11 @@ public:
     // one gets 401 and its refresh "REFRESH_TOKEN_EXPIRED". 0: the very next request. Tokens
     // issued later (a new login) work as usual.
     void expireSessionAfter(int requests);
+    // The same, right before the first request under the application base for which `when`
+    // answers true (called on the server's threads, one request at a time): that request gets
+    // the 401. sessionExpired() tells whether it came.
+    void expireSessionWhen(std::function<bool(const LoggedRequest &)> when);
+    bool sessionExpired() const;
     // The user name and password "auth/login" accepts.
     void setAccount(const QString &usuario, const QString &senha);
     QString lastIssuedAccessToken() const;

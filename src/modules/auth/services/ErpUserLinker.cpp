@@ -7,6 +7,7 @@
 #include "services/DrevantApiService.h"
 #include "services/UsuarioPermissaoService.h"
 #include "utils/JsonValues.h"
+#include "utils/LogText.h"
 #include "utils/ThreadCalls.h"
 
 #include <QDebug>
@@ -203,7 +204,7 @@ std::optional<HadrelUserLink> ErpUserLinker::buscarVinculoUsuarioDrevant(const Q
             users = listaUsuariosDrevant(api_.get(QStringLiteral("users"), query));
         } catch (const std::exception &e) {
             qWarning().noquote() << "⚠️ [LOGIN] Busca de usuários do Drevant falhou; segue a próxima:"
-                                 << e.what();
+                                 << LogText::failure(e);
         }
         for (const QJsonObject &user : std::as_const(users))
             if (std::optional<HadrelUserLink> link = vinculoDrevantSeCorresponde(user, idPessoa, norm))
@@ -265,7 +266,8 @@ bool ErpUserLinker::idPessoaEhVendedor(qint64 idPessoa) {
                                           "id_pessoa"}) == idPessoa)
                 return true;
     } catch (const std::exception &e) {
-        qWarning().noquote() << "⚠️ [LOGIN] Lista de vendedores do Drevant não lida:" << e.what();
+        qWarning().noquote() << "⚠️ [LOGIN] Lista de vendedores do Drevant não lida:"
+                             << LogText::failure(e);
     }
     return false;
 }
@@ -434,7 +436,7 @@ std::optional<QString> ErpUserLinker::resolverCodigoFilialDrevant(const StoreAcc
         }
     } catch (const std::exception &e) {
         qWarning().noquote() << "⚠️ [LOGIN] Lojas do Drevant não lidas para o código de filial:"
-                             << e.what();
+                             << LogText::failure(e);
     }
     return std::nullopt;
 }

@@ -10,6 +10,7 @@
 #include "services/AppUpdateRequiredException.h"
 #include "services/DrevantAuthService.h"
 #include "utils/ErrorText.h"
+#include "utils/LogText.h"
 #include "utils/ThreadCalls.h"
 #include "utils/UserMessageSanitizer.h"
 
@@ -65,9 +66,13 @@ LoginResult LoginFlow::fazerLogin(const QString &email, const QString &senha) {
         services_.remembered.save(*cnpj, session.isStaff, usuario.usuario);
         setUsuarioNoApp(usuario, session.isStaff);
         services_.linker.validarUsuarioOperacional(usuario, appState_, session);
+        // Who came in, for support: the login and the company, never a password or token.
+        qInfo().noquote() << QStringLiteral("🔑 [LOGIN] Login de %1%2 na empresa %3")
+                                 .arg(usuario.usuario, session.isStaff ? QStringLiteral(" (suporte)") : QString(),
+                                      *cnpj);
         return LoginResult{.enterHome = ui_.isShown()};
     } catch (const std::exception &e) {
-        qWarning().noquote() << "⚠️ [LOGIN] Login não concluído:" << errorText(e);
+        qWarning().noquote() << "⚠️ [LOGIN] Login não concluído:" << LogText::failure(e);
         return LoginResult{.failure = LoginFailure::from(e)};
     }
 }
@@ -102,7 +107,7 @@ PivraSession LoginFlow::garantirGrupoEmpresarialSelecionado(const PivraSession &
             if (session.companyGroups.isEmpty())
                 throw;
             qWarning().noquote() << "⚠️ [LOGIN] Grupos do Pivra não listados; seguem os da sessão:"
-                                 << e.message();
+                                 << LogText::outside(e.message());
         }
     }
     if (groups.isEmpty())
@@ -139,7 +144,7 @@ LoginFlow::UpdateCheck LoginFlow::garantirVersaoAtualizada() {
         return {false, LoginFailure::from(ApiException(
                            QStringLiteral("Nao foi possivel validar a versao do app: ") + e.message()))};
     } catch (const std::exception &e) {
-        qWarning().noquote() << "⚠️ [LOGIN] Verificação de versão falhou:" << e.what();
+        qWarning().noquote() << "⚠️ [LOGIN] Verificação de versão falhou:" << LogText::failure(e);
         return {false, LoginFailure{.text = QStringLiteral("Nao foi possivel validar a versao do app.")}};
     }
     if (!decision.shouldNotify())
@@ -240,6 +245,7 @@ LoginResult LoginFlow::entrarComSessaoLembrada() {
         const UpdateCheck update = garantirVersaoAtualizada();
         if (!update.proceed)
             return LoginResult{.failure = update.failure};
+        qInfo().noquote() << "🔑 [LOGIN] Login de" << usuario->usuario << "com o login lembrado";
         return LoginResult{.enterHome = ui_.isShown()};
     } catch (const std::exception &e) {
         esquecerSessaoLembrada();

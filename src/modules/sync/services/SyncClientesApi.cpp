@@ -9,6 +9,7 @@
 #include "shared/errors/DrevantReauthRequiredException.h"
 #include "utils/DateTimeCodec.h"
 #include "utils/JsonValues.h"
+#include "utils/LogText.h"
 #include "utils/TestHook.h"
 
 #include <QDebug>
@@ -91,9 +92,9 @@ struct SyncClientesApi::Download {
     QSet<qint64> vistos;
     QSet<qint64> modificados;
     int count = 0;
+    SyncWatermarks::MaisRecente maisRecente;
     // A client's "complete data pending" mark could not be written (that client was not written).
     bool marcaFalhou = false;
-    std::optional<QDateTime> maisRecente;
     // The local rows of the page's clients known by person id, read in one statement at the
     // start of the page (a page inside its transaction sees no other writer), with the values
     // their rows held. A row leaves when it is used or written, so any second look reads the
@@ -228,11 +229,15 @@ SyncClientesRecebidos SyncClientesApi::sincronizarClientes(DatabaseHelper &db, D
                     lerClientesDaPagina(*database, lista, *indices, download);
                     for (const QJsonValue &registro : lista) {
                         try {
-                            database->transaction(
-                                [&] { processarRegistro(db, registro, *indices, download, clock); });
+                            download.maisRecente.gravar(
+                                _parseApiDataAtualizacao(registro.toObject().value(L("dataAtualizacao"))),
+                                [&] {
+                                    database->transaction(
+                                        [&] { processarRegistro(db, registro, *indices, download, clock); });
+                                });
                         } catch (const std::exception &error) {
                             qWarning().noquote()
-                                << "⚠️ [SYNC API] Cliente ignorado:" << SyncPageLoop::errorText(error);
+                                << "⚠️ [SYNC API] Cliente ignorado:" << LogText::failure(error);
                         }
                     }
                 });
@@ -245,28 +250,33 @@ SyncClientesRecebidos SyncClientesApi::sincronizarClientes(DatabaseHelper &db, D
 
     // Only a download that reached its last page knows the whole list: an early stop removes
     // nothing and moves no watermark, so the next run asks for the same changes again.
-    if (fim == SyncLoopEnd::lastPage) {
-        if (!delta && !download.vistos.isEmpty()) {
-            try {
-                const int removidos =
-                    _removerClientesNaoSincronizados(db, download.vistos, db.countPedidosGroupByCliente());
-                qDebug().noquote() << "[SYNC API] Clientes removidos (fora da lista do ERP):" << removidos;
-            } catch (const std::exception &error) {
-                qWarning().noquote() << "⚠️ [SYNC API] Remoção de clientes interrompida:"
-                                     << SyncPageLoop::errorText(error);
-            }
+    bool completo = fim == SyncLoopEnd::lastPage;
+    if (completo && !delta && !download.vistos.isEmpty()) {
+        try {
+            const SyncCount removidos =
+                _removerClientesNaoSincronizados(db, download.vistos, db.countPedidosGroupByCliente());
+            qDebug().noquote() << "[SYNC API] Clientes removidos (fora da lista do ERP):" << removidos.count;
+            completo = removidos.complete;
+        } catch (const std::exception &error) {
+            qWarning().noquote() << "⚠️ [SYNC API] Remoção de clientes interrompida:"
+                                 << LogText::failure(error);
+            completo = false;
         }
+    }
+    // A removal that could not do its work counts as a download that stopped early: the
+    // watermarks stay, and the next run downloads in full again.
+    if (completo) {
         if (!delta)
             db.registrarSincronizacaoEm(kLastFullKey, clock.now().toUTC());
-        if (download.maisRecente)
-            db.registrarSincronizacaoEm(kSinceKey, download.maisRecente->toUTC());
+        if (const std::optional<QDateTime> since = download.maisRecente.valor())
+            db.registrarSincronizacaoEm(kSinceKey, since->toUTC());
         else if (!db.getUltimaSincronizacao(kSinceKey))
             db.registrarSincronizacaoEm(kSinceKey, inicio.toUTC());
     }
     qDebug().noquote() << "[SYNC API] Clientes recebidos:" << download.count;
     return SyncClientesRecebidos{.count = download.count,
                                  .idPessoasModificados = download.modificados,
-                                 .completo = fim == SyncLoopEnd::lastPage && !download.marcaFalhou};
+                                 .completo = completo && !download.marcaFalhou};
 }
 
 bool SyncClientesApi::_deveForcarFullPorDivergenciaDeTotal(DatabaseHelper &db, DrevantApiService &api) {
@@ -289,7 +299,7 @@ bool SyncClientesApi::_deveForcarFullPorDivergenciaDeTotal(DatabaseHelper &db, D
     } catch (const std::exception &error) {
         DrevantReauthRequiredException::rethrowIfReauth(error);
         qWarning().noquote() << "⚠️ [SYNC API] Total de clientes indisponível:"
-                             << SyncPageLoop::errorText(error);
+                             << LogText::failure(error);
         return false;
     }
 }
@@ -357,10 +367,6 @@ void SyncClientesApi::processarRegistro(DatabaseHelper &db, const QJsonValue &re
         throw JsonTypeError(QStringLiteral("JSON inesperado: cliente deveria ser objeto, recebido %1")
                                 .arg(JsonValues::typeName(registro)));
     const QJsonObject json = registro.toObject();
-    if (const std::optional<QDateTime> stamp = _parseApiDataAtualizacao(json.value(L("dataAtualizacao"))))
-        if (!download.maisRecente || *stamp > *download.maisRecente)
-            download.maisRecente = stamp;
-
     Cliente recebido;
     try {
         recebido = mapApiClienteToModel(json, clock);
@@ -524,8 +530,8 @@ Cliente SyncClientesApi::mesclar(const Cliente &local, const Cliente &recebido, 
     return m;
 }
 
-int SyncClientesApi::_removerClientesNaoSincronizados(DatabaseHelper &db, const QSet<qint64> &vistos,
-                                                      const QMap<qint64, int> &pedidosPorCliente) {
+SyncCount SyncClientesApi::_removerClientesNaoSincronizados(DatabaseHelper &db, const QSet<qint64> &vistos,
+                                                            const QMap<qint64, int> &pedidosPorCliente) {
     // The candidates from a narrow read; the full row only for the few that change.
     QList<qint64> candidatos;
     QSet<qint64> comContatoPendente;
@@ -540,11 +546,12 @@ int SyncClientesApi::_removerClientesNaoSincronizados(DatabaseHelper &db, const 
             comContatoPendente.insert(row.value(QStringLiteral("id_cliente")).toLongLong());
     } catch (const std::exception &error) {
         qWarning().noquote() << "⚠️ [SYNC API] Clientes locais ilegíveis; nada removido:"
-                             << SyncPageLoop::errorText(error);
-        return 0;
+                             << LogText::failure(error);
+        return {0, false};
     }
 
     int removidos = 0;
+    bool completo = true;
     const std::shared_ptr<Database> database = db.database();
     database->transaction([&] {
         for (const qint64 id : std::as_const(candidatos)) {
@@ -564,13 +571,16 @@ int SyncClientesApi::_removerClientesNaoSincronizados(DatabaseHelper &db, const 
                     }
                 });
             } catch (const std::exception &error) {
-                // A store link or a route stop still refers to it: it stays.
+                // A store link or a route stop still refers to it: it stays for good. Any other
+                // failure is the pass's own.
+                const auto *database = dynamic_cast<const DatabaseError *>(&error);
+                completo = completo && database && database->isForeignKeyViolation();
                 qWarning().noquote() << "⚠️ [SYNC API] Cliente" << id
-                                     << "mantido:" << SyncPageLoop::errorText(error);
+                                     << "mantido:" << LogText::failure(error);
             }
         }
     });
-    return removidos;
+    return {removidos, completo};
 }
 
 void SyncClientesApi::_adicionarIndicesCliente(const Cliente &cliente, Indices &indices) {

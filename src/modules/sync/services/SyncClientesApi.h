@@ -72,8 +72,10 @@ private:
 
     static bool _deveForcarFullPorDivergenciaDeTotal(DatabaseHelper &db, DrevantApiService &api);
     static void _limparClientesInvalidosLocais(DatabaseHelper &db);
-    static int _removerClientesNaoSincronizados(DatabaseHelper &db, const QSet<qint64> &vistos,
-                                                const QMap<qint64, int> &pedidosPorCliente);
+    // The number removed, and whether the pass did its work: a client other rows still refer to
+    // stays by design; reading the clients or any other failure leaves the step incomplete.
+    static SyncCount _removerClientesNaoSincronizados(DatabaseHelper &db, const QSet<qint64> &vistos,
+                                                      const QMap<qint64, int> &pedidosPorCliente);
     static void _adicionarIndicesCliente(const Cliente &cliente, Indices &indices);
     static void _removerIndicesCliente(const Cliente &cliente, Indices &indices);
     static QString _normDigits(const std::optional<QString> &text);

@@ -6,6 +6,7 @@
 #include "services/DrevantApiService.h"
 #include "shared/errors/DrevantReauthRequiredException.h"
 #include "utils/JsonValues.h"
+#include "utils/LogText.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -189,7 +190,7 @@ SyncCount SyncClientesContatosEnvio::executar(DatabaseHelper &db, DrevantApiServ
     } catch (const std::exception &e) {
         DrevantReauthRequiredException::rethrowIfReauth(e);
         qWarning().noquote() << "⚠️ [SYNC API] Envio de" << etapa.tipo
-                             << "interrompido:" << SyncPageLoop::errorText(e);
+                             << "interrompido:" << LogText::failure(e);
         return SyncCount(0, false);
     }
 
@@ -210,7 +211,7 @@ SyncCount SyncClientesContatosEnvio::executar(DatabaseHelper &db, DrevantApiServ
             DrevantReauthRequiredException::rethrowIfReauth(e);
             contagem.complete = false;
             qWarning().noquote() << "⚠️ [SYNC API]" << etapa.tipo << "do cliente" << *cliente.id
-                                 << "ficam pendentes:" << SyncPageLoop::errorText(e);
+                                 << "ficam pendentes:" << LogText::failure(e);
         }
     }
     qDebug().noquote() << "[SYNC API]" << etapa.tipo << "enviados:" << contagem.count

@@ -55,12 +55,17 @@ void SyncClientesDadosCompletosApi::porEntrada(Database &database, const char *t
     try {
         aplicar();
     } catch (const std::exception &error) {
-        // SQLite itself may have ended the whole transaction (a full disk, say): then nothing of
-        // the answer is kept, and the answer fails.
-        if (!database.inTransaction())
-            throw;
-        qWarning().noquote() << "⚠️ [SYNC API] Dados completos:" << tipo << "ignorado:" << texto(error);
+        ignorar(database, tipo, error);
     }
+}
+
+void SyncClientesDadosCompletosApi::ignorar(Database &database, const char *tipo,
+                                            const std::exception &error) {
+    // SQLite itself may have ended the whole transaction (a full disk, say): then nothing of
+    // the answer is kept, and the answer fails.
+    if (!database.inTransaction())
+        throw;
+    qWarning().noquote() << "⚠️ [SYNC API] Dados completos:" << tipo << "ignorado:" << texto(error);
 }
 
 QJsonObject SyncClientesDadosCompletosApi::objeto(const QJsonValue &valor, const char *tipo) {
@@ -263,6 +268,7 @@ QList<qint64> SyncClientesDadosCompletosApi::aplicarResposta(DatabaseHelper &db,
     const Database::RelaxedCommits relaxed;
     database->transaction([&] {
         const Locais locais = lerLocais(db, clientes, localPorPessoa);
+        Novas novas(db, deste, clock);
         for (const QJsonValue &valor : clientes) {
             std::optional<qint64> idPessoa;
             try {
@@ -281,12 +287,13 @@ QList<qint64> SyncClientesDadosCompletosApi::aplicarResposta(DatabaseHelper &db,
                 continue;
             }
             try {
-                aplicarCliente({db, *idPessoa, *local, locais, clock}, valor.toObject(), deste);
+                aplicarCliente({db, *idPessoa, *local, locais, clock, novas}, valor.toObject(), deste);
             } catch (const std::exception &error) {
                 throw std::runtime_error(
                     QStringLiteral("cliente %1: %2").arg(*idPessoa).arg(texto(error)).toStdString());
             }
         }
+        novas.gravar();
         // Read to its end, the answer has settled every client asked for: those it left out are
         // unknown to the server, and waiting for them would not bring anything.
         DatabaseSyncControl::limparDadosCompletosPendentes(*database, pedidos);
@@ -334,17 +341,17 @@ void SyncClientesDadosCompletosApi::aplicarCliente(const Alvo &alvo, const QJson
         {L("emails"), L("emails"), true,
          [](const Alvo &a, const QJsonValue &v) {
              return _processarEmails(a.db, a.idCliente, v.toArray(), a.locais.emails.value(a.idCliente),
-                                     a.clock);
+                                     a.clock, a.novas);
          }},
         {L("telefones"), L("telefones"), true,
          [](const Alvo &a, const QJsonValue &v) {
              return _processarTelefones(a.db, a.idCliente, v.toArray(), a.locais.telefones.value(a.idCliente),
-                                        a.clock);
+                                        a.clock, a.novas);
          }},
         {L("enderecos"), L("enderecos"), true,
          [](const Alvo &a, const QJsonValue &v) {
              return _processarEnderecos(a.db, a.idCliente, v.toArray(), a.locais.enderecos.value(a.idCliente),
-                                        a.clock);
+                                        a.clock, a.novas);
          }},
         {L("fotos"), L("fotos"), true,
          [](const Alvo &a, const QJsonValue &v) {
@@ -353,24 +360,24 @@ void SyncClientesDadosCompletosApi::aplicarCliente(const Alvo &alvo, const QJson
         {L("responsavel"), L("responsaveis"), false,
          [](const Alvo &a, const QJsonValue &v) {
              const auto atual = a.locais.responsaveis.constFind(a.idCliente);
-             return _processarResponsavel(a.db, a.idCliente, v.toObject(),
-                                          atual == a.locais.responsaveis.constEnd() ? std::nullopt
-                                                                                    : std::optional(*atual));
+             return _processarResponsavel(
+                 a.db, a.idCliente, v.toObject(),
+                 atual == a.locais.responsaveis.constEnd() ? std::nullopt : std::optional(*atual), a.novas);
          }},
         {L("formasPagamento"), L("formasPagamento"), true,
          [](const Alvo &a, const QJsonValue &v) {
              return _processarFormasPagamento(*a.db.database(), a.idCliente, v.toArray(),
-                                              a.locais.formas.value(a.idCliente));
+                                              a.locais.formas.value(a.idCliente), a.novas);
          }},
         {L("condicoesPagamento"), L("condicoesPagamento"), true,
          [](const Alvo &a, const QJsonValue &v) {
              return _processarCondicoesPagamento(*a.db.database(), a.idCliente, v.toArray(),
-                                                 a.locais.condicoes.value(a.idCliente));
+                                                 a.locais.condicoes.value(a.idCliente), a.novas);
          }},
         {L("tabelasPreco"), L("tabelasPreco"), true,
          [](const Alvo &a, const QJsonValue &v) {
              return _processarTabelasPreco(*a.db.database(), a.idCliente, v.toArray(), a.locais.tabelasPreco,
-                                           a.locais.tabelas.value(a.idCliente));
+                                           a.locais.tabelas.value(a.idCliente), a.novas);
          }},
     };
     for (const Tipo &tipo : tipos) {
@@ -440,7 +447,8 @@ int SyncClientesDadosCompletosApi::_processarFotos(DatabaseHelper &db, qint64 id
 
 int SyncClientesDadosCompletosApi::_processarResponsavel(DatabaseHelper &db, qint64 idCliente,
                                                          const QJsonObject &r,
-                                                         const std::optional<Responsavel> &atual) {
+                                                         const std::optional<Responsavel> &atual,
+                                                         Novas &novas) {
     // One statement writes it, so a failure leaves nothing behind without a savepoint.
     int aplicado = 0;
     porEntrada(*db.database(), "responsável", [&] {
@@ -461,10 +469,12 @@ int SyncClientesDadosCompletosApi::_processarResponsavel(DatabaseHelper &db, qin
                                .numero = campo("numero"),
                                .ibge = campo("ibge"),
                                .codPais = campo("codPais")};
-        if (atual)
+        if (atual) {
+            novas.antesDe(Responsavel::schema().table());
             db.updateResponsavel(novo);
-        else
-            db.insertResponsavel(novo);
+        } else {
+            novas.inserir(novo);
+        }
         aplicado = 1;
     });
     return aplicado;

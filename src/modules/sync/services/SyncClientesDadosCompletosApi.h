@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/MultiRowInsert.h"
 #include "models/EmailCliente.h"
 #include "models/EnderecoCliente.h"
 #include "models/Responsavel.h"
@@ -17,6 +18,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class Database;
@@ -91,6 +93,9 @@ private:
     static void porEntrada(Database &database, const char *tipo, const std::function<void()> &aplicar);
     // The value as an object; JsonTypeError naming `tipo` otherwise.
     static QJsonObject objeto(const QJsonValue &valor, const char *tipo);
+    // An entry's failure, called inside the handler that caught it: logged, unless SQLite ended
+    // the whole transaction, which then goes on up.
+    static void ignorar(Database &database, const char *tipo, const std::exception &error);
 
     // A slice and the one after it (empty after the last).
     struct Lotes {
@@ -131,6 +136,45 @@ private:
     };
     static Locais lerLocais(DatabaseHelper &db, const QJsonArray &clientes,
                             const QMap<qint64, qint64> &localPorPessoa);
+    // One of the three authorisation tables (defined below).
+    struct TabelaAutorizacao;
+    // The answer's new rows, inserted many to a statement (one row at a time, a new contact costs
+    // more than SQLite's own work on it): a table's rows go in once every client of the answer is
+    // merged, or before any other write to that table, so the table's writes keep their order. A
+    // statement the database refuses goes row by row; a refused row then gets the insert the
+    // merge gives it on its own (addresses and e-mails fold into the equal row), and a row still
+    // refused costs only its entry: it is logged and taken off its counter.
+    class Novas {
+    public:
+        Novas(DatabaseHelper &db, QMap<QString, int> &contadores, const Clock &clock);
+        void inserir(const EnderecoCliente &endereco);
+        void inserir(const TelefoneCliente &telefone);
+        void inserir(const EmailCliente &email);
+        void inserir(const Responsavel &responsavel);
+        void inserir(const TabelaAutorizacao &tabela, const QVariantList &valores);
+        // Before another write to the table: its waiting rows go in first.
+        void antesDe(const QString &tabela);
+        // Every waiting row, inside the answer's transaction.
+        void gravar();
+
+    private:
+        struct Fila;
+        // The table's queue, made with `tipo` (as the log names an entry) and `contador` the first
+        // time; `sozinha` is the row's own insert for when the database refuses it among others.
+        void inserir(const QString &tabela, const char *tipo, const QString &contador,
+                     const std::function<MultiRowInsert()> &inseridor, const QVariantList &valores,
+                     std::function<void()> sozinha);
+        // A whole model as a new row of its table.
+        template <typename Model>
+        void inserirModelo(const Model &linha, const char *tipo, const char *contador,
+                           std::function<void()> sozinha);
+        void gravar(Fila &fila);
+
+        DatabaseHelper &db_;
+        QMap<QString, int> &contadores_;
+        const Clock &clock_;
+        QList<std::shared_ptr<Fila>> filas_;
+    };
     // The client an answer's object is applied to.
     struct Alvo {
         DatabaseHelper &db;
@@ -138,6 +182,7 @@ private:
         qint64 idCliente;
         const Locais &locais;
         const Clock &clock;
+        Novas &novas;
     };
     // Adds the entries applied to `contadores`; runs inside the caller's transaction.
     static void aplicarCliente(const Alvo &alvo, const QJsonObject &cliente, QMap<QString, int> &contadores);
@@ -145,7 +190,7 @@ private:
     static int _processarFotos(DatabaseHelper &db, qint64 idCliente, const QJsonArray &fotos,
                                const Clock &clock);
     static int _processarResponsavel(DatabaseHelper &db, qint64 idCliente, const QJsonObject &responsavel,
-                                     const std::optional<Responsavel> &atual);
+                                     const std::optional<Responsavel> &atual, Novas &novas);
 
     // A wanted authorisation: its ERP id and the other columns, in the table's order.
     struct Autorizacao {
@@ -155,10 +200,13 @@ private:
     // One of the three authorisation tables: its ERP id column and the other columns the server
     // gives, with its statements, made once.
     struct TabelaAutorizacao {
-        TabelaAutorizacao(const QString &tabela, const QString &coluna, const QStringList &outras);
+        TabelaAutorizacao(const QString &tabela, const QString &coluna, const QStringList &outras,
+                          const char *contador);
         QString tabela, coluna;
         QStringList outras;
-        QString ler, inserir, atualizar, apagar;
+        QString contador; // the counter its rows feed
+        // cabecalho and linha: a MultiRowInsert's head and row.
+        QString ler, cabecalho, linha, atualizar, apagar;
     };
     static const TabelaAutorizacao &formasPagamento();
     static const TabelaAutorizacao &condicoesPagamento();
@@ -169,27 +217,29 @@ private:
     static QList<Autorizacao> lerIdEDescricao(Database &database, const QJsonArray &lista, const char *tipo,
                                               QLatin1StringView chaveId, QLatin1StringView chaveDescricao);
     static int _processarFormasPagamento(Database &database, qint64 idCliente, const QJsonArray &formas,
-                                         const Guardadas &guardadas);
+                                         const Guardadas &guardadas, Novas &novas);
     static int _processarCondicoesPagamento(Database &database, qint64 idCliente, const QJsonArray &condicoes,
-                                            const Guardadas &guardadas);
+                                            const Guardadas &guardadas, Novas &novas);
     static int _processarTabelasPreco(Database &database, qint64 idCliente, const QJsonArray &tabelas,
-                                      const QList<TabelaPreco> &locais, const Guardadas &guardadas);
+                                      const QList<TabelaPreco> &locais, const Guardadas &guardadas,
+                                      Novas &novas);
     // Makes the client's rows of `tabela` the wanted ones, writing only the rows that differ, so
     // that a run over unchanged data keeps every row and id. Returns the wanted rows applied (a
     // repeated id counts once).
     static int gravarAutorizacoes(Database &database, const TabelaAutorizacao &tabela, qint64 idCliente,
-                                  const QList<Autorizacao> &desejadas, const Guardadas &guardadas);
+                                  const QList<Autorizacao> &desejadas, const Guardadas &guardadas,
+                                  Novas &novas);
 
     // The merge the three contact kinds share over the client's rows as read before it (`locais`);
     // `regras` says how an entry is read, which rows are the same contact and what an update takes.
     template <typename Regras>
     static int mesclarContatos(DatabaseHelper &db, qint64 idCliente, const QJsonArray &entradas,
                                const QList<typename Regras::Linha> &locais, const Clock &clock,
-                               Regras &regras);
+                               Regras &regras, Novas &novas);
     static int _processarEnderecos(DatabaseHelper &db, qint64 idCliente, const QJsonArray &enderecos,
-                                   const QList<EnderecoCliente> &locais, const Clock &clock);
+                                   const QList<EnderecoCliente> &locais, const Clock &clock, Novas &novas);
     static int _processarTelefones(DatabaseHelper &db, qint64 idCliente, const QJsonArray &telefones,
-                                   const QList<TelefoneCliente> &locais, const Clock &clock);
+                                   const QList<TelefoneCliente> &locais, const Clock &clock, Novas &novas);
     static int _processarEmails(DatabaseHelper &db, qint64 idCliente, const QJsonArray &emails,
-                                const QList<EmailCliente> &locais, const Clock &clock);
+                                const QList<EmailCliente> &locais, const Clock &clock, Novas &novas);
 };

@@ -20,16 +20,18 @@ using L = QLatin1StringView;
 
 SyncClientesDadosCompletosApi::TabelaAutorizacao::TabelaAutorizacao(const QString &tabela,
                                                                     const QString &coluna,
-                                                                    const QStringList &outras)
+                                                                    const QStringList &outras,
+                                                                    const char *contador)
     : tabela(tabela)
     , coluna(coluna)
-    , outras(outras) {
+    , outras(outras)
+    , contador(QLatin1String(contador)) {
     // The names are this file's own constants, never outside input.
     ler = QStringLiteral("SELECT id, id_cliente, %1, %2 FROM %3 WHERE id_cliente IN (%4)")
               .arg(coluna, outras.join(QStringLiteral(", ")), tabela, SqlIdList::marks());
-    inserir = QStringLiteral("INSERT INTO %1 (id_cliente, %2, %3) VALUES (?, ?%4)")
-                  .arg(tabela, coluna, outras.join(QStringLiteral(", ")),
-                       QStringLiteral(", ?").repeated(outras.size()));
+    cabecalho = QStringLiteral("INSERT INTO %1 (id_cliente, %2, %3)")
+                    .arg(tabela, coluna, outras.join(QStringLiteral(", ")));
+    linha = QStringLiteral("(?, ?%1)").arg(QStringLiteral(", ?").repeated(outras.size()));
     atualizar = QStringLiteral("UPDATE %1 SET %2 = ? WHERE id = ?")
                     .arg(tabela, outras.join(QStringLiteral(" = ?, ")));
     apagar = QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(tabela);
@@ -37,20 +39,22 @@ SyncClientesDadosCompletosApi::TabelaAutorizacao::TabelaAutorizacao(const QStrin
 
 const SyncClientesDadosCompletosApi::TabelaAutorizacao &SyncClientesDadosCompletosApi::formasPagamento() {
     static const TabelaAutorizacao tabela(QStringLiteral("clientes_formas_pagamento"),
-                                          QStringLiteral("id_forma"), {QStringLiteral("desc_forma")});
+                                          QStringLiteral("id_forma"), {QStringLiteral("desc_forma")},
+                                          "formasPagamento");
     return tabela;
 }
 
 const SyncClientesDadosCompletosApi::TabelaAutorizacao &SyncClientesDadosCompletosApi::condicoesPagamento() {
     static const TabelaAutorizacao tabela(QStringLiteral("clientes_condicoes_pagamento"),
-                                          QStringLiteral("id_condicao"), {QStringLiteral("desc_condicao")});
+                                          QStringLiteral("id_condicao"), {QStringLiteral("desc_condicao")},
+                                          "condicoesPagamento");
     return tabela;
 }
 
 const SyncClientesDadosCompletosApi::TabelaAutorizacao &SyncClientesDadosCompletosApi::tabelasPreco() {
-    static const TabelaAutorizacao tabela(QStringLiteral("clientes_tabelas_preco"),
-                                          QStringLiteral("id_tabela"),
-                                          {QStringLiteral("desc_tabela"), QStringLiteral("cod_tabela")});
+    static const TabelaAutorizacao tabela(
+        QStringLiteral("clientes_tabelas_preco"), QStringLiteral("id_tabela"),
+        {QStringLiteral("desc_tabela"), QStringLiteral("cod_tabela")}, "tabelasPreco");
     return tabela;
 }
 
@@ -82,25 +86,26 @@ SyncClientesDadosCompletosApi::lerIdEDescricao(Database &database, const QJsonAr
 
 int SyncClientesDadosCompletosApi::_processarFormasPagamento(Database &database, qint64 idCliente,
                                                              const QJsonArray &formas,
-                                                             const Guardadas &guardadas) {
+                                                             const Guardadas &guardadas, Novas &novas) {
     return gravarAutorizacoes(
         database, formasPagamento(), idCliente,
-        lerIdEDescricao(database, formas, "forma de pagamento", L("idForma"), L("descForma")), guardadas);
+        lerIdEDescricao(database, formas, "forma de pagamento", L("idForma"), L("descForma")), guardadas,
+        novas);
 }
 
 int SyncClientesDadosCompletosApi::_processarCondicoesPagamento(Database &database, qint64 idCliente,
                                                                 const QJsonArray &condicoes,
-                                                                const Guardadas &guardadas) {
+                                                                const Guardadas &guardadas, Novas &novas) {
     return gravarAutorizacoes(
         database, condicoesPagamento(), idCliente,
         lerIdEDescricao(database, condicoes, "condição de pagamento", L("idCondicao"), L("descCondicao")),
-        guardadas);
+        guardadas, novas);
 }
 
 int SyncClientesDadosCompletosApi::_processarTabelasPreco(Database &database, qint64 idCliente,
                                                           const QJsonArray &tabelas,
                                                           const QList<TabelaPreco> &locais,
-                                                          const Guardadas &guardadas) {
+                                                          const Guardadas &guardadas, Novas &novas) {
     QList<Autorizacao> desejadas;
     for (const QJsonValue &valor : tabelas)
         porEntrada(database, "tabela de preço", [&] {
@@ -127,12 +132,12 @@ int SyncClientesDadosCompletosApi::_processarTabelasPreco(Database &database, qi
                 return;
             desejadas.append({*achada->id, {*descricao, codigo ? QVariant(*codigo) : QVariant()}});
         });
-    return gravarAutorizacoes(database, tabelasPreco(), idCliente, desejadas, guardadas);
+    return gravarAutorizacoes(database, tabelasPreco(), idCliente, desejadas, guardadas, novas);
 }
 
 int SyncClientesDadosCompletosApi::gravarAutorizacoes(Database &database, const TabelaAutorizacao &tabela,
                                                       qint64 idCliente, const QList<Autorizacao> &desejadas,
-                                                      const Guardadas &guardadas) {
+                                                      const Guardadas &guardadas, Novas &novas) {
     const auto igual = [](const QVariantList &atuais, const QVariantList &novos) {
         for (qsizetype i = 0; i < novos.size(); ++i) {
             const QVariant atual = atuais.value(i);
@@ -149,18 +154,24 @@ int SyncClientesDadosCompletosApi::gravarAutorizacoes(Database &database, const 
             continue; // the client's unique key keeps the first
         vistas.insert(desejada.id);
         const auto guardada = guardadas.constFind(desejada.id);
-        // Each write is one statement: one that fails leaves nothing behind.
+        // Each write is one statement: one that fails leaves nothing behind. A new row waits to
+        // go in with the answer's others (and, refused, is taken off the count then).
         porEntrada(database, "autorização do cliente", [&] {
-            if (guardada == guardadas.constEnd())
-                database.insert(tabela.inserir, QVariantList{idCliente, desejada.id} + desejada.valores);
-            else if (!igual(guardada->valores, desejada.valores))
+            if (guardada == guardadas.constEnd()) {
+                novas.inserir(tabela, QVariantList{idCliente, desejada.id} + desejada.valores);
+            } else if (!igual(guardada->valores, desejada.valores)) {
+                novas.antesDe(tabela.tabela);
                 database.update(tabela.atualizar, desejada.valores + QVariantList{guardada->id});
+            }
             ++aplicadas;
         });
     }
     // What the server no longer authorises goes; what it still does keeps its row and id.
     for (auto it = guardadas.cbegin(); it != guardadas.cend(); ++it)
         if (!vistas.contains(it.key()))
-            porEntrada(database, "autorização do cliente", [&] { database.remove(tabela.apagar, {it->id}); });
+            porEntrada(database, "autorização do cliente", [&] {
+                novas.antesDe(tabela.tabela);
+                database.remove(tabela.apagar, {it->id});
+            });
     return aplicadas;
 }

@@ -61,7 +61,6 @@ struct EnderecoEntrada {
     std::optional<QString> descTipoEndereco{}, endereco{}, numero{}, complemento{}, bairro{}, cidade{}, uf{},
         cep{}, ibge{}, codPais{}, pontoReferencia{};
     std::optional<bool> padrao{};
-    QString chave{}; // the address key
 };
 
 // The address key the upload matches with, so both sides agree on what is the same address.
@@ -92,7 +91,7 @@ struct RegrasEnderecos {
         if (!idPesEnd)
             return std::nullopt; // an address is known by its ERP id only
         recebidos.insert(*idPesEnd);
-        Entrada entrada{
+        return Entrada{
             .idPesEnd = idPesEnd,
             .codPesEnd = J::optionalInteger(e, L("codPesEnd")),
             .idTipoEnd = J::optionalInteger(e, L("idTipoEnd")),
@@ -109,10 +108,6 @@ struct RegrasEnderecos {
             .pontoReferencia = J::optionalString(e, L("pontoReferencia")),
             .padrao = J::optionalBool(e, L("padrao")),
         };
-        // The five parts of the key are texts (or absent) by now, so the key of a row holding
-        // them is the entry's own.
-        entrada.chave = chaveLocal(nova(0, entrada));
-        return entrada;
     }
     bool podeInserir() const { return !haPendente; }
 
@@ -120,7 +115,9 @@ struct RegrasEnderecos {
     static constexpr auto kId = std::pair{&Linha::idPesEnd, &Entrada::idPesEnd};
     static constexpr auto kCodigo = std::pair{&Linha::codPesEnd, &Entrada::codPesEnd};
     static QString chave(const Linha &l) { return chaveLocal(l); }
-    static QString chave(const Entrada &e) { return e.chave; }
+    // The five parts of the key are texts (or absent) once read, so the key of a row holding
+    // them is the entry's own.
+    static QString chave(const Entrada &e) { return chaveLocal(nova(0, e)); }
     // Every field the address upload sends (the ERP ids aside) is what the entry says.
     static bool igual(const Linha &l, const Entrada &e) {
         return igualOuAusente(e.codPesEnd, l.codPesEnd) && igualOuAusente(e.idTipoEnd, l.idTipoEnd) &&
@@ -167,9 +164,6 @@ struct RegrasEnderecos {
         seDado(l.codPais, e.codPais);
         seDado(l.pontoReferencia, e.pontoReferencia);
         l.padrao = e.padrao.value_or(l.padrao);
-    }
-    static void inserir(DatabaseHelper &db, const Linha &l, const Clock &clock) {
-        db.insertEnderecoCliente(l, clock);
     }
     static void gravar(DatabaseHelper &db, const Linha &l, const Clock &clock) {
         db.updateEnderecoCliente(l, clock);
@@ -241,9 +235,6 @@ struct RegrasTelefones {
         l.padrao = e.padrao.value_or(l.padrao);
         l.telefone = e.telefone;
     }
-    static void inserir(DatabaseHelper &db, const Linha &l, const Clock &clock) {
-        db.insertTelefoneCliente(l, clock);
-    }
     static void gravar(DatabaseHelper &db, const Linha &l, const Clock &) { db.updateTelefoneCliente(l); }
 };
 
@@ -295,9 +286,6 @@ struct RegrasEmails {
         l.email = e.email;
         l.padrao = e.padrao.value_or(l.padrao);
     }
-    static void inserir(DatabaseHelper &db, const Linha &l, const Clock &clock) {
-        db.insertEmailCliente(l, clock);
-    }
     static void gravar(DatabaseHelper &db, const Linha &l, const Clock &clock) {
         db.updateEmailCliente(l, clock);
     }
@@ -322,7 +310,7 @@ template <typename Regras>
 int SyncClientesDadosCompletosApi::mesclarContatos(DatabaseHelper &db, qint64 idCliente,
                                                    const QJsonArray &entradas,
                                                    const QList<typename Regras::Linha> &locais,
-                                                   const Clock &clock, Regras &regras) {
+                                                   const Clock &clock, Regras &regras, Novas &novas) {
     using Linha = typename Regras::Linha;
     // Matching works on the rows as they were before the merge: rows it writes are not matched
     // again by a later entry.
@@ -341,7 +329,8 @@ int SyncClientesDadosCompletosApi::mesclarContatos(DatabaseHelper &db, qint64 id
                         local = l;
                         break;
                     }
-            if (!local)
+            // The key costs more than the lookup it serves: none is made for a client without rows.
+            if (!local && !locais.isEmpty())
                 local = porChave(locais, Regras::chave(*e), [](const Linha &l) { return Regras::chave(l); });
             const QDateTime agora = clock.now();
 
@@ -352,7 +341,7 @@ int SyncClientesDadosCompletosApi::mesclarContatos(DatabaseHelper &db, qint64 id
                 nova.dataCriacao = agora;
                 nova.ultimaSincronizacao = agora;
                 nova.sincronizado = true;
-                Regras::inserir(db, nova, clock);
+                novas.inserir(nova);
                 ++aplicados;
                 return;
             }
@@ -368,6 +357,7 @@ int SyncClientesDadosCompletosApi::mesclarContatos(DatabaseHelper &db, qint64 id
                     const bool codigo = preencher(linha.*Regras::kCodigo.first, (*e).*Regras::kCodigo.second);
                     if (!id && !codigo)
                         return;
+                    novas.antesDe(Linha::schema().table());
                     Regras::gravar(db, linha, clock);
                     ++aplicados;
                     return;
@@ -376,6 +366,8 @@ int SyncClientesDadosCompletosApi::mesclarContatos(DatabaseHelper &db, qint64 id
             Regras::atualizar(linha, *e);
             linha.ultimaSincronizacao = agora;
             linha.sincronizado = true;
+            // The table's new rows go in first, so that this write meets them as it would have.
+            novas.antesDe(Linha::schema().table());
             Regras::gravar(db, linha, clock);
             ++aplicados;
         });
@@ -394,14 +386,15 @@ QString SyncClientesDadosCompletosApi::_normalizarTelefone(const QString &telefo
 int SyncClientesDadosCompletosApi::_processarEnderecos(DatabaseHelper &db, qint64 idCliente,
                                                        const QJsonArray &enderecos,
                                                        const QList<EnderecoCliente> &locais,
-                                                       const Clock &clock) {
+                                                       const Clock &clock, Novas &novas) {
     RegrasEnderecos regras;
-    const int aplicados = mesclarContatos(db, idCliente, enderecos, locais, clock, regras);
+    const int aplicados = mesclarContatos(db, idCliente, enderecos, locais, clock, regras, novas);
     // The ERP's list is whole: a synchronised address it no longer has is gone there. A client
     // that had no address before the merge has only those of this list, each under an ERP id
     // it gave.
     if (!regras.tinhaEnderecos)
         return aplicados;
+    novas.antesDe(EnderecoCliente::schema().table());
     for (const EnderecoCliente &l : db.getEnderecosCliente(idCliente))
         if (l.sincronizado && l.idPesEnd && !regras.recebidos.contains(*l.idPesEnd) && l.id)
             db.deleteEnderecoCliente(*l.id);
@@ -415,14 +408,15 @@ void SyncClientesDadosCompletosApi::setGanchoAntesDeGravarParaTeste(std::functio
 int SyncClientesDadosCompletosApi::_processarTelefones(DatabaseHelper &db, qint64 idCliente,
                                                        const QJsonArray &telefones,
                                                        const QList<TelefoneCliente> &locais,
-                                                       const Clock &clock) {
+                                                       const Clock &clock, Novas &novas) {
     RegrasTelefones regras;
-    return mesclarContatos(db, idCliente, telefones, locais, clock, regras);
+    return mesclarContatos(db, idCliente, telefones, locais, clock, regras, novas);
 }
 
 int SyncClientesDadosCompletosApi::_processarEmails(DatabaseHelper &db, qint64 idCliente,
                                                     const QJsonArray &emails,
-                                                    const QList<EmailCliente> &locais, const Clock &clock) {
+                                                    const QList<EmailCliente> &locais, const Clock &clock,
+                                                    Novas &novas) {
     RegrasEmails regras;
-    return mesclarContatos(db, idCliente, emails, locais, clock, regras);
+    return mesclarContatos(db, idCliente, emails, locais, clock, regras, novas);
 }

@@ -12,6 +12,7 @@
 #include "shared/errors/RateLimitException.h"
 #include "utils/DateTimeCodec.h"
 #include "utils/JsonValues.h"
+#include "utils/LogText.h"
 #include "utils/OrderedJson.h"
 
 #include <QDebug>
@@ -48,7 +49,7 @@ QJsonValue primeiro(const QJsonObject &row, L chave, L alternativa) {
 }
 
 QString texto(const std::exception &error) {
-    return SyncPageLoop::errorText(error);
+    return LogText::failure(error);
 }
 
 // A link as it was sent: its row only stops being pending while it is still so.
@@ -242,8 +243,17 @@ SyncCount SyncClientesLojasApi::receber(DatabaseHelper &db, DrevantApiService &a
             if (resposta.value(L("success")) != QJsonValue(true) || dataValue.isUndefined() ||
                 dataValue.isNull())
                 break;
+            // Another shape is not an empty page: read as one, it would end the download as
+            // complete with every later link missing.
+            if (!dataValue.isObject())
+                throw JsonTypeError(
+                    QStringLiteral("JSON inesperado: \"data\" deveria ser objeto, recebido %1")
+                        .arg(JsonValues::typeName(dataValue)));
             const QJsonObject data = dataValue.toObject();
             const QJsonValue linhas = primeiro(data, L("vinculos"), L("clientesLojas"));
+            if (!linhas.isUndefined() && !linhas.isNull() && !linhas.isArray())
+                throw JsonTypeError(QStringLiteral("JSON inesperado: lista de vínculos recebida como %1")
+                                        .arg(JsonValues::typeName(linhas)));
             const QJsonArray rows = linhas.toArray();
             const QString proximo =
                 JsonValues::scalarText(primeiro(data, L("nextSince"), L("next_since"))).value_or(QString());

@@ -3,6 +3,7 @@
 #include "database/DatabaseHelper.h"
 #include "services/DrevantApiService.h"
 #include "shared/errors/RateLimitException.h"
+#include "utils/LogText.h"
 
 #include <QDebug>
 
@@ -18,7 +19,7 @@ bool SyncConnection::testConnection() {
     } catch (const RateLimitException &) {
         throw;
     } catch (const std::exception &error) {
-        qWarning().noquote() << "⚠️ [SYNC] Teste de conexão falhou:" << error.what();
+        qWarning().noquote() << "⚠️ [SYNC] Teste de conexão falhou:" << LogText::failure(error);
         return false;
     }
 }

@@ -11,6 +11,7 @@
 #include "shared/errors/RateLimitException.h"
 #include "utils/DateTimeCodec.h"
 #include "utils/JsonValues.h"
+#include "utils/LogText.h"
 #include "utils/TestHook.h"
 
 #include <QDebug>
@@ -137,7 +138,7 @@ SyncCount SyncEstoqueApi::sincronizarEstoque(DatabaseHelper &db, DrevantApiServi
             } catch (const std::exception &error) {
                 SyncPageLoop::throwIfRateLimit(error, false, clock);
                 qWarning().noquote() << "❌ [SYNC API] Erro ao buscar estoque (cursor after_id=" << afterId
-                                     << "):" << SyncPageLoop::errorText(error);
+                                     << "):" << LogText::failure(error);
                 throw;
             }
             if (!data) {
@@ -193,8 +194,7 @@ SyncCount SyncEstoqueApi::sincronizarEstoque(DatabaseHelper &db, DrevantApiServi
     } catch (const DrevantReauthRequiredException &) {
         throw;
     } catch (const std::exception &error) {
-        qWarning().noquote() << "❌ [SYNC API] Erro na sincronização de estoque:"
-                             << SyncPageLoop::errorText(error);
+        qWarning().noquote() << "❌ [SYNC API] Erro na sincronização de estoque:" << LogText::failure(error);
         return {estado.count, false};
     }
 

@@ -5,6 +5,7 @@
 #include "shared/errors/DrevantReauthRequiredException.h"
 #include "shared/errors/RateLimitException.h"
 #include "utils/JsonValues.h"
+#include "utils/LogText.h"
 
 #include <QDebug>
 
@@ -104,7 +105,7 @@ SyncLoopEnd SyncPageLoop::run(DrevantApiService &api, const Clock &clock, const 
             if (config.errors == SyncPageErrors::escapeOthers)
                 throw;
             qWarning().noquote() << "❌ [SYNC API] Erro ao buscar" << config.what << "(página" << page
-                                 << "):" << errorText(error);
+                                 << "):" << LogText::failure(error);
             return SyncLoopEnd::stoppedEarly;
         }
     }
@@ -142,7 +143,7 @@ void SyncPageLoop::forEachObject(const QJsonArray &list, const QString &what,
 }
 
 void SyncPageLoop::logItemError(const QString &what, const std::exception &error) {
-    qWarning().noquote() << "⚠️ [SYNC API] Erro ao processar" << what << ":" << errorText(error);
+    qWarning().noquote() << "⚠️ [SYNC API] Erro ao processar" << what << ":" << LogText::failure(error);
 }
 
 int SyncPageLoop::answeredPage(const QJsonObject &pagination, int requested) {

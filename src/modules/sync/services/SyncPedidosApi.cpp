@@ -9,6 +9,7 @@
 #include "services/DrevantApiService.h"
 #include "shared/errors/DrevantReauthRequiredException.h"
 #include "shared/errors/PlainError.h"
+#include "utils/LogText.h"
 
 #include <QDebug>
 #include <QHash>
@@ -516,7 +517,7 @@ SyncCount SyncPedidosApi::sincronizarPedidos(DatabaseHelper &db, DrevantApiServi
                     DrevantReauthRequiredException::rethrowIfReauth(e);
                     lotesCompletos = false;
                     qWarning().noquote()
-                        << "⚠️ [SYNC PEDIDOS] lote de pedidos ignorado:" << SyncPageLoop::errorText(e);
+                        << "⚠️ [SYNC PEDIDOS] lote de pedidos ignorado:" << LogText::failure(e);
                 }
             }
             // The page's orders in one transaction, each order in a savepoint of its own: an order is
@@ -531,7 +532,7 @@ SyncCount SyncPedidosApi::sincronizarPedidos(DatabaseHelper &db, DrevantApiServi
                     } catch (const std::exception &e) {
                         qWarning().noquote() << "⚠️ [SYNC PEDIDOS] pedido"
                                              << record.value(QStringLiteral("id")).toInteger()
-                                             << "ignorado:" << SyncPageLoop::errorText(e);
+                                             << "ignorado:" << LogText::failure(e);
                     }
                 }
             });

@@ -6,6 +6,7 @@
 #include "modules/sync/services/SyncRecusas.h"
 #include "shared/errors/DrevantReauthRequiredException.h"
 #include "utils/DateTimeCodec.h"
+#include "utils/LogText.h"
 
 #include <cmath>
 
@@ -59,7 +60,8 @@ void gravarMotivoCancelamento(DatabaseHelper &db, qint64 id, const QString &moti
                                              "status = 'cancelado' AND sincronizado = 0"),
                               {texto, id});
     } catch (const std::exception &e) {
-        qWarning("cancelamento do pedido %lld: motivo não gravado: %s", static_cast<long long>(id), e.what());
+        qWarning("cancelamento do pedido %lld: motivo não gravado: %s", static_cast<long long>(id),
+                 qUtf8Printable(LogText::failure(e)));
     }
 }
 
@@ -104,7 +106,7 @@ void fase1(DatabaseHelper &db, DrevantApiService &api, qint64 idPessoa, const Cl
                 continue;
             mesclarConfirmado(db, local, record, *erpId, *erpCodigo, clock);
         } catch (const std::exception &e) {
-            qWarning("confirmação de pedido: registro ignorado: %s", e.what());
+            qWarning("confirmação de pedido: registro ignorado: %s", qUtf8Printable(LogText::failure(e)));
         }
     }
 }
@@ -129,7 +131,8 @@ void fase2(DatabaseHelper &db, DrevantApiService &api, qint64 idPessoa, const Cl
         try {
             Api::_tentarAtualizarPedidoLocalComCodigoHadrel(db, idPessoa, indice.value(erpId), record, clock);
         } catch (const std::exception &e) {
-            qWarning("confirmação do pedido %lld ignorada: %s", static_cast<long long>(erpId), e.what());
+            qWarning("confirmação do pedido %lld ignorada: %s", static_cast<long long>(erpId),
+                     qUtf8Printable(LogText::failure(e)));
         }
     };
     for (qsizetype inicio = 0; inicio < ordem.size(); inicio += 50) {
@@ -146,7 +149,7 @@ void fase2(DatabaseHelper &db, DrevantApiService &api, qint64 idPessoa, const Cl
                 registros = data.toObject().value(kPedidos).toArray();
         } catch (const std::exception &e) {
             DrevantReauthRequiredException::rethrowIfReauth(e);
-            qWarning("confirmação: lote de pedidos sem resposta: %s", e.what());
+            qWarning("confirmação: lote de pedidos sem resposta: %s", qUtf8Printable(LogText::failure(e)));
         }
         if (registros) {
             for (const QJsonValue &valor : *registros) {
@@ -163,7 +166,8 @@ void fase2(DatabaseHelper &db, DrevantApiService &api, qint64 idPessoa, const Cl
                     tentar(id, *record);
             } catch (const std::exception &e) {
                 DrevantReauthRequiredException::rethrowIfReauth(e);
-                qWarning("confirmação do pedido %lld sem resposta: %s", static_cast<long long>(id), e.what());
+                qWarning("confirmação do pedido %lld sem resposta: %s", static_cast<long long>(id),
+                         qUtf8Printable(LogText::failure(e)));
             }
         }
     }
@@ -198,13 +202,13 @@ void SyncPedidosEnviarApi::atualizarPedidosComDadosHadrel(DatabaseHelper &db, Dr
         fase1(db, api, idPessoa, clock);
     } catch (const std::exception &e) {
         DrevantReauthRequiredException::rethrowIfReauth(e);
-        qWarning("confirmação de pedidos (recentes) interrompida: %s", e.what());
+        qWarning("confirmação de pedidos (recentes) interrompida: %s", qUtf8Printable(LogText::failure(e)));
     }
     try {
         fase2(db, api, idPessoa, clock);
     } catch (const std::exception &e) {
         DrevantReauthRequiredException::rethrowIfReauth(e);
-        qWarning("confirmação de pedidos (sem código) interrompida: %s", e.what());
+        qWarning("confirmação de pedidos (sem código) interrompida: %s", qUtf8Printable(LogText::failure(e)));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "shared/errors/PlainError.h"
 #include "shared/errors/RateLimitException.h"
 #include "utils/ErrorText.h"
+#include "utils/LogText.h"
 
 // Sending one ready order: found, created or updated on the server, and the result or the
 // failure recorded on the order.
@@ -90,7 +91,7 @@ void registrarFalha(DatabaseHelper &db, const Snapshot &snapshot, const std::exc
         SyncPedidosUtils::registrarErroSincronizacao(db, Pedido::fromMap(snapshot.row), texto, {}, clock);
     } catch (const std::exception &erro) {
         qWarning("pedido %lld: erro não gravado: %s", static_cast<long long>(snapshot.pedido.id.value_or(0)),
-                 erro.what());
+                 qUtf8Printable(LogText::failure(erro)));
     }
     if (SyncRecusas::eRecusa(e)) {
         ++contagem.recusados;
@@ -161,7 +162,7 @@ void gravarAposAtualizar(DrevantApiService &api, DatabaseHelper &db, const Snaps
         if (dynamic_cast<const DrevantReauthRequiredException *>(&e))
             fimDaSessao = std::current_exception();
         qWarning("pedido %lld: leitura após atualizar falhou: %s",
-                 static_cast<long long>(*snapshot.pedido.id), e.what());
+                 static_cast<long long>(*snapshot.pedido.id), qUtf8Printable(LogText::failure(e)));
     }
     resultado.ultimaSincronizacao = clock.now();
     resultado.alteradoViaErp = false;
@@ -264,7 +265,7 @@ void criar(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot,
                 if (dynamic_cast<const DrevantReauthRequiredException *>(&e))
                     fimDaSessao = std::current_exception();
                 qWarning("pedido %lld: leitura após criar falhou: %s",
-                         static_cast<long long>(pedido.id.value_or(0)), e.what());
+                         static_cast<long long>(pedido.id.value_or(0)), qUtf8Printable(LogText::failure(e)));
                 status = QStringLiteral("enviado");
                 sinc = false;
             }

@@ -9,6 +9,7 @@
 #include "shared/errors/DrevantReauthRequiredException.h"
 #include "shared/errors/PlainError.h"
 #include "utils/DateTimeCodec.h"
+#include "utils/LogText.h"
 
 #include <cmath>
 
@@ -52,7 +53,7 @@ std::optional<Cliente> clienteDoServidor(DrevantApiService &api, qint64 idPessoa
     } catch (const std::exception &e) {
         DrevantReauthRequiredException::rethrowIfReauth(e);
         qWarning("cliente %lld: leitura no servidor falhou: %s", static_cast<long long>(idPessoaCliente),
-                 e.what());
+                 qUtf8Printable(LogText::failure(e)));
         falhou = true;
         return std::nullopt;
     }
@@ -89,7 +90,7 @@ std::optional<Cliente> repararCliente(DatabaseHelper &db, DrevantApiService &api
         return idCliente ? db.getCliente(*idCliente) : std::nullopt;
     } catch (const std::exception &e) {
         qWarning("pedido %lld: vínculo do cliente não reparado: %s", static_cast<long long>(*pedido.id),
-                 e.what());
+                 qUtf8Printable(LogText::failure(e)));
         return std::nullopt;
     }
 }
@@ -149,7 +150,7 @@ Cliente buscarIdPessoaCliente(DatabaseHelper &db, DrevantApiService &api, const 
     } catch (const std::exception &e) {
         DrevantReauthRequiredException::rethrowIfReauth(e);
         qWarning("cliente %lld: busca do idPessoa falhou: %s", static_cast<long long>(cliente.id.value_or(0)),
-                 e.what());
+                 qUtf8Printable(LogText::failure(e)));
         falhou = true;
     }
     return cliente;
@@ -206,7 +207,8 @@ std::optional<qint64> Envio::idProdutoHadrel(const std::optional<Produto> &produ
             id = Api::_buscarIdProdutoHadrelPorCodigoNaApi(api, code);
         } catch (const std::exception &e) {
             DrevantReauthRequiredException::rethrowIfReauth(e);
-            qWarning("produto %s: busca do id no servidor falhou: %s", qPrintable(code), e.what());
+            qWarning("produto %s: busca do id no servidor falhou: %s", qPrintable(code),
+                     qUtf8Printable(LogText::failure(e)));
             falhouNoCaminho = true;
             return std::nullopt;
         }
@@ -398,7 +400,7 @@ SyncCount SyncPedidosEnviarApi::enviarPedidos(DatabaseHelper &db, DrevantApiServ
     try {
         envio.gravarIdsProdutos();
     } catch (const std::exception &e) {
-        qWarning("ids de produtos não gravados: %s", e.what());
+        qWarning("ids de produtos não gravados: %s", qUtf8Printable(LogText::failure(e)));
     }
     return SyncCount(contagem.enviados, contagem.completo && !envio.falhouNoCaminho, contagem.recusados);
 }

@@ -5,6 +5,7 @@
 #include "modules/sync/services/SyncWatermarks.h"
 #include "utils/DateTimeCodec.h"
 #include "utils/JsonValues.h"
+#include "utils/LogText.h"
 
 #include <QDebug>
 
@@ -124,7 +125,7 @@ SyncCount SyncProdutosApi::sincronizarProdutos(DatabaseHelper &db, DrevantApiSer
     indice.load(*connection);
 
     QSet<QString> codigosVistos;
-    std::optional<QDateTime> maisRecente;
+    SyncWatermarks::MaisRecente maisRecente;
     int count = 0;
 
     const SyncPageLoopConfig config{.path = QStringLiteral("produtos"),
@@ -143,60 +144,66 @@ SyncCount SyncProdutosApi::sincronizarProdutos(DatabaseHelper &db, DrevantApiSer
             connection->transaction([&] {
                 SyncPageLoop::forEachObject(list, QStringLiteral("produto"), [&](const QJsonObject &json) {
                     const std::optional<QDateTime> alterado = dateTimeValue(json);
-                    if (alterado && (!maisRecente || *alterado > *maisRecente))
-                        maisRecente = alterado;
                     const QString ultima = alterado ? DateTimeCodec::toIso(*alterado) : agora;
 
                     Produto candidato = mapApiProdutoToModel(json);
                     if (const std::optional<QString> code = trimmedCode(candidato.codigo))
                         codigosVistos.insert(*code);
 
-                    const std::optional<int> slot = indice.find(candidato.codigo, candidato.idProdutoHadrel);
-                    if (!slot) {
-                        candidato.id = connection->insert(
-                            kInsert, {candidato.descricao, nullable(candidato.codigo),
-                                      nullable(candidato.codigoBarras), nullable(candidato.unidade),
-                                      nullable(candidato.preco), nullable(candidato.fracaoQtde),
-                                      nullable(candidato.idProdutoHadrel), agora, ultima});
-                        candidato.sincronizado = true;
-                        indice.put(candidato);
-                        ++count;
-                        return;
-                    }
-                    const Produto &local = indice.at(*slot);
-                    const Produto merged{
-                        .id = local.id,
-                        .descricao = candidato.descricao,
-                        .codigo = candidato.codigo ? candidato.codigo : local.codigo,
-                        .codigoBarras = candidato.codigoBarras ? candidato.codigoBarras : local.codigoBarras,
-                        .unidade = candidato.unidade ? candidato.unidade : local.unidade,
-                        .preco = candidato.preco && *candidato.preco > 0 ? candidato.preco : local.preco,
-                        .fracaoQtde = candidato.fracaoQtde ? candidato.fracaoQtde : local.fracaoQtde,
-                        .idProdutoHadrel =
-                            candidato.idProdutoHadrel ? candidato.idProdutoHadrel : local.idProdutoHadrel,
-                        .sincronizado = true,
-                    };
-                    if (produtoMudou(local, merged)) {
-                        connection->update(kUpdate, {merged.descricao, nullable(merged.codigo),
-                                                     nullable(merged.codigoBarras), nullable(merged.unidade),
-                                                     nullable(merged.preco), nullable(merged.fracaoQtde),
-                                                     nullable(merged.idProdutoHadrel), ultima, merged.id});
-                        ++count;
-                    }
-                    indice.put(merged, slot);
+                    maisRecente.gravar(alterado, [&] {
+                        const std::optional<int> slot =
+                            indice.find(candidato.codigo, candidato.idProdutoHadrel);
+                        if (!slot) {
+                            candidato.id = connection->insert(
+                                kInsert, {candidato.descricao, nullable(candidato.codigo),
+                                          nullable(candidato.codigoBarras), nullable(candidato.unidade),
+                                          nullable(candidato.preco), nullable(candidato.fracaoQtde),
+                                          nullable(candidato.idProdutoHadrel), agora, ultima});
+                            candidato.sincronizado = true;
+                            indice.put(candidato);
+                            ++count;
+                            return;
+                        }
+                        const Produto &local = indice.at(*slot);
+                        const Produto merged{
+                            .id = local.id,
+                            .descricao = candidato.descricao,
+                            .codigo = candidato.codigo ? candidato.codigo : local.codigo,
+                            .codigoBarras =
+                                candidato.codigoBarras ? candidato.codigoBarras : local.codigoBarras,
+                            .unidade = candidato.unidade ? candidato.unidade : local.unidade,
+                            .preco = candidato.preco && *candidato.preco > 0 ? candidato.preco : local.preco,
+                            .fracaoQtde = candidato.fracaoQtde ? candidato.fracaoQtde : local.fracaoQtde,
+                            .idProdutoHadrel =
+                                candidato.idProdutoHadrel ? candidato.idProdutoHadrel : local.idProdutoHadrel,
+                            .sincronizado = true,
+                        };
+                        if (produtoMudou(local, merged)) {
+                            connection->update(kUpdate,
+                                               {merged.descricao, nullable(merged.codigo),
+                                                nullable(merged.codigoBarras), nullable(merged.unidade),
+                                                nullable(merged.preco), nullable(merged.fracaoQtde),
+                                                nullable(merged.idProdutoHadrel), ultima, merged.id});
+                            ++count;
+                        }
+                        indice.put(merged, slot);
+                    });
                 });
             });
         });
 
-    if (end == SyncLoopEnd::lastPage) {
-        if (!modo.delta && !codigosVistos.isEmpty()) {
-            const int removidos = removerProdutosNaoSincronizados(db, codigosVistos);
-            qDebug().noquote() << "[SYNC API]" << removidos << "produto(s) removido(s).";
-        }
-        SyncWatermarks::registrar(db, kChaves, modo, maisRecente, clock);
+    bool completo = end == SyncLoopEnd::lastPage;
+    if (completo && !modo.delta && !codigosVistos.isEmpty()) {
+        const SyncCount removidos = removerProdutosNaoSincronizados(db, codigosVistos);
+        qDebug().noquote() << "[SYNC API]" << removidos.count << "produto(s) removido(s).";
+        completo = removidos.complete;
     }
+    // A removal that could not do its work counts as a download that stopped early: the
+    // watermarks stay, and the next run downloads in full again.
+    if (completo)
+        SyncWatermarks::registrar(db, kChaves, modo, maisRecente.valor(), clock);
     qDebug().noquote() << "[SYNC API] Produtos sincronizados:" << count;
-    return {count, end == SyncLoopEnd::lastPage};
+    return {count, completo};
 }
 
 SyncProdutosApi::Produto SyncProdutosApi::mapApiProdutoToModel(const QJsonObject &json) {
@@ -231,7 +238,8 @@ std::optional<QDateTime> SyncProdutosApi::dateTimeValue(const QJsonObject &json)
                                  L("dataAtualizacao"), L("data_atualizacao")});
 }
 
-int SyncProdutosApi::removerProdutosNaoSincronizados(DatabaseHelper &db, const QSet<QString> &codigosVistos) {
+SyncCount SyncProdutosApi::removerProdutosNaoSincronizados(DatabaseHelper &db,
+                                                           const QSet<QString> &codigosVistos) {
     QList<std::pair<qint64, QString>> ausentes;
     try {
         db.database()->forEachRowValues(
@@ -242,16 +250,22 @@ int SyncProdutosApi::removerProdutosNaoSincronizados(DatabaseHelper &db, const Q
                     ausentes.append({row[0].toLongLong(), codigo});
             });
     } catch (const std::exception &error) {
-        qWarning().noquote() << "[SYNC API] Erro ao buscar produtos locais para remocao:" << error.what();
-        return 0;
+        qWarning().noquote() << "[SYNC API] Erro ao buscar produtos locais para remocao:"
+                             << LogText::failure(error);
+        return {0, false};
     }
     int removidos = 0;
+    bool completo = true;
     for (const auto &[id, codigo] : ausentes) {
         try {
             removidos += db.deleteProduto(id);
         } catch (const std::exception &error) {
-            qWarning().noquote() << "[SYNC API] Erro ao remover produto" << codigo << ":" << error.what();
+            // One an order item refers to stays for good; any other failure is the pass's own.
+            const auto *database = dynamic_cast<const DatabaseError *>(&error);
+            completo = completo && database && database->isForeignKeyViolation();
+            qWarning().noquote() << "[SYNC API] Erro ao remover produto" << codigo << ":"
+                                 << LogText::failure(error);
         }
     }
-    return removidos;
+    return {removidos, completo};
 }

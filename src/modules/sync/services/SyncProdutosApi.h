@@ -65,5 +65,8 @@ private:
     static bool produtoMudou(const Produto &local, const Produto &merged);
     // The server product's change time: the first key holding an ISO-8601 date-time.
     static std::optional<QDateTime> dateTimeValue(const QJsonObject &json);
-    static int removerProdutosNaoSincronizados(DatabaseHelper &db, const QSet<QString> &codigosVistos);
+    // The synchronised products the server no longer lists, removed; those an order item still
+    // refers to stay. Incomplete when the pass could not do its work (reading the products, or a
+    // removal failing for another reason): the step then says so, and the next full run tries again.
+    static SyncCount removerProdutosNaoSincronizados(DatabaseHelper &db, const QSet<QString> &codigosVistos);
 };

@@ -88,7 +88,7 @@ SyncCount SyncProdutosEmbalagensApi::sincronizarProdutosEmbalagens(DatabaseHelpe
         });
 
     QSet<qint64> substituidos; // products whose packagings this full run already replaced
-    std::optional<QDateTime> maisRecente;
+    SyncWatermarks::MaisRecente maisRecente;
     int count = 0;
 
     const SyncPageLoopConfig config{.path = QStringLiteral("produtos/embalagens"),
@@ -108,17 +108,21 @@ SyncCount SyncProdutosEmbalagensApi::sincronizarProdutosEmbalagens(DatabaseHelpe
             // The in-memory state follows the page only when it commits; a failing page ends the
             // download, so what it changed here is never read again.
             int countDaPagina = 0;
-            std::optional<QDateTime> maisRecenteDaPagina = maisRecente;
+            SyncWatermarks::MaisRecente maisRecenteDaPagina = maisRecente;
             // New rows wait to be inserted many to a statement, until the page's end or an
             // update; their ids come back by their keys.
             MultiRowInsert novos(*connection, kInsertHead, kInsertRow, kInsertReturning);
-            QList<Chave> chavesNovas; // the key of each waiting row
+            QList<Chave> chavesNovas;                       // the key of each waiting row
+            QList<std::optional<QDateTime>> alteradosNovos; // and its change time
             const auto inserirNovos = [&] {
+                QSet<qsizetype> recusadas;
                 novos.flush(
                     [&](qsizetype row, const std::exception &error) {
                         SyncPageLoop::logItemError(QStringLiteral("embalagem"), error);
                         porChave.remove(chavesNovas.at(row));
                         --countDaPagina;
+                        maisRecenteDaPagina.falhou(alteradosNovos.at(row), error);
+                        recusadas.insert(row);
                     },
                     [&](const QVariantList &row) {
                         const Chave chave = embalagemKey(Embalagem{
@@ -128,7 +132,11 @@ SyncCount SyncProdutosEmbalagensApi::sincronizarProdutosEmbalagens(DatabaseHelpe
                         if (const auto it = porChave.find(chave); it != porChave.end())
                             it->id = row[0].toLongLong();
                     });
+                for (qsizetype row = 0; row < alteradosNovos.size(); ++row)
+                    if (!recusadas.contains(row))
+                        maisRecenteDaPagina.escrito(alteradosNovos.at(row));
                 chavesNovas.clear();
+                alteradosNovos.clear();
             };
             connection->transaction([&] {
                 if (!modo.delta) {
@@ -155,9 +163,6 @@ SyncCount SyncProdutosEmbalagensApi::sincronizarProdutosEmbalagens(DatabaseHelpe
                     if (!idProduto)
                         return;
                     const std::optional<QDateTime> alterado = dateTimeValue(json);
-                    if (alterado && (!maisRecenteDaPagina || *alterado > *maisRecenteDaPagina))
-                        maisRecenteDaPagina = alterado;
-
                     Embalagem candidato = mapApiToModel(json, *idProduto);
                     const Chave chave = embalagemKey(candidato);
                     auto stored = porChave.constFind(chave);
@@ -166,25 +171,29 @@ SyncCount SyncProdutosEmbalagensApi::sincronizarProdutosEmbalagens(DatabaseHelpe
                                    nullable(candidato.precoVenda), nullable(candidato.precoPacote),
                                    nullable(candidato.descricaoEtiqueta), candidato.inativo});
                         chavesNovas.append(chave);
+                        alteradosNovos.append(alterado);
                         indexar(chave, candidato);
                         ++countDaPagina;
                         return;
                     }
-                    if (!embalagemMudou(*stored, candidato))
-                        return;
-                    if (stored->id == 0) {
-                        inserirNovos(); // it is one of the rows waiting: its id comes with it
-                        stored = porChave.constFind(chave);
-                        if (stored == porChave.constEnd() || stored->id == 0)
+                    maisRecenteDaPagina.gravar(alterado, [&] {
+                        if (!embalagemMudou(*stored, candidato))
                             return;
-                    }
-                    candidato.id = stored->id;
-                    connection->update(
-                        kUpdate, {candidato.idProduto, nullable(candidato.codBarra), candidato.embalagem,
-                                  nullable(candidato.precoVenda), nullable(candidato.precoPacote),
-                                  nullable(candidato.descricaoEtiqueta), candidato.inativo, candidato.id});
-                    porChave.insert(chave, candidato);
-                    ++countDaPagina;
+                        if (stored->id == 0) {
+                            inserirNovos(); // it is one of the rows waiting: its id comes with it
+                            stored = porChave.constFind(chave);
+                            if (stored == porChave.constEnd() || stored->id == 0)
+                                return;
+                        }
+                        candidato.id = stored->id;
+                        connection->update(kUpdate, {candidato.idProduto, nullable(candidato.codBarra),
+                                                     candidato.embalagem, nullable(candidato.precoVenda),
+                                                     nullable(candidato.precoPacote),
+                                                     nullable(candidato.descricaoEtiqueta), candidato.inativo,
+                                                     candidato.id});
+                        porChave.insert(chave, candidato);
+                        ++countDaPagina;
+                    });
                 });
                 inserirNovos();
             });
@@ -193,7 +202,7 @@ SyncCount SyncProdutosEmbalagensApi::sincronizarProdutosEmbalagens(DatabaseHelpe
         });
 
     if (end == SyncLoopEnd::lastPage)
-        SyncWatermarks::registrar(db, kChaves, modo, maisRecente, clock);
+        SyncWatermarks::registrar(db, kChaves, modo, maisRecente.valor(), clock);
     qDebug().noquote() << "[SYNC API] Embalagens sincronizadas:" << count;
     return {count, end == SyncLoopEnd::lastPage};
 }

@@ -5,6 +5,7 @@
 #include "modules/sync/services/SyncProdutoLookup.h"
 #include "modules/sync/services/SyncWatermarks.h"
 #include "utils/JsonValues.h"
+#include "utils/LogText.h"
 
 #include <QDebug>
 
@@ -42,12 +43,13 @@ SyncCount SyncProdutosFotosApi::sincronizarProdutosFotos(DatabaseHelper &db, Dre
             config.extraQuery.append({QStringLiteral("since"), SyncWatermarks::sinceText(*since)});
         produtos = SyncProdutoLookup::load(*connection, SyncProdutoLookup::Repeated::lastWins);
     } catch (const std::exception &error) {
+        // Nothing was asked for: the step says so, and the next run tries again.
         qWarning().noquote() << "❌ [SYNC API] Erro geral na sincronização de fotos de produtos:"
-                             << error.what();
-        return 0;
+                             << LogText::failure(error);
+        return {0, false};
     }
 
-    std::optional<QDateTime> maisRecente;
+    SyncWatermarks::MaisRecente maisRecente;
     int count = 0;
     const SyncLoopEnd end =
         SyncPageLoop::run(api, clock, config, [&](const QJsonArray &list, const QJsonObject &) {
@@ -77,40 +79,41 @@ SyncCount SyncProdutosFotosApi::sincronizarProdutosFotos(DatabaseHelper &db, Dre
                         if (bytes.isEmpty())
                             return;
                         const bool padrao = padraoOf(json);
-                        if (const std::optional<QDateTime> alterado =
-                                JsonValues::readDate(json, {L("updatedAt"), L("updated_at")});
-                            alterado && (!maisRecente || *alterado > *maisRecente))
-                            maisRecente = alterado;
+                        const std::optional<QDateTime> alterado =
+                            JsonValues::readDate(json, {L("updatedAt"), L("updated_at")});
 
-                        connection->transaction([&] {
-                            const QList<ProdutoFoto> stored = db.getProdutoFotosByProduto(*idProduto);
-                            const ProdutoFoto *target = stored.isEmpty() ? nullptr : &stored.first();
-                            if (padrao)
-                                for (const ProdutoFoto &foto : stored)
-                                    if (foto.padrao.value_or(false)) {
-                                        target = &foto;
-                                        break;
-                                    }
-                            const QDateTime agora = clock.now();
-                            if (!target) {
-                                db.insertProdutoFoto(ProdutoFoto{.idProduto = *idProduto,
-                                                                 .foto = bytes,
-                                                                 .padrao = padrao,
-                                                                 .dataCriacao = agora,
-                                                                 .ultimaSincronizacao = agora,
-                                                                 .sincronizado = true});
+                        maisRecente.gravar(alterado, [&] {
+                            connection->transaction([&] {
+                                const QList<ProdutoFoto> stored = db.getProdutoFotosByProduto(*idProduto);
+                                const ProdutoFoto *target = stored.isEmpty() ? nullptr : &stored.first();
+                                if (padrao)
+                                    for (const ProdutoFoto &foto : stored)
+                                        if (foto.padrao.value_or(false)) {
+                                            target = &foto;
+                                            break;
+                                        }
+                                const QDateTime agora = clock.now();
+                                if (!target) {
+                                    db.insertProdutoFoto(ProdutoFoto{.idProduto = *idProduto,
+                                                                     .foto = bytes,
+                                                                     .padrao = padrao,
+                                                                     .dataCriacao = agora,
+                                                                     .ultimaSincronizacao = agora,
+                                                                     .sincronizado = true});
+                                    ++daPagina;
+                                    return;
+                                }
+                                if (target->padrao.value_or(false) == padrao &&
+                                    bytesEquals(target->foto, bytes))
+                                    return;
+                                ProdutoFoto atualizada = *target;
+                                atualizada.foto = bytes;
+                                atualizada.padrao = padrao;
+                                atualizada.ultimaSincronizacao = agora;
+                                atualizada.sincronizado = true;
+                                db.updateProdutoFoto(atualizada);
                                 ++daPagina;
-                                return;
-                            }
-                            if (target->padrao.value_or(false) == padrao && bytesEquals(target->foto, bytes))
-                                return;
-                            ProdutoFoto atualizada = *target;
-                            atualizada.foto = bytes;
-                            atualizada.padrao = padrao;
-                            atualizada.ultimaSincronizacao = agora;
-                            atualizada.sincronizado = true;
-                            db.updateProdutoFoto(atualizada);
-                            ++daPagina;
+                            });
                         });
                     });
             });
@@ -120,7 +123,7 @@ SyncCount SyncProdutosFotosApi::sincronizarProdutosFotos(DatabaseHelper &db, Dre
     // A download that stopped early asks for the same changes again next time.
     if (end == SyncLoopEnd::lastPage)
         db.registrarSincronizacaoEm(SyncControlKeys::produtosFotosApi,
-                                    maisRecente ? maisRecente->toUTC() : clock.now().toUTC());
+                                    maisRecente.valor().value_or(clock.now()).toUTC());
     qDebug().noquote() << "[SYNC API] Fotos de produtos sincronizadas:" << count;
     return {count, end == SyncLoopEnd::lastPage};
 }

@@ -10,6 +10,7 @@
 
 #include <QDebug>
 #include <QHash>
+#include <QSet>
 
 #include <cmath>
 #include <cstdlib>
@@ -71,7 +72,7 @@ SyncCount SyncProdutosTabelasPrecoApi::sincronizarProdutosTabelasPreco(DatabaseH
         });
     const SyncWatermarks::Modo modo = SyncWatermarks::decidir(db, kChaves, 12h, clock);
 
-    std::optional<QDateTime> maisRecente;
+    SyncWatermarks::MaisRecente maisRecente;
     int count = 0;
     const SyncPageLoopConfig config{.path = QStringLiteral("tabelas-preco/produtos"),
                                     .limit = 1000,
@@ -87,14 +88,22 @@ SyncCount SyncProdutosTabelasPrecoApi::sincronizarProdutosTabelasPreco(DatabaseH
             const QString agora = DateTimeCodec::toIso(clock.now());
             // New rows wait to be inserted many to a statement, until the page's end or an update.
             MultiRowInsert novos(*connection, kInsertHead, kInsertRow);
-            QList<quint64> chavesNovas; // the key of each waiting row
+            QList<quint64> chavesNovas;                     // the key of each waiting row
+            QList<std::optional<QDateTime>> alteradosNovos; // and its change time
             const auto inserirNovos = [&] {
+                QSet<qsizetype> recusadas;
                 novos.flush([&](qsizetype row, const std::exception &error) {
                     SyncPageLoop::logItemError(QStringLiteral("preço por tabela"), error);
                     guardados.remove(chavesNovas.at(row));
                     --count;
+                    maisRecente.falhou(alteradosNovos.at(row), error);
+                    recusadas.insert(row);
                 });
+                for (qsizetype row = 0; row < alteradosNovos.size(); ++row)
+                    if (!recusadas.contains(row))
+                        maisRecente.escrito(alteradosNovos.at(row));
                 chavesNovas.clear();
+                alteradosNovos.clear();
             };
             connection->transaction([&] {
                 SyncPageLoop::forEachObject(
@@ -111,8 +120,6 @@ SyncCount SyncProdutosTabelasPrecoApi::sincronizarProdutosTabelasPreco(DatabaseH
                         if (!preco || !std::isfinite(*preco) || *preco <= 0)
                             return;
                         const std::optional<QDateTime> alterado = dateTimeValue(json);
-                        if (alterado && (!maisRecente || *alterado > *maisRecente))
-                            maisRecente = alterado;
                         const QString ultima = alterado ? DateTimeCodec::toIso(*alterado) : agora;
 
                         const quint64 key = chave(*idProduto, *tabela);
@@ -120,27 +127,30 @@ SyncCount SyncProdutosTabelasPrecoApi::sincronizarProdutosTabelasPreco(DatabaseH
                         if (guardado == guardados.end()) {
                             novos.add({*idProduto, *tabela, *preco, agora, ultima});
                             chavesNovas.append(key);
+                            alteradosNovos.append(alterado);
                             guardados.insert(key, PrecoGuardado{*preco, true});
                             ++count;
                             return;
                         }
-                        if (guardado->sincronizado && dentroDaTolerancia(guardado->preco, *preco))
-                            return;
-                        if (novos.pending() > 0)
-                            inserirNovos(); // the row may be one of them
-                        if (connection->update(kUpdate, {*preco, ultima, *idProduto, *tabela}) == 0)
-                            return;
-                        const auto atualizado = guardados.find(key);
-                        atualizado->preco = *preco;
-                        atualizado->sincronizado = true;
-                        ++count;
+                        maisRecente.gravar(alterado, [&] {
+                            if (guardado->sincronizado && dentroDaTolerancia(guardado->preco, *preco))
+                                return;
+                            if (novos.pending() > 0)
+                                inserirNovos(); // the row may be one of them
+                            if (connection->update(kUpdate, {*preco, ultima, *idProduto, *tabela}) == 0)
+                                return;
+                            const auto atualizado = guardados.find(key);
+                            atualizado->preco = *preco;
+                            atualizado->sincronizado = true;
+                            ++count;
+                        });
                     });
                 inserirNovos();
             });
         });
 
     if (end == SyncLoopEnd::lastPage)
-        SyncWatermarks::registrar(db, kChaves, modo, maisRecente, clock);
+        SyncWatermarks::registrar(db, kChaves, modo, maisRecente.valor(), clock);
     qDebug().noquote() << "[SYNC API] Preços por tabela sincronizados:" << count;
     return {count, end == SyncLoopEnd::lastPage};
 }

@@ -3,22 +3,9 @@
 #include "shared/errors/ErpAnswerError.h"
 #include "shared/errors/PayloadTooLargeException.h"
 #include "utils/ErrorText.h"
+#include "utils/LogText.h"
 
 #include <QDebug>
-
-namespace {
-
-// A server's text in a log line: one line, and short enough that a stray page cannot fill the
-// log file.
-QString linha(const QString &texto) {
-    constexpr int kLimite = 300;
-    QString t = texto.simplified();
-    if (t.size() > kLimite)
-        t = t.left(kLimite) + QStringLiteral("...");
-    return t;
-}
-
-} // namespace
 
 bool SyncRecusas::eRecusa(const std::exception &error) {
     if (dynamic_cast<const RecusaDoServidor *>(&error) ||
@@ -39,9 +26,11 @@ QString SyncRecusas::texto(const std::exception &error) {
 }
 
 void SyncRecusas::logRecusa(const QString &registro, const QString &texto) {
-    qWarning().noquote() << "⚠️ [SYNC API]" << registro << "recusado pelo servidor:" << linha(texto);
+    qWarning().noquote() << "⚠️ [SYNC API]" << registro
+                         << "recusado pelo servidor:" << LogText::outside(texto);
 }
 
 void SyncRecusas::logPendente(const QString &registro, const QString &texto) {
-    qWarning().noquote() << "⚠️ [SYNC API]" << registro << "não enviado, fica pendente:" << linha(texto);
+    qWarning().noquote() << "⚠️ [SYNC API]" << registro
+                         << "não enviado, fica pendente:" << LogText::outside(texto);
 }

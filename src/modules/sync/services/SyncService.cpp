@@ -12,6 +12,7 @@
 #include "shared/errors/PlainError.h"
 #include "shared/errors/RateLimitException.h"
 #include "utils/ErrorText.h"
+#include "utils/LogText.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -142,8 +143,8 @@ SyncResult SyncService::runGatesAndSteps(const SyncRunArgs &args, const SyncProg
                         try {
                             std::rethrow_exception(outcome.error);
                         } catch (const std::exception &error) {
-                            qWarning().noquote()
-                                << "⚠️ [SYNC] A sincronização automática falhou:" << error.what();
+                            qWarning().noquote() << "⚠️ [SYNC] A sincronização automática falhou:"
+                                                 << LogText::failure(error);
                         }
                     });
                 if (!started)
@@ -160,7 +161,7 @@ QString SyncService::describeFailure(const std::exception &error) {
         return QStringLiteral("login necessário: ") + reauth->message();
     if (const auto *update = dynamic_cast<const AppUpdateRequiredException *>(&error))
         return QStringLiteral("atualização obrigatória: ") + update->message();
-    return errorText(error);
+    return LogText::failure(error);
 }
 
 void SyncService::runGates(const SyncRunArgs &args) {
@@ -175,7 +176,8 @@ void SyncService::runGates(const SyncRunArgs &args) {
         try {
             refreshed = services_.refreshEndpoint && services_.refreshEndpoint();
         } catch (const std::exception &error) {
-            qWarning().noquote() << "⚠️ [SYNC] Endereço do Drevant não atualizado:" << error.what();
+            qWarning().noquote() << "⚠️ [SYNC] Endereço do Drevant não atualizado:"
+                                 << LogText::failure(error);
         }
         if (!refreshed || !connection_.testConnection())
             throw PlainError(mensagemSemConexao());
@@ -197,7 +199,7 @@ void SyncService::runGates(const SyncRunArgs &args) {
         if (text.contains(QLatin1String("expirado")))
             throw DrevantReauthRequiredException(mensagemSessaoExpirada());
         qWarning().noquote() << "⚠️ [SYNC] Renovação do token falhou; seguindo com os tokens salvos:"
-                             << text;
+                             << LogText::failure(error);
     }
     services_.api.carregarTokens(true);
 
@@ -206,7 +208,8 @@ void SyncService::runGates(const SyncRunArgs &args) {
         if (services_.checkUpdate)
             decision = services_.checkUpdate();
     } catch (const std::exception &error) {
-        qWarning().noquote() << "⚠️ [SYNC] Verificação de atualização falhou:" << error.what();
+        qWarning().noquote() << "⚠️ [SYNC] Verificação de atualização falhou:"
+                             << LogText::failure(error);
     }
     if (decision && decision->forceUpdate && decision->latest)
         throw AppUpdateRequiredException(mensagemAtualizacaoObrigatoria(decision->latest->version),

@@ -46,3 +46,23 @@ void SyncWatermarks::registrar(DatabaseHelper &db, const Chaves &chaves, const M
     else if (!modo.delta)
         db.registrarSincronizacaoEm(chaves.since, agora);
 }
+
+void SyncWatermarks::MaisRecente::escrito(const std::optional<QDateTime> &alterado) {
+    if (alterado && (!escrito_ || *alterado > *escrito_))
+        escrito_ = alterado;
+}
+
+void SyncWatermarks::MaisRecente::falhou(const std::optional<QDateTime> &alterado,
+                                         const std::exception &error) {
+    const auto *database = dynamic_cast<const DatabaseError *>(&error);
+    if (!database || database->isConstraintViolation())
+        return;
+    if (alterado && (!falha_ || *alterado < *falha_))
+        falha_ = alterado;
+}
+
+std::optional<QDateTime> SyncWatermarks::MaisRecente::valor() const {
+    if (falha_ && (!escrito_ || *falha_ < *escrito_))
+        return falha_;
+    return escrito_;
+}

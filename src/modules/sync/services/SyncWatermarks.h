@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <chrono>
+#include <exception>
 #include <optional>
 
 class DatabaseHelper;
@@ -49,4 +50,30 @@ public:
     // stopped early writes neither, so the next run asks for the same changes again.
     static void registrar(DatabaseHelper &db, const Chaves &chaves, const Modo &modo,
                           const std::optional<QDateTime> &maisRecente, const Clock &clock = Clock::system());
+
+    // The change time a download's since row may move to: the newest of the rows it wrote, but
+    // never past a row whose write the database failed for a reason a later attempt can get
+    // over (a full disk, a busy or failing file): that row must come again with the next delta.
+    // A row a unique key refuses, or one of the wrong shape, would fail the same way again; it
+    // is only logged, as before.
+    class MaisRecente {
+    public:
+        // Runs one row's write; the row's time counts once the write returns. A failure passes on.
+        template <typename Write> void gravar(const std::optional<QDateTime> &alterado, Write &&write) {
+            try {
+                write();
+            } catch (const std::exception &error) {
+                falhou(alterado, error);
+                throw;
+            }
+            escrito(alterado);
+        }
+        void escrito(const std::optional<QDateTime> &alterado);
+        void falhou(const std::optional<QDateTime> &alterado, const std::exception &error);
+        std::optional<QDateTime> valor() const;
+
+    private:
+        std::optional<QDateTime> escrito_;
+        std::optional<QDateTime> falha_; // the oldest row to ask for again
+    };
 };

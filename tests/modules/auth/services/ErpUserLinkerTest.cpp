@@ -299,21 +299,24 @@ TEST_F(StaffStoresTest, AStoredPlatformIdIsNoBranchCode) {
 
 TEST_F(StaffStoresTest, ADownloadedStoreIsTheSameStoreHoweverItsDocumentIsWritten) {
     // The platform sends digits; the store download keeps the ERP's writing, or no document.
+    // Where both carry a document, the platform gives no branch code, so only the digits can
+    // tell it is the same store; without a document here, the branch code does.
     const struct {
         const char *name;
         std::optional<QString> cnpjLocal;
         QString documento;
+        QString codigoPlataforma;
     } cases[] = {
-        {"punctuated", QString("12.345.678/0002-71"), "12345678000271"},
-        {"no document here", std::nullopt, "12345678000271"},
-        {"a document of another writing elsewhere", QString("12345678000271"), "12.345.678/0002-71"},
+        {"punctuated", QString("12.345.678/0002-71"), "12345678000271", ""},
+        {"no document here", std::nullopt, "12345678000271", "1"},
+        {"a document of another writing elsewhere", QString("12345678000271"), "12.345.678/0002-71", ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         helper().database()->execute("DELETE FROM lojas");
         const qint64 id = loja("Loja Centro", QString("1"), c.cnpjLocal);
-        linker->validarUsuarioOperacional(staff, *appState,
-                                          staffSession({{"s-1", "Loja Centro", "1", c.documento}}));
+        linker->validarUsuarioOperacional(
+            staff, *appState, staffSession({{"s-1", "Loja Centro", c.codigoPlataforma, c.documento}}));
         const QList<Loja> lojas = helper().getAllLojas();
         ASSERT_EQ(lojas.size(), 1);
         EXPECT_EQ(lojas[0].id, id);

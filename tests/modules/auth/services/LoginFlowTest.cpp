@@ -9,6 +9,7 @@
 #include "providers/AppStateProvider.h"
 #include "services/BackupRestoreService.h"
 #include "services/UsuarioPermissaoService.h"
+#include "support/LogFileCapture.h"
 #include "support/erp/ErpClientRig.h"
 #include "support/erp/FakeErpReferenceData.h"
 #include "support/pivra/FakePivraServer.h"
@@ -374,6 +375,21 @@ TEST(LoginFlowRulesTest, CnpjPortAndLocalAddresses) {
         EXPECT_EQ(LoginFlow::inferDrevantPort(a.address), a.port) << a.address;
         EXPECT_EQ(LoginFlow::isUrlLocal(a.address), a.local) << a.address;
     }
+}
+
+TEST_F(LoginFlowTest, EachLoginIsOneLineOfTheLogNamingWhoNeverASecret) {
+    LogFileCapture log;
+    ASSERT_TRUE(login().enterHome);
+    appState.setUsuarioLogado(std::nullopt);
+    ASSERT_TRUE(flow.entrarComSessaoLembrada().enterHome);
+
+    const QStringList lines = log.finish();
+    EXPECT_EQ(lines.filter("[LOGIN] Login de " + account.email + " na empresa 12345678000190").size(), 1)
+        << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.filter("[LOGIN] Login de " + account.email + " com o login lembrado").size(), 1);
+    for (const QString &line : lines)
+        for (const QString &secret : {QString("s3nha"), account.accessToken, account.refreshToken})
+            EXPECT_FALSE(line.contains(secret)) << line.toStdString();
 }
 
 class RememberedEntryTest : public LoginFlowTest {

@@ -702,6 +702,42 @@ TEST_F(DadosCompletosMergeTest, PhonesAndEmails) {
 
 // A phone the user saves while the merge has read the client's phones and not yet written them
 // waits for the merge and survives, still to be sent.
+// New rows go in many to a statement. One the database refuses sends the others in one at a
+// time and gets the insert it would get alone: an e-mail or an address folds into the equal row
+// (both entries count), a phone is refused and does not count.
+TEST_F(DadosCompletosMergeTest, NewRowsTheDatabaseRefusesAmongOthers) {
+    const auto endereco = [](int idPesEnd, const char *rua) {
+        return QJsonObject{{"idPesEndHadrel", idPesEnd}, {"endereco", rua}, {"cidade", "Campinas"}};
+    };
+    struct Case {
+        const char *name;
+        const char *tipo;
+        QJsonArray entradas;
+        int aplicados;
+        const char *tabela;
+        int linhas;
+    };
+    const QList<Case> cases{
+        {"the same e-mail twice", "emails",
+         lista({QJsonObject{{"email", "a@x.com"}}, QJsonObject{{"email", "b@x.com"}},
+                QJsonObject{{"idEmailHadrel", 7}, {"email", " A@x.com"}}}),
+         3, "emails_cliente", 2},
+        {"the same ERP address id twice", "enderecos",
+         lista({endereco(1, "Rua A"), endereco(2, "Rua B"), endereco(1, "Rua C")}), 3, "enderecos_cliente",
+         2},
+        {"the same phone digits twice", "telefones",
+         lista({QJsonObject{{"telefone", "(19) 1111"}}, QJsonObject{{"telefone", "2222"}},
+                QJsonObject{{"telefone", "191111"}}}),
+         2, "telefones_cliente", 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(aplicar(c.tipo, c.entradas).value(c.tipo), c.aplicados);
+        EXPECT_EQ(contar(c.tabela, id), c.linhas);
+    }
+    EXPECT_EQ(db.getEnderecosCliente(id).constFirst().endereco, "Rua C") << "the later entry's values win";
+}
+
 TEST_F(DadosCompletosMergeTest, APhoneSavedDuringTheRequestSurvives) {
     const qint64 telefone = db.insertTelefoneCliente(
         TelefoneCliente{.idCliente = id, .idTelefone = 5, .telefone = "1111", .sincronizado = true},

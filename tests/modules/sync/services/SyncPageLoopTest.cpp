@@ -7,6 +7,7 @@
 #include "shared/errors/DrevantReauthRequiredException.h"
 #include "shared/errors/PlainError.h"
 #include "shared/errors/RateLimitException.h"
+#include "support/LogFileCapture.h"
 #include "support/erp/ErpClientRig.h"
 
 #include <QTemporaryDir>
@@ -191,6 +192,25 @@ TEST_F(SyncPageLoopTest, OtherErrorsEscapeOnlyWhenTheDownloadSaysSo) {
     } catch (const PlainError &e) {
         EXPECT_EQ(e.message(), "Erro interno do servidor");
     }
+}
+
+TEST_F(SyncPageLoopTest, AServersLongTextIsLoggedAsOneShortLine) {
+    // A server whose error message quotes a whole stack trace.
+    QString trace = QStringLiteral("NullPointerException em GatewayPedidos\n");
+    while (trace.size() < 3 * 1024 * 1024)
+        trace += QStringLiteral("    at br.example.gateway.Pedidos.listar(Pedidos.java:42)\n");
+    serve().failPage(1, Fault::httpStatus(500, trace));
+    LogFileCapture log;
+
+    EXPECT_EQ(run(), SyncLoopEnd::stoppedEarly);
+
+    const QStringList lines = log.finish();
+    const QStringList failure = lines.filter("Erro ao buscar itens (página");
+    ASSERT_EQ(failure.size(), 1) << lines.join('\n').left(2000).toStdString();
+    EXPECT_TRUE(failure.first().contains("NullPointerException em GatewayPedidos at br.example"))
+        << failure.first().toStdString();
+    for (const QString &line : lines)
+        EXPECT_LT(line.size(), 1000) << line.left(200).toStdString();
 }
 
 TEST_F(SyncPageLoopTest, APageThatDoesNotAdvanceStopsTheLoop) {

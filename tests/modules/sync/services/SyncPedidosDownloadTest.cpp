@@ -5,6 +5,7 @@
 #include "database/DatabaseHelper.h"
 #include "shared/errors/DrevantReauthRequiredException.h"
 #include "shared/errors/RateLimitException.h"
+#include "support/StatementTrace.h"
 #include "support/erp/ErpClientRig.h"
 #include "support/erp/FakeErpPedidos.h"
 #include "support/order/OrderSeed.h"
@@ -389,6 +390,37 @@ TEST_F(SyncPedidosDownloadTest, ConflictRules) {
             quantidadeArroz = i.quantidade;
     EXPECT_DOUBLE_EQ(quantidadeArroz, 3);
     EXPECT_EQ(row(ids[9]).dataPedido, rig.clock.now()) << "no order date: now";
+}
+
+// The pages commit without waiting for the disk; a session renewed inside a page, between its
+// list and its records, saves the new pair of tokens in one commit that does wait: the server
+// forgot the old refresh token, so a pair lost in a power cut would mean a new login.
+TEST_F(SyncPedidosDownloadTest, ARenewalInsideAPageSavesBothTokensInOneDurableCommit) {
+    servidor("P1");
+    rig.erp.appRoute("POST", "pedidos/batch")
+        .then(FakeErpServer::failureReply(401, "TOKEN_INVALID", "Token inválido ou expirado"));
+    db.database()->execute("PRAGMA synchronous = FULL");
+    const StatementTrace trace(*db.database());
+
+    EXPECT_EQ(baixar(), 1);
+
+    const QList<StatementTrace::Statement> tokens = trace.matching("drevant_tokens");
+    QSet<int> transacoes;
+    for (const StatementTrace::Statement &s : tokens)
+        if (QRegularExpression("^\\s*(INSERT|UPDATE|DELETE)", QRegularExpression::CaseInsensitiveOption)
+                .match(s.sql)
+                .hasMatch()) {
+            transacoes.insert(s.transaction);
+            EXPECT_EQ(s.synchronous, 2) << s.sql.toStdString();
+        }
+    EXPECT_EQ(transacoes.size(), 1) << "both tokens in one transaction";
+    EXPECT_FALSE(transacoes.contains(0));
+    EXPECT_EQ(rig.auth.getAccessToken(), rig.erp.lastIssuedAccessToken());
+    EXPECT_EQ(rig.auth.getTokenInfo().value("refreshTokenLength").toInt(), QString("refresh-1").size());
+
+    const QList<StatementTrace::Statement> pedidos = trace.matching("INSERT INTO pedidos ");
+    ASSERT_FALSE(pedidos.isEmpty());
+    EXPECT_EQ(pedidos.first().synchronous, 1) << "the page itself still commits without waiting";
 }
 
 TEST_F(SyncPedidosDownloadTest, RateLimitsReachTheRun) {

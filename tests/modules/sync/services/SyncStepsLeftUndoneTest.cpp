@@ -1,0 +1,152 @@
+// Steps that could not do all their work say so: the run ends as an incomplete one naming them,
+// records no completion, and the run after the fault is gone completes the work.
+
+#include "database/DatabaseHelper.h"
+#include "modules/sync/services/SyncClientesApi.h"
+#include "modules/sync/services/SyncRateLimitService.h"
+#include "modules/sync/services/SyncService.h"
+#include "support/erp/ErpClientRig.h"
+#include "support/erp/FakeErpCatalogo.h"
+#include "support/erp/FakeErpClientes.h"
+#include "support/erp/FakeErpClientesLojas.h"
+#include "support/order/OrderSeed.h"
+
+#include <QJsonArray>
+#include <QTimeZone>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+const QDateTime kAgora(QDate(2024, 3, 6), QTime(12, 0), Qt::UTC);
+
+class SyncStepsLeftUndoneTest : public testing::Test {
+public:
+    SyncStepsLeftUndoneTest() {
+        seed.prepararPedidos();
+        rig.clock.setNow(kAgora.toLocalTime());
+        rig.signIn();
+    }
+
+    void sql(const QString &statement) { db.database()->executeScript(statement); }
+    SyncResult rodar(const SyncOperations &ops) {
+        SyncService service(SyncService::Services{db, rig.api, rig.auth, rateLimit, rig.clock,
+                                                  [] { return false; },
+                                                  [] { return PivraManagedAppUpdateDecision{}; }, ops});
+        return service.sincronizar({}, {});
+    }
+    bool completa() { return db.getUltimaSincronizacao(SyncControlKeys::sincronizacaoCompleta).has_value(); }
+    int contar(const QString &sqlText) { return db.database()->scalar(sqlText).toInt(); }
+
+    DatabaseHelper &db = DatabaseHelper::instance();
+    OrderSeed seed;
+    ErpClientRig rig;
+    SyncRateLimitService rateLimit{rig.preferences, rig.clock};
+    fakeerp::FakeErpClientStore servidor{rig.erp};
+    fakeerp::FakeErpClientesLojas vinculos{rig.erp};
+};
+
+TEST_F(SyncStepsLeftUndoneTest, AStepThatCouldNotDoItsWorkLeavesTheRunIncompleteUntilItDoes) {
+    const SyncOperations standard = SyncOperations::standard();
+    const struct {
+        const char *name;
+        const char *etapa; // the step named, none when the run completes
+        std::function<void(SyncStepsLeftUndoneTest &, SyncOperations &)> arrange;
+        QString fault;      // what makes the step fail
+        QString cure;       // what takes the fault away
+        QString leftUndone; // the count of what the step had to do, 0 once done
+    } cases[] = {
+        {"the photos' first reads fail", "Fotos de produtos",
+         [&](SyncStepsLeftUndoneTest &t, SyncOperations &ops) {
+             ops.sincronizarProdutosFotos = standard.sincronizarProdutosFotos;
+             t.sql("UPDATE produtos SET codigo = 'P00001' WHERE id = " +
+                   QString::number(t.seed.produtoUnidade));
+             fakeerp::serveFotos(t.rig.erp, {fakeerp::foto(1)});
+         },
+         "ALTER TABLE produtos RENAME COLUMN codigo TO codigo_antigo",
+         "ALTER TABLE produtos RENAME COLUMN codigo_antigo TO codigo",
+         "SELECT COUNT(*) FROM produtos_fotos WHERE sincronizado = 0"},
+        {"a product the server no longer lists cannot be removed", "Produtos",
+         [&](SyncStepsLeftUndoneTest &t, SyncOperations &ops) {
+             ops.sincronizarProdutos = standard.sincronizarProdutos;
+             t.sql("INSERT INTO produtos (descricao, codigo, sincronizado, data_criacao) "
+                   "VALUES ('Fora de linha', 'X9', 1, 'x')");
+             fakeerp::serveProdutos(t.rig.erp, {fakeerp::produto(1)});
+         },
+         "CREATE TRIGGER falha BEFORE DELETE ON produtos WHEN OLD.codigo = 'X9' "
+         "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END",
+         "DROP TRIGGER falha", "SELECT COUNT(*) FROM produtos WHERE codigo = 'X9'"},
+        {"a client the server no longer lists cannot be removed", "Clientes",
+         [&](SyncStepsLeftUndoneTest &t, SyncOperations &ops) {
+             ops.sincronizarClientes = standard.sincronizarClientes;
+             t.sql("INSERT INTO clientes (id_pessoa, razao_social, sincronizado, data_criacao) "
+                   "VALUES (950, 'Fora da carteira', 1, 'x')");
+             t.servidor.add(fakeerp::cliente(1));
+         },
+         "CREATE TRIGGER falha BEFORE DELETE ON clientes WHEN OLD.id_pessoa = 950 "
+         "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END",
+         "DROP TRIGGER falha", "SELECT COUNT(*) FROM clientes WHERE id_pessoa = 950"},
+        {"the server's links come in another shape", "Vínculos cliente-loja",
+         [&](SyncStepsLeftUndoneTest &t, SyncOperations &ops) {
+             ops.sincronizarClientesLojas = standard.sincronizarClientesLojas;
+             t.sql("UPDATE clientes SET id_pessoa = 7001 WHERE id = " + QString::number(t.seed.cliente2));
+             t.sql("UPDATE lojas SET tenant_cnpj = '" + ErpClientRig::cnpjDigits() + "'");
+             t.vinculos.setRows(QJsonArray{fakeerp::vinculo(7001, 2, false, "2024-03-06T11:00:00.000Z")}, {});
+         },
+         "", "",
+         "SELECT COUNT(*) FROM clientes_lojas WHERE ativo = 1 AND id_cliente = " +
+             QString::number(seed.cliente2)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SyncOperations ops;
+        c.arrange(*this, ops);
+        if (!c.fault.isEmpty())
+            sql(c.fault);
+        else // the links case: one answer whose data is a list
+            vinculos.getRoute().then(
+                FakeErpServer::okReply(QJsonArray{QJsonObject{{"vinculos", QJsonArray{}}}}));
+
+        SyncResult r = rodar(ops);
+        EXPECT_FALSE(r.sucesso);
+        EXPECT_EQ(r.mensagem, QString("Sincronização incompleta: %1.").arg(c.etapa));
+        EXPECT_FALSE(completa());
+        EXPECT_GT(contar(c.leftUndone), 0) << "the work is still to do";
+
+        if (!c.cure.isEmpty())
+            sql(c.cure);
+        r = rodar(ops);
+        EXPECT_EQ(r.mensagem, "Sincronização concluída") << r.incompletos.join(", ").toStdString();
+        EXPECT_TRUE(completa());
+        EXPECT_EQ(contar(c.leftUndone), 0) << "done by the run after the fault";
+        sql("DELETE FROM sync_control");
+    }
+}
+
+// The since row of a delta never passes a client the database failed to write: the next delta
+// asks for it again, however much newer the clients written after it are.
+TEST_F(SyncStepsLeftUndoneTest, AClientTheDatabaseFailedToWriteComesWithTheNextDelta) {
+    SyncOperations ops;
+    ops.sincronizarClientes = SyncOperations::standard().sincronizarClientes;
+    const qint64 primeiro = servidor.add(fakeerp::cliente(1));
+    ASSERT_EQ(rodar(ops).mensagem, "Sincronização concluída");
+
+    // The ERP adds client 2, then changes client 1 a minute later; here no new client can be
+    // written for now.
+    servidor.setNextStamp(QDateTime(QDate(2024, 3, 6), QTime(11, 0), Qt::UTC));
+    servidor.add(fakeerp::cliente(2));
+    servidor.setNextStamp(QDateTime(QDate(2024, 3, 6), QTime(11, 1), Qt::UTC));
+    servidor.update(primeiro, {{"razaoSocial", "Cliente Um Renomeado"}});
+    sql("CREATE TRIGGER falha BEFORE INSERT ON clientes BEGIN DELETE FROM tabela_que_sumiu; END");
+    rodar(ops);
+    ASSERT_EQ(contar("SELECT COUNT(*) FROM clientes WHERE razao_social = 'Cliente Um Renomeado'"), 1);
+    ASSERT_EQ(contar("SELECT COUNT(*) FROM clientes WHERE id_pessoa = 500002"), 0);
+
+    sql("DROP TRIGGER falha");
+    EXPECT_EQ(rodar(ops).mensagem, "Sincronização concluída");
+    EXPECT_TRUE(rig.erp.appRequests("clientes").last().queryValue("since").has_value()) << "a delta";
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM clientes WHERE id_pessoa = 500002"), 1);
+}
+
+} // namespace
