@@ -31,3 +31,13 @@ RowModelAccess::WholeRow RowModelAccess::makeWholeRow(const QString &table, cons
         QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(table, sets.join(QStringLiteral(", ")));
     return row;
 }
+
+DbTable RowModelAccess::selectByIds(Database &db, const QString &table, const QList<qint64> &ids) {
+    QString marks = QStringLiteral("?");
+    marks += QStringLiteral(",?").repeated(ids.size() - 1);
+    QVariantList params;
+    params.reserve(ids.size());
+    for (const qint64 id : ids)
+        params << id;
+    return db.queryTable(QStringLiteral("SELECT * FROM %1 WHERE id IN (%2)").arg(table, marks), params);
+}

@@ -23,19 +23,56 @@ public:
     // The same from positional rows: each column is found by name once for the whole list.
     template <typename Model> static QList<Model> list(const DbTable &table) {
         const auto &schema = Model::schema();
-        // A query's columns are found by name once per thread while they stay the same: reading
-        // rows one at a time by id would otherwise match every column against every name.
-        thread_local QStringList lastColumns;
-        thread_local QList<qsizetype> positions;
-        if (positions.isEmpty() || table.columns != lastColumns) {
-            positions = schema.positionsIn(table.columns);
-            lastColumns = table.columns;
-        }
+        const QList<qsizetype> &positions = positionsOf<Model>(table.columns);
         QList<Model> models;
         models.reserve(table.rows.size());
         for (const QVariantList &row : table.rows)
             models.append(schema.fromValues(positions, row));
         return models;
+    }
+
+    // A model with the values its row held when read, in the schema's column order (empty when
+    // the row lacked one of the schema's columns): enough to tell that writing the model back
+    // would change nothing.
+    template <typename Model> struct Read {
+        Model model;
+        QVariantList stored;
+    };
+
+    // byIds, each model with its row's values.
+    template <typename Model> static QList<Read<Model>> readsByIds(Database &db, const QList<qint64> &ids) {
+        if (ids.isEmpty())
+            return {};
+        const DbTable table = selectByIds(db, Model::schema().table(), ids);
+        const auto &schema = Model::schema();
+        const QList<qsizetype> &positions = positionsOf<Model>(table.columns);
+        const bool complete = !positions.contains(qsizetype(-1));
+        QList<Read<Model>> reads;
+        reads.reserve(table.rows.size());
+        for (const QVariantList &row : table.rows) {
+            Read<Model> read{schema.fromValues(positions, row), {}};
+            if (complete) {
+                read.stored.reserve(positions.size());
+                for (const qsizetype at : positions)
+                    read.stored.append(row.at(at));
+            }
+            reads.append(std::move(read));
+        }
+        return reads;
+    }
+
+    // Whether updateById would write only what the row already holds: every column of the same
+    // kind and value (an integer is not the same as its text, nor NULL as an empty text).
+    template <typename Model> static bool holds(const QVariantList &stored, const Model &model) {
+        const QVariantList values = Model::schema().toValues(model);
+        if (stored.size() != values.size())
+            return false;
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            const QVariant &a = stored.at(i), &b = values.at(i);
+            if (a.isNull() != b.isNull() || (!a.isNull() && (a.typeId() != b.typeId() || a != b)))
+                return false;
+        }
+        return true;
     }
 
     template <typename Model> static std::optional<Model> first(const std::optional<DbRow> &row) {
@@ -56,14 +93,7 @@ public:
     template <typename Model> static QList<Model> byIds(Database &db, const QList<qint64> &ids) {
         if (ids.isEmpty())
             return {};
-        QString marks = QStringLiteral("?");
-        marks += QStringLiteral(",?").repeated(ids.size() - 1);
-        QVariantList params;
-        params.reserve(ids.size());
-        for (const qint64 id : ids)
-            params << id;
-        return list<Model>(db.queryTable(
-            QStringLiteral("SELECT * FROM %1 WHERE id IN (%2)").arg(Model::schema().table(), marks), params));
+        return list<Model>(selectByIds(db, Model::schema().table(), ids));
     }
 
     template <typename Model>
@@ -124,4 +154,20 @@ private:
     }
 
     static WholeRow makeWholeRow(const QString &table, const QStringList &columns);
+
+    // "SELECT * FROM <table> WHERE id IN (...)", one bound parameter per id (ids not empty).
+    static DbTable selectByIds(Database &db, const QString &table, const QList<qint64> &ids);
+
+    // Each schema column's place among a query's columns. Found by name once per thread and
+    // model while the query's columns stay the same: reading rows one at a time by id would
+    // otherwise match every column against every name.
+    template <typename Model> static const QList<qsizetype> &positionsOf(const QStringList &columns) {
+        thread_local QStringList lastColumns;
+        thread_local QList<qsizetype> positions;
+        if (positions.isEmpty() || columns != lastColumns) {
+            positions = Model::schema().positionsIn(columns);
+            lastColumns = columns;
+        }
+        return positions;
+    }
 };

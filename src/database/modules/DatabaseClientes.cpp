@@ -397,6 +397,11 @@ QList<Cliente> DatabaseClientes::getClientes(Database &db, const QList<qint64> &
     return Access::byIds<Cliente>(db, ids);
 }
 
+QList<DatabaseClientes::ClienteLido> DatabaseClientes::getClientesLidos(Database &db,
+                                                                        const QList<qint64> &ids) {
+    return Access::readsByIds<Cliente>(db, ids);
+}
+
 QList<Cliente> DatabaseClientes::getAllClientes(Database &db) {
     // Positional rows: the list screens read tens of thousands of clients at a time. Equal names
     // keep the order of their ids, so that the first screenful read alone is the same.
@@ -472,6 +477,12 @@ qint64 DatabaseClientes::EscritaClientes::insert(const Cliente &cliente) {
 }
 
 int DatabaseClientes::EscritaClientes::update(const Cliente &cliente) {
+    return Access::updateById(db_, cliente);
+}
+
+int DatabaseClientes::EscritaClientes::update(const Cliente &cliente, const ClienteLido &lido) {
+    if (cliente.id == lido.model.id && Access::holds(lido.stored, cliente))
+        return 0;
     return Access::updateById(db_, cliente);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/Database.h"
+#include "database/RowModelAccess.h"
 #include "models/Cliente.h"
 #include "models/ClienteFoto.h"
 #include "models/ClienteLoja.h"
@@ -32,6 +33,9 @@ public:
     static std::optional<Cliente> getCliente(Database &db, qint64 id);
     // The clients with these ids, in one statement (ids not found are left out).
     static QList<Cliente> getClientes(Database &db, const QList<qint64> &ids);
+    // The same, each with the values its row holds, for EscritaClientes::update.
+    using ClienteLido = RowModelAccess::Read<Cliente>;
+    static QList<ClienteLido> getClientesLidos(Database &db, const QList<qint64> &ids);
     // Ordered by razao_social.
     static QList<Cliente> getAllClientes(Database &db);
     // The first `limite` clients in the order of getAllClientes (a list's first screenful).
@@ -67,6 +71,10 @@ public:
         explicit EscritaClientes(Database &db);
         qint64 insert(const Cliente &cliente);
         int update(const Cliente &cliente);
+        // The client read as `lido`, written only when it differs from what its row held: a full
+        // download merges every client again, and most come back as they were. Answers 0 when
+        // nothing was written.
+        int update(const Cliente &cliente, const ClienteLido &lido);
 
     private:
         Database &db_;

@@ -96,9 +96,10 @@ struct SyncClientesApi::Download {
     // A client's "complete data pending" mark could not be written (that client was not written).
     bool marcaFalhou = false;
     // The local rows of the page's clients known by person id, read in one statement at the
-    // start of the page (a page inside its transaction sees no other writer). A row leaves
-    // when it is used or written, so any second look reads the table again.
-    QHash<qint64, Cliente> lidosDaPagina;
+    // start of the page (a page inside its transaction sees no other writer), with the values
+    // their rows held. A row leaves when it is used or written, so any second look reads the
+    // table again.
+    QHash<qint64, DatabaseClientes::ClienteLido> lidosDaPagina;
 };
 
 // ---- Mapping ----
@@ -411,19 +412,22 @@ void SyncClientesApi::processarRegistro(DatabaseHelper &db, const QJsonValue &re
     };
 
     if (hit) {
-        std::optional<Cliente> local;
-        if (const auto lido = download.lidosDaPagina.find(*hit); lido != download.lidosDaPagina.end()) {
-            local = std::move(*lido);
-            download.lidosDaPagina.erase(lido);
-        } else {
-            local = db.getCliente(*hit);
+        std::optional<DatabaseClientes::ClienteLido> lido;
+        if (const auto daPagina = download.lidosDaPagina.find(*hit);
+            daPagina != download.lidosDaPagina.end()) {
+            lido = std::move(*daPagina);
+            download.lidosDaPagina.erase(daPagina);
+        } else if (std::optional<Cliente> cliente = db.getCliente(*hit)) {
+            // Read alone: nothing known of its row, so it is written whatever the merge gives.
+            lido = DatabaseClientes::ClienteLido{std::move(*cliente), {}};
         }
-        if (!local)
+        if (!lido)
             throw std::runtime_error("cliente local não encontrado");
-        const Cliente mesclado = mesclar(*local, recebido, !local->sincronizado);
+        const Cliente &local = lido->model;
+        const Cliente mesclado = mesclar(local, recebido, !local.sincronizado);
         antesDeGravar()(*hit);
-        download.escrita.update(mesclado);
-        contar(*local, mesclado);
+        download.escrita.update(mesclado, *lido);
+        contar(local, mesclado);
         return;
     }
 
@@ -469,8 +473,8 @@ void SyncClientesApi::lerClientesDaPagina(Database &database, const QJsonArray &
             if (local != indices.porIdPessoa.cend())
                 ids.append(*local);
         }
-        for (Cliente &cliente : DatabaseClientes::getClientes(database, ids))
-            download.lidosDaPagina.insert(*cliente.id, std::move(cliente));
+        for (DatabaseClientes::ClienteLido &lido : DatabaseClientes::getClientesLidos(database, ids))
+            download.lidosDaPagina.insert(*lido.model.id, std::move(lido));
     } catch (const std::exception &) {
         // A row that cannot be read fails its own record, read again one at a time.
         download.lidosDaPagina.clear();

@@ -8,6 +8,7 @@
 #include "support/erp/FakeErpClientes.h"
 #include "support/order/OrderSeed.h"
 #include "support/sync/ConcurrentSave.h"
+#include "utils/DateTimeCodec.h"
 #include "utils/JsonValues.h"
 
 #include <QJsonArray>
@@ -389,6 +390,47 @@ TEST_F(SyncClientesApiTest, ThePagesOwnReadsNeverHideAWriteOrABadRow) {
     EXPECT_EQ(linha(id32).razaoSocial, "Trinta e dois ERP");
     EXPECT_EQ(db.database()->scalar("SELECT razao_social FROM clientes WHERE id = ?", {id31}).toString(),
               "Trinta e um");
+}
+
+TEST_F(SyncClientesApiTest, AFullDownloadAgainRewritesOnlyTheRowsItChanges) {
+    const auto registro = [](qint64 idPessoa, const QString &nome) {
+        return QJsonObject{{"idPessoaHadrel", idPessoa},
+                           {"razaoSocial", nome},
+                           {"cidade", "Campinas"},
+                           {"dataAtualizacao", "2024-03-05T10:00:00.000Z"}};
+    };
+    servidor.setRaw({registro(40, "Igual"), registro(41, "Flag nula"), registro(42, "Antigo"),
+                     registro(43, "Data com espaço")});
+    ASSERT_EQ(baixar().count, 4);
+
+    // The rows as an older version or another writer may have left them: the merge gives the
+    // same client, but writing it would still change the stored values.
+    Database &database = *db.database();
+    database.execute("UPDATE clientes SET orgao_publico = NULL WHERE id_pessoa = 41");
+    database.execute("UPDATE clientes SET data_criacao = '2024-03-06 09:00:00' WHERE id_pessoa = 43");
+    servidor.setRaw({registro(40, "Igual"), registro(41, "Flag nula"), registro(42, "Novo"),
+                     registro(43, "Data com espaço")});
+    database.execute("DELETE FROM sync_control");
+    database.execute("CREATE TEMP TABLE escritas (id_pessoa INTEGER)");
+    database.execute("CREATE TEMP TRIGGER registra_escrita AFTER UPDATE ON main.clientes "
+                     "BEGIN INSERT INTO escritas VALUES (new.id_pessoa); END");
+
+    const SyncClientesRecebidos r = baixar();
+    QSet<qint64> escritas;
+    for (const QVariantMap &row : database.query("SELECT id_pessoa FROM escritas"))
+        escritas.insert(row.value("id_pessoa").toLongLong());
+    database.execute("DROP TRIGGER temp.registra_escrita");
+    database.execute("DROP TABLE temp.escritas");
+
+    EXPECT_EQ(escritas, (QSet<qint64>{41, 42, 43}));
+    EXPECT_EQ(r.count, 4) << "an unchanged client still counts";
+    EXPECT_EQ(DatabaseSyncControl::getDadosCompletosPendentes(database), (QSet<qint64>{40, 41, 42, 43}))
+        << "and still waits for its complete data";
+    EXPECT_EQ(db.getClienteByIdPessoa(42)->razaoSocial, "Novo");
+    EXPECT_EQ(database.scalar("SELECT orgao_publico FROM clientes WHERE id_pessoa = 41"),
+              QVariant(qint64(0)));
+    EXPECT_EQ(database.scalar("SELECT data_criacao FROM clientes WHERE id_pessoa = 43").toString(),
+              DateTimeCodec::toIso(QDateTime(QDate(2024, 3, 6), QTime(9, 0))));
 }
 
 // ---- Removal ----
