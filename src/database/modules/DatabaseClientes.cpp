@@ -393,10 +393,6 @@ std::optional<Cliente> DatabaseClientes::getCliente(Database &db, qint64 id) {
     return Access::byId<Cliente>(db, id);
 }
 
-QList<Cliente> DatabaseClientes::getClientes(Database &db, const QList<qint64> &ids) {
-    return Access::byIds<Cliente>(db, ids);
-}
-
 QList<DatabaseClientes::ClienteLido> DatabaseClientes::getClientesLidos(Database &db,
                                                                         const QList<qint64> &ids) {
     return Access::readsByIds<Cliente>(db, ids);

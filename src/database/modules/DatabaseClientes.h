@@ -31,9 +31,8 @@ public:
     // route visit or order still referring to it makes the database refuse the delete.
 
     static std::optional<Cliente> getCliente(Database &db, qint64 id);
-    // The clients with these ids, in one statement (ids not found are left out).
-    static QList<Cliente> getClientes(Database &db, const QList<qint64> &ids);
-    // The same, each with the values its row holds, for EscritaClientes::update.
+    // The clients with these ids, in one statement (ids not found are left out), each with the
+    // values its row holds, for EscritaClientes::update.
     using ClienteLido = RowModelAccess::Read<Cliente>;
     static QList<ClienteLido> getClientesLidos(Database &db, const QList<qint64> &ids);
     // Ordered by razao_social.

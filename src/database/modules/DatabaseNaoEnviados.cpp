@@ -8,10 +8,8 @@ namespace {
 // "sincronizado IS NOT 1": the models read the flag as true only for the integer 1. A waiting
 // cancellation is the one the home screen counts (Pedido::cancelamentoPendente).
 const QString kContagens =
-    QStringLiteral("SELECT "
-                   "(SELECT COUNT(*) FROM pedidos WHERE (sincronizado IS NOT 1 AND status IN ('finalizado', "
-                   "'erro_sync')) OR ") +
-    DatabasePedidos::cancelamentoPendenteSql() +
+    QStringLiteral("SELECT (SELECT COUNT(*) FROM pedidos WHERE ") + DatabasePedidos::aEnviarSql() +
+    QStringLiteral(" OR ") + DatabasePedidos::cancelamentoPendenteSql() +
     QStringLiteral(
         "), "
         "(SELECT COUNT(*) FROM clientes WHERE sincronizado IS NOT 1), "

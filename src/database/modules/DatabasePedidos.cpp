@@ -317,8 +317,11 @@ int contarDaLoja(Database &db, const QString &condicao, qint64 idLoja, std::opti
 int DatabasePedidos::countPedidosAEnviar(Database &db, qint64 idLoja, std::optional<qint64> idVendedor) {
     // The order model reads sincronizado as true only for the integer 1; "IS NOT 1" says the same.
     // An order the server refused ("erro_sync") is still to be sent: the seller must see it.
-    return contarDaLoja(db, QStringLiteral("status IN ('finalizado', 'erro_sync') AND sincronizado IS NOT 1"),
-                        idLoja, idVendedor);
+    return contarDaLoja(db, aEnviarSql(), idLoja, idVendedor);
+}
+
+QString DatabasePedidos::aEnviarSql() {
+    return QStringLiteral("(status IN ('finalizado', 'erro_sync') AND sincronizado IS NOT 1)");
 }
 
 QString DatabasePedidos::cancelamentoPendenteSql() {

@@ -174,4 +174,6 @@ public:
     static int countCancelamentosPendentes(Database &db, qint64 idLoja, std::optional<qint64> idVendedor);
     // Pedido::cancelamentoPendente as an SQL condition over the columns of "pedidos".
     static QString cancelamentoPendenteSql();
+    // A finalised or refused order the ERP has not accepted yet, as an SQL condition.
+    static QString aEnviarSql();
 };

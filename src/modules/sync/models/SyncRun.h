@@ -72,13 +72,6 @@ struct SyncResult {
     SyncCounters detalhes;
     QStringList incompletos{};
     QList<std::pair<QString, int>> recusados{};
-
-    int totalRecusados() const {
-        int total = 0;
-        for (const auto &parte : recusados)
-            total += parte.second;
-        return total;
-    }
 };
 
 // How a run started on a worker ended: its result, or the error that ended it
