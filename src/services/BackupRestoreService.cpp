@@ -303,6 +303,8 @@ QVariantMap BackupRestoreService::restaurarBackup(const QString &path) {
     };
     // Where the replaced database ended up; empty until the swap is done.
     QString keptAt;
+    // Whether this restore wrote keptPending: an earlier one may have left its copy there.
+    bool wroteKept = false;
     qint64 substituido = 0; // its size
     try {
         const QString live = QFileInfo(database_.getDatabaseFilePath()).canonicalFilePath();
@@ -310,7 +312,6 @@ QVariantMap BackupRestoreService::restaurarBackup(const QString &path) {
             fail(QStringLiteral("o arquivo escolhido é o próprio banco de dados em uso."));
         // A crash during an earlier restore may have left its copies behind.
         removeStaging();
-        DurableFiles::removeIfPresent(keptPending);
         // Staged first: the file chosen may be the copy of the last restore, replaced below.
         stageRestore(path, staging);
 
@@ -319,8 +320,10 @@ QVariantMap BackupRestoreService::restaurarBackup(const QString &path) {
             step(RestoreStep::Keep);
             // A first start restores before any database was made: nothing to keep then.
             const bool keeping = QFileInfo::exists(live);
-            if (keeping)
+            if (keeping) {
+                wroteKept = true;
                 keepClosedFile(live, keptPending);
+            }
             // The old file holds every commit of its log by now (replaceDatabaseFile), so a
             // companion file holds nothing it needs; left in place, SQLite would read a stale log
             // or journal as the new file's own.
@@ -355,7 +358,7 @@ QVariantMap BackupRestoreService::restaurarBackup(const QString &path) {
                                                        : QStringLiteral(", guardado em ") + keptAt);
     } catch (const std::exception &e) {
         removeStaging();
-        if (keptAt.isEmpty())
+        if (wroteKept && keptAt.isEmpty())
             DurableFiles::removeIfPresent(keptPending);
         return {{QStringLiteral("success"), false},
                 {QStringLiteral("message"), QStringLiteral("Erro ao restaurar: ") + errorText(e)}};

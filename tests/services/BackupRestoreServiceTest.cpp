@@ -529,6 +529,31 @@ TEST_F(BackupRestoreServiceTest, TheReplacedDatabaseIsKeptUntilTheNextRestore) {
     EXPECT_EQ(DatabaseDump::of(*live()), second);
 }
 
+// When the copy cannot take its usual name, the restore says where it stays instead; a later
+// restore that fails must not remove it, and restoring it brings the replaced data back.
+TEST_F(BackupRestoreServiceTest, ACopyKeptUnderItsPendingNameSurvivesAFailedRestore) {
+    const QString backup = seededBackup();
+    const QString kept = service.copiaAnteriorPath();
+    const QString pending = kept + ".novo";
+    live()->execute("INSERT INTO lojas (nome, data_criacao) VALUES ('Feita depois do backup', 'x')");
+    const QStringList replaced = DatabaseDump::of(*live());
+    ASSERT_TRUE(QDir().mkpath(kept + "/ocupado")); // the usual name cannot be taken
+
+    QVariantMap result = service.restaurarBackup(backup);
+    ASSERT_EQ(result.value("success"), true) << result.value("message").toString().toStdString();
+    EXPECT_EQ(result.value("copiaAnterior"), pending);
+    const QByteArray pendingBytes = bytesOf(pending);
+
+    writeBytes(file("texto.db"), "não é um banco");
+    EXPECT_EQ(service.restaurarBackup(file("texto.db")).value("success"), false);
+    EXPECT_EQ(bytesOf(pending), pendingBytes);
+
+    result = service.restaurarBackup(pending);
+    ASSERT_EQ(result.value("success"), true) << result.value("message").toString().toStdString();
+    EXPECT_EQ(DatabaseDump::of(*live()), replaced);
+    QDir(kept).removeRecursively();
+}
+
 // A restore killed at any moment leaves the old database or the new one, never a mix.
 TEST_F(BackupRestoreServiceTest, KilledRestoreLeavesTheOldOrTheNewDatabase) {
     const QString probe = QStringLiteral(TARNELO_TEST_BINARY_DIR "/restore_probe");
