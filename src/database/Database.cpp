@@ -1,6 +1,8 @@
 #include "database/Database.h"
 
+#include <QStringEncoder>
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <sqlite3.h>
 
@@ -166,7 +168,41 @@ sqlite3_stmt *Database::prepare(const QString &sql) {
     return stmt;
 }
 
-static void bindValue(sqlite3 *db, sqlite3_stmt *stmt, int index, const QVariant &value) {
+// The UTF-8 text of the strings bound for one run of a statement. SQLite reads it in place
+// (SQLITE_STATIC) instead of copying each value into memory of its own: it lives on the caller's
+// stack until the run is over, and a cached statement's bindings are cleared before its next run.
+// The buffer is sized once, before the first string is written, so nothing moves while SQLite
+// points into it; a run with only short strings allocates nothing.
+class Database::BoundText {
+public:
+    BoundText() = default;
+    BoundText(const BoundText &) = delete;
+    BoundText &operator=(const BoundText &) = delete;
+
+    template <typename Values> void reserveFor(const Values &values) {
+        qsizetype bytes = 0;
+        for (const QVariant &value : values)
+            if (value.typeId() == QMetaType::QString)
+                bytes += encoder_.requiredSpace(static_cast<const QString *>(value.constData())->size());
+        buffer_.resize(bytes);
+        used_ = 0;
+    }
+    QByteArrayView encode(QStringView text) {
+        Q_ASSERT(used_ + encoder_.requiredSpace(text.size()) <= buffer_.size());
+        char *const start = buffer_.data() + used_;
+        char *const end = encoder_.appendToBuffer(start, text);
+        used_ = end - buffer_.data();
+        return QByteArrayView(start, end - start);
+    }
+
+private:
+    QStringEncoder encoder_{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
+    QVarLengthArray<char, 1024> buffer_;
+    qsizetype used_ = 0;
+};
+
+void Database::bindValue(sqlite3 *db, sqlite3_stmt *stmt, int index, const QVariant &value, BoundText &text) {
+
     int rc = SQLITE_OK;
     if (!value.isValid() || value.isNull()) {
         rc = sqlite3_bind_null(stmt, index);
@@ -188,9 +224,9 @@ static void bindValue(sqlite3 *db, sqlite3_stmt *stmt, int index, const QVariant
             rc = sqlite3_bind_double(stmt, index, value.toDouble());
             break;
         case QMetaType::QString: {
-            const QByteArray utf8 = value.toString().toUtf8();
-            rc = sqlite3_bind_text64(stmt, index, utf8.constData(), sqlite3_uint64(utf8.size()),
-                                     SQLITE_TRANSIENT, SQLITE_UTF8);
+            const QByteArrayView utf8 = text.encode(*static_cast<const QString *>(value.constData()));
+            rc = sqlite3_bind_text64(stmt, index, utf8.data(), sqlite3_uint64(utf8.size()), SQLITE_STATIC,
+                                     SQLITE_UTF8);
             break;
         }
         case QMetaType::QByteArray: {
@@ -209,7 +245,7 @@ static void bindValue(sqlite3 *db, sqlite3_stmt *stmt, int index, const QVariant
         throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)), rc);
 }
 
-void Database::bindAll(sqlite3_stmt *stmt, const QVariantList &args) {
+void Database::bindAll(sqlite3_stmt *stmt, const QVariantList &args, BoundText &text) {
     const int expected = sqlite3_bind_parameter_count(stmt);
     if (expected != args.size())
         throw DatabaseError(QStringLiteral("Esperados %1 parâmetros, recebidos %2 (%3)")
@@ -217,12 +253,14 @@ void Database::bindAll(sqlite3_stmt *stmt, const QVariantList &args) {
                                 .arg(args.size())
                                 .arg(QString::fromUtf8(sqlite3_sql(stmt)).left(200)),
                             SQLITE_MISUSE);
+    text.reserveFor(args);
     for (int i = 0; i < args.size(); ++i)
-        bindValue(db_, stmt, i + 1, args.at(i));
+        bindValue(db_, stmt, i + 1, args.at(i), text);
 }
 
-void Database::bindNamed(sqlite3_stmt *stmt, const QVariantMap &args) {
+void Database::bindNamed(sqlite3_stmt *stmt, const QVariantMap &args, BoundText &text) {
     const int count = sqlite3_bind_parameter_count(stmt);
+    text.reserveFor(args);
     for (int i = 1; i <= count; ++i) {
         const char *rawName = sqlite3_bind_parameter_name(stmt, i);
         if (!rawName)
@@ -230,7 +268,7 @@ void Database::bindNamed(sqlite3_stmt *stmt, const QVariantMap &args) {
         const QString name = QString::fromUtf8(rawName + 1);
         if (!args.contains(name))
             throw DatabaseError(QStringLiteral("Parâmetro ausente: %1").arg(name), SQLITE_MISUSE);
-        bindValue(db_, stmt, i, args.value(name));
+        bindValue(db_, stmt, i, args.value(name), text);
     }
 }
 
@@ -316,7 +354,8 @@ void Database::stepDone(sqlite3_stmt *stmt, const QString &sql) {
 void Database::execute(const QString &sql, const QVariantList &args) {
     std::lock_guard lock(mutex_);
     sqlite3_stmt *stmt = prepare(sql);
-    bindAll(stmt, args);
+    BoundText text;
+    bindAll(stmt, args, text);
     stepDone(stmt, sql);
 }
 
@@ -336,7 +375,8 @@ void Database::executeScript(const QString &sql) {
 DbRows Database::query(const QString &sql, const QVariantList &args) {
     std::lock_guard lock(mutex_);
     sqlite3_stmt *stmt = prepare(sql);
-    bindAll(stmt, args);
+    BoundText text;
+    bindAll(stmt, args, text);
     return stepAll(stmt, sql);
 }
 
@@ -373,7 +413,8 @@ void Database::forEachRowView(const QString &sql, const QVariantList &args,
                               const std::function<void(const DbRowView &)> &row) {
     std::lock_guard lock(mutex_);
     sqlite3_stmt *stmt = prepare(sql);
-    bindAll(stmt, args);
+    BoundText text;
+    bindAll(stmt, args, text);
     const DbRowView view(stmt);
     try {
         for (;;) {
@@ -396,14 +437,16 @@ void Database::forEachRowView(const QString &sql, const QVariantList &args,
 DbRows Database::queryNamed(const QString &sql, const QVariantMap &namedArgs) {
     std::lock_guard lock(mutex_);
     sqlite3_stmt *stmt = prepare(sql);
-    bindNamed(stmt, namedArgs);
+    BoundText text;
+    bindNamed(stmt, namedArgs, text);
     return stepAll(stmt, sql);
 }
 
 DbTable Database::queryTable(const QString &sql, const QVariantList &args) {
     std::lock_guard lock(mutex_);
     sqlite3_stmt *stmt = prepare(sql);
-    bindAll(stmt, args);
+    BoundText text;
+    bindAll(stmt, args, text);
     return stepTable(stmt, sql);
 }
 
@@ -425,9 +468,10 @@ void Database::forEachRow(const QString &sql, const QVariantList &args,
         fail(sql, rc);
     if (!stmt)
         throw DatabaseError(QStringLiteral("Comando SQL vazio"), SQLITE_MISUSE);
+    BoundText text;
     // Finalized on every way out, also when fn throws.
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> owner(stmt, &sqlite3_finalize);
-    bindAll(stmt, args);
+    bindAll(stmt, args, text);
     const int columns = sqlite3_column_count(stmt);
     QStringList names;
     for (int c = 0; c < columns; ++c)
@@ -448,7 +492,8 @@ void Database::forEachRow(const QString &sql, const QVariantList &args,
 QVariant Database::scalar(const QString &sql, const QVariantList &args) {
     std::lock_guard lock(mutex_);
     sqlite3_stmt *stmt = prepare(sql);
-    bindAll(stmt, args);
+    BoundText text;
+    bindAll(stmt, args, text);
     QVariant value;
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW && sqlite3_column_count(stmt) > 0)
@@ -571,6 +616,10 @@ QString savepointText(Savepoint what, int depth) {
 
 thread_local int relaxedCommitsDepth = 0;
 constexpr int kSynchronousNormal = 1;
+// The log pages after which a commit copies the log into the file: SQLite's default, and
+// (about 40 MB) for a relaxed commit.
+constexpr int kCheckpointPages = 1000;
+constexpr int kRelaxedCheckpointPages = 10000;
 } // namespace
 
 Database::RelaxedCommits::RelaxedCommits() {
@@ -597,12 +646,18 @@ Database::DurableCommits::~DurableCommits() {
 // SQLite refuses to change the level inside a transaction, so it is lowered before BEGIN and
 // put back after the end; the connection's lock, held from BEGIN to the end, keeps every other
 // thread's commit out meanwhile.
+//
+// Its commits also leave the log to grow longer before it is copied into the file: each copy
+// (checkpoint) waits for the disk twice, and a download that commits a page at a time otherwise
+// copies every 4 MB, rewriting the same index pages again and again. The commit that follows at
+// the connection's own level copies what they left.
 void Database::relaxSynchronous() {
     const int level = int(scalar(QStringLiteral("PRAGMA synchronous")).toLongLong());
     if (level <= kSynchronousNormal)
         return;
     executeScript(QStringLiteral("PRAGMA synchronous = NORMAL"));
     relaxedFrom_ = level;
+    sqlite3_wal_autocheckpoint(db_, kRelaxedCheckpointPages);
 }
 
 void Database::restoreSynchronous() {
@@ -610,8 +665,10 @@ void Database::restoreSynchronous() {
         return;
     const QByteArray pragma = QStringLiteral("PRAGMA synchronous = %1").arg(relaxedFrom_).toUtf8();
     // Only a transaction left open by a failed ROLLBACK refuses it; the next end tries again.
-    if (sqlite3_exec(db_, pragma.constData(), nullptr, nullptr, nullptr) == SQLITE_OK)
+    if (sqlite3_exec(db_, pragma.constData(), nullptr, nullptr, nullptr) == SQLITE_OK) {
         relaxedFrom_ = -1;
+        sqlite3_wal_autocheckpoint(db_, kCheckpointPages);
+    }
 }
 
 int Database::beginTransaction(TransactionMode mode) {

@@ -231,8 +231,11 @@ private:
     static std::shared_ptr<Database> openWithFlags(const QString &path, int flags);
 
     sqlite3_stmt *prepare(const QString &sql);
-    void bindAll(sqlite3_stmt *stmt, const QVariantList &args);
-    void bindNamed(sqlite3_stmt *stmt, const QVariantMap &args);
+    // The UTF-8 text of the strings bound for one run of a statement (defined in Database.cpp).
+    class BoundText;
+    void bindAll(sqlite3_stmt *stmt, const QVariantList &args, BoundText &text);
+    void bindNamed(sqlite3_stmt *stmt, const QVariantMap &args, BoundText &text);
+    static void bindValue(sqlite3 *db, sqlite3_stmt *stmt, int index, const QVariant &value, BoundText &text);
     DbRows stepAll(sqlite3_stmt *stmt, const QString &sql);
     DbTable stepTable(sqlite3_stmt *stmt, const QString &sql);
     void stepDone(sqlite3_stmt *stmt, const QString &sql);

@@ -16,6 +16,19 @@ public:
     static Clock &system();
 };
 
+// A clock stopped at one instant, for work that stamps many rows written in one commit with
+// the moment it began: each reading of the machine's clock converts to local time, which costs
+// more than writing a contact row.
+class FixedClock : public Clock {
+public:
+    explicit FixedClock(QDateTime at)
+        : at_(std::move(at)) {}
+    QDateTime now() const override { return at_; }
+
+private:
+    QDateTime at_;
+};
+
 // A clock that only moves when told to (tests, benchmarks). Thread-safe: a request waiting out a
 // rate limit on a worker (RecordingSleeper) moves it while the sync's thread reads it.
 class ManualClock : public Clock {

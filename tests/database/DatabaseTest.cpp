@@ -1,5 +1,6 @@
 #include "database/Database.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -38,6 +39,29 @@ TEST_F(DatabaseTest, ValuesRoundTripWithTheirKinds) {
     EXPECT_FALSE(rows[1]["name"].isValid()) << "NULL reads as an invalid QVariant";
     EXPECT_EQ(rows[1]["data"].typeId(), QMetaType::LongLong) << "booleans are stored as integers";
     EXPECT_EQ(rows[1]["data"].toLongLong(), 1);
+}
+
+// Bound text is read in place while its statement runs: a statement run inside another one's
+// row loop, with texts of its own, must leave the outer one's values as they were bound.
+TEST_F(DatabaseTest, BoundTextHoldsWhileAnotherStatementRunsInsideTheRowLoop) {
+    const QStringList names{"", "a", "São Paulo ✓", "𝄞 clave", QString(300, QChar(0x00e9))};
+    for (const QString &name : names)
+        db->insert("INSERT INTO t (name, value) VALUES (?, ?)", {name, double(name.size())});
+
+    QStringList seen;
+    db->forEachRow("SELECT name FROM t WHERE name IN (?, ?, ?, ?, ?) ORDER BY id",
+                   {names[0], names[1], names[2], names[3], names[4]}, [&](const DbRow &row) {
+                       // Other texts, longer and shorter, bound while the outer loop still runs.
+                       db->execute("UPDATE t SET value = value + 1 WHERE name = ? OR name = ?",
+                                   {QString(500, QChar('x')), row["name"].toString()});
+                       EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM t WHERE name = ?", {QString("zz")}), 0);
+                       seen.append(row["name"].toString());
+                   });
+    EXPECT_EQ(seen, names);
+    // A cached statement run again with new values binds them, not the last run's.
+    for (const QString &name : names)
+        EXPECT_EQ(db->scalar("SELECT value FROM t WHERE name = ?", {name}).toDouble(), name.size() + 1)
+            << name.toStdString();
 }
 
 TEST_F(DatabaseTest, CachedSelectSeesTheColumnsOfTheCurrentSchema) {
@@ -237,6 +261,38 @@ TEST_F(DatabaseTest, RelaxedCommitsLowerOnlyTheirOwnThreadsTransactions) {
     }
     EXPECT_FALSE(Database::RelaxedCommits::active());
     EXPECT_EQ(levelInTransaction(), 2);
+}
+
+// A download's relaxed commits leave the log to grow instead of copying it into the file every
+// few megabytes (each copy waits for the disk); the first commit at the connection's own level
+// copies it all.
+TEST_F(DatabaseTest, RelaxedCommitsLeaveTheLogToTheNextDurableCommit) {
+    ASSERT_EQ(db->scalar("PRAGMA journal_mode = WAL").toString(), "wal");
+    db->execute("PRAGMA synchronous = FULL");
+    const QByteArray megabyte(1 << 20, 'x');
+    const auto commitMegabytes = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            db->transaction([&] { db->insert("INSERT INTO t (data) VALUES (?)", {megabyte}); });
+    };
+    const QFileInfo file(dir.filePath("t.db"));
+    const QFileInfo log(dir.filePath("t.db-wal"));
+    const auto megabytes = [](QFileInfo info) {
+        info.refresh();
+        return info.size() >> 20;
+    };
+
+    {
+        const Database::RelaxedCommits relaxed;
+        commitMegabytes(8);
+    }
+    EXPECT_GE(megabytes(log), 8) << "relaxed commits leave the log as it grows";
+    EXPECT_LT(megabytes(file), 1);
+    commitMegabytes(1);
+    EXPECT_GE(megabytes(file), 8) << "the next durable commit copies the log into the file";
+
+    ASSERT_EQ(db->queryTable("PRAGMA wal_checkpoint(TRUNCATE)").rows.value(0).value(0).toInt(), 0);
+    commitMegabytes(8);
+    EXPECT_LT(megabytes(log), 7) << "at the connection's own level the log is copied every 4 MB";
 }
 
 } // namespace

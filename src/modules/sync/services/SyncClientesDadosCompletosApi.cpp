@@ -89,7 +89,7 @@ SyncClientesDadosCompletosApi::sincronizar(DatabaseHelper &db, DrevantApiService
                                            const QSet<qint64> &idPessoasModificados, const Clock &clock) {
     Resultado resultado{.contadores = zeros()};
     QList<qint64> idPessoas;
-    QMap<qint64, qint64> localPorPessoa;
+    Selecao selecao;
     // A read of the selection that fails leaves out clients that wait for their data: they are
     // still marked, so the next run takes them, and this one must not say it is complete.
     const auto selecaoFalhou = [&](const char *oque, const std::exception &error) {
@@ -123,16 +123,18 @@ SyncClientesDadosCompletosApi::sincronizar(DatabaseHelper &db, DrevantApiService
             if (!selecionados.contains(idPessoa))
                 continue;
             idPessoas.append(idPessoa);
-            localPorPessoa.insert(idPessoa, row[0].toLongLong());
+            selecao.localPorPessoa.insert(idPessoa, row[0].toLongLong());
         }
         // A mark whose client is gone has nothing left to receive; every other mark stays until
         // its client's data is applied.
         QList<qint64> semCliente;
         for (const qint64 idPessoa : std::as_const(marcados))
-            if (!localPorPessoa.contains(idPessoa))
+            if (!selecao.localPorPessoa.contains(idPessoa))
                 semCliente.append(idPessoa);
         if (!semCliente.isEmpty())
             DatabaseSyncControl::limparDadosCompletosPendentes(*db.database(), semCliente);
+        if (!idPessoas.isEmpty())
+            selecao.tabelasPreco = db.getAllTabelasPreco();
     } catch (const RateLimitException &) {
         throw;
     } catch (const std::exception &error) {
@@ -148,7 +150,7 @@ SyncClientesDadosCompletosApi::sincronizar(DatabaseHelper &db, DrevantApiService
     for (qsizetype inicio = 0; inicio < idPessoas.size(); inicio += kLote)
         resultado.pendentes +=
             processarLote(db, api, {idPessoas.mid(inicio, kLote), idPessoas.mid(inicio + kLote, kLote)},
-                          proximo, localPorPessoa, resultado.contadores, clock);
+                          proximo, selecao, resultado.contadores, clock);
     qDebug().noquote() << "[SYNC API] Dados completos de clientes:" << resultado.contadores;
     if (!resultado.pendentes.isEmpty())
         qWarning().noquote() << "⚠️ [SYNC API] Dados completos de" << resultado.pendentes.size()
@@ -184,7 +186,7 @@ QJsonObject SyncClientesDadosCompletosApi::_bodyBatch(const QList<qint64> &idPes
 
 QList<qint64> SyncClientesDadosCompletosApi::processarLote(DatabaseHelper &db, DrevantApiService &api,
                                                            const Lotes &lotes, SyncNextRequest &proximo,
-                                                           const QMap<qint64, qint64> &localPorPessoa,
+                                                           const Selecao &selecao,
                                                            QMap<QString, int> &contadores,
                                                            const Clock &clock) {
     const QList<qint64> &idPessoas = lotes.este;
@@ -196,7 +198,7 @@ QList<qint64> SyncClientesDadosCompletosApi::processarLote(DatabaseHelper &db, D
             proximo.pending() ? proximo.take() : api.post(kEndpoint, _bodyBatch(idPessoas));
         if (!lotes.seguinte.isEmpty())
             proximo.start([&api, corpo = _bodyBatch(lotes.seguinte)] { return api.post(kEndpoint, corpo); });
-        return aplicarResposta(db, resposta, idPessoas, localPorPessoa, contadores, clock);
+        return aplicarResposta(db, resposta, idPessoas, selecao, contadores, clock);
     } catch (const RateLimitException &) {
         throw;
     } catch (const DrevantReauthRequiredException &) {
@@ -225,7 +227,7 @@ QList<qint64> SyncClientesDadosCompletosApi::processarLote(DatabaseHelper &db, D
     for (qsizetype inicio = 0; inicio < idPessoas.size(); inicio += kLoteReduzido) {
         const QList<qint64> parte = idPessoas.mid(inicio, kLoteReduzido);
         try {
-            pendentes += aplicarResposta(db, api.post(kEndpoint, _bodyBatch(parte)), parte, localPorPessoa,
+            pendentes += aplicarResposta(db, api.post(kEndpoint, _bodyBatch(parte)), parte, selecao,
                                          contadores, clock);
         } catch (const std::exception &error) {
             DrevantReauthRequiredException::rethrowIfReauth(error);
@@ -238,7 +240,7 @@ QList<qint64> SyncClientesDadosCompletosApi::processarLote(DatabaseHelper &db, D
 
 QList<qint64> SyncClientesDadosCompletosApi::aplicarResposta(DatabaseHelper &db, const QJsonObject &resposta,
                                                              const QList<qint64> &pedidos,
-                                                             const QMap<qint64, qint64> &localPorPessoa,
+                                                             const Selecao &selecao,
                                                              QMap<QString, int> &contadores,
                                                              const Clock &clock) {
     if (resposta.value(L("success")) != QJsonValue(true)) {
@@ -266,9 +268,11 @@ QList<qint64> SyncClientesDadosCompletosApi::aplicarResposta(DatabaseHelper &db,
     const std::shared_ptr<Database> database = db.database();
     QMap<QString, int> deste;
     const Database::RelaxedCommits relaxed;
+    // Every row the answer writes carries the moment it began: they go in in one commit.
+    const FixedClock momento(clock.now());
     database->transaction([&] {
-        const Locais locais = lerLocais(db, clientes, localPorPessoa);
-        Novas novas(db, deste, clock);
+        const Locais locais = lerLocais(db, clientes, selecao);
+        Novas novas(db, deste, momento);
         for (const QJsonValue &valor : clientes) {
             std::optional<qint64> idPessoa;
             try {
@@ -280,14 +284,14 @@ QList<qint64> SyncClientesDadosCompletosApi::aplicarResposta(DatabaseHelper &db,
             }
             if (!idPessoa)
                 continue;
-            const auto local = localPorPessoa.constFind(*idPessoa);
-            if (local == localPorPessoa.constEnd()) {
+            const auto local = selecao.localPorPessoa.constFind(*idPessoa);
+            if (local == selecao.localPorPessoa.constEnd()) {
                 qDebug().noquote() << "[SYNC API] Dados completos: cliente" << *idPessoa
                                    << "não encontrado localmente";
                 continue;
             }
             try {
-                aplicarCliente({db, *idPessoa, *local, locais, clock, novas}, valor.toObject(), deste);
+                aplicarCliente({db, *idPessoa, *local, locais, momento, novas}, valor.toObject(), deste);
             } catch (const std::exception &error) {
                 throw std::runtime_error(
                     QStringLiteral("cliente %1: %2").arg(*idPessoa).arg(texto(error)).toStdString());
@@ -303,14 +307,14 @@ QList<qint64> SyncClientesDadosCompletosApi::aplicarResposta(DatabaseHelper &db,
     return {};
 }
 
-SyncClientesDadosCompletosApi::Locais
-SyncClientesDadosCompletosApi::lerLocais(DatabaseHelper &db, const QJsonArray &clientes,
-                                         const QMap<qint64, qint64> &localPorPessoa) {
+SyncClientesDadosCompletosApi::Locais SyncClientesDadosCompletosApi::lerLocais(DatabaseHelper &db,
+                                                                               const QJsonArray &clientes,
+                                                                               const Selecao &selecao) {
     QList<qint64> ids;
     for (const QJsonValue &valor : clientes) {
         const QJsonValue idPessoa = valor.toObject().value(L("idPessoaHadrel"));
-        if (const auto local = localPorPessoa.constFind(idPessoa.toInteger(-1));
-            idPessoa.isDouble() && local != localPorPessoa.constEnd())
+        if (const auto local = selecao.localPorPessoa.constFind(idPessoa.toInteger(-1));
+            idPessoa.isDouble() && local != selecao.localPorPessoa.constEnd())
             ids.append(*local);
     }
     Database &database = *db.database();
@@ -322,9 +326,7 @@ SyncClientesDadosCompletosApi::lerLocais(DatabaseHelper &db, const QJsonArray &c
         .formas = lerAutorizacoes(database, formasPagamento(), ids),
         .condicoes = lerAutorizacoes(database, condicoesPagamento(), ids),
         .tabelas = lerAutorizacoes(database, tabelasPreco(), ids),
-        // Every client of the answer matches its price tables against the same few local ones;
-        // the batch writes none of them.
-        .tabelasPreco = db.getAllTabelasPreco(),
+        .tabelasPreco = selecao.tabelasPreco,
     };
 }
 

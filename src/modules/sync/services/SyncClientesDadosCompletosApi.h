@@ -97,6 +97,13 @@ private:
     // the whole transaction, which then goes on up.
     static void ignorar(Database &database, const char *tipo, const std::exception &error);
 
+    // What the step reads once for all its answers.
+    struct Selecao {
+        QMap<qint64, qint64> localPorPessoa; // the local client id by ERP person id
+        // Every client matches its price tables against the same few local ones; the step
+        // writes none of them.
+        QList<TabelaPreco> tabelasPreco;
+    };
     // A slice and the one after it (empty after the last).
     struct Lotes {
         QList<qint64> este;
@@ -107,14 +114,13 @@ private:
     // slice is asked for on `proximo` while this one is applied. Answers the slice's clients
     // whose data did not arrive.
     static QList<qint64> processarLote(DatabaseHelper &db, DrevantApiService &api, const Lotes &lotes,
-                                       SyncNextRequest &proximo, const QMap<qint64, qint64> &localPorPessoa,
+                                       SyncNextRequest &proximo, const Selecao &selecao,
                                        QMap<QString, int> &contadores, const Clock &clock);
     // Applies the answer's clients in order, in one transaction; a client whose writes fail
     // undoes the whole answer (it throws). Answers the clients asked for (`pedidos`) whose data
     // did not arrive; a malformed answer throws.
     static QList<qint64> aplicarResposta(DatabaseHelper &db, const QJsonObject &resposta,
-                                         const QList<qint64> &pedidos,
-                                         const QMap<qint64, qint64> &localPorPessoa,
+                                         const QList<qint64> &pedidos, const Selecao &selecao,
                                          QMap<QString, int> &contadores, const Clock &clock);
 
     // A client's stored authorised payment form, condition or price table: its row id and the
@@ -134,8 +140,7 @@ private:
         QHash<qint64, Guardadas> formas, condicoes, tabelas;
         QList<TabelaPreco> tabelasPreco; // the local price tables themselves
     };
-    static Locais lerLocais(DatabaseHelper &db, const QJsonArray &clientes,
-                            const QMap<qint64, qint64> &localPorPessoa);
+    static Locais lerLocais(DatabaseHelper &db, const QJsonArray &clientes, const Selecao &selecao);
     // One of the three authorisation tables (defined below).
     struct TabelaAutorizacao;
     // The answer's new rows, inserted many to a statement (one row at a time, a new contact costs

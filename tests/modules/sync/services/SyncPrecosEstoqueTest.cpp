@@ -1,4 +1,5 @@
 #include "modules/sync/services/SyncEstoqueApi.h"
+#include "modules/sync/services/SyncProdutoLookup.h"
 #include "modules/sync/services/SyncProdutosTabelasPrecoApi.h"
 
 #include "database/DatabaseHelper.h"
@@ -64,6 +65,26 @@ protected:
         return result;
     }
 };
+
+// Short codes are kept as one integer and the others as text: every code finds its own product
+// either way, and none finds another's.
+TEST_F(SyncPrecosEstoqueTest, ProductCodesFindTheirProductWhateverTheirLengthOrLetters) {
+    const QStringList codigos{"P1",    "ABCDEFGH", "ABCDEFG", "ABCDEFGHI", "BCDEFGH", "BCDEFGHI",
+                              "Ção9ÿ", "产品1",    "1",       "01",        "\001A"};
+    QHash<QString, qint64> ids;
+    for (const QString &codigo : codigos)
+        ids.insert(codigo, produto(codigo));
+    const qint64 aparado = sql.insertRow(
+        "produtos", {{"descricao", "T9"}, {"codigo", "  T9  "}, {"data_criacao", "2024-01-01"}});
+
+    const SyncProdutoLookup lookup = SyncProdutoLookup::load(sql, SyncProdutoLookup::Repeated::lastWins);
+    for (const QString &codigo : codigos)
+        EXPECT_EQ(lookup.resolve(codigo, std::nullopt), ids.value(codigo)) << codigo.toStdString();
+    EXPECT_EQ(lookup.resolve(QString("T9"), std::nullopt), aparado);
+    EXPECT_EQ(lookup.resolve(QJsonObject{{"cod_produto", " 01 "}}), ids.value("01"));
+    for (const char *desconhecido : {"P2", "ABCDEFGHIJ", "CDEFGHI", "A", ""})
+        EXPECT_EQ(lookup.resolve(QString(desconhecido), std::nullopt), std::nullopt) << desconhecido;
+}
 
 TEST_F(SyncPrecosEstoqueTest, PricesNeedTablesAndProducts) {
     EXPECT_EQ(precos({fakeerp::precoTabela(1, 1, 1)}), 0);
