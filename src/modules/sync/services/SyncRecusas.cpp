@@ -34,3 +34,8 @@ void SyncRecusas::logPendente(const QString &registro, const QString &texto) {
     qWarning().noquote() << "⚠️ [SYNC API]" << registro
                          << "não enviado, fica pendente:" << LogText::outside(texto);
 }
+
+void SyncRecusas::logRecusaAntesDoEnvio(const QString &registro, const QString &texto) {
+    qWarning().noquote() << "⚠️ [SYNC API]" << registro
+                         << "recusado antes do envio:" << LogText::outside(texto);
+}

@@ -29,6 +29,8 @@ public:
     // One warning line per record ("Pedido 12 (código A-1)") with the server's text.
     static void logRecusa(const QString &registro, const QString &texto);
     static void logPendente(const QString &registro, const QString &texto);
+    // A record the checks here kept from going (it counts as refused as well).
+    static void logRecusaAntesDoEnvio(const QString &registro, const QString &texto);
     // A failure's own words for such a line: a plain error's message, never a type's name.
     static QString texto(const std::exception &error);
 };
