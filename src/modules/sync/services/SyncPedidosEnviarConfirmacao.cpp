@@ -282,16 +282,7 @@ SyncCount SyncPedidosEnviarApi::enviarCancelamentos(DatabaseHelper &db, DrevantA
             gravarCancelamento(db, *p.id, clock);
             ++contagem.count;
         } catch (const std::exception &e) {
-            DrevantReauthRequiredException::rethrowIfReauth(e);
-            const bool recusa = SyncRecusas::eRecusa(e);
-            const QString texto = SyncRecusas::texto(e);
-            if (recusa) {
-                ++contagem.recusados;
-                SyncRecusas::logRecusa(registro, texto);
-            } else {
-                contagem.complete = false;
-                SyncRecusas::logPendente(registro, texto);
-            }
+            const bool recusa = SyncRecusas::contarFalha(e, registro, contagem);
             // The order says why its cancellation still waits, where the seller sees it; only
             // when the server knows the order (a look-up that failed may have been about one it
             // never had).
@@ -299,7 +290,7 @@ SyncCount SyncPedidosEnviarApi::enviarCancelamentos(DatabaseHelper &db, DrevantA
                 gravarMotivoCancelamento(db, *p.id,
                                          (recusa ? QStringLiteral("Cancelamento recusado pelo servidor: ")
                                                  : QStringLiteral("Cancelamento não enviado: ")) +
-                                             texto);
+                                             SyncRecusas::texto(e));
         }
     }
     return contagem;

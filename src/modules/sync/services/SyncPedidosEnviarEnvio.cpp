@@ -93,13 +93,7 @@ void registrarFalha(DatabaseHelper &db, const Snapshot &snapshot, const std::exc
         qWarning("pedido %lld: erro não gravado: %s", static_cast<long long>(snapshot.pedido.id.value_or(0)),
                  qUtf8Printable(LogText::failure(erro)));
     }
-    if (SyncRecusas::eRecusa(e)) {
-        ++contagem.recusados;
-        SyncRecusas::logRecusa(nomeNoLog(snapshot.pedido), SyncRecusas::texto(e));
-    } else {
-        contagem.complete = false;
-        SyncRecusas::logPendente(nomeNoLog(snapshot.pedido), SyncRecusas::texto(e));
-    }
+    SyncRecusas::contarFalha(e, nomeNoLog(snapshot.pedido), contagem);
 }
 
 // The look-up by app code of the sending steps: the second key only when the first found

@@ -1,5 +1,6 @@
 #include "modules/sync/services/SyncRecusas.h"
 
+#include "shared/errors/DrevantReauthRequiredException.h"
 #include "shared/errors/ErpAnswerError.h"
 #include "shared/errors/PayloadTooLargeException.h"
 #include "utils/ErrorText.h"
@@ -17,6 +18,18 @@ bool SyncRecusas::eRecusa(const std::exception &error) {
     const int status = resposta->status();
     return status >= 400 && status <= 499 && status != 401 && status != 403 && status != 404 &&
            status != 408 && status != 429;
+}
+
+bool SyncRecusas::contarFalha(const std::exception &error, const QString &registro, SyncCount &contagem) {
+    DrevantReauthRequiredException::rethrowIfReauth(error);
+    if (eRecusa(error)) {
+        ++contagem.recusados;
+        logRecusa(registro, texto(error));
+        return true;
+    }
+    contagem.complete = false;
+    logPendente(registro, texto(error));
+    return false;
 }
 
 QString SyncRecusas::texto(const std::exception &error) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "modules/sync/models/SyncRun.h"
 #include "shared/errors/PlainError.h"
 
 #include <QString>
@@ -25,6 +26,11 @@ public:
     // a page that is not the API's, a redirect, a time-out, a lost connection, an answer of
     // another shape): the record stays pending as it was and its step is incomplete.
     static bool eRecusa(const std::exception &error);
+
+    // One record's upload failed: a session that ended is thrown on; otherwise the record is
+    // counted in its step's answer (a refusal adds one refused, anything else leaves the step
+    // incomplete) and logged with the server's text. Answers whether it was a refusal.
+    static bool contarFalha(const std::exception &error, const QString &registro, SyncCount &contagem);
 
     // One warning line per record ("Pedido 12 (código A-1)") with the server's text.
     static void logRecusa(const QString &registro, const QString &texto);
