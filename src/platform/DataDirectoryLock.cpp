@@ -38,10 +38,19 @@ DataDirectoryLock::Outcome DataDirectoryLock::acquire(std::chrono::milliseconds 
     return Outcome::Taken;
 }
 
-std::chrono::milliseconds DataDirectoryLock::waitAtStart() {
+std::chrono::milliseconds DataDirectoryLock::waitAtStart() const {
     const bool restarted = qEnvironmentVariableIsSet(kRestartedFromVariable);
+    bool numero = false;
+    const qint64 restartedFrom = qEnvironmentVariable(kRestartedFromVariable).toLongLong(&numero);
     qunsetenv(kRestartedFromVariable);
-    return restarted ? kWaitAfterRestart : kWaitForClosingCopy;
+    if (!restarted)
+        return kWaitForClosingCopy;
+    // The long wait is for the copy that restarted this one; any other copy holding the folder
+    // is refused as quickly as at an ordinary start.
+    const std::optional<qint64> atual = holder();
+    if (atual && (!numero || *atual != restartedFrom))
+        return kWaitForClosingCopy;
+    return kWaitAfterRestart;
 }
 
 std::optional<qint64> DataDirectoryLock::holder() const {

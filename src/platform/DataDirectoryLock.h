@@ -27,9 +27,10 @@ public:
     // Takes the lock, trying again until `wait` has passed while another running copy holds it.
     Outcome acquire(std::chrono::milliseconds wait);
     // How long a starting copy waits: a copy restarted by another (after a restore) waits for
-    // that one to end; any other start only for a copy that is closing. Reads the mark of a
-    // restart and removes it, so that a copy this one starts carries only a mark of its own.
-    static std::chrono::milliseconds waitAtStart();
+    // that one to end; any other start, or a restarted copy that finds the folder held by some
+    // other copy, only for a copy that is closing. Reads the mark of a restart and removes it,
+    // so that a copy this one starts carries only a mark of its own.
+    std::chrono::milliseconds waitAtStart() const;
 
     // The process that holds the lock, when the file names one.
     std::optional<qint64> holder() const;

@@ -93,7 +93,8 @@ HomePage::HomePage(HomeContext context, QWidget *parent)
     // and the incomplete-synchronisation flag, which may have changed since the start.
     QTimer::singleShot(0, this, [this] {
         carregarDados();
-        carregarUltimaSincronizacao();
+        if (!isVisible()) // a shown screen has read it already
+            carregarUltimaSincronizacao();
         context_.syncRateLimit.initialize();
         carregarCooldownManualSyncPrefs();
     });

@@ -172,7 +172,7 @@ private:
     void repararLoja(qint64 lojaAntes);
     void fecharProgresso();
     void mostrarDialogoAtualizacao(const QString &mensagem, const QString &downloadUrl);
-    void aplicarCooldownAposSyncManual();
+    void aplicarCooldownAposSyncManual(const QDateTime &ate);
     void agendarTickerCooldownManual();
     void persistirCooldownManualSync(const std::optional<QDateTime> &ate);
     void tocarLogo();

@@ -159,7 +159,9 @@ void HomePage::aoTerminar(const SyncOutcome &outcome, bool aposReloginRemote, bo
     if (!ativa())
         return;
     QPointer<HomePage> self(this);
-    bool cooldown = aplicaCooldown;
+    // One reading of the clock: the message and the button name the same end of the pause.
+    const std::optional<QDateTime> fimCooldown =
+        aplicaCooldown ? std::optional(context_.clock.now().addSecs(kCooldownSecs)) : std::nullopt;
     try {
         fecharProgresso();
         if (outcome.error)
@@ -173,9 +175,7 @@ void HomePage::aoTerminar(const SyncOutcome &outcome, bool aposReloginRemote, bo
             QString mensagem = outcome.result->mensagem;
             if (!outcome.result->incompletos.isEmpty())
                 mensagem +=
-                    QLatin1Char(' ') +
-                    textoNovaTentativa(cooldown ? std::optional(context_.clock.now().addSecs(kCooldownSecs))
-                                                : cooldownManualAte_);
+                    QLatin1Char(' ') + textoNovaTentativa(fimCooldown ? fimCooldown : cooldownManualAte_);
             MessageBar::warning(this, mensagem, 5000);
         } else {
             context_.syncRateLimit.marcarSincronizacaoCompleta();
@@ -199,8 +199,8 @@ void HomePage::aoTerminar(const SyncOutcome &outcome, bool aposReloginRemote, bo
     if (!self || !ativa())
         return;
     sincronizando_ = false;
-    if (cooldown)
-        aplicarCooldownAposSyncManual();
+    if (fimCooldown)
+        aplicarCooldownAposSyncManual(*fimCooldown);
     refreshSyncButton();
 }
 
@@ -279,8 +279,7 @@ void HomePage::mostrarDialogoAtualizacao(const QString &mensagem, const QString 
         context_.abrirUrl(url);
 }
 
-void HomePage::aplicarCooldownAposSyncManual() {
-    const QDateTime ate = context_.clock.now().addSecs(kCooldownSecs);
+void HomePage::aplicarCooldownAposSyncManual(const QDateTime &ate) {
     cooldownManualAte_ = ate;
     refreshSyncButton();
     persistirCooldownManualSync(ate);

@@ -1,5 +1,6 @@
 #include "platform/DataDirectoryLock.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -129,6 +130,42 @@ TEST(DataDirectoryLockTest, ARestartedCopyWaitsForTheCopyThatRestartedIt) {
     EXPECT_NE(lines.at(1), lines.at(0));
     // The copy let go when it ended.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(dir.filePath("dados/tarnelo.lock")); }, 10000));
+}
+
+// A restarted copy waits long only for the copy that restarted it: one started by hand while
+// another copy holds the folder is told at once, as any second copy is.
+TEST(DataDirectoryLockTest, ARestartedCopyWaitsLongOnlyForItsOwnRestarter) {
+    QTemporaryDir dir;
+    DataDirectoryLock held(dir.path());
+    ASSERT_EQ(held.acquire(std::chrono::milliseconds(0)), DataDirectoryLock::Outcome::Taken);
+    const QByteArray self = QByteArray::number(QCoreApplication::applicationPid());
+    QTemporaryDir empty;
+
+    struct Case {
+        const char *name;
+        std::optional<QByteArray> mark;
+        bool folderHeld;
+        bool waitsLong;
+    };
+    const Case cases[] = {
+        {"no restart", std::nullopt, true, false},
+        {"restarted by the holder", self, true, true},
+        {"restarted by another copy", QByteArray::number(QCoreApplication::applicationPid() + 1), true,
+         false},
+        {"mark not a process id", QByteArray("x"), true, false},
+        {"restarter already gone", self, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.mark)
+            qputenv(DataDirectoryLock::kRestartedFromVariable, *c.mark);
+        else
+            qunsetenv(DataDirectoryLock::kRestartedFromVariable);
+        DataDirectoryLock starting(c.folderHeld ? dir.path() : empty.path());
+        const auto wait = starting.waitAtStart();
+        EXPECT_EQ(wait > std::chrono::milliseconds(10000), c.waitsLong) << wait.count();
+        EXPECT_FALSE(qEnvironmentVariableIsSet(DataDirectoryLock::kRestartedFromVariable));
+    }
 }
 
 } // namespace

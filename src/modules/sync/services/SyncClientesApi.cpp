@@ -265,7 +265,7 @@ SyncClientesRecebidos SyncClientesApi::sincronizarClientes(DatabaseHelper &db, D
     }
     // A removal that could not do its work counts as a download that stopped early: the
     // watermarks stay, and the next run downloads in full again.
-    if (completo) {
+    if (completo && !download.maisRecente.reter()) {
         if (!delta)
             db.registrarSincronizacaoEm(kLastFullKey, clock.now().toUTC());
         if (const std::optional<QDateTime> since = download.maisRecente.valor())
@@ -276,7 +276,8 @@ SyncClientesRecebidos SyncClientesApi::sincronizarClientes(DatabaseHelper &db, D
     qDebug().noquote() << "[SYNC API] Clientes recebidos:" << download.count;
     return SyncClientesRecebidos{.count = download.count,
                                  .idPessoasModificados = download.modificados,
-                                 .completo = completo && !download.marcaFalhou};
+                                 .completo = completo && !download.marcaFalhou &&
+                                             download.maisRecente.todasGravadas()};
 }
 
 bool SyncClientesApi::_deveForcarFullPorDivergenciaDeTotal(DatabaseHelper &db, DrevantApiService &api) {

@@ -279,12 +279,5 @@ void SyncClientesContatosEnvio::falhaDaLinha(const QString &tipo, std::optional<
                                  .arg(rotulos.value(tipo, tipo))
                                  .arg(id.value_or(0))
                                  .arg(idCliente);
-    const QString texto = SyncRecusas::texto(error);
-    if (SyncRecusas::eRecusa(error)) {
-        ++contagem.recusados;
-        SyncRecusas::logRecusa(registro, texto);
-    } else {
-        contagem.complete = false;
-        SyncRecusas::logPendente(registro, texto);
-    }
+    SyncRecusas::contarFalha(error, registro, contagem);
 }

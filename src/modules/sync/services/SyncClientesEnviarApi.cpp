@@ -223,13 +223,7 @@ QString nomeNoLog(const Cliente &cliente) {
 void registrarFalha(DatabaseHelper &db, const Cliente &cliente, const std::exception &e,
                     SyncCount &contagem) {
     gravarErro(db, cliente, textoFalha(e));
-    if (SyncRecusas::eRecusa(e)) {
-        ++contagem.recusados;
-        SyncRecusas::logRecusa(nomeNoLog(cliente), SyncRecusas::texto(e));
-    } else {
-        contagem.complete = false;
-        SyncRecusas::logPendente(nomeNoLog(cliente), SyncRecusas::texto(e));
-    }
+    SyncRecusas::contarFalha(e, nomeNoLog(cliente), contagem);
 }
 
 // ---- One new client ----

@@ -41,12 +41,14 @@ quint64 chave(qint64 idProduto, qint64 codFilial) {
     return (quint64(idProduto) << 32) ^ quint64(quint32(codFilial));
 }
 
-// What one download keeps: the products and the stored rows' keys, and the count.
+// What one download keeps: the products and the stored rows' keys, the count, and whether a
+// row failed that the next run must bring again (stock rows carry no change time).
 struct Estado {
     std::shared_ptr<Database> connection;
     SyncProdutoLookup produtos;
     QSet<quint64> guardados; // (product, branch)
     int count = 0;
+    SyncWatermarks::MaisRecente linhas;
 };
 
 TestHook<> &aoGravarPagina() {
@@ -77,6 +79,7 @@ SyncCount SyncEstoqueApi::sincronizarEstoque(DatabaseHelper &db, DrevantApiServi
                 SyncPageLoop::logItemError(QStringLiteral("estoque"), error);
                 estado.guardados.remove(chavesNovas.at(row));
                 --estado.count;
+                estado.linhas.falhou(std::nullopt, error);
             });
             chavesNovas.clear();
         };
@@ -101,10 +104,12 @@ SyncCount SyncEstoqueApi::sincronizarEstoque(DatabaseHelper &db, DrevantApiServi
                     ++estado.count;
                     return;
                 }
-                if (novos.pending() > 0)
-                    inserirNovos(); // the row may be one of them
-                if (estado.connection->update(kUpdate, {saldo, agora, *idProduto, *codFilial}) > 0)
-                    ++estado.count;
+                estado.linhas.gravar(std::nullopt, [&] {
+                    if (novos.pending() > 0)
+                        inserirNovos(); // the row may be one of them
+                    if (estado.connection->update(kUpdate, {saldo, agora, *idProduto, *codFilial}) > 0)
+                        ++estado.count;
+                });
             });
             inserirNovos();
         });
@@ -198,12 +203,13 @@ SyncCount SyncEstoqueApi::sincronizarEstoque(DatabaseHelper &db, DrevantApiServi
         return {estado.count, false};
     }
 
-    if (chegouAoFim) {
-        // Rows carry no change time: the next delta asks from when this download began.
+    // Rows carry no change time: the next delta asks from when this download began, unless a
+    // row failed to be written; then both rows stay, so the next run asks for it again.
+    const bool completo = chegouAoFim && estado.linhas.todasGravadas();
+    if (completo)
         SyncWatermarks::registrar(db, kChaves, modo, inicio, clock);
-    }
     qDebug().noquote() << "[SYNC API] Estoque sincronizado:" << estado.count;
-    return {estado.count, chegouAoFim};
+    return {estado.count, completo};
 }
 
 void SyncEstoqueApi::setGanchoAoGravarPaginaParaTeste(std::function<void()> gancho) {

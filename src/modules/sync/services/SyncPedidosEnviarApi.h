@@ -65,9 +65,11 @@ public:
     // orders the server lists as synchronised in the last 30 days, then the sent orders still
     // without an ERP code, asked in batches of 50 (one by one for a batch not answered). Each
     // merge is written only while the row still reads as the rules saw it; an order cancelled
-    // here and not yet sent keeps its cancellation unless the server cancelled it too. Never
-    // throws.
-    static void atualizarPedidosComDadosHadrel(DatabaseHelper &db, DrevantApiService &api, qint64 idPessoa,
+    // here and not yet sent keeps its cancellation unless the server cancelled it too. Answers
+    // whether the pass got every answer it asked for (false: a request failed on the way or was
+    // not answered with "success"; those orders wait for the next pass). Throws only when the
+    // session ended.
+    static bool atualizarPedidosComDadosHadrel(DatabaseHelper &db, DrevantApiService &api, qint64 idPessoa,
                                                const Clock &clock = Clock::system());
     static void _tentarAtualizarPedidoLocalComCodigoHadrel(DatabaseHelper &db, qint64 idPessoa,
                                                            const Pedido &local, const QJsonObject &record,
@@ -76,8 +78,10 @@ public:
     // many the server accepted; those are marked synchronised. A failing order stays pending and
     // keeps the server's reason in erro_envio: a refusal counts as refused, any other failure
     // leaves the pass incomplete. An order the server never knew (no ERP id, not found by its
-    // code) has nothing to cancel there and is passed over. Only a failure to load the orders
-    // reaches the caller.
+    // code) has nothing to cancel there and is passed over. One not found by its code whose
+    // DELETE by ERP id the API answers with its own 404 is gone there: it is marked synchronised
+    // (not counted) with a log line. A 404 page of a proxy stays a failure on the way. Only a
+    // failure to load the orders reaches the caller.
     static SyncCount enviarCancelamentos(DatabaseHelper &db, DrevantApiService &api,
                                          const Clock &clock = Clock::system());
 

@@ -5,6 +5,7 @@
 
 #include "models/Cliente.h"
 #include "models/Pedido.h"
+#include "modules/sync/models/SyncRun.h"
 #include "platform/Clock.h"
 #include "services/DrevantApiService.h"
 
@@ -38,20 +39,13 @@ struct Snapshot {
 QList<QVariantMap> itensDe(DatabaseHelper &db, qint64 idPedido);
 Snapshot tirarSnapshot(DatabaseHelper &db, const Pedido &pedido);
 
-// What the sending steps of one upload add up: orders sent, orders the server refused, and
-// whether every order tried got an answer about itself (one that failed on the way, a 5xx or a
-// lost connection, leaves the upload incomplete).
-struct Contagem {
-    int enviados = 0;
-    int recusados = 0;
-    bool completo = true;
-};
-
 // Finds, creates or updates the order on the server and stores the result when the order still
-// reads as in the snapshot. A failure is recorded on the order, logged and counted.
+// reads as in the snapshot. Adds the order to `contagem`: sent, refused by the server, or (failed
+// on the way, a 5xx or a lost connection) leaving the upload incomplete. A failure is recorded on
+// the order and logged.
 void enviarComSnapshot(DatabaseHelper &db, DrevantApiService &api, const Snapshot &snapshot,
                        const QString &codigo, const QJsonObject &payload, std::optional<qint64> idPessoa,
-                       Contagem &contagem, const Clock &clock);
+                       SyncCount &contagem, const Clock &clock);
 
 // How the log names an order: "Pedido 12 (código A-1)".
 QString nomeNoLog(const Pedido &pedido);
@@ -81,6 +75,9 @@ void exigirSucesso(const QJsonObject &answer, const QString &what);
 // A write of the order (create, update, cancellation) not answered with "success" true: the
 // server refused it (RecusaDoServidor, with `what` and the server's message).
 void exigirAceite(const QJsonObject &answer, const QString &what);
+// The API itself answered that what was asked for does not exist: a 404 in its own JSON
+// envelope. A proxy's 404 page says nothing about the order and is no such answer.
+bool naoEncontrado(const std::exception &error);
 // "id" only when it is an integer.
 std::optional<qint64> idInteiro(const QJsonObject &record);
 std::optional<QDateTime> servidorTempo(const QJsonObject &record);

@@ -65,16 +65,35 @@ void gravarMotivoCancelamento(DatabaseHelper &db, qint64 id, const QString &moti
     }
 }
 
-void fase1(DatabaseHelper &db, DrevantApiService &api, qint64 idPessoa, const Clock &clock) {
+// Only the cancellation's columns, and only while the order is still a pending cancellation: a
+// reopen meanwhile is kept. A write that fails throws and leaves the order pending, and the next
+// run sends the cancellation again. A reason an earlier refusal left goes with it.
+void gravarCancelamento(DatabaseHelper &db, qint64 id, const Clock &clock) {
+    db.database()->update(
+        QStringLiteral("UPDATE pedidos SET status = 'cancelado', ultima_sincronizacao = ?, "
+                       "sincronizado = 1, alterado_via_erp = 0, servidor_updated_at = NULL, "
+                       "erro_envio = NULL WHERE id = ? AND status = 'cancelado' AND "
+                       "sincronizado = 0"),
+        {DateTimeCodec::toIso(clock.now()), id});
+}
+
+// Phase 1: the seller's orders the server lists as synchronised lately. An answer that is not
+// the list (no "success", another shape) leaves the pass incomplete, as a failed request does.
+void fase1(DatabaseHelper &db, DrevantApiService &api, qint64 idPessoa, const Clock &clock, bool &completo) {
     const QString inicio = DateTimeCodec::toIso(clock.now().addSecs(-2592000).toLocalTime());
     const QJsonObject answer = api.get(kPedidos, {{QStringLiteral("syncStatus"), QStringLiteral("synced")},
                                                   {QStringLiteral("idVendedor"), QString::number(idPessoa)},
                                                   {QStringLiteral("dataInicio"), inicio},
                                                   {QStringLiteral("limit"), QStringLiteral("500")}});
     const QJsonValue data = answer.value(QStringLiteral("data"));
-    if (!sucesso(answer) || !data.isObject())
+    const QJsonValue lista = data.toObject().value(kPedidos);
+    if (!sucesso(answer) || !data.isObject() || !lista.isArray()) {
+        completo = false;
+        qWarning("confirmação de pedidos (recentes) sem a lista: %s",
+                 qUtf8Printable(LogText::outside(mensagemErro(answer))));
         return;
-    const QJsonArray registros = data.toObject().value(kPedidos).toArray();
+    }
+    const QJsonArray registros = lista.toArray();
     if (registros.isEmpty())
         return;
     const std::optional<Vendedor> vendedor = db.getVendedorByPessoa(idPessoa);
@@ -111,7 +130,10 @@ void fase1(DatabaseHelper &db, DrevantApiService &api, qint64 idPessoa, const Cl
     }
 }
 
-void fase2(DatabaseHelper &db, DrevantApiService &api, qint64 idPessoa, const Clock &clock) {
+// Phase 2: the sent orders still without an ERP code, in batches; a batch not answered is asked
+// order by order. An order whose record could not be read leaves the pass incomplete; one the
+// server answers it does not have has nothing to confirm.
+void fase2(DatabaseHelper &db, DrevantApiService &api, qint64 idPessoa, const Clock &clock, bool &completo) {
     const std::optional<Vendedor> vendedor = db.getVendedorByPessoa(idPessoa);
     if (!vendedor || !vendedor->id)
         return;
@@ -162,10 +184,15 @@ void fase2(DatabaseHelper &db, DrevantApiService &api, qint64 idPessoa, const Cl
         }
         for (const qint64 id : grupo) {
             try {
-                if (const auto record = dataObjeto(api.get(caminhoPedido(id))))
+                const QJsonObject answer = api.get(caminhoPedido(id));
+                exigirSucesso(answer, QString());
+                if (const auto record = dataObjeto(answer))
                     tentar(id, *record);
             } catch (const std::exception &e) {
                 DrevantReauthRequiredException::rethrowIfReauth(e);
+                if (naoEncontrado(e))
+                    continue;
+                completo = false;
                 qWarning("confirmação do pedido %lld sem resposta: %s", static_cast<long long>(id),
                          qUtf8Printable(LogText::failure(e)));
             }
@@ -194,22 +221,26 @@ void SyncPedidosEnviarApi::_tentarAtualizarPedidoLocalComCodigoHadrel(DatabaseHe
     mesclarConfirmado(db, local, record, *erpId, *erpCodigo, clock);
 }
 
-void SyncPedidosEnviarApi::atualizarPedidosComDadosHadrel(DatabaseHelper &db, DrevantApiService &api,
+bool SyncPedidosEnviarApi::atualizarPedidosComDadosHadrel(DatabaseHelper &db, DrevantApiService &api,
                                                           qint64 idPessoa, const Clock &clock) {
-    // Each phase on its own: a failure (a rate limit too) ends only it; a session that ended
-    // ends the run.
+    // Each phase on its own: a failure (a rate limit too) ends only it, and the pass is
+    // incomplete; a session that ended ends the run.
+    bool completo = true;
     try {
-        fase1(db, api, idPessoa, clock);
+        fase1(db, api, idPessoa, clock, completo);
     } catch (const std::exception &e) {
         DrevantReauthRequiredException::rethrowIfReauth(e);
+        completo = false;
         qWarning("confirmação de pedidos (recentes) interrompida: %s", qUtf8Printable(LogText::failure(e)));
     }
     try {
-        fase2(db, api, idPessoa, clock);
+        fase2(db, api, idPessoa, clock, completo);
     } catch (const std::exception &e) {
         DrevantReauthRequiredException::rethrowIfReauth(e);
+        completo = false;
         qWarning("confirmação de pedidos (sem código) interrompida: %s", qUtf8Printable(LogText::failure(e)));
     }
+    return completo;
 }
 
 SyncCount SyncPedidosEnviarApi::enviarCancelamentos(DatabaseHelper &db, DrevantApiService &api,
@@ -218,11 +249,11 @@ SyncCount SyncPedidosEnviarApi::enviarCancelamentos(DatabaseHelper &db, DrevantA
     for (const Pedido &p : db.getAllPedidos())
         if (p.id && p.status == QStringLiteral("cancelado") && !p.sincronizado)
             cancelados.append(p);
-    int enviados = 0;
-    int recusados = 0;
-    bool completo = true;
+    SyncCount contagem;
     for (const Pedido &p : cancelados) {
         std::optional<qint64> servidorId;
+        const QString registro =
+            QStringLiteral("Cancelamento do pedido %1 (código %2)").arg(*p.id).arg(textoCodigo(p.codigo));
         try {
             // A look-up the server refuses finds nothing: the ERP id still names the order.
             if (const QString codigo = textoCodigo(p.codigo); !codigo.isEmpty())
@@ -235,31 +266,23 @@ SyncCount SyncPedidosEnviarApi::enviarCancelamentos(DatabaseHelper &db, DrevantA
                 caminho = caminhoPedido(*p.idPedVendaHadrel) + QStringLiteral("?hadrelId=true");
             else
                 continue; // the server never had it: nothing to cancel there
-            exigirAceite(api.del(caminho), QString());
-            // Only the cancellation's columns, and only while the order is still a pending
-            // cancellation: a reopen meanwhile is kept. Counted once stored: a write that fails
-            // leaves the order pending, and the next run sends the cancellation again. A reason
-            // an earlier refusal left goes with it.
-            db.database()->update(
-                QStringLiteral(
-                    "UPDATE pedidos SET status = 'cancelado', ultima_sincronizacao = ?, "
-                    "sincronizado = 1, alterado_via_erp = 0, servidor_updated_at = NULL, "
-                    "erro_envio = NULL WHERE id = ? AND status = 'cancelado' AND sincronizado = 0"),
-                {DateTimeCodec::toIso(clock.now()), *p.id});
-            ++enviados;
-        } catch (const std::exception &e) {
-            DrevantReauthRequiredException::rethrowIfReauth(e);
-            const bool recusa = SyncRecusas::eRecusa(e);
-            const QString texto = SyncRecusas::texto(e);
-            const QString registro =
-                QStringLiteral("Cancelamento do pedido %1 (código %2)").arg(*p.id).arg(textoCodigo(p.codigo));
-            if (recusa) {
-                ++recusados;
-                SyncRecusas::logRecusa(registro, texto);
-            } else {
-                completo = false;
-                SyncRecusas::logPendente(registro, texto);
+            try {
+                exigirAceite(api.del(caminho), QString());
+            } catch (const std::exception &e) {
+                // Not found by its code and answered, by the API itself, that no order has
+                // its ERP id: the ERP does not hold it, so nothing there can be shipped or
+                // billed. Sending it again would meet the same answer on every run.
+                if (servidorId || !naoEncontrado(e))
+                    throw;
+                gravarCancelamento(db, *p.id, clock);
+                qInfo().noquote() << "[SYNC API]" << registro
+                                  << "dado como feito: o servidor não tem o pedido:" << LogText::failure(e);
+                continue;
             }
+            gravarCancelamento(db, *p.id, clock);
+            ++contagem.count;
+        } catch (const std::exception &e) {
+            const bool recusa = SyncRecusas::contarFalha(e, registro, contagem);
             // The order says why its cancellation still waits, where the seller sees it; only
             // when the server knows the order (a look-up that failed may have been about one it
             // never had).
@@ -267,8 +290,8 @@ SyncCount SyncPedidosEnviarApi::enviarCancelamentos(DatabaseHelper &db, DrevantA
                 gravarMotivoCancelamento(db, *p.id,
                                          (recusa ? QStringLiteral("Cancelamento recusado pelo servidor: ")
                                                  : QStringLiteral("Cancelamento não enviado: ")) +
-                                             texto);
+                                             SyncRecusas::texto(e));
         }
     }
-    return SyncCount(enviados, completo, recusados);
+    return contagem;
 }

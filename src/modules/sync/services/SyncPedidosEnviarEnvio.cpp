@@ -84,8 +84,8 @@ void gravarResultado(DatabaseHelper &db, const Snapshot &snapshot, const Pedido 
 // order was on its way is never overwritten by the error. The server refusing the order counts
 // as a refusal; anything else failed on the way and leaves the upload incomplete. Either way the
 // order stays a candidate of the next run.
-void registrarFalha(DatabaseHelper &db, const Snapshot &snapshot, const std::exception &e, Contagem &contagem,
-                    const Clock &clock) {
+void registrarFalha(DatabaseHelper &db, const Snapshot &snapshot, const std::exception &e,
+                    SyncCount &contagem, const Clock &clock) {
     const QString texto = textoFalha(e);
     try {
         SyncPedidosUtils::registrarErroSincronizacao(db, Pedido::fromMap(snapshot.row), texto, {}, clock);
@@ -93,13 +93,7 @@ void registrarFalha(DatabaseHelper &db, const Snapshot &snapshot, const std::exc
         qWarning("pedido %lld: erro não gravado: %s", static_cast<long long>(snapshot.pedido.id.value_or(0)),
                  qUtf8Printable(LogText::failure(erro)));
     }
-    if (SyncRecusas::eRecusa(e)) {
-        ++contagem.recusados;
-        SyncRecusas::logRecusa(nomeNoLog(snapshot.pedido), SyncRecusas::texto(e));
-    } else {
-        contagem.completo = false;
-        SyncRecusas::logPendente(nomeNoLog(snapshot.pedido), SyncRecusas::texto(e));
-    }
+    SyncRecusas::contarFalha(e, nomeNoLog(snapshot.pedido), contagem);
 }
 
 // The look-up by app code of the sending steps: the second key only when the first found
@@ -177,13 +171,13 @@ void criar(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot,
 // After a "not found" answer to an update: the copy under the app code is updated, or the
 // order created.
 void fallbackNaoEncontrado(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot,
-                           const QString &codigo, const QJsonObject &payload, Contagem &contagem,
+                           const QString &codigo, const QJsonObject &payload, SyncCount &contagem,
                            const Clock &clock) {
     const auto record = buscarPorCodigo(api, codigo, true);
     const auto id = record ? idInteiro(*record) : std::nullopt;
     if (!id) {
         criar(api, db, snapshot, payload, clock);
-        ++contagem.enviados;
+        ++contagem.count;
         return;
     }
     exigirAceite(api.put(caminhoPedido(*id), payload), kFalhaAtualizar);
@@ -198,7 +192,7 @@ void fallbackNaoEncontrado(DrevantApiService &api, DatabaseHelper &db, const Sna
     resultado.ultimaSincronizacao = clock.now();
     resultado.alteradoViaErp = false;
     gravarResultado(db, snapshot, resultado);
-    ++contagem.enviados;
+    ++contagem.count;
 }
 
 void criar(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot, const QJsonObject &payload,
@@ -335,16 +329,16 @@ void SyncPedidosEnviarApi::enviarPedidoPronto(DatabaseHelper &db, DrevantApiServ
         SyncPedidosUtils::registrarErroSincronizacao(db, pedido, textoFalha(e), {}, clock);
         return;
     }
-    Contagem contagem;
+    SyncCount contagem;
     enviarComSnapshot(db, api, snapshot, codigo, payload, idPessoa, contagem, clock);
-    enviados += contagem.enviados;
+    enviados += contagem.count;
 }
 
 namespace pedidosenviar {
 
 void enviarComSnapshot(DatabaseHelper &db, DrevantApiService &api, const Snapshot &snapshot,
                        const QString &codigo, const QJsonObject &payload, std::optional<qint64> idPessoa,
-                       Contagem &contagem, const Clock &clock) {
+                       SyncCount &contagem, const Clock &clock) {
     const Pedido &pedido = snapshot.pedido;
     if (!pedido.idPedVendaHadrel) {
         try {
@@ -357,12 +351,12 @@ void enviarComSnapshot(DatabaseHelper &db, DrevantApiService &api, const Snapsho
                     gravarResultado(
                         db, snapshot,
                         Api::_mergePedidoConfirmadoComApi(pedido, *record, *erpId, *erpCodigo, clock));
-                    ++contagem.enviados;
+                    ++contagem.count;
                     return;
                 }
             }
             criar(api, db, snapshot, payload, clock);
-            ++contagem.enviados;
+            ++contagem.count;
         } catch (const std::exception &e) {
             DrevantReauthRequiredException::rethrowIfReauth(e);
             registrarFalha(db, snapshot, e, contagem, clock);
@@ -379,7 +373,7 @@ void enviarComSnapshot(DatabaseHelper &db, DrevantApiService &api, const Snapsho
         }
         if (!record) {
             criar(api, db, snapshot, payload, clock);
-            ++contagem.enviados;
+            ++contagem.count;
             return;
         }
         const auto erpId = Api::_apiIdPedVendaHadrel(*record);
@@ -387,13 +381,13 @@ void enviarComSnapshot(DatabaseHelper &db, DrevantApiService &api, const Snapsho
         if (sincronizado(*record) && Api::_apiPedidoTerminal(*record) && erpId && erpCodigo) {
             gravarResultado(db, snapshot,
                             Api::_mergePedidoConfirmadoComApi(pedido, *record, *erpId, *erpCodigo, clock));
-            ++contagem.enviados;
+            ++contagem.count;
             return;
         }
         const qint64 alvo = idInteiro(*record).value_or(*pedido.idPedVendaHadrel);
         exigirAceite(api.put(caminhoPedido(alvo), payload), kFalhaAtualizar);
         gravarAposAtualizar(api, db, snapshot, alvo, clock);
-        ++contagem.enviados;
+        ++contagem.count;
     } catch (const std::exception &e) {
         DrevantReauthRequiredException::rethrowIfReauth(e);
         const QString texto = textoFalha(e);

@@ -3,6 +3,7 @@
 #include "modules/order/FinancialPrecision.h"
 #include "modules/sync/services/SyncPedidosEnviarComum.h"
 #include "modules/sync/services/SyncRecusas.h"
+#include "shared/errors/ErpAnswerError.h"
 #include "shared/errors/PlainError.h"
 
 #include <cmath>
@@ -41,6 +42,11 @@ void exigirSucesso(const QJsonObject &answer, const QString &what) {
 void exigirAceite(const QJsonObject &answer, const QString &what) {
     if (!sucesso(answer))
         throw RecusaDoServidor(what + mensagemErro(answer));
+}
+
+bool naoEncontrado(const std::exception &error) {
+    const auto *resposta = dynamic_cast<const ErpAnswerError *>(&error);
+    return resposta && resposta->status() == 404 && resposta->serverMessage();
 }
 
 std::optional<qint64> idInteiro(const QJsonObject &record) {

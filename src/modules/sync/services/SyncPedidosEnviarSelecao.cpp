@@ -5,6 +5,7 @@
 #include "modules/sync/services/SyncClientesApi.h"
 #include "modules/sync/services/SyncPedidosEnviarComum.h"
 #include "modules/sync/services/SyncPedidosUtils.h"
+#include "modules/sync/services/SyncRecusas.h"
 #include "services/DrevantApiService.h"
 #include "shared/errors/DrevantReauthRequiredException.h"
 #include "shared/errors/PlainError.h"
@@ -31,8 +32,16 @@ bool candidato(const Pedido &p) {
 // keeps its row and waits for the next run.
 struct Passado {};
 
+// An order the checks here refuse (client blocked or without its ERP person id, another
+// seller's order): it is not sent, and counts as refused like one the server turns down, since
+// it waits for a correction just the same.
+class RecusaAntesDoEnvio : public PlainError {
+public:
+    using PlainError::PlainError;
+};
+
 [[noreturn]] void recusar(const QString &mensagem) {
-    throw PlainError(mensagem);
+    throw RecusaAntesDoEnvio(mensagem);
 }
 
 // A client answered by the server with its ERP person id, else none. Any failure is none, and a
@@ -369,7 +378,7 @@ SyncCount SyncPedidosEnviarApi::enviarPedidos(DatabaseHelper &db, DrevantApiServ
             ids.append(*p.id);
 
     Envio envio{db, api, clock, *idPessoa, nomeUsuario, {}, {}, {}, false};
-    Contagem contagem;
+    SyncCount contagem;
     for (const qint64 id : ids) {
         envio.lido.reset();
         try {
@@ -394,6 +403,11 @@ SyncCount SyncPedidosEnviarApi::enviarPedidos(DatabaseHelper &db, DrevantApiServ
             const std::optional<Pedido> pedido = envio.lido ? envio.lido : db.getPedido(id);
             if (pedido)
                 SyncPedidosUtils::registrarErroSincronizacao(db, *pedido, textoFalha(e), {}, clock);
+            if (dynamic_cast<const RecusaAntesDoEnvio *>(&e)) {
+                ++contagem.recusados;
+                SyncRecusas::logRecusaAntesDoEnvio(nomeNoLog(pedido.value_or(Pedido{.id = id})),
+                                                   SyncRecusas::texto(e));
+            }
         }
     }
     // Ids left unwritten by an order that failed between finding them and storing them.
@@ -402,7 +416,9 @@ SyncCount SyncPedidosEnviarApi::enviarPedidos(DatabaseHelper &db, DrevantApiServ
     } catch (const std::exception &e) {
         qWarning("ids de produtos não gravados: %s", qUtf8Printable(LogText::failure(e)));
     }
-    return SyncCount(contagem.enviados, contagem.completo && !envio.falhouNoCaminho, contagem.recusados);
+    if (envio.falhouNoCaminho)
+        contagem.complete = false;
+    return contagem;
 }
 
 std::optional<qint64>

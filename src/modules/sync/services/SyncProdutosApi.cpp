@@ -192,6 +192,9 @@ SyncCount SyncProdutosApi::sincronizarProdutos(DatabaseHelper &db, DrevantApiSer
             });
         });
 
+    // A row the database failed to write leaves the step short of its work; the watermark still
+    // moves up to it, never past it.
+    const bool escritos = maisRecente.todasGravadas();
     bool completo = end == SyncLoopEnd::lastPage;
     if (completo && !modo.delta && !codigosVistos.isEmpty()) {
         const SyncCount removidos = removerProdutosNaoSincronizados(db, codigosVistos);
@@ -201,9 +204,9 @@ SyncCount SyncProdutosApi::sincronizarProdutos(DatabaseHelper &db, DrevantApiSer
     // A removal that could not do its work counts as a download that stopped early: the
     // watermarks stay, and the next run downloads in full again.
     if (completo)
-        SyncWatermarks::registrar(db, kChaves, modo, maisRecente.valor(), clock);
+        SyncWatermarks::registrar(db, kChaves, modo, maisRecente, clock);
     qDebug().noquote() << "[SYNC API] Produtos sincronizados:" << count;
-    return {count, completo};
+    return {count, completo && escritos};
 }
 
 SyncProdutosApi::Produto SyncProdutosApi::mapApiProdutoToModel(const QJsonObject &json) {

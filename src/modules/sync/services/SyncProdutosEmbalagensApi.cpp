@@ -202,9 +202,9 @@ SyncCount SyncProdutosEmbalagensApi::sincronizarProdutosEmbalagens(DatabaseHelpe
         });
 
     if (end == SyncLoopEnd::lastPage)
-        SyncWatermarks::registrar(db, kChaves, modo, maisRecente.valor(), clock);
+        SyncWatermarks::registrar(db, kChaves, modo, maisRecente, clock);
     qDebug().noquote() << "[SYNC API] Embalagens sincronizadas:" << count;
-    return {count, end == SyncLoopEnd::lastPage};
+    return {count, end == SyncLoopEnd::lastPage && maisRecente.todasGravadas()};
 }
 
 std::optional<qint64> SyncProdutosEmbalagensApi::produtoFromApi(const SyncProdutoLookup &produtos,

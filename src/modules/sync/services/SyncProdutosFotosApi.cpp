@@ -120,12 +120,13 @@ SyncCount SyncProdutosFotosApi::sincronizarProdutosFotos(DatabaseHelper &db, Dre
             count += daPagina;
         });
 
-    // A download that stopped early asks for the same changes again next time.
-    if (end == SyncLoopEnd::lastPage)
+    // A download that stopped early asks for the same changes again next time, and so does one
+    // whose failed photo had no change time to hold the row at.
+    if (end == SyncLoopEnd::lastPage && !maisRecente.reter())
         db.registrarSincronizacaoEm(SyncControlKeys::produtosFotosApi,
                                     maisRecente.valor().value_or(clock.now()).toUTC());
     qDebug().noquote() << "[SYNC API] Fotos de produtos sincronizadas:" << count;
-    return {count, end == SyncLoopEnd::lastPage};
+    return {count, end == SyncLoopEnd::lastPage && maisRecente.todasGravadas()};
 }
 
 bool SyncProdutosFotosApi::bytesEquals(const std::optional<QByteArray> &a, const QByteArray &b) {

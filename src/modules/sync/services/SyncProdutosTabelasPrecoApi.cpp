@@ -150,9 +150,9 @@ SyncCount SyncProdutosTabelasPrecoApi::sincronizarProdutosTabelasPreco(DatabaseH
         });
 
     if (end == SyncLoopEnd::lastPage)
-        SyncWatermarks::registrar(db, kChaves, modo, maisRecente.valor(), clock);
+        SyncWatermarks::registrar(db, kChaves, modo, maisRecente, clock);
     qDebug().noquote() << "[SYNC API] Preços por tabela sincronizados:" << count;
-    return {count, end == SyncLoopEnd::lastPage};
+    return {count, end == SyncLoopEnd::lastPage && maisRecente.todasGravadas()};
 }
 
 std::optional<QDateTime> SyncProdutosTabelasPrecoApi::dateTimeValue(const QJsonObject &json) {

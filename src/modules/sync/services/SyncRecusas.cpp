@@ -1,5 +1,6 @@
 #include "modules/sync/services/SyncRecusas.h"
 
+#include "shared/errors/DrevantReauthRequiredException.h"
 #include "shared/errors/ErpAnswerError.h"
 #include "shared/errors/PayloadTooLargeException.h"
 #include "utils/ErrorText.h"
@@ -19,6 +20,18 @@ bool SyncRecusas::eRecusa(const std::exception &error) {
            status != 408 && status != 429;
 }
 
+bool SyncRecusas::contarFalha(const std::exception &error, const QString &registro, SyncCount &contagem) {
+    DrevantReauthRequiredException::rethrowIfReauth(error);
+    if (eRecusa(error)) {
+        ++contagem.recusados;
+        logRecusa(registro, texto(error));
+        return true;
+    }
+    contagem.complete = false;
+    logPendente(registro, texto(error));
+    return false;
+}
+
 QString SyncRecusas::texto(const std::exception &error) {
     if (const auto *plain = dynamic_cast<const PlainError *>(&error))
         return plain->message();
@@ -33,4 +46,9 @@ void SyncRecusas::logRecusa(const QString &registro, const QString &texto) {
 void SyncRecusas::logPendente(const QString &registro, const QString &texto) {
     qWarning().noquote() << "⚠️ [SYNC API]" << registro
                          << "não enviado, fica pendente:" << LogText::outside(texto);
+}
+
+void SyncRecusas::logRecusaAntesDoEnvio(const QString &registro, const QString &texto) {
+    qWarning().noquote() << "⚠️ [SYNC API]" << registro
+                         << "recusado antes do envio:" << LogText::outside(texto);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "modules/sync/models/SyncRun.h"
 #include "shared/errors/PlainError.h"
 
 #include <QString>
@@ -26,9 +27,16 @@ public:
     // another shape): the record stays pending as it was and its step is incomplete.
     static bool eRecusa(const std::exception &error);
 
+    // One record's upload failed: a session that ended is thrown on; otherwise the record is
+    // counted in its step's answer (a refusal adds one refused, anything else leaves the step
+    // incomplete) and logged with the server's text. Answers whether it was a refusal.
+    static bool contarFalha(const std::exception &error, const QString &registro, SyncCount &contagem);
+
     // One warning line per record ("Pedido 12 (código A-1)") with the server's text.
     static void logRecusa(const QString &registro, const QString &texto);
     static void logPendente(const QString &registro, const QString &texto);
+    // A record the checks here kept from going (it counts as refused as well).
+    static void logRecusaAntesDoEnvio(const QString &registro, const QString &texto);
     // A failure's own words for such a line: a plain error's message, never a type's name.
     static QString texto(const std::exception &error);
 };

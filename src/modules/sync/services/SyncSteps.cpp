@@ -55,7 +55,7 @@ void sincronizarPedidos(SyncStepRun &step) {
     if (step.context.args.idPessoa) {
         step.report(Dir::download);
         if (step.ops.atualizarPedidosComDadosHadrel)
-            step.ops.atualizarPedidosComDadosHadrel(step.context);
+            step.ops.atualizarPedidosComDadosHadrel(step.parte(QStringLiteral("Confirmação de pedidos")));
     }
     step.report(Dir::upload);
     step.values[QStringLiteral("cancelamentosEnviados")] =

@@ -2,6 +2,8 @@
 
 #include "database/DatabaseHelper.h"
 
+#include <QDebug>
+
 namespace {
 constexpr qint64 kMsPorDia = 86400LL * 1000;
 }
@@ -47,6 +49,16 @@ void SyncWatermarks::registrar(DatabaseHelper &db, const Chaves &chaves, const M
         db.registrarSincronizacaoEm(chaves.since, agora);
 }
 
+void SyncWatermarks::registrar(DatabaseHelper &db, const Chaves &chaves, const Modo &modo,
+                               const MaisRecente &linhas, const Clock &clock) {
+    if (linhas.reter()) {
+        qWarning().noquote() << "⚠️ [SYNC API]" << chaves.since
+                             << "mantido: uma linha sem data de alteração não foi gravada";
+        return;
+    }
+    registrar(db, chaves, modo, linhas.valor(), clock);
+}
+
 void SyncWatermarks::MaisRecente::escrito(const std::optional<QDateTime> &alterado) {
     if (alterado && (!escrito_ || *alterado > *escrito_))
         escrito_ = alterado;
@@ -57,7 +69,9 @@ void SyncWatermarks::MaisRecente::falhou(const std::optional<QDateTime> &alterad
     const auto *database = dynamic_cast<const DatabaseError *>(&error);
     if (!database || database->isConstraintViolation())
         return;
-    if (alterado && (!falha_ || *alterado < *falha_))
+    if (!alterado)
+        falhaSemData_ = true;
+    else if (!falha_ || *alterado < *falha_)
         falha_ = alterado;
 }
 

@@ -54,8 +54,16 @@ public:
     // The change time a download's since row may move to: the newest of the rows it wrote, but
     // never past a row whose write the database failed for a reason a later attempt can get
     // over (a full disk, a busy or failing file): that row must come again with the next delta.
-    // A row a unique key refuses, or one of the wrong shape, would fail the same way again; it
-    // is only logged, as before.
+    // Such a row also leaves the download short of its work (todasGravadas() false). A failed
+    // row without a change time cannot be placed at all: the rows then stay where they were
+    // (reter()), so the next run asks again for all it asked this time. A row a unique key
+    // refuses, or one of the wrong shape, would fail the same way again; it is only logged.
+    class MaisRecente;
+
+    // registrar() with what the rows said: nothing is written when a failed row holds them.
+    static void registrar(DatabaseHelper &db, const Chaves &chaves, const Modo &modo,
+                          const MaisRecente &linhas, const Clock &clock = Clock::system());
+
     class MaisRecente {
     public:
         // Runs one row's write; the row's time counts once the write returns. A failure passes on.
@@ -71,9 +79,14 @@ public:
         void escrito(const std::optional<QDateTime> &alterado);
         void falhou(const std::optional<QDateTime> &alterado, const std::exception &error);
         std::optional<QDateTime> valor() const;
+        // No row failed for a reason a later attempt can get over.
+        bool todasGravadas() const { return !falha_ && !falhaSemData_; }
+        // A row without a change time failed so: neither row may move.
+        bool reter() const { return falhaSemData_; }
 
     private:
         std::optional<QDateTime> escrito_;
         std::optional<QDateTime> falha_; // the oldest row to ask for again
+        bool falhaSemData_ = false;
     };
 };

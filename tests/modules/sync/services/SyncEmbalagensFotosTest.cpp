@@ -165,22 +165,45 @@ TEST_F(SyncEmbalagensFotosTest, APhotoRewritesTheProductsFirstPhoto) {
               "page=1&limit=100&since=2024-06-01T09%3A00%3A00.000Z");
 }
 
+// A photo the database refuses is skipped for good; one it fails to write for a reason of the
+// moment leaves the step short, and without a change time of its own it holds the time row where
+// it was, however new the photos written beside it.
 TEST_F(SyncEmbalagensFotosTest, APhotoThatCannotBeWrittenLeavesTheRestOfItsPage) {
     const qint64 a = produto("A"), b = produto("B"), c = produto("C");
-    sql.execute(
-        QStringLiteral("CREATE TEMP TRIGGER recusa BEFORE INSERT ON produtos_fotos WHEN NEW.id_produto = %1 "
-                       "BEGIN SELECT RAISE(ABORT, 'recusada'); END")
-            .arg(b));
+    const QDateTime antes(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC);
+    const struct {
+        const char *name;
+        const char *falha;
+        bool completo;
+        QDateTime depois; // the time row after the download
+    } cases[] = {
+        {"recusada", "SELECT RAISE(ABORT, 'recusada')", true,
+         QDateTime(QDate(2024, 6, 1), QTime(9, 0), Qt::UTC)},
+        {"falha do momento", "SELECT abs(-9223372036854775807 - 1)", false, antes},
+    };
     const QByteArray png = fakeerp::tinyPng(3);
-    EXPECT_EQ(fotos({QJsonObject{{"codProduto", "A"}, {"foto", base64(png)}},
-                     QJsonObject{{"codProduto", "B"}, {"foto", base64(png)}},
-                     QJsonObject{{"codProduto", "C"}, {"foto", base64(png)}}}),
-              2);
-    sql.execute("DROP TRIGGER temp.recusa");
-    EXPECT_EQ(db.getProdutoFotosByProduto(a).size(), 1);
-    EXPECT_TRUE(db.getProdutoFotosByProduto(b).isEmpty());
-    EXPECT_EQ(db.getProdutoFotosByProduto(c).size(), 1);
-    EXPECT_TRUE(db.getUltimaSincronizacao(SyncControlKeys::produtosFotosApi));
+    for (const auto &caso : cases) {
+        SCOPED_TRACE(caso.name);
+        sql.execute("DELETE FROM produtos_fotos");
+        db.registrarSincronizacaoEm(SyncControlKeys::produtosFotosApi, antes);
+        sql.execute(QStringLiteral("CREATE TEMP TRIGGER falha BEFORE INSERT ON produtos_fotos "
+                                   "WHEN NEW.id_produto = %1 BEGIN %2; END")
+                        .arg(b)
+                        .arg(QLatin1StringView(caso.falha)));
+        fakeerp::serveFotos(
+            rig.erp,
+            {QJsonObject{{"codProduto", "A"}, {"foto", base64(png)}, {"updatedAt", "2024-06-01T09:00:00Z"}},
+             QJsonObject{{"codProduto", "B"}, {"foto", base64(png)}},
+             QJsonObject{{"codProduto", "C"}, {"foto", base64(png)}}});
+        const SyncCount r = SyncProdutosFotosApi::sincronizarProdutosFotos(db, rig.api, rig.clock);
+        sql.execute("DROP TRIGGER temp.falha");
+        EXPECT_EQ(r.count, 2);
+        EXPECT_EQ(r.complete, caso.completo);
+        EXPECT_EQ(db.getProdutoFotosByProduto(a).size(), 1);
+        EXPECT_TRUE(db.getProdutoFotosByProduto(b).isEmpty());
+        EXPECT_EQ(db.getProdutoFotosByProduto(c).size(), 1);
+        EXPECT_EQ(db.getUltimaSincronizacao(SyncControlKeys::produtosFotosApi), caso.depois);
+    }
 }
 
 TEST_F(SyncEmbalagensFotosTest, PhotoFailuresAreLoggedAndTheTimeStaysAfterAnEarlyStop) {

@@ -61,7 +61,7 @@ protected:
         rig.erp.http().clearLog();
         return lines;
     }
-    void confirmar() { Api::atualizarPedidosComDadosHadrel(db, rig.api, kPessoa, rig.clock); }
+    bool confirmar() { return Api::atualizarPedidosComDadosHadrel(db, rig.api, kPessoa, rig.clock); }
 
     OrderSeed seed;
     ErpClientRig rig;
@@ -137,14 +137,15 @@ TEST_F(SyncPedidosConfirmacaoTest, OrdersWithoutErpCodeAreAskedInBatches) {
         rig.erp.appRoute("GET", "pedidos")
             .then(FakeErpServer::okReply(QJsonObject{{"pedidos", QJsonArray{}}}));
     };
-    // No group answered: one read per order; one read failing is absorbed.
+    // No group answered: one read per order; one read failing is absorbed, and leaves the pass
+    // incomplete.
     semRecentes();
     server.setBatchLimit(10);
     rig.erp.appRoute("POST", "pedidos/batch")
         .then(FakeErpServer::failureReply(500, "X", "Falha"))
         .then(ScriptedReply::json(200, QJsonObject{{"success", false}}));
     rig.erp.appRouteMatching("GET", R"(pedidos/\d+)").then(FakeErpServer::failureReply(500, "X", "Falha"));
-    confirmar();
+    EXPECT_FALSE(confirmar());
     const auto batches = rig.erp.appRequests("pedidos/batch");
     ASSERT_EQ(batches.size(), 3);
     EXPECT_EQ(batches[0].jsonBody().value("ids").toArray().size(), 50);
@@ -163,7 +164,7 @@ TEST_F(SyncPedidosConfirmacaoTest, OrdersWithoutErpCodeAreAskedInBatches) {
     log();
     server.setBatchLimit(1000);
     semRecentes();
-    confirmar();
+    EXPECT_TRUE(confirmar());
     EXPECT_EQ(row(locais[0]).codPedVendaHadrel, "PV1");
     EXPECT_EQ(log().filter(QRegularExpression("^GET pedidos/\\d+$")).size(), 0);
 }

@@ -222,7 +222,11 @@ TEST_F(SyncPedidosUploadTest, RefusalsAreRecordedWithTheirText) {
     const qint64 b = pedido("E2", {{"id_cliente", semSituacao}});
     const qint64 c = pedido("E3", {{"id_vendedor", outroVendedor}});
 
-    EXPECT_EQ(enviar(9), 0);
+    const SyncCount contagem =
+        Api::enviarPedidos(db, rig.api, 9, QStringLiteral("ana"), rig.clock, &lembrado);
+    EXPECT_EQ(contagem.count, 0);
+    EXPECT_EQ(contagem.recusados, 3) << "refused here, they wait for a correction as refused ones do";
+    EXPECT_TRUE(contagem.complete);
     EXPECT_EQ(row(a).erroEnvio,
               "Exception: Cliente bloqueado para vendas (Inadimplente). Pedido nao enviado ao Hadrel.");
     EXPECT_EQ(row(b).erroEnvio, "Exception: Cliente bloqueado para vendas. Pedido nao enviado ao Hadrel.");

@@ -198,4 +198,65 @@ TEST_F(SyncPrecosEstoqueTest, ACursorThatDoesNotAdvanceStopsEarly) {
     EXPECT_FALSE(db.getUltimaSincronizacao(SyncControlKeys::estoqueApiSince));
 }
 
+// A stock row the database fails to write, for a reason that may be gone by the next run (here
+// an error a trigger raises for that row alone, not a refusal by a key or constraint), leaves
+// the download short: it moves neither watermark, so the next run asks for the same rows again
+// and writes the one that failed, in either paging mode, new row or rewrite.
+TEST_F(SyncPrecosEstoqueTest, AStockRowThatFailsToBeWrittenComesAgainWithTheNextRun) {
+    const QDateTime since(QDate(2024, 6, 9), QTime(10, 0), Qt::UTC);
+    const struct {
+        const char *name;
+        fakeerp::EstoqueModo modo;
+        bool guardada; // B's row is stored before: the failure is a rewrite's
+        bool delta;
+    } cases[] = {
+        {"cursor, linha nova, delta", fakeerp::EstoqueModo::cursor, false, true},
+        {"paginas, linha guardada, delta", fakeerp::EstoqueModo::pagina, true, true},
+        {"cursor, linha nova, completo", fakeerp::EstoqueModo::cursor, false, false},
+    };
+    const qint64 a = produto("A"), b = produto("B");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        sql.execute("DELETE FROM produtos_estoque");
+        sql.execute("DELETE FROM sync_control");
+        if (c.guardada)
+            sql.insertRow(
+                "produtos_estoque",
+                {{"id_produto", b}, {"cod_filial", 1}, {"saldo_atual", 1}, {"data_criacao", "2024-01-01"}});
+        if (c.delta) {
+            db.registrarSincronizacaoEm(SyncControlKeys::estoqueApiSince, since);
+            db.registrarSincronizacaoEm(SyncControlKeys::estoqueLastFullSync, kAgora.addDays(-1));
+        }
+        const auto linha = [](int id, const char *codigo, int filial) {
+            return QJsonObject{{"id", id}, {"codProduto", codigo}, {"codFilial", filial}, {"saldoAtual", 7}};
+        };
+        fakeerp::serveEstoque(rig.erp, {linha(1, "A", 1), linha(2, "B", 1), linha(3, "A", 2)}, c.modo);
+        sql.executeScript(
+            QStringLiteral("CREATE TRIGGER falha BEFORE %1 ON produtos_estoque "
+                           "WHEN NEW.id_produto = %2 BEGIN SELECT abs(-9223372036854775807 - 1); END")
+                .arg(c.guardada ? "UPDATE" : "INSERT")
+                .arg(b));
+
+        SyncCount r = SyncEstoqueApi::sincronizarEstoque(db, rig.api, rig.clock);
+        EXPECT_FALSE(r.complete);
+        EXPECT_EQ(r.count, 2);
+        EXPECT_EQ(estoqueDe(a), (QStringList{"1:7", "2:7"}));
+        EXPECT_EQ(estoqueDe(b), c.guardada ? QStringList{"1:1"} : QStringList{});
+        const auto sinceGuardado = db.getUltimaSincronizacao(SyncControlKeys::estoqueApiSince);
+        const auto completoGuardado = db.getUltimaSincronizacao(SyncControlKeys::estoqueLastFullSync);
+        EXPECT_EQ(sinceGuardado, c.delta ? std::optional(since) : std::nullopt);
+        EXPECT_EQ(completoGuardado, c.delta ? std::optional(kAgora.addDays(-1)) : std::nullopt);
+        const std::optional<QString> pedido =
+            rig.erp.appRequests("produtos/estoque").last().queryValue("since");
+
+        sql.executeScript("DROP TRIGGER falha");
+        r = SyncEstoqueApi::sincronizarEstoque(db, rig.api, rig.clock);
+        EXPECT_TRUE(r.complete);
+        EXPECT_EQ(rig.erp.appRequests("produtos/estoque").last().queryValue("since"), pedido)
+            << "the same rows asked for again";
+        EXPECT_EQ(estoqueDe(b), QStringList{"1:7"});
+        EXPECT_EQ(db.getUltimaSincronizacao(SyncControlKeys::estoqueApiSince), kAgora);
+    }
+}
+
 } // namespace

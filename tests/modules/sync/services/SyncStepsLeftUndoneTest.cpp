@@ -22,6 +22,14 @@ namespace {
 
 const QDateTime kAgora(QDate(2024, 3, 6), QTime(12, 0), Qt::UTC);
 
+// Every write of the event on the table fails while the trigger is there, as a full disk or a
+// failing file would fail it: an error of the moment, not a refusal by a key or a constraint.
+QString falhaAo(const char *evento, const char *tabela) {
+    return QStringLiteral("CREATE TRIGGER falha BEFORE %1 ON %2 "
+                          "BEGIN SELECT abs(-9223372036854775807 - 1); END")
+        .arg(QLatin1StringView(evento), QLatin1StringView(tabela));
+}
+
 class SyncStepsLeftUndoneTest : public testing::Test {
 public:
     SyncStepsLeftUndoneTest() {
@@ -93,6 +101,64 @@ TEST_F(SyncStepsLeftUndoneTest, AStepThatCouldNotDoItsWorkLeavesTheRunIncomplete
          "", "",
          "SELECT COUNT(*) FROM clientes_lojas WHERE ativo = 1 AND id_cliente = " +
              QString::number(seed.cliente2)},
+        // A row the database fails to write: the downloads that follow change times move their
+        // watermark up to it, stock (without change times) leaves its watermarks as they were.
+        {"a stock row fails to be written", "Estoque",
+         [&](SyncStepsLeftUndoneTest &t, SyncOperations &ops) {
+             ops.sincronizarEstoque = standard.sincronizarEstoque;
+             t.sql("UPDATE produtos SET codigo = 'P00001' WHERE id = " +
+                   QString::number(t.seed.produtoUnidade));
+             fakeerp::serveEstoque(t.rig.erp, {fakeerp::estoque(1, 1), fakeerp::estoque(2, 1)});
+         },
+         falhaAo("INSERT", "produtos_estoque"), "DROP TRIGGER falha",
+         "SELECT 2 - COUNT(*) FROM produtos_estoque WHERE id_produto = " +
+             QString::number(seed.produtoUnidade)},
+        {"a table price fails to be written", "Preços",
+         [&](SyncStepsLeftUndoneTest &t, SyncOperations &ops) {
+             ops.sincronizarProdutosTabelasPreco = standard.sincronizarProdutosTabelasPreco;
+             t.sql("UPDATE produtos SET codigo = 'P00001' WHERE id = " +
+                   QString::number(t.seed.produtoUnidade));
+             t.sql("UPDATE tabelas_preco SET codigo = 'T1' WHERE id = " + QString::number(t.seed.tabela10));
+             fakeerp::servePrecosTabela(t.rig.erp, {fakeerp::precoTabela(1, 1, 1)});
+         },
+         falhaAo("INSERT", "produtos_tabelas_preco"), "DROP TRIGGER falha",
+         "SELECT COUNT(*) = 0 FROM produtos_tabelas_preco WHERE preco = 11 AND id_tabela_preco = " +
+             QString::number(seed.tabela10)},
+        {"a packaging fails to be written", "Embalagens",
+         [&](SyncStepsLeftUndoneTest &t, SyncOperations &ops) {
+             ops.sincronizarProdutosEmbalagens = standard.sincronizarProdutosEmbalagens;
+             t.sql("UPDATE produtos SET codigo = 'P00001' WHERE id = " +
+                   QString::number(t.seed.produtoUnidade));
+             fakeerp::serveEmbalagens(t.rig.erp, {fakeerp::embalagem(1)});
+         },
+         falhaAo("INSERT", "produto_embalagens"), "DROP TRIGGER falha",
+         "SELECT COUNT(*) = 0 FROM produto_embalagens WHERE id_produto = " +
+             QString::number(seed.produtoUnidade)},
+        {"a product photo fails to be written", "Fotos de produtos",
+         [&](SyncStepsLeftUndoneTest &t, SyncOperations &ops) {
+             ops.sincronizarProdutosFotos = standard.sincronizarProdutosFotos;
+             t.sql("UPDATE produtos SET codigo = 'P00001' WHERE id = " +
+                   QString::number(t.seed.produtoUnidade));
+             t.sql("DELETE FROM produtos_fotos");
+             fakeerp::serveFotos(t.rig.erp, {fakeerp::foto(1)});
+         },
+         falhaAo("INSERT", "produtos_fotos"), "DROP TRIGGER falha",
+         "SELECT COUNT(*) = 0 FROM produtos_fotos"},
+        {"a client fails to be written", "Clientes",
+         [&](SyncStepsLeftUndoneTest &t, SyncOperations &ops) {
+             ops.sincronizarClientes = standard.sincronizarClientes;
+             t.servidor.add(fakeerp::cliente(3));
+         },
+         falhaAo("INSERT", "clientes"), "DROP TRIGGER falha",
+         "SELECT COUNT(*) = 0 FROM clientes WHERE id_pessoa = 500003"},
+        // Last: its full download removes the local products the server does not list.
+        {"a product fails to be written", "Produtos",
+         [&](SyncStepsLeftUndoneTest &t, SyncOperations &ops) {
+             ops.sincronizarProdutos = standard.sincronizarProdutos;
+             fakeerp::serveProdutos(t.rig.erp, {fakeerp::produto(7)});
+         },
+         falhaAo("INSERT", "produtos"), "DROP TRIGGER falha",
+         "SELECT COUNT(*) = 0 FROM produtos WHERE codigo = 'P00007'"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,28 +187,46 @@ TEST_F(SyncStepsLeftUndoneTest, AStepThatCouldNotDoItsWorkLeavesTheRunIncomplete
 }
 
 // The since row of a delta never passes a client the database failed to write: the next delta
-// asks for it again, however much newer the clients written after it are.
+// asks for it again, however much newer the clients written after it are. A failed client that
+// carries no change time holds the row where it was.
 TEST_F(SyncStepsLeftUndoneTest, AClientTheDatabaseFailedToWriteComesWithTheNextDelta) {
     SyncOperations ops;
     ops.sincronizarClientes = SyncOperations::standard().sincronizarClientes;
-    const qint64 primeiro = servidor.add(fakeerp::cliente(1));
-    ASSERT_EQ(rodar(ops).mensagem, "Sincronização concluída");
+    const QDateTime onze(QDate(2024, 3, 6), QTime(11, 0), Qt::UTC);
+    for (const bool semData : {false, true}) {
+        SCOPED_TRACE(semData ? "client without change time" : "client with change time");
+        sql("DELETE FROM sync_control");
+        sql("DELETE FROM clientes WHERE id_pessoa > 500000");
+        servidor.setRaw({});
+        const qint64 primeiro = servidor.add(fakeerp::cliente(1));
+        ASSERT_EQ(rodar(ops).mensagem, "Sincronização concluída");
+        const std::optional<QDateTime> sinceAntes =
+            db.getUltimaSincronizacao(SyncControlKeys::clientesApiSince);
 
-    // The ERP adds client 2, then changes client 1 a minute later; here no new client can be
-    // written for now.
-    servidor.setNextStamp(QDateTime(QDate(2024, 3, 6), QTime(11, 0), Qt::UTC));
-    servidor.add(fakeerp::cliente(2));
-    servidor.setNextStamp(QDateTime(QDate(2024, 3, 6), QTime(11, 1), Qt::UTC));
-    servidor.update(primeiro, {{"razaoSocial", "Cliente Um Renomeado"}});
-    sql("CREATE TRIGGER falha BEFORE INSERT ON clientes BEGIN DELETE FROM tabela_que_sumiu; END");
-    rodar(ops);
-    ASSERT_EQ(contar("SELECT COUNT(*) FROM clientes WHERE razao_social = 'Cliente Um Renomeado'"), 1);
-    ASSERT_EQ(contar("SELECT COUNT(*) FROM clientes WHERE id_pessoa = 500002"), 0);
+        // The ERP adds client 2, then changes client 1 a minute later; here no new client can be
+        // written for now.
+        servidor.setNextStamp(onze);
+        servidor.add(fakeerp::cliente(2));
+        servidor.setNextStamp(onze.addSecs(60));
+        servidor.update(primeiro, {{"razaoSocial", "Cliente Um Renomeado"}});
+        if (semData) {
+            QJsonArray registros = servidor.records();
+            QJsonObject segundo = registros.at(1).toObject();
+            segundo.remove("dataAtualizacao");
+            registros.replace(1, segundo);
+            servidor.setRaw(registros);
+        }
+        sql("CREATE TRIGGER falha BEFORE INSERT ON clientes BEGIN DELETE FROM tabela_que_sumiu; END");
+        EXPECT_EQ(rodar(ops).mensagem, "Sincronização incompleta: Clientes.");
+        ASSERT_EQ(contar("SELECT COUNT(*) FROM clientes WHERE razao_social = 'Cliente Um Renomeado'"), 1);
+        ASSERT_EQ(contar("SELECT COUNT(*) FROM clientes WHERE id_pessoa = 500002"), 0);
+        EXPECT_EQ(db.getUltimaSincronizacao(SyncControlKeys::clientesApiSince), semData ? sinceAntes : onze);
 
-    sql("DROP TRIGGER falha");
-    EXPECT_EQ(rodar(ops).mensagem, "Sincronização concluída");
-    EXPECT_TRUE(rig.erp.appRequests("clientes").last().queryValue("since").has_value()) << "a delta";
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM clientes WHERE id_pessoa = 500002"), 1);
+        sql("DROP TRIGGER falha");
+        EXPECT_EQ(rodar(ops).mensagem, "Sincronização concluída");
+        EXPECT_TRUE(rig.erp.appRequests("clientes").last().queryValue("since").has_value()) << "a delta";
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM clientes WHERE id_pessoa = 500002"), 1);
+    }
 }
 
 } // namespace

@@ -381,6 +381,213 @@ TEST_F(SyncUploadsRun, AChangedClientTheSearchDoesNotFindWaitsAndTheRunSaysSo) {
     EXPECT_EQ(clientes.record(kRemotoCliente)->value("nomeFantasia"), "Mercado do Centro");
 }
 
+// Orders the checks here keep from going wait for a correction as a refused one does: the run
+// says so, one line names each, and once corrected the order goes up once.
+TEST_F(SyncUploadsRun, AnOrderRefusedBeforeSendingIsCountedAsRefused) {
+    const qint64 outroVendedor = seed.row("vendedores", {{"nome", "Bruno"}, {"id_pessoa", 7}});
+    const struct {
+        const char *name;
+        QString codigo;
+        QString motivo;
+        std::function<void(T &, qint64)> recusar;
+        std::function<void(T &, qint64)> corrigir;
+    } cases[] = {
+        {"the client is blocked", "BLQ1", "Cliente bloqueado para vendas",
+         [](T &t, qint64) { t.sql("UPDATE clientes SET bloqueado = 1 WHERE id = ?", {t.seed.cliente1}); },
+         [](T &t, qint64) { t.sql("UPDATE clientes SET bloqueado = 0 WHERE id = ?", {t.seed.cliente1}); }},
+        {"another seller's order", "VND1", "Pedido pertence ao vendedor Hadrel 7",
+         [&](T &t, qint64 id) {
+             t.sql("UPDATE pedidos SET id_vendedor = ? WHERE id = ?", {outroVendedor, id});
+         },
+         [](T &t, qint64 id) {
+             t.sql("UPDATE pedidos SET id_vendedor = ? WHERE id = ?", {t.seed.vendedor, id});
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 id = seed.pedidoFinalizado(c.codigo, rig.clock.now());
+        c.recusar(*this, id);
+        rig.erp.http().clearLog();
+
+        LogFileCapture log;
+        const SyncResult primeira = rodar();
+        const QStringList linhas = log.finish();
+        EXPECT_EQ(primeira.mensagem,
+                  "Sincronização com recusas. O servidor recusou 1 registro (Envio de pedidos: 1).");
+        EXPECT_FALSE(completa());
+        EXPECT_EQ(escritas("POST", QStringLiteral("pedidos")), 0);
+        EXPECT_EQ(db.getPedido(id)->status, "erro_sync");
+        const QStringList sobreOPedido = linhas.filter(
+            QStringLiteral("Pedido %1 (código %2) recusado antes do envio: ").arg(id).arg(c.codigo));
+        EXPECT_EQ(sobreOPedido.size(), 1) << linhas.join('\n').toStdString();
+        EXPECT_EQ(sobreOPedido.filter(c.motivo).size(), sobreOPedido.size());
+
+        c.corrigir(*this, id);
+        rig.erp.http().clearLog();
+        EXPECT_EQ(rodar().mensagem, "Sincronização concluída");
+        EXPECT_EQ(escritas("POST", QStringLiteral("pedidos")), 1);
+        EXPECT_TRUE(db.getPedido(id)->sincronizado);
+        sql("DELETE FROM sync_control");
+    }
+}
+
+// A confirmation pass that did not get its answers leaves the run incomplete, naming it, and the
+// orders it could not confirm wait for the next pass, which confirms them.
+TEST_F(SyncUploadsRun, AConfirmationPassCutShortLeavesTheRunIncompleteUntilAPassConfirms) {
+    const SyncOperations ops = syncOnly(&SyncOperations::atualizarPedidosComDadosHadrel);
+    const SyncRunArgs args{.idPessoa = OrderSeed::kPessoaVendedor};
+    const struct {
+        const char *name;
+        int fase; // 1: the recent orders' list fails; 2: the batch and the order's own read fail
+        Refusal falha;
+    } cases[] = {
+        {"recent list 500", 1, Refusal::status500},
+        {"recent list HTML", 1, Refusal::html200},
+        {"recent list without success", 1, Refusal::successFalse},
+        {"batch and read 500", 2, Refusal::status500},
+        {"batch and read HTML", 2, Refusal::html200},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString codigo = QStringLiteral("CONF%1").arg(++n);
+        // Sent from here and confirmed by the ERP. Phase 1 finds an order by its code; phase 2
+        // asks for one that has its ERP id but not its code, and that the server changed long
+        // ago (out of phase 1's 30 days).
+        const qint64 id = seed.pedidoFinalizado(codigo, rig.clock.now());
+        const qint64 servidor = pedidos.put(QJsonObject{{"idPedidoApp", codigo},
+                                                        {"idVendedor", OrderSeed::kPessoaVendedor},
+                                                        {"syncStatus", "synced"},
+                                                        {"status", "finalizado"},
+                                                        {"valorTotal", 51.8}});
+        pedidos.change(servidor, {{"idPedVendaHadrel", servidor},
+                                  {"codPedVendaHadrel", QStringLiteral("PV%1").arg(servidor)}});
+        sql("UPDATE pedidos SET status = 'enviado' WHERE id = ?", {id});
+        if (c.fase == 2) {
+            pedidos.change(servidor, {{"updatedAt", "2020-01-01T00:00:00.000Z"}});
+            sql("UPDATE pedidos SET id_ped_venda_hadrel = ? WHERE id = ?", {servidor, id});
+            rig.erp.appRoute("POST", "pedidos/batch").then(FakeErpServer::refusalReply(c.falha, kMotivo));
+            rig.erp.appRouteMatching("GET", R"(pedidos/\d+)")
+                .then(FakeErpServer::refusalReply(c.falha, kMotivo));
+        } else {
+            rig.erp.appRoute("GET", "pedidos").then(FakeErpServer::refusalReply(c.falha, kMotivo));
+        }
+
+        const SyncResult primeira = syncRunResult(rig, rateLimit, ops, args);
+        EXPECT_EQ(primeira.mensagem, "Sincronização incompleta: Confirmação de pedidos.");
+        EXPECT_FALSE(completa());
+        EXPECT_FALSE(db.getPedido(id)->codPedVendaHadrel);
+
+        EXPECT_EQ(syncRunResult(rig, rateLimit, ops, args).mensagem, "Sincronização concluída");
+        EXPECT_TRUE(completa());
+        EXPECT_EQ(db.getPedido(id)->codPedVendaHadrel, QStringLiteral("PV%1").arg(servidor));
+        EXPECT_EQ(db.getPedido(id)->status, "sincronizado");
+        sql("DELETE FROM sync_control");
+    }
+}
+
+// A cancelled order the ERP id does not name yet is found by its code. A look-up that failed on
+// the way tells nothing: the cancellation waits and the run says so. One answered without
+// "success" finds nothing under that key, as one answered with an empty list.
+TEST_F(SyncUploadsRun, ACancellationWhoseLookUpFailedWaitsForOneThatAnswers) {
+    const struct {
+        const char *name;
+        std::optional<Refusal> falha; // none: both keys answered without "success"
+        const char *mensagem;
+    } cases[] = {
+        {"look-up 500", Refusal::status500, "Sincronização incompleta: Cancelamentos de pedidos."},
+        {"look-up HTML", Refusal::html200, "Sincronização incompleta: Cancelamentos de pedidos."},
+        {"look-up without success", std::nullopt, "Sincronização concluída"},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Created on the server, cancelled here before its ERP id came back.
+        const QString codigo = QStringLiteral("BUS%1").arg(++n);
+        const qint64 servidor = pedidos.put(QJsonObject{
+            {"idPedidoApp", codigo}, {"idVendedor", OrderSeed::kPessoaVendedor}, {"status", "finalizado"}});
+        const qint64 id = seed.pedidoFinalizado(codigo, rig.clock.now());
+        sql("UPDATE pedidos SET status = 'cancelado', sincronizado = 0 WHERE id = ?", {id});
+        if (c.falha) {
+            rig.erp.appRoute("GET", "pedidos").then(FakeErpServer::refusalReply(*c.falha, kMotivo));
+        } else {
+            for (int chave = 0; chave < 2; ++chave)
+                rig.erp.appRoute("GET", "pedidos")
+                    .then(FakeErpServer::refusalReply(Refusal::successFalse, kMotivo));
+        }
+        rig.erp.http().clearLog();
+
+        EXPECT_EQ(rodar().mensagem, c.mensagem);
+        EXPECT_EQ(escritas("DELETE", QString()), 0);
+        EXPECT_FALSE(db.getPedido(id)->sincronizado);
+        EXPECT_EQ(pedidos.record(servidor)->value("status"), "finalizado");
+
+        EXPECT_EQ(rodar().mensagem, "Sincronização concluída");
+        EXPECT_TRUE(db.getPedido(id)->sincronizado);
+        EXPECT_EQ(pedidos.record(servidor)->value("status"), "cancelado");
+        sql("DELETE FROM sync_control");
+    }
+}
+
+// The DELETE of an order not found by its code, answered 404 by the API itself: the ERP does not
+// hold the order, and the cancellation is done. A proxy's 404 page, or a 404 for the order just
+// found by its code, tells nothing of the order: it waits, and the run says so.
+TEST_F(SyncUploadsRun, ACancellationTheErpDoesNotHoldIsDoneOnlyOnTheApisOwnNotFound) {
+    const ScriptedReply paginaNaoEncontrada =
+        ScriptedReply::bytes(404, "<html><body><h1>404 Not Found</h1></body></html>", "text/html");
+    const struct {
+        const char *name;
+        bool noServidor; // the server holds it under its code
+        std::optional<ScriptedReply> resposta;
+        const char *mensagem;
+    } cases[] = {
+        {"the API's 404 for its ERP id", false, std::nullopt, "Sincronização concluída"},
+        {"a proxy's 404 page", false, paginaNaoEncontrada,
+         "Sincronização incompleta: Cancelamentos de pedidos."},
+        {"the API's 404 for the order found by its code", true,
+         FakeErpServer::failureReply(404, "NOT_FOUND", "Pedido não encontrado (NOT_FOUND)"),
+         "Sincronização incompleta: Cancelamentos de pedidos."},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString codigo = QStringLiteral("SUM%1").arg(++n);
+        const qint64 erpId = 990 + n;
+        if (c.noServidor)
+            pedidos.change(pedidos.put(QJsonObject{{"idPedidoApp", codigo}, {"status", "finalizado"}}),
+                           {{"idPedVendaHadrel", erpId}});
+        const qint64 id = seed.pedidoFinalizado(codigo, rig.clock.now());
+        sql("UPDATE pedidos SET status = 'cancelado', sincronizado = 0, id_ped_venda_hadrel = ? WHERE id = ?",
+            {erpId, id});
+        if (c.resposta)
+            rig.erp.appRouteMatching("DELETE", R"(pedidos/\d+)").then(*c.resposta);
+        rig.erp.http().clearLog();
+
+        LogFileCapture log;
+        const SyncResult r = rodar();
+        const QStringList linhas = log.finish();
+        EXPECT_EQ(r.mensagem, c.mensagem);
+        EXPECT_EQ(escritas("DELETE", QString()), 1);
+        EXPECT_EQ(r.detalhes.value("cancelamentosEnviados"), 0) << "the server accepted nothing";
+        const bool feito = !c.resposta;
+        EXPECT_EQ(db.getPedido(id)->sincronizado, feito);
+        EXPECT_EQ(linhas
+                      .filter(QStringLiteral("Cancelamento do pedido %1 (código %2) dado como feito")
+                                  .arg(id)
+                                  .arg(codigo))
+                      .size(),
+                  feito ? 1 : 0)
+            << linhas.join('\n').toStdString();
+
+        if (!feito) {
+            EXPECT_EQ(rodar().mensagem, "Sincronização concluída");
+            EXPECT_TRUE(db.getPedido(id)->sincronizado);
+            EXPECT_FALSE(db.getPedido(id)->erroEnvio);
+        }
+        sql("DELETE FROM sync_control");
+    }
+}
+
 TEST_F(SyncUploadsRun, ACancellationTheServerNeverHadIsNothingToSend) {
     // Cancelled before it was ever sent: no ERP id, and the server answers its code with nothing.
     const qint64 id = seed.pedidoFinalizado(QStringLiteral("RAS1"), rig.clock.now());

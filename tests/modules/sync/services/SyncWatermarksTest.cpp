@@ -2,6 +2,8 @@
 
 #include "database/DatabaseHelper.h"
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -81,6 +83,45 @@ TEST_F(SyncWatermarksTest, ClosingWritesFollowTheModeAndTheNewestChange) {
         SyncWatermarks::registrar(db, kChaves, SyncWatermarks::Modo{.delta = c.delta}, c.maisRecente, clock);
         EXPECT_EQ(since(), c.sinceDepois) << c.name;
         EXPECT_EQ(completo(), c.completoDepois) << c.name;
+    }
+}
+
+// The rows a download wrote and failed to write, as its closing writes see them: never past a
+// failure a later attempt can get over, and not at all past one that carries no change time.
+TEST_F(SyncWatermarksTest, AFailedRowHoldsTheClosingWritesBackToIt) {
+    const QDateTime antes = kAgora.addDays(-2);
+    const QDateTime velha = kAgora.addSecs(-7200);
+    const QDateTime nova = kAgora.addSecs(-3600);
+    const DatabaseError discoCheio(QStringLiteral("database or disk is full"), SQLITE_FULL);
+    const DatabaseError chaveRepetida(QStringLiteral("UNIQUE constraint failed"), SQLITE_CONSTRAINT_UNIQUE);
+    const struct {
+        const char *name;
+        bool delta;
+        std::optional<QDateTime> falhaEm; // the failed row's change time
+        const DatabaseError &erro;
+        QDateTime sinceDepois;
+        QDateTime completoDepois;
+        bool todasGravadas;
+    } cases[] = {
+        {"delta, falha datada", true, velha, discoCheio, velha, antes, false},
+        {"delta, falha sem data", true, std::nullopt, discoCheio, antes, antes, false},
+        {"completo, falha sem data", false, std::nullopt, discoCheio, antes, antes, false},
+        {"delta, recusa sem data", true, std::nullopt, chaveRepetida, nova, antes, true},
+        {"completo, recusa datada", false, velha, chaveRepetida, nova, kAgora, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        limpar();
+        db.registrarSincronizacaoEm(kChaves.since, antes);
+        db.registrarSincronizacaoEm(kChaves.ultimoCompleto, antes);
+        SyncWatermarks::MaisRecente linhas;
+        linhas.escrito(nova);
+        EXPECT_THROW(linhas.gravar(c.falhaEm, [&] { throw c.erro; }), DatabaseError);
+        linhas.escrito(std::nullopt);
+        SyncWatermarks::registrar(db, kChaves, SyncWatermarks::Modo{.delta = c.delta}, linhas, clock);
+        EXPECT_EQ(since(), c.sinceDepois);
+        EXPECT_EQ(completo(), c.completoDepois);
+        EXPECT_EQ(linhas.todasGravadas(), c.todasGravadas);
     }
 }
 
