@@ -1,6 +1,6 @@
 #include "utils/DateTimeCodec.h"
 
-#include <QTimeZone>
+#include "utils/LocalTimeCache.h"
 
 QString DateTimeCodec::toIso(const QDateTime &value) {
     return toIsoWithMicros(value, 0);
@@ -9,12 +9,11 @@ QString DateTimeCodec::toIso(const QDateTime &value) {
 namespace {
 
 // "yyyy-MM-ddTHH:mm:ss.zzz" written digit by digit: downloads write a date or two for each of
-// hundreds of thousands of rows, and a format string is parsed again at every call.
-QString writtenForm(const QDateTime &shown) {
-    const QDate date = shown.date();
-    const QTime time = shown.time();
+// hundreds of thousands of rows, and a format string is parsed again at every call. None for
+// what the digits cannot hold.
+std::optional<QString> writtenForm(QDate date, QTime time) {
     if (!date.isValid() || !time.isValid() || date.year() < 0 || date.year() > 9999)
-        return shown.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+        return std::nullopt;
     char16_t text[23];
     const auto put = [&text](int at, int value, int digits) {
         for (int i = digits - 1; i >= 0; --i, value /= 10)
@@ -36,12 +35,30 @@ QString writtenForm(const QDateTime &shown) {
     return QString(reinterpret_cast<const QChar *>(text), 23);
 }
 
+QString writtenForm(const QDateTime &shown) {
+    if (std::optional<QString> text = writtenForm(shown.date(), shown.time()))
+        return *text;
+    return shown.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
+// A UTC time as it is, any other as the local time it stands for.
+QString shownForm(const QDateTime &value) {
+    const Qt::TimeSpec spec = value.timeSpec();
+    if (spec == Qt::UTC)
+        return writtenForm(value);
+    if (spec == Qt::LocalTime || !value.isValid())
+        return writtenForm(value.toLocalTime());
+    const auto [date, time] = LocalTimeCache::wallTime(value.toMSecsSinceEpoch());
+    if (std::optional<QString> text = writtenForm(date, time))
+        return *text;
+    return writtenForm(value.toLocalTime());
+}
+
 } // namespace
 
 QString DateTimeCodec::toIsoWithMicros(const QDateTime &value, int microsWithinMilli) {
     const bool utc = value.timeSpec() == Qt::UTC;
-    const QDateTime shown = utc ? value : value.toLocalTime();
-    QString text = writtenForm(shown);
+    QString text = shownForm(value);
     if (microsWithinMilli > 0 && microsWithinMilli < 1000)
         text += QStringLiteral("%1").arg(microsWithinMilli, 3, 10, QLatin1Char('0'));
     if (utc)
@@ -83,7 +100,7 @@ std::optional<QDateTime> fromWrittenForm(const QString &text) {
         return std::nullopt;
     if (size == 24)
         return QDateTime(date, time, Qt::UTC);
-    QDateTime local(date, time, Qt::LocalTime);
+    const QDateTime local = LocalTimeCache::localDateTime(date, time);
     return local.isValid() ? std::optional(local) : std::nullopt;
 }
 
@@ -234,7 +251,7 @@ std::optional<DateTimeCodec::Precise> fromGeneralForm(const QString &text) {
     case Zona::local:
         break;
     }
-    QDateTime local(date, time, Qt::LocalTime);
+    const QDateTime local = LocalTimeCache::localDateTime(date, time);
     return local.isValid() ? std::optional(DateTimeCodec::Precise{local, micros}) : std::nullopt;
 }
 

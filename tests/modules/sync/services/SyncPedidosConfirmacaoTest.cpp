@@ -167,6 +167,19 @@ TEST_F(SyncPedidosConfirmacaoTest, OrdersWithoutErpCodeAreAskedInBatches) {
     EXPECT_TRUE(confirmar());
     EXPECT_EQ(row(locais[0]).codPedVendaHadrel, "PV1");
     EXPECT_EQ(log().filter(QRegularExpression("^GET pedidos/\\d+$")).size(), 0);
+
+    // Read alone, an order the API answers it does not have has nothing to confirm; a proxy's
+    // 404 page tells nothing of it.
+    const qint64 desconhecido = local("BX", {{"id_ped_venda_hadrel", 99999}});
+    for (const bool pagina : {false, true}) {
+        semRecentes();
+        rig.erp.appRoute("POST", "pedidos/batch").then(FakeErpServer::failureReply(500, "X", "Falha"));
+        if (pagina)
+            rig.erp.appRouteMatching("GET", R"(pedidos/\d+)")
+                .then(ScriptedReply::bytes(404, "<html><body>Not Found</body></html>", "text/html"));
+        EXPECT_EQ(confirmar(), !pagina);
+    }
+    EXPECT_FALSE(row(desconhecido).codPedVendaHadrel);
 }
 
 TEST_F(SyncPedidosConfirmacaoTest, CancellationsAreDeletedOnTheServer) {

@@ -431,6 +431,65 @@ TEST_F(SyncUploadsRun, AnOrderRefusedBeforeSendingIsCountedAsRefused) {
     }
 }
 
+// An order the preparation has to pass over (what it needs is missing here or on the ERP) is
+// not sent and not changed: the run says it is incomplete, one line says why, and once the
+// missing piece is there the order goes up once.
+TEST_F(SyncUploadsRun, AnOrderPassedOverLeavesTheRunIncompleteUntilItGoes) {
+    const struct {
+        const char *name;
+        QString codigo;
+        QString motivo;
+        std::function<void(T &, qint64)> faltar;
+        std::function<void(T &, qint64)> suprir;
+    } cases[] = {
+        {"a product the ERP does not know", "PRD1", "produto A100 não encontrado no Hadrel",
+         [](T &t, qint64) {
+             t.sql("UPDATE produtos SET id_produto_hadrel = NULL WHERE id = ?", {t.seed.produtoUnidade});
+         },
+         [](T &t, qint64) { t.pedidos.addProduto("A100", 900); }},
+        {"a store without its branch code", "FIL1", "loja sem código de filial",
+         [](T &t, qint64 id) {
+             t.sql("UPDATE pedidos SET cod_filial = NULL WHERE id = ?", {id});
+             t.sql("UPDATE lojas SET codigo = NULL WHERE id = ?", {t.seed.loja});
+         },
+         [](T &t, qint64) { t.sql("UPDATE lojas SET codigo = '2' WHERE id = ?", {t.seed.loja}); }},
+        {"a seller without its person id", "VDP1", "vendedor sem código de pessoa no Hadrel",
+         [](T &t, qint64) {
+             t.sql("UPDATE vendedores SET id_pessoa = NULL, codigo = NULL WHERE id = ?", {t.seed.vendedor});
+         },
+         [](T &t, qint64) {
+             t.sql("UPDATE vendedores SET id_pessoa = ? WHERE id = ?",
+                   {OrderSeed::kPessoaVendedor, t.seed.vendedor});
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 id = seed.pedidoFinalizado(c.codigo, rig.clock.now());
+        c.faltar(*this, id);
+        rig.erp.http().clearLog();
+
+        LogFileCapture log;
+        const SyncResult primeira = rodar();
+        const QStringList linhas = log.finish();
+        EXPECT_EQ(primeira.mensagem, "Sincronização incompleta: Envio de pedidos.");
+        EXPECT_FALSE(completa());
+        EXPECT_EQ(escritas("POST", QStringLiteral("pedidos")), 0);
+        EXPECT_EQ(db.getPedido(id)->status, "finalizado");
+        const QStringList sobreOPedido = linhas.filter(
+            QStringLiteral("Pedido %1 (código %2) não enviado, fica pendente: ").arg(id).arg(c.codigo));
+        EXPECT_EQ(sobreOPedido.size(), 1) << linhas.join('\n').toStdString();
+        EXPECT_EQ(sobreOPedido.filter(c.motivo).size(), sobreOPedido.size())
+            << linhas.join('\n').toStdString();
+
+        c.suprir(*this, id);
+        rig.erp.http().clearLog();
+        EXPECT_EQ(rodar().mensagem, "Sincronização concluída");
+        EXPECT_EQ(escritas("POST", QStringLiteral("pedidos")), 1);
+        EXPECT_TRUE(db.getPedido(id)->sincronizado);
+        sql("DELETE FROM sync_control");
+    }
+}
+
 // A confirmation pass that did not get its answers leaves the run incomplete, naming it, and the
 // orders it could not confirm wait for the next pass, which confirms them.
 TEST_F(SyncUploadsRun, AConfirmationPassCutShortLeavesTheRunIncompleteUntilAPassConfirms) {
