@@ -59,6 +59,7 @@ struct Envio {
     std::function<std::optional<QString>(SyncUploadsRun &, qint64)> motivo;
     std::function<int(SyncUploadsRun &)> escritas;
     std::function<QString(SyncUploadsRun &, qint64)> registro; // how the log names it
+    int escritasNaRecusa = 1; // writes the turned-down run makes (none when a search is refused)
 };
 
 // The upload steps of a run against the fake ERP, over the order test set: a store of branch 2,
@@ -141,6 +142,25 @@ Envio contato(const char *nome, const QString &parte, const QString &tipo, const
             }};
 }
 
+// The client the server knows, edited here: located by a search ("GET"), then updated ("PUT").
+Envio clienteAlterado(const char *nome, const QByteArray &recusado, int escritasNaRecusa) {
+    return {nome,
+            QStringLiteral("Envio de clientes"),
+            false,
+            [](T &t) {
+                t.sql(
+                    "UPDATE clientes SET sincronizado = 0, nome_fantasia = 'Mercado do Centro' WHERE id = ?",
+                    {t.seed.cliente1});
+                return t.seed.cliente1;
+            },
+            [recusado](T &t, Refusal r) { t.clientes.refuseNext(recusado, r, kMotivo); },
+            [](T &t, qint64 id) { return !t.db.getCliente(id)->sincronizado; },
+            [](T &t, qint64 id) { return t.db.getCliente(id)->erroEnvio; },
+            [](T &t) { return t.escritas("PUT", QStringLiteral("clientes/%1").arg(kRemotoCliente)); },
+            [](T &, qint64 id) { return QStringLiteral("Cliente %1 (ERP %2)").arg(id).arg(kPessoaCliente); },
+            escritasNaRecusa};
+}
+
 const QList<Envio> &envios() {
     static const QList<Envio> lista{
         {"clientes", QStringLiteral("Envio de clientes"), false,
@@ -155,6 +175,9 @@ const QList<Envio> &envios() {
          [](T &t, qint64 id) { return t.db.getCliente(id)->erroEnvio; },
          [](T &t) { return t.escritas("POST", QStringLiteral("clientes")); },
          [](T &, qint64 id) { return QStringLiteral("Cliente %1 (novo)").arg(id); }},
+        clienteAlterado("clientesAlterados", "PUT", 1),
+        // Without the search the client cannot be located: no update goes.
+        clienteAlterado("buscaClienteAlterado", "GET", 0),
         contato("enderecos", QStringLiteral("Envio de endereços"), QStringLiteral("enderecos"),
                 QStringLiteral("enderecos_cliente"), QStringLiteral("Endereço"),
                 [](T &t) {
@@ -268,7 +291,7 @@ TEST_P(SyncUploadRefusalsTest, TheRunTellsTheRefusalAndTheNextRunSendsTheRecordO
                         .arg(envio.parte)
                   : QStringLiteral("Sincronização incompleta: %1.").arg(envio.parte));
     EXPECT_FALSE(completa());
-    EXPECT_EQ(envio.escritas(*this), 1);
+    EXPECT_EQ(envio.escritas(*this), envio.escritasNaRecusa);
 
     // The record waits, with the server's reason in a sentence, never a page.
     EXPECT_TRUE(envio.pendente(*this, id));
@@ -324,6 +347,39 @@ INSTANTIATE_TEST_SUITE_P(UploadStepsAndRefusals, SyncUploadRefusalsTest, testing
                              return std::string(envios().at(info.param.first).nome) + "_" +
                                     kRecusas[info.param.second].nome;
                          });
+
+TEST_F(SyncUploadsRun, AChangedClientTheSearchDoesNotFindWaitsAndTheRunSaysSo) {
+    sql("UPDATE clientes SET sincronizado = 0, nome_fantasia = 'Mercado do Centro' WHERE id = ?",
+        {seed.cliente1});
+    const QJsonObject noServidor = *clientes.record(kRemotoCliente);
+    clientes.remove(kRemotoCliente);
+
+    LogFileCapture log;
+    const SyncResult primeira = rodar();
+    const QStringList linhas = log.finish();
+    EXPECT_EQ(primeira.mensagem, "Sincronização incompleta: Envio de clientes.");
+    EXPECT_FALSE(completa());
+    EXPECT_EQ(escritas("PUT", QString()), 0);
+    const Cliente cliente = *db.getCliente(seed.cliente1);
+    EXPECT_FALSE(cliente.sincronizado);
+    EXPECT_FALSE(cliente.erroEnvio) << "nothing the seller could correct";
+    EXPECT_EQ(linhas
+                  .filter(QStringLiteral("Cliente %1 (ERP %2) não enviado, fica pendente: ")
+                              .arg(seed.cliente1)
+                              .arg(kPessoaCliente))
+                  .size(),
+              1)
+        << linhas.join('\n').toStdString();
+
+    // Found again: the change goes once and the run ends clean.
+    clientes.add(noServidor);
+    rig.erp.http().clearLog();
+    EXPECT_EQ(rodar().mensagem, "Sincronização concluída");
+    EXPECT_TRUE(completa());
+    EXPECT_EQ(escritas("PUT", QStringLiteral("clientes/%1").arg(kRemotoCliente)), 1);
+    EXPECT_TRUE(db.getCliente(seed.cliente1)->sincronizado);
+    EXPECT_EQ(clientes.record(kRemotoCliente)->value("nomeFantasia"), "Mercado do Centro");
+}
 
 // Orders the checks here keep from going wait for a correction as a refused one does: the run
 // says so, one line names each, and once corrected the order goes up once.
