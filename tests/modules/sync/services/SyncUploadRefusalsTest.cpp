@@ -381,26 +381,48 @@ TEST_F(SyncUploadsRun, AChangedClientTheSearchDoesNotFindWaitsAndTheRunSaysSo) {
     EXPECT_EQ(clientes.record(kRemotoCliente)->value("nomeFantasia"), "Mercado do Centro");
 }
 
-// Orders the checks here keep from going wait for a correction as a refused one does: the run
-// says so, one line names each, and once corrected the order goes up once.
-TEST_F(SyncUploadsRun, AnOrderRefusedBeforeSendingIsCountedAsRefused) {
+// Orders kept from going here: one the checks refuse waits for a correction as one the server
+// refused does (counted as refused, marked "erro_sync"); one the preparation has to pass over
+// (what it needs is missing here or on the ERP) is left as it is and the run is incomplete.
+// Either way one line says why, and once corrected the order goes up once.
+TEST_F(SyncUploadsRun, AnOrderKeptBackHereWaitsAndTheRunSaysSo) {
     const qint64 outroVendedor = seed.row("vendedores", {{"nome", "Bruno"}, {"id_pessoa", 7}});
     const struct {
         const char *name;
         QString codigo;
+        bool recusado; // else passed over
         QString motivo;
         std::function<void(T &, qint64)> recusar;
         std::function<void(T &, qint64)> corrigir;
     } cases[] = {
-        {"the client is blocked", "BLQ1", "Cliente bloqueado para vendas",
+        {"the client is blocked", "BLQ1", true, "Cliente bloqueado para vendas",
          [](T &t, qint64) { t.sql("UPDATE clientes SET bloqueado = 1 WHERE id = ?", {t.seed.cliente1}); },
          [](T &t, qint64) { t.sql("UPDATE clientes SET bloqueado = 0 WHERE id = ?", {t.seed.cliente1}); }},
-        {"another seller's order", "VND1", "Pedido pertence ao vendedor Hadrel 7",
+        {"another seller's order", "VND1", true, "Pedido pertence ao vendedor Hadrel 7",
          [&](T &t, qint64 id) {
              t.sql("UPDATE pedidos SET id_vendedor = ? WHERE id = ?", {outroVendedor, id});
          },
          [](T &t, qint64 id) {
              t.sql("UPDATE pedidos SET id_vendedor = ? WHERE id = ?", {t.seed.vendedor, id});
+         }},
+        {"a product the ERP does not know", "PRD1", false, "produto A100 não encontrado no Hadrel",
+         [](T &t, qint64) {
+             t.sql("UPDATE produtos SET id_produto_hadrel = NULL WHERE id = ?", {t.seed.produtoUnidade});
+         },
+         [](T &t, qint64) { t.pedidos.addProduto("A100", 900); }},
+        {"a store without its branch code", "FIL1", false, "loja sem código de filial",
+         [](T &t, qint64 id) {
+             t.sql("UPDATE pedidos SET cod_filial = NULL WHERE id = ?", {id});
+             t.sql("UPDATE lojas SET codigo = NULL WHERE id = ?", {t.seed.loja});
+         },
+         [](T &t, qint64) { t.sql("UPDATE lojas SET codigo = '2' WHERE id = ?", {t.seed.loja}); }},
+        {"a seller without its person id", "VDP1", false, "vendedor sem código de pessoa no Hadrel",
+         [](T &t, qint64) {
+             t.sql("UPDATE vendedores SET id_pessoa = NULL, codigo = NULL WHERE id = ?", {t.seed.vendedor});
+         },
+         [](T &t, qint64) {
+             t.sql("UPDATE vendedores SET id_pessoa = ? WHERE id = ?",
+                   {OrderSeed::kPessoaVendedor, t.seed.vendedor});
          }},
     };
     for (const auto &c : cases) {
@@ -413,75 +435,20 @@ TEST_F(SyncUploadsRun, AnOrderRefusedBeforeSendingIsCountedAsRefused) {
         const SyncResult primeira = rodar();
         const QStringList linhas = log.finish();
         EXPECT_EQ(primeira.mensagem,
-                  "Sincronização com recusas. O servidor recusou 1 registro (Envio de pedidos: 1).");
+                  c.recusado
+                      ? "Sincronização com recusas. O servidor recusou 1 registro (Envio de pedidos: 1)."
+                      : "Sincronização incompleta: Envio de pedidos.");
         EXPECT_FALSE(completa());
         EXPECT_EQ(escritas("POST", QStringLiteral("pedidos")), 0);
-        EXPECT_EQ(db.getPedido(id)->status, "erro_sync");
-        const QStringList sobreOPedido = linhas.filter(
-            QStringLiteral("Pedido %1 (código %2) recusado antes do envio: ").arg(id).arg(c.codigo));
-        EXPECT_EQ(sobreOPedido.size(), 1) << linhas.join('\n').toStdString();
-        EXPECT_EQ(sobreOPedido.filter(c.motivo).size(), sobreOPedido.size());
-
-        c.corrigir(*this, id);
-        rig.erp.http().clearLog();
-        EXPECT_EQ(rodar().mensagem, "Sincronização concluída");
-        EXPECT_EQ(escritas("POST", QStringLiteral("pedidos")), 1);
-        EXPECT_TRUE(db.getPedido(id)->sincronizado);
-        sql("DELETE FROM sync_control");
-    }
-}
-
-// An order the preparation has to pass over (what it needs is missing here or on the ERP) is
-// not sent and not changed: the run says it is incomplete, one line says why, and once the
-// missing piece is there the order goes up once.
-TEST_F(SyncUploadsRun, AnOrderPassedOverLeavesTheRunIncompleteUntilItGoes) {
-    const struct {
-        const char *name;
-        QString codigo;
-        QString motivo;
-        std::function<void(T &, qint64)> faltar;
-        std::function<void(T &, qint64)> suprir;
-    } cases[] = {
-        {"a product the ERP does not know", "PRD1", "produto A100 não encontrado no Hadrel",
-         [](T &t, qint64) {
-             t.sql("UPDATE produtos SET id_produto_hadrel = NULL WHERE id = ?", {t.seed.produtoUnidade});
-         },
-         [](T &t, qint64) { t.pedidos.addProduto("A100", 900); }},
-        {"a store without its branch code", "FIL1", "loja sem código de filial",
-         [](T &t, qint64 id) {
-             t.sql("UPDATE pedidos SET cod_filial = NULL WHERE id = ?", {id});
-             t.sql("UPDATE lojas SET codigo = NULL WHERE id = ?", {t.seed.loja});
-         },
-         [](T &t, qint64) { t.sql("UPDATE lojas SET codigo = '2' WHERE id = ?", {t.seed.loja}); }},
-        {"a seller without its person id", "VDP1", "vendedor sem código de pessoa no Hadrel",
-         [](T &t, qint64) {
-             t.sql("UPDATE vendedores SET id_pessoa = NULL, codigo = NULL WHERE id = ?", {t.seed.vendedor});
-         },
-         [](T &t, qint64) {
-             t.sql("UPDATE vendedores SET id_pessoa = ? WHERE id = ?",
-                   {OrderSeed::kPessoaVendedor, t.seed.vendedor});
-         }},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        const qint64 id = seed.pedidoFinalizado(c.codigo, rig.clock.now());
-        c.faltar(*this, id);
-        rig.erp.http().clearLog();
-
-        LogFileCapture log;
-        const SyncResult primeira = rodar();
-        const QStringList linhas = log.finish();
-        EXPECT_EQ(primeira.mensagem, "Sincronização incompleta: Envio de pedidos.");
-        EXPECT_FALSE(completa());
-        EXPECT_EQ(escritas("POST", QStringLiteral("pedidos")), 0);
-        EXPECT_EQ(db.getPedido(id)->status, "finalizado");
-        const QStringList sobreOPedido = linhas.filter(
-            QStringLiteral("Pedido %1 (código %2) não enviado, fica pendente: ").arg(id).arg(c.codigo));
+        EXPECT_EQ(db.getPedido(id)->status, c.recusado ? "erro_sync" : "finalizado");
+        const QStringList sobreOPedido =
+            linhas.filter(QStringLiteral("Pedido %1 (código %2) ").arg(id).arg(c.codigo) +
+                          (c.recusado ? "recusado antes do envio: " : "não enviado, fica pendente: "));
         EXPECT_EQ(sobreOPedido.size(), 1) << linhas.join('\n').toStdString();
         EXPECT_EQ(sobreOPedido.filter(c.motivo).size(), sobreOPedido.size())
             << linhas.join('\n').toStdString();
 
-        c.suprir(*this, id);
+        c.corrigir(*this, id);
         rig.erp.http().clearLog();
         EXPECT_EQ(rodar().mensagem, "Sincronização concluída");
         EXPECT_EQ(escritas("POST", QStringLiteral("pedidos")), 1);
