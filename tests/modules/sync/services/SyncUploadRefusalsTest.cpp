@@ -383,40 +383,42 @@ TEST_F(SyncUploadsRun, AChangedClientTheSearchDoesNotFindWaitsAndTheRunSaysSo) {
 
 // Orders kept from going here: one the checks refuse waits for a correction as one the server
 // refused does (counted as refused, marked "erro_sync"); one the preparation has to pass over
-// (what it needs is missing here or on the ERP) is left as it is and the run is incomplete.
-// Either way one line says why, and once corrected the order goes up once.
+// (what it needs is missing here or on the ERP) is left as it is and the run is incomplete; one
+// whose preparation failed (this database) keeps the failure and the run is incomplete. Each
+// time one line says why, and once corrected the order goes up once.
 TEST_F(SyncUploadsRun, AnOrderKeptBackHereWaitsAndTheRunSaysSo) {
+    enum Desfecho { recusado, adiado, falhou };
     const qint64 outroVendedor = seed.row("vendedores", {{"nome", "Bruno"}, {"id_pessoa", 7}});
     const struct {
         const char *name;
         QString codigo;
-        bool recusado; // else passed over
+        Desfecho desfecho;
         QString motivo;
         std::function<void(T &, qint64)> recusar;
         std::function<void(T &, qint64)> corrigir;
     } cases[] = {
-        {"the client is blocked", "BLQ1", true, "Cliente bloqueado para vendas",
+        {"the client is blocked", "BLQ1", recusado, "Cliente bloqueado para vendas",
          [](T &t, qint64) { t.sql("UPDATE clientes SET bloqueado = 1 WHERE id = ?", {t.seed.cliente1}); },
          [](T &t, qint64) { t.sql("UPDATE clientes SET bloqueado = 0 WHERE id = ?", {t.seed.cliente1}); }},
-        {"another seller's order", "VND1", true, "Pedido pertence ao vendedor Hadrel 7",
+        {"another seller's order", "VND1", recusado, "Pedido pertence ao vendedor Hadrel 7",
          [&](T &t, qint64 id) {
              t.sql("UPDATE pedidos SET id_vendedor = ? WHERE id = ?", {outroVendedor, id});
          },
          [](T &t, qint64 id) {
              t.sql("UPDATE pedidos SET id_vendedor = ? WHERE id = ?", {t.seed.vendedor, id});
          }},
-        {"a product the ERP does not know", "PRD1", false, "produto A100 não encontrado no Hadrel",
+        {"a product the ERP does not know", "PRD1", adiado, "produto A100 não encontrado no Hadrel",
          [](T &t, qint64) {
              t.sql("UPDATE produtos SET id_produto_hadrel = NULL WHERE id = ?", {t.seed.produtoUnidade});
          },
          [](T &t, qint64) { t.pedidos.addProduto("A100", 900); }},
-        {"a store without its branch code", "FIL1", false, "loja sem código de filial",
+        {"a store without its branch code", "FIL1", adiado, "loja sem código de filial",
          [](T &t, qint64 id) {
              t.sql("UPDATE pedidos SET cod_filial = NULL WHERE id = ?", {id});
              t.sql("UPDATE lojas SET codigo = NULL WHERE id = ?", {t.seed.loja});
          },
          [](T &t, qint64) { t.sql("UPDATE lojas SET codigo = '2' WHERE id = ?", {t.seed.loja}); }},
-        {"a seller without its person id", "VDP1", false, "vendedor sem código de pessoa no Hadrel",
+        {"a seller without its person id", "VDP1", adiado, "vendedor sem código de pessoa no Hadrel",
          [](T &t, qint64) {
              t.sql("UPDATE vendedores SET id_pessoa = NULL, codigo = NULL WHERE id = ?", {t.seed.vendedor});
          },
@@ -424,6 +426,14 @@ TEST_F(SyncUploadsRun, AnOrderKeptBackHereWaitsAndTheRunSaysSo) {
              t.sql("UPDATE vendedores SET id_pessoa = ? WHERE id = ?",
                    {OrderSeed::kPessoaVendedor, t.seed.vendedor});
          }},
+        {"the product's ERP id cannot be stored", "GRV1", falhou, "integer overflow",
+         [](T &t, qint64) {
+             t.sql("UPDATE produtos SET id_produto_hadrel = NULL WHERE id = ?", {t.seed.produtoUnidade});
+             t.pedidos.addProduto("A100", 900);
+             t.sql("CREATE TEMP TRIGGER falha_produto BEFORE UPDATE ON produtos "
+                   "BEGIN SELECT abs(-9223372036854775807 - 1); END");
+         },
+         [](T &t, qint64) { t.sql("DROP TRIGGER temp.falha_produto"); }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -435,15 +445,15 @@ TEST_F(SyncUploadsRun, AnOrderKeptBackHereWaitsAndTheRunSaysSo) {
         const SyncResult primeira = rodar();
         const QStringList linhas = log.finish();
         EXPECT_EQ(primeira.mensagem,
-                  c.recusado
+                  c.desfecho == recusado
                       ? "Sincronização com recusas. O servidor recusou 1 registro (Envio de pedidos: 1)."
                       : "Sincronização incompleta: Envio de pedidos.");
         EXPECT_FALSE(completa());
         EXPECT_EQ(escritas("POST", QStringLiteral("pedidos")), 0);
-        EXPECT_EQ(db.getPedido(id)->status, c.recusado ? "erro_sync" : "finalizado");
-        const QStringList sobreOPedido =
-            linhas.filter(QStringLiteral("Pedido %1 (código %2) ").arg(id).arg(c.codigo) +
-                          (c.recusado ? "recusado antes do envio: " : "não enviado, fica pendente: "));
+        EXPECT_EQ(db.getPedido(id)->status, c.desfecho == adiado ? "finalizado" : "erro_sync");
+        const QStringList sobreOPedido = linhas.filter(
+            QStringLiteral("Pedido %1 (código %2) ").arg(id).arg(c.codigo) +
+            (c.desfecho == recusado ? "recusado antes do envio: " : "não enviado, fica pendente: "));
         EXPECT_EQ(sobreOPedido.size(), 1) << linhas.join('\n').toStdString();
         EXPECT_EQ(sobreOPedido.filter(c.motivo).size(), sobreOPedido.size())
             << linhas.join('\n').toStdString();
