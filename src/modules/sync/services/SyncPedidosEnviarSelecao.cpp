@@ -188,6 +188,10 @@ struct Envio {
     // A request of the preparation failed on the way (a product's or client's look-up): the order
     // waits for a server that answers, and the upload is incomplete.
     bool falhouNoCaminho = false;
+    // Why the preparation passed a finalised order over (a product the ERP does not know, a store
+    // without its branch code...): it stays as it is and waits, and the upload is incomplete, so
+    // the seller is never told that it went.
+    std::optional<QString> adiado;
 
     std::optional<qint64> idProdutoHadrel(const std::optional<Produto> &produto);
     void gravarIdsProdutos();
@@ -239,6 +243,11 @@ std::optional<Preparado> Envio::preparar(qint64 idPedido) {
     if (itens.isEmpty())
         return std::nullopt;
 
+    const auto adiar = [this](const QString &motivo) {
+        adiado = motivo;
+        return std::nullopt;
+    };
+
     std::optional<Cliente> cliente = db.getCliente(pedido->idCliente);
     if (!cliente && pedido->idPessoaCliente) {
         cliente = repararCliente(db, api, *pedido, clock, falhouNoCaminho);
@@ -247,8 +256,10 @@ std::optional<Preparado> Envio::preparar(qint64 idPedido) {
     }
     const std::optional<Vendedor> vendedor = db.getVendedor(pedido->idVendedor);
     const std::optional<Loja> loja = db.getLoja(pedido->idLoja);
-    if (!cliente || !vendedor || !loja)
-        return std::nullopt;
+    if (!cliente)
+        return adiar(QStringLiteral("cliente do pedido não encontrado neste computador"));
+    if (!vendedor || !loja)
+        return adiar(QStringLiteral("vendedor ou loja do pedido não encontrado neste computador"));
 
     const QString cpf = digitos(cliente->cpf);
     const QString cnpj = digitos(cliente->cnpj);
@@ -277,7 +288,7 @@ std::optional<Preparado> Envio::preparar(qint64 idPedido) {
             pessoaVendedor = v;
     }
     if (!pessoaVendedor)
-        return std::nullopt;
+        return adiar(QStringLiteral("vendedor sem código de pessoa no Hadrel"));
     if (*pessoaVendedor != idPessoa)
         recusar(
             QStringLiteral("Pedido pertence ao vendedor Hadrel %1, diferente do usuario logado %2. Reabra o "
@@ -288,7 +299,7 @@ std::optional<Preparado> Envio::preparar(qint64 idPedido) {
     const std::optional<qint64> codFilial =
         pedido->codFilial ? pedido->codFilial : SyncPedidosUtils::codFilialFromLojaCodigo(loja->codigo);
     if (!codFilial)
-        return std::nullopt;
+        return adiar(QStringLiteral("loja sem código de filial"));
 
     // The items' products in one read.
     QList<qint64> idsProdutos;
@@ -298,21 +309,25 @@ std::optional<Preparado> Envio::preparar(qint64 idPedido) {
     for (const Produto &produto : db.getProdutosByIds(idsProdutos))
         produtosDoPedido.insert(produto.id.value_or(0), produto);
     QJsonArray itensApi;
-    bool resolvidos = true;
+    std::optional<QString> naoResolvido;
     for (const PedidoItem &item : itens) {
         const auto lido = produtosDoPedido.constFind(item.idProduto);
-        const std::optional<qint64> id = idProdutoHadrel(
-            lido == produtosDoPedido.constEnd() ? std::nullopt : std::optional<Produto>(*lido));
+        const std::optional<Produto> produto =
+            lido == produtosDoPedido.constEnd() ? std::nullopt : std::optional<Produto>(*lido);
+        const std::optional<qint64> id = idProdutoHadrel(produto);
         if (!id) {
-            resolvidos = false;
+            const QString codigo = produto ? produto->codigo.value_or(QString()).trimmed() : QString();
+            naoResolvido = codigo.isEmpty()
+                               ? QStringLiteral("item sem produto com código")
+                               : QStringLiteral("produto %1 não encontrado no Hadrel").arg(codigo);
             break;
         }
         itensApi.append(Api::_mapItemToApi(item, *id));
     }
     // The ids found are kept also when another item stays unknown.
     gravarIdsProdutos();
-    if (!resolvidos)
-        return std::nullopt;
+    if (naoResolvido)
+        return adiar(*naoResolvido);
 
     // The code is stored before anything is sent, so every retry of this order carries it. It
     // is written only while the stored one is still empty.
@@ -329,7 +344,7 @@ std::optional<Preparado> Envio::preparar(qint64 idPedido) {
         return std::nullopt;
     codigo = pedido->codigo.value_or(QString()).trimmed();
     if (codigo.isEmpty())
-        return std::nullopt;
+        return adiar(QStringLiteral("pedido sem código"));
 
     const auto idForma = Api::_resolverIdFormaHadrel(db, pedido->idForma, *codFilial);
     const auto idCondicao = Api::_resolverIdCondicaoHadrel(db, pedido->idCondicao, *codFilial);
@@ -377,10 +392,11 @@ SyncCount SyncPedidosEnviarApi::enviarPedidos(DatabaseHelper &db, DrevantApiServ
         if (p.id && candidato(p))
             ids.append(*p.id);
 
-    Envio envio{db, api, clock, *idPessoa, nomeUsuario, {}, {}, {}, false};
+    Envio envio{db, api, clock, *idPessoa, nomeUsuario, {}, {}, {}, false, {}};
     SyncCount contagem;
     for (const qint64 id : ids) {
         envio.lido.reset();
+        envio.adiado.reset();
         try {
             std::optional<Preparado> preparado;
             std::optional<Snapshot> snapshot;
@@ -393,9 +409,15 @@ SyncCount SyncPedidosEnviarApi::enviarPedidos(DatabaseHelper &db, DrevantApiServ
                 if (snapshot)
                     break;
                 preparado.reset();
+                envio.adiado = QStringLiteral("o pedido mudou enquanto era preparado");
             }
-            if (!preparado)
+            if (!preparado) {
+                if (envio.adiado && envio.lido && candidato(*envio.lido)) {
+                    contagem.complete = false;
+                    SyncRecusas::logPendente(nomeNoLog(*envio.lido), *envio.adiado);
+                }
                 continue;
+            }
             enviarComSnapshot(db, api, *snapshot, preparado->codigo, preparado->payload, idPessoa, contagem,
                               clock);
         } catch (const std::exception &e) {

@@ -42,6 +42,10 @@ public:
     SyncResult rodar(const SyncOperations &ops) { return syncRunResult(rig, rateLimit, ops); }
     bool completa() { return db.getUltimaSincronizacao(SyncControlKeys::sincronizacaoCompleta).has_value(); }
     int contar(const QString &sqlText) { return db.database()->scalar(sqlText).toInt(); }
+    // The seed's product under the code of the fake catalogue's product 1.
+    void produtoDoCatalogo() {
+        sql("UPDATE produtos SET codigo = 'P00001' WHERE id = " + QString::number(seed.produtoUnidade));
+    }
 
     DatabaseHelper &db = DatabaseHelper::instance();
     OrderSeed seed;
@@ -64,8 +68,7 @@ TEST_F(SyncStepsLeftUndoneTest, AStepThatCouldNotDoItsWorkLeavesTheRunIncomplete
         {"the photos' first reads fail", "Fotos de produtos",
          [&](SyncStepsLeftUndoneTest &t, SyncOperations &ops) {
              ops.sincronizarProdutosFotos = standard.sincronizarProdutosFotos;
-             t.sql("UPDATE produtos SET codigo = 'P00001' WHERE id = " +
-                   QString::number(t.seed.produtoUnidade));
+             t.produtoDoCatalogo();
              fakeerp::serveFotos(t.rig.erp, {fakeerp::foto(1)});
          },
          "ALTER TABLE produtos RENAME COLUMN codigo TO codigo_antigo",
@@ -106,8 +109,7 @@ TEST_F(SyncStepsLeftUndoneTest, AStepThatCouldNotDoItsWorkLeavesTheRunIncomplete
         {"a stock row fails to be written", "Estoque",
          [&](SyncStepsLeftUndoneTest &t, SyncOperations &ops) {
              ops.sincronizarEstoque = standard.sincronizarEstoque;
-             t.sql("UPDATE produtos SET codigo = 'P00001' WHERE id = " +
-                   QString::number(t.seed.produtoUnidade));
+             t.produtoDoCatalogo();
              fakeerp::serveEstoque(t.rig.erp, {fakeerp::estoque(1, 1), fakeerp::estoque(2, 1)});
          },
          falhaAo("INSERT", "produtos_estoque"), "DROP TRIGGER falha",
@@ -116,8 +118,7 @@ TEST_F(SyncStepsLeftUndoneTest, AStepThatCouldNotDoItsWorkLeavesTheRunIncomplete
         {"a table price fails to be written", "Preços",
          [&](SyncStepsLeftUndoneTest &t, SyncOperations &ops) {
              ops.sincronizarProdutosTabelasPreco = standard.sincronizarProdutosTabelasPreco;
-             t.sql("UPDATE produtos SET codigo = 'P00001' WHERE id = " +
-                   QString::number(t.seed.produtoUnidade));
+             t.produtoDoCatalogo();
              t.sql("UPDATE tabelas_preco SET codigo = 'T1' WHERE id = " + QString::number(t.seed.tabela10));
              fakeerp::servePrecosTabela(t.rig.erp, {fakeerp::precoTabela(1, 1, 1)});
          },
@@ -127,8 +128,7 @@ TEST_F(SyncStepsLeftUndoneTest, AStepThatCouldNotDoItsWorkLeavesTheRunIncomplete
         {"a packaging fails to be written", "Embalagens",
          [&](SyncStepsLeftUndoneTest &t, SyncOperations &ops) {
              ops.sincronizarProdutosEmbalagens = standard.sincronizarProdutosEmbalagens;
-             t.sql("UPDATE produtos SET codigo = 'P00001' WHERE id = " +
-                   QString::number(t.seed.produtoUnidade));
+             t.produtoDoCatalogo();
              fakeerp::serveEmbalagens(t.rig.erp, {fakeerp::embalagem(1)});
          },
          falhaAo("INSERT", "produto_embalagens"), "DROP TRIGGER falha",
@@ -137,8 +137,7 @@ TEST_F(SyncStepsLeftUndoneTest, AStepThatCouldNotDoItsWorkLeavesTheRunIncomplete
         {"a product photo fails to be written", "Fotos de produtos",
          [&](SyncStepsLeftUndoneTest &t, SyncOperations &ops) {
              ops.sincronizarProdutosFotos = standard.sincronizarProdutosFotos;
-             t.sql("UPDATE produtos SET codigo = 'P00001' WHERE id = " +
-                   QString::number(t.seed.produtoUnidade));
+             t.produtoDoCatalogo();
              t.sql("DELETE FROM produtos_fotos");
              fakeerp::serveFotos(t.rig.erp, {fakeerp::foto(1)});
          },
