@@ -53,6 +53,11 @@ bool DatabaseError::isForeignKeyViolation() const {
     return extendedCode_ == SQLITE_CONSTRAINT_FOREIGNKEY;
 }
 
+bool DatabaseError::refusedByForeignKey(const std::exception &error) {
+    const auto *database = dynamic_cast<const DatabaseError *>(&error);
+    return database && database->isForeignKeyViolation();
+}
+
 std::shared_ptr<Database> Database::open(const QString &path) {
     return openWithFlags(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI);
 }

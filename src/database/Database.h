@@ -28,6 +28,8 @@ public:
     bool isConstraintViolation() const;
     // A row that other rows still refer to (a foreign key refused its delete).
     bool isForeignKeyViolation() const;
+    // Whether a failure is such a refusal: a row some other row keeps, not a failed write.
+    static bool refusedByForeignKey(const std::exception &error);
 
 private:
     int extendedCode_;

@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -42,7 +43,8 @@ public:
     // True on the first call and whenever what was kept under the zone before must go.
     bool changed() {
         const char *tz = std::getenv("TZ");
-        bool result = !known_ || (tz != nullptr) != tzSet_ || (tz != nullptr && tz_ != tz);
+        bool result =
+            !known_ || (tz != nullptr) != tzSet_ || (tz != nullptr && std::strcmp(tz_.c_str(), tz) != 0);
         if (result) {
             known_ = true;
             tzSet_ = tz != nullptr;
@@ -166,7 +168,12 @@ QDateTime LocalTimeCache::localDateTime(QDate date, QTime time) {
     const int msecsOfDay = time.msecsSinceStartOfDay();
     BuiltLocal &entry =
         tables().built[qsizetype(qHash(julianDay * kMsecsPerDay + msecsOfDay) & (kBuilt - 1))];
-    if (!entry.used || entry.julianDay != julianDay || entry.msecsOfDay != msecsOfDay)
-        entry = BuiltLocal{true, julianDay, msecsOfDay, QDateTime(date, time, Qt::LocalTime)};
-    return entry.value;
+    if (entry.used && entry.julianDay == julianDay && entry.msecsOfDay == msecsOfDay)
+        return entry.value;
+    QDateTime built(date, time, Qt::LocalTime);
+    entry.used = true;
+    entry.julianDay = julianDay;
+    entry.msecsOfDay = msecsOfDay;
+    entry.value = built;
+    return built;
 }

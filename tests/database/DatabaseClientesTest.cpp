@@ -495,6 +495,24 @@ TEST_F(ClientesTest, LinkPagesSeeEveryClientAndLinkWrittenBeforeThem) {
     EXPECT_EQ(vinculo(clienteA, lojaId)->value("updated_at_remoto"), "2024-06-10T11:00:00.000Z");
 }
 
+// A new link the database refuses fails its page whole, as the database's own failure: the
+// download tells it apart from a page it could not read.
+TEST_F(ClientesTest, ALinkTheDatabaseRefusesFailsThePageAsADatabaseError) {
+    loja("Centro", "1");
+    db->execute("UPDATE clientes SET id_pessoa = 500 WHERE id = ?", {clienteA});
+    db->execute("UPDATE clientes SET id_pessoa = 501 WHERE id = ?", {clienteB});
+    db->execute("CREATE TRIGGER recusa_vinculo BEFORE INSERT ON clientes_lojas WHEN NEW.id_cliente = " +
+                QString::number(clienteB) + " BEGIN SELECT RAISE(ABORT, 'vínculo recusado'); END");
+    const QString quando = "2024-06-10T10:00:00.000Z";
+    EXPECT_THROW(DatabaseClientes::aplicarClientesLojasRemotos(
+                     *db,
+                     {{.codFilial = 1, .idPessoa = 500, .updatedAt = quando},
+                      {.codFilial = 1, .idPessoa = 501, .updatedAt = quando}},
+                     std::nullopt, clock),
+                 DatabaseError);
+    EXPECT_EQ(count("clientes_lojas"), 0);
+}
+
 TEST_F(ClientesTest, PendingLinksCarryTheClientIdsAndStoreCodeOfExistingStores) {
     db->execute("UPDATE clientes SET id_pessoa = 500, id_remoto = 900 WHERE id = ?", {clienteA});
     const qint64 centro = loja("Centro", "001"), fechada = loja("Fechada", "2");

@@ -128,7 +128,12 @@ public:
     }
     bool aguarda(qint64 idCliente, qint64 idLoja) const { return pares_.contains({idCliente, idLoja}); }
     void inserir() {
-        novos_.flush([](qsizetype, const std::exception &error) { throw std::runtime_error(error.what()); });
+        novos_.flush([](qsizetype, const std::exception &error) {
+            // The caller tells a database failure from the others by its type.
+            if (const auto *database = dynamic_cast<const DatabaseError *>(&error))
+                throw *database;
+            throw std::runtime_error(error.what());
+        });
         pares_.clear();
     }
 

@@ -137,6 +137,7 @@ ContactIds contactIds(const QString &kind) {
 }
 
 const QString kContactKinds = QStringLiteral("(enderecos|emails|telefones)");
+const QString kClientes = QStringLiteral("clientes");
 
 } // namespace
 
@@ -379,6 +380,10 @@ void FakeErpClientStore::refuseNext(const QByteArray &method, FakeErpServer::Ref
                                     const QString &message, const QString &kind) {
     FakeErpServer &erp = *shared_->erp;
     const bool cliente = kind == QLatin1String("clientes");
+    if (method == "GET") {
+        erp.appRoute("GET", kClientes).then(FakeErpServer::refusalReply(refusal, message));
+        return;
+    }
     ScriptedLoopbackServer::Route &route =
         method == "POST"
             ? (cliente ? erp.appRoute("POST", kind)

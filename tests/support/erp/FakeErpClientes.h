@@ -79,7 +79,7 @@ public:
     void faultNext(const QByteArray &method, Fault fault, const QString &kind = QStringLiteral("clientes"));
     // The next write of that method ("POST" or "PUT") on that kind ("clientes", or any contact
     // kind: the contact kinds share their routes) is turned down as `refusal` says, before
-    // anything is stored.
+    // anything is stored. "GET" turns down the next "GET clientes" (a search or a page).
     void refuseNext(const QByteArray &method, FakeErpServer::Refusal refusal, const QString &message,
                     const QString &kind = QStringLiteral("clientes"));
     void setStallFor(std::chrono::milliseconds stall);

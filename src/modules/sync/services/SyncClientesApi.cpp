@@ -574,8 +574,7 @@ SyncCount SyncClientesApi::_removerClientesNaoSincronizados(DatabaseHelper &db, 
             } catch (const std::exception &error) {
                 // A store link or a route stop still refers to it: it stays for good. Any other
                 // failure is the pass's own.
-                const auto *database = dynamic_cast<const DatabaseError *>(&error);
-                completo = completo && database && database->isForeignKeyViolation();
+                completo = completo && DatabaseError::refusedByForeignKey(error);
                 qWarning().noquote() << "⚠️ [SYNC API] Cliente" << id
                                      << "mantido:" << LogText::failure(error);
             }

@@ -107,8 +107,9 @@ QString documentoDe(const QJsonObject &record, L key) {
 }
 
 // The records of a search answer. Only a clean answer ("success" true, "data" an object whose
-// "clientes" is a list of objects) tells what the server holds; anything else throws, so that
-// no create follows an answer that might have hidden the client.
+// "clientes" is a list of objects) tells what the server holds; anything else throws: a new
+// client is not created after an answer that might have hidden it, and a changed client is not
+// taken for one the ERP no longer has.
 QList<QJsonObject> registrosDaBusca(const QJsonObject &answer) {
     if (!sucesso(answer))
         throw Recusa(mensagemServidor(answer).value_or(kErroDesconhecido));
@@ -116,31 +117,6 @@ QList<QJsonObject> registrosDaBusca(const QJsonObject &answer) {
     const QJsonValue lista = data.toObject().value(L("clientes"));
     if (!data.isObject() || !lista.isArray())
         throw RespostaInvalida(mensagemServidor(answer).value_or(kErroDesconhecido));
-    QList<QJsonObject> registros;
-    for (const QJsonValue &item : lista.toArray()) {
-        if (!item.isObject())
-            throw JsonTypeError(
-                QStringLiteral("JSON inesperado: cliente da busca deveria ser objeto, recebido %1")
-                    .arg(JsonValues::typeName(item)));
-        registros.append(item.toObject());
-    }
-    return registros;
-}
-
-// The changed-client search reads the same shape but takes a missing list as an empty one.
-QList<QJsonObject> registrosOuNada(const QJsonObject &answer) {
-    const QJsonValue data = answer.value(L("data"));
-    if (!sucesso(answer) || data.isUndefined() || data.isNull())
-        return {};
-    if (!data.isObject())
-        throw JsonTypeError(QStringLiteral("JSON inesperado: \"data\" deveria ser objeto, recebido %1")
-                                .arg(JsonValues::typeName(data)));
-    const QJsonValue lista = data.toObject().value(L("clientes"));
-    if (lista.isUndefined() || lista.isNull())
-        return {};
-    if (!lista.isArray())
-        throw JsonTypeError(QStringLiteral("JSON inesperado: \"clientes\" deveria ser lista, recebido %1")
-                                .arg(JsonValues::typeName(lista)));
     QList<QJsonObject> registros;
     for (const QJsonValue &item : lista.toArray()) {
         if (!item.isObject())
@@ -304,26 +280,28 @@ bool enviarNovo(DatabaseHelper &db, DrevantApiService &api, const Cliente &clien
 
 // ---- One changed client ----
 
-bool enviarAlteracao(DatabaseHelper &db, DrevantApiService &api, const Cliente &cliente,
-                     const std::optional<QString> &nomeUsuario, const Clock &clock) {
+enum class Alteracao { enviada, naoEncontrada };
+
+Alteracao enviarAlteracao(DatabaseHelper &db, DrevantApiService &api, const Cliente &cliente,
+                          const std::optional<QString> &nomeUsuario, const Clock &clock) {
     const Envio envio = envioDe(cliente);
     const QString busca = cliente.cnpj ? *cliente.cnpj : (cliente.cpf ? *cliente.cpf : cliente.razaoSocial);
     const QJsonObject answer = api.get(kClientes, {{QStringLiteral("search"), busca}});
     std::optional<qint64> idRemoto;
-    for (const QJsonObject &registro : registrosOuNada(answer)) {
+    for (const QJsonObject &registro : registrosDaBusca(answer)) {
         if (idPessoaDe(registro) == cliente.idPessoa) {
             idRemoto = Api::_intValue(registro.value(L("id")));
             break;
         }
     }
     if (!idRemoto)
-        return false; // not found: offered again at the next run
+        return Alteracao::naoEncontrada;
     const QJsonObject resposta =
         api.put(caminho(*idRemoto), Api::_buildClienteData(cliente, nomeUsuario, false));
     if (!sucesso(resposta))
         throw Recusa(mensagemServidor(resposta).value_or(kErroDesconhecido));
     gravarEnviado(db, envio, idRemoto, false, clock);
-    return true;
+    return Alteracao::enviada;
 }
 
 } // namespace
@@ -364,8 +342,15 @@ SyncCount SyncClientesEnviarApi::enviarAlteracoesClientes(DatabaseHelper &db, Dr
     SyncCount contagem;
     for (const Cliente &cliente : _deduplicarPorIdPessoa(candidatos)) {
         try {
-            if (enviarAlteracao(db, api, cliente, nomeUsuario, clock))
+            if (enviarAlteracao(db, api, cliente, nomeUsuario, clock) == Alteracao::enviada) {
                 ++contagem.count;
+            } else {
+                // The row stays as it is, with no reason on it, and is offered again at the next
+                // run; until then the seller's change has not reached the ERP.
+                contagem.complete = false;
+                SyncRecusas::logPendente(nomeNoLog(cliente),
+                                         QStringLiteral("a busca do servidor não encontrou o cliente"));
+            }
         } catch (const std::exception &e) {
             DrevantReauthRequiredException::rethrowIfReauth(e);
             registrarFalha(db, cliente, e, contagem);

@@ -35,7 +35,9 @@ public:
                                          const std::optional<QString> &nomeUsuario,
                                          const Clock &clock = Clock::system());
     // Known clients changed here: located by a search, then updated. Answers how many were
-    // updated, counted as enviarNovosClientes does.
+    // updated, counted as enviarNovosClientes does; a search answered cleanly without the
+    // client writes nothing to the row (it is offered again next run) and leaves the upload
+    // incomplete.
     static SyncCount enviarAlteracoesClientes(DatabaseHelper &db, DrevantApiService &api,
                                               const std::optional<QString> &nomeUsuario,
                                               const Clock &clock = Clock::system());

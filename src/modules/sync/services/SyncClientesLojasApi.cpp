@@ -166,7 +166,8 @@ SyncCount SyncClientesLojasApi::enviar(DatabaseHelper &db, DrevantApiService &ap
                 return std::nullopt;
             return std::pair{*cliente->id, *codFilial};
         };
-        QSet<std::pair<qint64, qint64>> respondidos;
+        // Each pair sent counts once: applied, else rejected, else unanswered.
+        QSet<std::pair<qint64, qint64>> aplicadosEnviados;
         const QJsonArray aplicados = detalhes.value(L("applied")).toArray();
         for (const QJsonValue &valor : aplicados) {
             if (!valor.isObject())
@@ -174,32 +175,39 @@ SyncCount SyncClientesLojasApi::enviar(DatabaseHelper &db, DrevantApiService &ap
             const auto par = parEnviado(valor.toObject());
             if (!par)
                 continue;
-            respondidos.insert(*par);
+            aplicadosEnviados.insert(*par);
             const Enviado &enviado = enviados[*par];
             DatabaseClientes::limparPendenteClienteLojaPorPar(database, par->first, enviado.idLoja,
                                                               enviado.editedAt);
         }
-        int recusados = 0;
+        QSet<std::pair<qint64, qint64>> rejeitados;
         for (const QJsonValue &valor : detalhes.value(L("rejected")).toArray()) {
             if (!valor.isObject())
                 continue;
             const QJsonObject entrada = valor.toObject();
-            const QString motivo = JsonValues::scalarText(entrada.value(L("motivo"))).value_or(QString());
+            QString motivo = JsonValues::scalarText(entrada.value(L("motivo"))).value_or(QString());
+            if (motivo.isEmpty())
+                motivo = QStringLiteral("Motivo não informado");
             const auto par = parEnviado(entrada);
-            ++recusados;
-            if (par)
-                respondidos.insert(*par);
-            SyncRecusas::logRecusa(par ? nomeNoLog(par->first, enviados[*par].idLoja, par->second)
-                                       : QStringLiteral("Vínculo cliente-loja (filial %1)")
-                                             .arg(JsonValues::scalarText(entrada.value(L("codFilial")))
-                                                      .value_or(QStringLiteral("?"))),
-                                   motivo.isEmpty() ? QStringLiteral("Motivo não informado") : motivo);
+            if (!par) {
+                // Says nothing of what was sent: no pair of this request waits on it.
+                qWarning().noquote()
+                    << "⚠️ [SYNC API] Vínculos cliente-loja: recusa sem vínculo enviado (filial"
+                    << JsonValues::scalarText(entrada.value(L("codFilial"))).value_or(QStringLiteral("?")) +
+                           QStringLiteral("):")
+                    << LogText::outside(motivo);
+                continue;
+            }
+            if (aplicadosEnviados.contains(*par) || rejeitados.contains(*par))
+                continue;
+            rejeitados.insert(*par);
+            SyncRecusas::logRecusa(nomeNoLog(par->first, enviados[*par].idLoja, par->second), motivo);
         }
-        const int semResposta = int(enviados.size() - respondidos.size());
+        const int semResposta = int(enviados.size() - aplicadosEnviados.size() - rejeitados.size());
         if (semResposta > 0)
             qWarning().noquote() << "⚠️ [SYNC API] Vínculos cliente-loja:" << semResposta
                                  << "sem confirmação do servidor ficam pendentes";
-        return SyncCount(int(aplicados.size()), semResposta == 0, recusados);
+        return SyncCount(int(aplicados.size()), semResposta == 0, int(rejeitados.size()));
     } catch (const RateLimitException &) {
         throw;
     } catch (const DrevantReauthRequiredException &) {

@@ -425,10 +425,15 @@ SyncCount SyncPedidosEnviarApi::enviarPedidos(DatabaseHelper &db, DrevantApiServ
             const std::optional<Pedido> pedido = envio.lido ? envio.lido : db.getPedido(id);
             if (pedido)
                 SyncPedidosUtils::registrarErroSincronizacao(db, *pedido, textoFalha(e), {}, clock);
+            const QString registro = nomeNoLog(pedido.value_or(Pedido{.id = id}));
             if (dynamic_cast<const RecusaAntesDoEnvio *>(&e)) {
                 ++contagem.recusados;
-                SyncRecusas::logRecusaAntesDoEnvio(nomeNoLog(pedido.value_or(Pedido{.id = id})),
-                                                   SyncRecusas::texto(e));
+                SyncRecusas::logRecusaAntesDoEnvio(registro, SyncRecusas::texto(e));
+            } else {
+                // A failure while preparing (a read or write of this database): the order did
+                // not go, and the run must not read as complete.
+                contagem.complete = false;
+                SyncRecusas::logPendente(registro, SyncRecusas::texto(e));
             }
         }
     }

@@ -264,8 +264,7 @@ SyncCount SyncProdutosApi::removerProdutosNaoSincronizados(DatabaseHelper &db,
             removidos += db.deleteProduto(id);
         } catch (const std::exception &error) {
             // One an order item refers to stays for good; any other failure is the pass's own.
-            const auto *database = dynamic_cast<const DatabaseError *>(&error);
-            completo = completo && database && database->isForeignKeyViolation();
+            completo = completo && DatabaseError::refusedByForeignKey(error);
             qWarning().noquote() << "[SYNC API] Erro ao remover produto" << codigo << ":"
                                  << LogText::failure(error);
         }

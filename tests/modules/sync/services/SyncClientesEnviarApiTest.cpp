@@ -382,6 +382,45 @@ TEST_F(SyncClientesEnviarApiTest, UnansweredSearchSendsNothing) {
     EXPECT_TRUE(linha(id).sincronizado);
 }
 
+// A changed client's search that does not list what the server holds is no clean "not found":
+// the client keeps why, the upload is incomplete, and the next run updates it once.
+TEST_F(SyncClientesEnviarApiTest, ChangedClientSearchWithoutItsListLeavesTheUploadIncomplete) {
+    const struct {
+        const char *name;
+        ScriptedReply reply;
+    } cases[] = {
+        {"success true, no data", json(200, {{"success", true}})},
+        {"data null", json(200, {{"success", true}, {"data", QJsonValue::Null}})},
+        {"data without the list", FakeErpServer::okReply(QJsonObject{})},
+        {"the list of another type", FakeErpServer::okReply(QJsonObject{{"clientes", QJsonObject{}}})},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        db.database()->execute("DELETE FROM clientes");
+        servidor.setRaw({});
+        servidor.add({{"id", 3}, {"idPessoaHadrel", 21}, {"cpf", kCpf}});
+        const qint64 id = alterado({.idPessoa = 21, .razaoSocial = "Ana", .cpf = kCpf});
+        rig.erp.appRoute("GET", "clientes").then(c.reply);
+        log();
+        const SyncCount primeira =
+            Api::enviarAlteracoesClientes(db, rig.api, QStringLiteral("vendedor"), rig.clock);
+        EXPECT_EQ(primeira.count, 0);
+        EXPECT_FALSE(primeira.complete);
+        EXPECT_EQ(primeira.recusados, 0);
+        EXPECT_EQ(log(), QStringList{"GET clientes?search=123.456.789-01"});
+        EXPECT_FALSE(linha(id).sincronizado);
+        EXPECT_TRUE(linha(id).erroEnvio);
+
+        const SyncCount segunda =
+            Api::enviarAlteracoesClientes(db, rig.api, QStringLiteral("vendedor"), rig.clock);
+        EXPECT_EQ(segunda.count, 1);
+        EXPECT_TRUE(segunda.complete);
+        EXPECT_EQ(log(), (QStringList{"GET clientes?search=123.456.789-01", "PUT clientes/3"}));
+        EXPECT_TRUE(linha(id).sincronizado);
+        EXPECT_FALSE(linha(id).erroEnvio);
+    }
+}
+
 TEST_F(SyncClientesEnviarApiTest, RateLimitedEverywhereRecordsEveryClient) {
     const ScriptedReply muitas = json(429, {{"success", false}});
     rig.erp.appRoute("GET", "clientes").reply(muitas);

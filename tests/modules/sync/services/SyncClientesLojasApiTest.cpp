@@ -6,6 +6,7 @@
 #include "database/DatabaseHelper.h"
 #include "database/modules/DatabaseClientes.h"
 #include "shared/errors/RateLimitException.h"
+#include "support/LogFileCapture.h"
 #include "support/erp/ErpClientRig.h"
 #include "support/erp/FakeErpClientesLojas.h"
 
@@ -153,6 +154,59 @@ TEST_F(SyncClientesLojasApiTest, ConfirmationsClearOnlyTheRowsSentAsTheyWere) {
     EXPECT_FALSE(estaPendente(a, oito));
     ASSERT_EQ(servidor.links().size(), 1);
     EXPECT_EQ(servidor.links()[0].toObject().value("ativo"), QJsonValue(false));
+}
+
+// Each link sent is counted once from the answer: applied, else refused, else left unanswered
+// (the upload incomplete). An entry naming no link of the request is logged and counts nothing.
+TEST_F(SyncClientesLojasApiTest, EachLinkSentCountsOnceWhateverTheAnswerLists) {
+    const qint64 sete = loja("7");
+    const qint64 a = cliente(501, QVariant());
+    const auto entrada = [](qint64 idPessoa, const char *motivo = nullptr) {
+        QJsonObject item{{"idPessoaHadrel", idPessoa}, {"codFilial", 7}};
+        if (motivo)
+            item.insert("motivo", motivo);
+        return item;
+    };
+    struct Case {
+        const char *name;
+        QJsonArray applied;
+        QJsonArray rejected;
+        int recusados;
+        bool completo;
+        bool pendente;
+    };
+    const Case cases[] = {
+        {"only a link not sent is rejected", {}, {entrada(999, "Filial bloqueada")}, 0, false, true},
+        {"the link rejected twice, and one not sent",
+         {},
+         {entrada(501, "Filial bloqueada"), entrada(501, "Filial bloqueada"), entrada(999)},
+         1,
+         true,
+         true},
+        {"applied, and a link not sent rejected", {entrada(501)}, {entrada(999)}, 0, true, false},
+        {"applied and rejected: applied", {entrada(501)}, {entrada(501, "Filial bloqueada")}, 0, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sql().execute("DELETE FROM clientes_lojas");
+        pendente(a, sete, 1, kEditado);
+        servidor.postRoute().then(FakeErpServer::okReply(
+            QJsonObject{{"details", QJsonObject{{"applied", c.applied}, {"rejected", c.rejected}}}}));
+        LogFileCapture log;
+        const Api::Resultado r = sincronizar();
+        const QStringList linhas = log.finish();
+        EXPECT_EQ(r.enviados, c.applied.size());
+        EXPECT_EQ(r.recusados, c.recusados);
+        EXPECT_EQ(r.envioCompleto, c.completo);
+        EXPECT_EQ(estaPendente(a, sete), c.pendente);
+        EXPECT_EQ(linhas.filter("recusado pelo servidor").size(), c.recusados)
+            << linhas.join('\n').toStdString();
+        int naoEnviados = 0;
+        for (const QJsonValue &item : c.rejected)
+            naoEnviados += item.toObject().value("idPessoaHadrel") == 999;
+        EXPECT_EQ(linhas.filter("recusa sem vínculo enviado (filial 7)").size(), naoEnviados)
+            << linhas.join('\n').toStdString();
+    }
 }
 
 TEST_F(SyncClientesLojasApiTest, RateLimitOnTheUploadSkipsTheDownload) {

@@ -59,6 +59,7 @@ struct Envio {
     std::function<std::optional<QString>(SyncUploadsRun &, qint64)> motivo;
     std::function<int(SyncUploadsRun &)> escritas;
     std::function<QString(SyncUploadsRun &, qint64)> registro; // how the log names it
+    int escritasNaRecusa = 1; // writes the turned-down run makes (none when a search is refused)
 };
 
 // The upload steps of a run against the fake ERP, over the order test set: a store of branch 2,
@@ -141,6 +142,25 @@ Envio contato(const char *nome, const QString &parte, const QString &tipo, const
             }};
 }
 
+// The client the server knows, edited here: located by a search ("GET"), then updated ("PUT").
+Envio clienteAlterado(const char *nome, const QByteArray &recusado, int escritasNaRecusa) {
+    return {nome,
+            QStringLiteral("Envio de clientes"),
+            false,
+            [](T &t) {
+                t.sql(
+                    "UPDATE clientes SET sincronizado = 0, nome_fantasia = 'Mercado do Centro' WHERE id = ?",
+                    {t.seed.cliente1});
+                return t.seed.cliente1;
+            },
+            [recusado](T &t, Refusal r) { t.clientes.refuseNext(recusado, r, kMotivo); },
+            [](T &t, qint64 id) { return !t.db.getCliente(id)->sincronizado; },
+            [](T &t, qint64 id) { return t.db.getCliente(id)->erroEnvio; },
+            [](T &t) { return t.escritas("PUT", QStringLiteral("clientes/%1").arg(kRemotoCliente)); },
+            [](T &, qint64 id) { return QStringLiteral("Cliente %1 (ERP %2)").arg(id).arg(kPessoaCliente); },
+            escritasNaRecusa};
+}
+
 const QList<Envio> &envios() {
     static const QList<Envio> lista{
         {"clientes", QStringLiteral("Envio de clientes"), false,
@@ -155,6 +175,9 @@ const QList<Envio> &envios() {
          [](T &t, qint64 id) { return t.db.getCliente(id)->erroEnvio; },
          [](T &t) { return t.escritas("POST", QStringLiteral("clientes")); },
          [](T &, qint64 id) { return QStringLiteral("Cliente %1 (novo)").arg(id); }},
+        clienteAlterado("clientesAlterados", "PUT", 1),
+        // Without the search the client cannot be located: no update goes.
+        clienteAlterado("buscaClienteAlterado", "GET", 0),
         contato("enderecos", QStringLiteral("Envio de endereços"), QStringLiteral("enderecos"),
                 QStringLiteral("enderecos_cliente"), QStringLiteral("Endereço"),
                 [](T &t) {
@@ -268,7 +291,7 @@ TEST_P(SyncUploadRefusalsTest, TheRunTellsTheRefusalAndTheNextRunSendsTheRecordO
                         .arg(envio.parte)
                   : QStringLiteral("Sincronização incompleta: %1.").arg(envio.parte));
     EXPECT_FALSE(completa());
-    EXPECT_EQ(envio.escritas(*this), 1);
+    EXPECT_EQ(envio.escritas(*this), envio.escritasNaRecusa);
 
     // The record waits, with the server's reason in a sentence, never a page.
     EXPECT_TRUE(envio.pendente(*this, id));
@@ -325,27 +348,92 @@ INSTANTIATE_TEST_SUITE_P(UploadStepsAndRefusals, SyncUploadRefusalsTest, testing
                                     kRecusas[info.param.second].nome;
                          });
 
-// Orders the checks here keep from going wait for a correction as a refused one does: the run
-// says so, one line names each, and once corrected the order goes up once.
-TEST_F(SyncUploadsRun, AnOrderRefusedBeforeSendingIsCountedAsRefused) {
+TEST_F(SyncUploadsRun, AChangedClientTheSearchDoesNotFindWaitsAndTheRunSaysSo) {
+    sql("UPDATE clientes SET sincronizado = 0, nome_fantasia = 'Mercado do Centro' WHERE id = ?",
+        {seed.cliente1});
+    const QJsonObject noServidor = *clientes.record(kRemotoCliente);
+    clientes.remove(kRemotoCliente);
+
+    LogFileCapture log;
+    const SyncResult primeira = rodar();
+    const QStringList linhas = log.finish();
+    EXPECT_EQ(primeira.mensagem, "Sincronização incompleta: Envio de clientes.");
+    EXPECT_FALSE(completa());
+    EXPECT_EQ(escritas("PUT", QString()), 0);
+    const Cliente cliente = *db.getCliente(seed.cliente1);
+    EXPECT_FALSE(cliente.sincronizado);
+    EXPECT_FALSE(cliente.erroEnvio) << "nothing the seller could correct";
+    EXPECT_EQ(linhas
+                  .filter(QStringLiteral("Cliente %1 (ERP %2) não enviado, fica pendente: ")
+                              .arg(seed.cliente1)
+                              .arg(kPessoaCliente))
+                  .size(),
+              1)
+        << linhas.join('\n').toStdString();
+
+    // Found again: the change goes once and the run ends clean.
+    clientes.add(noServidor);
+    rig.erp.http().clearLog();
+    EXPECT_EQ(rodar().mensagem, "Sincronização concluída");
+    EXPECT_TRUE(completa());
+    EXPECT_EQ(escritas("PUT", QStringLiteral("clientes/%1").arg(kRemotoCliente)), 1);
+    EXPECT_TRUE(db.getCliente(seed.cliente1)->sincronizado);
+    EXPECT_EQ(clientes.record(kRemotoCliente)->value("nomeFantasia"), "Mercado do Centro");
+}
+
+// Orders kept from going here: one the checks refuse waits for a correction as one the server
+// refused does (counted as refused, marked "erro_sync"); one the preparation has to pass over
+// (what it needs is missing here or on the ERP) is left as it is and the run is incomplete; one
+// whose preparation failed (this database) keeps the failure and the run is incomplete. Each
+// time one line says why, and once corrected the order goes up once.
+TEST_F(SyncUploadsRun, AnOrderKeptBackHereWaitsAndTheRunSaysSo) {
+    enum Desfecho { recusado, adiado, falhou };
     const qint64 outroVendedor = seed.row("vendedores", {{"nome", "Bruno"}, {"id_pessoa", 7}});
     const struct {
         const char *name;
         QString codigo;
+        Desfecho desfecho;
         QString motivo;
         std::function<void(T &, qint64)> recusar;
         std::function<void(T &, qint64)> corrigir;
     } cases[] = {
-        {"the client is blocked", "BLQ1", "Cliente bloqueado para vendas",
+        {"the client is blocked", "BLQ1", recusado, "Cliente bloqueado para vendas",
          [](T &t, qint64) { t.sql("UPDATE clientes SET bloqueado = 1 WHERE id = ?", {t.seed.cliente1}); },
          [](T &t, qint64) { t.sql("UPDATE clientes SET bloqueado = 0 WHERE id = ?", {t.seed.cliente1}); }},
-        {"another seller's order", "VND1", "Pedido pertence ao vendedor Hadrel 7",
+        {"another seller's order", "VND1", recusado, "Pedido pertence ao vendedor Hadrel 7",
          [&](T &t, qint64 id) {
              t.sql("UPDATE pedidos SET id_vendedor = ? WHERE id = ?", {outroVendedor, id});
          },
          [](T &t, qint64 id) {
              t.sql("UPDATE pedidos SET id_vendedor = ? WHERE id = ?", {t.seed.vendedor, id});
          }},
+        {"a product the ERP does not know", "PRD1", adiado, "produto A100 não encontrado no Hadrel",
+         [](T &t, qint64) {
+             t.sql("UPDATE produtos SET id_produto_hadrel = NULL WHERE id = ?", {t.seed.produtoUnidade});
+         },
+         [](T &t, qint64) { t.pedidos.addProduto("A100", 900); }},
+        {"a store without its branch code", "FIL1", adiado, "loja sem código de filial",
+         [](T &t, qint64 id) {
+             t.sql("UPDATE pedidos SET cod_filial = NULL WHERE id = ?", {id});
+             t.sql("UPDATE lojas SET codigo = NULL WHERE id = ?", {t.seed.loja});
+         },
+         [](T &t, qint64) { t.sql("UPDATE lojas SET codigo = '2' WHERE id = ?", {t.seed.loja}); }},
+        {"a seller without its person id", "VDP1", adiado, "vendedor sem código de pessoa no Hadrel",
+         [](T &t, qint64) {
+             t.sql("UPDATE vendedores SET id_pessoa = NULL, codigo = NULL WHERE id = ?", {t.seed.vendedor});
+         },
+         [](T &t, qint64) {
+             t.sql("UPDATE vendedores SET id_pessoa = ? WHERE id = ?",
+                   {OrderSeed::kPessoaVendedor, t.seed.vendedor});
+         }},
+        {"the product's ERP id cannot be stored", "GRV1", falhou, "integer overflow",
+         [](T &t, qint64) {
+             t.sql("UPDATE produtos SET id_produto_hadrel = NULL WHERE id = ?", {t.seed.produtoUnidade});
+             t.pedidos.addProduto("A100", 900);
+             t.sql("CREATE TEMP TRIGGER falha_produto BEFORE UPDATE ON produtos "
+                   "BEGIN SELECT abs(-9223372036854775807 - 1); END");
+         },
+         [](T &t, qint64) { t.sql("DROP TRIGGER temp.falha_produto"); }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -357,75 +445,20 @@ TEST_F(SyncUploadsRun, AnOrderRefusedBeforeSendingIsCountedAsRefused) {
         const SyncResult primeira = rodar();
         const QStringList linhas = log.finish();
         EXPECT_EQ(primeira.mensagem,
-                  "Sincronização com recusas. O servidor recusou 1 registro (Envio de pedidos: 1).");
+                  c.desfecho == recusado
+                      ? "Sincronização com recusas. O servidor recusou 1 registro (Envio de pedidos: 1)."
+                      : "Sincronização incompleta: Envio de pedidos.");
         EXPECT_FALSE(completa());
         EXPECT_EQ(escritas("POST", QStringLiteral("pedidos")), 0);
-        EXPECT_EQ(db.getPedido(id)->status, "erro_sync");
+        EXPECT_EQ(db.getPedido(id)->status, c.desfecho == adiado ? "finalizado" : "erro_sync");
         const QStringList sobreOPedido = linhas.filter(
-            QStringLiteral("Pedido %1 (código %2) recusado antes do envio: ").arg(id).arg(c.codigo));
-        EXPECT_EQ(sobreOPedido.size(), 1) << linhas.join('\n').toStdString();
-        EXPECT_EQ(sobreOPedido.filter(c.motivo).size(), sobreOPedido.size());
-
-        c.corrigir(*this, id);
-        rig.erp.http().clearLog();
-        EXPECT_EQ(rodar().mensagem, "Sincronização concluída");
-        EXPECT_EQ(escritas("POST", QStringLiteral("pedidos")), 1);
-        EXPECT_TRUE(db.getPedido(id)->sincronizado);
-        sql("DELETE FROM sync_control");
-    }
-}
-
-// An order the preparation has to pass over (what it needs is missing here or on the ERP) is
-// not sent and not changed: the run says it is incomplete, one line says why, and once the
-// missing piece is there the order goes up once.
-TEST_F(SyncUploadsRun, AnOrderPassedOverLeavesTheRunIncompleteUntilItGoes) {
-    const struct {
-        const char *name;
-        QString codigo;
-        QString motivo;
-        std::function<void(T &, qint64)> faltar;
-        std::function<void(T &, qint64)> suprir;
-    } cases[] = {
-        {"a product the ERP does not know", "PRD1", "produto A100 não encontrado no Hadrel",
-         [](T &t, qint64) {
-             t.sql("UPDATE produtos SET id_produto_hadrel = NULL WHERE id = ?", {t.seed.produtoUnidade});
-         },
-         [](T &t, qint64) { t.pedidos.addProduto("A100", 900); }},
-        {"a store without its branch code", "FIL1", "loja sem código de filial",
-         [](T &t, qint64 id) {
-             t.sql("UPDATE pedidos SET cod_filial = NULL WHERE id = ?", {id});
-             t.sql("UPDATE lojas SET codigo = NULL WHERE id = ?", {t.seed.loja});
-         },
-         [](T &t, qint64) { t.sql("UPDATE lojas SET codigo = '2' WHERE id = ?", {t.seed.loja}); }},
-        {"a seller without its person id", "VDP1", "vendedor sem código de pessoa no Hadrel",
-         [](T &t, qint64) {
-             t.sql("UPDATE vendedores SET id_pessoa = NULL, codigo = NULL WHERE id = ?", {t.seed.vendedor});
-         },
-         [](T &t, qint64) {
-             t.sql("UPDATE vendedores SET id_pessoa = ? WHERE id = ?",
-                   {OrderSeed::kPessoaVendedor, t.seed.vendedor});
-         }},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        const qint64 id = seed.pedidoFinalizado(c.codigo, rig.clock.now());
-        c.faltar(*this, id);
-        rig.erp.http().clearLog();
-
-        LogFileCapture log;
-        const SyncResult primeira = rodar();
-        const QStringList linhas = log.finish();
-        EXPECT_EQ(primeira.mensagem, "Sincronização incompleta: Envio de pedidos.");
-        EXPECT_FALSE(completa());
-        EXPECT_EQ(escritas("POST", QStringLiteral("pedidos")), 0);
-        EXPECT_EQ(db.getPedido(id)->status, "finalizado");
-        const QStringList sobreOPedido = linhas.filter(
-            QStringLiteral("Pedido %1 (código %2) não enviado, fica pendente: ").arg(id).arg(c.codigo));
+            QStringLiteral("Pedido %1 (código %2) ").arg(id).arg(c.codigo) +
+            (c.desfecho == recusado ? "recusado antes do envio: " : "não enviado, fica pendente: "));
         EXPECT_EQ(sobreOPedido.size(), 1) << linhas.join('\n').toStdString();
         EXPECT_EQ(sobreOPedido.filter(c.motivo).size(), sobreOPedido.size())
             << linhas.join('\n').toStdString();
 
-        c.suprir(*this, id);
+        c.corrigir(*this, id);
         rig.erp.http().clearLog();
         EXPECT_EQ(rodar().mensagem, "Sincronização concluída");
         EXPECT_EQ(escritas("POST", QStringLiteral("pedidos")), 1);
