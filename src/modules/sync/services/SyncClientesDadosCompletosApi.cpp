@@ -194,7 +194,8 @@ QList<qint64> SyncClientesDadosCompletosApi::processarLote(DatabaseHelper &db, D
     try {
         // This slice's answer may already be on its way (asked for while the one before was
         // applied); its failure is handled here all the same.
-        QJsonObject resposta = proximo.pending() ? proximo.take() : api.post(kEndpoint, _bodyBatch(idPessoas));
+        QJsonObject resposta =
+            proximo.pending() ? proximo.take() : api.post(kEndpoint, _bodyBatch(idPessoas));
         if (!lotes.seguinte.isEmpty())
             proximo.start([&api, corpo = _bodyBatch(lotes.seguinte)] { return api.post(kEndpoint, corpo); });
         const QList<qint64> pendentes = aplicarResposta(db, resposta, idPessoas, selecao, contadores, clock);
