@@ -220,8 +220,8 @@ SyncClientesRecebidos SyncClientesApi::sincronizarClientes(DatabaseHelper &db, D
             if (lista.isEmpty())
                 return;
             // The page's reads and writes in one transaction: a client the user saves meanwhile waits
-            // and is then seen as pending, and the page costs one commit. Each record has its own
-            // savepoint, so a failing record loses only itself.
+            // and is then seen as pending, and the page costs one commit. A record's writes undo
+            // themselves when they fail, so a failing record loses only itself.
             try {
                 database->transaction([&] {
                     if (!indices || database->dataVersion() != versaoLida)
@@ -231,11 +231,12 @@ SyncClientesRecebidos SyncClientesApi::sincronizarClientes(DatabaseHelper &db, D
                         try {
                             download.maisRecente.gravar(
                                 _parseApiDataAtualizacao(registro.toObject().value(L("dataAtualizacao"))),
-                                [&] {
-                                    database->transaction(
-                                        [&] { processarRegistro(db, registro, *indices, download, clock); });
-                                });
+                                [&] { processarRegistro(db, registro, *indices, download, clock); });
                         } catch (const std::exception &error) {
+                            // SQLite itself may have ended the page's transaction (a full disk):
+                            // then the page fails, rather than go on writing outside it.
+                            if (!database->inTransaction())
+                                throw;
                             qWarning().noquote()
                                 << "⚠️ [SYNC API] Cliente ignorado:" << LogText::failure(error);
                         }
@@ -393,20 +394,27 @@ void SyncClientesApi::processarRegistro(DatabaseHelper &db, const QJsonValue &re
     else if (cpf.size() == 11 && indices.porCpf.contains(cpf))
         hit = indices.porCpf.value(cpf);
 
-    const auto contar = [&](const Cliente &antes, const Cliente &depois) {
-        if (recebido.idPessoa) {
-            // In the client's own savepoint: the watermark moves on at the end of this download,
-            // so the mark is all that brings this client's complete data to a later run. Without
-            // it the client is not written either (the record fails, before the indexes learn of
-            // it), and the step is incomplete.
-            try {
-                DatabaseSyncControl::marcarDadosCompletosPendentes(*db.database(), *recebido.idPessoa);
-            } catch (...) {
-                download.marcaFalhou = true;
-                throw;
-            }
-            download.modificados.insert(*recebido.idPessoa);
+    // A record writes at most two rows, each with one statement, and has no savepoint of its own
+    // (one per record copied every page it touched; a statement that fails undoes itself). The
+    // mark goes first: the watermark moves on at the end of this download, so the mark is all
+    // that brings this client's complete data to a later run, and a client whose mark cannot be
+    // written is not written either (the record fails and the step is incomplete). A mark whose
+    // client then fails to be written costs one more look at that client's complete data, or is
+    // dropped by the batch when the client is not here.
+    const auto marcar = [&] {
+        if (!recebido.idPessoa)
+            return;
+        try {
+            DatabaseSyncControl::marcarDadosCompletosPendentes(*db.database(), *recebido.idPessoa);
+        } catch (...) {
+            download.marcaFalhou = true;
+            throw;
         }
+    };
+    // Once the client is written: what the rest of the download knows of it.
+    const auto contar = [&](const Cliente &antes, const Cliente &depois) {
+        if (recebido.idPessoa)
+            download.modificados.insert(*recebido.idPessoa);
         _removerIndicesCliente(antes, indices);
         _adicionarIndicesCliente(depois, indices);
         ++download.count;
@@ -427,6 +435,7 @@ void SyncClientesApi::processarRegistro(DatabaseHelper &db, const QJsonValue &re
         const Cliente &local = lido->model;
         const Cliente mesclado = mesclar(local, recebido, !local.sincronizado);
         antesDeGravar()(*hit);
+        marcar();
         download.escrita.update(mesclado, *lido);
         contar(local, mesclado);
         return;
@@ -452,11 +461,13 @@ void SyncClientesApi::processarRegistro(DatabaseHelper &db, const QJsonValue &re
         adotado.avisoClienteServidor = false;
         if (adotado.id)
             download.lidosDaPagina.remove(*adotado.id);
+        marcar();
         download.escrita.update(adotado);
         contar(*achado, adotado);
         return;
     }
 
+    marcar();
     recebido.id = download.escrita.insert(recebido);
     contar(Cliente{}, recebido);
 }
