@@ -68,8 +68,8 @@ std::shared_ptr<Database> Database::openReadOnly(const QString &path) {
 
 std::shared_ptr<Database> Database::openWithFlags(const QString &path, int flags) {
     // SQLite counts every block it allocates or frees under one process-wide lock, for figures
-    // nothing here reads: a twentieth of a large download's time. It can only be turned off
-    // before SQLite starts, which the first open does.
+    // nothing here reads (about 2% of a client download's instructions). It can only be turned
+    // off before SQLite starts, which the first open does.
     static const bool semContagemDeMemoria = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
     Q_UNUSED(semContagemDeMemoria);
     sqlite3 *db = nullptr;
