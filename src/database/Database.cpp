@@ -212,7 +212,6 @@ private:
 };
 
 void Database::bindValue(sqlite3 *db, sqlite3_stmt *stmt, int index, const QVariant &value, BoundText &text) {
-
     int rc = SQLITE_OK;
     if (!value.isValid() || value.isNull()) {
         rc = sqlite3_bind_null(stmt, index);
