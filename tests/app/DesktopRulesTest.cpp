@@ -115,6 +115,30 @@ void rodaSobreCadaControle(QWidget &janela, const QStringList &esperados) {
     EXPECT_EQ(nomes.join(' ').toStdString(), esperados.join(' ').toStdString());
 }
 
+// Over a tab bar that heads a scrolling page, none of them focused, notches down and back up
+// scroll the page and keep the tab; reached by Tab, the tab bar takes the wheel and switches.
+void rodaSobreAbas(QWidget &janela, QTabBar &abas, QAbstractScrollArea &pagina) {
+    janela.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+    QScrollBar *barra = pagina.verticalScrollBar();
+    ASSERT_GT(barra->maximum(), 0) << "the page must be long enough to scroll";
+    const QPoint meio = abas.mapTo(&janela, abas.rect().center());
+    ASSERT_EQ(janela.childAt(meio), &abas);
+    const int aba = abas.currentIndex();
+    const int primeiro = barra->value() < barra->maximum() ? -120 : 120;
+    for (const int passo : {primeiro, -primeiro}) {
+        const int antes = barra->value();
+        rodar(janela, meio, passo);
+        EXPECT_EQ(abas.currentIndex(), aba) << passo;
+        EXPECT_NE(barra->value(), antes) << passo << ": the page scrolls";
+        EXPECT_FALSE(abas.hasFocus());
+    }
+    abas.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(abas.hasFocus());
+    rodar(janela, meio, -120);
+    EXPECT_EQ(abas.currentIndex(), aba + 1);
+}
+
 TEST(DesktopRulesTest, TheWheelScrollsTheOrderFormAndChangesNoChoice) {
     OrderSeed seed;
     seed.prepararPedidos();
@@ -135,7 +159,7 @@ TEST(DesktopRulesTest, TheWheelScrollsTheOrderFormAndChangesNoChoice) {
                                  "cmbCondicaoPagamento"});
 }
 
-TEST(DesktopRulesTest, TheWheelScrollsTheClientFormAndChangesNoType) {
+TEST(DesktopRulesTest, TheWheelScrollsTheClientFormAndChangesNoTypeNorTab) {
     DatabaseHelper &h = DatabaseHelper::instance();
     h.resetLocalDatabase();
     h.insertTipoEndereco(
@@ -162,6 +186,9 @@ TEST(DesktopRulesTest, TheWheelScrollsTheClientFormAndChangesNoType) {
     emit tipoTelefone->activated(1); // "CELULAR", as a click would choose it
     QApplication::processEvents();
     rodaSobreCadaControle(page, {"tipoTelefoneCombo", "tipoEnderecoCombo", "regimeCombo"});
+    // The tab bar heads the page, outside what scrolls; ends on the second tab.
+    rodaSobreAbas(page, *page.findChild<QTabBar *>("clienteAbas"),
+                  *page.findChild<QScrollArea *>("dadosClienteScroll"));
 
     page.findChild<QTabBar *>("clienteAbas")->setCurrentIndex(1);
     QApplication::processEvents();
@@ -188,41 +215,6 @@ TEST(DesktopRulesTest, TheWheelScrollsTheRouteFormAndAFocusedChoiceTakesIt) {
     const QPoint meio = tipo->mapTo(&page, tipo->rect().center());
     rodar(page, meio, -120);
     EXPECT_EQ(tipo->currentIndex(), 2);
-}
-
-// Over a tab bar that heads a scrolling page, none of them focused, notches down and back up
-// scroll the page and keep the tab; reached by Tab, the tab bar takes the wheel and switches.
-void rodaSobreAbas(QWidget &janela, QTabBar &abas, QAbstractScrollArea &pagina) {
-    janela.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
-    QScrollBar *barra = pagina.verticalScrollBar();
-    ASSERT_GT(barra->maximum(), 0) << "the page must be long enough to scroll";
-    const QPoint meio = abas.mapTo(&janela, abas.rect().center());
-    ASSERT_EQ(janela.childAt(meio), &abas);
-    const int aba = abas.currentIndex();
-    for (const int passo : {-120, 120}) {
-        const int antes = barra->value();
-        rodar(janela, meio, passo);
-        EXPECT_EQ(abas.currentIndex(), aba) << passo;
-        EXPECT_NE(barra->value(), antes) << passo << ": the page scrolls";
-        EXPECT_FALSE(abas.hasFocus());
-    }
-    abas.setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(abas.hasFocus());
-    rodar(janela, meio, -120);
-    EXPECT_EQ(abas.currentIndex(), aba + 1);
-}
-
-TEST(DesktopRulesTest, TheWheelOverTheClientFormsTabsScrollsTheForm) {
-    DatabaseHelper::instance().resetLocalDatabase();
-    ClientFormPage::Dependencias d;
-    d.pausaCargaMs = 0;
-    ClientFormPage page(std::nullopt, d);
-    page.resize(520, 640);
-    page.show();
-    QApplication::processEvents();
-    rodaSobreAbas(page, *page.findChild<QTabBar *>("clienteAbas"),
-                  *page.findChild<QScrollArea *>("dadosClienteScroll"));
 }
 
 TEST(DesktopRulesTest, TheWheelOverARouteExecutionsTabsScrollsItsDashboard) {
