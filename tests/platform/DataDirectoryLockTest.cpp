@@ -1,5 +1,6 @@
 #include "platform/DataDirectoryLock.h"
 
+#include "platform/ApplicationCopies.h"
 #include "platform/Clock.h"
 #include "platform/Sleeper.h"
 
@@ -16,11 +17,6 @@
 
 namespace {
 
-QString ler(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
 // Every file under a folder with its size and time of change.
 QStringList retrato(const QString &root) {
     QStringList files;
@@ -33,44 +29,6 @@ QStringList retrato(const QString &root) {
     files.sort();
     return files;
 }
-
-// The application itself on a data directory of the test's, headless, its secrets in that folder.
-class ApplicationCopies {
-public:
-    ApplicationCopies() {
-        env_ = QProcessEnvironment::systemEnvironment();
-        env_.insert("TARNELO_DATA_DIR", dataDir());
-        env_.insert("QT_QPA_PLATFORM", "offscreen");
-        for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-            env_.insert(name, QDir(root_.path()).filePath(QString(name).toLower()));
-        env_.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QDir(root_.path()).filePath("no-bus"));
-        env_.remove(DataDirectoryLock::kRestartedFromVariable);
-    }
-    ~ApplicationCopies() {
-        for (QProcess *copy : copies_) {
-            copy->kill();
-            copy->waitForFinished();
-            delete copy;
-        }
-    }
-    QString dataDir() const { return QDir(root_.path()).filePath("dados"); }
-    QString logText() const { return ler(QDir(dataDir()).filePath("logs/tarnelo.log")); }
-    QString lockHolder() const { return ler(QDir(dataDir()).filePath("tarnelo.lock")).section('\n', 0, 0); }
-
-    QProcess *start() {
-        auto *copy = new QProcess;
-        copy->setProcessEnvironment(env_);
-        copy->start(QStringLiteral(TARNELO_APP_PROGRAM), {});
-        copies_ << copy;
-        EXPECT_TRUE(copy->waitForStarted());
-        return copy;
-    }
-
-private:
-    QTemporaryDir root_;
-    QProcessEnvironment env_;
-    QList<QProcess *> copies_;
-};
 
 // A second copy on the same data directory says so and ends without opening the database; a copy
 // that died without letting go leaves a lock that the next start takes over.
@@ -126,8 +84,9 @@ TEST(DataDirectoryLockTest, ARestartedCopyWaitsForTheCopyThatRestartedIt) {
     const QString probePid = QString::number(probe.processId());
     ASSERT_TRUE(probe.waitForFinished(30000));
     ASSERT_EQ(probe.exitCode(), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ler(log).count('\n') == 2; }, 40000)) << ler(log).toStdString();
-    const QStringList lines = ler(log).split('\n', Qt::SkipEmptyParts);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ApplicationCopies::read(log).count('\n') == 2; }, 40000))
+        << ApplicationCopies::read(log).toStdString();
+    const QStringList lines = ApplicationCopies::read(log).split('\n', Qt::SkipEmptyParts);
     EXPECT_EQ(lines.at(0), probePid + " taken");
     EXPECT_TRUE(lines.at(1).endsWith(" taken")) << lines.at(1).toStdString();
     EXPECT_NE(lines.at(1), lines.at(0));
