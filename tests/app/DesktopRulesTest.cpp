@@ -125,6 +125,8 @@ void rodaSobreAbas(QWidget &janela, QTabBar &abas, QAbstractScrollArea &pagina) 
     const QPoint meio = abas.mapTo(&janela, abas.rect().center());
     ASSERT_EQ(janela.childAt(meio), &abas);
     const int aba = abas.currentIndex();
+    // As a user comes to it: the tab clicked first.
+    QTest::mouseClick(&abas, Qt::LeftButton, {}, abas.tabRect(aba).center());
     const int primeiro = barra->value() < barra->maximum() ? -120 : 120;
     for (const int passo : {primeiro, -primeiro}) {
         const int antes = barra->value();
