@@ -185,8 +185,10 @@ QString BackupRestoreService::avisoPerda(const DadosNaoEnviados &n) {
         parts.isEmpty() ? last : parts.join(QStringLiteral(", ")) + QStringLiteral(" e ") + last;
     // Every kind is masculine: one agreement for the whole list.
     return QStringLiteral("Atenção: ") + list +
-           (n.total() == 1 ? QStringLiteral(" ainda não enviado ao servidor será perdido.")
-                           : QStringLiteral(" ainda não enviados ao servidor serão perdidos."));
+           (n.total() == 1 ? QStringLiteral(" ainda não enviado ao servidor ficará só na cópia guardada, "
+                                            "fora dos dados restaurados.")
+                           : QStringLiteral(" ainda não enviados ao servidor ficarão só na cópia guardada, "
+                                            "fora dos dados restaurados."));
 }
 
 QString BackupRestoreService::avisoDadosNaoEnviados() {
@@ -195,7 +197,7 @@ QString BackupRestoreService::avisoDadosNaoEnviados() {
     } catch (const std::exception &e) {
         qWarning().noquote() << "⚠️ [BACKUP] Dados não enviados não contados:" << e.what();
         return QStringLiteral("Atenção: não foi possível verificar se há dados ainda não enviados ao "
-                              "servidor; os que houver serão perdidos.");
+                              "servidor; os que houver ficarão só na cópia guardada.");
     }
 }
 

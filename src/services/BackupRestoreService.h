@@ -48,8 +48,9 @@ public:
     QVariantMap restaurarBackup(const QString &path);
 
     // What a restore would lose, for the question asked before it: "Atenção: 2 pedidos e 1
-    // cliente ainda não enviados ao servidor serão perdidos."; empty when nothing is pending, and a
-    // sentence saying so when the count cannot be read. Reads the database: run it on a worker.
+    // cliente ainda não enviados ao servidor ficarão só na cópia guardada, fora dos dados restaurados.";
+    // empty when nothing is pending, and a sentence saying so when the count cannot be read. Reads the
+    // database: run it on a worker.
     QString avisoDadosNaoEnviados();
     static QString avisoPerda(const DadosNaoEnviados &naoEnviados);
     // The copies restores kept, beside the database file.

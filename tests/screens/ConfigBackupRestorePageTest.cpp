@@ -121,7 +121,7 @@ protected:
     }
     static inline const QString kAvisoNaoEnviados =
         "Atenção: 2 pedidos, 1 cliente, 1 endereço, 1 telefone, 1 e-mail e 1 vínculo de cliente com loja "
-        "ainda não enviados ao servidor serão perdidos.";
+        "ainda não enviados ao servidor ficarão só na cópia guardada, fora dos dados restaurados.";
     // The copy of the replaced database that a restore at the fixture's clock keeps.
     QString copiaGuardada() const {
         return service.copiasAnteriores().folder() + "/tarnelo_antes_da_restauracao_20250310_091500.db";

@@ -474,31 +474,36 @@ TEST_F(BackupRestoreServiceTest, LossWarningNamesEachKindWithItsAgreement) {
         QString aviso;
     } cases[] = {
         {{}, ""},
-        {{.pedidos = 1}, "Atenção: 1 pedido ainda não enviado ao servidor será perdido."},
+        {{.pedidos = 1},
+         "Atenção: 1 pedido ainda não enviado ao servidor ficará só na cópia guardada, fora dos dados "
+         "restaurados."},
         {{.pedidos = 2, .clientes = 1},
-         "Atenção: 2 pedidos e 1 cliente ainda não enviados ao servidor serão perdidos."},
+         "Atenção: 2 pedidos e 1 cliente ainda não enviados ao servidor ficarão só na cópia guardada, fora "
+         "dos dados restaurados."},
         {{.cancelamentos = 1},
-         "Atenção: 1 cancelamento de pedido ainda não enviado ao servidor será perdido."},
+         "Atenção: 1 cancelamento de pedido ainda não enviado ao servidor ficará só na cópia guardada, fora "
+         "dos dados restaurados."},
         {{.pedidos = 1, .cancelamentos = 2},
-         "Atenção: 1 pedido e 2 cancelamentos de pedido ainda não enviados ao servidor serão perdidos."},
+         "Atenção: 1 pedido e 2 cancelamentos de pedido ainda não enviados ao servidor ficarão só na cópia "
+         "guardada, fora dos dados restaurados."},
         {{.clientes = 1, .enderecos = 1, .telefones = 1, .emails = 1, .vinculos = 1},
          "Atenção: 1 cliente, 1 endereço, 1 telefone, 1 e-mail e 1 vínculo de cliente com loja ainda não "
-         "enviados ao servidor serão perdidos."},
+         "enviados ao servidor ficarão só na cópia guardada, fora dos dados restaurados."},
         {{.enderecos = 3, .telefones = 2, .emails = 4, .vinculos = 2},
          "Atenção: 3 endereços, 2 telefones, 4 e-mails e 2 vínculos de cliente com loja ainda não enviados "
-         "ao servidor serão perdidos."},
+         "ao servidor ficarão só na cópia guardada, fora dos dados restaurados."},
     };
     for (const auto &c : cases)
         EXPECT_EQ(BackupRestoreService::avisoPerda(c.pendentes), c.aviso);
 
     // From the database, and a sentence of its own when it cannot be read.
     live()->insertRow("clientes", {{"razao_social", "Novo"}, {"data_criacao", "x"}, {"novo_cliente", 1}});
-    EXPECT_EQ(service.avisoDadosNaoEnviados(),
-              "Atenção: 1 cliente ainda não enviado ao servidor será perdido.");
+    EXPECT_EQ(service.avisoDadosNaoEnviados(), "Atenção: 1 cliente ainda não enviado ao servidor ficará só "
+                                               "na cópia guardada, fora dos dados restaurados.");
     live()->execute("DROP TABLE clientes_lojas");
     EXPECT_EQ(service.avisoDadosNaoEnviados(),
               "Atenção: não foi possível verificar se há dados ainda não enviados ao servidor; os que houver "
-              "serão perdidos.");
+              "ficarão só na cópia guardada.");
 }
 
 // The replaced database stays beside the new one, one whole file that opens alone and restores
