@@ -18,7 +18,7 @@ int main(int argc, char **argv) {
     AppPaths::setApplicationIdentity();
     // Decided before anything of the data directory is touched, its log included.
     DataDirectoryLock dataDirectoryLock(AppPaths::dataDirectory());
-    switch (dataDirectoryLock.acquire(dataDirectoryLock.waitAtStart())) {
+    switch (dataDirectoryLock.acquire(DataDirectoryLock::waitAtStart())) {
     case DataDirectoryLock::Outcome::Taken:
         break;
     case DataDirectoryLock::Outcome::Held: {
