@@ -41,22 +41,27 @@ TEST_F(DatabaseTest, ValuesRoundTripWithTheirKinds) {
     EXPECT_EQ(rows[1]["data"].toLongLong(), 1);
 }
 
-// Bound text is read in place while its statement runs: a statement run inside another one's
-// row loop, with texts of its own, must leave the outer one's values as they were bound.
+// Bound text is read in place while its statement runs: statements run inside another one's row
+// loop, with texts of their own, must leave the outer one's text as it was bound. The outer one
+// compares its text with a column at every row; an IN list would not tell, since SQLite copies
+// its values at the first step.
 TEST_F(DatabaseTest, BoundTextHoldsWhileAnotherStatementRunsInsideTheRowLoop) {
+    const QString group("Região de São Paulo ✓");
     const QStringList names{"", "a", "São Paulo ✓", "𝄞 clave", QString(300, QChar(0x00e9))};
-    for (const QString &name : names)
+    db->execute("CREATE TABLE member (grp TEXT, name TEXT)");
+    for (const QString &name : names) {
         db->insert("INSERT INTO t (name, value) VALUES (?, ?)", {name, double(name.size())});
+        db->insert("INSERT INTO member (grp, name) VALUES (?, ?)", {group, name});
+    }
 
     QStringList seen;
-    db->forEachRow("SELECT name FROM t WHERE name IN (?, ?, ?, ?, ?) ORDER BY id",
-                   {names[0], names[1], names[2], names[3], names[4]}, [&](const DbRow &row) {
-                       // Other texts, longer and shorter, bound while the outer loop still runs.
-                       db->execute("UPDATE t SET value = value + 1 WHERE name = ? OR name = ?",
-                                   {QString(500, QChar('x')), row["name"].toString()});
-                       EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM t WHERE name = ?", {QString("zz")}), 0);
-                       seen.append(row["name"].toString());
-                   });
+    db->forEachRow("SELECT name FROM member WHERE grp = ? ORDER BY rowid", {group}, [&](const DbRow &row) {
+        // Other texts, shorter and longer, bound while the outer loop still runs.
+        EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM t WHERE name = ?", {QString("zz")}), 0);
+        db->execute("UPDATE t SET value = value + 1 WHERE name = ? OR name = ?",
+                    {QString(500, QChar('x')), row["name"].toString()});
+        seen.append(row["name"].toString());
+    });
     EXPECT_EQ(seen, names);
     // A cached statement run again with new values binds them, not the last run's.
     for (const QString &name : names)
