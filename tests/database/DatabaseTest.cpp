@@ -1,4 +1,5 @@
 #include "database/Database.h"
+#include "database/DatabaseJournal.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -268,15 +269,16 @@ TEST_F(DatabaseTest, RelaxedCommitsLowerOnlyTheirOwnThreadsTransactions) {
     EXPECT_EQ(levelInTransaction(), 2);
 }
 
-// A download's relaxed commits leave the log to grow instead of copying it into the file every
-// few megabytes (each copy waits for the disk); the first commit at the connection's own level
-// copies it all.
-TEST_F(DatabaseTest, RelaxedCommitsLeaveTheLogToTheNextDurableCommit) {
-    ASSERT_EQ(db->scalar("PRAGMA journal_mode = WAL").toString(), "wal");
-    db->execute("PRAGMA synchronous = FULL");
+// A download's page commits (relaxed) copy the log into the file as it passes about 4 MB, on
+// their own thread, so that a save made meanwhile never meets tens of megabytes to copy. A reader
+// on an older state never holds them up: they go on, and the first commit after it ends copies
+// what it kept in the log.
+TEST_F(DatabaseTest, PageCommitsCopyTheLogIntoTheFileAsItGrows) {
+    DatabaseJournal::useWriteAheadLog(*db);
     const QByteArray megabyte(1 << 20, 'x');
-    const auto commitMegabytes = [&](int count) {
-        for (int i = 0; i < count; ++i)
+    const auto commitPages = [&](int megabytes) {
+        const Database::RelaxedCommits relaxed;
+        for (int i = 0; i < megabytes; ++i)
             db->transaction([&] { db->insert("INSERT INTO t (data) VALUES (?)", {megabyte}); });
     };
     const QFileInfo file(dir.filePath("t.db"));
@@ -286,18 +288,22 @@ TEST_F(DatabaseTest, RelaxedCommitsLeaveTheLogToTheNextDurableCommit) {
         return info.size() >> 20;
     };
 
-    {
-        const Database::RelaxedCommits relaxed;
-        commitMegabytes(8);
-    }
-    EXPECT_GE(megabytes(log), 8) << "relaxed commits leave the log as it grows";
-    EXPECT_LT(megabytes(file), 1);
-    commitMegabytes(1);
-    EXPECT_GE(megabytes(file), 8) << "the next durable commit copies the log into the file";
+    commitPages(12);
+    EXPECT_GE(megabytes(file), 8) << "copied as the log grew";
+    EXPECT_LE(megabytes(log), 5) << "the log never held much more than 4 MB";
 
-    ASSERT_EQ(db->queryTable("PRAGMA wal_checkpoint(TRUNCATE)").rows.value(0).value(0).toInt(), 0);
-    commitMegabytes(8);
-    EXPECT_LT(megabytes(log), 7) << "at the connection's own level the log is copied every 4 MB";
+    DatabaseJournal::checkpointIntoFile(*db);
+    const qint64 copied = megabytes(file);
+    const auto reader = Database::openReadOnly(dir.filePath("t.db"));
+    reader->execute("BEGIN");
+    ASSERT_EQ(reader->scalar("SELECT COUNT(*) FROM t").toInt(), 12);
+    commitPages(8);
+    EXPECT_EQ(megabytes(file), copied) << "what the reader sees stays as it is";
+    EXPECT_GE(megabytes(log), 8);
+    EXPECT_EQ(reader->scalar("SELECT COUNT(*) FROM t").toInt(), 12);
+    reader->execute("COMMIT");
+    commitPages(1);
+    EXPECT_GE(megabytes(file), copied + 9) << "copied once the reader is gone";
 }
 
 } // namespace
