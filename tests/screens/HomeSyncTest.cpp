@@ -341,7 +341,7 @@ TEST_F(HomeSyncTest, RefusedRecordsAndAWaitingCancellationInLightAndDark) {
     }
     EXPECT_THAT(Screenshots::shownTexts(*page->window()),
                 testing::IsSupersetOf(
-                    {"Opa, alguns dados ainda não foram atualizados!", "2 a enviar (1\u00A0cancelamento)",
+                    {"Opa, alguns dados ainda não foram atualizados!", "2 a enviar (1 cancelamento)",
                      "Sincronização com recusas. O servidor recusou 1 registro (Cancelamentos de "
                      "pedidos: 1)."}));
 }

@@ -143,6 +143,44 @@ std::optional<QDateTime> DatabaseSyncControl::getUltimaSincronizacaoGeral(Databa
     }
 }
 
+bool DatabaseSyncControl::ultimaSincronizacaoIncompleta(Database &db) {
+    // Written with the clock of the run's own device as each of their steps ends, so a completed
+    // run writes them all before its completion record. The other keys may hold a server's time.
+    static const QStringList kDoRelogioDaEtapa = {
+        SyncControlKeys::tiposTelefone,
+        SyncControlKeys::tiposEndereco,
+        SyncControlKeys::cidades,
+        SyncControlKeys::produtosLastFullSync,
+        SyncControlKeys::produtosTabelasPrecoLastFullSync,
+        SyncControlKeys::produtoEmbalagensLastFullSync,
+        SyncControlKeys::estoqueLastFullSync,
+        SyncControlKeys::clientesLastFullSync,
+    };
+    try {
+        if (!db.tableExists(QStringLiteral("sync_control")))
+            return true;
+        const std::optional<QDateTime> completa =
+            lerInstante(db.scalar(QStringLiteral("SELECT ultima_sincronizacao FROM sync_control WHERE "
+                                                 "tipo_sync = ? LIMIT 1"),
+                                  {SyncControlKeys::sincronizacaoCompleta}));
+        if (!completa)
+            return true;
+        for (const QString &chave : kDoRelogioDaEtapa) {
+            const QVariant valor = db.scalar(
+                QStringLiteral("SELECT ultima_sincronizacao FROM sync_control WHERE tipo_sync = ? LIMIT 1"),
+                {chave});
+            if (const std::optional<QDateTime> etapa = lerInstante(valor); etapa && *etapa > *completa)
+                return true;
+        }
+        return db.tableExists(QStringLiteral("clientes_dados_completos_pendentes")) &&
+               db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM clientes_dados_completos_pendentes)"))
+                       .toLongLong() != 0;
+    } catch (const std::exception &e) {
+        avisar(QStringLiteral("Erro ao verificar a última sincronização: "), e);
+        return true;
+    }
+}
+
 void DatabaseSyncControl::resetarSincronizacao(Database &db) {
     try {
         // Nothing recorded, nothing to forget.

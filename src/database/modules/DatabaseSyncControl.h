@@ -59,6 +59,12 @@ public:
     // compared as instants (local and UTC texts do not sort together). Rows whose text does not
     // parse are passed over.
     static std::optional<QDateTime> getUltimaSincronizacaoGeral(Database &db);
+    // Whether the database shows a run that did not complete after the last one that did: no
+    // completion record at all, a step's time (one the run takes from this device's clock) later
+    // than that record, or clients still waiting for their complete data. For a database that
+    // arrives whole (a restore), where the flag of the run that wrote it is not at hand. An
+    // unreadable record counts as incomplete.
+    static bool ultimaSincronizacaoIncompleta(Database &db);
     // Forgets the cities key so that the next city download runs. A missing row (or table) is a
     // success; a failed delete is logged and thrown, so a screen can tell it from success.
     static void resetarSincronizacao(Database &db);
