@@ -17,6 +17,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // Data access of clients and their contacts. Stateless; every routine takes the connection
@@ -177,8 +178,8 @@ public:
                                             const Clock &clock = Clock::system());
     // The local clients by person id and by record id (the first row of a repeated id wins, as
     // a look-up by that id finds it), kept between the pages of one download: read again only
-    // when something else wrote since the last page applied (the data version moved) or a page
-    // failed.
+    // when something else wrote since the last page's writes (the data version, read just before
+    // that page committed, moved) or a page failed.
     struct ClientesDosVinculos {
         QHash<qint64, qint64> porPessoa;
         QHash<qint64, qint64> porRemoto;
@@ -187,6 +188,8 @@ public:
     static void aplicarClientesLojasRemotos(Database &db, const QList<ClienteLojaRemoto> &remotos,
                                             const std::optional<QString> &tenantCnpj, const Clock &clock,
                                             ClientesDosVinculos &clientes);
+    // Called once a page of links has committed: the first moment another thread's save can land.
+    static void setGanchoAposGravarVinculosParaTeste(std::function<void()> gancho);
 
     // ---- Contacts: addresses, phones and e-mails ----
     //

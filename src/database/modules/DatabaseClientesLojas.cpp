@@ -7,6 +7,7 @@
 #include "database/modules/DatabaseClientesShared.h"
 #include "database/modules/DatabaseGeral.h"
 #include "utils/DateTimeCodec.h"
+#include "utils/TestHook.h"
 
 #include <QSet>
 
@@ -18,6 +19,11 @@
 namespace {
 
 using databaseclientes::flagSet;
+
+TestHook<> &aposGravarVinculos() {
+    static TestHook<> hook;
+    return hook;
+}
 
 QString agoraUtc(const Clock &clock) {
     return DateTimeCodec::toIso(clock.now().toUTC());
@@ -233,10 +239,17 @@ void DatabaseClientes::aplicarClientesLojasRemotos(Database &db, const QList<Cli
                 aplicarAoPar(db, *idCliente, **loja, remoto, *servidor, agoraLocal, novos);
             }
             novos.inserir();
+            // Read before the commit lets another writer in: a save that lands right after it
+            // moves the version the next page compares with.
+            clientes.lidos = db.dataVersion();
         });
-        clientes.lidos = db.dataVersion();
+        aposGravarVinculos()();
     } catch (...) {
         clientes.lidos.reset();
         throw;
     }
+}
+
+void DatabaseClientes::setGanchoAposGravarVinculosParaTeste(std::function<void()> gancho) {
+    aposGravarVinculos().set(std::move(gancho));
 }

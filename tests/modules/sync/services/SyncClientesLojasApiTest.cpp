@@ -9,6 +9,7 @@
 #include "support/LogFileCapture.h"
 #include "support/erp/ErpClientRig.h"
 #include "support/erp/FakeErpClientesLojas.h"
+#include "support/sync/ConcurrentSave.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -344,6 +345,60 @@ TEST_F(SyncClientesLojasApiTest, AFailingPageKeepsThePreviousCursor) {
     rig.erp.http().clearLog();
     EXPECT_EQ(sincronizar().recebidos, 700);
     EXPECT_EQ(downloads()[0].queryValue("since"), "2024-03-05T10:08:20.000Z");
+}
+
+// A client saved or deleted on the device between two pages of links is seen by the next page.
+// The save lands from another thread right after the first page commits, where a save that waited
+// for that commit lands when it gets the connection first. A new client the next page names gets
+// its link; a deleted one gets none (a link to it would be refused and fail the page).
+TEST_F(SyncClientesLojasApiTest, AClientSavedOrDeletedBetweenTwoPagesIsSeenByTheNextPage) {
+    loja("7");
+    servidor.setRows(linhas(600), {}); // pages of 500 and 100
+    const qint64 daPrimeira = cliente(500001, QVariant());
+    struct Case {
+        const char *name;
+        bool antes; // the device has the client before the download
+        // The save between the pages: the client it leaves, none when it deletes.
+        std::function<std::optional<qint64>(std::optional<qint64> antes)> entrePaginas;
+    };
+    const Case cases[] = {
+        {"a new client the next page links", false,
+         [&](std::optional<qint64>) { return std::optional(cliente(500550, QVariant())); }},
+        {"a client deleted", true,
+         [&](std::optional<qint64> antes) -> std::optional<qint64> {
+             db.deleteCliente(*antes);
+             return std::nullopt;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sql().execute("DELETE FROM clientes_lojas");
+        sql().execute("DELETE FROM clientes WHERE id <> ?", {daPrimeira});
+        const std::optional<qint64> antes =
+            c.antes ? std::optional(cliente(500550, QVariant())) : std::nullopt;
+
+        ConcurrentSave salvar(sql());
+        std::optional<qint64> salvo;
+        int paginas = 0;
+        DatabaseClientes::setGanchoAposGravarVinculosParaTeste([&] {
+            if (++paginas != 1)
+                return;
+            salvar.start([&] { salvo = c.entrePaginas(antes); });
+            salvar.join();
+        });
+        const Api::Resultado r = sincronizar();
+        DatabaseClientes::setGanchoAposGravarVinculosParaTeste({});
+
+        EXPECT_TRUE(r.completo);
+        EXPECT_EQ(r.recebidos, 600);
+        QList<qint64> esperados{daPrimeira};
+        if (salvo)
+            esperados.append(*salvo);
+        QList<qint64> vinculados;
+        sql().forEachRowValues("SELECT id_cliente FROM clientes_lojas ORDER BY id_cliente", {},
+                               [&](const QVariantList &row) { vinculados.append(row.at(0).toLongLong()); });
+        EXPECT_EQ(vinculados, esperados);
+    }
 }
 
 } // namespace
