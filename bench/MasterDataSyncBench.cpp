@@ -54,20 +54,6 @@
 
 namespace {
 
-fakeerp::TenantGrande sizes(double scale) {
-    fakeerp::TenantGrande s;
-    const auto scaled = [scale](int n) { return qMax(1, int(n * scale)); };
-    s.produtos = scaled(s.produtos);
-    s.embalagens = scaled(s.embalagens);
-    s.precos = scaled(s.precos);
-    s.estoque = scaled(s.estoque);
-    s.cidades = scaled(s.cidades);
-    s.fotos = scaled(s.fotos);
-    s.clientes = scaled(s.clientes);
-    s.pedidos = scaled(s.pedidos);
-    return s;
-}
-
 // This process's processor time (the server runs in another one).
 qint64 processCpuMs() {
     timespec now{};
@@ -87,7 +73,7 @@ int serve(double scale) {
     erp.acceptAccessToken(QStringLiteral("access-0"));
     erp.acceptRefreshToken(QStringLiteral("refresh-0"));
     erp.healthRoute().reply(ScriptedReply::json(200, QJsonObject{{"status", "ok"}}));
-    fakeerp::serveTenantGrande(erp, sizes(scale));
+    fakeerp::serveTenantGrande(erp, fakeerp::TenantGrande::scaled(scale));
     std::printf("%d\n", erp.port());
     std::fflush(stdout);
     QSocketNotifier stdinClosed(0, QSocketNotifier::Read);
@@ -254,7 +240,7 @@ class Baseline {
 public:
     Baseline(const QString &path, double scale)
         : db_(Database::open(path))
-        , s_(sizes(scale)) {
+        , s_(fakeerp::TenantGrande::scaled(scale)) {
         DatabaseTables::createAllTables(*db_);
         // The start-up pass makes this one in the application's file.
         for (const char *name : {"clientes_tabelas_preco", "idx_clientes_tabelas_preco_cliente"})

@@ -51,7 +51,8 @@ bool prepararPasta(const QString &caminho, QString &erro) {
         return false;
     }
     // An application still open there (an earlier demo) would lose its database under it.
-    if (pasta.exists() && DataDirectoryLock(caminho).acquire({}) == DataDirectoryLock::Outcome::Held) {
+    if (pasta.exists() && DataDirectoryLock(caminho).acquire(std::chrono::milliseconds(0)) ==
+                              DataDirectoryLock::Outcome::Held) {
         erro = QStringLiteral("the application is still open on %1; close it first").arg(caminho);
         return false;
     }

@@ -6,9 +6,11 @@
 #include "platform/AppLog.h"
 #include "platform/AppPaths.h"
 #include "platform/DataDirectoryLock.h"
+#include "platform/ProcessTempFolder.h"
 #include "utils/AppVersion.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QStyleFactory>
 
 int main(int argc, char **argv) {
@@ -16,7 +18,7 @@ int main(int argc, char **argv) {
     AppPaths::setApplicationIdentity();
     // Decided before anything of the data directory is touched, its log included.
     DataDirectoryLock dataDirectoryLock(AppPaths::dataDirectory());
-    switch (dataDirectoryLock.acquire(dataDirectoryLock.waitAtStart())) {
+    switch (dataDirectoryLock.acquire(DataDirectoryLock::waitAtStart())) {
     case DataDirectoryLock::Outcome::Taken:
         break;
     case DataDirectoryLock::Outcome::Held: {
@@ -38,6 +40,8 @@ int main(int argc, char **argv) {
     }
     AppVersion::initialize();
     AppLog::install(AppPaths::dataDirectory());
+    for (const QString &folder : ProcessTempFolder::removeStale(QDir::tempPath()))
+        qInfo().noquote() << "[APP] Pasta temporária de uma execução interrompida removida:" << folder;
     qInfo().noquote() << "[APP] Tarnelo" << AppVersion::getFullVersion() << "iniciado";
     AppLocale::install(app);
     DesktopRules::install(app);

@@ -625,10 +625,6 @@ QString savepointText(Savepoint what, int depth) {
 
 thread_local int relaxedCommitsDepth = 0;
 constexpr int kSynchronousNormal = 1;
-// The log pages after which a commit copies the log into the file: SQLite's default, and
-// (about 40 MB) for a relaxed commit.
-constexpr int kCheckpointPages = 1000;
-constexpr int kRelaxedCheckpointPages = 10000;
 } // namespace
 
 Database::RelaxedCommits::RelaxedCommits() {
@@ -655,18 +651,12 @@ Database::DurableCommits::~DurableCommits() {
 // SQLite refuses to change the level inside a transaction, so it is lowered before BEGIN and
 // put back after the end; the connection's lock, held from BEGIN to the end, keeps every other
 // thread's commit out meanwhile.
-//
-// Its commits also leave the log to grow longer before it is copied into the file: each copy
-// (checkpoint) waits for the disk twice, and a download that commits a page at a time otherwise
-// copies every 4 MB, rewriting the same index pages again and again. The commit that follows at
-// the connection's own level copies what they left.
 void Database::relaxSynchronous() {
     const int level = int(scalar(QStringLiteral("PRAGMA synchronous")).toLongLong());
     if (level <= kSynchronousNormal)
         return;
     executeScript(QStringLiteral("PRAGMA synchronous = NORMAL"));
     relaxedFrom_ = level;
-    sqlite3_wal_autocheckpoint(db_, kRelaxedCheckpointPages);
 }
 
 void Database::restoreSynchronous() {
@@ -674,10 +664,8 @@ void Database::restoreSynchronous() {
         return;
     const QByteArray pragma = QStringLiteral("PRAGMA synchronous = %1").arg(relaxedFrom_).toUtf8();
     // Only a transaction left open by a failed ROLLBACK refuses it; the next end tries again.
-    if (sqlite3_exec(db_, pragma.constData(), nullptr, nullptr, nullptr) == SQLITE_OK) {
+    if (sqlite3_exec(db_, pragma.constData(), nullptr, nullptr, nullptr) == SQLITE_OK)
         relaxedFrom_ = -1;
-        sqlite3_wal_autocheckpoint(db_, kCheckpointPages);
-    }
 }
 
 int Database::beginTransaction(TransactionMode mode) {

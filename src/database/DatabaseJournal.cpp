@@ -13,6 +13,13 @@ constexpr qsizetype kWriteVersionOffset = 18;
 constexpr qsizetype kReadVersionOffset = 19;
 constexpr char kRollbackJournal = 1;
 constexpr char kWriteAheadLog = 2;
+// A commit that leaves this many pages (about 4 MB) or more in the log copies it into the file
+// (SQLite's own default), at any level: during a download its page commits make these copies on
+// the synchronisation's worker as the log grows, so a save made meanwhile meets at most about
+// 4 MB to copy, whether it waits for the worker's copy or makes one itself. The copy is a passive
+// checkpoint: it never waits for a reader, and what a reader on an older state still needs stays
+// in the log for a later copy.
+constexpr int kCheckpointPages = 1000;
 } // namespace
 
 const QStringList &DatabaseJournal::companionSuffixes() {
@@ -28,6 +35,7 @@ void DatabaseJournal::useWriteAheadLog(Database &db) {
             << "⚠️ [DATABASE] Registro de escrita antecipada indisponível; o banco segue no modo"
             << mode;
     db.executeScript(QStringLiteral("PRAGMA main.synchronous = FULL"));
+    db.executeScript(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(kCheckpointPages));
 }
 
 void DatabaseJournal::checkpointIntoFile(Database &db) {

@@ -18,8 +18,9 @@ public:
 
     // Turns the write-ahead log on for the connection's file (the header keeps it) and makes each
     // commit wait until the disk holds it (synchronous = FULL), so a saved order survives a power
-    // cut. Where the file system cannot share the log's index the file keeps its journal, with a
-    // warning. Runs outside any transaction.
+    // cut. A commit that leaves about 4 MB in the log copies it into the file, without waiting for
+    // readers. Where the file system cannot share the log's index the file keeps its journal, with
+    // a warning. Runs outside any transaction.
     static void useWriteAheadLog(Database &db);
 
     // Copies every commit still in the log into the database file and empties the log, so that

@@ -1,56 +1,56 @@
 #include "platform/DataDirectoryLock.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QThread>
 
 namespace {
 
-constexpr qint64 kRetryMs = 100;
-// A copy that is closing (its window gone, a last write ending) lets go well within this.
-constexpr std::chrono::milliseconds kWaitForClosingCopy{2000};
-// A restarted copy starts while the one that restarted it is still closing.
-constexpr std::chrono::milliseconds kWaitAfterRestart{30000};
+constexpr std::chrono::milliseconds kRetry{100};
 
 } // namespace
 
-DataDirectoryLock::DataDirectoryLock(const QString &dataDirectory)
+DataDirectoryLock::DataDirectoryLock(const QString &dataDirectory, const Clock &clock, Sleeper &sleeper)
     : path_(QDir(dataDirectory).filePath(fileName()))
-    , lock_(path_) {
+    , lock_(path_)
+    , clock_(clock)
+    , sleeper_(sleeper) {
     // Held for as long as the application runs: age says nothing about staleness here. A lock
     // whose process is gone is still taken over (QLockFile checks the process).
     lock_.setStaleLockTime(0);
 }
 
-DataDirectoryLock::Outcome DataDirectoryLock::acquire(std::chrono::milliseconds wait) {
+DataDirectoryLock::Outcome DataDirectoryLock::acquire(const Wait &wait) {
     if (!QDir().mkpath(QFileInfo(path_).absolutePath()))
         return Outcome::Unavailable;
-    const QDeadlineTimer deadline(qint64(wait.count()));
+    const QDateTime start = clock_.now();
+    // Whether the holder last read is the copy that restarted this one. A holder that cannot be
+    // read (its file going away as it lets go) leaves the judgement as it was.
+    bool restarterHolds = false;
     // Short steps of our own: QLockFile's own wait doubles its pauses up to seconds.
     while (!lock_.tryLock(0)) {
         if (lock_.error() != QLockFile::LockFailedError)
             return Outcome::Unavailable;
-        if (deadline.hasExpired())
+        // tryLock takes over the lock of a process that has ended, so the holder named runs.
+        if (const std::optional<qint64> current = holder())
+            restarterHolds = wait.restartedFrom && *current == *wait.restartedFrom;
+        const std::chrono::milliseconds waited{start.msecsTo(clock_.now())};
+        if (restarterHolds) {
+            sleeper_.sleepFor(kRetry);
+            continue;
+        }
+        if (waited >= wait.closing)
             return Outcome::Held;
-        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(kRetryMs, deadline.remainingTime())));
+        sleeper_.sleepFor(std::min(kRetry, wait.closing - waited));
     }
     return Outcome::Taken;
 }
 
-std::chrono::milliseconds DataDirectoryLock::waitAtStart() const {
-    const bool restarted = qEnvironmentVariableIsSet(kRestartedFromVariable);
+DataDirectoryLock::Wait DataDirectoryLock::waitAtStart() {
     bool numero = false;
     const qint64 restartedFrom = qEnvironmentVariable(kRestartedFromVariable).toLongLong(&numero);
     qunsetenv(kRestartedFromVariable);
-    if (!restarted)
-        return kWaitForClosingCopy;
-    // The long wait is for the copy that restarted this one; any other copy holding the folder
-    // is refused as quickly as at an ordinary start.
-    const std::optional<qint64> atual = holder();
-    if (atual && (!numero || *atual != restartedFrom))
-        return kWaitForClosingCopy;
-    return kWaitAfterRestart;
+    return Wait{kWaitForClosingCopy,
+                numero && restartedFrom > 0 ? std::optional(restartedFrom) : std::nullopt};
 }
 
 std::optional<qint64> DataDirectoryLock::holder() const {

@@ -49,6 +49,22 @@ void restartThisProcess() {
 
 } // namespace
 
+// Bytes of a chosen backup written to the temporary directory: removed once read.
+class ArquivoTemporario {
+public:
+    explicit ArquivoTemporario(QString path)
+        : path_(std::move(path)) {}
+    ~ArquivoTemporario() {
+        if (!QFile::remove(path_) && QFile::exists(path_))
+            qWarning().noquote() << "⚠️ [BACKUP] Arquivo temporário não removido:" << path_;
+    }
+    ArquivoTemporario(const ArquivoTemporario &) = delete;
+    ArquivoTemporario &operator=(const ArquivoTemporario &) = delete;
+
+private:
+    QString path_;
+};
+
 ConfigBackupRestorePage::ConfigBackupRestorePage(QWidget *parent)
     : ConfigBackupRestorePage(Services{}, parent) {}
 
@@ -163,8 +179,8 @@ void ConfigBackupRestorePage::salvarBackup() {
 
 // ---- Restore ----
 
-std::optional<QString> ConfigBackupRestorePage::selecionarArquivoBackupDb(const QString &title,
-                                                                          const QString &prefix) {
+std::optional<ConfigBackupRestorePage::ArquivoEscolhido>
+ConfigBackupRestorePage::selecionarArquivoBackupDb(const QString &title, const QString &prefix) {
     std::optional<PickedFile> picked;
     try {
         // Databases first; any other file can still be chosen (and is then refused below).
@@ -188,17 +204,17 @@ std::optional<QString> ConfigBackupRestorePage::selecionarArquivoBackupDb(const 
         return std::nullopt;
     }
     if (!picked->path.isEmpty())
-        return picked->path;
+        return ArquivoEscolhido{picked->path, nullptr};
 
     if (picked->bytes && !picked->bytes->isEmpty()) {
         const QString staged =
             QDir(QDir::tempPath())
                 .filePath(QStringLiteral("%1_%2.db").arg(prefix).arg(QDateTime::currentMSecsSinceEpoch()));
+        auto temporario = std::make_shared<const ArquivoTemporario>(staged);
         QFile file(staged);
         if (file.open(QIODevice::WriteOnly) && file.write(*picked->bytes) == picked->bytes->size() &&
             file.flush())
-            return staged;
-        file.remove();
+            return ArquivoEscolhido{staged, std::move(temporario)};
     }
     mostrarSnackBar(tr("Não foi possível ler o arquivo selecionado."), true);
     return std::nullopt;
@@ -207,9 +223,9 @@ std::optional<QString> ConfigBackupRestorePage::selecionarArquivoBackupDb(const 
 void ConfigBackupRestorePage::restaurarBackup() {
     if (restoring_)
         return;
-    const std::optional<QString> path =
+    const std::optional<ArquivoEscolhido> arquivo =
         selecionarArquivoBackupDb(tr("Selecionar arquivo de backup (.db)"), QStringLiteral("restore_backup"));
-    if (!path)
+    if (!arquivo)
         return;
     // What the restore would lose is read first, on a worker, so that the question can name it.
     restoring_ = true;
@@ -219,20 +235,22 @@ void ConfigBackupRestorePage::restaurarBackup() {
         [service] {
             return QVariantMap{{QStringLiteral("aviso"), service->avisoDadosNaoEnviados()}};
         },
-        [this, path = *path](const QVariantMap &contagem) {
+        [this, arquivo = *arquivo](const QVariantMap &contagem) {
             restoring_ = false;
             refreshTiles();
             QPointer<ConfigBackupRestorePage> self(this);
             const bool confirmed = confirmarRestauracao(contagem.value(QStringLiteral("aviso")).toString());
             if (self && confirmed)
-                executarRestauracao(path);
+                executarRestauracao(arquivo);
         });
 }
 
 bool ConfigBackupRestorePage::confirmarRestauracao(const QString &aviso) {
     MessageDialog question(
         tr("Restaurar backup"),
-        tr("Os dados atuais serão substituídos pelos dados do backup. Essa ação não pode ser desfeita.") +
+        // Not "cannot be undone": the replaced database is kept, and restoring that copy undoes it.
+        tr("Os dados atuais serão substituídos pelos dados do backup. Uma cópia deles ficará guardada "
+           "na pasta de dados do aplicativo.") +
             QStringLiteral("\n\n") + tr("Deseja continuar?"),
         this);
     question.setObjectName(QStringLiteral("restoreQuestionDialog"));
@@ -252,11 +270,11 @@ bool ConfigBackupRestorePage::confirmarRestauracao(const QString &aviso) {
     return question.exec() == QDialog::Accepted;
 }
 
-void ConfigBackupRestorePage::executarRestauracao(const QString &path) {
+void ConfigBackupRestorePage::executarRestauracao(const ArquivoEscolhido &arquivo) {
     restoring_ = true;
     refreshTiles();
     BackupRestoreService *service = services_.backup;
-    runOnWorker([service, path] { return service->restaurarBackup(path); },
+    runOnWorker([service, arquivo] { return service->restaurarBackup(arquivo.path); },
                 [this](const QVariantMap &result) {
                     QPointer<ConfigBackupRestorePage> self(this);
                     const QString message = result.value(QStringLiteral("message")).toString();
@@ -355,16 +373,16 @@ void ConfigBackupRestorePage::setImporting(bool importing) {
 void ConfigBackupRestorePage::importarBackupV1() {
     if (importing_)
         return;
-    const std::optional<QString> path =
+    const std::optional<ArquivoEscolhido> arquivo =
         selecionarArquivoBackupDb(tr("Selecionar backup da V1 (.db)"), QStringLiteral("import_v1_backup"));
-    if (!path)
+    if (!arquivo)
         return;
 
     // The entry stays busy while the file is read; nothing is written before the merge.
     setImporting(true);
     BackupRestoreService *service = services_.backup;
-    runOnWorker([service, path = *path] { return service->analisarBackupV1(path); },
-                [this, service, path = *path](const QVariantMap &analysis) {
+    runOnWorker([service, path = arquivo->path] { return service->analisarBackupV1(path); },
+                [this, service, arquivo = *arquivo](const QVariantMap &analysis) {
                     setImporting(false);
                     if (!analysis.value(QStringLiteral("success")).toBool()) {
                         mostrarSnackBar(analysis.value(QStringLiteral("message")).toString(), true);
@@ -376,15 +394,16 @@ void ConfigBackupRestorePage::importarBackupV1() {
                     if (!self || !lojas || !confirmarImportacaoV1() || !self)
                         return;
                     setImporting(true);
-                    runOnWorker(
-                        [service, path, lojas = *lojas] { return service->importarBackupV1(path, lojas); },
-                        [this](const QVariantMap &result) {
-                            setImporting(false);
-                            if (result.value(QStringLiteral("success")).toBool())
-                                mostrarResumoImportacaoV1(result);
-                            else
-                                mostrarSnackBar(result.value(QStringLiteral("message")).toString(), true);
-                        });
+                    runOnWorker([service, arquivo,
+                                 lojas = *lojas] { return service->importarBackupV1(arquivo.path, lojas); },
+                                [this](const QVariantMap &result) {
+                                    setImporting(false);
+                                    if (result.value(QStringLiteral("success")).toBool())
+                                        mostrarResumoImportacaoV1(result);
+                                    else
+                                        mostrarSnackBar(result.value(QStringLiteral("message")).toString(),
+                                                        true);
+                                });
                 });
 }
 

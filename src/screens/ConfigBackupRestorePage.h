@@ -12,6 +12,7 @@
 
 class ActionTile;
 class AppBar;
+class ArquivoTemporario;
 class BackupRestoreService;
 class FileDialogs;
 
@@ -51,6 +52,13 @@ signals:
     void backRequested();
 
 private:
+    // The file a restore or an import reads. Bytes a picker hands out without a path are
+    // written to the temporary directory, and that file goes when the last copy of this does.
+    struct ArquivoEscolhido {
+        QString path;
+        std::shared_ptr<const ArquivoTemporario> temporario;
+    };
+
     QWidget *buildInfoCard();
     void refreshTiles();
 
@@ -58,7 +66,7 @@ private:
     void restaurarBackup();
     // The restore's question, with what would be lost above it (none: nothing is pending).
     bool confirmarRestauracao(const QString &aviso);
-    void executarRestauracao(const QString &path);
+    void executarRestauracao(const ArquivoEscolhido &arquivo);
     void importarBackupV1();
     // The stores chosen for the file's stores without CNPJ (file id -> local id); none when
     // the wizard ends here.
@@ -66,9 +74,8 @@ private:
     std::optional<qint64> perguntarLojaDestino(const QVariantMap &loja, const QList<Loja> &lojas);
     bool confirmarImportacaoV1();
     void mostrarResumoImportacaoV1(const QVariantMap &result);
-    // Lets the user pick a ".db" file; bytes handed out without a path are staged in the
-    // temporary directory. None after a message saying why.
-    std::optional<QString> selecionarArquivoBackupDb(const QString &title, const QString &prefix);
+    // Lets the user pick a ".db" file. None after a message saying why.
+    std::optional<ArquivoEscolhido> selecionarArquivoBackupDb(const QString &title, const QString &prefix);
     void mostrarSnackBar(const QString &message, bool isError = false);
     void mostrarRestauracaoConcluida(const QString &message);
     // Runs work on a worker and hands its result to done on this thread, unless the page

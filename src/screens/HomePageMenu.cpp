@@ -88,10 +88,9 @@ void HomePage::refreshMenu() {
     // ERP still holds that order live.
     const int aEnviar = pedidosAEnviar_ + cancelamentosPendentes_;
     QString badge = tr("%1 a enviar").arg(aEnviar);
-    // The count and its word stay on one line when a narrow card breaks the badge.
     if (cancelamentosPendentes_ > 0)
-        badge += cancelamentosPendentes_ == 1 ? tr(" (1\u00A0cancelamento)")
-                                              : tr(" (%1\u00A0cancelamentos)").arg(cancelamentosPendentes_);
+        badge += cancelamentosPendentes_ == 1 ? tr(" (1 cancelamento)")
+                                              : tr(" (%1 cancelamentos)").arg(cancelamentosPendentes_);
     pedidosCard_->setBadge(badge, badgeColor(aEnviar));
     const QColor cinza = AppTheme::current().colors.textSecondary;
     semAcessoIcon_->setPixmap(

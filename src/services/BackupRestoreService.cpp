@@ -2,10 +2,12 @@
 
 #include "database/DatabaseHelper.h"
 #include "database/DatabaseJournal.h"
+#include "database/modules/DatabaseSyncControl.h"
 #include "platform/Clock.h"
 #include "platform/DurableFiles.h"
 #include "platform/FileDialogs.h"
 #include "platform/PreferenceStore.h"
+#include "providers/SyncRateLimitProvider.h"
 #include "services/V1BackupImportService.h"
 #include "utils/DateTimeCodec.h"
 
@@ -13,7 +15,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSaveFile>
+#include <QStorageInfo>
 
 #include <mutex>
 #include <stdexcept>
@@ -151,10 +155,8 @@ void BackupRestoreService::writeWholeCopy(QFile &source, QFileDevice &out) {
 
 // ---- Restore ----
 
-QString BackupRestoreService::copiaAnteriorPath() const {
-    return QFileInfo(database_.getDatabaseFilePath())
-        .dir()
-        .filePath(QStringLiteral("tarnelo_antes_da_restauracao.db"));
+RestoreKeptCopies BackupRestoreService::copiasAnteriores() const {
+    return RestoreKeptCopies(QFileInfo(database_.getDatabaseFilePath()).absolutePath());
 }
 
 QString BackupRestoreService::avisoPerda(const DadosNaoEnviados &n) {
@@ -164,6 +166,7 @@ QString BackupRestoreService::avisoPerda(const DadosNaoEnviados &n) {
         const char *plural;
     } kinds[] = {
         {n.pedidos, "pedido", "pedidos"},
+        {n.cancelamentos, "cancelamento de pedido", "cancelamentos de pedido"},
         {n.clientes, "cliente", "clientes"},
         {n.enderecos, "endereço", "endereços"},
         {n.telefones, "telefone", "telefones"},
@@ -182,8 +185,10 @@ QString BackupRestoreService::avisoPerda(const DadosNaoEnviados &n) {
         parts.isEmpty() ? last : parts.join(QStringLiteral(", ")) + QStringLiteral(" e ") + last;
     // Every kind is masculine: one agreement for the whole list.
     return QStringLiteral("Atenção: ") + list +
-           (n.total() == 1 ? QStringLiteral(" ainda não enviado ao servidor será perdido.")
-                           : QStringLiteral(" ainda não enviados ao servidor serão perdidos."));
+           (n.total() == 1 ? QStringLiteral(" ainda não enviado ao servidor ficará só na cópia guardada, "
+                                            "fora dos dados restaurados.")
+                           : QStringLiteral(" ainda não enviados ao servidor ficarão só na cópia guardada, "
+                                            "fora dos dados restaurados."));
 }
 
 QString BackupRestoreService::avisoDadosNaoEnviados() {
@@ -192,7 +197,7 @@ QString BackupRestoreService::avisoDadosNaoEnviados() {
     } catch (const std::exception &e) {
         qWarning().noquote() << "⚠️ [BACKUP] Dados não enviados não contados:" << e.what();
         return QStringLiteral("Atenção: não foi possível verificar se há dados ainda não enviados ao "
-                              "servidor; os que houver serão perdidos.");
+                              "servidor; os que houver ficarão só na cópia guardada.");
     }
 }
 
@@ -255,7 +260,7 @@ QString BackupRestoreService::foreignObjects(Database &db) {
     return kinds.join(QStringLiteral(", "));
 }
 
-void BackupRestoreService::stageRestore(const QString &source, const QString &staging) {
+bool BackupRestoreService::stageRestore(const QString &source, const QString &staging) {
     {
         QFile in(source);
         if (!in.open(QIODevice::ReadOnly))
@@ -278,7 +283,9 @@ void BackupRestoreService::stageRestore(const QString &source, const QString &st
     try {
         db->execute(QStringLiteral("PRAGMA foreign_keys = ON"));
         database_.bringToCurrentVersion(*db);
+        const bool incompleta = DatabaseSyncControl::ultimaSincronizacaoIncompleta(*db);
         db->close();
+        return incompleta;
     } catch (const std::exception &e) {
         try {
             db->close();
@@ -295,33 +302,35 @@ QVariantMap BackupRestoreService::restaurarBackup(const QString &path) {
 
     std::lock_guard restoreLock(restoreMutex());
     const QString staging = restoreStagingPath();
-    const QString kept = copiaAnteriorPath();
-    const QString keptPending = kept + QStringLiteral(".novo");
+    const RestoreKeptCopies copies = copiasAnteriores();
     const auto removeStaging = [&staging] {
         for (const QString &suffix : QStringList{QString()} + DatabaseJournal::companionSuffixes())
             DurableFiles::removeIfPresent(staging + suffix);
     };
-    // Where the replaced database ended up; empty until the swap is done.
+    // This restore's copy of the replaced database: a name no earlier copy has, written under its
+    // pending name first. Empty until it is written.
+    QString keptPending;
+    // Where that copy ended up; empty until the swap is done.
     QString keptAt;
-    // Whether this restore wrote keptPending: an earlier one may have left its copy there.
-    bool wroteKept = false;
     qint64 substituido = 0; // its size
+    bool incompleta = true;
     try {
         const QString live = QFileInfo(database_.getDatabaseFilePath()).canonicalFilePath();
         if (!live.isEmpty() && QFileInfo(path).canonicalFilePath() == live)
             fail(QStringLiteral("o arquivo escolhido é o próprio banco de dados em uso."));
         // A crash during an earlier restore may have left its copies behind.
         removeStaging();
-        // Staged first: the file chosen may be the copy of the last restore, replaced below.
-        stageRestore(path, staging);
+        checkFreeSpace(path);
+        // Staged first: the file chosen may be a copy an earlier restore kept.
+        incompleta = stageRestore(path, staging);
 
         step(RestoreStep::Close);
         database_.replaceDatabaseFile([&](const QString &live) {
             step(RestoreStep::Keep);
             // A first start restores before any database was made: nothing to keep then.
-            const bool keeping = QFileInfo::exists(live);
-            if (keeping) {
-                wroteKept = true;
+            const QString kept = QFileInfo::exists(live) ? copies.freshPath(clock_.now()) : QString();
+            if (!kept.isEmpty()) {
+                keptPending = RestoreKeptCopies::pendingPath(kept);
                 keepClosedFile(live, keptPending);
             }
             // The old file holds every commit of its log by now (replaceDatabaseFile), so a
@@ -333,11 +342,11 @@ QVariantMap BackupRestoreService::restaurarBackup(const QString &path) {
             step(RestoreStep::Rename);
             substituido = QFileInfo(live).size();
             DurableFiles::replace(staging, live);
-            if (!keeping)
+            if (kept.isEmpty())
                 return;
             keptAt = keptPending;
-            // Only now the older copy goes: a restore that failed before this point kept it.
             try {
+                step(RestoreStep::KeepName);
                 DurableFiles::replace(keptPending, kept);
                 keptAt = kept;
             } catch (const std::exception &e) {
@@ -358,27 +367,77 @@ QVariantMap BackupRestoreService::restaurarBackup(const QString &path) {
                                                        : QStringLiteral(", guardado em ") + keptAt);
     } catch (const std::exception &e) {
         removeStaging();
-        if (wroteKept && keptAt.isEmpty())
+        // Only this restore's own copy, never one an earlier restore kept: the database it holds
+        // is still the live one.
+        if (!keptPending.isEmpty() && keptAt.isEmpty())
             DurableFiles::removeIfPresent(keptPending);
         return {{QStringLiteral("success"), false},
                 {QStringLiteral("message"), QStringLiteral("Erro ao restaurar: ") + errorText(e)}};
     }
 
+    if (!keptAt.isEmpty())
+        for (const QString &removed : copies.removeOlderWithoutUnsentWork(keptAt))
+            qInfo().noquote() << "💾 [BACKUP] Cópia anterior sem dados a enviar removida:" << removed;
+    recordRestore(incompleta);
+    QString message = QStringLiteral("Dados restaurados. Reinicie o aplicativo e faça uma sincronização para "
+                                     "alinhar com o servidor e evitar duplicatas.");
+    if (!keptAt.isEmpty())
+        message += QStringLiteral("\n\nOs dados substituídos ficaram guardados em:\n%1\n\nCada restauração "
+                                  "guarda uma cópia nessa pasta; as mais antigas só são apagadas quando não "
+                                  "têm dados ainda não enviados ao servidor.")
+                       .arg(QDir::toNativeSeparators(keptAt));
+    return {{QStringLiteral("success"), true},
+            {QStringLiteral("message"), message},
+            {QStringLiteral("copiaAnterior"), keptAt}};
+}
+
+void BackupRestoreService::recordRestore(bool syncIncompleta) {
     try {
         preferences_.setString(QString::fromLatin1(kBackupRestauradoEmKey),
                                DateTimeCodec::toIso(clock_.now()));
     } catch (const std::exception &e) {
         qWarning().noquote() << "⚠️ [BACKUP] Data da restauração não gravada:" << e.what();
     }
-    QString message = QStringLiteral("Dados restaurados. Reinicie o aplicativo e faça uma sincronização para "
-                                     "alinhar com o servidor e evitar duplicatas.");
-    if (!keptAt.isEmpty())
-        message +=
-            QStringLiteral("\n\nOs dados substituídos ficaram guardados, até a próxima restauração, em:\n%1")
-                .arg(QDir::toNativeSeparators(keptAt));
-    return {{QStringLiteral("success"), true},
-            {QStringLiteral("message"), message},
-            {QStringLiteral("copiaAnterior"), keptAt}};
+    // The home screen's notice of an incomplete run follows the database now in place, not the
+    // one it replaced; the restarted process reads it.
+    try {
+        preferences_.setBool(SyncRateLimitProvider::parcialPendenteKey(), syncIncompleta);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "⚠️ [BACKUP] Estado da última sincronização não gravado:" << e.what();
+    }
+}
+
+void BackupRestoreService::checkFreeSpace(const QString &backup) const {
+    const QString folder = QFileInfo(database_.getDatabaseFilePath()).absolutePath();
+    const std::optional<qint64> livre = freeSpace_ ? freeSpace_(folder) : freeSpaceIn(folder);
+    if (!livre)
+        return;
+    const auto size = [](const QString &file) {
+        const QFileInfo info(file);
+        return info.exists() ? info.size() : 0;
+    };
+    const QString live = database_.getDatabaseFilePath();
+    const qint64 log = size(live + QStringLiteral("-wal"));
+    // Written before anything is let go: the staged backup, and, for an older version, its
+    // upgrade's journal (up to its size again); the copy of the replaced database with what its
+    // log holds, and the checkpoint that first grows the live file by up to that log.
+    const qint64 needed = 2 * size(backup) + size(live) + 2 * log + kFreeSpaceMargin;
+    if (*livre >= needed)
+        return;
+    const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
+    const auto text = [&brasil](qint64 bytes) {
+        return brasil.formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+    };
+    fail(QStringLiteral("não há espaço livre suficiente em %1: a restauração precisa de %2 e há %3. Libere "
+                        "espaço e tente de novo.")
+             .arg(QDir::toNativeSeparators(folder), text(needed), text(*livre)));
+}
+
+std::optional<qint64> BackupRestoreService::freeSpaceIn(const QString &folder) {
+    QStorageInfo storage(folder);
+    if (!storage.isValid() || !storage.isReady())
+        return std::nullopt;
+    return storage.bytesAvailable();
 }
 
 void BackupRestoreService::keepClosedFile(const QString &live, const QString &target) {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "database/modules/DatabaseNaoEnviados.h"
+#include "services/RestoreKeptCopies.h"
 
 #include <QHash>
 #include <QString>
 #include <QVariantMap>
 
 #include <functional>
+#include <optional>
 
 class Clock;
 class Database;
@@ -34,21 +36,25 @@ public:
 
     // Asks for a place with the save dialog, then copies the database file there.
     QVariantMap salvarBackup(FileDialogs &dialogs);
+    // Checks first that the database's folder has room for every file the restore writes there.
     // Copies the file beside the database, checks the copy (whole, a database of this
     // application at a version it knows, with no trigger or view of its own), brings it to the
     // current schema, and only then swaps it in for the database file, removing the old file's
-    // log. The replaced database stays beside the new one as one whole file (copiaAnteriorPath),
-    // until the next restore replaces it; the message says where. A refused or failed restore
-    // leaves the database and that copy as they were.
+    // log. The replaced database stays beside the new one as one whole file of its own
+    // (copiasAnteriores), and older copies go only when they hold nothing unsent; the message
+    // says where. A refused or failed restore leaves the database and every copy as they were.
+    // The last-run flag of the home screen ("sync_parcial_pendente") is set from the restored
+    // database.
     QVariantMap restaurarBackup(const QString &path);
 
     // What a restore would lose, for the question asked before it: "Atenção: 2 pedidos e 1
-    // cliente ainda não enviados ao servidor serão perdidos."; empty when nothing is pending, and a
-    // sentence saying so when the count cannot be read. Reads the database: run it on a worker.
+    // cliente ainda não enviados ao servidor ficarão só na cópia guardada, fora dos dados restaurados.";
+    // empty when nothing is pending, and a sentence saying so when the count cannot be read. Reads the
+    // database: run it on a worker.
     QString avisoDadosNaoEnviados();
     static QString avisoPerda(const DadosNaoEnviados &naoEnviados);
-    // "tarnelo_antes_da_restauracao.db" beside the database file.
-    QString copiaAnteriorPath() const;
+    // The copies restores kept, beside the database file.
+    RestoreKeptCopies copiasAnteriores() const;
 
     // Looks into a file of the previous product generation: {"success", "message", "preview"}.
     QVariantMap analisarBackupV1(const QString &path);
@@ -59,11 +65,18 @@ public:
     DatabaseHelper &database() { return database_; }
 
     // The steps of a restore, for tests that make one of them fail.
-    enum class RestoreStep { Copy, Flush, Upgrade, Close, Keep, Rename };
+    // KeepName: the kept copy takes its own name, after the new database is in place.
+    enum class RestoreStep { Copy, Flush, Upgrade, Close, Keep, Rename, KeepName };
     void setRestoreStepHook(std::function<void(RestoreStep)> hook) { restoreStepHook_ = std::move(hook); }
 
     // Where a restore stages its copy, beside the database file.
     QString restoreStagingPath() const;
+
+    // The bytes free in a folder; none when the system cannot tell (the restore then goes on).
+    using FreeSpaceReader = std::function<std::optional<qint64>(const QString &folder)>;
+    void setFreeSpaceReader(FreeSpaceReader reader) { freeSpace_ = std::move(reader); }
+    // Room left over what a restore writes, for the upgrade's own growth and the file system.
+    static constexpr qint64 kFreeSpaceMargin = 16 * 1024 * 1024;
 
 private:
     void copyDatabaseTo(const QString &target);
@@ -75,11 +88,16 @@ private:
     // Empty when the file may be restored, else the reason it may not.
     QString refusalReason(const QString &path) const;
     static QString foreignObjects(Database &db);
-    void stageRestore(const QString &source, const QString &staging);
+    // Answers whether the staged database shows an incomplete last run.
+    bool stageRestore(const QString &source, const QString &staging);
+    void checkFreeSpace(const QString &backup) const;
+    static std::optional<qint64> freeSpaceIn(const QString &folder);
+    void recordRestore(bool syncIncompleta);
     void step(RestoreStep step) const;
 
     DatabaseHelper &database_;
     PreferenceStore &preferences_;
     Clock &clock_;
     std::function<void(RestoreStep)> restoreStepHook_;
+    FreeSpaceReader freeSpace_;
 };

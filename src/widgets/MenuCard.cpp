@@ -2,6 +2,7 @@
 
 #include "shared/theme/ThemeMetrics.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -10,6 +11,8 @@ using namespace ThemeMetrics;
 namespace {
 
 constexpr int kMenuIconSize = 40;
+constexpr int kBadgePaddingV = 2;
+constexpr int kBadgePaddingH = 10;
 
 // The accent laid thinly over the card, so the tint reads on light and dark cards alike.
 QColor tint(const QColor &accent, qreal alpha) {
@@ -37,8 +40,8 @@ MenuCard::MenuCard(IconPainter icon, const QString &title, const QColor &accent,
     badge_->setObjectName(QStringLiteral("badge"));
     badge_->setTextFormat(Qt::PlainText);
     badge_->setAlignment(Qt::AlignCenter);
-    // A long badge breaks into lines rather than widen its card past its neighbour's.
-    badge_->setWordWrap(true);
+    // One line, never wrapped: a chip of two lines is cut at its rounded top and bottom, and
+    // the count must read whole. The card is wide enough for it at the window's smallest size.
     badge_->hide();
     for (QLabel *label : {iconBox_, title_, badge_})
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -74,9 +77,18 @@ void MenuCard::restyle() {
                                 .arg(kCardRadius));
     title_->setStyleSheet(
         QStringLiteral("font-weight: 700; font-size: %1px; background: transparent;").arg(kCardTitleTextPx));
+    // Round ends: half the chip's height. A style sheet draws square corners when the radius
+    // passes half the height.
+    QFont font = badge_->font();
+    font.setPixelSize(kSmallTextPx);
+    font.setWeight(QFont::DemiBold);
+    const int radius = (QFontMetrics(font).height() + 2 * kBadgePaddingV) / 2;
     badge_->setStyleSheet(
-        QStringLiteral("color: %1; background: %2; border-radius: 10px; padding: 2px 10px; font-weight: 600; "
-                       "font-size: %3px;")
+        QStringLiteral("color: %1; background: %2; border-radius: %3px; padding: %4px %5px; "
+                       "font-weight: 600; font-size: %6px;")
             .arg(badgeColor_.name(), tint(badgeColor_, 0.15).name(QColor::HexArgb))
+            .arg(radius)
+            .arg(kBadgePaddingV)
+            .arg(kBadgePaddingH)
             .arg(kSmallTextPx));
 }

@@ -2,6 +2,7 @@
 #include "shared/theme/ThemeMetrics.h"
 
 #include <QChildEvent>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -151,6 +152,8 @@ MessageBar::MessageBar(QWidget *host, const QString &text, const QColor &backgro
     connect(timer_, &QTimer::timeout, this, &MessageBar::finish);
     if (durationMs > 0)
         timer_->start(durationMs);
+    else // every widget's keys and clicks pass here, to see the user's next action
+        QCoreApplication::instance()->installEventFilter(this);
 }
 
 QString MessageBar::text() const {
@@ -170,6 +173,10 @@ void MessageBar::triggerAction() {
 }
 
 void MessageBar::finish() {
+    if (finished_)
+        return;
+    finished_ = true;
+    QCoreApplication::instance()->removeEventFilter(this);
     hide();
     setObjectName(QString());
     // Out of a slot at once, so that the slot gives its room back now.
@@ -181,6 +188,8 @@ void MessageBar::finish() {
 bool MessageBar::eventFilter(QObject *watched, QEvent *event) {
     if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         place();
+    else if (durationMs_ <= 0 && isActionInItsWindow(watched, event))
+        finish();
     return QFrame::eventFilter(watched, event);
 }
 
@@ -189,6 +198,13 @@ void MessageBar::changeEvent(QEvent *event) {
     if ((event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange) && parentWidget() &&
         parentWidget()->isWindow() && !placing_)
         place();
+}
+
+bool MessageBar::isActionInItsWindow(QObject *watched, QEvent *event) const {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick)
+        return false;
+    return watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == window();
 }
 
 void MessageBar::place() {

@@ -19,6 +19,9 @@ class MessageBar : public QFrame {
     Q_OBJECT
 public:
     static constexpr int kDefaultDurationMs = 4000;
+    // A duration for a reason the user must not miss: the bar stays until the user's next key
+    // press or click in its window.
+    static constexpr int kUntilNextAction = 0;
 
     // The colours screens ask for by name.
     static QColor defaultColor(); // dark grey
@@ -70,6 +73,7 @@ private:
                const QString &actionText, std::function<void()> action);
     void place();
     void finish();
+    bool isActionInItsWindow(QObject *watched, QEvent *event) const;
 
     QLabel *label_;
     QPushButton *actionButton_;
@@ -78,6 +82,7 @@ private:
     QColor background_;
     int durationMs_;
     std::function<void()> action_;
+    bool finished_ = false;
 };
 
 // Where a window's messages show in its layout: a small dialog's bottom edge holds its buttons,

@@ -2,11 +2,13 @@
 
 #include "modules/client/screens/ClientFormPage.h"
 #include "modules/order/screens/OrderFormPage.h"
+#include "modules/route/screens/RouteExecutionDetailsPage.h"
 #include "modules/route/screens/RouteFormPage.h"
 #include "platform/InMemoryPreferenceStore.h"
 #include "providers/AppStateProvider.h"
 #include "support/order/OrderSeed.h"
 #include "support/route/RotaSeed.h"
+#include "support/route/ScriptedOrderFormLauncher.h"
 
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
@@ -19,6 +21,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -112,6 +115,32 @@ void rodaSobreCadaControle(QWidget &janela, const QStringList &esperados) {
     EXPECT_EQ(nomes.join(' ').toStdString(), esperados.join(' ').toStdString());
 }
 
+// Over a tab bar that heads a scrolling page, none of them focused, notches down and back up
+// scroll the page and keep the tab; reached by Tab, the tab bar takes the wheel and switches.
+void rodaSobreAbas(QWidget &janela, QTabBar &abas, QAbstractScrollArea &pagina) {
+    janela.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+    QScrollBar *barra = pagina.verticalScrollBar();
+    ASSERT_GT(barra->maximum(), 0) << "the page must be long enough to scroll";
+    const QPoint meio = abas.mapTo(&janela, abas.rect().center());
+    ASSERT_EQ(janela.childAt(meio), &abas);
+    const int aba = abas.currentIndex();
+    // As a user comes to it: the tab clicked first.
+    QTest::mouseClick(&abas, Qt::LeftButton, {}, abas.tabRect(aba).center());
+    const int primeiro = barra->value() < barra->maximum() ? -120 : 120;
+    for (const int passo : {primeiro, -primeiro}) {
+        const int antes = barra->value();
+        rodar(janela, meio, passo);
+        EXPECT_EQ(abas.currentIndex(), aba) << passo;
+        EXPECT_NE(barra->value(), antes) << passo << ": the page scrolls";
+        EXPECT_FALSE(abas.hasFocus());
+    }
+    abas.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(abas.hasFocus());
+    rodar(janela, meio, -120);
+    EXPECT_EQ(abas.currentIndex(), aba + 1);
+}
+
 TEST(DesktopRulesTest, TheWheelScrollsTheOrderFormAndChangesNoChoice) {
     OrderSeed seed;
     seed.prepararPedidos();
@@ -132,7 +161,7 @@ TEST(DesktopRulesTest, TheWheelScrollsTheOrderFormAndChangesNoChoice) {
                                  "cmbCondicaoPagamento"});
 }
 
-TEST(DesktopRulesTest, TheWheelScrollsTheClientFormAndChangesNoType) {
+TEST(DesktopRulesTest, TheWheelScrollsTheClientFormAndChangesNoTypeNorTab) {
     DatabaseHelper &h = DatabaseHelper::instance();
     h.resetLocalDatabase();
     h.insertTipoEndereco(
@@ -159,6 +188,9 @@ TEST(DesktopRulesTest, TheWheelScrollsTheClientFormAndChangesNoType) {
     emit tipoTelefone->activated(1); // "CELULAR", as a click would choose it
     QApplication::processEvents();
     rodaSobreCadaControle(page, {"tipoTelefoneCombo", "tipoEnderecoCombo", "regimeCombo"});
+    // The tab bar heads the page, outside what scrolls; ends on the second tab.
+    rodaSobreAbas(page, *page.findChild<QTabBar *>("clienteAbas"),
+                  *page.findChild<QScrollArea *>("dadosClienteScroll"));
 
     page.findChild<QTabBar *>("clienteAbas")->setCurrentIndex(1);
     QApplication::processEvents();
@@ -185,6 +217,23 @@ TEST(DesktopRulesTest, TheWheelScrollsTheRouteFormAndAFocusedChoiceTakesIt) {
     const QPoint meio = tipo->mapTo(&page, tipo->rect().center());
     rodar(page, meio, -120);
     EXPECT_EQ(tipo->currentIndex(), 2);
+}
+
+TEST(DesktopRulesTest, TheWheelOverARouteExecutionsTabsScrollsItsDashboard) {
+    RotaSeed seed;
+    const qint64 rota = seed.rota("Rota Norte", {seed.cliente("Ana"), seed.cliente("Bia")});
+    const qint64 execucao = seed.execucao(rota, QDate(2025, 3, 5));
+    ScriptedOrderFormLauncher pedidos;
+    RouteExecutionDetailsPage page(
+        RotaExecucao::fromMap(seed.rows("SELECT * FROM rota_execucao WHERE id = ?", {execucao}).value(0)),
+        seed.helper(), pedidos);
+    page.resize(480, 420);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitFor([&page] { return page.abas() != nullptr; }, 5000));
+    QApplication::processEvents();
+    auto *dashboard = qobject_cast<QAbstractScrollArea *>(page.abas()->currentWidget());
+    ASSERT_NE(dashboard, nullptr);
+    rodaSobreAbas(page, *page.abas()->tabBar(), *dashboard);
 }
 
 // A card's menu opened by the right edge of a window narrower than the screen opens towards the

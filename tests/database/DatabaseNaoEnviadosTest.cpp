@@ -45,7 +45,7 @@ TEST_F(DatabaseNaoEnviadosTest, CountsWhatEachUploadWouldStillSend) {
         {"cancellation the ERP waits for",
          "pedidos",
          [&] { return pedido("cancelado", 0, 77); },
-         {.pedidos = 1}},
+         {.cancelamentos = 1}},
         {"cancellation of an order the ERP never had", "pedidos", [&] { return pedido("cancelado", 0); }, {}},
         {"cancellation sent", "pedidos", [&] { return pedido("cancelado", 1, 78); }, {}},
         {"order accepted", "pedidos", [&] { return pedido("finalizado", 1); }, {}},
@@ -63,6 +63,13 @@ TEST_F(DatabaseNaoEnviadosTest, CountsWhatEachUploadWouldStillSend) {
              return QVariantMap{{"razao_social", "Mudou"}, {"data_criacao", kCriacao}, {"id_pessoa", 500}};
          },
          {.clientes = 1}},
+        {"client whose flag was never written",
+         "clientes",
+         [] {
+             return QVariantMap{
+                 {"razao_social", "Antigo"}, {"data_criacao", kCriacao}, {"sincronizado", QVariant()}};
+         },
+         {.clientes = 1}},
         {"client as the server has it",
          "clientes",
          [] {
@@ -72,13 +79,26 @@ TEST_F(DatabaseNaoEnviadosTest, CountsWhatEachUploadWouldStillSend) {
         {"address",
          "enderecos_cliente",
          [&] {
-             return QVariantMap{{"id_cliente", clienteEnviado()}};
+             return QVariantMap{{"id_cliente", clienteEnviado()}, {"endereco", "Rua A"}};
          },
          {.enderecos = 1}},
+        {"address with its postal code only",
+         "enderecos_cliente",
+         [&] {
+             return QVariantMap{{"id_cliente", clienteEnviado()}, {"cep", "01001-000"}};
+         },
+         {.enderecos = 1}},
+        {"empty default address",
+         "enderecos_cliente",
+         [&] {
+             return QVariantMap{
+                 {"id_cliente", clienteEnviado()}, {"padrao", 1}, {"endereco", "  "}, {"numero", ""}};
+         },
+         {}},
         {"address sent",
          "enderecos_cliente",
          [&] {
-             return QVariantMap{{"id_cliente", clienteEnviado()}, {"sincronizado", 1}};
+             return QVariantMap{{"id_cliente", clienteEnviado()}, {"endereco", "Rua B"}, {"sincronizado", 1}};
          },
          {}},
         {"phone",
@@ -142,6 +162,7 @@ TEST_F(DatabaseNaoEnviadosTest, CountsWhatEachUploadWouldStillSend) {
         row(c.table, values);
         const D after = contar();
         EXPECT_EQ(after.pedidos - before.pedidos, c.added.pedidos);
+        EXPECT_EQ(after.cancelamentos - before.cancelamentos, c.added.cancelamentos);
         EXPECT_EQ(after.clientes - before.clientes, c.added.clientes);
         EXPECT_EQ(after.enderecos - before.enderecos, c.added.enderecos);
         EXPECT_EQ(after.telefones - before.telefones, c.added.telefones);

@@ -1,4 +1,5 @@
 #include "database/Database.h"
+#include "database/DatabaseJournal.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -41,22 +42,27 @@ TEST_F(DatabaseTest, ValuesRoundTripWithTheirKinds) {
     EXPECT_EQ(rows[1]["data"].toLongLong(), 1);
 }
 
-// Bound text is read in place while its statement runs: a statement run inside another one's
-// row loop, with texts of its own, must leave the outer one's values as they were bound.
+// Bound text is read in place while its statement runs: statements run inside another one's row
+// loop, with texts of their own, must leave the outer one's text as it was bound. The outer one
+// compares its text with a column at every row; an IN list would not tell, since SQLite copies
+// its values at the first step.
 TEST_F(DatabaseTest, BoundTextHoldsWhileAnotherStatementRunsInsideTheRowLoop) {
+    const QString group("Região de São Paulo ✓");
     const QStringList names{"", "a", "São Paulo ✓", "𝄞 clave", QString(300, QChar(0x00e9))};
-    for (const QString &name : names)
+    db->execute("CREATE TABLE member (grp TEXT, name TEXT)");
+    for (const QString &name : names) {
         db->insert("INSERT INTO t (name, value) VALUES (?, ?)", {name, double(name.size())});
+        db->insert("INSERT INTO member (grp, name) VALUES (?, ?)", {group, name});
+    }
 
     QStringList seen;
-    db->forEachRow("SELECT name FROM t WHERE name IN (?, ?, ?, ?, ?) ORDER BY id",
-                   {names[0], names[1], names[2], names[3], names[4]}, [&](const DbRow &row) {
-                       // Other texts, longer and shorter, bound while the outer loop still runs.
-                       db->execute("UPDATE t SET value = value + 1 WHERE name = ? OR name = ?",
-                                   {QString(500, QChar('x')), row["name"].toString()});
-                       EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM t WHERE name = ?", {QString("zz")}), 0);
-                       seen.append(row["name"].toString());
-                   });
+    db->forEachRow("SELECT name FROM member WHERE grp = ? ORDER BY rowid", {group}, [&](const DbRow &row) {
+        // Other texts, shorter and longer, bound while the outer loop still runs.
+        EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM t WHERE name = ?", {QString("zz")}), 0);
+        db->execute("UPDATE t SET value = value + 1 WHERE name = ? OR name = ?",
+                    {QString(500, QChar('x')), row["name"].toString()});
+        seen.append(row["name"].toString());
+    });
     EXPECT_EQ(seen, names);
     // A cached statement run again with new values binds them, not the last run's.
     for (const QString &name : names)
@@ -263,15 +269,16 @@ TEST_F(DatabaseTest, RelaxedCommitsLowerOnlyTheirOwnThreadsTransactions) {
     EXPECT_EQ(levelInTransaction(), 2);
 }
 
-// A download's relaxed commits leave the log to grow instead of copying it into the file every
-// few megabytes (each copy waits for the disk); the first commit at the connection's own level
-// copies it all.
-TEST_F(DatabaseTest, RelaxedCommitsLeaveTheLogToTheNextDurableCommit) {
-    ASSERT_EQ(db->scalar("PRAGMA journal_mode = WAL").toString(), "wal");
-    db->execute("PRAGMA synchronous = FULL");
+// A download's page commits (relaxed) copy the log into the file as it passes about 4 MB, on
+// their own thread, so that a save made meanwhile never meets tens of megabytes to copy. A reader
+// on an older state never holds them up: they go on, and the first commit after it ends copies
+// what it kept in the log.
+TEST_F(DatabaseTest, PageCommitsCopyTheLogIntoTheFileAsItGrows) {
+    DatabaseJournal::useWriteAheadLog(*db);
     const QByteArray megabyte(1 << 20, 'x');
-    const auto commitMegabytes = [&](int count) {
-        for (int i = 0; i < count; ++i)
+    const auto commitPages = [&](int megabytes) {
+        const Database::RelaxedCommits relaxed;
+        for (int i = 0; i < megabytes; ++i)
             db->transaction([&] { db->insert("INSERT INTO t (data) VALUES (?)", {megabyte}); });
     };
     const QFileInfo file(dir.filePath("t.db"));
@@ -281,18 +288,22 @@ TEST_F(DatabaseTest, RelaxedCommitsLeaveTheLogToTheNextDurableCommit) {
         return info.size() >> 20;
     };
 
-    {
-        const Database::RelaxedCommits relaxed;
-        commitMegabytes(8);
-    }
-    EXPECT_GE(megabytes(log), 8) << "relaxed commits leave the log as it grows";
-    EXPECT_LT(megabytes(file), 1);
-    commitMegabytes(1);
-    EXPECT_GE(megabytes(file), 8) << "the next durable commit copies the log into the file";
+    commitPages(12);
+    EXPECT_GE(megabytes(file), 8) << "copied as the log grew";
+    EXPECT_LE(megabytes(log), 5) << "the log never held much more than 4 MB";
 
-    ASSERT_EQ(db->queryTable("PRAGMA wal_checkpoint(TRUNCATE)").rows.value(0).value(0).toInt(), 0);
-    commitMegabytes(8);
-    EXPECT_LT(megabytes(log), 7) << "at the connection's own level the log is copied every 4 MB";
+    DatabaseJournal::checkpointIntoFile(*db);
+    const qint64 copied = megabytes(file);
+    const auto reader = Database::openReadOnly(dir.filePath("t.db"));
+    reader->execute("BEGIN");
+    ASSERT_EQ(reader->scalar("SELECT COUNT(*) FROM t").toInt(), 12);
+    commitPages(8);
+    EXPECT_EQ(megabytes(file), copied) << "what the reader sees stays as it is";
+    EXPECT_GE(megabytes(log), 8);
+    EXPECT_EQ(reader->scalar("SELECT COUNT(*) FROM t").toInt(), 12);
+    reader->execute("COMMIT");
+    commitPages(1);
+    EXPECT_GE(megabytes(file), copied + 9) << "copied once the reader is gone";
 }
 
 } // namespace

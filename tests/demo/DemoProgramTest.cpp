@@ -115,7 +115,7 @@ TEST(DemoProgramTest, AFolderAnApplicationHasOpenIsLeftAlone) {
     ASSERT_EQ(rodar(pasta).codigo, 0);
     {
         DataDirectoryLock aberta(pasta); // as the application holds it
-        ASSERT_EQ(aberta.acquire({}), DataDirectoryLock::Outcome::Taken);
+        ASSERT_EQ(aberta.acquire(std::chrono::milliseconds(0)), DataDirectoryLock::Outcome::Taken);
         const Execucao recusada = rodar(pasta);
         EXPECT_NE(recusada.codigo, 0);
         EXPECT_TRUE(recusada.erros.contains("still open")) << recusada.erros.toStdString();

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -71,6 +72,25 @@ TEST_F(AppLogTest, AReopenedLogAppendsToTheFileOfTheLastRun) {
     qWarning() << "segunda execução";
     AppLog::uninstall();
     EXPECT_EQ(linesOf(logFile()).size(), 2);
+}
+
+// The README tells a reader what the log's level words mean; each word it names is one the log
+// writes.
+TEST(AppLogReadmeTest, NamesTheLevelsAsTheLogWritesThem) {
+    QStringList written;
+    for (const QtMsgType type : {QtDebugMsg, QtInfoMsg, QtWarningMsg, QtCriticalMsg, QtFatalMsg})
+        written << AppLog::formatLine(type, QString()).section(QLatin1Char(' '), 2, 2);
+    QFile readme(QStringLiteral(TARNELO_SOURCE_DIR "/README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    QStringList named;
+    static const QRegularExpression level(QStringLiteral("`(DEBUG|INFO|WARN[A-Z]*|ERROR|FATAL|CRITICAL)`"));
+    for (const QRegularExpressionMatch &m : level.globalMatch(text))
+        named << m.captured(1);
+    ASSERT_FALSE(named.isEmpty());
+    for (const QString &word : named)
+        EXPECT_TRUE(written.contains(word))
+            << word.toStdString() << " is not among " << written.join(' ').toStdString();
 }
 
 } // namespace

@@ -1,5 +1,9 @@
 #include "platform/DataDirectoryLock.h"
 
+#include "platform/ApplicationCopies.h"
+#include "platform/Clock.h"
+#include "platform/Sleeper.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -13,11 +17,6 @@
 
 namespace {
 
-QString ler(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
 // Every file under a folder with its size and time of change.
 QStringList retrato(const QString &root) {
     QStringList files;
@@ -30,44 +29,6 @@ QStringList retrato(const QString &root) {
     files.sort();
     return files;
 }
-
-// The application itself on a data directory of the test's, headless, its secrets in that folder.
-class ApplicationCopies {
-public:
-    ApplicationCopies() {
-        env_ = QProcessEnvironment::systemEnvironment();
-        env_.insert("TARNELO_DATA_DIR", dataDir());
-        env_.insert("QT_QPA_PLATFORM", "offscreen");
-        for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-            env_.insert(name, QDir(root_.path()).filePath(QString(name).toLower()));
-        env_.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QDir(root_.path()).filePath("no-bus"));
-        env_.remove(DataDirectoryLock::kRestartedFromVariable);
-    }
-    ~ApplicationCopies() {
-        for (QProcess *copy : copies_) {
-            copy->kill();
-            copy->waitForFinished();
-            delete copy;
-        }
-    }
-    QString dataDir() const { return QDir(root_.path()).filePath("dados"); }
-    QString logText() const { return ler(QDir(dataDir()).filePath("logs/tarnelo.log")); }
-    QString lockHolder() const { return ler(QDir(dataDir()).filePath("tarnelo.lock")).section('\n', 0, 0); }
-
-    QProcess *start() {
-        auto *copy = new QProcess;
-        copy->setProcessEnvironment(env_);
-        copy->start(QStringLiteral(TARNELO_APP_PROGRAM), {});
-        copies_ << copy;
-        EXPECT_TRUE(copy->waitForStarted());
-        return copy;
-    }
-
-private:
-    QTemporaryDir root_;
-    QProcessEnvironment env_;
-    QList<QProcess *> copies_;
-};
 
 // A second copy on the same data directory says so and ends without opening the database; a copy
 // that died without letting go leaves a lock that the next start takes over.
@@ -123,8 +84,9 @@ TEST(DataDirectoryLockTest, ARestartedCopyWaitsForTheCopyThatRestartedIt) {
     const QString probePid = QString::number(probe.processId());
     ASSERT_TRUE(probe.waitForFinished(30000));
     ASSERT_EQ(probe.exitCode(), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ler(log).count('\n') == 2; }, 40000)) << ler(log).toStdString();
-    const QStringList lines = ler(log).split('\n', Qt::SkipEmptyParts);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ApplicationCopies::read(log).count('\n') == 2; }, 40000))
+        << ApplicationCopies::read(log).toStdString();
+    const QStringList lines = ApplicationCopies::read(log).split('\n', Qt::SkipEmptyParts);
     EXPECT_EQ(lines.at(0), probePid + " taken");
     EXPECT_TRUE(lines.at(1).endsWith(" taken")) << lines.at(1).toStdString();
     EXPECT_NE(lines.at(1), lines.at(0));
@@ -132,39 +94,79 @@ TEST(DataDirectoryLockTest, ARestartedCopyWaitsForTheCopyThatRestartedIt) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(dir.filePath("dados/tarnelo.lock")); }, 10000));
 }
 
-// A restarted copy waits long only for the copy that restarted it: one started by hand while
-// another copy holds the folder is told at once, as any second copy is.
-TEST(DataDirectoryLockTest, ARestartedCopyWaitsLongOnlyForItsOwnRestarter) {
+// Waits on a clock of its own, so that minutes pass at once; lets go of the lock it is given once
+// the wait has lasted `releaseAfter`.
+class WaitingClock : public Sleeper {
+public:
+    WaitingClock(std::optional<std::chrono::milliseconds> releaseAfter, QLockFile *held)
+        : releaseAfter_(releaseAfter)
+        , held_(held) {}
+    void sleepFor(std::chrono::milliseconds duration) override {
+        waited += duration;
+        clock.advanceMs(duration.count());
+        if (releaseAfter_ && waited >= *releaseAfter_ && held_->isLocked())
+            held_->unlock();
+    }
+    ManualClock clock;
+    std::chrono::milliseconds waited{0};
+
+private:
+    std::optional<std::chrono::milliseconds> releaseAfter_;
+    QLockFile *held_;
+};
+
+// A restarted copy waits for the copy that restarted it for as long as that copy holds the folder,
+// however slowly it closes; any other copy that holds the folder is refused as quickly as at an
+// ordinary start, and so is one started with a mark that names no process.
+TEST(DataDirectoryLockTest, ARestartedCopyWaitsForItsOwnRestarterOnly) {
+    using std::chrono::milliseconds;
+    using std::chrono::minutes;
+    using std::chrono::seconds;
     QTemporaryDir dir;
-    DataDirectoryLock held(dir.path());
-    ASSERT_EQ(held.acquire(std::chrono::milliseconds(0)), DataDirectoryLock::Outcome::Taken);
     const QByteArray self = QByteArray::number(QCoreApplication::applicationPid());
-    QTemporaryDir empty;
 
     struct Case {
         const char *name;
         std::optional<QByteArray> mark;
-        bool folderHeld;
-        bool waitsLong;
+        std::optional<milliseconds> holderLetsGoAfter;
+        DataDirectoryLock::Outcome outcome;
+        milliseconds waitedAtLeast;
     };
     const Case cases[] = {
-        {"no restart", std::nullopt, true, false},
-        {"restarted by the holder", self, true, true},
-        {"restarted by another copy", QByteArray::number(QCoreApplication::applicationPid() + 1), true,
-         false},
-        {"mark not a process id", QByteArray("x"), true, false},
-        {"restarter already gone", self, false, true},
+        {"restarted by the holder, which takes minutes to close", self, minutes(3),
+         DataDirectoryLock::Outcome::Taken, minutes(3)},
+        {"restarted by the holder, which closes at once", self, milliseconds(100),
+         DataDirectoryLock::Outcome::Taken, milliseconds(100)},
+        {"no restart", std::nullopt, minutes(3), DataDirectoryLock::Outcome::Held,
+         DataDirectoryLock::kWaitForClosingCopy},
+        {"restarted by another copy", QByteArray::number(QCoreApplication::applicationPid() + 1), minutes(3),
+         DataDirectoryLock::Outcome::Held, DataDirectoryLock::kWaitForClosingCopy},
+        {"mark not a process id", QByteArray("x"), minutes(3), DataDirectoryLock::Outcome::Held,
+         DataDirectoryLock::kWaitForClosingCopy},
+        {"restarter already gone", self, std::nullopt, DataDirectoryLock::Outcome::Taken, milliseconds(0)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        // The other copy: this process, through a lock of its own on the folder.
+        QLockFile held(QDir(dir.path()).filePath(DataDirectoryLock::fileName()));
+        if (c.holderLetsGoAfter) {
+            ASSERT_TRUE(held.tryLock(0));
+        }
         if (c.mark)
             qputenv(DataDirectoryLock::kRestartedFromVariable, *c.mark);
         else
             qunsetenv(DataDirectoryLock::kRestartedFromVariable);
-        DataDirectoryLock starting(c.folderHeld ? dir.path() : empty.path());
-        const auto wait = starting.waitAtStart();
-        EXPECT_EQ(wait > std::chrono::milliseconds(10000), c.waitsLong) << wait.count();
+        WaitingClock waiting(c.holderLetsGoAfter, &held);
+        {
+            DataDirectoryLock starting(dir.path(), waiting.clock, waiting);
+            EXPECT_EQ(starting.acquire(DataDirectoryLock::waitAtStart()), c.outcome);
+        }
         EXPECT_FALSE(qEnvironmentVariableIsSet(DataDirectoryLock::kRestartedFromVariable));
+        EXPECT_GE(waiting.waited, c.waitedAtLeast);
+        // Refused at the end of the ordinary wait, not later.
+        if (c.outcome == DataDirectoryLock::Outcome::Held) {
+            EXPECT_LT(waiting.waited, DataDirectoryLock::kWaitForClosingCopy + seconds(1));
+        }
     }
 }
 

@@ -18,7 +18,7 @@ int main(int argc, char **argv) {
     if (args.size() != 3)
         return 2;
     DataDirectoryLock lock(args.at(0));
-    const DataDirectoryLock::Outcome outcome = lock.acquire(lock.waitAtStart());
+    const DataDirectoryLock::Outcome outcome = lock.acquire(DataDirectoryLock::waitAtStart());
     QFile log(args.at(1));
     const bool firstStart = !log.exists();
     if (!log.open(QIODevice::Append))

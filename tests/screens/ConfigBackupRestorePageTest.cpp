@@ -121,14 +121,21 @@ protected:
     }
     static inline const QString kAvisoNaoEnviados =
         "Atenção: 2 pedidos, 1 cliente, 1 endereço, 1 telefone, 1 e-mail e 1 vínculo de cliente com loja "
-        "ainda não enviados ao servidor serão perdidos.";
+        "ainda não enviados ao servidor ficarão só na cópia guardada, fora dos dados restaurados.";
+    // The copy of the replaced database that a restore at the fixture's clock keeps.
+    QString copiaGuardada() const {
+        return service.copiasAnteriores().folder() + "/tarnelo_antes_da_restauracao_20250310_091500.db";
+    }
     QString mensagemRestaurado() const {
         return "Dados restaurados. Reinicie o aplicativo e faça uma sincronização para alinhar com o "
-               "servidor "
-               "e evitar duplicatas.\n\nOs dados substituídos ficaram guardados, até a próxima restauração, "
-               "em:\n" +
-               service.copiaAnteriorPath();
+               "servidor e evitar duplicatas.\n\nOs dados substituídos ficaram guardados em:\n" +
+               copiaGuardada() +
+               "\n\nCada restauração guarda uma cópia nessa pasta; as mais antigas só são apagadas quando "
+               "não têm dados ainda não enviados ao servidor.";
     }
+    static inline const QString kPergunta =
+        "Os dados atuais serão substituídos pelos dados do backup. Uma cópia deles ficará guardada na pasta "
+        "de dados do aplicativo.\n\nDeseja continuar?";
     static MessageBar::Shown lastMessage() {
         return MessageBar::history().isEmpty() ? MessageBar::Shown{} : MessageBar::history().last();
     }
@@ -139,7 +146,8 @@ protected:
     DatabaseHelper &helper = DatabaseHelper::instance();
     InMemoryPreferenceStore preferences;
     ThemeProvider theme{preferences};
-    BackupRestoreService service{helper, preferences, Clock::system()};
+    ManualClock clock{QDateTime(QDate(2025, 3, 10), QTime(9, 15))};
+    BackupRestoreService service{helper, preferences, clock};
     std::shared_ptr<ScriptedFileDialogs> dialogs = std::make_shared<ScriptedFileDialogs>();
     std::unique_ptr<ConfigBackupRestorePage> page;
     int restarts = 0;
@@ -225,9 +233,7 @@ TEST_F(ConfigBackupRestorePageTest, RestoreAsksFirstThenRestartsWhenTheDelayEnds
     ASSERT_TRUE(QTest::qWaitFor([&] { return restarts > 0; }, 10000));
     ASSERT_TRUE(waitIdle());
 
-    EXPECT_EQ(confirmation,
-              "Restaurar backup|Os dados atuais serão substituídos pelos dados do backup. Essa ação "
-              "não pode ser desfeita.\n\nDeseja continuar?|Cancelar|Restaurar");
+    EXPECT_EQ(confirmation, "Restaurar backup|" + kPergunta + "|Cancelar|Restaurar");
     EXPECT_TRUE(confirmColor.contains(AppTheme::current().colors.error.name())) << "red Restaurar";
     EXPECT_EQ(done, "Restauração concluída|" + mensagemRestaurado() +
                         "\n\nO aplicativo será reiniciado automaticamente em 2 segundos.|Reiniciar agora");
@@ -270,7 +276,7 @@ TEST_F(ConfigBackupRestorePageTest, CancelledOrRefusedRestoreChangesNothing) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return asked; }, 10000));
     ASSERT_TRUE(waitIdle());
     EXPECT_TRUE(MessageBar::history().isEmpty());
-    EXPECT_FALSE(QFile::exists(service.copiaAnteriorPath()));
+    EXPECT_TRUE(service.copiasAnteriores().all().isEmpty());
 
     // A file that is not a database, under the right extension: refused by the service.
     QFile text(path("texto.db"));
@@ -310,11 +316,8 @@ TEST_F(ConfigBackupRestorePageTest, TheQuestionNamesTheUnsentWorkARestoreWouldLo
     };
 
     const auto [shown, colour] = ask("cancelButton");
-    EXPECT_THAT(shown,
-                testing::ElementsAre("Restaurar backup", kAvisoNaoEnviados.toStdString(),
-                                     "Os dados atuais serão substituídos pelos dados do backup. Essa ação "
-                                     "não pode ser desfeita.\n\nDeseja continuar?",
-                                     "Cancelar", "Restaurar"));
+    EXPECT_THAT(shown, testing::ElementsAre("Restaurar backup", kAvisoNaoEnviados.toStdString(),
+                                            kPergunta.toStdString(), "Cancelar", "Restaurar"));
     EXPECT_TRUE(colour.contains(AppTheme::current().colors.error.name())) << colour.toStdString();
     ASSERT_TRUE(waitIdle());
 
@@ -371,22 +374,56 @@ TEST_F(ConfigBackupRestorePageTest, FileChoiceNeedsADatabaseFileItCanRead) {
     dialogs->answerOpen(ScriptedFileDialogs::Cancel{});
     tile("restoreBackupTile")->click();
     EXPECT_TRUE(MessageBar::history().isEmpty());
+}
 
-    // Bytes without a path are staged in the temporary directory and used from there.
+// Bytes a picker hands out without a path are staged in the temporary directory, used from there,
+// and removed once the flow that read them ends: cancelled, restored, or refused.
+TEST_F(ConfigBackupRestorePageTest, BytesWithoutAPathAreReadFromATemporaryFileRemovedAfterwards) {
+    makePage(dialogs);
     QDir temp(QDir::tempPath());
-    const QStringList stagedBefore = temp.entryList({"restore_backup_*.db"});
-    whenDialog("restoreQuestionDialog", [&](MessageDialog *d) { click(d, "cancelButton"); });
+    const QStringList stagedBefore = temp.entryList({"restore_backup_*.db", "import_v1_backup_*.db"});
+    const auto stagedNow = [&] {
+        QStringList staged = temp.entryList({"restore_backup_*.db", "import_v1_backup_*.db"});
+        for (const QString &name : stagedBefore)
+            staged.removeAll(name);
+        return staged;
+    };
+    QStringList stagedWhileAsked;
+    QByteArray bytesWhileAsked;
+    whenDialog("restoreQuestionDialog", [&](MessageDialog *d) {
+        stagedWhileAsked = stagedNow();
+        if (stagedWhileAsked.size() == 1) {
+            QFile stagedFile(temp.filePath(stagedWhileAsked.first()));
+            if (stagedFile.open(QIODevice::ReadOnly))
+                bytesWhileAsked = stagedFile.readAll();
+        }
+        click(d, "cancelButton");
+    });
     dialogs->answerOpen(PickedFile{"celular.DB", "", QByteArray("bytes do backup")});
     tile("restoreBackupTile")->click();
-    QStringList staged = temp.entryList({"restore_backup_*.db"});
-    for (const QString &name : stagedBefore)
-        staged.removeAll(name);
-    ASSERT_EQ(staged.size(), 1);
-    EXPECT_TRUE(QRegularExpression("^restore_backup_\\d{13}\\.db$").match(staged.first()).hasMatch());
-    QFile stagedFile(temp.filePath(staged.first()));
-    ASSERT_TRUE(stagedFile.open(QIODevice::ReadOnly));
-    EXPECT_EQ(stagedFile.readAll(), "bytes do backup");
-    stagedFile.remove();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !stagedWhileAsked.isEmpty(); }, 10000));
+    ASSERT_EQ(stagedWhileAsked.size(), 1);
+    EXPECT_TRUE(
+        QRegularExpression("^restore_backup_\\d{13}\\.db$").match(stagedWhileAsked.first()).hasMatch());
+    EXPECT_EQ(bytesWhileAsked, "bytes do backup");
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stagedNow().isEmpty(); }, 5000)) << "after a cancelled restore";
+
+    whenDialog("restoreQuestionDialog", [](MessageDialog *d) { click(d, "confirmButton"); });
+    whenDialog("restoreDoneDialog", [](MessageDialog *d) { click(d, "restartNowButton"); });
+    QFile backup(backupNamed("do-celular.db"));
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+    dialogs->answerOpen(PickedFile{"do-celular.db", "", backup.readAll()});
+    tile("restoreBackupTile")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return restarts > 0; }, 10000));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stagedNow().isEmpty(); }, 5000)) << "after a restore";
+
+    dialogs->answerOpen(PickedFile{"v1.db", "", QByteArray("não é um banco")});
+    tile("importV1Tile")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isImporting(); }, 10000));
+    EXPECT_TRUE(lastMessage().text.startsWith("Erro ao analisar backup")) << lastMessage().text.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stagedNow().isEmpty(); }, 5000)) << "after a refused import";
 }
 
 // Renders the page idle and busy, and both restore dialogs, in the light and dark looks.
@@ -468,12 +505,12 @@ TEST_F(ConfigBackupRestorePageTest, RendersInLightAndDark) {
         });
         whenDialog("restoreDoneDialog", [&](MessageDialog *d) {
             save(d->grab().toImage(), "config-backup-restore-done-" + suffix + ".png");
-            EXPECT_THAT(Screenshots::shownTexts(*d),
-                        testing::ElementsAre(
-                            "Restauração concluída",
-                            testing::AllOf(testing::StartsWith("Dados restaurados."),
-                                           testing::HasSubstr(service.copiaAnteriorPath().toStdString())),
-                            "Reiniciar agora"));
+            EXPECT_THAT(
+                Screenshots::shownTexts(*d),
+                testing::ElementsAre("Restauração concluída",
+                                     testing::AllOf(testing::StartsWith("Dados restaurados."),
+                                                    testing::HasSubstr("tarnelo_antes_da_restauracao_")),
+                                     "Reiniciar agora"));
             click(d, "restartNowButton");
         });
         const int before = restarts;

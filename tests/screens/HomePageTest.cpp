@@ -2,6 +2,7 @@
 
 #include "app/MainWindow.h"
 #include "app/Navigator.h"
+#include "app/WindowGeometry.h"
 #include "database/Database.h"
 #include "database/DatabaseHelper.h"
 #include "modules/auth/services/RememberedPivraLoginService.h"
@@ -37,9 +38,9 @@
 #include <QStackedWidget>
 #include <QStyleFactory>
 #include <QThreadPool>
+#include <QTimer>
 #include <QToolButton>
 #include <gmock/gmock.h>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -218,8 +219,8 @@ TEST_F(HomePageTest, TheBadgeCountsWhatIsStillToSendOfTheStoreAndSeller) {
              cancelado(vendedor, 501);
              cancelado(vendedor, QVariant());
          },
-         false, "2 a enviar (1\u00A0cancelamento)", QColor(0xFB, 0x8C, 0x00)},
-        {"every seller's", [&] { cancelado(outro, 502); }, true, "4 a enviar (2\u00A0cancelamentos)",
+         false, "2 a enviar (1 cancelamento)", QColor(0xFB, 0x8C, 0x00)},
+        {"every seller's", [&] { cancelado(outro, 502); }, true, "4 a enviar (2 cancelamentos)",
          QColor(0xFB, 0x8C, 0x00)},
     };
     for (const auto &c : cases) {
@@ -559,6 +560,42 @@ TEST_F(HomePageTest, RendersInLightAndDark) {
                 testing::IsSupersetOf({"Opa, alguns dados ainda não foram atualizados!",
                                        "Selecione uma loja para acessar as funcionalidades"}));
     EXPECT_THAT(semAcessoTextos, testing::Not(testing::Contains("Clientes")));
+}
+
+// The orders card's badge is the home screen's one sign of work still to send: it shows whole,
+// on one line inside its chip, in both looks, at the window's smallest size and maximised on a
+// 1366x768 screen with a task bar.
+TEST_F(HomePageTest, TheOrdersBadgeShowsWholeOnOneLine) {
+    QApplication::setStyle(QStyleFactory::create("Fusion"));
+    pedido(centro, vendedor, "finalizado", false);
+    helper().database()->update("UPDATE pedidos SET id_ped_venda_hadrel = ? WHERE id = ?",
+                                {501, pedido(centro, vendedor, "cancelado", false)});
+    login();
+    HomePage *page = abrirHome();
+    MenuCard *pedidos = card(page, "pedidos");
+    ASSERT_EQ(pedidos->badgeText(), "2 a enviar (1 cancelamento)");
+    const auto *badge = pedidos->findChild<QLabel *>("badge");
+    const struct {
+        const char *nome;
+        QSize janela;
+    } telas[] = {{"minimo", WindowGeometry::kMinimumSize}, {"1366x768", QSize(1366, 728)}};
+    for (const auto &t : telas) {
+        SCOPED_TRACE(t.nome);
+        stack.resize(t.janela);
+        QApplication::processEvents();
+        for (const Screenshots::Rendered &r :
+             Screenshots::renderLightAndDark(*page, QStringLiteral("home-badge-%1").arg(t.nome))) {
+            SCOPED_TRACE(r.dark ? "dark" : "light");
+            const QFontMetrics fm(badge->font());
+            const QRect texto = badge->contentsRect();
+            EXPECT_GE(texto.width(), fm.horizontalAdvance(badge->text())) << "one line, nothing cut";
+            EXPECT_GE(texto.height(), fm.height()) << "the whole line, top and bottom";
+            EXPECT_TRUE(pedidos->rect().contains(QRect(badge->mapTo(pedidos, QPoint()), badge->size())));
+            // A chip with round ends: its corner shows the card, its edge's middle the chip.
+            EXPECT_NE(Screenshots::colourAt(r, *page, *badge, {0, 0}),
+                      Screenshots::colourAt(r, *page, *badge, {badge->width() / 2, 0}));
+        }
+    }
 }
 
 } // namespace

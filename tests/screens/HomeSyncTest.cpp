@@ -387,7 +387,7 @@ TEST_F(HomeSyncTest, RefusedRecordsAreNamedAndStayOnTheHomeScreenUntilCorrected)
                                "Pedido PED-12 de Mercado Bom Preço: Dados inválidos: acrescimoPercentual "
                                "Detalhes: {acrescimoPercentual: máximo 100}\n"
                                "Corrija-os e sincronize novamente para enviá-los.",
-                               "3 a enviar (1\u00A0cancelamento)"}));
+                               "3 a enviar (1 cancelamento)"}));
     EXPECT_THAT(Screenshots::shownTexts(*page->window()),
                 testing::Not(testing::Contains("Opa, alguns dados ainda não foram atualizados!")));
 

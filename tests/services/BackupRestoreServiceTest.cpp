@@ -17,6 +17,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -70,6 +71,29 @@ protected:
         EXPECT_TRUE(result.value("success").toBool()) << result.value("message").toString().toStdString();
         return file("seeded.db");
     }
+
+    // A backup of the database as SetUp left it: nothing the servers lack.
+    QString emptyBackup() {
+        dialogs.answerSave(file("vazio"));
+        EXPECT_EQ(service.salvarBackup(dialogs).value("success"), true);
+        return file("vazio.db");
+    }
+    // Work the servers never received: a client made on this device.
+    void addUnsentClient(const QString &name) {
+        live()->insertRow("clientes", {{"razao_social", name}, {"data_criacao", "x"}, {"novo_cliente", 1}});
+    }
+    static QString restoredMessage(const QString &kept) {
+        return "Dados restaurados. Reinicie o aplicativo e faça uma sincronização para alinhar com o "
+               "servidor e evitar duplicatas.\n\nOs dados substituídos ficaram guardados em:\n" +
+               kept +
+               "\n\nCada restauração guarda uma cópia nessa pasta; as mais antigas só são apagadas quando "
+               "não têm dados ainda não enviados ao servidor.";
+    }
+    QString keptPath(const QString &dateTime) const {
+        return QDir(QFileInfo(livePath()).absolutePath())
+            .filePath("tarnelo_antes_da_restauracao_" + dateTime + ".db");
+    }
+    QStringList keptCopies() const { return service.copiasAnteriores().all(); }
 
     // The live database as it is now must still be what `before` was, open and working.
     void expectLiveUnchanged(const QStringList &before) {
@@ -203,11 +227,8 @@ TEST_F(BackupRestoreServiceTest, RestoredBackupReplacesTheDatabaseWhole) {
 
     const QVariantMap result = service.restaurarBackup(backup);
     EXPECT_EQ(result.value("success"), true);
-    EXPECT_EQ(result.value("message"),
-              "Dados restaurados. Reinicie o aplicativo e faça uma sincronização para "
-              "alinhar com o servidor e evitar duplicatas.\n\nOs dados substituídos ficaram guardados, até a "
-              "próxima restauração, em:\n" +
-                  service.copiaAnteriorPath());
+    EXPECT_EQ(result.value("copiaAnterior"), keptPath("20240305_140709"));
+    EXPECT_EQ(result.value("message"), restoredMessage(keptPath("20240305_140709")));
     EXPECT_EQ(DatabaseDump::of(*live()), backupDump);
     EXPECT_EQ(live()->scalar("SELECT senha_hash FROM config_senha_bloqueio"),
               "config_senha_bloqueio senha_hash ação");
@@ -405,7 +426,7 @@ TEST_F(BackupRestoreServiceTest, RestoreInTheLogLeavesNothingOfTheOldFile) {
         EXPECT_EQ(DatabaseDump::of(*live()), backupDump);
         EXPECT_EQ(live()->scalar("PRAGMA integrity_check").toString(), "ok");
         // The copy of the replaced file has what only its log held.
-        EXPECT_EQ(Database::openReadOnly(service.copiaAnteriorPath())
+        EXPECT_EQ(Database::openReadOnly(result.value("copiaAnterior").toString())
                       ->scalar("SELECT DISTINCT razao_social FROM clientes")
                       .toString(),
                   "Alterado depois do backup");
@@ -453,105 +474,234 @@ TEST_F(BackupRestoreServiceTest, LossWarningNamesEachKindWithItsAgreement) {
         QString aviso;
     } cases[] = {
         {{}, ""},
-        {{.pedidos = 1}, "Atenção: 1 pedido ainda não enviado ao servidor será perdido."},
+        {{.pedidos = 1},
+         "Atenção: 1 pedido ainda não enviado ao servidor ficará só na cópia guardada, fora dos dados "
+         "restaurados."},
         {{.pedidos = 2, .clientes = 1},
-         "Atenção: 2 pedidos e 1 cliente ainda não enviados ao servidor serão perdidos."},
+         "Atenção: 2 pedidos e 1 cliente ainda não enviados ao servidor ficarão só na cópia guardada, fora "
+         "dos dados restaurados."},
+        {{.cancelamentos = 1},
+         "Atenção: 1 cancelamento de pedido ainda não enviado ao servidor ficará só na cópia guardada, fora "
+         "dos dados restaurados."},
+        {{.pedidos = 1, .cancelamentos = 2},
+         "Atenção: 1 pedido e 2 cancelamentos de pedido ainda não enviados ao servidor ficarão só na cópia "
+         "guardada, fora dos dados restaurados."},
         {{.clientes = 1, .enderecos = 1, .telefones = 1, .emails = 1, .vinculos = 1},
          "Atenção: 1 cliente, 1 endereço, 1 telefone, 1 e-mail e 1 vínculo de cliente com loja ainda não "
-         "enviados ao servidor serão perdidos."},
+         "enviados ao servidor ficarão só na cópia guardada, fora dos dados restaurados."},
         {{.enderecos = 3, .telefones = 2, .emails = 4, .vinculos = 2},
          "Atenção: 3 endereços, 2 telefones, 4 e-mails e 2 vínculos de cliente com loja ainda não enviados "
-         "ao servidor serão perdidos."},
+         "ao servidor ficarão só na cópia guardada, fora dos dados restaurados."},
     };
     for (const auto &c : cases)
         EXPECT_EQ(BackupRestoreService::avisoPerda(c.pendentes), c.aviso);
 
     // From the database, and a sentence of its own when it cannot be read.
     live()->insertRow("clientes", {{"razao_social", "Novo"}, {"data_criacao", "x"}, {"novo_cliente", 1}});
-    EXPECT_EQ(service.avisoDadosNaoEnviados(),
-              "Atenção: 1 cliente ainda não enviado ao servidor será perdido.");
+    EXPECT_EQ(service.avisoDadosNaoEnviados(), "Atenção: 1 cliente ainda não enviado ao servidor ficará só "
+                                               "na cópia guardada, fora dos dados restaurados.");
     live()->execute("DROP TABLE clientes_lojas");
     EXPECT_EQ(service.avisoDadosNaoEnviados(),
               "Atenção: não foi possível verificar se há dados ainda não enviados ao servidor; os que houver "
-              "serão perdidos.");
+              "ficarão só na cópia guardada.");
 }
 
-// The replaced database stays beside the new one, one whole file that opens alone, until the next
-// restore replaces it; a restore that fails leaves it as it was.
-TEST_F(BackupRestoreServiceTest, TheReplacedDatabaseIsKeptUntilTheNextRestore) {
+// The replaced database stays beside the new one, one whole file that opens alone and restores
+// like any backup; a restore that fails leaves every copy as it was and adds none.
+TEST_F(BackupRestoreServiceTest, TheReplacedDatabaseIsKeptWholeAndFailuresKeepEveryCopy) {
     const QString backup = seededBackup();
-    const QString kept = service.copiaAnteriorPath();
-    EXPECT_EQ(QFileInfo(kept).absolutePath(), QFileInfo(livePath()).absolutePath());
-    EXPECT_FALSE(QFile::exists(kept));
     // Committed to the log only when the restore starts.
     live()->execute("INSERT INTO lojas (nome, data_criacao) VALUES ('Feita depois do backup', 'x')");
-    const QStringList first = DatabaseDump::of(*live());
+    addUnsentClient("Novo");
+    const QStringList replaced = DatabaseDump::of(*live());
 
-    QVariantMap result = service.restaurarBackup(backup);
+    const QVariantMap result = service.restaurarBackup(backup);
     ASSERT_EQ(result.value("success"), true) << result.value("message").toString().toStdString();
-    EXPECT_EQ(result.value("copiaAnterior"), kept);
-    EXPECT_TRUE(result.value("message").toString().contains(kept));
-    EXPECT_EQ(DatabaseDump::ofFile(kept), first);
+    const QString kept = result.value("copiaAnterior").toString();
+    EXPECT_EQ(kept, keptPath("20240305_140709"));
+    EXPECT_EQ(DatabaseDump::ofFile(kept), replaced);
     {
         auto copy = Database::openReadOnly(kept);
         EXPECT_EQ(copy->scalar("PRAGMA journal_mode").toString(), "delete");
         EXPECT_EQ(copy->scalar("PRAGMA integrity_check").toString(), "ok");
     }
     EXPECT_FALSE(QFile::exists(kept + "-wal"));
-
-    // The next restore keeps what it replaces instead: here the first backup's content.
-    live()->execute("INSERT INTO lojas (nome, data_criacao) VALUES ('Segunda', 'x')");
-    const QStringList second = DatabaseDump::of(*live());
-    dialogs.answerSave(file("outro"));
-    ASSERT_EQ(service.salvarBackup(dialogs).value("success"), true);
-    ASSERT_EQ(service.restaurarBackup(file("outro.db")).value("success"), true);
-    EXPECT_EQ(DatabaseDump::ofFile(kept), second);
     const QByteArray keptBytes = bytesOf(kept);
 
-    // Failures before and at the swap leave the copy as the last restore made it.
     for (const Step failing : {Step::Upgrade, Step::Keep, Step::Rename}) {
         service.setRestoreStepHook([failing](Step s) {
             if (s == failing)
                 throw std::runtime_error("falha simulada");
         });
         EXPECT_EQ(service.restaurarBackup(backup).value("success"), false) << int(failing);
-        EXPECT_EQ(bytesOf(kept), keptBytes) << int(failing);
+        EXPECT_EQ(keptCopies(), QStringList{kept}) << int(failing);
     }
     service.setRestoreStepHook({});
     writeBytes(file("texto.db"), "não é um banco");
     EXPECT_EQ(service.restaurarBackup(file("texto.db")).value("success"), false);
+    EXPECT_EQ(keptCopies(), QStringList{kept});
     EXPECT_EQ(bytesOf(kept), keptBytes);
-    const QStringList beside = QDir(QFileInfo(livePath()).absolutePath()).entryList(QDir::Files);
-    EXPECT_EQ(beside.filter(".novo"), QStringList()) << beside.join(", ").toStdString();
 
-    // The copy is a backup like any other: restoring it goes back to what it replaced.
+    // Restoring the copy goes back to what it replaced.
     ASSERT_EQ(service.restaurarBackup(kept).value("success"), true);
-    EXPECT_EQ(DatabaseDump::of(*live()), second);
+    EXPECT_EQ(DatabaseDump::of(*live()), replaced);
 }
 
-// When the copy cannot take its usual name, the restore says where it stays instead; a later
-// restore that fails must not remove it, and restoring it brings the replaced data back.
-TEST_F(BackupRestoreServiceTest, ACopyKeptUnderItsPendingNameSurvivesAFailedRestore) {
-    const QString backup = seededBackup();
-    const QString kept = service.copiaAnteriorPath();
-    const QString pending = kept + ".novo";
-    live()->execute("INSERT INTO lojas (nome, data_criacao) VALUES ('Feita depois do backup', 'x')");
-    const QStringList replaced = DatabaseDump::of(*live());
-    ASSERT_TRUE(QDir().mkpath(kept + "/ocupado")); // the usual name cannot be taken
+// The seller restores the wrong backup, then the right one: the second restore finds nothing
+// unsent in the live database, but the copy the first one kept still holds the seller's work and
+// stays. Each restore keeps its own copy; an older copy goes only when it holds nothing unsent.
+TEST_F(BackupRestoreServiceTest, ALaterRestoreNeverDropsACopyThatHoldsUnsentWork) {
+    const QString backup = emptyBackup();
+    // Left by earlier versions or earlier restores: one with nothing to send, one not readable.
+    ASSERT_TRUE(QFile::copy(backup, QFileInfo(livePath()).dir().filePath("tarnelo_antes_da_restauracao.db")));
+    writeBytes(keptPath("20240101_000000") + ".novo", "cópia cortada ao meio");
+    addUnsentClient("Cliente do vendedor");
 
     QVariantMap result = service.restaurarBackup(backup);
     ASSERT_EQ(result.value("success"), true) << result.value("message").toString().toStdString();
-    EXPECT_EQ(result.value("copiaAnterior"), pending);
+    const QString withWork = keptPath("20240305_140709");
+    EXPECT_EQ(result.value("copiaAnterior"), withWork);
+    EXPECT_EQ(keptCopies(), (QStringList{keptPath("20240101_000000") + ".novo", withWork}));
+
+    // The same second again, then a minute later.
+    result = service.restaurarBackup(backup);
+    ASSERT_EQ(result.value("success"), true);
+    EXPECT_EQ(result.value("copiaAnterior"), keptPath("20240305_140709_2"));
+    clock.advanceSecs(60);
+    result = service.restaurarBackup(backup);
+    ASSERT_EQ(result.value("success"), true);
+    EXPECT_EQ(result.value("copiaAnterior"), keptPath("20240305_140809"));
+    EXPECT_EQ(result.value("message"), restoredMessage(keptPath("20240305_140809")));
+
+    // The latest stays whatever it holds; of the older ones, those with unsent work or unreadable.
+    EXPECT_EQ(keptCopies(),
+              (QStringList{keptPath("20240101_000000") + ".novo", withWork, keptPath("20240305_140809")}));
+    EXPECT_EQ(Database::openReadOnly(withWork)->scalar("SELECT razao_social FROM clientes").toString(),
+              "Cliente do vendedor");
+}
+
+// A copy left under its pending name (its own name could not be taken) is a copy like the others:
+// restoring it, whether that restore fails or its own copy is left pending too, loses neither the
+// copy chosen nor what the restore replaced.
+TEST_F(BackupRestoreServiceTest, RestoringACopyLeftUnderItsPendingNameKeepsBothDatabases) {
+    const QString backup = emptyBackup();
+    addUnsentClient("Cliente do vendedor");
+    const QStringList withWork = DatabaseDump::of(*live());
+    const auto failingAt = [&](std::optional<Step> failing) {
+        service.setRestoreStepHook([failing](Step s) {
+            if (s == failing)
+                throw std::runtime_error("falha simulada");
+        });
+    };
+
+    failingAt(Step::KeepName);
+    QVariantMap result = service.restaurarBackup(backup);
+    ASSERT_EQ(result.value("success"), true) << result.value("message").toString().toStdString();
+    const QString pending = result.value("copiaAnterior").toString();
+    EXPECT_EQ(pending, keptPath("20240305_140709") + ".novo");
+    EXPECT_TRUE(result.value("message").toString().contains(pending));
     const QByteArray pendingBytes = bytesOf(pending);
+    const QStringList emptyDump = DatabaseDump::of(*live());
 
-    writeBytes(file("texto.db"), "não é um banco");
-    EXPECT_EQ(service.restaurarBackup(file("texto.db")).value("success"), false);
+    clock.advanceSecs(60);
+    failingAt(Step::Rename);
+    EXPECT_EQ(service.restaurarBackup(pending).value("success"), false);
     EXPECT_EQ(bytesOf(pending), pendingBytes);
+    EXPECT_EQ(keptCopies(), QStringList{pending});
+    expectLiveUnchanged(emptyDump);
 
+    failingAt(Step::KeepName);
     result = service.restaurarBackup(pending);
     ASSERT_EQ(result.value("success"), true) << result.value("message").toString().toStdString();
-    EXPECT_EQ(DatabaseDump::of(*live()), replaced);
-    QDir(kept).removeRecursively();
+    EXPECT_EQ(DatabaseDump::of(*live()), withWork);
+    const QString second = result.value("copiaAnterior").toString();
+    EXPECT_EQ(second, keptPath("20240305_140809") + ".novo");
+    EXPECT_EQ(DatabaseDump::ofFile(second), emptyDump);
+    EXPECT_EQ(bytesOf(pending), pendingBytes) << "it still holds the seller's work";
+    service.setRestoreStepHook({});
+}
+
+// Every file a restore writes beside the database fits before the first is written; when they do
+// not, the restore says so and nothing changes.
+TEST_F(BackupRestoreServiceTest, ARestoreWithoutRoomForItsFilesIsRefusedBeforeItStarts) {
+    const QString backup = seededBackup();
+    addUnsentClient("Novo");
+    const QStringList before = DatabaseDump::of(*live());
+    const QString folder = QFileInfo(livePath()).absolutePath();
+    QString asked;
+    std::optional<qint64> free;
+    service.setFreeSpaceReader([&](const QString &where) {
+        asked = where;
+        return free;
+    });
+    // Room for the backup and one copy of the database, not for everything a restore writes.
+    free = QFileInfo(backup).size() + QFileInfo(livePath()).size();
+    QVariantMap result = service.restaurarBackup(backup);
+    EXPECT_EQ(result.value("success"), false);
+    EXPECT_THAT(
+        result.value("message").toString().toStdString(),
+        testing::MatchesRegex("Erro ao restaurar: não há espaço livre suficiente em .*: a restauração "
+                              "precisa de [0-9]+,[0-9] MB e há [0-9]+,[0-9] (kB|MB)\\. Libere espaço e "
+                              "tente de novo\\."));
+    EXPECT_TRUE(result.value("message").toString().contains(QDir::toNativeSeparators(folder)));
+    EXPECT_EQ(asked, folder);
+    expectLiveUnchanged(before);
+    EXPECT_TRUE(keptCopies().isEmpty());
+
+    // Enough room, or a system that cannot tell: the restore goes on.
+    for (const std::optional<qint64> room :
+         {std::optional<qint64>(qint64(1) << 40), std::optional<qint64>()}) {
+        free = room;
+        result = service.restaurarBackup(backup);
+        EXPECT_EQ(result.value("success"), true) << result.value("message").toString().toStdString();
+    }
+}
+
+// The home screen's notice of an incomplete run follows the restored database: the run that wrote
+// it completed when its completion record is there and nothing of a later run came after it.
+TEST_F(BackupRestoreServiceTest, TheIncompleteRunNoticeFollowsTheRestoredDatabase) {
+    const QString key = "sync_parcial_pendente";
+    const struct {
+        const char *name;
+        QStringList statements;
+        bool incomplete;
+    } cases[] = {
+        {"a first run that never completed",
+         {"INSERT INTO sync_control (tipo_sync, ultima_sincronizacao, data_criacao, data_atualizacao) VALUES "
+          "('produtos_last_full_sync', '2024-03-01T12:00:00.000Z', 'x', 'x')"},
+         true},
+        {"a completed run",
+         {"INSERT INTO sync_control (tipo_sync, ultima_sincronizacao, data_criacao, data_atualizacao) VALUES "
+          "('sincronizacao_completa', '2024-03-01T10:00:00.000', 'x', 'x'), "
+          "('produtos_last_full_sync', '2024-02-29T12:59:00.000Z', 'x', 'x'), "
+          "('tipos_telefone', '2024-03-01T09:58:00.000', 'x', 'x'), "
+          // a server's time, ahead of this device's clock
+          "('produtos_api_since', '2024-03-03T00:00:00.000Z', 'x', 'x')"},
+         false},
+        {"a later run stopped after a full product download",
+         {"INSERT INTO sync_control (tipo_sync, ultima_sincronizacao, data_criacao, data_atualizacao) VALUES "
+          "('sincronizacao_completa', '2024-03-01T10:00:00.000', 'x', 'x'), "
+          "('produtos_last_full_sync', '2024-03-02T13:00:00.000Z', 'x', 'x')"},
+         true},
+        {"a later run stopped before the clients' complete data",
+         {"INSERT INTO sync_control (tipo_sync, ultima_sincronizacao, data_criacao, data_atualizacao) VALUES "
+          "('sincronizacao_completa', '2024-03-01T10:00:00.000', 'x', 'x')",
+          "INSERT INTO clientes_dados_completos_pendentes (id_pessoa) VALUES (41)"},
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        live()->executeScript("DELETE FROM sync_control; DELETE FROM clientes_dados_completos_pendentes");
+        for (const QString &statement : c.statements)
+            live()->execute(statement);
+        dialogs.answerSave(file(c.name));
+        ASSERT_EQ(service.salvarBackup(dialogs).value("success"), true);
+        // The database being replaced says the opposite.
+        live()->executeScript("DELETE FROM sync_control; DELETE FROM clientes_dados_completos_pendentes");
+        preferences.setBool(key, !c.incomplete);
+        ASSERT_EQ(service.restaurarBackup(file(QString(c.name) + ".db")).value("success"), true);
+        EXPECT_EQ(preferences.getBool(key), c.incomplete);
+    }
 }
 
 // A restore killed at any moment leaves the old database or the new one, never a mix.

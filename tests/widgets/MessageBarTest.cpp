@@ -2,9 +2,12 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -73,6 +76,30 @@ TEST_F(MessageBarTest, GoesAwayAfterItsDurationAndOutlivesThePage) {
     QTest::qWait(80);
     EXPECT_EQ(MessageBar::current(&window), nullptr);
     EXPECT_EQ(MessageBar::history().last().background, MessageBar::warningColor());
+}
+
+// A reason the user must not miss: no time ends it, nor a key or click in another window;
+// the user's next key or click in its own window does.
+TEST_F(MessageBarTest, ABarUntilTheNextActionGoesAtAKeyOrClickInItsWindow) {
+    QWidget outra;
+    outra.show();
+    auto *campo = new QLineEdit(page); // takes the keys and clicks itself
+    campo->show();
+    const struct {
+        const char *acao;
+        std::function<void(QWidget &)> fazer;
+    } cases[] = {{"key", [](QWidget &w) { QTest::keyClick(&w, Qt::Key_A); }},
+                 {"click", [](QWidget &w) { QTest::mouseClick(&w, Qt::LeftButton); }}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.acao);
+        MessageBar *bar = MessageBar::error(page, "Sem conexão", MessageBar::kUntilNextAction);
+        QTest::qWait(50);
+        c.fazer(outra);
+        QTest::mouseMove(page);
+        EXPECT_EQ(MessageBar::current(page), bar);
+        c.fazer(*campo);
+        EXPECT_EQ(MessageBar::current(page), nullptr);
+    }
 }
 
 TEST_F(MessageBarTest, ActionRunsOnceAndClosesTheBar) {

@@ -5,15 +5,19 @@
 
 namespace {
 
-// "sincronizado IS NOT 1": the models read the flag as true only for the integer 1. A waiting
-// cancellation is the one the home screen counts (Pedido::cancelamentoPendente).
+// "sincronizado IS NOT 1": the models read the flag as true only for the integer 1, so a NULL
+// left by an older version or an import is still to send. A waiting cancellation is the one the
+// home screen counts (Pedido::cancelamentoPendente). An address without street, number,
+// neighbourhood, city and postal code stays on the device (the upload has no key to send it by).
 const QString kContagens =
     QStringLiteral("SELECT (SELECT COUNT(*) FROM pedidos WHERE ") + DatabasePedidos::aEnviarSql() +
-    QStringLiteral(" OR ") + DatabasePedidos::cancelamentoPendenteSql() +
+    QStringLiteral("), (SELECT COUNT(*) FROM pedidos WHERE ") + DatabasePedidos::cancelamentoPendenteSql() +
     QStringLiteral(
         "), "
         "(SELECT COUNT(*) FROM clientes WHERE sincronizado IS NOT 1), "
-        "(SELECT COUNT(*) FROM enderecos_cliente WHERE sincronizado IS NOT 1), "
+        "(SELECT COUNT(*) FROM enderecos_cliente WHERE sincronizado IS NOT 1 AND "
+        "trim(COALESCE(endereco, '') || COALESCE(numero, '') || COALESCE(bairro, '') || "
+        "COALESCE(cidade, '') || COALESCE(cep, '')) <> ''), "
         "(SELECT COUNT(*) FROM telefones_cliente WHERE sincronizado IS NOT 1 AND telefone GLOB '*[0-9]*'), "
         "(SELECT COUNT(*) FROM emails_cliente WHERE sincronizado IS NOT 1 AND trim(email) <> ''), "
         "(SELECT COUNT(*) FROM clientes_lojas WHERE pendente_sync = 1)");
@@ -24,9 +28,10 @@ DadosNaoEnviados DatabaseNaoEnviados::contar(Database &db) {
     const QVariantList row = db.queryTable(kContagens).rows.value(0);
     const auto at = [&row](int i) { return int(row.value(i).toLongLong()); };
     return {.pedidos = at(0),
-            .clientes = at(1),
-            .enderecos = at(2),
-            .telefones = at(3),
-            .emails = at(4),
-            .vinculos = at(5)};
+            .cancelamentos = at(1),
+            .clientes = at(2),
+            .enderecos = at(3),
+            .telefones = at(4),
+            .emails = at(5),
+            .vinculos = at(6)};
 }

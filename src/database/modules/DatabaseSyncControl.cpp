@@ -53,10 +53,11 @@ bool textoVazio(const QVariant &valor) {
 
 } // namespace
 
-void DatabaseSyncControl::registrarSincronizacao(Database &db, const QString &tipoSync, const Clock &clock) {
+bool DatabaseSyncControl::registrarSincronizacao(Database &db, const QString &tipoSync, const Clock &clock) {
     const QString agora = DateTimeCodec::toIso(clock.now().toLocalTime());
     try {
         gravar(db, tipoSync, agora);
+        return true;
     } catch (const std::exception &e) {
         avisar(QStringLiteral("Erro ao registrar sincronização: "), e);
         try {
@@ -68,21 +69,25 @@ void DatabaseSyncControl::registrarSincronizacao(Database &db, const QString &ti
                                    "data_atualizacao) VALUES (?, ?, ?, ?)"),
                     {tipoSync, agora, agora, agora});
             });
+            return true;
         } catch (const std::exception &e2) {
             avisar(QStringLiteral("Erro ao criar tabela sync_control: "), e2);
+            return false;
         }
     }
 }
 
-void DatabaseSyncControl::registrarSincronizacaoEm(Database &db, const QString &tipoSync,
+bool DatabaseSyncControl::registrarSincronizacaoEm(Database &db, const QString &tipoSync,
                                                    const QDateTime &instante) {
     const QString prefixo = QStringLiteral("Erro ao registrar sincronização em %1: ").arg(tipoSync);
     try {
         if (!instante.isValid())
             throw std::invalid_argument("data inválida");
         gravar(db, tipoSync, DateTimeCodec::toIso(instante.toUTC()));
+        return true;
     } catch (const std::exception &e) {
         avisar(prefixo, e);
+        return false;
     }
 }
 
@@ -140,6 +145,44 @@ std::optional<QDateTime> DatabaseSyncControl::getUltimaSincronizacaoGeral(Databa
     } catch (const std::exception &e) {
         avisar(QStringLiteral("Erro ao buscar última sincronização geral: "), e);
         return std::nullopt;
+    }
+}
+
+bool DatabaseSyncControl::ultimaSincronizacaoIncompleta(Database &db) {
+    // Written with the clock of the run's own device as each of their steps ends, so a completed
+    // run writes them all before its completion record. The other keys may hold a server's time.
+    static const QStringList kDoRelogioDaEtapa = {
+        SyncControlKeys::tiposTelefone,
+        SyncControlKeys::tiposEndereco,
+        SyncControlKeys::cidades,
+        SyncControlKeys::produtosLastFullSync,
+        SyncControlKeys::produtosTabelasPrecoLastFullSync,
+        SyncControlKeys::produtoEmbalagensLastFullSync,
+        SyncControlKeys::estoqueLastFullSync,
+        SyncControlKeys::clientesLastFullSync,
+    };
+    try {
+        if (!db.tableExists(QStringLiteral("sync_control")))
+            return true;
+        const std::optional<QDateTime> completa =
+            lerInstante(db.scalar(QStringLiteral("SELECT ultima_sincronizacao FROM sync_control WHERE "
+                                                 "tipo_sync = ? LIMIT 1"),
+                                  {SyncControlKeys::sincronizacaoCompleta}));
+        if (!completa)
+            return true;
+        for (const QString &chave : kDoRelogioDaEtapa) {
+            const QVariant valor = db.scalar(
+                QStringLiteral("SELECT ultima_sincronizacao FROM sync_control WHERE tipo_sync = ? LIMIT 1"),
+                {chave});
+            if (const std::optional<QDateTime> etapa = lerInstante(valor); etapa && *etapa > *completa)
+                return true;
+        }
+        return db.tableExists(QStringLiteral("clientes_dados_completos_pendentes")) &&
+               db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM clientes_dados_completos_pendentes)"))
+                       .toLongLong() != 0;
+    } catch (const std::exception &e) {
+        avisar(QStringLiteral("Erro ao verificar a última sincronização: "), e);
+        return true;
     }
 }
 

@@ -47,6 +47,13 @@ double PedidoCalculosHelper::recalcularValorTotalItem(const ValoresItem &item) {
     return total < 0.0 ? 0.0 : total;
 }
 
+std::optional<double> PedidoCalculosHelper::descontoValorAplicado(const PedidoItem &item) {
+    if (percentualAceito(item.descontoPercentual) || !dado(item.descontoValor))
+        return item.descontoValor;
+    const double aplicado = ajustesItem(valoresDe(item)).desconto;
+    return aplicado > 0.0 ? std::optional(aplicado) : std::nullopt;
+}
+
 double PedidoCalculosHelper::calcularSubtotalItens(const QList<PedidoItem> &itens) {
     double soma = 0.0;
     for (const PedidoItem &item : itens)
@@ -72,7 +79,7 @@ double PedidoCalculosHelper::ajustePedido(double subtotal, std::optional<double>
                                           std::optional<double> valor) {
     if (dado(valor))
         return *valor;
-    if (dado(percentual))
+    if (percentualAceito(percentual))
         return (*percentual / 100.0) * subtotal;
     return 0.0;
 }

@@ -9,7 +9,7 @@ PedidoGravacao::Valores PedidoGravacao::calcularValores(const QList<PedidoItem> 
                                                         bool acrescimoPercentualDigitado) {
     const PedidoCalculosHelper::ResumoPedido r = PedidoCalculosHelper::calcularResumo(itens, ajustes);
     const auto percentual = [&](std::optional<double> p, std::optional<double> valor, bool digitado) {
-        if (p && *p > 0)
+        if (p && *p > 0 && *p <= 100) // above 100 the total ignores it
             return *p;
         if (!digitado && valor && *valor > 0 && r.subtotal > 0)
             return *valor / r.subtotal * 100.0;
@@ -66,6 +66,9 @@ Pedido PedidoGravacao::gravar(DatabaseHelper &database, const Pedido &pedido,
             item.valorFrete.reset();
             item.valorSeguro.reset();
             item.valorOutrasDespesas.reset();
+            // A lowered quantity or price can leave an R$ discount above the item's worth: the
+            // card and the totals show what the total takes, so that is what is stored and sent.
+            item.descontoValor = PedidoCalculosHelper::descontoValorAplicado(item);
             database.insertPedidoItem(item);
         }
         return gravado;

@@ -57,5 +57,6 @@ QString PedidoValoresTextos::motivoRecusa(Campo campo) const {
         tipo = T::acrescimo;
         break;
     }
-    return ValorDigitado::motivoRecusa(tipo, texto(campo));
+    const bool percentual = campo == Campo::descontoPercentual || campo == Campo::acrescimoPercentual;
+    return ValorDigitado::motivoRecusa(tipo, texto(campo), percentual);
 }

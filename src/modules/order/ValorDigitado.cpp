@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 
+#include <cmath>
+
 namespace {
 
 QString tr(const char *texto) {
@@ -29,7 +31,8 @@ QString naoNumero(ValorDigitado::Tipo tipo) {
 
 } // namespace
 
-QString ValorDigitado::motivoRecusa(Tipo tipo, const QString &texto, bool percentualDoItem) {
+QString ValorDigitado::motivoRecusa(Tipo tipo, const QString &texto, bool percentual,
+                                    std::optional<double> valorDoItem) {
     if (texto.trimmed().isEmpty())
         return {};
     const std::optional<double> valor = OrderNumberText::parseDecimal(texto);
@@ -40,8 +43,12 @@ QString ValorDigitado::motivoRecusa(Tipo tipo, const QString &texto, bool percen
         return {};
     if (*valor < 0)
         return desconto ? tr("O desconto não pode ser negativo.") : tr("O acréscimo não pode ser negativo.");
-    if (percentualDoItem && *valor > 100)
+    if (percentual && *valor > 100)
         return desconto ? tr("O desconto não pode passar de 100%.")
                         : tr("O acréscimo não pode passar de 100%.");
+    // Compared in cents, as both show: typing the item's value as shown is taking all of it.
+    if (desconto && !percentual && valorDoItem && std::round(*valor * 100) > std::round(*valorDoItem * 100))
+        return tr("O desconto não pode passar do valor do item (%1).")
+            .arg(OrderNumberText::reais(*valorDoItem));
     return {};
 }

@@ -1,13 +1,13 @@
 #include "platform/ui/QtFileDialogs.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
-#include <QStandardPaths>
 #include <QThread>
 #include <QTreeView>
 
@@ -62,8 +62,18 @@ QString executar(QFileDialog &dialog) {
 
 } // namespace
 
-QtFileDialogs::QtFileDialogs(QWidget *parent)
-    : parent_(parent) {}
+QtFileDialogs::QtFileDialogs(QWidget *parent, DocumentsLocation &documents)
+    : parent_(parent)
+    , documents_(documents) {}
+
+QString QtFileDialogs::startFolder() const {
+    try {
+        return documents_.path();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "⚠️ [ARQUIVOS] Seletor aberto na pasta pessoal:" << e.what();
+        return QDir::homePath();
+    }
+}
 
 QString QtFileDialogs::filterText(const QList<FileDialogFilter> &filters) {
     QStringList lines;
@@ -80,8 +90,7 @@ QString QtFileDialogs::filterText(const QList<FileDialogFilter> &filters) {
 
 std::optional<QString> QtFileDialogs::saveFile(const SaveFileRequest &request) {
     const QString path = onUiThread<QString>([&] {
-        const QString start = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                                  .filePath(request.suggestedName);
+        const QString start = QDir(startFolder()).filePath(request.suggestedName);
         QFileDialog dialog(parent_, request.title, start, filterText(request.filters));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
@@ -95,7 +104,7 @@ std::optional<QString> QtFileDialogs::saveFile(const SaveFileRequest &request) {
 std::optional<PickedFile> QtFileDialogs::openFile(const OpenFileRequest &request) {
     // A desktop always hands out a path, so the bytes are never needed here.
     const QString path = onUiThread<QString>([&] {
-        QFileDialog dialog(parent_, request.title, QString(), filterText(request.filters));
+        QFileDialog dialog(parent_, request.title, startFolder(), filterText(request.filters));
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
         return executar(dialog);

@@ -2,6 +2,7 @@
 
 #include "shared/theme/ThemeMetrics.h"
 
+#include "platform/ProcessTempFolder.h"
 #include "widgets/PaintedIcons.h"
 
 #include <QApplication>
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QIcon>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -43,15 +43,16 @@ const QColor kErrorLight = argb(0xFFD32F2F);
 
 // A style sheet draws the arrow of a styled drop-down only from an image file (left unstyled, the
 // drop-down is drawn as a bevelled button whose dark edge shows in every combo box). The painted
-// chevron is written once per colour, at 1x and 2x, into a directory removed when the process
-// ends. Empty without a GUI application, which painting needs.
+// chevron is written once per colour, at 1x and 2x, into the process's temporary folder. Empty
+// without a GUI application, which painting needs.
 QString comboArrowFile(const QColor &color) {
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return {};
-    static QTemporaryDir dir;
-    if (!dir.isValid())
+    const QString folder = ProcessTempFolder::path();
+    if (folder.isEmpty())
         return {};
-    const QString base = dir.filePath(QStringLiteral("seta-%1").arg(color.rgba(), 8, 16, QLatin1Char('0')));
+    const QString base =
+        QDir(folder).filePath(QStringLiteral("seta-%1").arg(color.rgba(), 8, 16, QLatin1Char('0')));
     const QString path = base + QStringLiteral(".png");
     if (!QFileInfo::exists(path)) {
         const QIcon icon = PaintedIcons::chevronDown(color);

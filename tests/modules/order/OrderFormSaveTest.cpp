@@ -186,11 +186,11 @@ TEST_F(OrderFormSaveTest, MoneyColumnsFollowTheTotalsPrecedence) {
          5,
          225},
         // A discount lowered to keep the total at 0 is stored as applied, its percentage too.
-        {"order 150 %: lowered, total zero",
-         {{Campo::descontoPercentual, "150"}},
-         item(2, 100),
+        {"order 100 % after 20 off the item: lowered, total zero",
+         {{Campo::descontoPercentual, "100"}},
+         item(2, 100, {.descontoValor = 20}),
          200,
-         100,
+         90,
          0,
          0,
          0},
@@ -330,7 +330,8 @@ TEST_F(OrderFormSaveTest, RefusedSavesWriteNothingAndSayWhy) {
 }
 
 // A value field left showing what the totals would not use stops the save with its reason, so
-// the order never goes out without the discount the seller sees.
+// the order never goes out without the discount the seller sees. One refusal per field: each row
+// fails when the save skips its field's check.
 TEST_F(OrderFormSaveTest, AValueTheTotalsWouldNotUseStopsTheSave) {
     using V = OrderFormController::Verificacao;
     const struct {
@@ -338,10 +339,16 @@ TEST_F(OrderFormSaveTest, AValueTheTotalsWouldNotUseStopsTheSave) {
         const char *texto;
         const char *mensagem; // none: saved
     } cases[] = {
+        {Campo::frete, "abc", "Frete inválido: digite um número, como 12.50."},
+        {Campo::seguro, "1,5", "Seguro inválido: digite um número, como 12.50."},
+        {Campo::outrasDespesas, "x", "Outras despesas inválidas: digite um número, como 12.50."},
+        {Campo::descontoPercentual, "150", "O desconto não pode passar de 100%."},
         {Campo::descontoValor, "-5", "O desconto não pode ser negativo."},
-        {Campo::acrescimoPercentual, "-2", "O acréscimo não pode ser negativo."},
-        {Campo::outrasDespesas, "1,5", "Outras despesas inválidas: digite um número, como 12.50."},
-        {Campo::frete, "-3", nullptr},
+        {Campo::acrescimoPercentual, "100.5", "O acréscimo não pode passar de 100%."},
+        {Campo::acrescimoValor, "-5", "O acréscimo não pode ser negativo."},
+        {Campo::frete, "-3", nullptr}, // an expense below 0 lowers the total as shown
+        {Campo::descontoPercentual, "100", nullptr},
+        {Campo::acrescimoPercentual, "100", nullptr},
     };
     for (const auto &caso : cases) {
         SCOPED_TRACE(caso.texto);
@@ -357,6 +364,23 @@ TEST_F(OrderFormSaveTest, AValueTheTotalsWouldNotUseStopsTheSave) {
         EXPECT_EQ(c.valores().texto(caso.campo), QString::fromUtf8(caso.texto)) << "the text stays as typed";
     }
     EXPECT_EQ(contar("pedidos"), 0);
+}
+
+// An item whose quantity went down under its R$ discount shows the discount its total takes, on
+// the card and in the totals; that is what is stored, so the ERP receives the same.
+TEST_F(OrderFormSaveTest, AnItemDiscountAboveItsWorthIsStoredAsApplied) {
+    OrderFormController &c = abrir();
+    c.setItens({item(1, 27.9, {.descontoValor = 100}), item(2, 10, {.descontoValor = 5})});
+    const std::optional<qint64> id = c.salvarPedido();
+    ASSERT_TRUE(id);
+    const DbRows itens = seed.db().query(
+        "SELECT desconto_valor, valor_total FROM pedidos_itens WHERE id_pedido = ? ORDER BY id", {*id});
+    ASSERT_EQ(itens.size(), 2);
+    EXPECT_DOUBLE_EQ(itens[0]["desconto_valor"].toDouble(), 27.9);
+    EXPECT_DOUBLE_EQ(itens[0]["valor_total"].toDouble(), 0);
+    EXPECT_DOUBLE_EQ(itens[1]["desconto_valor"].toDouble(), 5);
+    EXPECT_DOUBLE_EQ(linha(*id)["desconto"].toDouble(), 32.9);
+    EXPECT_DOUBLE_EQ(linha(*id)["valor_total"].toDouble(), 15);
 }
 
 TEST_F(OrderFormSaveTest, AFailingWriteLeavesNothingHalfSaved) {

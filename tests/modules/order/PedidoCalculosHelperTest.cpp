@@ -84,6 +84,28 @@ TEST(PedidoCalculosHelperTest, ItemTotalFollowsTheItemPrecedence) {
     EXPECT_EQ(Calc::ajustesItem({.quantidade = 3, .precoUnitario = 19.9}).base, 59.699999999999996);
 }
 
+// What is stored and sent as an item's R$ discount is what its total takes.
+TEST(PedidoCalculosHelperTest, AnRDiscountIsAppliedAtMostAtTheItemsWorth) {
+    const struct {
+        const char *name;
+        V v;
+        std::optional<double> aplicado;
+    } cases[] = {
+        {"above the base", {.quantidade = 2, .precoUnitario = 10, .descontoValor = 25}, 20.0},
+        {"within the base", {.quantidade = 2, .precoUnitario = 10, .descontoValor = 5}, 5.0},
+        {"a percentage wins: left as it is",
+         {.quantidade = 2, .precoUnitario = 10, .descontoPercentual = 10, .descontoValor = 50},
+         50.0},
+        {"a percentage over 100 gives way to it",
+         {.quantidade = 2, .precoUnitario = 10, .descontoPercentual = 150, .descontoValor = 50},
+         20.0},
+        {"nothing to take it from", {.quantidade = 3, .precoUnitario = 0, .descontoValor = 5}, std::nullopt},
+        {"none given", {.quantidade = 2, .precoUnitario = 10}, std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Calc::descontoValorAplicado(item(c.v)), c.aplicado) << c.name;
+}
+
 TEST(PedidoCalculosHelperTest, ItemTotalsAddUpToTheOrderFigures) {
     const QList<PedidoItem> itens = {
         item({.quantidade = 2, .precoUnitario = 10, .descontoPercentual = 150, .descontoValor = 5}),
@@ -115,7 +137,9 @@ TEST(PedidoCalculosHelperTest, OrderTotalLetsTheAmountWinAndNeverGoesBelowZero) 
         {"expenses add", {.descontoValor = 10, .frete = 7, .seguro = 2, .outrasDespesas = 1}, 10, 0, 95},
         {"increase R$ wins", {.acrescimoPercentual = 50, .acrescimoValor = 4}, 0, 4, 99},
         {"increase percent", {.acrescimoPercentual = 10}, 0, 10, 105},
-        {"150 percent is lowered to what keeps the total at 0", {.descontoPercentual = 150}, 95, 0, 0},
+        {"100 percent is lowered to what keeps the total at 0", {.descontoPercentual = 100}, 95, 0, 0},
+        {"a discount above 100 percent is not taken", {.descontoPercentual = 150}, 0, 0, 95},
+        {"an increase above 100 percent is not taken", {.acrescimoPercentual = 100.5}, 0, 0, 95},
         {"R$ above the subtotal takes the freight too", {.descontoValor = 500, .frete = 3}, 98, 0, 0},
         {"R$ above the items, within the expenses", {.descontoValor = 97, .frete = 3}, 97, 0, 1},
         {"R$ above everything, an increase counted", {.descontoValor = 500, .acrescimoValor = 4}, 99, 4, 0},
@@ -156,10 +180,10 @@ TEST(PedidoCalculosHelperTest, TheOrderDiscountIsLoweredOnlyAsFarAsKeepsTheTotal
          {.descontoValor = 500, .frete = 3},
          98,
          0},
-        {"2 x 10.00, 150 % off",
-         {item({.quantidade = 2, .precoUnitario = 10})},
-         {.descontoPercentual = 150},
-         20,
+        {"2 x 10.00 with 5 off the item, 100 % off",
+         {item({.quantidade = 2, .precoUnitario = 10, .descontoValor = 5})},
+         {.descontoPercentual = 100},
+         15,
          0},
         {"empty order, nothing to take the discount from", {}, {.descontoValor = 4}, 0, 0},
         {"0.1 + 0.2 of freight, R$ 1 off: exactly 0",

@@ -88,4 +88,49 @@ TEST(QtFileDialogsTest, OpenOffersTheFiltersInOrderWithDatesInPortuguese) {
     EXPECT_EQ(QFileInfo(escolhido->path), QFileInfo(pasta.filePath("backup_tarnelo.db")));
 }
 
+// Every dialog starts in the documents folder, made when it is missing, else in the home folder:
+// never in the process's working folder, where Qt starts a dialog whose folder does not exist.
+TEST(QtFileDialogsTest, DialogsStartInTheDocumentsFolderElseTheHomeFolder) {
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir(root.path()).mkpath("trabalho"));
+    QFile file(root.filePath("arquivo"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    struct WorkingFolder {
+        QString before = QDir::currentPath();
+        ~WorkingFolder() { QDir::setCurrent(before); }
+    } working;
+    ASSERT_TRUE(QDir::setCurrent(root.filePath("trabalho")));
+
+    const struct {
+        const char *name;
+        QString documents;
+        QString start;
+    } cases[] = {
+        {"documents folder missing", root.filePath("Documentos"), root.filePath("Documentos")},
+        {"documents folder cannot be made", root.filePath("arquivo/Documentos"), QDir::homePath()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FixedDocumentsLocation documents(c.documents);
+        QtFileDialogs dialogs(nullptr, documents);
+        QStringList seen;
+        const auto look = [&] {
+            QTimer::singleShot(0, [&] {
+                auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                ASSERT_NE(dialog, nullptr);
+                seen << QFileInfo(dialog->directory().absolutePath()).canonicalFilePath() + " " +
+                            dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
+                dialog->reject();
+            });
+        };
+        look();
+        EXPECT_FALSE(dialogs.openFile({"Abrir", {}, false}).has_value());
+        look();
+        EXPECT_FALSE(dialogs.saveFile({"Salvar", "backup_tarnelo.db", {}}).has_value());
+        const QString start = QFileInfo(c.start).canonicalFilePath();
+        EXPECT_EQ(seen, (QStringList{start + " ", start + " backup_tarnelo.db"}));
+    }
+}
+
 } // namespace

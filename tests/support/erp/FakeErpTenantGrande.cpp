@@ -29,6 +29,20 @@ constexpr qint64 kPrimeiraPessoa = 500000;
 
 } // namespace
 
+TenantGrande TenantGrande::scaled(double scale) {
+    TenantGrande s;
+    const auto times = [scale](int n) { return qMax(1, int(n * scale)); };
+    s.produtos = times(s.produtos);
+    s.embalagens = times(s.embalagens);
+    s.precos = times(s.precos);
+    s.estoque = times(s.estoque);
+    s.cidades = times(s.cidades);
+    s.fotos = times(s.fotos);
+    s.clientes = times(s.clientes);
+    s.pedidos = times(s.pedidos);
+    return s;
+}
+
 qint64 pessoaCliente(int i) {
     return kPrimeiraPessoa + i;
 }

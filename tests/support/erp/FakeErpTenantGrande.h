@@ -28,6 +28,10 @@ struct TenantGrande {
     int bytesFoto = 12000; // the size of each image
     int clientes = 20000;  // each with a store link and complete data
     int pedidos = 250;     // of seller kVendedorPessoa, 10 items each
+
+    // Every long list scaled (0.1: a tenth of each), none below one row; the price tables and the
+    // photos' size as they are.
+    static TenantGrande scaled(double scale);
 };
 
 // The seller whose orders the tenant holds (the run's idPessoa).

@@ -517,5 +517,6 @@ void LoginPage::showFailure(const LoginFailure &failure) {
         dialog.exec();
         return;
     }
-    MessageBar::error(this, failure.text);
+    // Kept until the user acts: the form under it says nothing of why the login stopped.
+    MessageBar::error(this, failure.text, MessageBar::kUntilNextAction);
 }

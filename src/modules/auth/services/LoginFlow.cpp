@@ -68,8 +68,8 @@ LoginResult LoginFlow::fazerLogin(const QString &email, const QString &senha) {
         services_.linker.validarUsuarioOperacional(usuario, appState_, session);
         // Who came in, for support: the login and the company, never a password or token.
         qInfo().noquote() << QStringLiteral("🔑 [LOGIN] Login de %1%2 na empresa %3")
-                                 .arg(usuario.usuario, session.isStaff ? QStringLiteral(" (suporte)") : QString(),
-                                      *cnpj);
+                                 .arg(usuario.usuario,
+                                      session.isStaff ? QStringLiteral(" (suporte)") : QString(), *cnpj);
         return LoginResult{.enterHome = ui_.isShown()};
     } catch (const std::exception &e) {
         qWarning().noquote() << "⚠️ [LOGIN] Login não concluído:" << LogText::failure(e);
@@ -244,7 +244,7 @@ LoginResult LoginFlow::entrarComSessaoLembrada() {
         // Last, so that a refused or failed check leaves the remembered login for the next start.
         const UpdateCheck update = garantirVersaoAtualizada();
         if (!update.proceed)
-            return LoginResult{.failure = update.failure};
+            return LoginResult{.failure = update.failure, .emailToFill = remembered->userLogin};
         qInfo().noquote() << "🔑 [LOGIN] Login de" << usuario->usuario << "com o login lembrado";
         return LoginResult{.enterHome = ui_.isShown()};
     } catch (const std::exception &e) {
@@ -254,7 +254,7 @@ LoginResult LoginFlow::entrarComSessaoLembrada() {
         if (api && (api->message().startsWith(kIncompleteAccessPrefix) ||
                     api->message().startsWith(kLocalSessionPrefix)))
             return LoginResult{.emailToFill = remembered->userLogin};
-        return LoginResult{.failure = failure};
+        return LoginResult{.failure = failure, .emailToFill = remembered->userLogin};
     }
 }
 

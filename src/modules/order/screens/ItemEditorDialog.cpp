@@ -459,28 +459,21 @@ QString ItemEditorDialog::motivoRecusa(const QLineEdit *campo) const {
     const bool percentual = campo == descontoPercentual_ || campo == acrescimoPercentual_;
     if ((desconto ? modoDesconto_ : modoAcrescimo_) != (percentual ? Modo::percentual : Modo::valor))
         return {};
-    return ValorDigitado::motivoRecusa(
-        desconto ? ValorDigitado::Tipo::desconto : ValorDigitado::Tipo::acrescimo, campo->text(), percentual);
+    // An R$ discount is measured against the item as "Salvar" would store it, while that reads.
+    std::optional<double> valorDoItem;
+    if (campo == descontoValor_)
+        if (const std::optional<PedidoItem> item = itemDigitado())
+            valorDoItem = PedidoCalculosHelper::ajustesItem(PedidoCalculosHelper::valoresDe(*item)).base;
+    return ValorDigitado::motivoRecusa(desconto ? ValorDigitado::Tipo::desconto
+                                                : ValorDigitado::Tipo::acrescimo,
+                                       campo->text(), percentual, valorDoItem);
 }
 
-void ItemEditorDialog::salvar() {
+std::optional<PedidoItem> ItemEditorDialog::itemDigitado() const {
     const std::optional<double> qtd = OrderNumberText::parseDecimal(quantidade_->text());
-    if (!qtd || *qtd <= 0) {
-        MessageBar::show(this, tr("Quantidade inválida"));
-        return;
-    }
     const std::optional<double> precoDigitado = OrderNumberText::parseDecimal(preco_->text());
-    if (!precoDigitado || *precoDigitado < 0) {
-        MessageBar::show(this, tr("Preço inválido"));
-        return;
-    }
-    for (QLineEdit *campo : camposAjuste()) {
-        if (const QString motivo = motivoRecusa(campo); !motivo.isEmpty()) {
-            MessageBar::error(this, motivo);
-            campo->setFocus();
-            return;
-        }
-    }
+    if (!qtd || *qtd <= 0 || !precoDigitado || *precoDigitado < 0)
+        return std::nullopt;
     double quantidade = *qtd;
     double preco = *precoDigitado;
     const double f = fracao();
@@ -517,6 +510,27 @@ void ItemEditorDialog::salvar() {
     const QString obs = observacoes_->toPlainText().trimmed();
     if (!obs.isEmpty())
         novo.observacoes = obs;
-    emit salvo(novo);
+    return novo;
+}
+
+void ItemEditorDialog::salvar() {
+    const std::optional<double> qtd = OrderNumberText::parseDecimal(quantidade_->text());
+    if (!qtd || *qtd <= 0) {
+        MessageBar::show(this, tr("Quantidade inválida"));
+        return;
+    }
+    const std::optional<double> precoDigitado = OrderNumberText::parseDecimal(preco_->text());
+    if (!precoDigitado || *precoDigitado < 0) {
+        MessageBar::show(this, tr("Preço inválido"));
+        return;
+    }
+    for (QLineEdit *campo : camposAjuste()) {
+        if (const QString motivo = motivoRecusa(campo); !motivo.isEmpty()) {
+            MessageBar::error(this, motivo);
+            campo->setFocus();
+            return;
+        }
+    }
+    emit salvo(*itemDigitado());
     accept();
 }

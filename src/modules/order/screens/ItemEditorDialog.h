@@ -24,8 +24,9 @@ class QWidget;
 // quantity is always stored in base units and its unit price never changes here: a typed price
 // that differs from the suggested one becomes the negotiated price. "Salvar" emits `salvo` with
 // the new value of the item and closes; "Cancelar", Esc or closing change nothing. A discount or
-// increase the total would not use (no number, below 0, a percentage above 100: ValorDigitado)
-// shows its reason in red under its field, and "Salvar" refuses it rather than drop it.
+// increase the total would not use as typed (no number, below 0, a percentage above 100, an R$
+// discount above what the item is worth: ValorDigitado) shows its reason in red under its field,
+// and "Salvar" refuses it rather than store or drop it.
 class ItemEditorDialog : public QDialog {
     Q_OBJECT
 public:
@@ -58,6 +59,8 @@ private:
     // Why an adjustment field's text is refused; empty when it is used, or hidden by its mode.
     QString motivoRecusa(const QLineEdit *campo) const;
     QList<QLineEdit *> camposAjuste() const;
+    // The item as "Salvar" stores it; none while the quantity or the price does not read.
+    std::optional<PedidoItem> itemDigitado() const;
     void somar(int delta);
     void salvar();
     void atualizar();

@@ -18,8 +18,9 @@ class QPushButton;
 // PedidoValoresTextos; the two panels ("Despesas Adicionais", "Desconto / Acréscimo") open and
 // close by their headers and start closed. Typing a discount or increase empties its partner
 // field, so only one of the pair holds text after an edit. A text the totals would not use (no
-// number, a discount or increase below 0: ValorDigitado) stays as typed, with its reason in red
-// at the foot of its panel, shown open or closed; the order's save refuses it too.
+// number, a discount or increase below 0, a percentage above 100: ValorDigitado) stays as typed,
+// with its reason in red at the foot of its panel, shown open or closed; the order's save refuses
+// it too.
 //
 // Fields: txtFrete, txtSeguro, txtOutrasDespesas, txtDescontoPercentual, txtDescontoValor,
 // txtAcrescimoPercentual, txtAcrescimoValor; headers headerDespesas and headerDescontos with

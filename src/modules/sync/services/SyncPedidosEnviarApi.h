@@ -77,10 +77,12 @@ public:
     // Sends the cancellations made here (DELETE by server id, else by ERP id) and returns how
     // many the server accepted; those are marked synchronised. A failing order stays pending and
     // keeps the server's reason in erro_envio: a refusal counts as refused, any other failure
-    // leaves the pass incomplete. An order the server never knew (no ERP id, not found by its
-    // code) has nothing to cancel there and is passed over. One not found by its code whose
-    // DELETE by ERP id the API answers with its own 404 is gone there: it is marked synchronised
-    // (not counted) with a log line. A 404 page of a proxy stays a failure on the way. Only a
+    // leaves the pass incomplete. An order the server never knew (no ERP id, and a look-up by
+    // its code that answered and found nothing) has nothing to cancel there and is passed over.
+    // One that look-up did not find whose DELETE by ERP id the API answers with its own 404 is
+    // gone there: it is marked synchronised (not counted) with a log line. After a look-up that
+    // was not answered with "success" nothing says the server lacks the order: the order waits
+    // and the pass is incomplete. A 404 page of a proxy stays a failure on the way. Only a
     // failure to load the orders reaches the caller.
     static SyncCount enviarCancelamentos(DatabaseHelper &db, DrevantApiService &api,
                                          const Clock &clock = Clock::system());
@@ -109,10 +111,11 @@ public:
 
     // The server copy stored under an app code, or none. Both query keys are tried. A request
     // that fails throws. An answer whose "success" is not true throws too (nothing is known
-    // then, and the upload must not create a second copy), unless `recusaNadaAcha`: then that
-    // key found nothing, which is safe where not finding leads to no create.
+    // then, and the upload must not create a second copy), unless `recusa` is given: then the
+    // next key is tried and the server's words are kept there, so that the caller knows that
+    // none found does not mean the server has none.
     static std::optional<QJsonObject> _buscarPedidoApiPorCodigo(DrevantApiService &api, const QString &codigo,
-                                                                bool recusaNadaAcha = false);
+                                                                std::optional<QString> *recusa = nullptr);
 
     // The confirmed server copy folded into the local order. Throws PlainError when the
     // server's notes are not text.

@@ -5,6 +5,7 @@
 #include "modules/sync/services/SyncPedidosEnviarComum.h"
 #include "modules/sync/services/SyncRecusas.h"
 #include "shared/errors/DrevantReauthRequiredException.h"
+#include "shared/errors/PlainError.h"
 #include "utils/DateTimeCodec.h"
 #include "utils/LogText.h"
 
@@ -255,15 +256,24 @@ SyncCount SyncPedidosEnviarApi::enviarCancelamentos(DatabaseHelper &db, DrevantA
         const QString registro =
             QStringLiteral("Cancelamento do pedido %1 (código %2)").arg(*p.id).arg(textoCodigo(p.codigo));
         try {
-            // A look-up the server refuses finds nothing: the ERP id still names the order.
-            if (const QString codigo = textoCodigo(p.codigo); !codigo.isEmpty())
-                if (const auto record = _buscarPedidoApiPorCodigo(api, codigo, true))
+            // Whether the server may still hold the order: only a look-up answered with
+            // "success" that finds nothing says it has none under this code.
+            bool achado = false;
+            std::optional<QString> buscaRecusada;
+            if (const QString codigo = textoCodigo(p.codigo); !codigo.isEmpty()) {
+                if (const auto record = _buscarPedidoApiPorCodigo(api, codigo, &buscaRecusada)) {
+                    achado = true;
                     servidorId = _parseIntApi(record->value(QStringLiteral("id")));
+                }
+            }
+            const auto semResposta = [&] { return PlainError(kFalhaBusca + *buscaRecusada); };
             QString caminho;
             if (servidorId)
                 caminho = caminhoPedido(*servidorId);
             else if (p.idPedVendaHadrel)
                 caminho = caminhoPedido(*p.idPedVendaHadrel) + QStringLiteral("?hadrelId=true");
+            else if (buscaRecusada && !achado)
+                throw semResposta();
             else
                 continue; // the server never had it: nothing to cancel there
             try {
@@ -271,9 +281,12 @@ SyncCount SyncPedidosEnviarApi::enviarCancelamentos(DatabaseHelper &db, DrevantA
             } catch (const std::exception &e) {
                 // Not found by its code and answered, by the API itself, that no order has
                 // its ERP id: the ERP does not hold it, so nothing there can be shipped or
-                // billed. Sending it again would meet the same answer on every run.
-                if (servidorId || !naoEncontrado(e))
+                // billed. Sending it again would meet the same answer on every run. After a
+                // look-up that failed, the ERP id may name no order while the code does.
+                if (achado || !naoEncontrado(e))
                     throw;
+                if (buscaRecusada)
+                    throw semResposta();
                 gravarCancelamento(db, *p.id, clock);
                 qInfo().noquote() << "[SYNC API]" << registro
                                   << "dado como feito: o servidor não tem o pedido:" << LogText::failure(e);

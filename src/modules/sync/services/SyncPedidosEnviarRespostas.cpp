@@ -201,14 +201,16 @@ bool SyncPedidosEnviarApi::_apiPedidoTerminal(const QJsonObject &record) {
 
 std::optional<QJsonObject> SyncPedidosEnviarApi::_buscarPedidoApiPorCodigo(DrevantApiService &api,
                                                                            const QString &codigo,
-                                                                           bool recusaNadaAcha) {
+                                                                           std::optional<QString> *recusa) {
     const QString code = codigo.trimmed();
     if (code.isEmpty())
         return std::nullopt;
     for (const QString &key : {QStringLiteral("idPedidoApp"), QStringLiteral("id_pedido_app")}) {
         const QJsonObject answer = api.get(kPedidos, consulta(key, code));
-        if (recusaNadaAcha && !sucesso(answer))
+        if (recusa && !sucesso(answer)) {
+            *recusa = mensagemErro(answer);
             continue;
+        }
         exigirSucesso(answer, kFalhaBusca);
         const QJsonArray lista = listaPedidos(answer);
         if (lista.isEmpty() || !lista.first().isObject())

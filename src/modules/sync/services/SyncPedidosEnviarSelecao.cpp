@@ -264,15 +264,22 @@ std::optional<Preparado> Envio::preparar(qint64 idPedido) {
     const QString cpf = digitos(cliente->cpf);
     const QString cnpj = digitos(cliente->cnpj);
     const bool documentoValido = cpf.size() == 11 || cnpj.size() == 14;
+    bool buscaFalhou = false;
     if (!cliente->idPessoa && documentoValido)
-        cliente = buscarIdPessoaCliente(db, api, *cliente, cpf, cnpj, clock, falhouNoCaminho);
-    if (!cliente->idPessoa)
-        recusar(
-            documentoValido
-                ? QStringLiteral("Cliente ainda aguardando o codigo do Hadrel. Sincronize novamente; assim "
-                                 "que o cadastro for confirmado, o pedido sera enviado automaticamente.")
-                : QStringLiteral("Cliente sem idPessoa e sem CPF/CNPJ valido. Sincronize/corrija o "
-                                 "cadastro do cliente antes de enviar o pedido."));
+        cliente = buscarIdPessoaCliente(db, api, *cliente, cpf, cnpj, clock, buscaFalhou);
+    if (!cliente->idPessoa) {
+        const QString aguardando =
+            QStringLiteral("Cliente ainda aguardando o codigo do Hadrel. Sincronize novamente; assim "
+                           "que o cadastro for confirmado, o pedido sera enviado automaticamente.");
+        // The order keeps the same words either way, but a search that failed on the way said
+        // nothing of the client: the order is no refusal, it waits for a server that answers.
+        if (buscaFalhou)
+            throw PlainError(aguardando);
+        recusar(documentoValido
+                    ? aguardando
+                    : QStringLiteral("Cliente sem idPessoa e sem CPF/CNPJ valido. Sincronize/corrija o "
+                                     "cadastro do cliente antes de enviar o pedido."));
+    }
     if (cliente->bloqueado) {
         const QString situacao = cliente->descricaoSituacao.value_or(QString()).trimmed();
         recusar(QStringLiteral("Cliente bloqueado para vendas") +
@@ -432,8 +439,8 @@ SyncCount SyncPedidosEnviarApi::enviarPedidos(DatabaseHelper &db, DrevantApiServ
                     {nomeParaVendedor(db, pedido.value_or(Pedido{.id = id})), SyncRecusas::texto(e)});
                 SyncRecusas::logRecusaAntesDoEnvio(registro, SyncRecusas::texto(e));
             } else {
-                // A failure while preparing (a read or write of this database): the order did
-                // not go, and the run must not read as complete.
+                // A failure while preparing (a read or write of this database, a search that
+                // failed on the way): the order did not go, and the run must not read as complete.
                 contagem.complete = false;
                 SyncRecusas::logPendente(registro, SyncRecusas::texto(e));
             }

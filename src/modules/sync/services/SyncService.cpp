@@ -332,8 +332,8 @@ SyncResult SyncService::runSteps(const SyncRunArgs &args, const SyncProgressHand
     }
 
     // A run with a step that stopped early, or with records the server refused, is not a
-    // completed one: the home screen keeps its last-synchronisation time and the incomplete-run
-    // notice, and the next run sends or asks again.
+    // completed one: the home screen keeps its last-synchronisation time and shows the
+    // incomplete-run notice or the refused records, and the next run sends or asks again.
     result.incompletos = pendencias.incompletos;
     result.recusados = pendencias.recusados;
     result.recusas = pendencias.recusas;
@@ -342,10 +342,20 @@ SyncResult SyncService::runSteps(const SyncRunArgs &args, const SyncProgressHand
         result.mensagem = mensagemNaoConcluida(result.incompletos, result.recusados, result.recusas);
         return result;
     }
+    // An end that is not recorded is no completed run either: the home screen would show the
+    // previous run's time and no notice.
+    bool registrado = false;
     try {
-        services_.db.registrarSincronizacao(SyncControlKeys::sincronizacaoCompleta, services_.clock);
+        registrado =
+            services_.db.registrarSincronizacao(SyncControlKeys::sincronizacaoCompleta, services_.clock);
     } catch (const std::exception &error) {
-        qWarning().noquote() << "⚠️ [SYNC] Fim da sincronização não registrado:" << error.what();
+        qWarning().noquote() << "⚠️ [SYNC] Fim da sincronização não registrado:"
+                             << LogText::failure(error);
+    }
+    if (!registrado) {
+        result.sucesso = false;
+        result.incompletos = {registroDaConclusao()};
+        result.mensagem = mensagemNaoConcluida(result.incompletos, result.recusados);
     }
     return result;
 }

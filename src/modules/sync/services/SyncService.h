@@ -50,6 +50,8 @@ public:
     static QString mensagemNaoConcluida(const QStringList &incompletos,
                                         const QList<std::pair<QString, int>> &recusados = {},
                                         const QList<RegistroRecusado> &recusas = {});
+    // How the run's message names its own end when it could not be recorded.
+    static QString registroDaConclusao() { return QStringLiteral("Registro da sincronização"); }
     static QString mensagemEmAndamento() { return QStringLiteral("Uma sincronização já está em andamento."); }
     static QString mensagemAtualizacaoObrigatoria(const QString &versao);
 

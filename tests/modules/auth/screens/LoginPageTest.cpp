@@ -328,6 +328,31 @@ TEST_F(LoginPageTest, ARefusedRememberedEntryFillsABlankEmailField) {
     EXPECT_FALSE(rig.preferences.contains(RememberedPivraLoginService::kUserLoginKey));
 }
 
+// Without the identity platform the remembered entry stops at the update check. Its reason
+// stays over a form that holds the remembered e-mail until the user acts, in both looks.
+TEST_F(LoginPageTest, AStartWithoutThePlatformKeepsTheReasonAndTheEmailUntilTheNextAction) {
+    open();
+    typeAndLogin();
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(home->count(), 1);
+    pivra.updatesRoute().reply(ScriptedReply::json(503, "{}"));
+
+    open();
+    EXPECT_EQ(home->count(), 0);
+    EXPECT_EQ(field("emailField")->text(), "vendedor@empresa.com");
+    MessageBar *bar = MessageBar::current(page.get());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->text().startsWith("Nao foi possivel validar a versao do app"))
+        << bar->text().toStdString();
+    EXPECT_EQ(bar->durationMs(), MessageBar::kUntilNextAction);
+    for (const Screenshots::Rendered &shot : Screenshots::renderLightAndDark(*page, "login-sem-pivra"))
+        EXPECT_EQ(Screenshots::fillOf(shot, *page, *bar, 4), MessageBar::errorColor()) << shot.dark;
+    QTest::mouseMove(field("passwordField"));
+    EXPECT_EQ(MessageBar::current(page.get()), bar) << "a pointer passing by is no action";
+    QTest::keyClick(field("passwordField"), Qt::Key_S);
+    EXPECT_EQ(MessageBar::current(page.get()), nullptr);
+}
+
 TEST(TwoFactorDialogTest, RendersInLightAndDark) {
     TwoFactorDialog dialog(TwoFactorChallenge{"ch", "a***@empresa.com"},
                            [](const QString &) { return PivraLoginResult(); });

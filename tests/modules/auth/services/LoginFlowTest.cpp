@@ -420,6 +420,7 @@ TEST_F(RememberedEntryTest, EntersWithoutThePlatformAndChecksTheUpdateLast) {
     const LoginResult failed = flow.entrarComSessaoLembrada();
     EXPECT_FALSE(failed.enterHome);
     ASSERT_TRUE(failed.failure);
+    EXPECT_EQ(failed.emailToFill, account.email);
     EXPECT_FALSE(nothingRemembered()) << "a failed update check keeps the remembered login";
 }
 
@@ -446,7 +447,7 @@ TEST_F(RememberedEntryTest, AnEntryThatCannotWorkForgetsTheLogin) {
          email, ""},
         {"no branch",
          [this] { rig.erp.appRoute("GET", "users/321/filiais").reply(FakeErpServer::okReply(QJsonArray{})); },
-         std::nullopt, "Drevant respondeu zero filiais para a pessoa Hadrel 321."},
+         email, "Drevant respondeu zero filiais para a pessoa Hadrel 321."},
     };
     for (const auto &c : cases) {
         SetUp();

@@ -129,7 +129,7 @@ TEST_F(ItemEditorDialogTest, NegotiatedPriceDiscountsAndIncreasesFollowTheModes)
         {"same as suggested", "25.90004", 0, "", 0, "", std::nullopt, {}, {}, {}, {}, 51.8},
         {"other price", "24", 0, "", 0, "", 24.0, {}, {}, {}, {}, 48},
         {"100 %", "25.9", 1, "100", 0, "", std::nullopt, 100.0, {}, {}, {}, 0},
-        {"R$ above the base", "25.9", 2, "80", 0, "", std::nullopt, {}, 80.0, {}, {}, 0},
+        {"R$ of the whole base, as shown", "25.9", 2, "51.80", 0, "", std::nullopt, {}, 51.8, {}, {}, 0},
         {"increase %", "10", 0, "", 1, "10", 10.0, {}, {}, 10.0, {}, 22},
         {"increase R$ and discount %", "10", 1, "50", 2, "3", 10.0, 50.0, {}, {}, 3.0, 13},
         {"0 is no discount", "10", 1, "0", 2, "0", 10.0, {}, {}, {}, {}, 20},
@@ -158,22 +158,28 @@ TEST_F(ItemEditorDialogTest, NegotiatedPriceDiscountsAndIncreasesFollowTheModes)
     }
 }
 
-// A discount or increase the item's total would not use is kept as typed, said to be refused in
-// red under its field, and stops "Salvar" rather than being dropped without a word.
+// A discount or increase the item's total would not use as typed is kept as typed, said to be
+// refused in red under its field, and stops "Salvar" rather than being stored or dropped.
 TEST_F(ItemEditorDialogTest, AnAdjustmentTheTotalWouldNotUseIsRefusedInRed) {
     const struct {
         const char *segmento;
         const char *campo;
         const char *texto;
         const char *motivo;
+        const char *previewTotal;
     } cases[] = {
-        {"segDescontoValor", "txtDescontoValor", "-5", "O desconto não pode ser negativo."},
-        {"segDescontoPercentual", "txtDescontoPercentual", "150", "O desconto não pode passar de 100%."},
+        {"segDescontoValor", "txtDescontoValor", "-5", "O desconto não pode ser negativo.", "R$ 20.00"},
+        {"segDescontoPercentual", "txtDescontoPercentual", "150", "O desconto não pode passar de 100%.",
+         "R$ 20.00"},
         {"segDescontoPercentual", "txtDescontoPercentual", "abc",
-         "Desconto inválido: digite um número, como 12.50."},
-        {"segAcrescimoPercentual", "txtAcrescimoPercentual", "-10", "O acréscimo não pode ser negativo."},
+         "Desconto inválido: digite um número, como 12.50.", "R$ 20.00"},
+        {"segAcrescimoPercentual", "txtAcrescimoPercentual", "-10", "O acréscimo não pode ser negativo.",
+         "R$ 20.00"},
         {"segAcrescimoValor", "txtAcrescimoValor", "2,5,",
-         "Acréscimo inválido: digite um número, como 12.50."},
+         "Acréscimo inválido: digite um número, como 12.50.", "R$ 20.00"},
+        // More than the item is worth: the preview shows the cap, the refusal says why it stops there.
+        {"segDescontoValor", "txtDescontoValor", "100",
+         "O desconto não pode passar do valor do item (R$ 20.00).", "R$ 0.00"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.texto);
@@ -185,7 +191,7 @@ TEST_F(ItemEditorDialogTest, AnAdjustmentTheTotalWouldNotUseIsRefusedInRed) {
         ASSERT_NE(linha, nullptr);
         EXPECT_TRUE(linha->isVisibleTo(dialog.get()));
         EXPECT_EQ(linha->text(), QString::fromUtf8(c.motivo));
-        EXPECT_EQ(texto("previewTotal"), "R$ 20.00") << "the preview goes on without it";
+        EXPECT_EQ(texto("previewTotal"), c.previewTotal);
         clicar("btnSalvar");
         EXPECT_FALSE(salvo);
         EXPECT_TRUE(dialog->isVisible());
@@ -203,16 +209,19 @@ TEST_F(ItemEditorDialogTest, AnAdjustmentTheTotalWouldNotUseIsRefusedInRed) {
     ASSERT_NE(barra, nullptr);
     for (const char *botao : {"btnSalvar", "btnCancelar"})
         EXPECT_FALSE(emDialogo(barra).intersects(emDialogo(dialog->findChild<QWidget *>(botao)))) << botao;
-    const QLabel *vermelha = dialog->findChild<QLabel *>("txtAcrescimoValorErroTexto");
+    const QLabel *vermelha = dialog->findChild<QLabel *>("txtDescontoValorErroTexto");
     for (const auto &r : Screenshots::renderLightAndDark(*dialog, "item-editor-recusado"))
         EXPECT_TRUE(Screenshots::anyPixel(r, *dialog, *vermelha, Screenshots::isRed)) << r.dark;
 
-    // Fixed, the field's reason goes and the item saves.
-    digitar("txtAcrescimoValor", "2.5");
-    EXPECT_FALSE(visivel("txtAcrescimoValorErro"));
+    // The item's worth follows the quantity and the price as they are typed.
+    digitar("txtQuantidade", "4");
+    EXPECT_EQ(vermelha->text(), QString::fromUtf8("O desconto não pode passar do valor do item (R$ 40.00)."));
+    digitar("txtPreco", "25");
+    EXPECT_FALSE(visivel("txtDescontoValorErro"));
     clicar("btnSalvar");
     ASSERT_TRUE(salvo);
-    EXPECT_EQ(salvo->acrescimoValor, 2.5);
+    EXPECT_EQ(salvo->descontoValor, 100);
+    EXPECT_EQ(salvo->valorTotal, 0);
 }
 
 TEST_F(ItemEditorDialogTest, PreviewCapsTheDiscountAndModeSwitchesClearThePartner) {

@@ -13,6 +13,8 @@
 #include "modules/order/widgets/ProdutoPickerRow.h"
 #include "platform/InMemoryPreferenceStore.h"
 #include "providers/AppStateProvider.h"
+#include "providers/ThemeProvider.h"
+#include "shared/theme/AppTheme.h"
 #include "support/Screenshots.h"
 #include "support/order/OrderSeed.h"
 #include "widgets/Animations.h"
@@ -31,6 +33,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -821,6 +824,34 @@ TEST_F(OrderFormPageTest, LastProductsAddAsksWhenTheProductIsAlreadyThere) {
         EXPECT_EQ(page->controller().itens()[0].quantidade, caso.quantidade);
         EXPECT_EQ(page->controller().itens()[0].precoUnitario, caso.preco);
     }
+}
+
+// An order percentage over 100 is refused as an item's is: its reason in red at the foot of the
+// values panel, left out of the totals, and the save says it and writes nothing.
+TEST_F(OrderFormPageTest, AnOrderPercentageOver100IsRefusedOnTheForm) {
+    abrir({.clienteInicial = *OrderSeed::helper().getCliente(seed.cliente2)});
+    adicionarItem();
+    w<QPushButton>("headerDescontos")->click();
+    QLineEdit *percentual = w<QLineEdit>("txtAcrescimoPercentual");
+    percentual->setFocus();
+    QTest::keyClicks(percentual, "150");
+    EXPECT_EQ(texto("erroDescontosTexto"), QString::fromUtf8("O acréscimo não pode passar de 100%."));
+    EXPECT_EQ(page->findChild<PedidoItensListaWidget *>()->resumo()->valor("total"), "R$ 51.80");
+    w<QPushButton>("btnSalvarPedido")->click();
+    EXPECT_EQ(ultimaMensagem(), QString::fromUtf8("O acréscimo não pode passar de 100%."));
+    EXPECT_EQ(MessageBar::history().last().background, MessageBar::errorColor());
+    EXPECT_EQ(seed.db().query("SELECT id FROM pedidos").size(), 0);
+    EXPECT_FALSE(fechou);
+    EXPECT_EQ(percentual->text(), "150") << "kept as typed";
+
+    // Scrolled in the look it is drawn in, so that the panel's foot shows clear of the message.
+    AppTheme::apply(*qApp,
+                    AppTheme::lightTheme(ThemeProvider::kDefaultPrimary, ThemeProvider::kDefaultSecondary));
+    page->resize(760, 760);
+    QApplication::processEvents();
+    w<QScrollArea>("rolagemFormulario")->ensureWidgetVisible(w("erroDescontos"), 0, 140);
+    for (const auto &r : Screenshots::renderLightAndDark(*page, "pedido-form-valor-recusado"))
+        EXPECT_TRUE(Screenshots::anyPixel(r, *page, *w("erroDescontosTexto"), Screenshots::isRed)) << r.dark;
 }
 
 TEST_F(OrderFormPageTest, SaveDialogsRenderInLightAndDark) {

@@ -324,8 +324,8 @@ TEST_F(PedidoItensListaWidgetTest, ValueFieldsEmptyTheirPartnerAndMarkClosedPane
     EXPECT_TRUE(badgeDespesas->isVisible()) << "a single space counts as filled";
 }
 
-// A negative discount is kept as typed and said to be refused, in red at the foot of its panel,
-// open or closed; the summary goes on without it.
+// A negative discount or a percentage over 100 is kept as typed and said to be refused, in red
+// at the foot of its panel, open or closed; the summary goes on without it.
 TEST_F(PedidoItensListaWidgetTest, AValueTheTotalsDoNotUseIsRefusedInRed) {
     itens = {item(seed.produtoUnidade, 2, 50)};
     lista.setItens(itens);
@@ -337,13 +337,13 @@ TEST_F(PedidoItensListaWidgetTest, AValueTheTotalsDoNotUseIsRefusedInRed) {
     lista.findChild<QPushButton *>("headerDescontos")->click();
     lista.findChild<QPushButton *>("headerDespesas")->click();
     digitar("txtDescontoValor", "-5");
-    digitar("txtAcrescimoPercentual", "-1");
+    digitar("txtAcrescimoPercentual", "150");
     digitar("txtFrete", "abc");
     EXPECT_EQ(campo("txtDescontoValor")->text(), "-5") << "kept as typed";
     EXPECT_EQ(resumo("total"), "R$ 100.00");
     EXPECT_TRUE(erroDescontos->isVisible());
     EXPECT_EQ(erroDescontos->findChild<QLabel *>("erroDescontosTexto")->text(),
-              QString::fromUtf8("O desconto não pode ser negativo.\nO acréscimo não pode ser negativo."));
+              QString::fromUtf8("O desconto não pode ser negativo.\nO acréscimo não pode passar de 100%."));
     EXPECT_EQ(erroDespesas->findChild<QLabel *>("erroDespesasTexto")->text(),
               QString::fromUtf8("Frete inválido: digite um número, como 12.50."));
     lista.resize(560, lista.sizeHint().height());

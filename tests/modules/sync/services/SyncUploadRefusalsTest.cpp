@@ -432,6 +432,57 @@ TEST_F(SyncUploadsRun, AnOrderKeptBackHereWaitsAndTheRunSaysSo) {
     }
 }
 
+// The search for the client's ERP person id, made before an order whose client has none goes,
+// failing on the way: the order did not go for a fault of the road, not of the order, so the run
+// is incomplete and counts no refusal; the next run finds the client and sends the order once.
+TEST_F(SyncUploadsRun, AnOrderWhoseClientSearchFailedOnTheWayLeavesTheRunIncomplete) {
+    const struct {
+        const char *name;
+        ScriptedReply falha;
+    } cases[] = {
+        // Past the client's time-out: a hang-up on a kept-alive connection is sent again by
+        // libcurl itself, and would be answered.
+        {"no answer", FakeErpServer::okReply(QJsonObject{}).after(2 * ErpClientRig::kFaultTimeout)},
+        {"500", FakeErpServer::refusalReply(Refusal::status500, kMotivo)},
+        {"HTML page", FakeErpServer::refusalReply(Refusal::html200, kMotivo)},
+    };
+    rig.api.setTimeouts({.request = HttpTimeouts::withTotal(ErpClientRig::kFaultTimeout)});
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        sql("UPDATE clientes SET id_pessoa = NULL WHERE id = ?", {seed.cliente1});
+        const QString codigo = QStringLiteral("BCL%1").arg(++n);
+        const qint64 id = seed.pedidoFinalizado(codigo, rig.clock.now());
+        rig.erp.appRoute("GET", "clientes").then(c.falha);
+        rig.erp.http().clearLog();
+
+        LogFileCapture log;
+        const SyncResult primeira = rodar();
+        const QStringList linhas = log.finish();
+        EXPECT_EQ(primeira.mensagem, "Sincronização incompleta: Envio de pedidos.");
+        EXPECT_TRUE(primeira.recusados.isEmpty());
+        EXPECT_FALSE(completa());
+        EXPECT_EQ(escritas("POST", QStringLiteral("pedidos")), 0);
+        EXPECT_FALSE(db.getPedido(id)->sincronizado);
+        EXPECT_TRUE(db.getPedido(id)->erroEnvio.value_or("").contains("aguardando o codigo do Hadrel"));
+        EXPECT_FALSE(db.getCliente(seed.cliente1)->idPessoa);
+        EXPECT_EQ(
+            linhas
+                .filter(
+                    QStringLiteral("Pedido %1 (código %2) não enviado, fica pendente: ").arg(id).arg(codigo))
+                .size(),
+            1)
+            << linhas.join('\n').toStdString();
+
+        rig.erp.http().clearLog();
+        EXPECT_EQ(rodar().mensagem, "Sincronização concluída");
+        EXPECT_EQ(escritas("POST", QStringLiteral("pedidos")), 1);
+        EXPECT_TRUE(db.getPedido(id)->sincronizado);
+        EXPECT_EQ(db.getCliente(seed.cliente1)->idPessoa, kPessoaCliente);
+        sql("DELETE FROM sync_control");
+    }
+}
+
 // A confirmation pass that did not get its answers leaves the run incomplete, naming it, and the
 // orders it could not confirm wait for the next pass, which confirms them.
 TEST_F(SyncUploadsRun, AConfirmationPassCutShortLeavesTheRunIncompleteUntilAPassConfirms) {
@@ -487,44 +538,88 @@ TEST_F(SyncUploadsRun, AConfirmationPassCutShortLeavesTheRunIncompleteUntilAPass
     }
 }
 
-// A cancelled order the ERP id does not name yet is found by its code. A look-up that failed on
-// the way tells nothing: the cancellation waits and the run says so. One answered without
-// "success" finds nothing under that key, as one answered with an empty list.
+// A cancelled order is found by its code. A look-up that was not answered, or answered without
+// "success" under either key, tells nothing of whether the server holds the order: its ERP id,
+// when it has one, is still tried, but the API's 404 there no longer means the order is gone (the
+// id may name nothing while the code names the order). The cancellation waits, with its reason
+// on the order when the ERP knows the order, the run says so, and the next run, whose look-up
+// answers, cancels the order the server held all along.
 TEST_F(SyncUploadsRun, ACancellationWhoseLookUpFailedWaitsForOneThatAnswers) {
+    const ScriptedReply semSucesso = FakeErpServer::refusalReply(Refusal::successFalse, kMotivo);
+    const ScriptedReply nada = FakeErpServer::okReply(QJsonObject{{"pedidos", QJsonArray()}});
+    const ScriptedReply erro = FakeErpServer::refusalReply(Refusal::status500, kMotivo);
+    const ScriptedReply pagina = FakeErpServer::refusalReply(Refusal::html200, kMotivo);
+    // Found, but under an "id" that names nothing: the look-up answered, yet it did not find
+    // the order missing, so the ERP id's 404 still tells nothing.
+    const ScriptedReply semIdLegivel = FakeErpServer::okReply(
+        QJsonObject{{"pedidos", QJsonArray{QJsonObject{{"idPedidoApp", "BUS8"}, {"id", "x"}}}}});
     const struct {
+        const char *codigo;
         const char *name;
-        std::optional<Refusal> falha; // none: both keys answered without "success"
-        const char *mensagem;
+        QList<ScriptedReply> busca; // the first look-up's answers, in order
+        bool comIdErp;              // the order has an ERP id, which names no order on the server
+        bool apagaPorIdErp;         // the DELETE by that id goes (and meets the API's 404)
+        QString motivo;             // in the reason and the log line
     } cases[] = {
-        {"look-up 500", Refusal::status500, "Sincronização incompleta: Cancelamentos de pedidos."},
-        {"look-up HTML", Refusal::html200, "Sincronização incompleta: Cancelamentos de pedidos."},
-        {"look-up without success", std::nullopt, "Sincronização concluída"},
+        {"BUS1", "500", {erro}, false, false, kMotivo},
+        {"BUS2", "HTML", {pagina}, false, false, "página HTML"},
+        {"BUS3", "without success", {semSucesso, semSucesso}, false, false, kMotivo},
+        {"BUS4", "500 with an ERP id", {erro}, true, false, kMotivo},
+        {"BUS5", "without success, then 500, with an ERP id", {semSucesso, erro}, true, false, kMotivo},
+        {"BUS6", "without success with an ERP id", {semSucesso, semSucesso}, true, true, kMotivo},
+        {"BUS7", "without success, then nothing, with an ERP id", {semSucesso, nada}, true, true, kMotivo},
+        {"BUS8", "found without a readable id, with an ERP id", {semIdLegivel}, true, true, "não encontrado"},
     };
     int n = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        // Created on the server, cancelled here before its ERP id came back.
-        const QString codigo = QStringLiteral("BUS%1").arg(++n);
+        // Created on the server, cancelled here.
+        const QString codigo = QString::fromLatin1(c.codigo);
         const qint64 servidor = pedidos.put(QJsonObject{
             {"idPedidoApp", codigo}, {"idVendedor", OrderSeed::kPessoaVendedor}, {"status", "finalizado"}});
         const qint64 id = seed.pedidoFinalizado(codigo, rig.clock.now());
-        sql("UPDATE pedidos SET status = 'cancelado', sincronizado = 0 WHERE id = ?", {id});
-        if (c.falha) {
-            rig.erp.appRoute("GET", "pedidos").then(FakeErpServer::refusalReply(*c.falha, kMotivo));
-        } else {
-            for (int chave = 0; chave < 2; ++chave)
-                rig.erp.appRoute("GET", "pedidos")
-                    .then(FakeErpServer::refusalReply(Refusal::successFalse, kMotivo));
-        }
+        sql("UPDATE pedidos SET status = 'cancelado', sincronizado = 0, id_ped_venda_hadrel = ? WHERE id = ?",
+            {c.comIdErp ? QVariant(4400 + ++n) : QVariant(), id});
+        rig.erp.appRoute("GET", "pedidos").thenEach(c.busca);
         rig.erp.http().clearLog();
 
-        EXPECT_EQ(rodar().mensagem, c.mensagem);
-        EXPECT_EQ(escritas("DELETE", QString()), 0);
-        EXPECT_FALSE(db.getPedido(id)->sincronizado);
+        LogFileCapture log;
+        const SyncResult primeira = rodar();
+        const QStringList linhas = log.finish();
+        EXPECT_EQ(primeira.mensagem, "Sincronização incompleta: Cancelamentos de pedidos.");
+        EXPECT_FALSE(completa());
+        EXPECT_EQ(escritas("DELETE", QString()), c.apagaPorIdErp ? 1 : 0);
+        const Pedido depois = *db.getPedido(id);
+        EXPECT_EQ(depois.status, "cancelado");
+        EXPECT_FALSE(depois.sincronizado);
+        if (c.comIdErp) {
+            const QString motivo = depois.erroEnvio.value_or(QString());
+            EXPECT_TRUE(motivo.startsWith("Cancelamento não enviado: ")) << motivo.toStdString();
+            EXPECT_TRUE(motivo.contains(c.motivo)) << motivo.toStdString();
+        } else {
+            EXPECT_FALSE(depois.erroEnvio) << "the server may never have had it";
+        }
+        const QStringList sobreOPedido =
+            linhas.filter(QStringLiteral("Cancelamento do pedido %1 (código %2) não enviado, fica pendente: ")
+                              .arg(id)
+                              .arg(codigo));
+        EXPECT_EQ(sobreOPedido.size(), 1) << linhas.join('\n').toStdString();
+        EXPECT_EQ(sobreOPedido.filter(c.motivo).size(), sobreOPedido.size())
+            << linhas.join('\n').toStdString();
+        EXPECT_TRUE(linhas.filter("dado como feito").isEmpty()) << linhas.join('\n').toStdString();
         EXPECT_EQ(pedidos.record(servidor)->value("status"), "finalizado");
 
-        EXPECT_EQ(rodar().mensagem, "Sincronização concluída");
+        rig.erp.http().clearLog();
+        const SyncResult segunda = rodar();
+        EXPECT_EQ(segunda.mensagem, "Sincronização concluída");
+        EXPECT_EQ(segunda.detalhes.value("cancelamentosEnviados"), 1);
+        const QList<LoggedRequest> apagados = rig.erp.appRequests(QStringLiteral("pedidos/%1").arg(servidor));
+        EXPECT_EQ(apagados.size(), 1) << "by the id found under its code";
+        for (const LoggedRequest &r : apagados)
+            EXPECT_TRUE(r.method == "DELETE" && r.rawQuery.isEmpty()) << r.rawQuery.toStdString();
+        EXPECT_EQ(escritas("DELETE", QString()), 1);
         EXPECT_TRUE(db.getPedido(id)->sincronizado);
+        EXPECT_FALSE(db.getPedido(id)->erroEnvio);
         EXPECT_EQ(pedidos.record(servidor)->value("status"), "cancelado");
         sql("DELETE FROM sync_control");
     }

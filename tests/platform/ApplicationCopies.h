@@ -1,0 +1,68 @@
+#pragma once
+
+// The application itself, started as separate processes on data directories of a test's,
+// headless, its secrets in those folders. Each copy is killed, if still running, when the helper
+// goes. For the core tests, which know where the application's program is.
+
+#include "platform/DataDirectoryLock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+class ApplicationCopies {
+public:
+    ApplicationCopies() {
+        env_ = QProcessEnvironment::systemEnvironment();
+        env_.insert("QT_QPA_PLATFORM", "offscreen");
+        for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+            env_.insert(name, QDir(root_.path()).filePath(QString(name).toLower()));
+        env_.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QDir(root_.path()).filePath("no-bus"));
+        env_.remove(DataDirectoryLock::kRestartedFromVariable);
+    }
+    ~ApplicationCopies() {
+        for (QProcess *copy : copies_) {
+            copy->kill();
+            copy->waitForFinished();
+            delete copy;
+        }
+    }
+    ApplicationCopies(const ApplicationCopies &) = delete;
+    ApplicationCopies &operator=(const ApplicationCopies &) = delete;
+
+    // For every copy started afterwards.
+    void setEnvironment(const QString &name, const QString &value) { env_.insert(name, value); }
+
+    QString dataDir(const QString &name = QStringLiteral("dados")) const {
+        return QDir(root_.path()).filePath(name);
+    }
+    QString logText(const QString &name = QStringLiteral("dados")) const {
+        return read(QDir(dataDir(name)).filePath("logs/tarnelo.log"));
+    }
+    QString lockHolder(const QString &name = QStringLiteral("dados")) const {
+        return read(QDir(dataDir(name)).filePath("tarnelo.lock")).section('\n', 0, 0);
+    }
+
+    QProcess *start(const QString &name = QStringLiteral("dados")) {
+        auto *copy = new QProcess;
+        QProcessEnvironment env = env_;
+        env.insert("TARNELO_DATA_DIR", dataDir(name));
+        copy->setProcessEnvironment(env);
+        copy->start(QStringLiteral(TARNELO_APP_PROGRAM), {});
+        copies_ << copy;
+        EXPECT_TRUE(copy->waitForStarted());
+        return copy;
+    }
+
+    static QString read(const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+private:
+    QTemporaryDir root_;
+    QProcessEnvironment env_;
+    QList<QProcess *> copies_;
+};
