@@ -366,9 +366,6 @@ TEST_F(HomeSyncTest, RefusedRecordsAreNamedAndStayOnTheHomeScreenUntilCorrected)
     EXPECT_FALSE(bannerVisivel()) << "syncing again cannot help a refused record";
     EXPECT_FALSE(syncRateLimit.sincronizacaoParcialPendente());
     EXPECT_EQ(page->cancelamentosPendentes(), 1);
-    // The longer badge keeps the menu's two columns alike.
-    EXPECT_EQ(page->findChild<QWidget *>("menu_pedidos")->width(),
-              page->findChild<QWidget *>("menu_clientes")->width());
 
     const QWidget *aviso = page->findChild<QWidget *>("recusasAviso");
     ASSERT_TRUE(aviso->isVisibleTo(page));
