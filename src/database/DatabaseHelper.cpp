@@ -129,12 +129,12 @@ std::optional<QString> DatabaseHelper::getTenantCnpjAtual() {
 
 // ---- Synchronisation bookkeeping (sync_control) ----
 
-void DatabaseHelper::registrarSincronizacao(const QString &tipoSync, const Clock &clock) {
-    DatabaseSyncControl::registrarSincronizacao(*database(), tipoSync, clock);
+bool DatabaseHelper::registrarSincronizacao(const QString &tipoSync, const Clock &clock) {
+    return DatabaseSyncControl::registrarSincronizacao(*database(), tipoSync, clock);
 }
 
-void DatabaseHelper::registrarSincronizacaoEm(const QString &tipoSync, const QDateTime &instante) {
-    DatabaseSyncControl::registrarSincronizacaoEm(*database(), tipoSync, instante);
+bool DatabaseHelper::registrarSincronizacaoEm(const QString &tipoSync, const QDateTime &instante) {
+    return DatabaseSyncControl::registrarSincronizacaoEm(*database(), tipoSync, instante);
 }
 
 std::optional<QDateTime> DatabaseHelper::getUltimaSincronizacao(const QString &tipoSync) {

@@ -248,8 +248,8 @@ public:
     // ---- Synchronisation bookkeeping (sync_control) ----
     // A failure to open the database reaches the caller; after that, see DatabaseSyncControl:
     // only resetarSincronizacao lets a failure through.
-    void registrarSincronizacao(const QString &tipoSync, const Clock &clock = Clock::system());
-    void registrarSincronizacaoEm(const QString &tipoSync, const QDateTime &instante);
+    bool registrarSincronizacao(const QString &tipoSync, const Clock &clock = Clock::system());
+    bool registrarSincronizacaoEm(const QString &tipoSync, const QDateTime &instante);
     std::optional<QDateTime> getUltimaSincronizacao(const QString &tipoSync);
     bool podeSincronizar(const QString &tipoSync, int dias, const Clock &clock = Clock::system());
     std::optional<QDateTime> getUltimaSincronizacaoGeral();

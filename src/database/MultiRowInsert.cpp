@@ -53,6 +53,11 @@ void MultiRowInsert::flush(const Failed &failed, const Inserted &inserted) {
     // What is taken here is gone whatever happens: a later flush never inserts it twice.
     const QVariantList values = std::exchange(values_, {});
     const qsizetype rows = std::exchange(rows_, 0);
+    // SQLite may end the whole transaction by itself when a statement fails (a full disk, an
+    // I/O error): the rows written before are gone with it, and a row written now would be
+    // committed alone, outside it. The flush then fails with that statement's error.
+    const bool inTransaction = db_.inTransaction();
+    const auto transactionEnded = [&] { return inTransaction && !db_.inTransaction(); };
     qsizetype first = 0;
     while (first < rows) {
         qsizetype count = kMostRows;
@@ -64,11 +69,15 @@ void MultiRowInsert::flush(const Failed &failed, const Inserted &inserted) {
         try {
             returned = run(count, values.mid(first * columns_, count * columns_));
         } catch (const std::exception &) {
+            if (transactionEnded())
+                throw;
             // The statement left nothing behind: each of its rows on its own.
             for (qsizetype row = first; row < first + count; ++row) {
                 try {
                     returned += run(1, values.mid(row * columns_, columns_));
                 } catch (const std::exception &error) {
+                    if (transactionEnded())
+                        throw;
                     failed(row, error);
                 }
             }

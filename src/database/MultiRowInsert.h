@@ -16,7 +16,8 @@ class Database;
 //
 // Rows wait in memory until flush(), which must run in the transaction they belong to. A
 // statement that fails leaves nothing behind (SQLite undoes the whole statement); its rows
-// are then inserted one at a time, so a row the database refuses fails alone.
+// are then inserted one at a time, so a row the database refuses fails alone. A failure after
+// which SQLite has ended the transaction itself (a full disk, an I/O error) fails the flush.
 //
 // A caller that needs the new ids asks for them with a RETURNING clause naming the id and the
 // columns that tell the rows apart: SQLite returns a statement's rows in no promised order.
@@ -33,6 +34,7 @@ public:
     // Inserts the rows added since the last flush, in the order added. failed is called for
     // each row the database refused, with its position among those rows (from 0) and the
     // error; the others are in, and inserted is given what RETURNING names of each of them.
+    // Throws the error of a statement after which SQLite ended the transaction.
     using Failed = std::function<void(qsizetype row, const std::exception &error)>;
     using Inserted = std::function<void(const QVariantList &returned)>;
     void flush(const Failed &failed, const Inserted &inserted = {});

@@ -77,4 +77,47 @@ TEST_F(MultiRowInsertTest, ARefusedRowFailsAlone) {
     EXPECT_EQ(returned, stored);
 }
 
+// SQLite may end the whole transaction by itself when a statement fails (a full disk, an I/O
+// error; here a trigger's RAISE(ROLLBACK)): the flush then fails with that statement's error and
+// writes nothing more, since each row would go in on its own commit, outside the transaction
+// its rows belong to. Whether the statement that ends it holds several rows or, after a refusal,
+// one.
+TEST_F(MultiRowInsertTest, AFailureThatEndsTheTransactionFailsTheFlush) {
+    const struct {
+        const char *name;
+        const char *triggers;
+        QList<qsizetype> refused;
+    } cases[] = {
+        {"several rows",
+         "CREATE TRIGGER desfaz BEFORE INSERT ON t WHEN NEW.k = 3 "
+         "BEGIN SELECT RAISE(ROLLBACK, 'disco cheio'); END",
+         {}},
+        {"a row on its own",
+         "CREATE TRIGGER recusa BEFORE INSERT ON t WHEN NEW.k = 2 BEGIN SELECT RAISE(ABORT, 'recusada'); "
+         "END; "
+         "CREATE TRIGGER desfaz BEFORE INSERT ON t WHEN NEW.k = 4 "
+         "BEGIN SELECT RAISE(ROLLBACK, 'disco cheio'); END",
+         {1}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        db->executeScript("DROP TRIGGER IF EXISTS recusa; DROP TRIGGER IF EXISTS desfaz");
+        db->executeScript(c.triggers);
+        MultiRowInsert insert(*db, "INSERT INTO t (k, v, fixo)", "(?, ?, 0)");
+        for (int k = 1; k <= 5; ++k)
+            insert.add({k, QStringLiteral("nova")});
+        QList<qsizetype> refused;
+        try {
+            db->transaction(
+                [&] { insert.flush([&](qsizetype row, const std::exception &) { refused.append(row); }); });
+            ADD_FAILURE() << "the flush went on";
+        } catch (const DatabaseError &error) {
+            EXPECT_TRUE(error.message().startsWith("disco cheio")) << error.what();
+        }
+        EXPECT_EQ(refused, c.refused);
+        EXPECT_FALSE(db->inTransaction());
+        EXPECT_TRUE(keys().isEmpty());
+    }
+}
+
 } // namespace

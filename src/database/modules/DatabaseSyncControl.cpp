@@ -53,10 +53,11 @@ bool textoVazio(const QVariant &valor) {
 
 } // namespace
 
-void DatabaseSyncControl::registrarSincronizacao(Database &db, const QString &tipoSync, const Clock &clock) {
+bool DatabaseSyncControl::registrarSincronizacao(Database &db, const QString &tipoSync, const Clock &clock) {
     const QString agora = DateTimeCodec::toIso(clock.now().toLocalTime());
     try {
         gravar(db, tipoSync, agora);
+        return true;
     } catch (const std::exception &e) {
         avisar(QStringLiteral("Erro ao registrar sincronização: "), e);
         try {
@@ -68,21 +69,25 @@ void DatabaseSyncControl::registrarSincronizacao(Database &db, const QString &ti
                                    "data_atualizacao) VALUES (?, ?, ?, ?)"),
                     {tipoSync, agora, agora, agora});
             });
+            return true;
         } catch (const std::exception &e2) {
             avisar(QStringLiteral("Erro ao criar tabela sync_control: "), e2);
+            return false;
         }
     }
 }
 
-void DatabaseSyncControl::registrarSincronizacaoEm(Database &db, const QString &tipoSync,
+bool DatabaseSyncControl::registrarSincronizacaoEm(Database &db, const QString &tipoSync,
                                                    const QDateTime &instante) {
     const QString prefixo = QStringLiteral("Erro ao registrar sincronização em %1: ").arg(tipoSync);
     try {
         if (!instante.isValid())
             throw std::invalid_argument("data inválida");
         gravar(db, tipoSync, DateTimeCodec::toIso(instante.toUTC()));
+        return true;
     } catch (const std::exception &e) {
         avisar(prefixo, e);
+        return false;
     }
 }
 

@@ -38,17 +38,20 @@ struct SyncControlKeys {
 // key's first recording (data_criacao keeps that time) and then only updated.
 //
 // Bookkeeping must never break a synchronisation: every routine except resetarSincronizacao
-// logs its own failure and answers its neutral result (nothing, none, or true for
-// podeSincronizar). Times are read back as the instant they denote, in the form they were
-// stored: a local text gives a local QDateTime, a "Z" text a UTC one (toLocalTime() to show it).
+// logs its own failure and answers its neutral result (none, or true for podeSincronizar). The
+// writers answer whether the time was recorded: a download whose watermark was not written has
+// not done its step, and a run whose end was not recorded is not a completed one. Times are
+// read back as the instant they denote, in the form they were stored: a local text gives a
+// local QDateTime, a "Z" text a UTC one (toLocalTime() to show it).
 class DatabaseSyncControl {
 public:
     // Records the clock's current local time for the key. When that fails (a missing table,
     // say), creates sync_control and its index if missing and inserts the row, in one attempt.
-    static void registrarSincronizacao(Database &db, const QString &tipoSync,
+    static bool registrarSincronizacao(Database &db, const QString &tipoSync,
                                        const Clock &clock = Clock::system());
-    // Records the instant for the key, as UTC text ending in "Z". An invalid instant records nothing.
-    static void registrarSincronizacaoEm(Database &db, const QString &tipoSync, const QDateTime &instante);
+    // Records the instant for the key, as UTC text ending in "Z". An invalid instant records
+    // nothing (and answers false).
+    static bool registrarSincronizacaoEm(Database &db, const QString &tipoSync, const QDateTime &instante);
     // None without a row, or when the stored text does not parse.
     static std::optional<QDateTime> getUltimaSincronizacao(Database &db, const QString &tipoSync);
     // True when at least `dias` whole days (86400 s each, truncated toward zero) have passed since the

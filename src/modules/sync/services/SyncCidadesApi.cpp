@@ -50,6 +50,7 @@ SyncCount SyncCidadesApi::sincronizarCidades(DatabaseHelper &db, DrevantApiServi
          db.database()->query(QStringLiteral("SELECT * FROM cidades ORDER BY desc_cidade")))
         indexarCidade(indice, Cidade::fromMap(row));
 
+    const std::shared_ptr<Database> connection = db.database();
     int inseridas = 0;
     int atualizadas = 0;
     const SyncPageLoopConfig config{.path = QStringLiteral("cidades"),
@@ -64,49 +65,56 @@ SyncCount SyncCidadesApi::sincronizarCidades(DatabaseHelper &db, DrevantApiServi
         SyncPageLoop::run(api, clock, config, [&](const QJsonArray &list, const QJsonObject &) {
             if (list.isEmpty())
                 return;
-            db.database()->transaction([&] {
-                SyncPageLoop::forEachObject(list, QStringLiteral("cidade"), [&](const QJsonObject &json) {
-                    Cidade server = mapApiCidadeToModel(json);
-                    std::optional<Cidade> local;
-                    if (server.idCidade) {
-                        if (const auto it = indice.porId.constFind(*server.idCidade);
-                            it != indice.porId.constEnd())
-                            local = *it;
-                    } else if (const std::optional<QString> ibge = trimmedIbge(server)) {
-                        if (const auto it = indice.porIbge.constFind(*ibge); it != indice.porIbge.constEnd())
-                            local = *it;
-                    }
-                    if (local && local->id) {
-                        const Cidade merged{
-                            .id = local->id,
-                            .idCidade = server.idCidade ? server.idCidade : local->idCidade,
-                            .idUf = server.idUf ? server.idUf : local->idUf,
-                            .codFilial = server.codFilial ? server.codFilial : local->codFilial,
-                            .idPais = server.idPais ? server.idPais : local->idPais,
-                            .codCidade = server.codCidade ? server.codCidade : local->codCidade,
-                            .descCidade =
-                                server.descCidade.trimmed().isEmpty() ? local->descCidade : server.descCidade,
-                            .ibge = server.ibge ? server.ibge : local->ibge,
-                            .situacao = server.situacao,
-                        };
-                        if (db.updateCidade(merged) > 0)
-                            ++atualizadas;
-                        indexarCidade(indice, merged);
-                        return;
-                    }
-                    server.id = db.insertCidade(server);
-                    indexarCidade(indice, server);
-                    ++inseridas;
-                });
+            // What a page counts is only added once it is committed.
+            int novasDaPagina = 0;
+            int atualizadasDaPagina = 0;
+            connection->transaction([&] {
+                SyncPageLoop::forEachObject(
+                    list, QStringLiteral("cidade"), *connection, [&](const QJsonObject &json) {
+                        Cidade server = mapApiCidadeToModel(json);
+                        std::optional<Cidade> local;
+                        if (server.idCidade) {
+                            if (const auto it = indice.porId.constFind(*server.idCidade);
+                                it != indice.porId.constEnd())
+                                local = *it;
+                        } else if (const std::optional<QString> ibge = trimmedIbge(server)) {
+                            if (const auto it = indice.porIbge.constFind(*ibge);
+                                it != indice.porIbge.constEnd())
+                                local = *it;
+                        }
+                        if (local && local->id) {
+                            const Cidade merged{
+                                .id = local->id,
+                                .idCidade = server.idCidade ? server.idCidade : local->idCidade,
+                                .idUf = server.idUf ? server.idUf : local->idUf,
+                                .codFilial = server.codFilial ? server.codFilial : local->codFilial,
+                                .idPais = server.idPais ? server.idPais : local->idPais,
+                                .codCidade = server.codCidade ? server.codCidade : local->codCidade,
+                                .descCidade = server.descCidade.trimmed().isEmpty() ? local->descCidade
+                                                                                    : server.descCidade,
+                                .ibge = server.ibge ? server.ibge : local->ibge,
+                                .situacao = server.situacao,
+                            };
+                            if (db.updateCidade(merged) > 0)
+                                ++atualizadasDaPagina;
+                            indexarCidade(indice, merged);
+                            return;
+                        }
+                        server.id = db.insertCidade(server);
+                        indexarCidade(indice, server);
+                        ++novasDaPagina;
+                    });
             });
+            inseridas += novasDaPagina;
+            atualizadas += atualizadasDaPagina;
         });
 
     // A download that stopped early is tried again at the next run, not 15 days later.
-    if (end == SyncLoopEnd::lastPage)
-        db.registrarSincronizacao(SyncControlKeys::cidades, clock);
+    const bool completo =
+        end == SyncLoopEnd::lastPage && db.registrarSincronizacao(SyncControlKeys::cidades, clock);
     qDebug().noquote() << "[SYNC API] Sincronizacao de cidades concluida:" << inseridas << "nova(s),"
                        << atualizadas << "atualizada(s)";
-    return {inseridas, end == SyncLoopEnd::lastPage};
+    return {inseridas, completo};
 }
 
 Cidade SyncCidadesApi::mapApiCidadeToModel(const QJsonObject &json) {

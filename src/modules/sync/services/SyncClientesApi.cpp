@@ -91,7 +91,8 @@ struct SyncClientesApi::Download {
     DatabaseClientes::EscritaClientes escrita;
     QSet<qint64> vistos;
     QSet<qint64> modificados;
-    int count = 0;
+    int count = 0;    // clients of the pages committed
+    int daPagina = 0; // clients of the page being written
     SyncWatermarks::MaisRecente maisRecente;
     // A client's "complete data pending" mark could not be written (that client was not written).
     bool marcaFalhou = false;
@@ -201,7 +202,7 @@ SyncClientesRecebidos SyncClientesApi::sincronizarClientes(DatabaseHelper &db, D
     Download download(*database);
     // The match indexes are read once and kept true by every write of the download. They are
     // read again only when something else wrote in between (the data version moved since the
-    // last page was committed) or a page failed (its writes were rolled back).
+    // last page's writes) or a page failed (its writes were rolled back).
     std::optional<Indices> indices;
     DbDataVersion versaoLida;
     const SyncPageLoopConfig config{.path = QStringLiteral("clientes"),
@@ -221,7 +222,9 @@ SyncClientesRecebidos SyncClientesApi::sincronizarClientes(DatabaseHelper &db, D
                 return;
             // The page's reads and writes in one transaction: a client the user saves meanwhile waits
             // and is then seen as pending, and the page costs one commit. A record's writes undo
-            // themselves when they fail, so a failing record loses only itself.
+            // themselves when they fail, so a failing record loses only itself. What the page
+            // counts is only added once it is committed.
+            download.daPagina = 0;
             try {
                 database->transaction([&] {
                     if (!indices || database->dataVersion() != versaoLida)
@@ -241,8 +244,11 @@ SyncClientesRecebidos SyncClientesApi::sincronizarClientes(DatabaseHelper &db, D
                                 << "⚠️ [SYNC API] Cliente ignorado:" << LogText::failure(error);
                         }
                     }
+                    // Read before the commit lets another writer in: a save that lands right
+                    // after it moves the version the next page compares with.
+                    versaoLida = database->dataVersion();
                 });
-                versaoLida = database->dataVersion();
+                download.count += download.daPagina;
             } catch (...) {
                 indices.reset();
                 throw;
@@ -265,14 +271,15 @@ SyncClientesRecebidos SyncClientesApi::sincronizarClientes(DatabaseHelper &db, D
         }
     }
     // A removal that could not do its work counts as a download that stopped early: the
-    // watermarks stay, and the next run downloads in full again.
+    // watermarks stay, and the next run downloads in full again. So does a watermark that
+    // cannot be written.
     if (completo && !download.maisRecente.reter()) {
         if (!delta)
-            db.registrarSincronizacaoEm(kLastFullKey, clock.now().toUTC());
+            completo = db.registrarSincronizacaoEm(kLastFullKey, clock.now().toUTC());
         if (const std::optional<QDateTime> since = download.maisRecente.valor())
-            db.registrarSincronizacaoEm(kSinceKey, since->toUTC());
+            completo = db.registrarSincronizacaoEm(kSinceKey, since->toUTC()) && completo;
         else if (!db.getUltimaSincronizacao(kSinceKey))
-            db.registrarSincronizacaoEm(kSinceKey, inicio.toUTC());
+            completo = db.registrarSincronizacaoEm(kSinceKey, inicio.toUTC()) && completo;
     }
     qDebug().noquote() << "[SYNC API] Clientes recebidos:" << download.count;
     return SyncClientesRecebidos{.count = download.count,
@@ -417,7 +424,7 @@ void SyncClientesApi::processarRegistro(DatabaseHelper &db, const QJsonValue &re
             download.modificados.insert(*recebido.idPessoa);
         _removerIndicesCliente(antes, indices);
         _adicionarIndicesCliente(depois, indices);
-        ++download.count;
+        ++download.daPagina;
     };
 
     if (hit) {

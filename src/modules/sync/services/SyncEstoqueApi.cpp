@@ -71,6 +71,8 @@ SyncCount SyncEstoqueApi::sincronizarEstoque(DatabaseHelper &db, DrevantApiServi
         if (list.isEmpty())
             return;
         const QString agora = DateTimeCodec::toIso(clock.now());
+        // What a batch counts is only added once it is committed.
+        int doLote = 0;
         // New rows wait to be inserted many to a statement, until the batch's end or a rewrite.
         MultiRowInsert novos(*estado.connection, kInsertHead, kInsertRow);
         QList<quint64> chavesNovas; // the key of each waiting row
@@ -78,7 +80,7 @@ SyncCount SyncEstoqueApi::sincronizarEstoque(DatabaseHelper &db, DrevantApiServi
             novos.flush([&](qsizetype row, const std::exception &error) {
                 SyncPageLoop::logItemError(QStringLiteral("estoque"), error);
                 estado.guardados.remove(chavesNovas.at(row));
-                --estado.count;
+                --doLote;
                 estado.linhas.falhou(std::nullopt, error);
             });
             chavesNovas.clear();
@@ -86,33 +88,35 @@ SyncCount SyncEstoqueApi::sincronizarEstoque(DatabaseHelper &db, DrevantApiServi
         const Database::RelaxedCommits relaxed;
         estado.connection->transaction([&] {
             aoGravarPagina()();
-            SyncPageLoop::forEachObject(list, QStringLiteral("estoque"), [&](const QJsonObject &json) {
-                const std::optional<qint64> codFilial =
-                    JsonValues::readInt(json, {L("codFilial"), L("cod_filial")});
-                if (!codFilial)
-                    return;
-                const std::optional<qint64> idProduto = estado.produtos.resolve(json);
-                if (!idProduto)
-                    return;
-                const double saldo =
-                    JsonValues::readDecimal(json, {L("saldoAtual"), L("saldo_atual")}).value_or(0);
-                const quint64 key = chave(*idProduto, *codFilial);
-                if (!estado.guardados.contains(key)) {
-                    novos.add({*idProduto, *codFilial, saldo, agora, agora});
-                    chavesNovas.append(key);
-                    estado.guardados.insert(key);
-                    ++estado.count;
-                    return;
-                }
-                estado.linhas.gravar(std::nullopt, [&] {
-                    if (novos.pending() > 0)
-                        inserirNovos(); // the row may be one of them
-                    if (estado.connection->update(kUpdate, {saldo, agora, *idProduto, *codFilial}) > 0)
-                        ++estado.count;
+            SyncPageLoop::forEachObject(
+                list, QStringLiteral("estoque"), *estado.connection, [&](const QJsonObject &json) {
+                    const std::optional<qint64> codFilial =
+                        JsonValues::readInt(json, {L("codFilial"), L("cod_filial")});
+                    if (!codFilial)
+                        return;
+                    const std::optional<qint64> idProduto = estado.produtos.resolve(json);
+                    if (!idProduto)
+                        return;
+                    const double saldo =
+                        JsonValues::readDecimal(json, {L("saldoAtual"), L("saldo_atual")}).value_or(0);
+                    const quint64 key = chave(*idProduto, *codFilial);
+                    if (!estado.guardados.contains(key)) {
+                        novos.add({*idProduto, *codFilial, saldo, agora, agora});
+                        chavesNovas.append(key);
+                        estado.guardados.insert(key);
+                        ++doLote;
+                        return;
+                    }
+                    estado.linhas.gravar(std::nullopt, [&] {
+                        if (novos.pending() > 0)
+                            inserirNovos(); // the row may be one of them
+                        if (estado.connection->update(kUpdate, {saldo, agora, *idProduto, *codFilial}) > 0)
+                            ++doLote;
+                    });
                 });
-            });
             inserirNovos();
         });
+        estado.count += doLote;
     };
 
     try {
@@ -205,9 +209,9 @@ SyncCount SyncEstoqueApi::sincronizarEstoque(DatabaseHelper &db, DrevantApiServi
 
     // Rows carry no change time: the next delta asks from when this download began, unless a
     // row failed to be written; then both rows stay, so the next run asks for it again.
-    const bool completo = chegouAoFim && estado.linhas.todasGravadas();
+    bool completo = chegouAoFim && estado.linhas.todasGravadas();
     if (completo)
-        SyncWatermarks::registrar(db, kChaves, modo, inicio, clock);
+        completo = SyncWatermarks::registrar(db, kChaves, modo, inicio, clock);
     qDebug().noquote() << "[SYNC API] Estoque sincronizado:" << estado.count;
     return {estado.count, completo};
 }

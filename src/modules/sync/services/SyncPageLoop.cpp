@@ -130,6 +130,16 @@ void SyncPageLoop::throwIfRateLimit(const std::exception &error, bool unaccented
 
 void SyncPageLoop::forEachObject(const QJsonArray &list, const QString &what,
                                  const std::function<void(const QJsonObject &)> &handle) {
+    forEachObject(list, what, nullptr, handle);
+}
+
+void SyncPageLoop::forEachObject(const QJsonArray &list, const QString &what, Database &transaction,
+                                 const std::function<void(const QJsonObject &)> &handle) {
+    forEachObject(list, what, &transaction, handle);
+}
+
+void SyncPageLoop::forEachObject(const QJsonArray &list, const QString &what, Database *transaction,
+                                 const std::function<void(const QJsonObject &)> &handle) {
     for (const QJsonValue &item : list) {
         try {
             if (!item.isObject())
@@ -137,6 +147,8 @@ void SyncPageLoop::forEachObject(const QJsonArray &list, const QString &what,
                     QStringLiteral("item deveria ser objeto, recebido %1").arg(JsonValues::typeName(item)));
             handle(item.toObject());
         } catch (const std::exception &error) {
+            if (transaction && !transaction->inTransaction())
+                throw;
             logItemError(what, error);
         }
     }

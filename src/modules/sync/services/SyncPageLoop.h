@@ -12,6 +12,8 @@
 #include <exception>
 #include <functional>
 
+class Database;
+
 // What a download does when a page fails: the request, the answer's envelope or pagination,
 // or the page's own writes.
 // Whatever the rule, a DrevantReauthRequiredException leaves the download: without the
@@ -83,6 +85,12 @@ public:
     // or whose handling throws, is logged and skipped.
     static void forEachObject(const QJsonArray &list, const QString &what,
                               const std::function<void(const QJsonObject &)> &handle);
+    // The same for items written in one transaction on `transaction`: an item that fails after
+    // SQLite itself ended that transaction (a full disk, an I/O error) fails the page instead,
+    // since the items after it would be written outside it, one commit each, while the page's
+    // earlier ones are gone.
+    static void forEachObject(const QJsonArray &list, const QString &what, Database &transaction,
+                              const std::function<void(const QJsonObject &)> &handle);
     // The log line of an item skipped by its error (also of a row whose insert, made later with
     // others, the database refused).
     static void logItemError(const QString &what, const std::exception &error);
@@ -90,4 +98,8 @@ public:
     // `requested`) and the total (else 1).
     static int answeredPage(const QJsonObject &pagination, int requested);
     static int totalPages(const QJsonObject &pagination, SyncTotalPages where);
+
+private:
+    static void forEachObject(const QJsonArray &list, const QString &what, Database *transaction,
+                              const std::function<void(const QJsonObject &)> &handle);
 };

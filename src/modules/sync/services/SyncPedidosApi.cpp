@@ -524,12 +524,17 @@ SyncCount SyncPedidosApi::sincronizarPedidos(DatabaseHelper &db, DrevantApiServi
             // written whole or not at all, and the disk is flushed once a page, not once an order.
             // All requests of the page have ended by now. The page counts once it is committed.
             int gravados = 0;
-            db.database()->transaction([&] {
+            const std::shared_ptr<Database> database = db.database();
+            database->transaction([&] {
                 for (const QJsonObject &record : std::as_const(detalhes)) {
                     try {
                         if (download.processar(record))
                             ++gravados;
                     } catch (const std::exception &e) {
+                        // SQLite itself may have ended the page's transaction (a full disk): then
+                        // the page fails, rather than write the next orders outside it.
+                        if (!database->inTransaction())
+                            throw;
                         qWarning().noquote() << "⚠️ [SYNC PEDIDOS] pedido"
                                              << record.value(QStringLiteral("id")).toInteger()
                                              << "ignorado:" << LogText::failure(e);

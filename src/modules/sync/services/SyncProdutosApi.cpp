@@ -141,55 +141,60 @@ SyncCount SyncProdutosApi::sincronizarProdutos(DatabaseHelper &db, DrevantApiSer
             if (list.isEmpty())
                 return;
             const QString agora = DateTimeCodec::toIso(clock.now());
+            // What a page counts is only added once it is committed.
+            int daPagina = 0;
             connection->transaction([&] {
-                SyncPageLoop::forEachObject(list, QStringLiteral("produto"), [&](const QJsonObject &json) {
-                    const std::optional<QDateTime> alterado = dateTimeValue(json);
-                    const QString ultima = alterado ? DateTimeCodec::toIso(*alterado) : agora;
+                SyncPageLoop::forEachObject(
+                    list, QStringLiteral("produto"), *connection, [&](const QJsonObject &json) {
+                        const std::optional<QDateTime> alterado = dateTimeValue(json);
+                        const QString ultima = alterado ? DateTimeCodec::toIso(*alterado) : agora;
 
-                    Produto candidato = mapApiProdutoToModel(json);
-                    if (const std::optional<QString> code = trimmedCode(candidato.codigo))
-                        codigosVistos.insert(*code);
+                        Produto candidato = mapApiProdutoToModel(json);
+                        if (const std::optional<QString> code = trimmedCode(candidato.codigo))
+                            codigosVistos.insert(*code);
 
-                    maisRecente.gravar(alterado, [&] {
-                        const std::optional<int> slot =
-                            indice.find(candidato.codigo, candidato.idProdutoHadrel);
-                        if (!slot) {
-                            candidato.id = connection->insert(
-                                kInsert, {candidato.descricao, nullable(candidato.codigo),
-                                          nullable(candidato.codigoBarras), nullable(candidato.unidade),
-                                          nullable(candidato.preco), nullable(candidato.fracaoQtde),
-                                          nullable(candidato.idProdutoHadrel), agora, ultima});
-                            candidato.sincronizado = true;
-                            indice.put(candidato);
-                            ++count;
-                            return;
-                        }
-                        const Produto &local = indice.at(*slot);
-                        const Produto merged{
-                            .id = local.id,
-                            .descricao = candidato.descricao,
-                            .codigo = candidato.codigo ? candidato.codigo : local.codigo,
-                            .codigoBarras =
-                                candidato.codigoBarras ? candidato.codigoBarras : local.codigoBarras,
-                            .unidade = candidato.unidade ? candidato.unidade : local.unidade,
-                            .preco = candidato.preco && *candidato.preco > 0 ? candidato.preco : local.preco,
-                            .fracaoQtde = candidato.fracaoQtde ? candidato.fracaoQtde : local.fracaoQtde,
-                            .idProdutoHadrel =
-                                candidato.idProdutoHadrel ? candidato.idProdutoHadrel : local.idProdutoHadrel,
-                            .sincronizado = true,
-                        };
-                        if (produtoMudou(local, merged)) {
-                            connection->update(kUpdate,
-                                               {merged.descricao, nullable(merged.codigo),
-                                                nullable(merged.codigoBarras), nullable(merged.unidade),
-                                                nullable(merged.preco), nullable(merged.fracaoQtde),
-                                                nullable(merged.idProdutoHadrel), ultima, merged.id});
-                            ++count;
-                        }
-                        indice.put(merged, slot);
+                        maisRecente.gravar(alterado, [&] {
+                            const std::optional<int> slot =
+                                indice.find(candidato.codigo, candidato.idProdutoHadrel);
+                            if (!slot) {
+                                candidato.id = connection->insert(
+                                    kInsert, {candidato.descricao, nullable(candidato.codigo),
+                                              nullable(candidato.codigoBarras), nullable(candidato.unidade),
+                                              nullable(candidato.preco), nullable(candidato.fracaoQtde),
+                                              nullable(candidato.idProdutoHadrel), agora, ultima});
+                                candidato.sincronizado = true;
+                                indice.put(candidato);
+                                ++daPagina;
+                                return;
+                            }
+                            const Produto &local = indice.at(*slot);
+                            const Produto merged{
+                                .id = local.id,
+                                .descricao = candidato.descricao,
+                                .codigo = candidato.codigo ? candidato.codigo : local.codigo,
+                                .codigoBarras =
+                                    candidato.codigoBarras ? candidato.codigoBarras : local.codigoBarras,
+                                .unidade = candidato.unidade ? candidato.unidade : local.unidade,
+                                .preco =
+                                    candidato.preco && *candidato.preco > 0 ? candidato.preco : local.preco,
+                                .fracaoQtde = candidato.fracaoQtde ? candidato.fracaoQtde : local.fracaoQtde,
+                                .idProdutoHadrel = candidato.idProdutoHadrel ? candidato.idProdutoHadrel
+                                                                             : local.idProdutoHadrel,
+                                .sincronizado = true,
+                            };
+                            if (produtoMudou(local, merged)) {
+                                connection->update(kUpdate,
+                                                   {merged.descricao, nullable(merged.codigo),
+                                                    nullable(merged.codigoBarras), nullable(merged.unidade),
+                                                    nullable(merged.preco), nullable(merged.fracaoQtde),
+                                                    nullable(merged.idProdutoHadrel), ultima, merged.id});
+                                ++daPagina;
+                            }
+                            indice.put(merged, slot);
+                        });
                     });
-                });
             });
+            count += daPagina;
         });
 
     // A row the database failed to write leaves the step short of its work; the watermark still
@@ -202,9 +207,10 @@ SyncCount SyncProdutosApi::sincronizarProdutos(DatabaseHelper &db, DrevantApiSer
         completo = removidos.complete;
     }
     // A removal that could not do its work counts as a download that stopped early: the
-    // watermarks stay, and the next run downloads in full again.
+    // watermarks stay, and the next run downloads in full again. Watermarks that cannot be
+    // written leave the step short too.
     if (completo)
-        SyncWatermarks::registrar(db, kChaves, modo, maisRecente, clock);
+        completo = SyncWatermarks::registrar(db, kChaves, modo, maisRecente, clock);
     qDebug().noquote() << "[SYNC API] Produtos sincronizados:" << count;
     return {count, completo && escritos};
 }

@@ -158,53 +158,54 @@ SyncCount SyncProdutosEmbalagensApi::sincronizarProdutosEmbalagens(DatabaseHelpe
                 }
                 // A row that cannot be read or written is skipped with a warning: one odd row
                 // must not hold back every later step of every run.
-                SyncPageLoop::forEachObject(list, QStringLiteral("embalagem"), [&](const QJsonObject &json) {
-                    const std::optional<qint64> idProduto = produtoFromApi(produtos, json);
-                    if (!idProduto)
-                        return;
-                    const std::optional<QDateTime> alterado = dateTimeValue(json);
-                    Embalagem candidato = mapApiToModel(json, *idProduto);
-                    const Chave chave = embalagemKey(candidato);
-                    auto stored = porChave.constFind(chave);
-                    if (stored == porChave.constEnd()) {
-                        novos.add({candidato.idProduto, nullable(candidato.codBarra), candidato.embalagem,
-                                   nullable(candidato.precoVenda), nullable(candidato.precoPacote),
-                                   nullable(candidato.descricaoEtiqueta), candidato.inativo});
-                        chavesNovas.append(chave);
-                        alteradosNovos.append(alterado);
-                        indexar(chave, candidato);
-                        ++countDaPagina;
-                        return;
-                    }
-                    maisRecenteDaPagina.gravar(alterado, [&] {
-                        if (!embalagemMudou(*stored, candidato))
+                SyncPageLoop::forEachObject(
+                    list, QStringLiteral("embalagem"), *connection, [&](const QJsonObject &json) {
+                        const std::optional<qint64> idProduto = produtoFromApi(produtos, json);
+                        if (!idProduto)
                             return;
-                        if (stored->id == 0) {
-                            inserirNovos(); // it is one of the rows waiting: its id comes with it
-                            stored = porChave.constFind(chave);
-                            if (stored == porChave.constEnd() || stored->id == 0)
-                                return;
+                        const std::optional<QDateTime> alterado = dateTimeValue(json);
+                        Embalagem candidato = mapApiToModel(json, *idProduto);
+                        const Chave chave = embalagemKey(candidato);
+                        auto stored = porChave.constFind(chave);
+                        if (stored == porChave.constEnd()) {
+                            novos.add({candidato.idProduto, nullable(candidato.codBarra), candidato.embalagem,
+                                       nullable(candidato.precoVenda), nullable(candidato.precoPacote),
+                                       nullable(candidato.descricaoEtiqueta), candidato.inativo});
+                            chavesNovas.append(chave);
+                            alteradosNovos.append(alterado);
+                            indexar(chave, candidato);
+                            ++countDaPagina;
+                            return;
                         }
-                        candidato.id = stored->id;
-                        connection->update(kUpdate, {candidato.idProduto, nullable(candidato.codBarra),
-                                                     candidato.embalagem, nullable(candidato.precoVenda),
-                                                     nullable(candidato.precoPacote),
-                                                     nullable(candidato.descricaoEtiqueta), candidato.inativo,
-                                                     candidato.id});
-                        porChave.insert(chave, candidato);
-                        ++countDaPagina;
+                        maisRecenteDaPagina.gravar(alterado, [&] {
+                            if (!embalagemMudou(*stored, candidato))
+                                return;
+                            if (stored->id == 0) {
+                                inserirNovos(); // it is one of the rows waiting: its id comes with it
+                                stored = porChave.constFind(chave);
+                                if (stored == porChave.constEnd() || stored->id == 0)
+                                    return;
+                            }
+                            candidato.id = stored->id;
+                            connection->update(kUpdate, {candidato.idProduto, nullable(candidato.codBarra),
+                                                         candidato.embalagem, nullable(candidato.precoVenda),
+                                                         nullable(candidato.precoPacote),
+                                                         nullable(candidato.descricaoEtiqueta),
+                                                         candidato.inativo, candidato.id});
+                            porChave.insert(chave, candidato);
+                            ++countDaPagina;
+                        });
                     });
-                });
                 inserirNovos();
             });
             count += countDaPagina;
             maisRecente = maisRecenteDaPagina;
         });
 
-    if (end == SyncLoopEnd::lastPage)
-        SyncWatermarks::registrar(db, kChaves, modo, maisRecente, clock);
+    const bool marcas =
+        end == SyncLoopEnd::lastPage && SyncWatermarks::registrar(db, kChaves, modo, maisRecente, clock);
     qDebug().noquote() << "[SYNC API] Embalagens sincronizadas:" << count;
-    return {count, end == SyncLoopEnd::lastPage && maisRecente.todasGravadas()};
+    return {count, marcas && maisRecente.todasGravadas()};
 }
 
 std::optional<qint64> SyncProdutosEmbalagensApi::produtoFromApi(const SyncProdutoLookup &produtos,

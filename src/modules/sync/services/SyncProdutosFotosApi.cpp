@@ -61,7 +61,7 @@ SyncCount SyncProdutosFotosApi::sincronizarProdutosFotos(DatabaseHelper &db, Dre
             int daPagina = 0;
             connection->transaction([&] {
                 SyncPageLoop::forEachObject(
-                    list, QStringLiteral("foto individual"), [&](const QJsonObject &json) {
+                    list, QStringLiteral("foto individual"), *connection, [&](const QJsonObject &json) {
                         const std::optional<QString> codigo =
                             JsonValues::readText(json, {L("codProduto"), L("cod_produto")});
                         const std::optional<qint64> idProduto = produtos.resolve(codigo, std::nullopt);
@@ -122,11 +122,13 @@ SyncCount SyncProdutosFotosApi::sincronizarProdutosFotos(DatabaseHelper &db, Dre
 
     // A download that stopped early asks for the same changes again next time, and so does one
     // whose failed photo had no change time to hold the row at.
+    bool completo = end == SyncLoopEnd::lastPage && maisRecente.todasGravadas();
     if (end == SyncLoopEnd::lastPage && !maisRecente.reter())
-        db.registrarSincronizacaoEm(SyncControlKeys::produtosFotosApi,
-                                    maisRecente.valor().value_or(clock.now()).toUTC());
+        completo = db.registrarSincronizacaoEm(SyncControlKeys::produtosFotosApi,
+                                               maisRecente.valor().value_or(clock.now()).toUTC()) &&
+                   completo;
     qDebug().noquote() << "[SYNC API] Fotos de produtos sincronizadas:" << count;
-    return {count, end == SyncLoopEnd::lastPage && maisRecente.todasGravadas()};
+    return {count, completo};
 }
 
 bool SyncProdutosFotosApi::bytesEquals(const std::optional<QByteArray> &a, const QByteArray &b) {

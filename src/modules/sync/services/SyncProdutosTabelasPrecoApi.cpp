@@ -86,6 +86,8 @@ SyncCount SyncProdutosTabelasPrecoApi::sincronizarProdutosTabelasPreco(DatabaseH
             if (list.isEmpty())
                 return;
             const QString agora = DateTimeCodec::toIso(clock.now());
+            // What a page counts is only added once it is committed.
+            int daPagina = 0;
             // New rows wait to be inserted many to a statement, until the page's end or an update.
             MultiRowInsert novos(*connection, kInsertHead, kInsertRow);
             QList<quint64> chavesNovas;                     // the key of each waiting row
@@ -95,7 +97,7 @@ SyncCount SyncProdutosTabelasPrecoApi::sincronizarProdutosTabelasPreco(DatabaseH
                 novos.flush([&](qsizetype row, const std::exception &error) {
                     SyncPageLoop::logItemError(QStringLiteral("preço por tabela"), error);
                     guardados.remove(chavesNovas.at(row));
-                    --count;
+                    --daPagina;
                     maisRecente.falhou(alteradosNovos.at(row), error);
                     recusadas.insert(row);
                 });
@@ -107,7 +109,7 @@ SyncCount SyncProdutosTabelasPrecoApi::sincronizarProdutosTabelasPreco(DatabaseH
             };
             connection->transaction([&] {
                 SyncPageLoop::forEachObject(
-                    list, QStringLiteral("preço por tabela"), [&](const QJsonObject &json) {
+                    list, QStringLiteral("preço por tabela"), *connection, [&](const QJsonObject &json) {
                         const std::optional<QString> codTabela =
                             JsonValues::readText(json, {L("codTabela"), L("cod_tabela")});
                         const auto tabela = codTabela ? tabelas.constFind(*codTabela) : tabelas.constEnd();
@@ -129,7 +131,7 @@ SyncCount SyncProdutosTabelasPrecoApi::sincronizarProdutosTabelasPreco(DatabaseH
                             chavesNovas.append(key);
                             alteradosNovos.append(alterado);
                             guardados.insert(key, PrecoGuardado{*preco, true});
-                            ++count;
+                            ++daPagina;
                             return;
                         }
                         maisRecente.gravar(alterado, [&] {
@@ -142,17 +144,18 @@ SyncCount SyncProdutosTabelasPrecoApi::sincronizarProdutosTabelasPreco(DatabaseH
                             const auto atualizado = guardados.find(key);
                             atualizado->preco = *preco;
                             atualizado->sincronizado = true;
-                            ++count;
+                            ++daPagina;
                         });
                     });
                 inserirNovos();
             });
+            count += daPagina;
         });
 
-    if (end == SyncLoopEnd::lastPage)
-        SyncWatermarks::registrar(db, kChaves, modo, maisRecente, clock);
+    const bool marcas =
+        end == SyncLoopEnd::lastPage && SyncWatermarks::registrar(db, kChaves, modo, maisRecente, clock);
     qDebug().noquote() << "[SYNC API] Preços por tabela sincronizados:" << count;
-    return {count, end == SyncLoopEnd::lastPage && maisRecente.todasGravadas()};
+    return {count, marcas && maisRecente.todasGravadas()};
 }
 
 std::optional<QDateTime> SyncProdutosTabelasPrecoApi::dateTimeValue(const QJsonObject &json) {

@@ -330,10 +330,20 @@ SyncResult SyncService::runSteps(const SyncRunArgs &args, const SyncProgressHand
         result.mensagem = mensagemNaoConcluida(result.incompletos, result.recusados);
         return result;
     }
+    // An end that is not recorded is no completed run either: the home screen would show the
+    // previous run's time and no notice.
+    bool registrado = false;
     try {
-        services_.db.registrarSincronizacao(SyncControlKeys::sincronizacaoCompleta, services_.clock);
+        registrado =
+            services_.db.registrarSincronizacao(SyncControlKeys::sincronizacaoCompleta, services_.clock);
     } catch (const std::exception &error) {
-        qWarning().noquote() << "⚠️ [SYNC] Fim da sincronização não registrado:" << error.what();
+        qWarning().noquote() << "⚠️ [SYNC] Fim da sincronização não registrado:"
+                             << LogText::failure(error);
+    }
+    if (!registrado) {
+        result.sucesso = false;
+        result.incompletos = {registroDaConclusao()};
+        result.mensagem = mensagemNaoConcluida(result.incompletos, result.recusados);
     }
     return result;
 }

@@ -48,6 +48,8 @@ public:
     // When to try again is not said here: the screen that offers the next run knows.
     static QString mensagemNaoConcluida(const QStringList &incompletos,
                                         const QList<std::pair<QString, int>> &recusados = {});
+    // How the run's message names its own end when it could not be recorded.
+    static QString registroDaConclusao() { return QStringLiteral("Registro da sincronização"); }
     static QString mensagemEmAndamento() { return QStringLiteral("Uma sincronização já está em andamento."); }
     static QString mensagemAtualizacaoObrigatoria(const QString &versao);
 

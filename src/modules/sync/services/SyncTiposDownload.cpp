@@ -56,13 +56,13 @@ SyncCount baixarTipos(DatabaseHelper &db, DrevantApiService &api, const Clock &c
             }
         });
 
-    if (end == SyncLoopEnd::lastPage)
-        db.registrarSincronizacao(download.controlKey, clock);
+    const bool completo =
+        end == SyncLoopEnd::lastPage && db.registrarSincronizacao(download.controlKey, clock);
     QString what = download.what;
     if (!what.isEmpty())
         what[0] = what[0].toUpper();
     qDebug().noquote() << "[SYNC API]" << what << "sincronizados:" << count << "novo(s).";
-    return {count, end == SyncLoopEnd::lastPage};
+    return {count, completo};
 }
 
 template SyncCount baixarTipos<TipoEndereco>(DatabaseHelper &, DrevantApiService &, const Clock &,

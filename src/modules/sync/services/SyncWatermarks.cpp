@@ -38,25 +38,27 @@ QString SyncWatermarks::sinceText(const QDateTime &instant, std::chrono::seconds
            QLatin1Char('Z');
 }
 
-void SyncWatermarks::registrar(DatabaseHelper &db, const Chaves &chaves, const Modo &modo,
+bool SyncWatermarks::registrar(DatabaseHelper &db, const Chaves &chaves, const Modo &modo,
                                const std::optional<QDateTime> &maisRecente, const Clock &clock) {
     const QDateTime agora = clock.now().toUTC();
+    bool gravados = true;
     if (!modo.delta)
-        db.registrarSincronizacaoEm(chaves.ultimoCompleto, agora);
+        gravados = db.registrarSincronizacaoEm(chaves.ultimoCompleto, agora);
     if (maisRecente)
-        db.registrarSincronizacaoEm(chaves.since, *maisRecente);
+        gravados = db.registrarSincronizacaoEm(chaves.since, *maisRecente) && gravados;
     else if (!modo.delta)
-        db.registrarSincronizacaoEm(chaves.since, agora);
+        gravados = db.registrarSincronizacaoEm(chaves.since, agora) && gravados;
+    return gravados;
 }
 
-void SyncWatermarks::registrar(DatabaseHelper &db, const Chaves &chaves, const Modo &modo,
+bool SyncWatermarks::registrar(DatabaseHelper &db, const Chaves &chaves, const Modo &modo,
                                const MaisRecente &linhas, const Clock &clock) {
     if (linhas.reter()) {
         qWarning().noquote() << "⚠️ [SYNC API]" << chaves.since
                              << "mantido: uma linha sem data de alteração não foi gravada";
-        return;
+        return true;
     }
-    registrar(db, chaves, modo, linhas.valor(), clock);
+    return registrar(db, chaves, modo, linhas.valor(), clock);
 }
 
 void SyncWatermarks::MaisRecente::escrito(const std::optional<QDateTime> &alterado) {

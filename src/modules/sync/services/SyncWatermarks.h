@@ -47,8 +47,10 @@ public:
     // The closing writes of a download whose page loop reached its last page: after a full
     // download the last-full row becomes now; the since row becomes the newest change time seen,
     // else now after a full download (a delta without change times leaves it). A download that
-    // stopped early writes neither, so the next run asks for the same changes again.
-    static void registrar(DatabaseHelper &db, const Chaves &chaves, const Modo &modo,
+    // stopped early writes neither, so the next run asks for the same changes again. Answers
+    // whether every row it had to write was written: a download whose rows stayed behind has
+    // not done its step (the next run asks again for what this one brought).
+    static bool registrar(DatabaseHelper &db, const Chaves &chaves, const Modo &modo,
                           const std::optional<QDateTime> &maisRecente, const Clock &clock = Clock::system());
 
     // The change time a download's since row may move to: the newest of the rows it wrote, but
@@ -60,8 +62,9 @@ public:
     // refuses, or one of the wrong shape, would fail the same way again; it is only logged.
     class MaisRecente;
 
-    // registrar() with what the rows said: nothing is written when a failed row holds them.
-    static void registrar(DatabaseHelper &db, const Chaves &chaves, const Modo &modo,
+    // registrar() with what the rows said: nothing is written when a failed row holds them
+    // (that answers true: no write failed, and the failed row already leaves the step short).
+    static bool registrar(DatabaseHelper &db, const Chaves &chaves, const Modo &modo,
                           const MaisRecente &linhas, const Clock &clock = Clock::system());
 
     class MaisRecente {

@@ -13,6 +13,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSemaphore>
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
@@ -558,6 +559,80 @@ TEST_F(SyncClientesApiTest, AClientSavedWhileAPageIsOnItsWayKeepsTheEdit) {
     const Cliente depois = linha(id);
     EXPECT_EQ(depois.razaoSocial, "Editado no aparelho");
     EXPECT_FALSE(depois.sincronizado);
+}
+
+// A client the user saves or deletes on the device between two pages of the download is seen
+// by the next page, since the match indexes are read again once something else wrote: a client
+// typed here with a document the ERP lists (as the ERP writes it, or in digits) takes that
+// record, and one deleted here comes back from it. No client is doubled, refused or left out.
+TEST_F(SyncClientesApiTest, AClientSavedOrDeletedBetweenTwoPagesIsSeenByTheNextPage) {
+    QJsonArray registros;
+    for (int i = 1; i <= 300; ++i)
+        registros.append(fakeerp::cliente(i));
+    servidor.setRaw(registros);
+    const QString cnpj = fakeerp::cnpjPontuado(281); // on page 2
+    const auto novoAqui = [&](const QString &documento) {
+        return [this, documento] {
+            Cliente c{.razaoSocial = "Novo aqui", .cnpj = documento};
+            c.novoCliente = true;
+            return local(c);
+        };
+    };
+    struct Case {
+        const char *name;
+        std::function<qint64()> antes; // a client the device has before the download
+        // The save between the pages: the client it leaves, none when it deletes.
+        std::function<std::optional<qint64>(qint64 antes)> entrePaginas;
+    };
+    const QList<Case> cases{
+        {"a new client with the document as the ERP writes it", [] { return 0; },
+         [&](qint64) { return novoAqui(cnpj)(); }},
+        {"a new client with the document in digits", [] { return 0; },
+         [&](qint64) { return novoAqui(QString(cnpj).remove('.').remove('/').remove('-'))(); }},
+        {"a client deleted", [&] { return local(sincronizado(500281, "Apagado aqui")); },
+         [&](qint64 antes) -> std::optional<qint64> {
+             db.deleteCliente(antes);
+             return std::nullopt;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db.database()->execute("DELETE FROM clientes");
+        db.database()->execute("DELETE FROM sync_control");
+        const qint64 primeiro = local(sincronizado(500001, "Cliente 1")); // a client of page 1
+        const qint64 antes = c.antes();
+
+        // Once page 1 has read its clients: the save waits for its commit, and page 2 is answered
+        // only once the save is done.
+        ConcurrentSave salvar(*db.database());
+        QSemaphore salvando;
+        std::optional<qint64> salvo;
+        SyncClientesApi::setGanchoAntesDeGravarParaTeste([&](qint64 lido) {
+            if (lido != primeiro)
+                return;
+            salvar.start([&] { salvo = c.entrePaginas(antes); });
+            salvando.release();
+        });
+        servidor.setPageHook([&](const LoggedRequest &request) {
+            if (request.queryValue("page") != "2")
+                return;
+            salvando.tryAcquire(1, 10000);
+            salvar.join();
+        });
+        const SyncClientesRecebidos r = baixar();
+        SyncClientesApi::setGanchoAntesDeGravarParaTeste({});
+        servidor.setPageHook({});
+
+        EXPECT_TRUE(r.completo);
+        EXPECT_EQ(r.count, 300);
+        EXPECT_EQ(total(), 300) << "one client per record";
+        const std::optional<Cliente> doRegistro = db.getClienteByIdPessoa(500281);
+        ASSERT_TRUE(doRegistro);
+        if (salvo) {
+            EXPECT_EQ(doRegistro->id, salvo) << "the client saved here took the record";
+            EXPECT_EQ(doRegistro->razaoSocial, "Novo aqui") << "and keeps what was typed, still to be sent";
+        }
+    }
 }
 
 } // namespace

@@ -700,8 +700,6 @@ TEST_F(DadosCompletosMergeTest, PhonesAndEmails) {
     }
 }
 
-// A phone the user saves while the merge has read the client's phones and not yet written them
-// waits for the merge and survives, still to be sent.
 // New rows go in many to a statement. One the database refuses sends the others in one at a
 // time and gets the insert it would get alone: an e-mail or an address folds into the equal row
 // (both entries count), a phone is refused and does not count.
@@ -738,6 +736,30 @@ TEST_F(DadosCompletosMergeTest, NewRowsTheDatabaseRefusesAmongOthers) {
     EXPECT_EQ(db.getEnderecosCliente(id).constFirst().endereco, "Rua C") << "the later entry's values win";
 }
 
+// A table's new rows may go in twice in one answer (before a write to the table, then at the
+// answer's end): a row refused among the second ones gets its own insert, never that of a row
+// that went in with the first.
+TEST_F(DadosCompletosMergeTest, ARowRefusedAfterAnEarlierFlushGetsItsOwnInsert) {
+    db.insertEnderecoCliente(
+        EnderecoCliente{.idCliente = id, .idPesEnd = 9, .endereco = "Rua Nove", .sincronizado = true},
+        rig.clock);
+    const auto endereco = [](int idPesEnd, const char *rua) {
+        return QJsonObject{{"idPesEndHadrel", idPesEnd}, {"endereco", rua}, {"cidade", "Campinas"}};
+    };
+    // Addresses 1 and 2 wait until address 9 is rewritten; 3 comes twice, and its second entry is
+    // refused among the answer's last new rows and folds into the first.
+    const QJsonArray entradas =
+        lista({endereco(1, "Rua A"), endereco(2, "Rua B"), endereco(9, "Rua Nove Nova"), endereco(3, "Rua D"),
+               endereco(3, "Rua E")});
+    EXPECT_EQ(aplicar("enderecos", entradas).value("enderecos"), 5);
+    QMap<qint64, QString> ruas;
+    for (const EnderecoCliente &e : db.getEnderecosCliente(id))
+        ruas.insert(e.idPesEnd.value_or(0), e.endereco.value_or(QString()));
+    EXPECT_EQ(ruas, (QMap<qint64, QString>{{1, "Rua A"}, {2, "Rua B"}, {3, "Rua E"}, {9, "Rua Nove Nova"}}));
+}
+
+// A phone the user saves while the merge has read the client's phones and not yet written them
+// waits for the merge and survives, still to be sent.
 TEST_F(DadosCompletosMergeTest, APhoneSavedDuringTheRequestSurvives) {
     const qint64 telefone = db.insertTelefoneCliente(
         TelefoneCliente{.idCliente = id, .idTelefone = 5, .telefone = "1111", .sincronizado = true},

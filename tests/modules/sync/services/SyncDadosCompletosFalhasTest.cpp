@@ -9,6 +9,7 @@
 #include "support/LogFileCapture.h"
 #include "support/erp/ErpClientRig.h"
 #include "support/erp/FakeErpDadosCompletos.h"
+#include "support/sync/ClientDataSnapshot.h"
 #include "support/sync/SyncRunOutcome.h"
 
 #include <QJsonArray>
@@ -198,6 +199,42 @@ TEST_F(SyncDadosCompletosFalhasTest, OnlyTheMarksOfClientsGoneAreClearedBeforeTh
         servidor.setHook({});
         EXPECT_EQ(noPrimeiroPedido, todos());
         EXPECT_EQ(marcados(), c.depois);
+    }
+}
+
+// SQLite may end an answer's whole transaction by itself (a full disk, an I/O error; here a
+// trigger's RAISE(ROLLBACK) on one of client 12's rows): the answer then fails whole. Its fifty
+// clients keep their marks, none of their rows is kept, not even those written before the
+// failing one or those after it (each would otherwise go in on its own commit, outside the
+// answer's transaction), and the next run applies the answer as an uninterrupted run would.
+// The failing row is written by its entry (a photo) or among the answer's new rows (a phone).
+TEST_F(SyncDadosCompletosFalhasTest, AnAnswerSQLiteRollsBackKeepsItsClientsMarkedAndComesWhole) {
+    prepararServidor();
+    ASSERT_EQ(sincronizar(), "");
+    const QStringList inteiro = clientDataSnapshot(*db.database());
+    QSet<qint64> primeiraFatia;
+    for (int i = 1; i <= 50; ++i)
+        primeiraFatia.insert(i);
+
+    for (const char *tabela : {"clientes_fotos", "telefones_cliente"}) {
+        SCOPED_TRACE(tabela);
+        prepararServidor();
+        db.database()->execute(
+            QStringLiteral("CREATE TRIGGER desfaz BEFORE INSERT ON %1 WHEN NEW.id_cliente = %2 "
+                           "BEGIN SELECT RAISE(ROLLBACK, 'disco cheio'); END")
+                .arg(QLatin1String(tabela))
+                .arg(locais.value(kErrado)));
+
+        EXPECT_EQ(sincronizar(), "Sincronização incompleta: Dados completos de clientes.");
+        EXPECT_EQ(marcados(), primeiraFatia);
+        for (int i = 1; i <= kClientes; ++i)
+            for (const char *t : kTabelas)
+                EXPECT_EQ(linhas(t, i) == 0, i <= 50) << i << " " << t;
+
+        db.database()->execute("DROP TRIGGER desfaz");
+        EXPECT_EQ(sincronizar(), "");
+        EXPECT_TRUE(marcados().isEmpty());
+        EXPECT_EQ(clientDataDifference(inteiro, clientDataSnapshot(*db.database())), "");
     }
 }
 

@@ -483,6 +483,26 @@ TEST_F(SyncPedidosDownloadTest, FailuresStayWithTheirPageGroupOrRecord) {
     EXPECT_TRUE(porCodigo("F60"));
 }
 
+// SQLite may end a page's whole transaction by itself (a full disk, an I/O error; here a
+// trigger's RAISE(ROLLBACK) on the second order): the page then fails whole, and the orders after
+// the failing one are not written outside it, each on its own commit. The next run brings them.
+TEST_F(SyncPedidosDownloadTest, APageSQLiteRollsBackKeepsNoneOfItsOrders) {
+    for (int i = 1; i <= 3; ++i)
+        servidor(QStringLiteral("R%1").arg(i));
+    seed.db().execute("CREATE TRIGGER desfaz BEFORE INSERT ON pedidos WHEN NEW.codigo = 'R2' "
+                      "BEGIN SELECT RAISE(ROLLBACK, 'disco cheio'); END");
+    SyncCount answer = Api::sincronizarPedidos(db, rig.api, kPessoa, rig.clock);
+    EXPECT_EQ(answer.count, 0);
+    EXPECT_FALSE(answer.complete);
+    EXPECT_TRUE(db.getAllPedidos().isEmpty());
+
+    seed.db().execute("DROP TRIGGER desfaz");
+    answer = Api::sincronizarPedidos(db, rig.api, kPessoa, rig.clock);
+    EXPECT_EQ(answer.count, 3);
+    EXPECT_TRUE(answer.complete);
+    EXPECT_EQ(db.getAllPedidos().size(), 3);
+}
+
 TEST_F(SyncPedidosDownloadTest, AnEmptyNegotiatedPriceIsTheUnitPrice) {
     // Sent up, an item without a negotiated price carries its unit price; coming back it must
     // not read as a change (an empty price taken as 0 did).

@@ -9,6 +9,7 @@
 #include "support/erp/FakeErpCatalogo.h"
 #include "support/erp/FakeErpClientes.h"
 #include "support/erp/FakeErpClientesLojas.h"
+#include "support/erp/FakeErpLocalidades.h"
 #include "support/order/OrderSeed.h"
 #include "support/sync/SyncRunOutcome.h"
 
@@ -46,6 +47,29 @@ public:
     void produtoDoCatalogo() {
         sql("UPDATE produtos SET codigo = 'P00001' WHERE id = " + QString::number(seed.produtoUnidade));
     }
+    // The fake catalogue's products 1 to 3 here (the first is the seed's), in `catalogo`.
+    void produtosDoCatalogo() {
+        if (!catalogo.isEmpty())
+            return;
+        produtoDoCatalogo();
+        catalogo = {seed.produtoUnidade, seed.produto("Produto 2", {{"codigo", "P00002"}}),
+                    seed.produto("Produto 3", {{"codigo", "P00003"}})};
+    }
+    QString produto2() const { return QString::number(catalogo.at(1)); }
+
+    // A download step arranged to bring three rows, the second of them the one a fault hits.
+    struct Download {
+        const char *etapa;
+        const char *counter;
+        std::function<void(SyncStepsLeftUndoneTest &, SyncOperations &)> arrange;
+        // Where the rows go (none: no page of it is written in one transaction), and the
+        // condition that picks the second row.
+        const char *tabela;
+        std::function<QString(SyncStepsLeftUndoneTest &)> segunda;
+        QString guardados; // what of the rows is stored: `linhas` once all are
+        int linhas = 3;
+    };
+    static QList<Download> downloads();
 
     DatabaseHelper &db = DatabaseHelper::instance();
     OrderSeed seed;
@@ -53,7 +77,91 @@ public:
     SyncRateLimitService rateLimit{rig.preferences, rig.clock};
     fakeerp::FakeErpClientStore servidor{rig.erp};
     fakeerp::FakeErpClientesLojas vinculos{rig.erp};
+    QList<qint64> catalogo;
 };
+
+QList<SyncStepsLeftUndoneTest::Download> SyncStepsLeftUndoneTest::downloads() {
+    using T = SyncStepsLeftUndoneTest;
+    const SyncOperations standard = SyncOperations::standard();
+    const auto noProduto2 = [](T &t) { return "NEW.id_produto = " + t.produto2(); };
+    return {
+        {"Fotos de produtos", "fotosProdutos",
+         [=](T &t, SyncOperations &ops) {
+             ops.sincronizarProdutosFotos = standard.sincronizarProdutosFotos;
+             t.produtosDoCatalogo();
+             t.sql("DELETE FROM produtos_fotos");
+             fakeerp::serveFotos(t.rig.erp, {fakeerp::foto(1), fakeerp::foto(2), fakeerp::foto(3)});
+         },
+         "produtos_fotos", noProduto2, "SELECT COUNT(*) FROM produtos_fotos"},
+        {"Preços", "produtosTabelasPreco",
+         [=](T &t, SyncOperations &ops) {
+             ops.sincronizarProdutosTabelasPreco = standard.sincronizarProdutosTabelasPreco;
+             t.produtosDoCatalogo();
+             t.sql("UPDATE tabelas_preco SET codigo = 'T1' WHERE id = " + QString::number(t.seed.tabela10));
+             fakeerp::servePrecosTabela(t.rig.erp,
+                                        {fakeerp::precoTabela(1, 3, 1), fakeerp::precoTabela(2, 3, 1),
+                                         fakeerp::precoTabela(3, 3, 1)});
+         },
+         "produtos_tabelas_preco", noProduto2,
+         "SELECT COUNT(*) FROM produtos_tabelas_preco WHERE sincronizado = 1"},
+        {"Estoque", "estoque",
+         [=](T &t, SyncOperations &ops) {
+             ops.sincronizarEstoque = standard.sincronizarEstoque;
+             t.produtosDoCatalogo();
+             fakeerp::serveEstoque(t.rig.erp,
+                                   {fakeerp::estoque(1, 3), fakeerp::estoque(2, 3), fakeerp::estoque(3, 3)});
+         },
+         "produtos_estoque", noProduto2, "SELECT COUNT(*) FROM produtos_estoque"},
+        {"Embalagens",
+         "produtosEmbalagens",
+         [=](T &t, SyncOperations &ops) {
+             ops.sincronizarProdutosEmbalagens = standard.sincronizarProdutosEmbalagens;
+             t.produtosDoCatalogo();
+             fakeerp::serveEmbalagens(t.rig.erp,
+                                      {fakeerp::embalagem(1), fakeerp::embalagem(2), fakeerp::embalagem(3)});
+         },
+         // A page of packagings that fails ends the run, as its rule says: no case of its own.
+         nullptr,
+         {},
+         "SELECT COUNT(*) FROM produto_embalagens WHERE cod_barra LIKE '1789%'"},
+        {"Cidades", "cidades",
+         [=](T &t, SyncOperations &ops) {
+             ops.sincronizarCidades = standard.sincronizarCidades;
+             fakeerp::serveCidades(t.rig.erp, {fakeerp::cidade(1), fakeerp::cidade(2), fakeerp::cidade(3)});
+         },
+         "cidades", [](T &) { return QString("NEW.id_cidade = 2"); }, "SELECT COUNT(*) FROM cidades"},
+        {"Tipos de endereço",
+         "tiposEndereco",
+         [=](T &t, SyncOperations &ops) {
+             ops.sincronizarTiposEndereco = standard.sincronizarTiposEndereco;
+             fakeerp::serveTiposEndereco(
+                 t.rig.erp, {fakeerp::tipoEndereco(1), fakeerp::tipoEndereco(2), fakeerp::tipoEndereco(3)});
+         },
+         nullptr,
+         {},
+         "SELECT COUNT(*) FROM tipos_endereco"},
+        // Each client comes with its complete-data mark.
+        {"Clientes", "clientesRecebidos",
+         [=](T &t, SyncOperations &ops) {
+             ops.sincronizarClientes = standard.sincronizarClientes;
+             for (int i = 1; i <= 3; ++i)
+                 t.servidor.add(fakeerp::cliente(i));
+         },
+         "clientes", [](T &) { return QString("NEW.id_pessoa = 500002"); },
+         "SELECT (SELECT COUNT(*) FROM clientes WHERE id_pessoa > 500000) + "
+         "(SELECT COUNT(*) FROM clientes_dados_completos_pendentes)",
+         6},
+        // Last: its full download removes the local products the server does not list.
+        {"Produtos", "produtos",
+         [=](T &t, SyncOperations &ops) {
+             ops.sincronizarProdutos = standard.sincronizarProdutos;
+             fakeerp::serveProdutos(t.rig.erp,
+                                    {fakeerp::produto(7), fakeerp::produto(8), fakeerp::produto(9)});
+         },
+         "produtos", [](T &) { return QString("NEW.codigo = 'P00008'"); },
+         "SELECT COUNT(*) FROM produtos WHERE codigo IN ('P00007', 'P00008', 'P00009')"},
+    };
+}
 
 TEST_F(SyncStepsLeftUndoneTest, AStepThatCouldNotDoItsWorkLeavesTheRunIncompleteUntilItDoes) {
     const SyncOperations standard = SyncOperations::standard();
@@ -181,6 +289,82 @@ TEST_F(SyncStepsLeftUndoneTest, AStepThatCouldNotDoItsWorkLeavesTheRunIncomplete
         EXPECT_EQ(r.mensagem, "Sincronização concluída") << r.incompletos.join(", ").toStdString();
         EXPECT_TRUE(completa());
         EXPECT_EQ(contar(c.leftUndone), 0) << "done by the run after the fault";
+        sql("DELETE FROM sync_control");
+    }
+}
+
+// A watermark the database does not take leaves its download's step incomplete, though its
+// rows are stored: the next run asks again for what this one brought, and records it.
+TEST_F(SyncStepsLeftUndoneTest, AStepWhoseWatermarkCannotBeWrittenIsIncomplete) {
+    for (const Download &d : downloads()) {
+        SCOPED_TRACE(d.etapa);
+        SyncOperations ops;
+        d.arrange(*this, ops);
+        sql("CREATE TRIGGER falha BEFORE INSERT ON sync_control WHEN NEW.tipo_sync <> "
+            "'sincronizacao_completa' "
+            "BEGIN SELECT abs(-9223372036854775807 - 1); END");
+
+        SyncResult r = rodar(ops);
+        EXPECT_EQ(r.mensagem, QString("Sincronização incompleta: %1.").arg(d.etapa));
+        EXPECT_FALSE(completa());
+        EXPECT_EQ(contar(d.guardados), d.linhas) << "the rows themselves are stored";
+
+        sql("DROP TRIGGER falha");
+        r = rodar(ops);
+        EXPECT_EQ(r.mensagem, "Sincronização concluída") << r.incompletos.join(", ").toStdString();
+        EXPECT_GT(contar("SELECT COUNT(*) FROM sync_control WHERE tipo_sync <> 'sincronizacao_completa'"), 0);
+        sql("DELETE FROM sync_control");
+    }
+}
+
+// A run whose own end the database does not take is not a completed one: the home screen would
+// show the previous run's time as the last synchronisation, and no notice.
+TEST_F(SyncStepsLeftUndoneTest, ARunWhoseEndCannotBeRecordedIsNotComplete) {
+    ASSERT_EQ(rodar({}).mensagem, "Sincronização concluída");
+    const std::optional<QDateTime> anterior =
+        db.getUltimaSincronizacao(SyncControlKeys::sincronizacaoCompleta);
+    rig.clock.advanceSecs(600);
+    for (const char *evento : {"INSERT", "UPDATE"})
+        sql(QStringLiteral("CREATE TRIGGER falha_%1 BEFORE %1 ON sync_control "
+                           "BEGIN SELECT abs(-9223372036854775807 - 1); END")
+                .arg(QLatin1StringView(evento)));
+
+    const SyncResult r = rodar({});
+    EXPECT_FALSE(r.sucesso);
+    EXPECT_EQ(r.mensagem, "Sincronização incompleta: Registro da sincronização.");
+    EXPECT_EQ(db.getUltimaSincronizacao(SyncControlKeys::sincronizacaoCompleta), anterior);
+
+    sql("DROP TRIGGER falha_INSERT; DROP TRIGGER falha_UPDATE");
+    EXPECT_EQ(rodar({}).mensagem, "Sincronização concluída");
+    EXPECT_GT(db.getUltimaSincronizacao(SyncControlKeys::sincronizacaoCompleta), anterior);
+}
+
+// SQLite may end a page's whole transaction by itself (a full disk, an I/O error; here a
+// trigger's RAISE(ROLLBACK) on the page's second row): the page then fails whole. Nothing of it
+// is stored, not even the rows after the failing one, which would otherwise be written outside
+// the transaction one commit each; the step counts none of it and is incomplete; and the next
+// run brings the page whole.
+TEST_F(SyncStepsLeftUndoneTest, APageSQLiteRollsBackIsStoredAndCountedNotAtAllUntilTheNextRun) {
+    for (const Download &d : downloads()) {
+        if (!d.tabela)
+            continue;
+        SCOPED_TRACE(d.etapa);
+        SyncOperations ops;
+        d.arrange(*this, ops);
+        sql(QStringLiteral("CREATE TRIGGER desfaz BEFORE INSERT ON %1 WHEN %2 "
+                           "BEGIN SELECT RAISE(ROLLBACK, 'disco cheio'); END")
+                .arg(QLatin1StringView(d.tabela), d.segunda(*this)));
+
+        SyncResult r = rodar(ops);
+        EXPECT_EQ(r.mensagem, QString("Sincronização incompleta: %1.").arg(d.etapa));
+        EXPECT_EQ(r.detalhes.value(d.counter), 0) << "nothing of the page was stored";
+        EXPECT_EQ(contar(d.guardados), 0);
+
+        sql("DROP TRIGGER desfaz");
+        r = rodar(ops);
+        EXPECT_EQ(r.mensagem, "Sincronização concluída") << r.incompletos.join(", ").toStdString();
+        EXPECT_EQ(r.detalhes.value(d.counter), 3);
+        EXPECT_EQ(contar(d.guardados), d.linhas);
         sql("DELETE FROM sync_control");
     }
 }
