@@ -2,12 +2,13 @@
 // The run (SyncService with every step) goes on a worker thread into an empty database, from the
 // fake ERP server on loopback; meanwhile this thread, as the screens do, saves in turn a new
 // client (the client form's save: the row, an address, a phone, an e-mail and the store link)
-// and a new order of five items (the order form's save), one every 10 to 50 ms, during the price
-// download and the complete-data batch, where the download's write-ahead log grows fastest. A
-// save's time is its wait for the connection (a page being written, the log being copied into
-// the file) plus its own work and its commit, which waits for the disk.
+// and a new order of five items (the order form's save), one every 100 to 600 ms, during the
+// price download and the complete-data batch, where the download's write-ahead log grows fastest.
+// The pause lets the log grow between saves as it does between a seller's saves. A save's time is
+// its wait for the connection (a page being written, the log being copied into the file) plus its
+// own work and its commit, which waits for the disk and may copy the log itself.
 //
-// Usage: SaveDuringSyncBench [runs] [scale]   (default 3 runs of the whole tenant; scale 0.1 is a
+// Usage: SaveDuringSyncBench [runs] [scale]   (default 5 runs of the whole tenant; scale 0.1 is a
 //        tenth of every long list)
 // Prints, per run and step, the saves made and their median, 90th percentile and worst time, and
 // the run's own time; then each step's figures over all runs. Exits 2 when a save failed.
@@ -213,7 +214,7 @@ RunResult runWithSaves(ErpClientRig &rig, SyncRateLimitService &rateLimit) {
             else
                 result.failed = true;
         }
-        QThread::msleep(10 + pause.bounded(41));
+        QThread::msleep(100 + pause.bounded(501));
     }
     worker.join();
     return result;
@@ -224,7 +225,7 @@ RunResult runWithSaves(ErpClientRig &rig, SyncRateLimitService &rateLimit) {
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
-    const int runs = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 3;
+    const int runs = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 5;
     const double scale = argc > 2 ? QString::fromLocal8Bit(argv[2]).toDouble() : 1.0;
 
     QTemporaryDir dir;

@@ -153,6 +153,21 @@ void DatabaseHelper::resetarSincronizacao() {
     DatabaseSyncControl::resetarSincronizacao(*database());
 }
 
+// ---- Records the ERP refused ----
+
+QList<RegistroRecusado> DatabaseHelper::getRegistrosRecusados(std::optional<qint64> idLoja,
+                                                              std::optional<qint64> idVendedor) {
+    return DatabaseRecusados::listar(*database(), idLoja, idVendedor);
+}
+
+QSet<qint64> DatabaseHelper::getClientesComContatoRecusado(const std::optional<QList<qint64>> &entre) {
+    return DatabaseRecusados::clientesComContatoRecusado(*database(), entre);
+}
+
+QList<RegistroRecusado> DatabaseHelper::getContatosRecusados(qint64 idCliente) {
+    return DatabaseRecusados::contatosRecusados(*database(), idCliente);
+}
+
 // ---- Backup and restore ----
 
 void DatabaseHelper::replaceDatabaseFile(const std::function<void(const QString &path)> &replace) {

@@ -7,6 +7,7 @@
 #include "database/modules/DatabaseNaoEnviados.h"
 #include "database/modules/DatabasePedidos.h"
 #include "database/modules/DatabaseProdutos.h"
+#include "database/modules/DatabaseRecusados.h"
 #include "database/modules/DatabaseRotas.h"
 #include "database/modules/DatabaseSyncControl.h"
 
@@ -254,6 +255,12 @@ public:
     bool podeSincronizar(const QString &tipoSync, int dias, const Clock &clock = Clock::system());
     std::optional<QDateTime> getUltimaSincronizacaoGeral();
     void resetarSincronizacao();
+
+    // ---- Records the ERP refused (DatabaseRecusados) ----
+    QList<RegistroRecusado> getRegistrosRecusados(std::optional<qint64> idLoja,
+                                                  std::optional<qint64> idVendedor);
+    QSet<qint64> getClientesComContatoRecusado(const std::optional<QList<qint64>> &entre = std::nullopt);
+    QList<RegistroRecusado> getContatosRecusados(qint64 idCliente);
 
     // ---- Backup and restore ----
     // Brings every commit of the write-ahead log into the file, closes the connection and runs

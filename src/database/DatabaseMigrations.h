@@ -57,6 +57,8 @@ public:
     static void verificarEaplicarMigracaoPedidoServidorUpdatedAt(Database &db);
     static void verificarEaplicarMigracaoPedidoAlteradoViaErp(Database &db);
     static void verificarEaplicarMigracaoErroEnvioCliente(Database &db);
+    // Where an address, e-mail or phone keeps the ERP's reason for refusing it.
+    static void verificarEaplicarMigracaoErroEnvioContatos(Database &db);
     static void verificarEaplicarMigracaoTenantCnpjCadastros(Database &db);
     static void verificarEaplicarMigracaoProdutoEmbalagens(Database &db);
     static void verificarEaplicarMigracaoAvisoClienteServidor(Database &db);

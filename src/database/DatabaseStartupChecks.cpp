@@ -563,6 +563,12 @@ void DatabaseMigrations::verificarEaplicarMigracaoErroEnvioCliente(Database &db)
                 Needs::Nothing, {{u"erro_envio"_s, u"TEXT"_s}});
 }
 
+void DatabaseMigrations::verificarEaplicarMigracaoErroEnvioContatos(Database &db) {
+    for (const QString &table : {u"enderecos_cliente"_s, u"emails_cliente"_s, u"telefones_cliente"_s})
+        columnCheck(db, u"⚠️ Aviso ao verificar migração erro_envio de "_s + table + u": "_s, table,
+                    Needs::Table, {{u"erro_envio"_s, u"TEXT"_s}});
+}
+
 void DatabaseMigrations::verificarEaplicarMigracaoLojasCnpj(Database &db) {
     columnCheck(db, u"❌ Erro ao verificar migração lojas (cnpj): "_s, u"lojas"_s, Needs::Nothing,
                 {{u"cnpj"_s, u"TEXT"_s}});
@@ -731,6 +737,7 @@ const StartupCheck kStartupChecks[] = {
     TARNELO_CHECK(verificarEaplicarMigracaoPedidoServidorUpdatedAt),
     TARNELO_CHECK(verificarEaplicarMigracaoPedidoAlteradoViaErp),
     TARNELO_CHECK(verificarEaplicarMigracaoErroEnvioCliente),
+    TARNELO_CHECK(verificarEaplicarMigracaoErroEnvioContatos),
     TARNELO_CHECK(verificarEaplicarMigracaoTenantCnpjCadastros),
     TARNELO_CHECK(verificarEaplicarMigracaoProdutoEmbalagens),
     TARNELO_CHECK(verificarEaplicarMigracaoAvisoClienteServidor),

@@ -181,7 +181,8 @@ const QStringList kCreateStatements = {
         padrao INTEGER DEFAULT 0,
         data_criacao TEXT,
         ultima_sincronizacao TEXT,
-        sincronizado INTEGER DEFAULT 0
+        sincronizado INTEGER DEFAULT 0,
+        erro_envio TEXT
     ))",
     R"(CREATE INDEX idx_enderecos_cliente_cliente ON enderecos_cliente (id_cliente))",
     R"(CREATE INDEX idx_enderecos_cliente_padrao ON enderecos_cliente (id_cliente, padrao))",
@@ -209,7 +210,8 @@ const QStringList kCreateStatements = {
         padrao INTEGER DEFAULT 0,
         data_criacao TEXT,
         ultima_sincronizacao TEXT,
-        sincronizado INTEGER DEFAULT 0
+        sincronizado INTEGER DEFAULT 0,
+        erro_envio TEXT
     ))",
     R"(CREATE INDEX idx_emails_cliente_cliente ON emails_cliente (id_cliente))",
     R"(CREATE INDEX idx_emails_cliente_padrao ON emails_cliente (id_cliente, padrao))",
@@ -234,7 +236,8 @@ const QStringList kCreateStatements = {
         observacao TEXT,
         data_criacao TEXT,
         ultima_sincronizacao TEXT,
-        sincronizado INTEGER DEFAULT 0
+        sincronizado INTEGER DEFAULT 0,
+        erro_envio TEXT
     ))",
     R"(CREATE INDEX idx_telefones_cliente_cliente ON telefones_cliente (id_cliente))",
     R"(CREATE INDEX idx_telefones_cliente_padrao ON telefones_cliente (id_cliente, padrao))",

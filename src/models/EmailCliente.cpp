@@ -30,6 +30,7 @@ const RowSchema<EmailCliente> &EmailCliente::schema() {
             column("data_criacao", &EmailCliente::dataCriacao),
             column("ultima_sincronizacao", &EmailCliente::ultimaSincronizacao),
             column("sincronizado", &EmailCliente::sincronizado, Default{false}),
+            column("erro_envio", &EmailCliente::erroEnvio),
         });
     return schema;
 }

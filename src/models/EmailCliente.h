@@ -14,6 +14,8 @@ struct EmailCliente {
     std::optional<QDateTime> dataCriacao{};
     std::optional<QDateTime> ultimaSincronizacao{};
     bool sincronizado = false;
+    // Why the ERP refused the row's last upload; none once it is sent or saved again.
+    std::optional<QString> erroEnvio{};
 
     // What copyWith may replace (a member left as none keeps its value); dataCriacao is
     // always kept.

@@ -53,6 +53,7 @@ const RowSchema<EnderecoCliente> &EnderecoCliente::schema() {
             column("data_criacao", &EnderecoCliente::dataCriacao),
             column("ultima_sincronizacao", &EnderecoCliente::ultimaSincronizacao),
             column("sincronizado", &EnderecoCliente::sincronizado, Default{false}),
+            column("erro_envio", &EnderecoCliente::erroEnvio),
         });
     return schema;
 }

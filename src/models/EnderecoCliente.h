@@ -26,6 +26,8 @@ struct EnderecoCliente {
     std::optional<QDateTime> dataCriacao{};
     std::optional<QDateTime> ultimaSincronizacao{};
     bool sincronizado = false;
+    // Why the ERP refused the row's last upload; none once it is sent or saved again.
+    std::optional<QString> erroEnvio{};
     // The city picked in the form; never stored (none after fromMap, left out of toMap).
     std::optional<Cidade> cidadeSelecionada{};
 

@@ -34,6 +34,7 @@ const RowSchema<TelefoneCliente> &TelefoneCliente::schema() {
             column("data_criacao", &TelefoneCliente::dataCriacao),
             column("ultima_sincronizacao", &TelefoneCliente::ultimaSincronizacao),
             column("sincronizado", &TelefoneCliente::sincronizado, Default{false}),
+            column("erro_envio", &TelefoneCliente::erroEnvio),
         });
     return schema;
 }

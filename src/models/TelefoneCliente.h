@@ -17,6 +17,8 @@ struct TelefoneCliente {
     std::optional<QDateTime> dataCriacao{};
     std::optional<QDateTime> ultimaSincronizacao{};
     bool sincronizado = false;
+    // Why the ERP refused the row's last upload; none once it is sent or saved again.
+    std::optional<QString> erroEnvio{};
 
     // What copyWith may replace (a member left as none keeps its value). The ERP ids and
     // dataCriacao are always kept: a phone's ERP identity cannot change through the form.

@@ -1,7 +1,8 @@
 // The home screen ("/home"): its frame (title bar, scrolling body over the watermark, bottom bar),
 // the incomplete-synchronisation banner, the loads and the repaint. The title bar, store card,
-// menu, sync bar and manual synchronisation are in HomePageTitleBar.cpp, HomePageStoreCard.cpp,
-// HomePageMenu.cpp, HomePageSyncBar.cpp and HomePageManualSync.cpp.
+// menu, sync bar, manual synchronisation and the notice of refused records are in
+// HomePageTitleBar.cpp, HomePageStoreCard.cpp, HomePageMenu.cpp, HomePageSyncBar.cpp,
+// HomePageManualSync.cpp and HomePageRecusas.cpp.
 #include "screens/HomePage.h"
 #include "screens/HomePageShared.h"
 
@@ -145,6 +146,7 @@ QWidget *HomePage::buildBody() {
     bannerTexts->addWidget(bannerText);
     bannerRow->addLayout(bannerTexts, 1);
     column->addWidget(banner_);
+    column->addWidget(buildRecusasAviso());
 
     column->addWidget(buildStoreCard());
     column->addWidget(buildMenu());
@@ -287,20 +289,29 @@ void HomePage::refreshColors() {
     const QString bottomStyle = bar.arg(bottomBar_->objectName(), c.primary.name());
     if (bottomBar_->styleSheet() != bottomStyle)
         bottomBar_->setStyleSheet(bottomStyle);
-    const QString bannerStyle = QStringLiteral("#syncBanner { background: %1; border: 1px solid %2; "
-                                               "border-radius: %3px; } #syncBanner QLabel { background: "
-                                               "transparent; }")
-                                    .arg(QColor(0xFB, 0x8C, 0x00, 0x26).name(QColor::HexArgb),
-                                         QColor(0xFB, 0x8C, 0x00, 0x99).name(QColor::HexArgb))
-                                    .arg(kCardRadius);
-    if (banner_->styleSheet() != bannerStyle)
-        banner_->setStyleSheet(bannerStyle);
+    // The notices above the menu: a faint fill of their colour, bordered with more of it.
+    const auto aviso = [](QFrame *frame, QColor cor, int fundo) {
+        QColor borda = cor;
+        borda.setAlpha(0x99);
+        cor.setAlpha(fundo);
+        const QString style =
+            QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: %4px; } "
+                           "#%1 QLabel { background: transparent; }")
+                .arg(frame->objectName(), cor.name(QColor::HexArgb), borda.name(QColor::HexArgb))
+                .arg(kCardRadius);
+        if (frame->styleSheet() != style)
+            frame->setStyleSheet(style);
+    };
+    aviso(banner_, kAvisoLaranja, 0x26);
+    // The error colour is lighter on the dark page: more of it there.
+    aviso(recusasAviso_, c.error, AppTheme::current().dark ? 0x40 : 0x1F);
     syncButton_->setProperty("estilo", QVariant());
     refresh();
 }
 
 void HomePage::refresh() {
     banner_->setVisible(context_.syncRateLimit.sincronizacaoParcialPendente());
+    refreshRecusas();
     refreshStoreCard();
     refreshMenu();
     refreshBottomBar();

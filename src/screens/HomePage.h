@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/Loja.h"
+#include "models/RegistroRecusado.h"
 #include "modules/sync/models/SyncRun.h"
 #include "services/LojasPermitidas.h"
 #include "widgets/SyncProgressDialog.h"
@@ -114,6 +115,14 @@ public:
     int cancelamentosPendentes() const { return cancelamentosPendentes_; }
     const std::optional<QString> &hostDrevant() const { return hostDrevant_; }
 
+    // ---- Refused records
+    // The records the ERP refused that still wait for a correction, read from the database on a
+    // worker (orders of the store and seller the orders card counts, clients and their
+    // contacts); ends with recusasCarregadas(), unless the read failed (the notice stays as it
+    // was) or a newer read took over. The notice shows while there are any.
+    void carregarRecusas();
+    const QList<RegistroRecusado> &recusasPendentes() const { return recusas_; }
+
     // ---- Manual synchronisation
     // One run: refused while one runs or, unless armed by the logo or started from the wait for
     // the automatic retry, during the cooldown. Every run that starts ends with a cooldown,
@@ -139,6 +148,7 @@ public:
 
 signals:
     void dadosCarregados();
+    void recusasCarregadas();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -154,6 +164,7 @@ private:
     QWidget *buildStoreCard();
     QWidget *buildMenu();
     QWidget *buildBottomBar();
+    QWidget *buildRecusasAviso();
 
     // Keeps the chosen store in step with the application state.
     void onAppStateChanged();
@@ -186,6 +197,7 @@ private:
     void refreshBottomBar();
     void refreshServerIndicator();
     void refreshSyncButton();
+    void refreshRecusas();
 
     HomeContext context_;
 
@@ -196,7 +208,9 @@ private:
     int cancelamentosPendentes_ = 0;
     std::optional<QDateTime> ultimaSincronizacao_;
     std::optional<QString> hostDrevant_;
-    int geracaoCarga_ = 0; // only the latest load applies its result
+    QList<RegistroRecusado> recusas_;
+    int geracaoRecusas_ = 0; // only the latest read of the refused records applies
+    int geracaoCarga_ = 0;   // only the latest load applies its result
     struct ReparoLoja {
         int geracao = 0; // the load it belongs to
         qint64 loja = 0;
@@ -220,6 +234,9 @@ private:
     QToolButton *logo_ = nullptr;
     QLabel *serverIndicator_ = nullptr;
     QFrame *banner_ = nullptr;
+    QFrame *recusasAviso_ = nullptr;
+    QLabel *recusasTitulo_ = nullptr;
+    QLabel *recusasTexto_ = nullptr;
     ElidedLabel *lojaLabel_ = nullptr;
     QComboBox *lojaSelector_ = nullptr;
     QWidget *vendedorLine_ = nullptr;

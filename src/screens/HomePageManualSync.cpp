@@ -167,16 +167,22 @@ void HomePage::aoTerminar(const SyncOutcome &outcome, bool aposReloginRemote, bo
         if (outcome.error)
             std::rethrow_exception(outcome.error);
         // A run whose steps stopped early, or whose records the server refused, went through its
-        // steps but is not complete: the notice stays on and the message names what is missing.
-        // Where trying again helps, it says when the button allows it: this run's cooldown, or
-        // one still running.
+        // steps but is not complete, and the message names what is missing. Where trying again
+        // helps (a step stopped early) the incomplete-run notice stays on and the message says
+        // when the button allows it: this run's cooldown, or one still running. Refused records
+        // wait for a correction instead: their own notice names them (carregarRecusas).
         if (outcome.result && !outcome.result->sucesso) {
-            context_.syncRateLimit.marcarSincronizacaoParcial();
+            const bool incompleta = !outcome.result->incompletos.isEmpty();
+            if (incompleta)
+                context_.syncRateLimit.marcarSincronizacaoParcial();
+            else
+                context_.syncRateLimit.marcarSincronizacaoCompleta();
             QString mensagem = outcome.result->mensagem;
-            if (!outcome.result->incompletos.isEmpty())
+            if (incompleta)
                 mensagem +=
                     QLatin1Char(' ') + textoNovaTentativa(fimCooldown ? fimCooldown : cooldownManualAte_);
-            MessageBar::warning(this, mensagem, 5000);
+            // Records named with the server's words take longer to read than a count.
+            MessageBar::warning(this, mensagem, outcome.result->recusas.isEmpty() ? 5000 : 10000);
         } else {
             context_.syncRateLimit.marcarSincronizacaoCompleta();
             MessageBar::success(

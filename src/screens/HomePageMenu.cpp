@@ -145,4 +145,7 @@ void HomePage::carregarPedidosAEnviar() {
     pedidosAEnviar_ = pedidos;
     cancelamentosPendentes_ = cancelamentos;
     refreshMenu();
+    // What still waits for the seller changes with the same events: a store chosen, the order
+    // list closed, a run ended.
+    carregarRecusas();
 }

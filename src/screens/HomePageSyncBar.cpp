@@ -163,6 +163,8 @@ void HomePage::refreshSyncButton() {
 void HomePage::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     carregarUltimaSincronizacao();
+    // A client or contact corrected behind another screen takes its record off the notice.
+    carregarRecusas();
     relogioUltimaSincronizacao_->start();
 }
 

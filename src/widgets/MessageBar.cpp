@@ -193,6 +193,13 @@ bool MessageBar::eventFilter(QObject *watched, QEvent *event) {
     return QFrame::eventFilter(watched, event);
 }
 
+void MessageBar::changeEvent(QEvent *event) {
+    QFrame::changeEvent(event);
+    if ((event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange) && parentWidget() &&
+        parentWidget()->isWindow() && !placing_)
+        place();
+}
+
 bool MessageBar::isActionInItsWindow(QObject *watched, QEvent *event) const {
     const QEvent::Type type = event->type();
     if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick)
@@ -201,13 +208,20 @@ bool MessageBar::isActionInItsWindow(QObject *watched, QEvent *event) const {
 }
 
 void MessageBar::place() {
+    placing_ = true;
     QWidget *window = parentWidget();
     const int margin = ThemeMetrics::kSpaceL;
-    const int width = qMin(kMaxWidth, window->width() - 2 * margin);
-    setFixedWidth(qMax(width, 120));
-    adjustSize();
-    move((window->width() - this->width()) / 2, window->height() - height() - margin);
+    const int width = qMax(qMin(kMaxWidth, window->width() - 2 * margin), 120);
+    setFixedWidth(width);
+    // The wrapped text's height at this width, in the font the style sheets give (the bar is
+    // placed before it is first shown): adjustSize() would take the label's own guess, made at
+    // another width, and cut a message of several lines.
+    ensurePolished();
+    const int height = hasHeightForWidth() ? heightForWidth(width) : sizeHint().height();
+    resize(width, qMin(height, window->height() - 2 * margin));
+    move((window->width() - this->width()) / 2, window->height() - this->height() - margin);
     raise();
+    placing_ = false;
 }
 
 MessageBarSlot::MessageBarSlot(QWidget *parent)

@@ -65,6 +65,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // A new look may bring another font: the text is measured again.
+    void changeEvent(QEvent *event) override;
 
 private:
     MessageBar(QWidget *host, const QString &text, const QColor &background, int durationMs,
@@ -76,6 +78,7 @@ private:
     QLabel *label_;
     QPushButton *actionButton_;
     QTimer *timer_;
+    bool placing_ = false;
     QColor background_;
     int durationMs_;
     std::function<void()> action_;

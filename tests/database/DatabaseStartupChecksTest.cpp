@@ -521,6 +521,26 @@ TEST_F(StartupChecksTest, AFileWithoutTheOrderListIndexGetsTheNewFilesOne) {
               "1");
 }
 
+// A file of the earlier release keeps its contacts, and they gain the place where a refusal's
+// reason is kept.
+TEST_F(StartupChecksTest, AFileWithoutTheContactReasonColumnsGetsThem) {
+    const QStringList tabelas{"enderecos_cliente", "emails_cliente", "telefones_cliente"};
+    db->executeScript("INSERT INTO clientes (id, razao_social, data_criacao) VALUES (1, 'A', 'd');"
+                      "INSERT INTO telefones_cliente (id_cliente, telefone) VALUES (1, '11 5555-0000')");
+    for (const QString &tabela : tabelas)
+        db->executeScript("ALTER TABLE " + tabela + " DROP COLUMN erro_envio");
+
+    DatabaseMigrations::aplicarMigracoesManuais(*db);
+
+    for (const QString &tabela : tabelas)
+        EXPECT_EQ(
+            values(*db, "SELECT name FROM pragma_table_info('" + tabela + "') WHERE name = 'erro_envio'"),
+            "erro_envio")
+            << tabela.toStdString();
+    EXPECT_EQ(values(*db, "SELECT telefone || '/' || coalesce(erro_envio, 'NULL') FROM telefones_cliente"),
+              "11 5555-0000/NULL");
+}
+
 TEST_F(StartupChecksTest, AFileWithoutTheCompleteDataListMarksEveryClientTheErpKnows) {
     const QString marcados = "SELECT id_pessoa FROM clientes_dados_completos_pendentes ORDER BY id_pessoa";
     ASSERT_EQ(values(*db, marcados), "") << "a new file has the list, empty";

@@ -80,7 +80,8 @@ QVariantMap enderecoRow() {
             {"padrao", 1LL},
             {"data_criacao", kCriacaoTexto},
             {"ultima_sincronizacao", QVariant()},
-            {"sincronizado", 1LL}};
+            {"sincronizado", 1LL},
+            {"erro_envio", QVariant()}};
 }
 
 QVariantMap telefoneRow() {
@@ -95,7 +96,8 @@ QVariantMap telefoneRow() {
             {"observacao", QVariant()},
             {"data_criacao", kCriacaoTexto},
             {"ultima_sincronizacao", QVariant()},
-            {"sincronizado", 0LL}};
+            {"sincronizado", 0LL},
+            {"erro_envio", "Exception: Telefone sem DDD válido."}};
 }
 
 QVariantMap emailRow() {
@@ -107,7 +109,8 @@ QVariantMap emailRow() {
             {"padrao", 1LL},
             {"data_criacao", QVariant()},
             {"ultima_sincronizacao", QVariant()},
-            {"sincronizado", 0LL}};
+            {"sincronizado", 0LL},
+            {"erro_envio", QVariant()}};
 }
 
 QVariantMap fotoRow() {

@@ -19,6 +19,7 @@
 #include "widgets/SyncDirectionArrow.h"
 #include "widgets/SyncProgressDialog.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 #include <QApplication>
@@ -266,6 +267,7 @@ TEST_F(HomeSyncTest, AnUnfinishedRunSaysWhetherAndWhenTheNextCanStart) {
         const char *nome;
         std::function<void(HomeSyncTest &)> rodar; // ends with the run whose message is read
         QString texto;
+        bool banner = true; // the incomplete-run notice: syncing again helps
     } cases[] = {
         {"stopped early: the cooldown it starts",
          [&](HomeSyncTest &t) {
@@ -273,13 +275,14 @@ TEST_F(HomeSyncTest, AnUnfinishedRunSaysWhetherAndWhenTheNextCanStart) {
              t.runs->last().finish(incompleta);
          },
          "Sincronização incompleta: Estoque. Nova tentativa disponível em 5 minutos."},
-        // Trying again does not help a refused record: nothing is said about it.
+        // Trying again does not help a refused record: nothing is said about when, and the
+        // incomplete-run notice stays off (every step was done).
         {"refused records",
          [&](HomeSyncTest &t) {
              t.botao()->click();
              t.runs->last().finish(recusas);
          },
-         "Sincronização com recusas. O servidor recusou 2 registros (Envio de pedidos: 2)."},
+         "Sincronização com recusas. O servidor recusou 2 registros (Envio de pedidos: 2).", false},
         {"the repeat after a re-login, while an earlier cooldown still runs",
          [&](HomeSyncTest &t) {
              t.botao()->click();
@@ -310,40 +313,100 @@ TEST_F(HomeSyncTest, AnUnfinishedRunSaysWhetherAndWhenTheNextCanStart) {
         c.rodar(*this);
         EXPECT_EQ(ultimaMensagem().text, c.texto);
         EXPECT_EQ(ultimaMensagem().background, MessageBar::warningColor());
-        EXPECT_TRUE(bannerVisivel());
+        EXPECT_EQ(bannerVisivel(), c.banner);
         EXPECT_FALSE(page->sincronizando());
     }
 }
 
-TEST_F(HomeSyncTest, RefusedRecordsAndAWaitingCancellationInLightAndDark) {
-    // An order the ERP holds whose cancellation it refused, and one finished order to send.
-    helper().database()->update("UPDATE pedidos SET id_ped_venda_hadrel = 880, erro_envio = ? WHERE id = ?",
-                                {"Cancelamento recusado pelo servidor: Pedido já faturado.",
-                                 pedido(centro, vendedor, "cancelado", false)});
+// A run whose only fault is records the ERP refused names them with the server's words, and
+// leaves a notice of its own instead of the incomplete-run one: syncing again meets the same
+// refusals. The notice is read from the reasons the records keep, so it outlives the screen and
+// goes record by record as each is corrected or sent.
+TEST_F(HomeSyncTest, RefusedRecordsAreNamedAndStayOnTheHomeScreenUntilCorrected) {
+    // An order the ERP refused, one whose cancellation it refused, a phone it refused; and one
+    // finished order to send.
+    const qint64 recusado = pedido(centro, vendedor, "erro_sync", false);
+    helper().database()->update(
+        "UPDATE pedidos SET codigo = 'PED-12', erro_envio = ? WHERE id = ?",
+        {"Exception: Dados inválidos: acrescimoPercentual\nDetalhes: {acrescimoPercentual: máximo 100}",
+         recusado});
+    helper().database()->update(
+        "UPDATE pedidos SET codigo = 'PED-9', id_ped_venda_hadrel = 880, erro_envio = ? WHERE id = ?",
+        {"Cancelamento recusado pelo servidor: Pedido já faturado.",
+         pedido(centro, vendedor, "cancelado", false)});
+    const qint64 telefone =
+        helper().insertTelefoneCliente({.idCliente = cliente, .telefone = "(19) 3232-1010"});
+    helper().database()->update("UPDATE telefones_cliente SET erro_envio = ? WHERE id = ?",
+                                {"Exception: Telefone sem DDD válido.", telefone});
     pedido(centro, vendedor, "finalizado", false);
-    page->carregarPedidosAEnviar();
+    syncRateLimit.marcarSincronizacaoParcial(); // an earlier run stopped early
+
+    const QList<RegistroRecusado> recusas{
+        {"Telefone (19) 3232-1010 de Mercado Bom Preço", "Telefone sem DDD válido."},
+        {"Pedido PED-12 de Mercado Bom Preço", "Dados inválidos: acrescimoPercentual\nDetalhes: {…}"},
+        {"Cancelamento do pedido PED-9 de Mercado Bom Preço", "Pedido já faturado."}};
+    const QList<std::pair<QString, int>> partes{
+        {"Envio de telefones", 1}, {"Envio de pedidos", 1}, {"Cancelamentos de pedidos", 1}};
+    QSignalSpy lidas(page, &HomePage::recusasCarregadas);
     botao()->click();
-    runs->last().finish({SyncResult{false,
-                                    SyncService::mensagemNaoConcluida({}, {{"Cancelamentos de pedidos", 1}}),
-                                    {},
-                                    {},
-                                    {{"Cancelamentos de pedidos", 1}}},
-                         nullptr});
+    runs->last().finish(
+        {SyncResult{false, SyncService::mensagemNaoConcluida({}, partes, recusas), {}, {}, partes, recusas},
+         nullptr});
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !lidas.isEmpty() && page->recusasPendentes().size() == 3; }, 5000));
+
+    EXPECT_EQ(
+        ultimaMensagem().text,
+        "Sincronização com recusas. O servidor recusou 3 registros (Envio de telefones: 1, Envio de "
+        "pedidos: 1, Cancelamentos de pedidos: 1). Telefone (19) 3232-1010 de Mercado Bom Preço: “Telefone "
+        "sem DDD válido”; Pedido PED-12 de Mercado Bom Preço: “Dados inválidos: acrescimoPercentual "
+        "Detalhes: {…}”; Cancelamento do pedido PED-9 de Mercado Bom Preço: “Pedido já faturado”. "
+        "Corrija-os e sincronize novamente.");
+    EXPECT_EQ(ultimaMensagem().background, MessageBar::warningColor());
+    EXPECT_FALSE(bannerVisivel()) << "syncing again cannot help a refused record";
+    EXPECT_FALSE(syncRateLimit.sincronizacaoParcialPendente());
     EXPECT_EQ(page->cancelamentosPendentes(), 1);
-    // The longer badge keeps the menu's two columns alike.
-    EXPECT_EQ(page->findChild<QWidget *>("menu_pedidos")->width(),
-              page->findChild<QWidget *>("menu_clientes")->width());
-    const QWidget *banner = page->findChild<QWidget *>("syncBanner");
+
+    const QWidget *aviso = page->findChild<QWidget *>("recusasAviso");
+    ASSERT_TRUE(aviso->isVisibleTo(page));
     for (const Screenshots::Rendered &r :
          Screenshots::renderLightAndDark(*page->window(), "home-sync-recusas")) {
-        const QColor aviso = Screenshots::fillOf(r, *page->window(), *banner, 6);
-        EXPECT_GT(aviso.red(), aviso.blue()) << r.dark;
+        // The notice is tinted in the error colour in both looks, its text readable on it.
+        const QColor fundo = Screenshots::fillOf(r, *page->window(), *aviso, 6);
+        EXPECT_GT(fundo.red(), fundo.blue()) << r.dark;
+        EXPECT_TRUE(Screenshots::anyPixel(r, *page->window(), *aviso, Screenshots::isRed)) << r.dark;
     }
+    EXPECT_THAT(
+        Screenshots::shownTexts(*page->window()),
+        testing::IsSupersetOf({"O servidor recusou 3 registros",
+                               "Telefone (19) 3232-1010 de Mercado Bom Preço: Telefone sem DDD válido\n"
+                               "Cancelamento do pedido PED-9 de Mercado Bom Preço: Pedido já faturado\n"
+                               "Pedido PED-12 de Mercado Bom Preço: Dados inválidos: acrescimoPercentual "
+                               "Detalhes: {acrescimoPercentual: máximo 100}\n"
+                               "Corrija-os e sincronize novamente para enviá-los.",
+                               "3 a enviar (1 cancelamento)"}));
     EXPECT_THAT(Screenshots::shownTexts(*page->window()),
-                testing::IsSupersetOf(
-                    {"Opa, alguns dados ainda não foram atualizados!", "2 a enviar (1 cancelamento)",
-                     "Sincronização com recusas. O servidor recusou 1 registro (Cancelamentos de "
-                     "pedidos: 1)."}));
+                testing::Not(testing::Contains("Opa, alguns dados ainda não foram atualizados!")));
+
+    // A new screen (a restart) finds them again in the database.
+    navigator.pop();
+    page = abrirHome();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().size() == 3; }, 5000));
+    EXPECT_TRUE(page->findChild<QWidget *>("recusasAviso")->isVisibleTo(page));
+
+    // Corrected here (a save clears the reason) or sent: each leaves the notice.
+    helper().database()->update("UPDATE pedidos SET status = 'finalizado', erro_envio = NULL WHERE id = ?",
+                                {recusado});
+    helper().database()->update("UPDATE telefones_cliente SET sincronizado = 1, erro_envio = NULL");
+    page->carregarPedidosAEnviar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().size() == 1; }, 5000));
+    EXPECT_EQ(page->findChild<QLabel *>("recusasAvisoTexto")->text(),
+              "Cancelamento do pedido PED-9 de Mercado Bom Preço: Pedido já faturado\n"
+              "Corrija-o e sincronize novamente para enviá-lo.");
+    helper().database()->update("UPDATE pedidos SET sincronizado = 1, erro_envio = NULL");
+    page->carregarPedidosAEnviar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().isEmpty(); }, 5000));
+    EXPECT_FALSE(page->findChild<QWidget *>("recusasAviso")->isVisibleTo(page));
 }
 
 TEST_F(HomeSyncTest, ReloginIsAskedOnceAndItsRepeatSetsNoCooldown) {

@@ -45,6 +45,30 @@ TEST_F(MessageBarTest, ShowsPlainTextOverTheWindowAndReplacesTheLastMessage) {
     EXPECT_EQ(MessageBar::history().last().durationMs, 2000);
 }
 
+// A message of several lines (a run naming the records the server refused) shows whole, inside
+// the window, whatever the window's width.
+TEST_F(MessageBarTest, ALongMessageShowsWholeInsideTheWindow) {
+    const QString texto = QString("Sincronização com recusas. O servidor recusou 3 registros. ").repeated(6);
+    for (const int largura : {480, 1366}) {
+        SCOPED_TRACE(largura);
+        window.resize(largura, 768);
+        window.setStyleSheet(QString());
+        MessageBar::warning(page, texto);
+        const MessageBar *bar = MessageBar::current(page);
+        const QLabel *label = bar->findChild<QLabel *>("messageBarText");
+        // Also once a new look has changed the text's font while the bar shows.
+        for (const char *look : {"", "QLabel { font-size: 22px; }"}) {
+            SCOPED_TRACE(look);
+            window.setStyleSheet(look);
+            QCoreApplication::processEvents();
+            EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+            EXPECT_TRUE(window.rect().contains(bar->geometry())) << bar->geometry().bottom();
+            EXPECT_TRUE(bar->rect().contains(label->geometry()));
+        }
+    }
+    window.setStyleSheet(QString());
+}
+
 TEST_F(MessageBarTest, GoesAwayAfterItsDurationAndOutlivesThePage) {
     MessageBar::warning(page, "Aviso", 30);
     delete page;

@@ -68,8 +68,17 @@ Carga lerCarga(DatabaseHelper *database, std::optional<qint64> idLoja,
     Carga carga;
     if (idLoja)
         carga.vinculados = database->getIdsClientesByLoja(*idLoja);
-    carga.preparo = ClienteListaEstado::preparar(
-        limite ? database->getPrimeirosClientes(*limite) : database->getAllClientes(), enderecos);
+    const QList<Cliente> clientes =
+        limite ? database->getPrimeirosClientes(*limite) : database->getAllClientes();
+    std::optional<QList<qint64>> entre;
+    if (limite) { // a screenful: its clients' contacts only, not the whole contact tables
+        entre.emplace();
+        for (const Cliente &c : clientes)
+            if (c.id)
+                entre->append(*c.id);
+    }
+    carga.preparo =
+        ClienteListaEstado::preparar(clientes, enderecos, database->getClientesComContatoRecusado(entre));
     return carga;
 }
 
@@ -615,7 +624,21 @@ void ClientListPage::mostrarProblemasNFe(const Cliente &cliente) {
 }
 
 void ClientListPage::mostrarErroEnvio(const Cliente &cliente) {
-    MessageDialog dialogo(tr("Erro na sincronização"), cliente.erroEnvio.value_or(QString()), this);
+    // The client's own reason, then each address, e-mail or phone the ERP refused with its own.
+    QStringList textos;
+    if (!cliente.erroEnvio.value_or(QString()).trimmed().isEmpty())
+        textos.append(*cliente.erroEnvio);
+    QStringList contatos;
+    try {
+        if (cliente.id)
+            for (const RegistroRecusado &r : database_.getContatosRecusados(*cliente.id))
+                contatos.append(r.registro + QStringLiteral(": ") + r.motivo);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "⚠️ [CLIENTES] Contatos recusados não lidos:" << texto(e);
+    }
+    if (!contatos.isEmpty())
+        textos.append(contatos.join(QLatin1Char('\n')));
+    MessageDialog dialogo(tr("Erro na sincronização"), textos.join(QStringLiteral("\n\n")), this);
     dialogo.setObjectName(QStringLiteral("dialogoErroEnvio"));
     dialogo.setTitleIcon(PaintedIcons::syncProblem(kLaranjaProfundo));
     dialogo.setScrollingText(true);

@@ -138,6 +138,7 @@ void salvarEnderecos(DatabaseHelper &database, QList<EnderecoCliente> enderecos,
     for (EnderecoCliente &endereco : enderecos) {
         endereco.idCliente = idCliente;
         endereco.sincronizado = false;
+        endereco.erroEnvio.reset(); // saved again: the ERP's refusal was about what it held before
         if (endereco.id && idsArmazenados.contains(*endereco.id)) {
             database.updateEnderecoCliente(endereco);
             escritos.insert(*endereco.id);
@@ -186,6 +187,7 @@ QList<TelefoneCliente> salvarTelefones(DatabaseHelper &database, QList<TelefoneC
     for (TelefoneCliente &telefone : telefones) {
         telefone.idCliente = idCliente;
         telefone.sincronizado = false;
+        telefone.erroEnvio.reset();
         if (telefone.id && idsArmazenados.contains(*telefone.id))
             database.updateTelefoneCliente(telefone);
         else
@@ -216,6 +218,7 @@ void salvarEmails(DatabaseHelper &database, QList<EmailCliente> emails, qint64 i
     for (EmailCliente &email : emails) {
         email.idCliente = idCliente;
         email.sincronizado = false;
+        email.erroEnvio.reset();
         if (email.id && idsArmazenados.contains(*email.id))
             database.updateEmailCliente(email);
         else

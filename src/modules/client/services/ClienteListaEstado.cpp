@@ -185,7 +185,8 @@ void ClienteListaIndice::marcar(const Agulha &agulha, std::vector<char> &marcas)
 // ---- State
 
 ClienteListaEstado::Preparo ClienteListaEstado::preparar(const QList<Cliente> &clientes,
-                                                         const QHash<qint64, EnderecoCliente> &enderecos) {
+                                                         const QHash<qint64, EnderecoCliente> &enderecos,
+                                                         const QSet<qint64> &comContatoRecusado) {
     Preparo preparo;
     preparo.itens.reserve(clientes.size());
     preparo.textos.reservar(clientes.size(), clientes.size() * 160);
@@ -194,7 +195,7 @@ ClienteListaEstado::Preparo ClienteListaEstado::preparar(const QList<Cliente> &c
         Item item;
         item.cliente = c;
         item.status = ClienteListaRegras::statusSincronizacao(c);
-        item.erroEnvio = ClienteListaRegras::temErroEnvio(c);
+        item.erroEnvio = ClienteListaRegras::temErroEnvio(c) || (c.id && comContatoRecusado.contains(*c.id));
         item.problemasNfe = ClienteListaRegras::validarDadosNFe(c, enderecoDe(enderecos, c));
         preparo.itens.append(std::move(item));
         adicionarTextos(preparo.textos, c);

@@ -89,8 +89,10 @@ public:
         qint64 erroSync = 0;
     };
 
-    // Prepares the entries (may run on a worker).
-    static Preparo preparar(const QList<Cliente> &clientes, const QHash<qint64, EnderecoCliente> &enderecos);
+    // Prepares the entries (may run on a worker). A client with an address, e-mail or phone the
+    // ERP refused (`comContatoRecusado`) shows an upload error as a refused client does.
+    static Preparo preparar(const QList<Cliente> &clientes, const QHash<qint64, EnderecoCliente> &enderecos,
+                            const QSet<qint64> &comContatoRecusado = {});
 
     // A finished load. `versaoPreparo` is the preparation version the entries were built with;
     // when default addresses arrived meanwhile, the NFe problems are worked out again here.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/RegistroRecusado.h"
 #include "models/SyncProgressDirection.h"
 
 #include <QList>
@@ -60,6 +61,9 @@ struct SyncCount {
     int count;
     bool complete;
     int recusados;
+    // The refused records the seller knows by name (links are counted only), with the server's
+    // words; the run's message lists them.
+    QList<RegistroRecusado> recusas{};
 };
 
 // A run that went through all its steps. sucesso is false when some of them stopped early
@@ -72,6 +76,8 @@ struct SyncResult {
     SyncCounters detalhes;
     QStringList incompletos{};
     QList<std::pair<QString, int>> recusados{};
+    // The refused records by name, in the order they came (some refusals have none).
+    QList<RegistroRecusado> recusas{};
 };
 
 // How a run started on a worker ended: its result, or the error that ended it

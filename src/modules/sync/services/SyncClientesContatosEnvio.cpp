@@ -1,10 +1,12 @@
 #include "modules/sync/services/SyncClientesContatosEnvio.h"
 
 #include "database/DatabaseHelper.h"
+#include "modules/sync/services/SyncClientesEnviarApi.h"
 #include "modules/sync/services/SyncPageLoop.h"
 #include "modules/sync/services/SyncRecusas.h"
 #include "services/DrevantApiService.h"
 #include "shared/errors/DrevantReauthRequiredException.h"
+#include "utils/ErrorText.h"
 #include "utils/JsonValues.h"
 #include "utils/LogText.h"
 
@@ -94,19 +96,26 @@ QJsonValue SyncClientesContatosEnvio::inteiro(const std::optional<qint64> &value
     return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
 }
 
-QHash<qint64, qint64> SyncClientesContatosEnvio::mapaIdPessoaParaIdRemoto(DrevantApiService &api,
-                                                                          bool naoObjetoFalha) {
-    QHash<qint64, qint64> mapa;
+SyncClientesContatosEnvio::MapaRemoto
+SyncClientesContatosEnvio::mapaIdPessoaParaIdRemoto(DrevantApiService &api, bool naoObjetoFalha) {
+    MapaRemoto mapa;
     qint64 paginas = 1;
     for (qint64 pagina = 1; pagina <= paginas; ++pagina) {
         const QJsonObject answer =
             api.get(QStringLiteral("clientes"), {{QStringLiteral("page"), QString::number(pagina)},
                                                  {QStringLiteral("limit"), QString::number(kLimiteMapa)}});
-        const QJsonObject data = answer.value(L("data")).toObject();
-        const QJsonArray lista = data.value(L("clientes")).toArray();
-        if (!sucesso(answer) || lista.isEmpty())
+        const QJsonValue data = answer.value(L("data"));
+        const QJsonValue clientes = data.toObject().value(L("clientes"));
+        if (!sucesso(answer) || !data.isObject() || !clientes.isArray()) {
+            qWarning().noquote() << "⚠️ [SYNC API] Lista de clientes do servidor sem a página" << pagina
+                                 << LogText::outside(mensagem(answer));
+            mapa.completo = false;
             break;
-        const QJsonValue paginacao = data.value(L("pagination"));
+        }
+        const QJsonArray lista = clientes.toArray();
+        if (lista.isEmpty())
+            break;
+        const QJsonValue paginacao = data.toObject().value(L("pagination"));
         if (!paginacao.isUndefined() && !paginacao.isNull())
             paginas = intValue(paginacao.toObject(), L("totalPages"), L("total_pages")).value_or(1);
         for (const QJsonValue &item : lista) {
@@ -121,7 +130,7 @@ QHash<qint64, qint64> SyncClientesContatosEnvio::mapaIdPessoaParaIdRemoto(Drevan
             const auto id = intValue(cliente, L("id"));
             const auto idPessoa = intValue(cliente, L("idPessoaHadrel"), L("id_pessoa_hadrel"));
             if (id && idPessoa)
-                mapa.insert(*idPessoa, *id);
+                mapa.ids.insert(*idPessoa, *id);
         }
     }
     return mapa;
@@ -153,10 +162,27 @@ QList<QJsonObject> SyncClientesContatosEnvio::listaDoCliente(DrevantApiService &
     return entradas;
 }
 
+namespace {
+
+// How the log names a client whose rows wait: its local id, its ERP code and its name.
+QString clienteNoLog(const Cliente &cliente) {
+    return QStringLiteral("%1 (código %2, \"%3\")")
+        .arg(cliente.id.value_or(0))
+        .arg(cliente.codPessoa ? QString::number(*cliente.codPessoa) : QStringLiteral("nenhum"),
+             LogText::outside(cliente.razaoSocial));
+}
+
+void logClientePendente(const QString &tipo, const Cliente &cliente, const QString &motivo) {
+    qWarning().noquote() << "⚠️ [SYNC API]" << tipo << "do cliente" << clienteNoLog(cliente)
+                         << "ficam pendentes:" << motivo;
+}
+
+} // namespace
+
 SyncCount SyncClientesContatosEnvio::executar(DatabaseHelper &db, DrevantApiService &api,
                                               const Etapa &etapa) {
     QList<Cliente> trabalho;
-    QHash<qint64, qint64> mapa;
+    MapaRemoto mapa;
     try {
         // One query finds the clients that may have rows to send, rather than one per client
         // (tens of thousands after a first synchronisation, nearly all with nothing to send).
@@ -184,8 +210,14 @@ SyncCount SyncClientesContatosEnvio::executar(DatabaseHelper &db, DrevantApiServ
         }
         if (precisaMapa) {
             mapa = mapaIdPessoaParaIdRemoto(api, etapa.enderecos);
-            if (mapa.isEmpty() && (!etapa.enderecos || !algumComRemoto))
-                return 0;
+            // Nothing goes when the map that was needed came out empty, not even for the clients
+            // that have their server id; every one of them waits.
+            if (mapa.ids.isEmpty() && (!etapa.enderecos || !algumComRemoto)) {
+                for (const Cliente &cliente : std::as_const(trabalho))
+                    logClientePendente(etapa.tipo, cliente,
+                                       QStringLiteral("a lista de clientes do servidor veio vazia"));
+                return SyncCount(0, false);
+            }
         }
     } catch (const std::exception &e) {
         DrevantReauthRequiredException::rethrowIfReauth(e);
@@ -194,24 +226,32 @@ SyncCount SyncClientesContatosEnvio::executar(DatabaseHelper &db, DrevantApiServ
         return SyncCount(0, false);
     }
 
-    SyncCount contagem;
+    SyncCount contagem(0, mapa.completo);
     for (const Cliente &cliente : std::as_const(trabalho)) {
         std::optional<qint64> remoto = cliente.idRemoto;
-        if (!remoto && cliente.idPessoa && mapa.contains(*cliente.idPessoa))
-            remoto = mapa.value(*cliente.idPessoa);
-        if (!remoto)
+        if (!remoto && cliente.idPessoa && mapa.ids.contains(*cliente.idPessoa))
+            remoto = mapa.ids.value(*cliente.idPessoa);
+        if (!remoto) {
+            // Its rows cannot go without the server's id of the client: they wait, and the step
+            // says so.
+            contagem.complete = false;
+            logClientePendente(etapa.tipo, cliente,
+                               QStringLiteral("a lista de clientes do servidor não traz o ERP %1%2")
+                                   .arg(*cliente.idPessoa)
+                                   .arg(mapa.completo ? QString() : QStringLiteral(" (lista incompleta)")));
             continue;
+        }
         try {
             const QList<QJsonObject> servidor = listaDoCliente(api, *remoto, etapa.tipo, etapa.enderecos);
-            const SyncCount doCliente = etapa.enviar(*cliente.id, *remoto, servidor);
+            const SyncCount doCliente = etapa.enviar(cliente, *remoto, servidor);
             contagem.count += doCliente.count;
             contagem.recusados += doCliente.recusados;
+            contagem.recusas.append(doCliente.recusas);
             contagem.complete = contagem.complete && doCliente.complete;
         } catch (const std::exception &e) {
             DrevantReauthRequiredException::rethrowIfReauth(e);
             contagem.complete = false;
-            qWarning().noquote() << "⚠️ [SYNC API]" << etapa.tipo << "do cliente" << *cliente.id
-                                 << "ficam pendentes:" << LogText::failure(e);
+            logClientePendente(etapa.tipo, cliente, LogText::failure(e));
         }
     }
     qDebug().noquote() << "[SYNC API]" << etapa.tipo << "enviados:" << contagem.count
@@ -270,8 +310,9 @@ SyncClientesContatosEnvio::enviarLinha(DrevantApiService &api, const QString &ba
     return Resposta{answer.value(L("data")), !atualizar};
 }
 
-void SyncClientesContatosEnvio::falhaDaLinha(const QString &tipo, std::optional<qint64> id, qint64 idCliente,
-                                             const std::exception &error, SyncCount &contagem) {
+bool SyncClientesContatosEnvio::falhaDaLinha(const QString &tipo, std::optional<qint64> id, qint64 idCliente,
+                                             const std::exception &error, SyncCount &contagem,
+                                             const QString &nome) {
     static const QHash<QString, QString> rotulos{{QStringLiteral("enderecos"), QStringLiteral("Endereço")},
                                                  {QStringLiteral("emails"), QStringLiteral("E-mail")},
                                                  {QStringLiteral("telefones"), QStringLiteral("Telefone")}};
@@ -279,5 +320,26 @@ void SyncClientesContatosEnvio::falhaDaLinha(const QString &tipo, std::optional<
                                  .arg(rotulos.value(tipo, tipo))
                                  .arg(id.value_or(0))
                                  .arg(idCliente);
-    SyncRecusas::contarFalha(error, registro, contagem);
+    return SyncRecusas::contarFalha(error, registro, contagem, nome);
+}
+
+void SyncClientesContatosEnvio::gravarMotivo(DatabaseHelper &db, const QString &tabela, qint64 id,
+                                             const QVariantMap &antes,
+                                             const std::function<QVariantMap(const QVariantMap &)> &comum,
+                                             const std::exception &error) {
+    const QString motivo = SyncClientesEnviarApi::_limitarErro(errorText(error));
+    try {
+        Database::requireIdentifier(tabela);
+        db.database()->transaction([&] {
+            const DbRows linhas =
+                db.database()->query(QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(tabela), {id});
+            if (linhas.isEmpty() || comum(linhas.first()) != antes)
+                return;
+            db.database()->update(QStringLiteral("UPDATE %1 SET erro_envio = ? WHERE id = ?").arg(tabela),
+                                  {motivo, id});
+        });
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "⚠️ [SYNC API] Motivo da recusa de" << tabela << id
+                             << "não registrado:" << LogText::failure(e);
+    }
 }

@@ -40,24 +40,27 @@ public:
         std::function<int(qint64 idCliente)> pendentes;
         // Sends the client's pending rows against its server list; answers how many were sent,
         // how many the server refused, and incomplete when one failed on the way.
-        std::function<SyncCount(qint64 idCliente, qint64 idRemoto, const QList<QJsonObject> &servidor)>
+        std::function<SyncCount(const Cliente &cliente, qint64 idRemoto, const QList<QJsonObject> &servidor)>
             enviar;
     };
 
     // Runs a contact upload; never throws. Incomplete when it could not reach every client with
-    // rows to send (the client list, a client's entries or a row's request failed on the way):
-    // those rows stay pending for the next run.
+    // rows to send (the client list, a client's entries or a row's request failed on the way, or
+    // the server's client list does not hold the client): those rows stay pending for the next
+    // run, and the log names each client left by its code and name.
     static SyncCount executar(DatabaseHelper &db, DrevantApiService &api, const Etapa &etapa);
 
     // executar over typed rows: pendentes gives a client's pending rows, enviar sends one (true
-    // when it was written back after an accepted answer); a failure of one row is logged and
-    // counted, the row stays pending and the next one follows.
+    // when it was written back after an accepted answer), nome is how the seller knows a row
+    // (RegistroRecusado) of the client named. A failure of one row is logged and counted, the
+    // row stays pending and the next one follows; a row the server refused keeps the server's
+    // reason in its erro_envio, which the client's card shows until it is sent or saved again.
     template <typename Linha>
-    static SyncCount executarLinhas(DatabaseHelper &db, DrevantApiService &api, const QString &tipo,
-                                    bool enderecos,
-                                    const std::function<QList<Linha>(qint64 idCliente)> &pendentes,
-                                    const std::function<bool(const Linha &, qint64 idRemoto,
-                                                             const QList<QJsonObject> &servidor)> &enviar) {
+    static SyncCount executarLinhas(
+        DatabaseHelper &db, DrevantApiService &api, const QString &tipo, bool enderecos,
+        const std::function<QList<Linha>(qint64 idCliente)> &pendentes,
+        const std::function<bool(const Linha &, qint64 idRemoto, const QList<QJsonObject> &servidor)> &enviar,
+        const std::function<QString(const Linha &, const QString &cliente)> &nome) {
         QHash<qint64, QList<Linha>> porCliente;
         Etapa etapa;
         etapa.tipo = tipo;
@@ -68,28 +71,48 @@ public:
             porCliente.insert(idCliente, linhas);
             return int(linhas.size());
         };
-        etapa.enviar = [&](qint64 idCliente, qint64 idRemoto, const QList<QJsonObject> &servidor) {
+        etapa.enviar = [&](const Cliente &cliente, qint64 idRemoto, const QList<QJsonObject> &servidor) {
             SyncCount contagem;
-            for (const Linha &linha : porCliente.value(idCliente)) {
+            for (const Linha &linha : porCliente.value(*cliente.id)) {
                 try {
                     if (enviar(linha, idRemoto, servidor))
                         ++contagem.count;
                 } catch (const std::exception &e) {
                     DrevantReauthRequiredException::rethrowIfReauth(e);
-                    falhaDaLinha(tipo, linha.id, idCliente, e, contagem);
+                    if (falhaDaLinha(tipo, linha.id, *cliente.id, e, contagem,
+                                     nome(linha, cliente.razaoSocial)))
+                        gravarMotivo(
+                            db, etapa.tabela, *linha.id, linha.toMap(),
+                            [](const QVariantMap &row) { return Linha::fromMap(row).toMap(); }, e);
                 }
             }
             return contagem;
         };
         return executar(db, api, etapa);
     }
-    // A row that was not sent: logged, and counted as refused or as a failure on the way.
-    static void falhaDaLinha(const QString &tipo, std::optional<qint64> id, qint64 idCliente,
-                             const std::exception &error, SyncCount &contagem);
+    // A row that was not sent: logged, and counted as refused (named `nome` in the run's
+    // message) or as a failure on the way. Answers whether the server refused it.
+    static bool falhaDaLinha(const QString &tipo, std::optional<qint64> id, qint64 idCliente,
+                             const std::exception &error, SyncCount &contagem, const QString &nome);
+    // A refused row keeps the failure's text (as a client's erro_envio keeps it), written only
+    // while the row still reads as `antes` (comum: a row read back as its model writes it): a
+    // row the user saved meanwhile waits to be sent as it is now.
+    static void gravarMotivo(DatabaseHelper &db, const QString &tabela, qint64 id, const QVariantMap &antes,
+                             const std::function<QVariantMap(const QVariantMap &row)> &comum,
+                             const std::exception &error);
 
-    // ERP person id -> server client id over every page of "GET clientes" (limit 200). A page
-    // request that fails throws; naoObjetoFalha makes a page entry that is not an object throw.
-    static QHash<qint64, qint64> mapaIdPessoaParaIdRemoto(DrevantApiService &api, bool naoObjetoFalha);
+    // The server's client list as an id map, and whether every page of it came whole.
+    struct MapaRemoto {
+        QHash<qint64, qint64> ids;
+        bool completo = true;
+    };
+
+    // ERP person id -> server client id over every page of "GET clientes" (limit 200), until a
+    // page comes back empty or the pagination says it was the last. A page request that fails
+    // throws; naoObjetoFalha makes a page entry that is not an object throw. A page answered
+    // without "success" or without its list stops the map there, incomplete: the clients of the
+    // pages not read are not known to be missing from the server.
+    static MapaRemoto mapaIdPessoaParaIdRemoto(DrevantApiService &api, bool naoObjetoFalha);
 
     // The client's entries of a kind, from a clean answer only (throws otherwise); entries that
     // are not objects throw when naoObjetoFalha, else are left out.

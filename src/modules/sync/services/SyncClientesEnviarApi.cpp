@@ -223,7 +223,7 @@ QString nomeNoLog(const Cliente &cliente) {
 void registrarFalha(DatabaseHelper &db, const Cliente &cliente, const std::exception &e,
                     SyncCount &contagem) {
     gravarErro(db, cliente, textoFalha(e));
-    SyncRecusas::contarFalha(e, nomeNoLog(cliente), contagem);
+    SyncRecusas::contarFalha(e, nomeNoLog(cliente), contagem, RegistroRecusado::cliente(cliente.razaoSocial));
 }
 
 // ---- One new client ----

@@ -36,6 +36,7 @@ bool enviarEmail(DatabaseHelper &db, DrevantApiService &api, qint64 remoto,
     EmailCliente resultado = email;
     resultado.ultimaSincronizacao = clock.now();
     resultado.sincronizado = true;
+    resultado.erroEnvio.reset();
     if (resposta->criado) {
         const std::optional<QJsonObject> data =
             resposta->data.isObject() ? std::optional(resposta->data.toObject()) : std::nullopt;
@@ -75,12 +76,10 @@ SyncCount SyncClientesEnviarEmailsApi::enviarEmailsPendentes(DatabaseHelper &db,
         },
         [&](const EmailCliente &linha, qint64 remoto, const QList<QJsonObject> &servidor) {
             return enviarEmail(db, api, remoto, servidor, linha, nomeUsuario, clock);
+        },
+        [](const EmailCliente &linha, const QString &cliente) {
+            return RegistroRecusado::email(linha.email, cliente);
         });
-}
-
-QHash<qint64, qint64>
-SyncClientesEnviarEmailsApi::_construirMapaIdPessoaParaIdRemote(DrevantApiService &api) {
-    return Envio::mapaIdPessoaParaIdRemoto(api, false);
 }
 
 std::optional<QJsonObject>

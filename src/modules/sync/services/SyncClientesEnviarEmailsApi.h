@@ -4,7 +4,6 @@
 #include "modules/sync/models/SyncRun.h"
 #include "platform/Clock.h"
 
-#include <QHash>
 #include <QJsonObject>
 #include <QLatin1StringView>
 #include <QList>
@@ -27,7 +26,6 @@ public:
                                            const Clock &clock = Clock::system());
 
     // ---- Helpers ----
-    static QHash<qint64, qint64> _construirMapaIdPessoaParaIdRemote(DrevantApiService &api);
     static std::optional<QJsonObject> _encontrarEmailExistente(const QList<QJsonObject> &servidor,
                                                                const EmailCliente &email);
     static std::optional<qint64> _intValue(const std::optional<QJsonObject> &map, QLatin1StringView key,

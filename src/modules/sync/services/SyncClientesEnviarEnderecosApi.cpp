@@ -52,6 +52,7 @@ bool enviarEndereco(DatabaseHelper &db, DrevantApiService &api, qint64 remoto,
         return false;
     EnderecoCliente resultado = endereco;
     resultado.ultimaSincronizacao = clock.now();
+    resultado.erroEnvio.reset();
     const auto idDe = [](const QJsonObject &o) {
         return Api::_intValue(o, L("idPesEndHadrel"), L("id_pes_end_hadrel"));
     };
@@ -111,16 +112,14 @@ SyncCount SyncClientesEnviarEnderecosApi::enviarEnderecosPendentes(DatabaseHelpe
         },
         [&](const EnderecoCliente &linha, qint64 remoto, const QList<QJsonObject> &servidor) {
             return enviarEndereco(db, api, remoto, servidor, linha, nomeUsuario, clock);
+        },
+        [](const EnderecoCliente &linha, const QString &cliente) {
+            return RegistroRecusado::endereco(linha.endereco, linha.numero, linha.cidade, cliente);
         });
     if (semChaves > 0)
         qWarning().noquote() << "⚠️ [SYNC API]" << semChaves
                              << "endereço(s) sem rua, número, bairro, cidade nem CEP ficam só no aparelho";
     return enviados;
-}
-
-QHash<qint64, qint64>
-SyncClientesEnviarEnderecosApi::_construirMapaIdPessoaParaIdRemote(DrevantApiService &api) {
-    return Envio::mapaIdPessoaParaIdRemoto(api, true);
 }
 
 std::optional<QJsonObject>

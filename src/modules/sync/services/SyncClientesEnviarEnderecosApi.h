@@ -4,7 +4,6 @@
 #include "modules/sync/models/SyncRun.h"
 #include "platform/Clock.h"
 
-#include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QLatin1StringView>
@@ -31,7 +30,6 @@ public:
                                               const Clock &clock = Clock::system());
 
     // ---- Helpers ----
-    static QHash<qint64, qint64> _construirMapaIdPessoaParaIdRemote(DrevantApiService &api);
     static std::optional<QJsonObject> _encontrarEnderecoExistente(const QList<QJsonObject> &servidor,
                                                                   const EnderecoCliente &endereco);
     static QString _chaveEndereco(const EnderecoCliente &endereco);

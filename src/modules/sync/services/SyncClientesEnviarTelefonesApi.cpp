@@ -40,6 +40,7 @@ bool enviarTelefone(DatabaseHelper &db, DrevantApiService &api, qint64 remoto,
     TelefoneCliente resultado = telefone;
     resultado.ultimaSincronizacao = clock.now();
     resultado.sincronizado = true;
+    resultado.erroEnvio.reset();
     if (resposta->criado) {
         // Read as the e-mail's creation answer is: without the ERP id, a later change of the
         // digits could not find this entry again and would create a second one.
@@ -81,12 +82,10 @@ SyncCount SyncClientesEnviarTelefonesApi::enviarTelefonesPendentes(DatabaseHelpe
         },
         [&](const TelefoneCliente &linha, qint64 remoto, const QList<QJsonObject> &servidor) {
             return enviarTelefone(db, api, remoto, servidor, linha, nomeUsuario, clock);
+        },
+        [](const TelefoneCliente &linha, const QString &cliente) {
+            return RegistroRecusado::telefone(linha.telefone, cliente);
         });
-}
-
-QHash<qint64, qint64>
-SyncClientesEnviarTelefonesApi::_construirMapaIdPessoaParaIdRemote(DrevantApiService &api) {
-    return Envio::mapaIdPessoaParaIdRemoto(api, false);
 }
 
 std::optional<QJsonObject>

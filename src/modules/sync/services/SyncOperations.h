@@ -21,7 +21,7 @@ struct SyncStepContext {
     const Clock &clock;
     const SyncRunArgs &args;
     std::function<void()> onIncompleto{};
-    std::function<void(int)> onRecusados{};
+    std::function<void(int, const QList<RegistroRecusado> &)> onRecusados{};
 
     // The step under way did not reach the end of what it reads, fetches or sends: the run
     // names it in its message and records no completion. (A step answering a SyncCount that is
@@ -30,11 +30,12 @@ struct SyncStepContext {
         if (onIncompleto)
             onIncompleto();
     }
-    // The server refused `quantos` of the records the step sent: the run says how many and
-    // records no completion. (A SyncCount's `recusados` are added the same way.)
-    void registrarRecusados(int quantos) const {
+    // The server refused `quantos` of the records the step sent (`nomeados`: those with a name
+    // the seller knows them by): the run says how many, names them, and records no completion.
+    // (A SyncCount's `recusados` and `recusas` are added the same way.)
+    void registrarRecusados(int quantos, const QList<RegistroRecusado> &nomeados = {}) const {
         if (quantos > 0 && onRecusados)
-            onRecusados(quantos);
+            onRecusados(quantos, nomeados);
     }
 };
 

@@ -49,6 +49,9 @@ void enviarComSnapshot(DatabaseHelper &db, DrevantApiService &api, const Snapsho
 
 // How the log names an order: "Pedido 12 (código A-1)".
 QString nomeNoLog(const Pedido &pedido);
+// How the seller knows an order: by its code and its client's name ("Pedido A-1 de Mercado
+// Sol"); cancelamento: its cancellation. A client that cannot be read leaves the name out.
+QString nomeParaVendedor(DatabaseHelper &db, const Pedido &pedido, bool cancelamento = false);
 
 // The text a failure is recorded with.
 QString textoFalha(const std::exception &e);

@@ -295,13 +295,14 @@ SyncCount SyncPedidosEnviarApi::enviarCancelamentos(DatabaseHelper &db, DrevantA
             gravarCancelamento(db, *p.id, clock);
             ++contagem.count;
         } catch (const std::exception &e) {
-            const bool recusa = SyncRecusas::contarFalha(e, registro, contagem);
+            const bool recusa =
+                SyncRecusas::contarFalha(e, registro, contagem, nomeParaVendedor(db, p, true));
             // The order says why its cancellation still waits, where the seller sees it; only
             // when the server knows the order (a look-up that failed may have been about one it
             // never had).
             if (servidorId || p.idPedVendaHadrel)
                 gravarMotivoCancelamento(db, *p.id,
-                                         (recusa ? QStringLiteral("Cancelamento recusado pelo servidor: ")
+                                         (recusa ? DatabaseRecusados::prefixoCancelamentoRecusado()
                                                  : QStringLiteral("Cancelamento não enviado: ")) +
                                              SyncRecusas::texto(e));
         }

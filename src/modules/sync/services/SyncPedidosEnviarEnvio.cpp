@@ -47,6 +47,20 @@ QString nomeNoLog(const Pedido &pedido) {
         .arg(pedido.codigo.value_or(QString()).trimmed());
 }
 
+QString nomeParaVendedor(DatabaseHelper &db, const Pedido &pedido, bool cancelamento) {
+    QString cliente;
+    try {
+        if (const std::optional<Cliente> lido = db.getCliente(pedido.idCliente))
+            cliente = lido->razaoSocial;
+    } catch (const std::exception &e) {
+        qWarning("pedido %lld: cliente não lido para a mensagem: %s",
+                 static_cast<long long>(pedido.id.value_or(0)), qUtf8Printable(LogText::failure(e)));
+    }
+    const qint64 id = pedido.id.value_or(0);
+    return cancelamento ? RegistroRecusado::cancelamento(pedido.codigo, id, cliente)
+                        : RegistroRecusado::pedido(pedido.codigo, id, cliente);
+}
+
 } // namespace pedidosenviar
 
 using namespace pedidosenviar;
@@ -93,7 +107,7 @@ void registrarFalha(DatabaseHelper &db, const Snapshot &snapshot, const std::exc
         qWarning("pedido %lld: erro não gravado: %s", static_cast<long long>(snapshot.pedido.id.value_or(0)),
                  qUtf8Printable(LogText::failure(erro)));
     }
-    SyncRecusas::contarFalha(e, nomeNoLog(snapshot.pedido), contagem);
+    SyncRecusas::contarFalha(e, nomeNoLog(snapshot.pedido), contagem, nomeParaVendedor(db, snapshot.pedido));
 }
 
 // The look-up by app code of the sending steps: the second key only when the first found

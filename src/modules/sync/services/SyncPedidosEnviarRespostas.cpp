@@ -41,7 +41,7 @@ void exigirSucesso(const QJsonObject &answer, const QString &what) {
 
 void exigirAceite(const QJsonObject &answer, const QString &what) {
     if (!sucesso(answer))
-        throw RecusaDoServidor(what + mensagemErro(answer));
+        throw RecusaDoServidor(what + mensagemErro(answer), mensagemErro(answer));
 }
 
 bool naoEncontrado(const std::exception &error) {

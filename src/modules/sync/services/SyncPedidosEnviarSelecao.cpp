@@ -435,6 +435,8 @@ SyncCount SyncPedidosEnviarApi::enviarPedidos(DatabaseHelper &db, DrevantApiServ
             const QString registro = nomeNoLog(pedido.value_or(Pedido{.id = id}));
             if (dynamic_cast<const RecusaAntesDoEnvio *>(&e)) {
                 ++contagem.recusados;
+                contagem.recusas.append(
+                    {nomeParaVendedor(db, pedido.value_or(Pedido{.id = id})), SyncRecusas::texto(e)});
                 SyncRecusas::logRecusaAntesDoEnvio(registro, SyncRecusas::texto(e));
             } else {
                 // A failure while preparing (a read or write of this database, a search that

@@ -20,16 +20,25 @@ bool SyncRecusas::eRecusa(const std::exception &error) {
            status != 408 && status != 429;
 }
 
-bool SyncRecusas::contarFalha(const std::exception &error, const QString &registro, SyncCount &contagem) {
+bool SyncRecusas::contarFalha(const std::exception &error, const QString &registro, SyncCount &contagem,
+                              const QString &nome) {
     DrevantReauthRequiredException::rethrowIfReauth(error);
     if (eRecusa(error)) {
         ++contagem.recusados;
+        if (!nome.isEmpty())
+            contagem.recusas.append({nome, palavrasDoServidor(error)});
         logRecusa(registro, texto(error));
         return true;
     }
     contagem.complete = false;
     logPendente(registro, texto(error));
     return false;
+}
+
+QString SyncRecusas::palavrasDoServidor(const std::exception &error) {
+    if (const auto *recusa = dynamic_cast<const RecusaDoServidor *>(&error))
+        return recusa->palavrasDoServidor();
+    return texto(error);
 }
 
 QString SyncRecusas::texto(const std::exception &error) {

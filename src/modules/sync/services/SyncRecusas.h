@@ -6,13 +6,22 @@
 #include <QString>
 
 #include <exception>
+#include <optional>
 
 // The server refused a record in an answer that reached us whole: the record's write was
 // answered with "success" not true, or the record was named among the rejected. The text is
-// the one the record keeps.
+// the one the record keeps; `palavras` the server's own words in it, when the text says more
+// ("Erro ao criar pedido na API: " before them).
 class RecusaDoServidor : public PlainError {
 public:
-    using PlainError::PlainError;
+    explicit RecusaDoServidor(const QString &texto, std::optional<QString> palavras = std::nullopt)
+        : PlainError(texto)
+        , palavras_(std::move(palavras)) {}
+
+    QString palavrasDoServidor() const { return palavras_.value_or(message()); }
+
+private:
+    std::optional<QString> palavras_;
 };
 
 // How the uploads tell a record the server refused from one that failed on the way, and the
@@ -29,8 +38,11 @@ public:
 
     // One record's upload failed: a session that ended is thrown on; otherwise the record is
     // counted in its step's answer (a refusal adds one refused, anything else leaves the step
-    // incomplete) and logged with the server's text. Answers whether it was a refusal.
-    static bool contarFalha(const std::exception &error, const QString &registro, SyncCount &contagem);
+    // incomplete) and logged with the server's text. `nome` is how the seller knows the record
+    // (RegistroRecusado): a refused one is named with the server's text in the run's message.
+    // Answers whether it was a refusal.
+    static bool contarFalha(const std::exception &error, const QString &registro, SyncCount &contagem,
+                            const QString &nome = {});
 
     // One warning line per record ("Pedido 12 (código A-1)") with the server's text.
     static void logRecusa(const QString &registro, const QString &texto);
@@ -39,4 +51,6 @@ public:
     static void logRecusaAntesDoEnvio(const QString &registro, const QString &texto);
     // A failure's own words for such a line: a plain error's message, never a type's name.
     static QString texto(const std::exception &error);
+    // What the server said of a refused record, without what we add around it.
+    static QString palavrasDoServidor(const std::exception &error);
 };

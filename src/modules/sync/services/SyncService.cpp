@@ -217,7 +217,8 @@ void SyncService::runGates(const SyncRunArgs &args) {
 }
 
 QString SyncService::mensagemNaoConcluida(const QStringList &incompletos,
-                                          const QList<std::pair<QString, int>> &recusados) {
+                                          const QList<std::pair<QString, int>> &recusados,
+                                          const QList<RegistroRecusado> &recusas) {
     QString mensagem = incompletos.isEmpty() ? QStringLiteral("Sincronização com recusas.")
                                              : QStringLiteral("Sincronização incompleta: ") +
                                                    incompletos.join(QStringLiteral(", ")) + QLatin1Char('.');
@@ -232,6 +233,11 @@ QString SyncService::mensagemNaoConcluida(const QStringList &incompletos,
                         .arg(total)
                         .arg(total == 1 ? QStringLiteral("registro") : QStringLiteral("registros"),
                              partes.join(QStringLiteral(", ")));
+    // Syncing again meets the same refusal: the seller learns which records, and why.
+    if (total > 0 && !recusas.isEmpty())
+        mensagem += QLatin1Char(' ') + RegistroRecusado::listar(recusas, total) +
+                    (total == 1 ? QStringLiteral(". Corrija-o e sincronize novamente.")
+                                : QStringLiteral(". Corrija-os e sincronize novamente."));
     return mensagem;
 }
 
@@ -241,12 +247,14 @@ namespace {
 struct Pendencias {
     QStringList incompletos;
     QList<std::pair<QString, int>> recusados;
+    QList<RegistroRecusado> recusas;
 
     void incompleto(const QString &nome) {
         if (!incompletos.contains(nome))
             incompletos.append(nome);
     }
-    void recusa(const QString &nome, int quantos) {
+    void recusa(const QString &nome, int quantos, const QList<RegistroRecusado> &nomeados = {}) {
+        recusas.append(nomeados);
         for (auto &parte : recusados) {
             if (parte.first == nome) {
                 parte.second += quantos;
@@ -274,7 +282,9 @@ SyncResult SyncService::runSteps(const SyncRunArgs &args, const SyncProgressHand
                                    services_.clock,
                                    args,
                                    [&daEtapa, nome] { daEtapa.incompleto(nome); },
-                                   [&daEtapa, nome](int quantos) { daEtapa.recusa(nome, quantos); }};
+                                   [&daEtapa, nome](int quantos, const QList<RegistroRecusado> &nomeados) {
+                                       daEtapa.recusa(nome, quantos, nomeados);
+                                   }};
         };
         const SyncStepContext context = contexto(step.nome);
         const auto notify = [&](SyncProgressDirection direction) {
@@ -303,6 +313,7 @@ SyncResult SyncService::runSteps(const SyncRunArgs &args, const SyncProgressHand
             recusados += quantos;
             pendencias.recusa(nome, quantos);
         }
+        pendencias.recusas.append(daEtapa.recusas);
         for (const QString &nome : std::as_const(daEtapa.incompletos))
             pendencias.incompleto(nome);
         if (recusados > 0)
@@ -321,13 +332,14 @@ SyncResult SyncService::runSteps(const SyncRunArgs &args, const SyncProgressHand
     }
 
     // A run with a step that stopped early, or with records the server refused, is not a
-    // completed one: the home screen keeps its last-synchronisation time and the incomplete-run
-    // notice, and the next run sends or asks again.
+    // completed one: the home screen keeps its last-synchronisation time and shows the
+    // incomplete-run notice or the refused records, and the next run sends or asks again.
     result.incompletos = pendencias.incompletos;
     result.recusados = pendencias.recusados;
+    result.recusas = pendencias.recusas;
     if (!result.incompletos.isEmpty() || !result.recusados.isEmpty()) {
         result.sucesso = false;
-        result.mensagem = mensagemNaoConcluida(result.incompletos, result.recusados);
+        result.mensagem = mensagemNaoConcluida(result.incompletos, result.recusados, result.recusas);
         return result;
     }
     // An end that is not recorded is no completed run either: the home screen would show the

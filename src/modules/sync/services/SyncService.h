@@ -44,10 +44,12 @@ public:
         return QStringLiteral("Sessão expirada. Informe usuário e senha para sincronizar.");
     }
     // A run that is not clean: the steps named in `incompletos` stopped early ("Estoque",
-    // "Cidades"), and the server refused the `recusados` records (how many per step or part).
+    // "Cidades"), and the server refused the `recusados` records (how many per step or part),
+    // the first few of `recusas` named with the server's words and the advice to correct them.
     // When to try again is not said here: the screen that offers the next run knows.
     static QString mensagemNaoConcluida(const QStringList &incompletos,
-                                        const QList<std::pair<QString, int>> &recusados = {});
+                                        const QList<std::pair<QString, int>> &recusados = {},
+                                        const QList<RegistroRecusado> &recusas = {});
     // How the run's message names its own end when it could not be recorded.
     static QString registroDaConclusao() { return QStringLiteral("Registro da sincronização"); }
     static QString mensagemEmAndamento() { return QStringLiteral("Uma sincronização já está em andamento."); }

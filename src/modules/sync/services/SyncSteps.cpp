@@ -6,7 +6,7 @@ int syncStepCount(const SyncOperations::Count &operation, const SyncStepContext 
     const SyncCount answer = operation(context);
     if (!answer.complete)
         context.marcarIncompleto();
-    context.registrarRecusados(answer.recusados);
+    context.registrarRecusados(answer.recusados, answer.recusas);
     return answer.count;
 }
 

@@ -340,6 +340,77 @@ TEST_F(ClientListPageTest, SearchFooterDialogsAndAFailingRead) {
     db->execute("ALTER TABLE clientes_fora RENAME TO clientes");
 }
 
+// An address, e-mail or phone the ERP refused shows its reason on its client's card, as a refused
+// client does: the card in the upload-error colours, counted under "ERRO SYNC", and its dialog
+// naming each refused contact with the server's reason. A contact that waits without a reason
+// (it failed on the way) or that was sent since is no error.
+TEST_F(ClientListPageTest, AContactTheErpRefusedShowsOnItsClientsCard) {
+    const qint64 mercado = cliente("Mercado Central Ltda", {{"cnpj", "12.345.678/0001-90"},
+                                                            {"inscricao_estadual", "123.456"},
+                                                            {"id_pessoa", 9},
+                                                            {"cod_pessoa", 1234},
+                                                            {"sincronizado", 1}});
+    const qint64 padaria =
+        cliente("Padaria Sol", {{"cpf", "123.456.789-01"}, {"id_pessoa", 10}, {"sincronizado", 1}});
+    db->insertRow("telefones_cliente", {{"id_cliente", mercado},
+                                        {"telefone", "(19) 3232-1010"},
+                                        {"erro_envio", "Exception: Telefone sem DDD válido."}});
+    db->insertRow("emails_cliente", {{"id_cliente", mercado},
+                                     {"email", "compras@mercado.com.br"},
+                                     {"erro_envio", "E-mail já usado por outro cliente."}});
+    db->insertRow("emails_cliente", {{"id_cliente", mercado},
+                                     {"email", "antigo@mercado.com.br"},
+                                     {"sincronizado", 1},
+                                     {"erro_envio", "Recusado antes de uma correção."}});
+    db->insertRow("telefones_cliente", {{"id_cliente", padaria}, {"telefone", "(19) 3333-4444"}});
+    abrir();
+
+    EXPECT_TRUE(page->model()->item(linha("Mercado Central Ltda")).erroEnvio);
+    EXPECT_FALSE(page->model()->item(linha("Padaria Sol")).erroEnvio);
+    EXPECT_EQ(page->rodape()->tile("ERRO SYNC")->count(), 1);
+    // The cards as they settle once their phones are read.
+    for (int i = 0; i < 50 && !(page->model()->detalhesSeLidos(0) && page->model()->detalhesSeLidos(1)); ++i)
+        QTest::qWait(10);
+    QApplication::processEvents();
+    QWidget &cards = *page->lista()->viewport();
+    const auto area = [this](const QString &nome, Area a) {
+        const QModelIndex index = page->model()->index(linha(nome));
+        return page->delegate()->area(page->lista()->visualRect(index), index, a);
+    };
+    const QRect erro = area("Mercado Central Ltda", Area::erroEnvio);
+    ASSERT_FALSE(erro.isEmpty());
+    EXPECT_TRUE(area("Padaria Sol", Area::erroEnvio).isEmpty());
+    for (const auto &r : Screenshots::renderLightAndDark(stack, "client-list-contato-recusado")) {
+        EXPECT_TRUE(Screenshots::drawsIn(r, stack, cards, erro)) << "the error button, " << r.dark;
+        // The card in the upload-error colours, the other one plain.
+        const QPoint canto(6, 6);
+        EXPECT_NE(Screenshots::colourAt(r, stack, cards,
+                                        area("Mercado Central Ltda", Area::corpo).topLeft() + canto),
+                  Screenshots::colourAt(r, stack, cards, area("Padaria Sol", Area::corpo).topLeft() + canto))
+            << r.dark;
+    }
+
+    ModalScript script;
+    script.then([](QWidget *d) {
+        EXPECT_EQ(d->findChild<QLabel *>("dialogText")->text(),
+                  "E-mail compras@mercado.com.br: E-mail já usado por outro cliente.\n"
+                  "Telefone (19) 3232-1010: Exception: Telefone sem DDD válido.");
+        Screenshots::renderLightAndDark(*d, "client-list-contato-recusado-dialog");
+        EXPECT_THAT(Screenshots::shownTexts(*d), testing::Contains("Erro na sincronização"));
+        d->findChild<QPushButton *>("fecharButton")->click();
+    });
+    clicar("Mercado Central Ltda", Area::erroEnvio);
+    EXPECT_EQ(script.pending(), 0);
+
+    // Sent since: the card is clean again at the next load.
+    db->execute("UPDATE telefones_cliente SET sincronizado = 1, erro_envio = NULL");
+    db->execute("UPDATE emails_cliente SET sincronizado = 1, erro_envio = NULL");
+    in<QToolButton>("atualizarButton")->click();
+    esperarCarga();
+    EXPECT_FALSE(page->model()->item(linha("Mercado Central Ltda")).erroEnvio);
+    EXPECT_EQ(page->rodape()->tile("ERRO SYNC")->count(), 0);
+}
+
 TEST_F(ClientListPageTest, PhotosAndPhonesAreReadOnlyForCardsOnShow) {
     for (int i = 0; i < 300; ++i)
         cliente(QString("Cliente %1").arg(i, 3, 10, QChar('0')), {{"telefone", "1133334444"}});

@@ -142,16 +142,22 @@ TEST_F(ClienteFormSalvamentoTest, TheListWriters) {
     EXPECT_EQ(h().getTelefonesCliente(id).first().telefone, "1") << "no default marked: the first";
     EXPECT_TRUE(h().getTelefonesCliente(id).first().padrao);
 
-    // Rows a synchronisation confirmed, saved again as the form loaded them, go up again.
+    // Rows a synchronisation confirmed, and rows the ERP refused, saved again as the form loaded
+    // them, go up again; a refusal's reason was about what they held before.
     for (const char *tabela : {"enderecos_cliente", "telefones_cliente", "emails_cliente"})
         db->execute(QString("UPDATE %1 SET sincronizado = 1").arg(tabela));
+    db->execute(
+        "UPDATE telefones_cliente SET sincronizado = 0, erro_envio = 'Exception: Telefone inválido.'");
     d.enderecos = h().getEnderecosCliente(id);
     d.telefones = h().getTelefonesCliente(id);
     d.emails = h().getEmailsCliente(id);
     salvar(d, lido(id));
     for (const char *tabela : {"enderecos_cliente", "telefones_cliente", "emails_cliente"})
-        EXPECT_EQ(db->scalar(QString("SELECT count(*) FROM %1 WHERE sincronizado = 1").arg(tabela)).toInt(),
-                  0)
+        EXPECT_EQ(
+            db->scalar(QString("SELECT count(*) FROM %1 WHERE sincronizado = 1 OR erro_envio IS NOT NULL")
+                           .arg(tabela))
+                .toInt(),
+            0)
             << tabela;
 
     // The same place typed again (other case and blanks) reuses the stored row and its ERP ids;

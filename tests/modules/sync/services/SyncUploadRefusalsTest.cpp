@@ -3,16 +3,8 @@
 // "rejected") or failing on the way (500, a proxy's HTML page, a redirect). What the run reports
 // and records, what the record keeps, what the log says, and what the next run sends.
 
-#include "database/DatabaseHelper.h"
-#include "modules/sync/services/SyncRateLimitService.h"
-#include "modules/sync/services/SyncService.h"
 #include "support/LogFileCapture.h"
-#include "support/erp/ErpClientRig.h"
-#include "support/erp/FakeErpClientes.h"
-#include "support/erp/FakeErpClientesLojas.h"
-#include "support/erp/FakeErpPedidos.h"
-#include "support/order/OrderSeed.h"
-#include "support/sync/SyncRunOutcome.h"
+#include "support/sync/SyncUploadsRun.h"
 
 #include <QJsonArray>
 #include <gtest/gtest.h>
@@ -23,11 +15,8 @@
 
 namespace {
 
+using namespace uploadsrun;
 using Refusal = FakeErpServer::Refusal;
-
-const QString kMotivo = QString::fromUtf8("Cliente sem limite de crédito disponível.");
-constexpr qint64 kPessoaCliente = 7001;
-constexpr qint64 kRemotoCliente = 77;
 
 // The way an upload is turned down: one of the server's answers, or (links only) the link named
 // in the answer's "rejected" list.
@@ -44,8 +33,6 @@ const Recusa kRecusas[] = {
     {Refusal::redirect301, "redirect301"},   {std::nullopt, "rejected"},
 };
 
-class SyncUploadsRun;
-
 // One upload step of the table: the record it has to send, how the run names the step, how
 // the server turns it down, and how the test reads the record and counts the writes.
 struct Envio {
@@ -59,62 +46,9 @@ struct Envio {
     std::function<std::optional<QString>(SyncUploadsRun &, qint64)> motivo;
     std::function<int(SyncUploadsRun &)> escritas;
     std::function<QString(SyncUploadsRun &, qint64)> registro; // how the log names it
-    int escritasNaRecusa = 1; // writes the turned-down run makes (none when a search is refused)
-};
-
-// The upload steps of a run against the fake ERP, over the order test set: a store of branch 2,
-// the seller, and a client the server knows.
-class SyncUploadsRun : public testing::Test {
-public:
-    SyncUploadsRun() {
-        seed.prepararPedidos();
-        sql("UPDATE lojas SET tenant_cnpj = ? WHERE id = ?", {ErpClientRig::cnpjDigits(), seed.loja});
-        sql("UPDATE clientes SET sincronizado = 1");
-        sql("UPDATE clientes SET id_pessoa = ?, id_remoto = ? WHERE id = ?",
-            {kPessoaCliente, kRemotoCliente, seed.cliente1});
-        sql("UPDATE produtos SET id_produto_hadrel = 900 WHERE id = ?", {seed.produtoUnidade});
-        sql("DELETE FROM sync_control");
-        rig.signIn();
-        clientes.add(QJsonObject{{"id", kRemotoCliente},
-                                 {"idPessoaHadrel", kPessoaCliente},
-                                 {"razaoSocial", "Mercado Central Ltda"},
-                                 {"cnpj", "12345678000190"}});
-        lojas.setRows({}, {});
-    }
-
-    void sql(const QString &statement, const QVariantList &values = {}) {
-        db.database()->update(statement, values);
-    }
-    SyncResult rodar() {
-        using O = SyncOperations;
-        const SyncOperations ops =
-            syncOnly(&O::enviarNovosClientes, &O::enviarAlteracoesClientes, &O::enviarEnderecosPendentes,
-                     &O::enviarEmailsPendentes, &O::enviarTelefonesPendentes, &O::sincronizarClientesLojas,
-                     &O::enviarPedidos, &O::enviarCancelamentos);
-        return syncRunResult(rig, rateLimit, ops,
-                             {.idPessoa = OrderSeed::kPessoaVendedor, .nomeUsuario = QStringLiteral("ana")});
-    }
-    bool completa() { return db.getUltimaSincronizacao(SyncControlKeys::sincronizacaoCompleta).has_value(); }
-    int escritas(const QByteArray &metodo, const QString &caminho) {
-        int n = 0;
-        for (const LoggedRequest &r : rig.erp.requests())
-            n += r.method == metodo &&
-                 (caminho.isEmpty() || r.path == FakeErpServer::appBase() + "/" + caminho);
-        return n;
-    }
-    qint64 contato(const QString &tipo, qint64 id) {
-        return db.database()
-            ->scalar(QStringLiteral("SELECT sincronizado FROM %1 WHERE id = ?").arg(tipo), {id})
-            .toLongLong();
-    }
-
-    OrderSeed seed;
-    ErpClientRig rig;
-    FakeErpPedidos pedidos{rig.erp};
-    fakeerp::FakeErpClientStore clientes{rig.erp};
-    fakeerp::FakeErpClientesLojas lojas{rig.erp};
-    SyncRateLimitService rateLimit{rig.preferences, rig.clock};
-    DatabaseHelper &db = DatabaseHelper::instance();
+    int escritasNaRecusa = 1;      // writes the turned-down run makes (none when a search is refused)
+    QString naMensagem{};          // how the run's message names it to the seller (none: counted only)
+    bool motivoSoDaRecusa = false; // it keeps a reason only when refused, not after a failure on the way
 };
 
 using T = SyncUploadsRun;
@@ -126,20 +60,27 @@ class SyncUploadRefusalsTest : public SyncUploadsRun,
 
 // A contact kind of steps 6 to 8: one pending row of the client the server knows.
 Envio contato(const char *nome, const QString &parte, const QString &tipo, const QString &tabela,
-              const QString &rotulo, std::function<qint64(T &)> inserir) {
+              const QString &rotulo, const QString &naMensagem, std::function<qint64(T &)> inserir) {
     return {nome,
             parte,
             false,
             std::move(inserir),
             [tipo](T &t, Refusal r) { t.clientes.refuseNext("POST", r, kMotivo, tipo); },
             [tabela](T &t, qint64 id) { return t.contato(tabela, id) != 1; },
-            nullptr,
+            [tabela](T &t, qint64 id) -> std::optional<QString> {
+                const QVariant motivo = t.db.database()->scalar(
+                    QStringLiteral("SELECT erro_envio FROM %1 WHERE id = ?").arg(tabela), {id});
+                return motivo.isNull() ? std::nullopt : std::optional(motivo.toString());
+            },
             [tipo](T &t) {
                 return t.escritas("POST", QStringLiteral("clientes/%1/%2").arg(kRemotoCliente).arg(tipo));
             },
             [rotulo](T &t, qint64 id) {
                 return QStringLiteral("%1 %2 do cliente %3").arg(rotulo).arg(id).arg(t.seed.cliente1);
-            }};
+            },
+            1,
+            naMensagem + QStringLiteral(" de Mercado Central Ltda"),
+            true};
 }
 
 // The client the server knows, edited here: located by a search ("GET"), then updated ("PUT").
@@ -158,7 +99,8 @@ Envio clienteAlterado(const char *nome, const QByteArray &recusado, int escritas
             [](T &t, qint64 id) { return t.db.getCliente(id)->erroEnvio; },
             [](T &t) { return t.escritas("PUT", QStringLiteral("clientes/%1").arg(kRemotoCliente)); },
             [](T &, qint64 id) { return QStringLiteral("Cliente %1 (ERP %2)").arg(id).arg(kPessoaCliente); },
-            escritasNaRecusa};
+            escritasNaRecusa,
+            QStringLiteral("Cliente Mercado Central Ltda")};
 }
 
 const QList<Envio> &envios() {
@@ -174,12 +116,14 @@ const QList<Envio> &envios() {
          [](T &t, qint64 id) { return !t.db.getCliente(id)->sincronizado; },
          [](T &t, qint64 id) { return t.db.getCliente(id)->erroEnvio; },
          [](T &t) { return t.escritas("POST", QStringLiteral("clientes")); },
-         [](T &, qint64 id) { return QStringLiteral("Cliente %1 (novo)").arg(id); }},
+         [](T &, qint64 id) { return QStringLiteral("Cliente %1 (novo)").arg(id); }, 1,
+         QStringLiteral("Cliente Padaria Nova")},
         clienteAlterado("clientesAlterados", "PUT", 1),
         // Without the search the client cannot be located: no update goes.
         clienteAlterado("buscaClienteAlterado", "GET", 0),
         contato("enderecos", QStringLiteral("Envio de endereços"), QStringLiteral("enderecos"),
                 QStringLiteral("enderecos_cliente"), QStringLiteral("Endereço"),
+                QStringLiteral("Endereço Rua das Flores, 10"),
                 [](T &t) {
                     return t.db.insertEnderecoCliente({.idCliente = t.seed.cliente1,
                                                        .endereco = QStringLiteral("Rua das Flores"),
@@ -190,6 +134,7 @@ const QList<Envio> &envios() {
                 }),
         contato("emails", QStringLiteral("Envio de e-mails"), QStringLiteral("emails"),
                 QStringLiteral("emails_cliente"), QStringLiteral("E-mail"),
+                QStringLiteral("E-mail compras@mercado.com.br"),
                 [](T &t) {
                     return t.db.insertEmailCliente(
                         {.idCliente = t.seed.cliente1, .email = QStringLiteral("compras@mercado.com.br")},
@@ -197,6 +142,7 @@ const QList<Envio> &envios() {
                 }),
         contato("telefones", QStringLiteral("Envio de telefones"), QStringLiteral("telefones"),
                 QStringLiteral("telefones_cliente"), QStringLiteral("Telefone"),
+                QStringLiteral("Telefone (19) 99876-5432"),
                 [](T &t) {
                     return t.db.insertTelefoneCliente(
                         {.idCliente = t.seed.cliente1, .telefone = QStringLiteral("(19) 99876-5432")},
@@ -227,7 +173,8 @@ const QList<Envio> &envios() {
          [](T &t, qint64 id) { return !t.db.getPedido(id)->sincronizado; },
          [](T &t, qint64 id) { return t.db.getPedido(id)->erroEnvio; },
          [](T &t) { return t.escritas("POST", QStringLiteral("pedidos")); },
-         [](T &, qint64 id) { return QStringLiteral("Pedido %1 (código PED1)").arg(id); }},
+         [](T &, qint64 id) { return QStringLiteral("Pedido %1 (código PED1)").arg(id); }, 1,
+         QStringLiteral("Pedido PED1 de Mercado Central Ltda")},
         // An order the ERP holds already, sent again after a change: an update.
         {"pedidosAlterados", QStringLiteral("Envio de pedidos"), false,
          [](T &t) {
@@ -246,7 +193,8 @@ const QList<Envio> &envios() {
          [](T &t, qint64 id) { return !t.db.getPedido(id)->sincronizado; },
          [](T &t, qint64 id) { return t.db.getPedido(id)->erroEnvio; },
          [](T &t) { return t.escritas("PUT", QString()); },
-         [](T &, qint64 id) { return QStringLiteral("Pedido %1 (código ALT1)").arg(id); }},
+         [](T &, qint64 id) { return QStringLiteral("Pedido %1 (código ALT1)").arg(id); }, 1,
+         QStringLiteral("Pedido ALT1 de Mercado Central Ltda")},
         {"cancelamentos", QStringLiteral("Cancelamentos de pedidos"), false,
          [](T &t) {
              t.pedidos.put(QJsonObject{{"idPedidoApp", "CAN1"},
@@ -265,7 +213,8 @@ const QList<Envio> &envios() {
          [](T &t, qint64 id) { return !t.db.getPedido(id)->sincronizado; },
          [](T &t, qint64 id) { return t.db.getPedido(id)->erroEnvio; },
          [](T &t) { return t.escritas("DELETE", QString()); },
-         [](T &, qint64 id) { return QStringLiteral("Cancelamento do pedido %1 (código CAN1)").arg(id); }},
+         [](T &, qint64 id) { return QStringLiteral("Cancelamento do pedido %1 (código CAN1)").arg(id); }, 1,
+         QStringLiteral("Cancelamento do pedido CAN1 de Mercado Central Ltda")},
     };
     return lista;
 }
@@ -283,19 +232,26 @@ TEST_P(SyncUploadRefusalsTest, TheRunTellsTheRefusalAndTheNextRunSendsTheRecordO
     const SyncResult primeira = rodar();
     const QStringList linhas = log.finish();
 
-    // The run says what happened, by the step's own name, and is no completed run.
+    // The run says what happened, by the step's own name, and is no completed run. A refused
+    // record is named as the seller knows it, with the server's own words, and what to do.
     EXPECT_FALSE(primeira.sucesso);
+    const QString recusada =
+        QStringLiteral("Sincronização com recusas. O servidor recusou 1 registro (%1: 1).").arg(envio.parte);
     EXPECT_EQ(primeira.mensagem,
-              recusa.doRegistro()
-                  ? QStringLiteral("Sincronização com recusas. O servidor recusou 1 registro (%1: 1).")
-                        .arg(envio.parte)
-                  : QStringLiteral("Sincronização incompleta: %1.").arg(envio.parte));
+              !recusa.doRegistro() ? QStringLiteral("Sincronização incompleta: %1.").arg(envio.parte)
+              : envio.naMensagem.isEmpty()
+                  ? recusada
+                  : recusada + QStringLiteral(" %1: “Cliente sem limite de crédito disponível”. Corrija-o e "
+                                              "sincronize novamente.")
+                                   .arg(envio.naMensagem));
     EXPECT_FALSE(completa());
     EXPECT_EQ(envio.escritas(*this), envio.escritasNaRecusa);
 
     // The record waits, with the server's reason in a sentence, never a page.
     EXPECT_TRUE(envio.pendente(*this, id));
-    if (envio.motivo) {
+    if (envio.motivo && envio.motivoSoDaRecusa && !recusa.doRegistro()) {
+        EXPECT_FALSE(envio.motivo(*this, id)) << "a failure on the way is nothing to correct";
+    } else if (envio.motivo) {
         const std::optional<QString> motivo = envio.motivo(*this, id);
         ASSERT_TRUE(motivo) << "the record keeps no reason";
         if (recusa.resposta == Refusal::html200)
@@ -444,10 +400,19 @@ TEST_F(SyncUploadsRun, AnOrderKeptBackHereWaitsAndTheRunSaysSo) {
         LogFileCapture log;
         const SyncResult primeira = rodar();
         const QStringList linhas = log.finish();
-        EXPECT_EQ(primeira.mensagem,
-                  c.desfecho == recusado
-                      ? "Sincronização com recusas. O servidor recusou 1 registro (Envio de pedidos: 1)."
-                      : "Sincronização incompleta: Envio de pedidos.");
+        if (c.desfecho == recusado) {
+            // Named as the seller knows it, with the reason and what to do.
+            EXPECT_TRUE(primeira.mensagem.startsWith(
+                QStringLiteral(
+                    "Sincronização com recusas. O servidor recusou 1 registro (Envio de pedidos: 1). "
+                    "Pedido %1 de Mercado Central Ltda: “%2")
+                    .arg(c.codigo, c.motivo)))
+                << primeira.mensagem.toStdString();
+            EXPECT_TRUE(primeira.mensagem.endsWith("”. Corrija-o e sincronize novamente."))
+                << primeira.mensagem.toStdString();
+        } else {
+            EXPECT_EQ(primeira.mensagem, "Sincronização incompleta: Envio de pedidos.");
+        }
         EXPECT_FALSE(completa());
         EXPECT_EQ(escritas("POST", QStringLiteral("pedidos")), 0);
         EXPECT_EQ(db.getPedido(id)->status, c.desfecho == adiado ? "finalizado" : "erro_sync");

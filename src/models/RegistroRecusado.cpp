@@ -1,0 +1,79 @@
+#include "models/RegistroRecusado.h"
+
+namespace {
+
+QString semBrancos(const std::optional<QString> &texto) {
+    return texto.value_or(QString()).simplified();
+}
+
+// " de <client>" when the client has a name.
+QString doCliente(const QString &cliente) {
+    const QString nome = cliente.simplified();
+    return nome.isEmpty() ? QString() : QStringLiteral(" de ") + nome;
+}
+
+QString codigoDoPedido(const std::optional<QString> &codigo, qint64 id) {
+    const QString texto = semBrancos(codigo);
+    return texto.isEmpty() ? QStringLiteral("nº %1").arg(id) : texto;
+}
+
+} // namespace
+
+QString RegistroRecusado::pedido(const std::optional<QString> &codigo, qint64 id, const QString &cliente) {
+    return QStringLiteral("Pedido ") + codigoDoPedido(codigo, id) + doCliente(cliente);
+}
+
+QString RegistroRecusado::cancelamento(const std::optional<QString> &codigo, qint64 id,
+                                       const QString &cliente) {
+    return QStringLiteral("Cancelamento do pedido ") + codigoDoPedido(codigo, id) + doCliente(cliente);
+}
+
+QString RegistroRecusado::cliente(const QString &razaoSocial) {
+    const QString nome = razaoSocial.simplified();
+    return nome.isEmpty() ? QStringLiteral("Cliente sem nome") : QStringLiteral("Cliente ") + nome;
+}
+
+QString RegistroRecusado::endereco(const std::optional<QString> &rua, const std::optional<QString> &numero,
+                                   const std::optional<QString> &cidade, const QString &cliente) {
+    QString lugar = semBrancos(rua);
+    if (!lugar.isEmpty() && !semBrancos(numero).isEmpty())
+        lugar += QStringLiteral(", ") + semBrancos(numero);
+    if (lugar.isEmpty())
+        lugar = semBrancos(cidade);
+    return QStringLiteral("Endereço") + (lugar.isEmpty() ? QString() : QLatin1Char(' ') + lugar) +
+           doCliente(cliente);
+}
+
+QString RegistroRecusado::email(const QString &email, const QString &cliente) {
+    return QStringLiteral("E-mail ") + email.simplified() + doCliente(cliente);
+}
+
+QString RegistroRecusado::telefone(const QString &telefone, const QString &cliente) {
+    return QStringLiteral("Telefone ") + telefone.simplified() + doCliente(cliente);
+}
+
+QString RegistroRecusado::motivoCurto(const QString &texto) {
+    QString motivo = texto.simplified();
+    const QString prefixo = QStringLiteral("Exception: ");
+    if (motivo.startsWith(prefixo))
+        motivo = motivo.mid(prefixo.size());
+    // One closing full stop is left to the sentence the reason sits in.
+    if (motivo.endsWith(QLatin1Char('.')) && !motivo.endsWith(QStringLiteral("..")))
+        motivo.chop(1);
+    if (motivo.size() > kMaxMotivo)
+        motivo = motivo.left(kMaxMotivo).trimmed() + QStringLiteral("…");
+    return motivo;
+}
+
+QString RegistroRecusado::listar(const QList<RegistroRecusado> &recusas, int total, int mostrar) {
+    QStringList partes;
+    for (const RegistroRecusado &r : recusas) {
+        if (partes.size() == mostrar)
+            break;
+        partes.append(QStringLiteral("%1: “%2”").arg(r.registro, motivoCurto(r.motivo)));
+    }
+    QString texto = partes.join(QStringLiteral("; "));
+    if (const int resto = total - int(partes.size()); resto > 0 && !partes.isEmpty())
+        texto += QStringLiteral(" e mais %1").arg(resto);
+    return texto;
+}
