@@ -27,6 +27,11 @@ TestHook<qint64> &antesDeGravar() {
     return hook;
 }
 
+TestHook<> &aposGravarPagina() {
+    static TestHook<> hook;
+    return hook;
+}
+
 // The value under key, or under fallback when key is missing or null.
 QJsonValue lookup(const QJsonObject &json, L key, L fallback = {}) {
     const QJsonValue value = json.value(key);
@@ -115,6 +120,10 @@ std::optional<QDateTime> SyncClientesApi::parseApiDataAtualizacao(const QJsonVal
 
 void SyncClientesApi::setGanchoAntesDeGravarParaTeste(std::function<void(qint64)> gancho) {
     antesDeGravar().set(std::move(gancho));
+}
+
+void SyncClientesApi::setGanchoAposGravarPaginaParaTeste(std::function<void()> gancho) {
+    aposGravarPagina().set(std::move(gancho));
 }
 
 Cliente SyncClientesApi::_mapApiClienteToModelImpl(const QJsonValue &record, const Clock &clock) {
@@ -248,6 +257,7 @@ SyncClientesRecebidos SyncClientesApi::sincronizarClientes(DatabaseHelper &db, D
                     // after it moves the version the next page compares with.
                     versaoLida = database->dataVersion();
                 });
+                aposGravarPagina()();
                 download.count += download.daPagina;
             } catch (...) {
                 indices.reset();

@@ -46,6 +46,8 @@ public:
 
     // Called with the local client's id after the merge has read it and before it writes it.
     static void setGanchoAntesDeGravarParaTeste(std::function<void(qint64 idCliente)> gancho);
+    // Called once a page has committed: the first moment another thread's save can land.
+    static void setGanchoAposGravarPaginaParaTeste(std::function<void()> gancho);
 
 private:
     // Where each local client is found: ERP person id, 14 CNPJ digits, 11 CPF digits. A later

@@ -599,29 +599,22 @@ TEST_F(SyncClientesApiTest, AClientSavedOrDeletedBetweenTwoPagesIsSeenByTheNextP
         SCOPED_TRACE(c.name);
         db.database()->execute("DELETE FROM clientes");
         db.database()->execute("DELETE FROM sync_control");
-        const qint64 primeiro = local(sincronizado(500001, "Cliente 1")); // a client of page 1
+        local(sincronizado(500001, "Cliente 1")); // a client of page 1
         const qint64 antes = c.antes();
 
-        // Once page 1 has read its clients: the save waits for its commit, and page 2 is answered
-        // only once the save is done.
+        // Right after page 1 commits, where a save that waited for that commit lands when it gets
+        // the connection first.
         ConcurrentSave salvar(*db.database());
-        QSemaphore salvando;
         std::optional<qint64> salvo;
-        SyncClientesApi::setGanchoAntesDeGravarParaTeste([&](qint64 lido) {
-            if (lido != primeiro)
+        int paginas = 0;
+        SyncClientesApi::setGanchoAposGravarPaginaParaTeste([&] {
+            if (++paginas != 1)
                 return;
             salvar.start([&] { salvo = c.entrePaginas(antes); });
-            salvando.release();
-        });
-        servidor.setPageHook([&](const LoggedRequest &request) {
-            if (request.queryValue("page") != "2")
-                return;
-            salvando.tryAcquire(1, 10000);
             salvar.join();
         });
         const SyncClientesRecebidos r = baixar();
-        SyncClientesApi::setGanchoAntesDeGravarParaTeste({});
-        servidor.setPageHook({});
+        SyncClientesApi::setGanchoAposGravarPaginaParaTeste({});
 
         EXPECT_TRUE(r.completo);
         EXPECT_EQ(r.count, 300);
