@@ -8,6 +8,7 @@
 #include "providers/AppStateProvider.h"
 #include "shared/theme/AppTheme.h"
 #include "shared/theme/ThemeMetrics.h"
+#include "utils/ErrorText.h"
 #include "utils/WorkerTask.h"
 #include "widgets/PaintedIcons.h"
 #include "widgets/PlainLabel.h"
@@ -60,16 +61,9 @@ void HomePage::carregarRecusas() {
             if (!ativa() || geracao != geracaoRecusas_)
                 return;
             if (!outcome.ok()) {
-                try {
-                    std::rethrow_exception(outcome.error);
-                } catch (const std::exception &e) {
-                    qWarning().noquote()
-                        << "⚠️ [HOME] Registros recusados não lidos; o aviso fica como estava:"
-                        << texto(e);
-                } catch (...) {
-                    qWarning().noquote()
-                        << "⚠️ [HOME] Registros recusados não lidos; o aviso fica como estava.";
-                }
+                qWarning().noquote()
+                    << "⚠️ [HOME] Registros recusados não lidos; o aviso fica como estava:"
+                    << errorText(outcome.error);
                 return;
             }
             recusas_ = std::move(*outcome.value);

@@ -16,10 +16,11 @@
 // at the base; the item total is base − discount + increase, 0 when negative.
 //
 // Order level: the R$ amount wins when above 0, else a percentage in (0, 100] of the gross items
-// subtotal (above 100 it is ignored, as on an item: the order form refuses it). The total is subtotal − (item
-// + order discounts) + (item + order increases) + freight + insurance + other expenses. The order discount is
-// lowered only as far as needed to keep that total at 0: it may take the expenses too (an empty order with R$
-// 3 off and 10.00 of freight totals 7.00), never more than the whole.
+// subtotal (above 100 it is ignored, as on an item: the order form refuses it). The total is
+// subtotal − (item + order discounts) + (item + order increases) + freight + insurance + other
+// expenses. The order discount is lowered only as far as needed to keep that total at 0: it may
+// take the expenses too (an empty order with R$ 3 off and 10.00 of freight totals 7.00), never
+// more than the whole.
 //
 // Absent optional values and values of 0 or below count as not given everywhere, except a
 // negotiated price: a preco_negociado of 0 is a price (the item is given away), not "not given".
@@ -60,8 +61,8 @@ public:
     static double calcularAcrescimoItens(const QList<PedidoItem> &itens);
 
     // One order-level adjustment: valor when above 0, else percentual % of the subtotal when
-    // percentual is in (0, 100], else 0. Not capped (calcularResumo lowers the discount where the total would
-    // go below 0).
+    // percentual is in (0, 100], else 0. Not capped (calcularResumo lowers the discount where the
+    // total would go below 0).
     static double ajustePedido(double subtotal, std::optional<double> percentual,
                                std::optional<double> valor);
 
