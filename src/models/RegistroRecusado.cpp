@@ -71,6 +71,19 @@ QString RegistroRecusado::motivoCurto(const QString &texto) {
     return motivo;
 }
 
+QString RegistroRecusado::listar(const QList<RegistroRecusado> &recusas, int total, int mostrar) {
+    QStringList partes;
+    for (const RegistroRecusado &r : recusas) {
+        if (partes.size() == mostrar)
+            break;
+        partes.append(QStringLiteral("%1: “%2”").arg(r.registro, motivoCurto(r.motivo)));
+    }
+    QString texto = partes.join(QStringLiteral("; "));
+    if (const int resto = total - int(partes.size()); resto > 0 && !partes.isEmpty())
+        texto += QStringLiteral(" e mais %1").arg(resto);
+    return texto;
+}
+
 QString RegistroRecusado::linha(const RegistroRecusado &r) {
     const QString motivo = motivoCurto(r.motivo);
     const QString nome = r.registro + QStringLiteral(" — ");

@@ -57,10 +57,13 @@ struct RegistroRecusado {
     static QString linha(const RegistroRecusado &registro);
     // The records in the order they are shown: the server's refusals first, otherwise as given.
     static QList<RegistroRecusado> ordenados(QList<RegistroRecusado> registros);
-    // The lines of the first `mostrar` of them (ordenados), then "e mais N." for the rest of
+    // The lines of the first `mostrar` of them (ordenados), then "E mais N." for the rest of
     // `total`.
     static constexpr int kMostrados = 3;
     static QStringList linhas(const QList<RegistroRecusado> &registros, int total, int mostrar = kMostrados);
+    // The records named one after another with their reasons ("Pedido A-1 de X: “motivo”; Cliente
+    // Y: “motivo”"), the first `mostrar` of them, then " e mais N" for the rest of `total`.
+    static QString listar(const QList<RegistroRecusado> &recusas, int total, int mostrar = kMostrados);
     // The home screen notice's title for `total` records.
     static QString titulo(int total);
 };
