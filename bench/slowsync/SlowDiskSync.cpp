@@ -3,8 +3,7 @@
 // before the real call. Each thread's time in syncs (the delay and the real call) can be read
 // with tarnelo_sync_wait_ns(), found with dlsym(RTLD_DEFAULT, ...) when the library is loaded.
 //
-//   LD_PRELOAD=build/bench/libtarnelo_slow_sync.so TARNELO_SLOW_SYNC_MS=30 \
-//       build/bench/SaveDuringSyncBench 3 0.3
+//   LD_PRELOAD=build/bench/libtarnelo_slow_sync.so TARNELO_SLOW_SYNC_MS=30 build/bench/SaveDuringSyncBench 3 0.3
 
 #include <dlfcn.h>
 #include <time.h>
