@@ -7,6 +7,7 @@
 #include "platform/AppPaths.h"
 #include "platform/DataDirectoryLock.h"
 #include "platform/ProcessTempFolder.h"
+#include "platform/StopSignals.h"
 #include "utils/AppVersion.h"
 
 #include <QApplication>
@@ -43,6 +44,7 @@ int main(int argc, char **argv) {
     for (const QString &folder : ProcessTempFolder::removeStale(QDir::tempPath()))
         qInfo().noquote() << "[APP] Pasta temporária de uma execução interrompida removida:" << folder;
     qInfo().noquote() << "[APP] Tarnelo" << AppVersion::getFullVersion() << "iniciado";
+    StopSignals::install();
     AppLocale::install(app);
     DesktopRules::install(app);
     // One style on every desktop, so the themes' palettes look the same everywhere.

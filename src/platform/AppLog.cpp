@@ -44,7 +44,8 @@ void rotate(State &s) {
 }
 
 void handle(QtMsgType type, const QMessageLogContext &, const QString &message) {
-    const QByteArray line = (AppLog::formatLine(type, message) + QLatin1Char('\n')).toUtf8();
+    const QByteArray line =
+        (AppLog::formatLine(type, AppLog::withoutMailBodies(message)) + QLatin1Char('\n')).toUtf8();
     State &s = state();
     std::lock_guard lock(s.mutex);
     if (s.options.toStderr) {
@@ -124,4 +125,35 @@ QString AppLog::formatLine(QtMsgType type, const QString &message) {
     }
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) +
            QLatin1Char(' ') + QLatin1StringView(level) + QLatin1Char(' ') + message;
+}
+
+QString AppLog::withoutMailBodies(const QString &message) {
+    const QLatin1StringView scheme("mailto:");
+    if (!message.contains(scheme, Qt::CaseInsensitive))
+        return message;
+    QString text = message;
+    qsizetype from = 0;
+    while ((from = text.indexOf(scheme, from, Qt::CaseInsensitive)) >= 0) {
+        const qsizetype query = text.indexOf(QLatin1Char('?'), from);
+        if (query < 0)
+            break;
+        // The address itself ends at a blank or a quote; a '?' past that belongs to other text.
+        qsizetype addressEnd = from + scheme.size();
+        while (addressEnd < text.size() && !text.at(addressEnd).isSpace() &&
+               text.at(addressEnd) != QLatin1Char('\'') && text.at(addressEnd) != QLatin1Char('"'))
+            ++addressEnd;
+        if (query > addressEnd) {
+            from = addressEnd;
+            continue;
+        }
+        qsizetype end = text.size();
+        if (from > 0 && (text.at(from - 1) == QLatin1Char('\'') || text.at(from - 1) == QLatin1Char('"'))) {
+            const qsizetype quote = text.lastIndexOf(text.at(from - 1));
+            if (quote > query)
+                end = quote;
+        }
+        text.remove(query, end - query);
+        from = query;
+    }
+    return text;
 }

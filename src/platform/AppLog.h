@@ -32,4 +32,11 @@ public:
 
     // One line as the file holds it: local time with milliseconds, the level, the text.
     static QString formatLine(QtMsgType type, const QString &message);
+
+    // The message without the query of any mailto: address it names ("mailto:a@b.com?subject=…
+    // &body=…" keeps "mailto:a@b.com"). Qt's own warnings name the whole address they could not
+    // open ("Unable to detect a launcher for '…'"), and an order's e-mail carries the client's
+    // data in its subject and body. A quoted address ends at the message's last matching quote
+    // (a body may hold that quote itself); an unquoted one at the end of the message.
+    static QString withoutMailBodies(const QString &message);
 };

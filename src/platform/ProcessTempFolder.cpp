@@ -2,12 +2,31 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QLockFile>
 #include <QTemporaryDir>
 
 #include <memory>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
+
+// Closed when it goes.
+struct Descriptor {
+    explicit Descriptor(int opened)
+        : fd(opened) {}
+    ~Descriptor() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    const int fd;
+};
 
 const QString kPrefix = QStringLiteral("Tarnelo-");
 
@@ -43,23 +62,46 @@ QString ProcessTempFolder::path() {
     return folder.dir.isValid() ? folder.dir.path() : QString();
 }
 
-QStringList ProcessTempFolder::removeStale(const QString &tempDirectory) {
+QStringList ProcessTempFolder::removeStale(const QString &tempDirectory, const FolderRemoval::Step &step) {
     QStringList removed;
-    const QFileInfoList folders =
-        QDir(tempDirectory).entryInfoList({kPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QFileInfo &folder : folders) {
-        const QString path = folder.absoluteFilePath();
-        // A link is not a folder we made, and removing through it could reach anywhere.
-        if (folder.isSymLink() || !QFileInfo::exists(QDir(path).filePath(ownerFileName())))
+    const Descriptor temp(
+        ::open(QFile::encodeName(tempDirectory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (temp.fd < 0)
+        return removed;
+    const QStringList names =
+        QDir(tempDirectory)
+            .entryList({kPrefix + QLatin1Char('*')}, QDir::AllEntries | QDir::System | QDir::Hidden);
+    for (const QString &name : names) {
+        const QString path = QDir(tempDirectory).filePath(name);
+        if (step)
+            step(name);
+        const Descriptor folder(::openat(temp.fd, QFile::encodeName(name).constData(),
+                                         O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat made {};
+        if (folder.fd < 0 || ::fstat(folder.fd, &made) != 0 || made.st_uid != ::geteuid() ||
+            (made.st_mode & 07777) != 0700) {
+            if (folder.fd >= 0 || errno != ENOENT)
+                qWarning().noquote()
+                    << "⚠️ [APP] Item da pasta temporária com o nome das nossas pastas deixado "
+                       "como está (não é uma pasta nossa com permissão 0700):"
+                    << path;
             continue;
-        const std::unique_ptr<QLockFile> owner(newOwnerLock(path));
+        }
+        struct stat mark {};
+        if (::fstatat(folder.fd, QFile::encodeName(ownerFileName()).constData(), &mark,
+                      AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(mark.st_mode))
+            continue;
+        // Through the opened folder, whatever its name points to by now.
+        const std::unique_ptr<QLockFile> owner(
+            newOwnerLock(QStringLiteral("/proc/self/fd/%1").arg(folder.fd)));
         // Taken only when its process is gone; a copy starting at the same moment then finds it
         // held, and leaves it.
         if (!owner->tryLock(0))
             continue;
         // Let go first: a held lock file cannot be removed everywhere.
         owner->unlock();
-        if (QDir(path).removeRecursively())
+        if (FolderRemoval::remove(temp.fd, name, folder.fd, step))
             removed << path;
         else
             qWarning().noquote()

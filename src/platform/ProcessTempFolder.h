@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FolderRemoval.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -8,6 +10,10 @@
 // lock file (QLockFile, ownerFileName()) that names its process for as long as that runs: a
 // later start removes the folders whose owner is gone, never one that a running copy holds, and
 // never a folder without the mark (the tests' own temporary folders share the name).
+// The system's temporary folder is shared by every user, so anyone can put a folder or a link
+// there under our name: a start considers only folders of the current user's with the mode it
+// makes them with (0700), where no one else can change anything, and removes them through
+// descriptors (FolderRemoval).
 class ProcessTempFolder {
 public:
     static QString ownerFileName() { return QStringLiteral("owner.lock"); }
@@ -16,6 +22,7 @@ public:
     static QString path();
 
     // Removes from `tempDirectory` the folders of ours whose owner no longer runs, and gives
-    // their paths.
-    static QStringList removeStale(const QString &tempDirectory);
+    // their paths. Anything else named like them is left, with a log line. `step` as in
+    // FolderRemoval, before each folder is looked at too.
+    static QStringList removeStale(const QString &tempDirectory, const FolderRemoval::Step &step = {});
 };

@@ -3,6 +3,7 @@
 #include "database/DatabaseHelper.h"
 #include "platform/FileDialogs.h"
 #include "platform/ProcessControl.h"
+#include "platform/ProcessTempFolder.h"
 #include "platform/ui/QtFileDialogs.h"
 #include "screens/CopiasGuardadasCard.h"
 #include "services/BackupRestoreService.h"
@@ -213,15 +214,18 @@ ConfigBackupRestorePage::selecionarArquivoBackupDb(const QString &title, const Q
     if (!picked->path.isEmpty())
         return ArquivoEscolhido{picked->path, nullptr};
 
-    if (picked->bytes && !picked->bytes->isEmpty()) {
-        const QString staged =
-            QDir(QDir::tempPath())
-                .filePath(QStringLiteral("%1_%2.db").arg(prefix).arg(QDateTime::currentMSecsSinceEpoch()));
-        auto temporario = std::make_shared<const ArquivoTemporario>(staged);
+    // In the process's own folder, which no other user can reach: in the shared temporary folder
+    // another could plant a link under the name first.
+    const QString folder = ProcessTempFolder::path();
+    if (picked->bytes && !picked->bytes->isEmpty() && !folder.isEmpty()) {
+        const QString staged = QDir(folder).filePath(
+            QStringLiteral("%1_%2.db").arg(prefix).arg(QDateTime::currentMSecsSinceEpoch()));
         QFile file(staged);
-        if (file.open(QIODevice::WriteOnly) && file.write(*picked->bytes) == picked->bytes->size() &&
-            file.flush())
-            return ArquivoEscolhido{staged, std::move(temporario)};
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            auto temporario = std::make_shared<const ArquivoTemporario>(staged);
+            if (file.write(*picked->bytes) == picked->bytes->size() && file.flush())
+                return ArquivoEscolhido{staged, std::move(temporario)};
+        }
     }
     mostrarSnackBar(tr("Não foi possível ler o arquivo selecionado."), true);
     return std::nullopt;

@@ -4,6 +4,7 @@
 #include "shared/theme/ThemeMetrics.h"
 #include "widgets/MessageBar.h"
 #include "widgets/MessageDialog.h"
+#include "widgets/PlainLabel.h"
 
 #include <QFutureWatcher>
 #include <QHBoxLayout>
@@ -16,15 +17,6 @@
 using namespace ThemeMetrics;
 
 namespace {
-
-QLabel *texto(const QString &text, const char *role, QWidget *parent) {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (role)
-        label->setProperty("role", role);
-    return label;
-}
 
 // "05/03/2024 às 14:07".
 QString quando(const RestoreKeptCopies::Copia &copia) {
@@ -48,12 +40,12 @@ CopiasGuardadasCard::CopiasGuardadasCard(BackupRestoreService &service, QWidget 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(kSpaceL, kSpaceL, kSpaceL, kSpaceL);
     layout->setSpacing(kSpaceS);
-    layout->addWidget(texto(tr("Cópias guardadas"), "cardTitle", this));
-    layout->addWidget(
-        texto(tr("Cada restauração guarda aqui os dados que substituiu. Restaure uma cópia para voltar a "
-                 "eles, ou exclua as que não forem mais necessárias."),
-              nullptr, this));
-    resumo_ = texto({}, "hint", this);
+    layout->addWidget(new PlainLabel(tr("Cópias guardadas"), "cardTitle", this));
+    layout->addWidget(new PlainLabel(
+        tr("Cada restauração guarda aqui os dados que substituiu. Restaure uma cópia para voltar a "
+           "eles, ou exclua as que não forem mais necessárias."),
+        nullptr, this));
+    resumo_ = new PlainLabel({}, "hint", this);
     resumo_->setObjectName(QStringLiteral("keptCopiesSummary"));
     layout->addWidget(resumo_);
     linhas_ = new QVBoxLayout;
@@ -129,9 +121,9 @@ QWidget *CopiasGuardadasCard::linha(const RestoreKeptCopies::Copia &copia, int i
     layout->setSpacing(kSpaceM);
     auto *textos = new QVBoxLayout;
     textos->setSpacing(kSpaceXs);
-    textos->addWidget(texto(titulo(copia), "sectionTitle", row));
-    textos->addWidget(texto(BackupRestoreService::textoTamanho(copia.bytes), "hint", row));
-    textos->addWidget(texto(conteudo(copia), nullptr, row));
+    textos->addWidget(new PlainLabel(titulo(copia), "sectionTitle", row));
+    textos->addWidget(new PlainLabel(BackupRestoreService::textoTamanho(copia.bytes), "hint", row));
+    textos->addWidget(new PlainLabel(conteudo(copia), nullptr, row));
     layout->addLayout(textos, 1);
 
     auto *restaurar = new QPushButton(tr("Restaurar"), row);

@@ -352,8 +352,18 @@ QJsonObject DrevantApiService::send(Method method, const QString &endpoint, cons
             if (resetRetryCount)
                 retryCount = 0;
         } else {
-            qDebug().noquote() << "⏳ [DREVANT API] Muitas requisições em" << endpoint << "- nova tentativa";
-            sleeper_.sleepFor(backOff(retryCount));
+            // One line per wait, in every build: a slow run is then explained by its waits. The
+            // path without its query, which may carry what the seller searched for.
+            const std::chrono::milliseconds espera = backOff(retryCount);
+            qInfo().noquote() << QStringLiteral(
+                                     "⏳ [DREVANT API] Muitas requisições (429) em %1 %2: %3ª espera, "
+                                     "de %4 s, antes da tentativa %5")
+                                     .arg(QString::fromLatin1(methodName(method)),
+                                          endpoint.section(u'?', 0, 0))
+                                     .arg(retryCount + 1)
+                                     .arg(double(espera.count()) / 1000.0)
+                                     .arg(retryCount + 2);
+            sleeper_.sleepFor(espera);
             ++retryCount;
         }
     }

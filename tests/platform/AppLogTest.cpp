@@ -76,6 +76,34 @@ TEST_F(AppLogTest, AReopenedLogAppendsToTheFileOfTheLastRun) {
 
 // The README tells a reader what the log's level words mean; each word it names is one the log
 // writes.
+// Qt names the whole address it could not open; an order's e-mail carries the client's data in
+// its subject and body, which stay out of the file. The address itself is kept.
+TEST_F(AppLogTest, AMailAddressIsLoggedWithoutItsSubjectAndBody) {
+    AppLog::install(dir.path(), {.toStderr = false});
+    qWarning("Unable to detect a launcher for '%s'",
+             "mailto:compras@mercado.com.br?subject=Pedido A-12&body=Cliente Mercado Sol, CPF "
+             "123.456.789-01, it's here");
+    AppLog::uninstall();
+    const QStringList lines = linesOf(logFile());
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].endsWith(" WARN  Unable to detect a launcher for 'mailto:compras@mercado.com.br'"))
+        << lines[0].toStdString();
+
+    const struct {
+        const char *message;
+        const char *logged;
+    } cases[] = {
+        {"abrir \"mailto:a@b.com?body=x y\" falhou", "abrir \"mailto:a@b.com\" falhou"},
+        {"sem aspas MAILTO:a@b.com?body=dados do cliente", "sem aspas MAILTO:a@b.com"},
+        {"mailto:a@b.com sem corpo? nada a tirar", "mailto:a@b.com sem corpo? nada a tirar"},
+        {"'mailto:a@b.com?subject=1' e 'mailto:c@d.com?body=2'", "'mailto:a@b.com'"},
+        {"https://x.com/?q=1 fica", "https://x.com/?q=1 fica"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(AppLog::withoutMailBodies(QString::fromUtf8(c.message)), QString::fromUtf8(c.logged))
+            << c.message;
+}
+
 TEST(AppLogReadmeTest, NamesTheLevelsAsTheLogWritesThem) {
     QStringList written;
     for (const QtMsgType type : {QtDebugMsg, QtInfoMsg, QtWarningMsg, QtCriticalMsg, QtFatalMsg})

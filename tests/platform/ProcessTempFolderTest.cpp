@@ -1,13 +1,19 @@
 #include "platform/ProcessTempFolder.h"
 
 #include "platform/ApplicationCopies.h"
+#include "support/LogFileCapture.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -62,6 +68,167 @@ TEST(ProcessTempFolderTest, AStartRemovesOnlyTheFoldersOfCopiesThatAreGone) {
     EXPECT_TRUE(QFile::exists(daSegunda));
     EXPECT_TRUE(QFile::exists(semMarca));
     EXPECT_TRUE(copies.logText("a").contains("removida: " + daPrimeira)) << copies.logText("a").toStdString();
+}
+
+// An owner's mark as a copy of the application writes it, naming a process that is gone.
+QByteArray staleMark() {
+    QTemporaryDir scratch;
+    QLockFile lock(scratch.filePath("owner.lock"));
+    EXPECT_TRUE(lock.tryLock(0));
+    QByteArray mark = ApplicationCopies::read(scratch.filePath("owner.lock")).toUtf8();
+    lock.unlock();
+    QProcess gone;
+    gone.start("true", {});
+    EXPECT_TRUE(gone.waitForStarted());
+    const qint64 pid = gone.processId();
+    EXPECT_TRUE(gone.waitForFinished());
+    return QByteArray::number(pid) + mark.mid(mark.indexOf('\n'));
+}
+
+void write(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// A folder as a copy that crashed leaves it: mode 0700, a stale mark, files f00..f09 and a
+// subfolder `sub` holding files of the same names.
+void makeCrashedFolder(const QString &path) {
+    ASSERT_TRUE(QDir().mkpath(path + "/sub"));
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0700), 0);
+    write(QDir(path).filePath(ProcessTempFolder::ownerFileName()), staleMark());
+    for (int i = 0; i < 10; ++i) {
+        const QString name = QString("f%1").arg(i, 2, 10, QChar('0'));
+        write(QDir(path).filePath(name), "temporário");
+        write(QDir(path).filePath("sub/" + name), "temporário");
+    }
+}
+
+// The seller's own private folder (mode 0700), named and marked like ours, with 50 files f00..f49
+// whose names the crashed folders share.
+struct Victim {
+    Victim(const QString &temp)
+        : path(QDir(temp).filePath("privado")) {
+        makeCrashedFolder(path);
+        for (int i = 0; i < 50; ++i)
+            write(QDir(path).filePath(QString("f%1").arg(i, 2, 10, QChar('0'))), "do vendedor");
+    }
+    // Every file still there, as it was.
+    void expectWhole() const {
+        EXPECT_EQ(QDir(path).entryList(QDir::Files).size(), 51)
+            << QDir(path).entryList().join(' ').toStdString();
+        for (int i = 0; i < 50; ++i)
+            EXPECT_EQ(ApplicationCopies::read(QDir(path).filePath(QString("f%1").arg(i, 2, 10, QChar('0')))),
+                      "do vendedor");
+        EXPECT_EQ(QDir(path + "/sub").entryList(QDir::Files).size(), 10);
+    }
+    QString path;
+};
+
+void link(const QString &target, const QString &at) {
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()), 0);
+}
+
+// Moves the folder at `at` away and puts a link to `target` in its place, as another user could
+// at that moment.
+void swapForLink(const QString &at, const QString &target) {
+    ASSERT_TRUE(QDir().rename(at, at + ".movida"));
+    link(target, at);
+}
+
+// Only a folder of the current user's with the mode the application makes them with is taken
+// for a crashed copy's; another user's folder, or one others may write to, stays whole, with a
+// log line.
+TEST(ProcessTempFolderTest, AStartRemovesOnlyFoldersMadeAsItMakesThem) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making another user's folder needs root";
+    const struct {
+        const char *name;
+        std::function<void(const QString &)> make;
+        bool removed;
+    } cases[] = {
+        {"Tarnelo-nosso", [](const QString &) {}, true},
+        {"Tarnelo-alheio",
+         [](const QString &path) {
+             for (const QString &p : {path, path + "/sub", path + "/f00", path + "/owner.lock"})
+                 ASSERT_EQ(::chown(QFile::encodeName(p).constData(), 65534, 65534), 0);
+         },
+         false},
+        {"Tarnelo-aberto",
+         [](const QString &path) { ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0755), 0); },
+         false},
+    };
+    QTemporaryDir temp;
+    for (const auto &c : cases) {
+        makeCrashedFolder(QDir(temp.path()).filePath(c.name));
+        c.make(QDir(temp.path()).filePath(c.name));
+    }
+
+    LogFileCapture log;
+    const QStringList removed = ProcessTempFolder::removeStale(temp.path());
+    const QString lines = log.finish().join('\n');
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = QDir(temp.path()).filePath(c.name);
+        EXPECT_EQ(removed.contains(path), c.removed);
+        EXPECT_EQ(QFile::exists(path), !c.removed);
+        if (!c.removed) {
+            EXPECT_EQ(QDir(path).entryList(QDir::Files).size(), 11);
+            EXPECT_EQ(QDir(path + "/sub").entryList(QDir::Files).size(), 10);
+            EXPECT_TRUE(lines.contains(path)) << lines.toStdString();
+        }
+    }
+}
+
+// Links named like our folders, or inside one, are removed or left but never followed, whatever
+// is swapped at any moment of the removal: the seller's private folder, which they point to,
+// stays whole.
+TEST(ProcessTempFolderTest, AStartNeverRemovesThroughALink) {
+    const struct {
+        const char *name;
+        std::function<void(const QString &temp, const QString &victim)> plant;
+        QString swapAt; // the step at which `swapped` is moved away for a link to the victim
+        QString swapped;
+    } cases[] = {
+        {"a link named like our folders",
+         [](const QString &temp, const QString &victim) { link(victim, temp + "/Tarnelo-link"); },
+         {},
+         {}},
+        {"a folder swapped for a link before it is opened",
+         [](const QString &temp, const QString &) { makeCrashedFolder(temp + "/Tarnelo-troca"); },
+         "Tarnelo-troca", "Tarnelo-troca"},
+        {"a link inside",
+         [](const QString &temp, const QString &victim) {
+             makeCrashedFolder(temp + "/Tarnelo-dentro");
+             link(victim, temp + "/Tarnelo-dentro/atalho");
+         },
+         {},
+         {}},
+        {"a subfolder swapped for a link before it is opened",
+         [](const QString &temp, const QString &) { makeCrashedFolder(temp + "/Tarnelo-sub"); },
+         "Tarnelo-sub/sub", "Tarnelo-sub/sub"},
+        {"a subfolder swapped for a link while its files are removed",
+         [](const QString &temp, const QString &) { makeCrashedFolder(temp + "/Tarnelo-meio"); },
+         "Tarnelo-meio/sub/f05", "Tarnelo-meio/sub"},
+        {"a folder swapped for a link while its files are removed",
+         [](const QString &temp, const QString &) { makeCrashedFolder(temp + "/Tarnelo-fim"); },
+         "Tarnelo-fim/f05", "Tarnelo-fim"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir temp;
+        const Victim victim(temp.path());
+        c.plant(temp.path(), victim.path);
+        bool swapped = false;
+        ProcessTempFolder::removeStale(temp.path(), [&](const QString &step) {
+            if (step == c.swapAt && !swapped) {
+                swapped = true;
+                swapForLink(QDir(temp.path()).filePath(c.swapped), victim.path);
+            }
+        });
+        EXPECT_EQ(swapped, !c.swapAt.isEmpty());
+        victim.expectWhole();
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "database/DatabaseHelper.h"
 #include "platform/Clock.h"
 #include "platform/InMemoryPreferenceStore.h"
+#include "platform/ProcessTempFolder.h"
 #include "platform/ScriptedFileDialogs.h"
 #include "platform/ui/QtFileDialogs.h"
 #include "providers/ThemeProvider.h"
@@ -395,11 +396,15 @@ TEST_F(ConfigBackupRestorePageTest, FileChoiceNeedsADatabaseFileItCanRead) {
     EXPECT_TRUE(MessageBar::history().isEmpty());
 }
 
-// Bytes a picker hands out without a path are staged in the temporary directory, used from there,
-// and removed once the flow that read them ends: cancelled, restored, or refused.
+// Bytes a picker hands out without a path are staged in the process's own temporary folder (never
+// in the shared one, where another user could plant a link under the name), used from there, and
+// removed once the flow that read them ends: cancelled, restored, or refused.
 TEST_F(ConfigBackupRestorePageTest, BytesWithoutAPathAreReadFromATemporaryFileRemovedAfterwards) {
     makePage(dialogs);
-    QDir temp(QDir::tempPath());
+    QDir temp(ProcessTempFolder::path());
+    ASSERT_FALSE(ProcessTempFolder::path().isEmpty());
+    const QDir shared(QDir::tempPath());
+    const QStringList sharedBefore = shared.entryList({"restore_backup_*.db", "import_v1_backup_*.db"});
     const QStringList stagedBefore = temp.entryList({"restore_backup_*.db", "import_v1_backup_*.db"});
     const auto stagedNow = [&] {
         QStringList staged = temp.entryList({"restore_backup_*.db", "import_v1_backup_*.db"});
@@ -425,6 +430,7 @@ TEST_F(ConfigBackupRestorePageTest, BytesWithoutAPathAreReadFromATemporaryFileRe
     EXPECT_TRUE(
         QRegularExpression("^restore_backup_\\d{13}\\.db$").match(stagedWhileAsked.first()).hasMatch());
     EXPECT_EQ(bytesWhileAsked, "bytes do backup");
+    EXPECT_EQ(shared.entryList({"restore_backup_*.db", "import_v1_backup_*.db"}), sharedBefore);
     ASSERT_TRUE(waitIdle());
     EXPECT_TRUE(QTest::qWaitFor([&] { return stagedNow().isEmpty(); }, 5000)) << "after a cancelled restore";
 

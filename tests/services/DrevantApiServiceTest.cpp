@@ -6,6 +6,7 @@
 #include "shared/errors/PayloadTooLargeException.h"
 #include "shared/errors/PlainError.h"
 #include "shared/errors/RateLimitException.h"
+#include "support/LogFileCapture.h"
 #include "support/erp/ErpClientRig.h"
 #include "utils/DrevantHost.h"
 #include "utils/JsonValues.h"
@@ -149,11 +150,23 @@ TEST_F(DrevantApiServiceTest, ThreeRateLimitsInARowGiveRateLimitException) {
                                  "automaticamente em 15 minutos.");
     }
 
+    // Each wait writes one line, with its length and its place among the tries.
     erp.http().clearLog();
     erp.appRoute("GET", "lojas").thenEach({ScriptedReply::json(429, "{}"), ScriptedReply::json(429, "{}")});
     erp.appRoute("GET", "lojas").reply(FakeErpServer::okReply(QJsonArray{1}));
-    EXPECT_TRUE(api.get("lojas").value("success").toBool());
+    LogFileCapture log;
+    EXPECT_TRUE(api.get("lojas?busca=Mercado").value("success").toBool());
     EXPECT_EQ(erp.appRequests("lojas").size(), 3);
+    QStringList esperas;
+    for (const QString &line : log.finish())
+        if (line.contains("429"))
+            esperas << line.mid(line.indexOf("[DREVANT API]"));
+    EXPECT_EQ(
+        esperas,
+        (QStringList{
+            "[DREVANT API] Muitas requisições (429) em GET lojas: 1ª espera, de 2 s, antes da tentativa 2",
+            "[DREVANT API] Muitas requisições (429) em GET lojas: 2ª espera, de 4 s, antes da tentativa 3",
+        }));
 }
 
 TEST_F(DrevantApiServiceTest, DeleteNeverWaitsOutARateLimit) {

@@ -13,6 +13,7 @@
 #include "widgets/BusyIndicator.h"
 #include "widgets/GlassCard.h"
 #include "widgets/GlassContainer.h"
+#include "widgets/MenuAtButton.h"
 #include "widgets/MessageBar.h"
 #include "widgets/MessageDialog.h"
 #include "widgets/PaintedIcons.h"
@@ -327,6 +328,15 @@ QWidget *ClientListPage::buildCorpo() {
     lista_->setStyleSheet(QStringLiteral("QListView { background: transparent; padding-bottom: %1px; }")
                               .arg(kBotaoNovo + kSpaceL));
     connect(model_, &ClienteListaModel::detalhesChegaram, delegate_, &ClienteCardDelegate::detalhesChegaram);
+    connect(model_, &ClienteListaModel::detalhesChegaram, this, [this](const QList<int> &rows) {
+        if (!erroAguardado_)
+            return;
+        const int row = model_->rowOf(*erroAguardado_);
+        if (!rows.contains(row))
+            return;
+        erroAguardado_.reset();
+        mostrarErroEnvio(model_->item(row).cliente);
+    });
     connect(delegate_, &ClienteCardDelegate::acionado, this, &ClientListPage::acionado);
     corpo_->addWidget(lista_);
     return corpo_;
@@ -534,6 +544,7 @@ void ClientListPage::acionado(const QModelIndex &index, ClienteCardDelegate::Are
         mostrarProblemasNFe(cliente);
         break;
     case ClienteCardDelegate::Area::erroEnvio:
+    case ClienteCardDelegate::Area::recusa:
         mostrarErroEnvio(cliente);
         break;
     case ClienteCardDelegate::Area::vinculo:
@@ -552,9 +563,10 @@ void ClientListPage::acionado(const QModelIndex &index, ClienteCardDelegate::Are
         connect(editar, &QAction::triggered, this, [this, cliente] { abrirFormulario(cliente); });
         const QRect botao =
             delegate_->area(lista_->visualRect(index), index, ClienteCardDelegate::Area::menu);
-        menu_->popup(lista_->viewport()->mapToGlobal(botao.bottomLeft()));
+        popupAtButton(*menu_, *lista_->viewport(), botao);
         break;
     }
+    case ClienteCardDelegate::Area::chips:
     case ClienteCardDelegate::Area::nenhuma:
         break;
     }
@@ -625,17 +637,19 @@ void ClientListPage::mostrarProblemasNFe(const Cliente &cliente) {
 
 void ClientListPage::mostrarErroEnvio(const Cliente &cliente) {
     // The client's own reason, then each address, e-mail or phone the ERP refused with its own.
+    const int row = cliente.id ? model_->rowOf(*cliente.id) : -1;
+    const ClienteListaModel::Detalhes *detalhes = row >= 0 ? model_->detalhes(row) : nullptr;
+    if (row >= 0 && !detalhes) { // asked for just now: the dialog opens when they arrive
+        erroAguardado_ = cliente.id;
+        return;
+    }
     QStringList textos;
     if (!cliente.erroEnvio.value_or(QString()).trimmed().isEmpty())
         textos.append(*cliente.erroEnvio);
     QStringList contatos;
-    try {
-        if (cliente.id)
-            for (const RegistroRecusado &r : database_.getContatosRecusados(*cliente.id))
-                contatos.append(r.registro + QStringLiteral(": ") + r.motivo);
-    } catch (const std::exception &e) {
-        qWarning().noquote() << "⚠️ [CLIENTES] Contatos recusados não lidos:" << texto(e);
-    }
+    if (detalhes)
+        for (const RegistroRecusado &r : detalhes->recusados)
+            contatos.append(r.registro + QStringLiteral(": ") + r.motivo);
     if (!contatos.isEmpty())
         textos.append(contatos.join(QLatin1Char('\n')));
     MessageDialog dialogo(tr("Erro na sincronização"), textos.join(QStringLiteral("\n\n")), this);

@@ -52,6 +52,8 @@ public:
     // The card's "Vinculado:" switch turned to `vincular`.
     void alterarVinculoLoja(const Cliente &cliente, bool vincular);
     void mostrarProblemasNFe(const Cliente &cliente);
+    // The upload-error dialog: the client's own reason and its refused contacts, read with the
+    // card's other details on a worker; before they arrive the dialog waits for them.
     void mostrarErroEnvio(const Cliente &cliente);
     void abrirFormulario(const std::optional<Cliente> &cliente);
 
@@ -123,4 +125,5 @@ private:
     QToolButton *novo_ = nullptr;
     RodapeStatusClientesWidget *rodape_ = nullptr;
     QPointer<QMenu> menu_;
+    std::optional<qint64> erroAguardado_; // the client whose error dialog waits for its details
 };

@@ -110,6 +110,7 @@ struct ClienteCardDelegate::Geometria {
     QRect ie;
     QList<QRect> telefones;
     QRect chips;
+    QRect recusa;
     int altura = 0;
 };
 
@@ -189,6 +190,11 @@ ClienteCardDelegate::Geometria ClienteCardDelegate::geometria(const QRect &itemR
     y += 4;
     g.chips = QRect(x0, y, direita - x0, kChip);
     y += kChip;
+    if (item.erroEnvio) {
+        y += 2;
+        g.recusa = QRect(x0, y, direita - x0, kLinha);
+        y += kLinha;
+    }
     g.corpo = QRect(QPoint(g.card.left(), inicioCorpo - kEspaco / 2), QPoint(g.card.right(), y + kPad - 1));
     g.card.setBottom(y + kPad - 1);
     g.altura = g.card.bottom() + 1 - itemRect.top() + kMargemV;
@@ -215,6 +221,10 @@ QRect ClienteCardDelegate::area(const QRect &itemRect, const QModelIndex &index,
         return g.vinculoSwitch;
     case Area::corpo:
         return g.corpo;
+    case Area::chips:
+        return g.chips;
+    case Area::recusa:
+        return g.recusa;
     case Area::nenhuma:
         break;
     }
@@ -233,6 +243,8 @@ ClienteCardDelegate::Area ClienteCardDelegate::areaEm(const QRect &itemRect, con
         return Area::menu;
     if (g.vinculoSwitch.contains(pos))
         return Area::vinculo;
+    if (g.recusa.contains(pos))
+        return Area::recusa;
     if (g.cabecalho.contains(pos))
         return Area::cabecalho;
     if (g.corpo.contains(pos))
@@ -413,15 +425,39 @@ void ClienteCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
     x += desenharChip(p, QPoint(x, g.chips.top() + 2), situacaoCurta, corSituacao,
                       c.bloqueado ? IconPainter(&PaintedIcons::block) : nullptr) +
          kEspaco;
-    if (item.status == QLatin1String("novo"))
-        desenharChip(p, QPoint(x, g.chips.top() + 2), QStringLiteral("Novo"), kLaranja, nullptr);
+    const QString etiqueta = etiquetaSincronizacao(item);
+    if (item.erroEnvio)
+        desenharChip(p, QPoint(x, g.chips.top() + 2), etiqueta, kLaranjaProfundo, &PaintedIcons::syncProblem);
+    else if (item.status == QLatin1String("novo"))
+        desenharChip(p, QPoint(x, g.chips.top() + 2), etiqueta, kLaranja, nullptr);
     else if (item.status == QLatin1String("sincronizado"))
-        desenharChip(p, QPoint(x, g.chips.top() + 2), QStringLiteral("Sincronizado"), kVerde,
-                     &PaintedIcons::check);
+        desenharChip(p, QPoint(x, g.chips.top() + 2), etiqueta, kVerde, &PaintedIcons::check);
     else if (item.status == QLatin1String("modificado"))
-        desenharChip(p, QPoint(x, g.chips.top() + 2), QStringLiteral("Modificado"),
-                     escuro ? cores.accent : cores.primary, &PaintedIcons::pencil);
+        desenharChip(p, QPoint(x, g.chips.top() + 2), etiqueta, escuro ? cores.accent : cores.primary,
+                     &PaintedIcons::pencil);
+
+    // The reason, on one line; the error button's dialog shows it whole.
+    if (!g.recusa.isNull()) {
+        const QString recusa = ClienteListaModel::textoRecusa(item, detalhes);
+        p->setFont(fontePequena());
+        p->setPen(escuro ? kLaranjaProfundo.lighter(135) : kLaranjaProfundo.darker(115));
+        p->drawText(g.recusa, Qt::AlignLeft | Qt::AlignVCenter,
+                    fmPequena.elidedText(recusa.isEmpty() ? QStringLiteral("…") : recusa, Qt::ElideRight,
+                                         g.recusa.width()));
+    }
     p->restore();
+}
+
+QString ClienteCardDelegate::etiquetaSincronizacao(const ClienteListaEstado::Item &item) {
+    if (item.erroEnvio)
+        return QStringLiteral("Erro SYNC");
+    if (item.status == QLatin1String("novo"))
+        return QStringLiteral("Novo");
+    if (item.status == QLatin1String("sincronizado"))
+        return QStringLiteral("Sincronizado");
+    if (item.status == QLatin1String("modificado"))
+        return QStringLiteral("Modificado");
+    return {};
 }
 
 void ClienteCardDelegate::detalhesChegaram(const QList<int> &rows) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/Cliente.h"
+#include "modules/client/services/ClienteListaEstado.h"
 
 #include <QHash>
 #include <QPair>
@@ -10,11 +11,18 @@ class ClienteListaModel;
 
 // Paints one client of the client list as a card: avatar, name, NFe and upload-error buttons,
 // code, trade name, menu, the store link switch (with a store), document, IE, phones, situation
-// and synchronisation tag. A click reports the area it hit; the page acts on it.
+// and synchronisation tag, and for a client with an upload error the reason on a line of its
+// own. A click reports the area it hit; the page acts on it.
 class ClienteCardDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    enum class Area { nenhuma, cabecalho, nfe, erroEnvio, menu, vinculo, corpo };
+    // `chips` (the situation and synchronisation tags) is never hit: a click there is `corpo`.
+    enum class Area { nenhuma, cabecalho, nfe, erroEnvio, menu, vinculo, corpo, chips, recusa };
+
+    // The synchronisation tag: "Erro SYNC" for a client with an upload error (its own or a
+    // refused contact's; a refused contact leaves the client itself "sincronizado"), else
+    // "Novo", "Sincronizado" or "Modificado" by its status word; empty for "desconhecido".
+    static QString etiquetaSincronizacao(const ClienteListaEstado::Item &item);
 
     explicit ClienteCardDelegate(ClienteListaModel &model, QObject *parent = nullptr);
 

@@ -1,6 +1,7 @@
 #include "modules/client/widgets/ClienteListaModel.h"
 
 #include "database/DatabaseHelper.h"
+#include "utils/ErrorText.h"
 #include "utils/WorkerTask.h"
 
 #include <QDebug>
@@ -31,6 +32,7 @@ void ClienteListaModel::atualizar() {
 void ClienteListaModel::limparDetalhes() {
     detalhes_.clear();
     pedidos_.clear();
+    pedidosComRecusa_.clear();
     emLeitura_.clear();
     ++geracao_;
 }
@@ -81,6 +83,8 @@ const ClienteListaModel::Detalhes *ClienteListaModel::detalhes(int row) const {
         return &*found;
     if (!emLeitura_.contains(*c.id)) {
         pedidos_.insert(*c.id);
+        if (item(row).erroEnvio)
+            pedidosComRecusa_.insert(*c.id);
         if (!agendador_->isActive())
             const_cast<QTimer *>(agendador_)->start();
     }
@@ -93,6 +97,17 @@ const ClienteListaModel::Detalhes *ClienteListaModel::detalhesSeLidos(int row) c
         return nullptr;
     const auto found = detalhes_.constFind(*c.id);
     return found != detalhes_.constEnd() ? &*found : nullptr;
+}
+
+QString ClienteListaModel::textoRecusa(const ClienteListaEstado::Item &item, const Detalhes *detalhes) {
+    if (!item.erroEnvio)
+        return {};
+    QStringList partes;
+    if (const QString proprio = item.cliente.erroEnvio.value_or(QString()); !proprio.trimmed().isEmpty())
+        partes << QStringLiteral("“%1”").arg(RegistroRecusado::motivoCurto(proprio));
+    if (detalhes && !detalhes->recusados.isEmpty())
+        partes << RegistroRecusado::listar(detalhes->recusados, int(detalhes->recusados.size()), 1);
+    return partes.join(QStringLiteral("; "));
 }
 
 QList<QPair<QString, QString>> ClienteListaModel::obterTodosTelefones(DatabaseHelper &database,
@@ -114,7 +129,9 @@ void ClienteListaModel::lerPendentes() {
     if (pedidos_.isEmpty())
         return;
     const QList<qint64> ids(pedidos_.cbegin(), pedidos_.cend());
+    const QSet<qint64> comRecusa = pedidosComRecusa_;
     pedidos_.clear();
+    pedidosComRecusa_.clear();
     for (const qint64 id : ids)
         emLeitura_.insert(id);
     leituras_ += int(ids.size());
@@ -122,15 +139,24 @@ void ClienteListaModel::lerPendentes() {
         qint64 id;
         QImage foto;
         QList<QPair<QString, QString>> telefones;
+        QList<RegistroRecusado> recusados;
     };
     DatabaseHelper *database = &database_;
     const int geracao = geracao_;
     worker::run(
         this,
-        [database, ids] {
+        [database, ids, comRecusa] {
             QList<Lido> lidos;
             for (const qint64 id : ids) {
-                Lido lido{id, {}, obterTodosTelefones(*database, id)};
+                Lido lido{id, {}, obterTodosTelefones(*database, id), {}};
+                if (comRecusa.contains(id)) {
+                    try {
+                        lido.recusados = database->getContatosRecusados(id);
+                    } catch (const std::exception &e) {
+                        qWarning().noquote() << "⚠️ [CLIENTES] contatos recusados do cliente" << id
+                                             << "não lidos:" << errorText(e);
+                    }
+                }
                 try {
                     if (const auto foto = database->getClienteFotoPadrao(id);
                         foto && foto->foto && !foto->foto->isEmpty()) {
@@ -153,7 +179,7 @@ void ClienteListaModel::lerPendentes() {
             QSet<qint64> chegaram;
             for (const Lido &lido : *outcome.value) {
                 emLeitura_.remove(lido.id);
-                detalhes_.insert(lido.id, {lido.foto, lido.telefones});
+                detalhes_.insert(lido.id, {lido.foto, lido.telefones, lido.recusados});
                 chegaram.insert(lido.id);
             }
             QList<int> rows;

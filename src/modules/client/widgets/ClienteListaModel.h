@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/RegistroRecusado.h"
 #include "modules/client/services/ClienteListaEstado.h"
 
 #include <QAbstractListModel>
@@ -26,6 +27,9 @@ public:
     struct Detalhes {
         QImage foto;                              // null without a photo that decodes
         QList<QPair<QString, QString>> telefones; // number and type of each telefones_cliente row
+        // The client's addresses, e-mails and phones the ERP refused, each with the server's
+        // reason; read only for a client with an upload error.
+        QList<RegistroRecusado> recusados;
     };
 
     ClienteListaModel(const ClienteListaEstado &estado, DatabaseHelper &database, QObject *parent = nullptr);
@@ -46,6 +50,9 @@ public:
     // The phone lines of a card: one per stored row with a number; without rows (or before they
     // are read) the client's own phone as "TEL".
     static QList<Telefone> telefones(const Detalhes *detalhes, const Cliente &cliente);
+    // What the card says of a client's upload error: its own reason, then its refused contacts
+    // (the first by name, "e mais N" for the rest); the contacts only once the details are read.
+    static QString textoRecusa(const ClienteListaEstado::Item &item, const Detalhes *detalhes);
     int leiturasDeDetalhes() const { return leituras_; }
     int rowOf(qint64 idCliente) const;
 
@@ -68,6 +75,7 @@ private:
     bool temLoja_ = false;
     QHash<qint64, Detalhes> detalhes_;
     mutable QSet<qint64> pedidos_;
+    mutable QSet<qint64> pedidosComRecusa_; // among pedidos_, the clients with an upload error
     QSet<qint64> emLeitura_;
     QTimer *agendador_;
     int geracao_ = 0;

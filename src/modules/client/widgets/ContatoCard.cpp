@@ -1,8 +1,10 @@
 #include "modules/client/widgets/ContatoCard.h"
 
+#include "models/RegistroRecusado.h"
 #include "modules/client/widgets/ClienteFormStyle.h"
 #include "shared/theme/ThemeMetrics.h"
 #include "widgets/PaintedIcons.h"
+#include "widgets/PlainToolTip.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -27,6 +29,11 @@ ContatoCard::ContatoCard(Estilo estilo, const QString &nomeTitulo, const QString
     if (estilo == Estilo::linha)
         estrelaPadrao_ = new QLabel(dono);
     remover_ = new QToolButton(dono);
+    recusa_ = new QLabel(this);
+    recusa_->setObjectName(QStringLiteral("motivoRecusa"));
+    recusa_->setTextFormat(Qt::PlainText);
+    recusa_->setWordWrap(true);
+    recusa_->hide();
 
     icon_->setFixedSize(kIconSize, kIconSize);
     title_->setObjectName(nomeTitulo);
@@ -83,6 +90,16 @@ void ContatoCard::mostrarCabecalho(bool padrao, bool podeRemover, bool podeDefin
     remover_->setVisible(podeRemover);
 }
 
+void ContatoCard::mostrarRecusa(bool sincronizado, const std::optional<QString> &erroEnvio) {
+    // The same rule as the list of refused records: a reason counts while the row waits to be sent.
+    const QString motivo = erroEnvio.value_or(QString()).trimmed();
+    const bool recusado = !sincronizado && !motivo.isEmpty();
+    recusa_->setText(recusado ? tr("Recusado pelo servidor: “%1”").arg(RegistroRecusado::motivoCurto(motivo))
+                              : QString());
+    recusa_->setToolTip(recusado ? plainToolTip(motivo) : QString());
+    recusa_->setVisible(recusado);
+}
+
 void ContatoCard::pintarCabecalho(bool padrao, const QIcon &icone) {
     const QColor primary = ClienteFormStyle::cor(Tom::primario);
     const QColor neutral = ClienteFormStyle::cor(Tom::neutro);
@@ -100,6 +117,12 @@ void ContatoCard::pintarCabecalho(bool padrao, const QIcon &icone) {
         definirPadrao_->setIcon(padrao ? PaintedIcons::starFilled(laranja) : PaintedIcons::star(neutral));
     }
     remover_->setIcon(PaintedIcons::trash(ClienteFormStyle::cor(Tom::vermelho)));
+    ClienteFormStyle::aplicarEstilo(
+        recusa_, ClienteFormStyle::caixaTingida(QStringLiteral("QLabel"), Tom::vermelho, kInputRadius) +
+                     QStringLiteral(" QLabel { color: %1; padding: %2px; font-size: %3px; }")
+                         .arg(ClienteFormStyle::cor(Tom::vermelho).name())
+                         .arg(kSpaceS)
+                         .arg(kSmallTextPx));
 }
 
 void ContatoCard::changeEvent(QEvent *event) {

@@ -3,6 +3,7 @@
 #include <QFrame>
 
 #include <functional>
+#include <optional>
 
 class QHBoxLayout;
 class QLabel;
@@ -39,6 +40,12 @@ protected:
     // Repaints the header for the entry's default flag, with the entry's icon.
     void pintarCabecalho(bool padrao, const QIcon &icone);
 
+    // The server's refusal of the entry as last sent ("Recusado pelo servidor: “…”", in red):
+    // shown while the entry waits to be sent with a reason, hidden otherwise. The card places
+    // `recusa()` under its header.
+    void mostrarRecusa(bool sincronizado, const std::optional<QString> &erroEnvio);
+    QLabel *recusa() const { return recusa_; }
+
     // Called on every palette change (also while the card is still being built or torn down,
     // hence not pure).
     virtual void refreshLook() {}
@@ -57,4 +64,5 @@ private:
     QToolButton *definirPadrao_;
     QLabel *estrelaPadrao_ = nullptr;
     QToolButton *remover_;
+    QLabel *recusa_;
 };

@@ -37,6 +37,7 @@ EmailCard::EmailCard(QWidget *parent)
     layout->setContentsMargins(kSpaceL, kSpaceM, kSpaceL, kSpaceL);
     layout->setSpacing(kSpaceS);
     layout->addLayout(header);
+    layout->addWidget(recusa());
     layout->addWidget(label);
     layout->addWidget(campo_);
     layout->addWidget(erro_);
@@ -49,6 +50,7 @@ void EmailCard::mostrar(const EmailCliente &email, bool podeRemover, bool podeDe
     email_ = email;
     titulo()->setText(email.padrao ? tr("E-mail Padrão") : tr("E-mail"));
     mostrarCabecalho(email.padrao, podeRemover, podeDefinirPadrao);
+    mostrarRecusa(email.sincronizado, email.erroEnvio);
     if (preencher)
         campo_->setText(email.email);
     refreshLook();

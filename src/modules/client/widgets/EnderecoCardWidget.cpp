@@ -220,6 +220,7 @@ void EnderecoCardWidget::buildFields() {
     auto *body = new QVBoxLayout;
     body->setContentsMargins(kSpaceL, 0, kSpaceL, kSpaceL);
     body->setSpacing(kSpaceM);
+    body->addWidget(recusa());
     body->addWidget(tipoBox_);
     body->addWidget(tiposIndisponiveis_);
     body->addWidget(campo(tr("CEP"), cepRow, {}, this));
@@ -259,6 +260,7 @@ void EnderecoCardWidget::setDados(const EnderecoCliente &endereco, const QList<T
     mostrarTipo_ = mostrarTipo;
     tiposBloqueados_ = tiposBloqueados;
     carregado_ = true;
+    mostrarRecusa(endereco.sincronizado, endereco.erroEnvio);
 
     if (primeiraVez || tiposChegaram || anterior.idTipoEnd != endereco.idTipoEnd)
         atualizarTipoSelecionado();

@@ -78,6 +78,7 @@ TelefoneCard::TelefoneCard(QWidget *parent)
     layout->setContentsMargins(kSpaceL, kSpaceM, kSpaceL, kSpaceL);
     layout->setSpacing(kSpaceS);
     layout->addLayout(header);
+    layout->addWidget(recusa());
     layout->addWidget(tipoBox_);
     layout->addWidget(tiposInfo_);
     layout->addWidget(fieldLabel(tr("Telefone"), this));
@@ -97,6 +98,7 @@ void TelefoneCard::mostrar(const TelefoneCliente &telefone, const QList<TipoTele
     tipoDescricao_->setText(desc);
     tipoDescricao_->setVisible(!desc.isEmpty());
     mostrarCabecalho(telefone.padrao, podeRemover, podeDefinirPadrao);
+    mostrarRecusa(telefone.sincronizado, telefone.erroEnvio);
 
     {
         const QSignalBlocker block(tipo_);

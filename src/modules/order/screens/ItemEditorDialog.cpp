@@ -9,6 +9,7 @@
 #include "modules/order/widgets/OrderUi.h"
 #include "shared/theme/ThemeMetrics.h"
 #include "widgets/CommaToDotValidator.h"
+#include "widgets/DialogPlacement.h"
 #include "widgets/FlowLayout.h"
 #include "widgets/MessageBar.h"
 #include "widgets/PaintedIcons.h"
@@ -20,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSet>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -150,6 +152,11 @@ ItemEditorDialog::ItemEditorDialog(const Produto &produto, const PedidoItem &ite
     for (QLineEdit *edit : QList<QLineEdit *>{quantidade_, preco_} + camposAjuste())
         connect(edit, &QLineEdit::textChanged, this, &ItemEditorDialog::atualizar);
     atualizar();
+}
+
+void ItemEditorDialog::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    placeInsideWindow(*this);
 }
 
 QString ItemEditorDialog::unidade() const {
@@ -408,10 +415,13 @@ void ItemEditorDialog::atualizar() {
     campoAcrescimoPercentual_->setVisible(modoAcrescimo_ == Modo::percentual);
     campoAcrescimoValor_->setVisible(modoAcrescimo_ == Modo::valor);
 
+    QSet<const QLineEdit *> recusados;
     for (auto it = errosAjuste_.constBegin(); it != errosAjuste_.constEnd(); ++it) {
         const QString motivo = motivoRecusa(it.key());
         it.value()->setText(motivo);
         it.value()->parentWidget()->setVisible(!motivo.isEmpty());
+        if (!motivo.isEmpty())
+            recusados.insert(it.key());
     }
 
     // The preview follows the typed price, even where "Salvar" keeps no negotiated price.
@@ -428,16 +438,15 @@ void ItemEditorDialog::atualizar() {
         p /= f;
     }
     const double b = qBase * p;
-    const auto ajuste = [b](Modo modo, QLineEdit *pct, QLineEdit *valor, bool limitar) {
-        if (modo == Modo::percentual) {
-            const double v = OrderNumberText::parseDecimal(pct->text()).value_or(0.0);
-            return v > 0 && v <= 100 ? v / 100.0 * b : 0.0;
-        }
-        if (modo == Modo::valor) {
-            const double v = OrderNumberText::parseDecimal(valor->text()).value_or(0.0);
-            return v > 0 ? (limitar && v > b ? b : v) : 0.0;
-        }
-        return 0.0;
+    // A refused value takes no part: "Salvar" would not store it, so no total is built on it.
+    const auto ajuste = [b, &recusados](Modo modo, QLineEdit *pct, QLineEdit *valor, bool limitar) {
+        QLineEdit *campo = modo == Modo::percentual ? pct : modo == Modo::valor ? valor : nullptr;
+        if (!campo || recusados.contains(campo))
+            return 0.0;
+        const double v = OrderNumberText::parseDecimal(campo->text()).value_or(0.0);
+        if (v <= 0 || (modo == Modo::percentual && v > 100))
+            return 0.0;
+        return modo == Modo::percentual ? v / 100.0 * b : (limitar && v > b ? b : v);
     };
     const double d = ajuste(modoDesconto_, descontoPercentual_, descontoValor_, true);
     const double a = ajuste(modoAcrescimo_, acrescimoPercentual_, acrescimoValor_, false);
@@ -447,7 +456,7 @@ void ItemEditorDialog::atualizar() {
     previewAcrescimo_->setText(QStringLiteral("+ ") + OrderNumberText::reais(a));
     previewAcrescimo_->parentWidget()->setVisible(a > 0);
     previewDivisor_->setVisible(d > 0 || a > 0);
-    previewTotal_->setText(OrderNumberText::reais(b - d + a));
+    previewTotal_->setText(recusados.isEmpty() ? OrderNumberText::reais(b - d + a) : QStringLiteral("R$ —"));
 }
 
 QList<QLineEdit *> ItemEditorDialog::camposAjuste() const {

@@ -46,6 +46,9 @@ public:
 signals:
     void salvo(const PedidoItem &item);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     QWidget *construirChips();
     QWidget *construirModo();

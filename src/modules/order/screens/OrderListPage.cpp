@@ -11,6 +11,7 @@
 #include "shared/theme/ThemeMetrics.h"
 #include "utils/ErrorText.h"
 #include "widgets/BusyIndicator.h"
+#include "widgets/MenuAtButton.h"
 #include "widgets/MessageBar.h"
 #include "widgets/MessageDialog.h"
 #include "widgets/PaintedIcons.h"
@@ -143,10 +144,9 @@ OrderListPage::OrderListPage(Contexto contexto, QWidget *parent)
     lista_->setMouseTracking(true);
     lista_->viewport()->setAutoFillBackground(false);
     lista_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-    connect(delegate_, &PedidoCardDelegate::acionado, this,
-            [this](int row, PedidoCardDelegate::Alvo alvo, const QPoint &global) {
-                aoAcionarCartao(row, int(alvo), global);
-            });
+    connect(
+        delegate_, &PedidoCardDelegate::acionado, this,
+        [this](int row, PedidoCardDelegate::Alvo alvo, const QPoint &) { aoAcionarCartao(row, int(alvo)); });
     area_->addWidget(lista_);
     conteudoLayout->addWidget(area_, 1);
     corpo_->addWidget(conteudo_);
@@ -410,7 +410,7 @@ QDialog *OrderListPage::abrirDialogo(QDialog *dialog) {
 
 // ---- Cards
 
-void OrderListPage::aoAcionarCartao(int row, int alvo, const QPoint &global) {
+void OrderListPage::aoAcionarCartao(int row, int alvo) {
     if (row < 0 || row >= model_->rowCount())
         return;
     const CartaoPedido cartao = model_->cartao(row);
@@ -424,9 +424,15 @@ void OrderListPage::aoAcionarCartao(int row, int alvo, const QPoint &global) {
     case PedidoCardDelegate::Alvo::aviso:
         dialogo_ = showPedidoAvisoClienteServidorDialog(this);
         break;
-    case PedidoCardDelegate::Alvo::menu:
-        criarMenu(cartao.pedido)->popup(global);
+    case PedidoCardDelegate::Alvo::menu: {
+        const QRect linha = lista_->visualRect(model_->index(row));
+        const QRect botao =
+            PedidoCardDelegate::geometria(linha, PedidoLista::temErroEnvio(cartao.pedido),
+                                          cartao.cliente && cartao.cliente->avisoClienteServidor)
+                .menu;
+        popupAtButton(*criarMenu(cartao.pedido), *lista_->viewport(), botao);
         break;
+    }
     }
 }
 

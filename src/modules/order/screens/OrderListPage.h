@@ -116,7 +116,7 @@ private:
     };
     void aplicar(int sequencia, const PedidoLista::Carga &carga, const std::optional<Consulta> &consulta);
     void falhaCarga(int sequencia, const QString &erro);
-    void aoAcionarCartao(int row, int alvo, const QPoint &global);
+    void aoAcionarCartao(int row, int alvo);
     void depoisDoFormulario();
     QDialog *abrirDialogo(QDialog *dialog);
     void posicionarBotaoNovo();

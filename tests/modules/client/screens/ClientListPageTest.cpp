@@ -9,6 +9,7 @@
 #include "services/SenhaBloqueioService.h"
 #include "shared/theme/AppTheme.h"
 #include "support/ModalScript.h"
+#include "support/PopupPlacement.h"
 #include "support/Screenshots.h"
 #include "widgets/MessageBar.h"
 #include "widgets/MessageDialog.h"
@@ -21,7 +22,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QStyleFactory>
@@ -380,8 +383,26 @@ TEST_F(ClientListPageTest, AContactTheErpRefusedShowsOnItsClientsCard) {
     const QRect erro = area("Mercado Central Ltda", Area::erroEnvio);
     ASSERT_FALSE(erro.isEmpty());
     EXPECT_TRUE(area("Padaria Sol", Area::erroEnvio).isEmpty());
+    // The refusal on the card itself: its tag, and the reason on a line of its own.
+    const auto &cartao = page->model()->item(linha("Mercado Central Ltda"));
+    EXPECT_EQ(ClienteCardDelegate::etiquetaSincronizacao(cartao), "Erro SYNC");
+    EXPECT_EQ(ClienteCardDelegate::etiquetaSincronizacao(page->model()->item(linha("Padaria Sol"))),
+              "Sincronizado");
+    EXPECT_EQ(
+        ClienteListaModel::textoRecusa(cartao, page->model()->detalhesSeLidos(linha("Mercado Central Ltda"))),
+        QString::fromUtf8("E-mail compras@mercado.com.br: “E-mail já usado por outro cliente” e mais 1"));
+    const QRect recusa = area("Mercado Central Ltda", Area::recusa);
+    ASSERT_FALSE(recusa.isEmpty());
+    EXPECT_TRUE(area("Padaria Sol", Area::recusa).isEmpty());
     for (const auto &r : Screenshots::renderLightAndDark(stack, "client-list-contato-recusado")) {
         EXPECT_TRUE(Screenshots::drawsIn(r, stack, cards, erro)) << "the error button, " << r.dark;
+        EXPECT_TRUE(Screenshots::drawsIn(r, stack, cards, recusa)) << "the reason, " << r.dark;
+        EXPECT_FALSE(Screenshots::anyPixel(r, stack, cards, Screenshots::isGreen,
+                                           area("Mercado Central Ltda", Area::chips)))
+            << "no green \"Sincronizado\", " << r.dark;
+        EXPECT_TRUE(
+            Screenshots::anyPixel(r, stack, cards, Screenshots::isGreen, area("Padaria Sol", Area::chips)))
+            << r.dark;
         // The card in the upload-error colours, the other one plain.
         const QPoint canto(6, 6);
         EXPECT_NE(Screenshots::colourAt(r, stack, cards,
@@ -390,17 +411,25 @@ TEST_F(ClientListPageTest, AContactTheErpRefusedShowsOnItsClientsCard) {
             << r.dark;
     }
 
+    // The dialog shows what was read with the card's details, off the UI thread: it reads
+    // nothing more, so contact tables out of reach change nothing.
+    db->execute("ALTER TABLE emails_cliente RENAME TO emails_fora");
+    db->execute("ALTER TABLE telefones_cliente RENAME TO telefones_fora");
     ModalScript script;
-    script.then([](QWidget *d) {
-        EXPECT_EQ(d->findChild<QLabel *>("dialogText")->text(),
-                  "E-mail compras@mercado.com.br: E-mail já usado por outro cliente.\n"
-                  "Telefone (19) 3232-1010: Exception: Telefone sem DDD válido.");
-        Screenshots::renderLightAndDark(*d, "client-list-contato-recusado-dialog");
-        EXPECT_THAT(Screenshots::shownTexts(*d), testing::Contains("Erro na sincronização"));
-        d->findChild<QPushButton *>("fecharButton")->click();
-    });
+    for (int vez = 0; vez < 2; ++vez)
+        script.then([](QWidget *d) {
+            EXPECT_EQ(d->findChild<QLabel *>("dialogText")->text(),
+                      "E-mail compras@mercado.com.br: E-mail já usado por outro cliente.\n"
+                      "Telefone (19) 3232-1010: Exception: Telefone sem DDD válido.");
+            Screenshots::renderLightAndDark(*d, "client-list-contato-recusado-dialog");
+            EXPECT_THAT(Screenshots::shownTexts(*d), testing::Contains("Erro na sincronização"));
+            d->findChild<QPushButton *>("fecharButton")->click();
+        });
     clicar("Mercado Central Ltda", Area::erroEnvio);
+    clicar("Mercado Central Ltda", Area::recusa);
     EXPECT_EQ(script.pending(), 0);
+    db->execute("ALTER TABLE emails_fora RENAME TO emails_cliente");
+    db->execute("ALTER TABLE telefones_fora RENAME TO telefones_cliente");
 
     // Sent since: the card is clean again at the next load.
     db->execute("UPDATE telefones_cliente SET sincronizado = 1, erro_envio = NULL");
@@ -409,6 +438,29 @@ TEST_F(ClientListPageTest, AContactTheErpRefusedShowsOnItsClientsCard) {
     esperarCarga();
     EXPECT_FALSE(page->model()->item(linha("Mercado Central Ltda")).erroEnvio);
     EXPECT_EQ(page->rodape()->tile("ERRO SYNC")->count(), 0);
+}
+
+// The card's ⋮ sits at the window's right side: its menu hangs from the button, towards the
+// inside of the window, also when the screen has room beyond the window.
+TEST_F(ClientListPageTest, TheCardMenuOpensAtItsButtonInsideTheWindow) {
+    cliente("Mercado Central Ltda", {{"cnpj", "12.345.678/0001-90"}});
+    const QRect tela = stack.screen()->availableGeometry();
+    stack.setGeometry(tela.left() + 60, tela.top() + 40, tela.width() * 2 / 3, tela.height() - 80);
+    abrir();
+    clicar("Mercado Central Ltda", Area::menu);
+    QApplication::processEvents();
+    auto *menu = page->findChild<QMenu *>();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->isVisible());
+    const QModelIndex index = page->model()->index(linha("Mercado Central Ltda"));
+    const QRect local = page->delegate()->area(page->lista()->visualRect(index), index, Area::menu);
+    const QRect botao(page->lista()->viewport()->mapToGlobal(local.topLeft()), local.size());
+    EXPECT_TRUE(hangsFromButton(menu->geometry(), botao))
+        << "menu at " << menu->geometry().x() << "," << menu->geometry().y() << " button at " << botao.x()
+        << "," << botao.bottom();
+    EXPECT_TRUE(stack.geometry().contains(menu->geometry()));
+    EXPECT_TRUE(tela.contains(menu->geometry()));
+    menu->close();
 }
 
 TEST_F(ClientListPageTest, PhotosAndPhonesAreReadOnlyForCardsOnShow) {

@@ -1,6 +1,8 @@
 #include "database/DatabaseHelper.h"
+#include "modules/client/services/UfService.h"
 #include "modules/client/widgets/EmailCard.h"
 #include "modules/client/widgets/EmailsClienteWidget.h"
+#include "modules/client/widgets/EnderecoCardWidget.h"
 #include "modules/client/widgets/TelefoneCard.h"
 #include "modules/client/widgets/TelefonesClienteWidget.h"
 #include "providers/ThemeProvider.h"
@@ -341,6 +343,74 @@ TEST_F(ContatosClienteWidgetTest, AnEmailListWithTheSameIdsIsNotAdopted) {
     EXPECT_EQ(in<QLineEdit>(shownCard(section.widget), "emailEdit")->text(), "a@x.com");
     section.widget->setEmails(std::nullopt);
     EXPECT_EQ(section.widget->emails().size(), 2) << "an absent list leaves the working list";
+}
+
+// A phone, e-mail or address the server refused shows the server's reason beside it, in red,
+// while it waits to be sent; one sent since (or with no reason) shows none.
+TEST_F(ContatosClienteWidgetTest, ARefusedContactShowsTheServersReasonBesideIt) {
+    TelefoneCliente telefoneRecusado = telefone(1, "1932321010", true);
+    telefoneRecusado.erroEnvio = "Exception: Telefone sem DDD válido.";
+    TelefoneCliente telefoneEnviado = telefone(2, "1933334444", false);
+    telefoneEnviado.sincronizado = true;
+    telefoneEnviado.erroEnvio = "Recusado antes de uma correção.";
+    EmailCliente emailRecusado = email(1, "compras@mercado.com.br", true);
+    emailRecusado.erroEnvio = "E-mail já usado por outro cliente.";
+    EmailCliente emailEmBranco = email(2, "b@x.com", false);
+    emailEmBranco.erroEnvio = "   ";
+    EnderecoCliente enderecoRecusado;
+    enderecoRecusado.id = 1;
+    enderecoRecusado.padrao = true;
+    enderecoRecusado.endereco = "Rua das Flores";
+    enderecoRecusado.numero = "10";
+    enderecoRecusado.erroEnvio = "CEP inexistente";
+
+    QWidget form;
+    form.resize(1280, 700);
+    auto *colunas = new QHBoxLayout(&form);
+    QWidget phones, emails;
+    colunas->addWidget(&phones);
+    colunas->addWidget(&emails);
+    PhonesSection telefones(&phones, QList<TelefoneCliente>{telefoneRecusado, telefoneEnviado});
+    EmailsSection mails(&emails, QList<EmailCliente>{emailRecusado, emailEmBranco});
+    UfService ufs{DatabaseHelper::instance()};
+    EnderecoCardWidget::Dependencias dependencias;
+    dependencias.database = &DatabaseHelper::instance();
+    dependencias.ufService = &ufs;
+    auto *endereco = new EnderecoCardWidget(dependencias, &form);
+    endereco->setDados(enderecoRecusado, {}, false, false, {});
+    colunas->addWidget(endereco, 0, Qt::AlignTop);
+    form.show();
+    QApplication::processEvents();
+
+    const auto motivo = [](QWidget *card) { return card->findChild<QLabel *>("motivoRecusa"); };
+    const QList<TelefoneCard *> phoneCards = phones.findChildren<TelefoneCard *>();
+    const QList<EmailCard *> emailCards = emails.findChildren<EmailCard *>();
+    ASSERT_EQ(phoneCards.size(), 2);
+    ASSERT_EQ(emailCards.size(), 2);
+    const struct {
+        QWidget *card;
+        const char *texto; // none: no reason shows
+    } cases[] = {
+        {shownCard(telefones.widget), "Recusado pelo servidor: “Telefone sem DDD válido”"},
+        {shownCard(mails.widget), "Recusado pelo servidor: “E-mail já usado por outro cliente”"},
+        {endereco, "Recusado pelo servidor: “CEP inexistente”"},
+        {phoneCards.at(0) == shownCard(telefones.widget) ? phoneCards.at(1) : phoneCards.at(0), nullptr},
+        {emailCards.at(0) == shownCard(mails.widget) ? emailCards.at(1) : emailCards.at(0), nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.texto ? c.texto : "none");
+        QLabel *label = motivo(c.card);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(!label->isHidden(), c.texto != nullptr);
+        if (c.texto) {
+            EXPECT_EQ(label->text(), QString::fromUtf8(c.texto));
+        }
+    }
+    for (const auto &shot : Screenshots::renderLightAndDark(form, "client-form-contatos-recusados"))
+        for (QWidget *card :
+             {shownCard(telefones.widget), shownCard(mails.widget), static_cast<QWidget *>(endereco)})
+            EXPECT_TRUE(Screenshots::anyPixel(shot, form, *motivo(card), Screenshots::isRed))
+                << card->objectName().toStdString() << " " << shot.dark;
 }
 
 // Phones with three cards and types, phones with the info box, e-mails with an invalid address,

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 #include <gmock/gmock.h>
@@ -166,20 +167,16 @@ TEST_F(ItemEditorDialogTest, AnAdjustmentTheTotalWouldNotUseIsRefusedInRed) {
         const char *campo;
         const char *texto;
         const char *motivo;
-        const char *previewTotal;
     } cases[] = {
-        {"segDescontoValor", "txtDescontoValor", "-5", "O desconto não pode ser negativo.", "R$ 20.00"},
-        {"segDescontoPercentual", "txtDescontoPercentual", "150", "O desconto não pode passar de 100%.",
-         "R$ 20.00"},
+        {"segDescontoValor", "txtDescontoValor", "-5", "O desconto não pode ser negativo."},
+        {"segDescontoPercentual", "txtDescontoPercentual", "150", "O desconto não pode passar de 100%."},
         {"segDescontoPercentual", "txtDescontoPercentual", "abc",
-         "Desconto inválido: digite um número, como 12.50.", "R$ 20.00"},
-        {"segAcrescimoPercentual", "txtAcrescimoPercentual", "-10", "O acréscimo não pode ser negativo.",
-         "R$ 20.00"},
+         "Desconto inválido: digite um número, como 12.50."},
+        {"segAcrescimoPercentual", "txtAcrescimoPercentual", "-10", "O acréscimo não pode ser negativo."},
         {"segAcrescimoValor", "txtAcrescimoValor", "2,5,",
-         "Acréscimo inválido: digite um número, como 12.50.", "R$ 20.00"},
-        // More than the item is worth: the preview shows the cap, the refusal says why it stops there.
+         "Acréscimo inválido: digite um número, como 12.50."},
         {"segDescontoValor", "txtDescontoValor", "100",
-         "O desconto não pode passar do valor do item (R$ 20.00).", "R$ 0.00"},
+         "O desconto não pode passar do valor do item (R$ 20.00)."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.texto);
@@ -191,7 +188,10 @@ TEST_F(ItemEditorDialogTest, AnAdjustmentTheTotalWouldNotUseIsRefusedInRed) {
         ASSERT_NE(linha, nullptr);
         EXPECT_TRUE(linha->isVisibleTo(dialog.get()));
         EXPECT_EQ(linha->text(), QString::fromUtf8(c.motivo));
-        EXPECT_EQ(texto("previewTotal"), c.previewTotal);
+        // While the value is refused the preview builds no total on it, nor a capped one.
+        EXPECT_EQ(texto("previewSubtotal"), "R$ 20.00");
+        EXPECT_EQ(texto("previewTotal"), QString::fromUtf8("R$ —"));
+        EXPECT_FALSE(visivel("previewDesconto") || visivel("previewAcrescimo"));
         clicar("btnSalvar");
         EXPECT_FALSE(salvo);
         EXPECT_TRUE(dialog->isVisible());
@@ -218,20 +218,22 @@ TEST_F(ItemEditorDialogTest, AnAdjustmentTheTotalWouldNotUseIsRefusedInRed) {
     EXPECT_EQ(vermelha->text(), QString::fromUtf8("O desconto não pode passar do valor do item (R$ 40.00)."));
     digitar("txtPreco", "25");
     EXPECT_FALSE(visivel("txtDescontoValorErro"));
+    EXPECT_EQ(texto("previewDesconto"), "- R$ 100.00");
+    EXPECT_EQ(texto("previewTotal"), "R$ 0.00") << "a total again once the value is used";
     clicar("btnSalvar");
     ASSERT_TRUE(salvo);
     EXPECT_EQ(salvo->descontoValor, 100);
     EXPECT_EQ(salvo->valorTotal, 0);
 }
 
-TEST_F(ItemEditorDialogTest, PreviewCapsTheDiscountAndModeSwitchesClearThePartner) {
+TEST_F(ItemEditorDialogTest, PreviewFollowsTheValuesAndModeSwitchesClearThePartner) {
     abrir(seed.produtoUnidade, {.quantidade = 2, .precoUnitario = 10, .descontoValor = 3});
     EXPECT_TRUE(visivel("previewPanel"));
     EXPECT_EQ(edit("txtDescontoValor")->text(), "3.00");
-    digitar("txtDescontoValor", "25");
+    digitar("txtDescontoValor", "5");
     EXPECT_EQ(texto("previewSubtotal"), "R$ 20.00");
-    EXPECT_EQ(texto("previewDesconto"), "- R$ 20.00");
-    EXPECT_EQ(texto("previewTotal"), "R$ 0.00");
+    EXPECT_EQ(texto("previewDesconto"), "- R$ 5.00");
+    EXPECT_EQ(texto("previewTotal"), "R$ 15.00");
     clicar("segDescontoPercentual");
     EXPECT_EQ(edit("txtDescontoValor")->text(), "") << "the R$ field is cleared";
     digitar("txtDescontoPercentual", "10");
@@ -288,6 +290,31 @@ TEST_F(ItemEditorDialogTest, PackagingsAndBoxesConvertToBaseUnits) {
     EXPECT_EQ(edit("txtPreco")->text(), "30.0000");
     clicar("btnSalvar");
     EXPECT_EQ(salvo->quantidade, 36);
+}
+
+// A window shorter than the editor: the editor opens inside it, shrunk (its content scrolls),
+// not centred over it with its top and title bar above the window's top edge.
+TEST_F(ItemEditorDialogTest, OpensInsideAWindowShorterThanItself) {
+    QWidget janela;
+    const QRect tela = QApplication::primaryScreen()->availableGeometry();
+    janela.setGeometry(tela.left() + 40, tela.top() + 30, std::min(tela.width() - 80, 960),
+                       std::min(tela.height() - 60, 520));
+    janela.show();
+    QApplication::processEvents();
+    produto = *OrderSeed::helper().getProduto(seed.produtoUnidade);
+    std::unique_ptr<ItemEditorDialog> editor(ItemEditorDialog::abrir(
+        &janela, OrderSeed::helper(), produto,
+        {.idProduto = seed.produtoUnidade, .quantidade = 2, .precoUnitario = 10}, std::nullopt, 42));
+    editor->setAttribute(Qt::WA_DeleteOnClose, false);
+    QApplication::processEvents();
+    ASSERT_TRUE(editor->isVisible());
+    EXPECT_TRUE(janela.geometry().contains(editor->frameGeometry()))
+        << "editor " << editor->frameGeometry().top() << ".." << editor->frameGeometry().bottom()
+        << " window " << janela.geometry().top() << ".." << janela.geometry().bottom();
+    EXPECT_TRUE(tela.contains(editor->frameGeometry()));
+    EXPECT_NEAR(editor->geometry().center().x(), janela.geometry().center().x(), 2) << "centred across";
+    editor->findChild<QAbstractButton *>("btnSalvar")->click();
+    EXPECT_FALSE(editor->isVisible()) << "its buttons still work";
 }
 
 TEST_F(ItemEditorDialogTest, CancelChangesNothing) {

@@ -4,6 +4,7 @@
 #include "modules/order/widgets/PedidoStatusVisual.h"
 #include "platform/InMemoryPreferenceStore.h"
 #include "providers/AppStateProvider.h"
+#include "support/PopupPlacement.h"
 #include "support/Screenshots.h"
 #include "support/order/OrderSeed.h"
 #include "support/route/ScriptedOrderFormLauncher.h"
@@ -459,9 +460,9 @@ TEST_F(OrderListPageTest, MenuOffersTheEntriesOfTheStatus) {
     delete menu;
 }
 
-// The card's menu button sits at the card's right edge: the menu opens towards the inside of
-// the window, not past its edge, also when the screen has room beyond the window.
-TEST_F(OrderListPageTest, TheCardMenuOpensInsideTheWindow) {
+// The card's menu button sits at the card's right edge: the menu opens at the button, towards
+// the inside of the window, not past its edge, also when the screen has room beyond the window.
+TEST_F(OrderListPageTest, TheCardMenuOpensAtItsButtonInsideTheWindow) {
     pedido({{"status", "finalizado"}});
     abrir();
     const QRect tela = page->screen()->availableGeometry();
@@ -479,6 +480,15 @@ TEST_F(OrderListPageTest, TheCardMenuOpensInsideTheWindow) {
     const QRect cartao(lista->viewport()->mapToGlobal(lista->visualRect(page->model().index(0)).topLeft()),
                        lista->visualRect(page->model().index(0)).size());
     EXPECT_LT(menu->geometry().top(), cartao.bottom()) << "it opens by the card";
+    const CartaoPedido &c = page->model().cartao(0);
+    const QRect linha = lista->visualRect(page->model().index(0));
+    const QRect menuLocal = PedidoCardDelegate::geometria(linha, PedidoLista::temErroEnvio(c.pedido),
+                                                          c.cliente && c.cliente->avisoClienteServidor)
+                                .menu;
+    const QRect botao(lista->viewport()->mapToGlobal(menuLocal.topLeft()), menuLocal.size());
+    EXPECT_TRUE(hangsFromButton(menu->geometry(), botao))
+        << "menu at " << menu->geometry().x() << "," << menu->geometry().y() << " button at " << botao.x()
+        << "," << botao.bottom();
     for (const Screenshots::Rendered &shot : Screenshots::renderLightAndDark(*menu, "pedido-menu-cartao"))
         EXPECT_EQ(shot.image.pixelColor(2, 2).lightness() < 128, shot.dark);
     menu->close();
