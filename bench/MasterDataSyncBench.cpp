@@ -21,8 +21,8 @@
 //        only, runs the sync without waiting for the disk at each page commit)
 //        MasterDataSyncBench --serve [scale]   (the server process; started by the above)
 // Prints each step's time (and this process's processor time in it) beside its requests' pull and
-// parse, the run's and both baselines' times, the ratios, the sync's peak RSS and the row counts;
-// exits 2 when the counts differ.
+// parse, the run's and both baselines' times, the ratios, the sync's peak RSS, what it wrote and
+// the row counts; exits 2 when the counts differ.
 
 #include "database/DatabaseHelper.h"
 #include "database/DatabaseTables.h"
@@ -39,6 +39,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -59,6 +60,30 @@ qint64 processCpuMs() {
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// What this process has written so far (Linux's accounting in /proc/self/io): the bytes passed
+// to write calls, and those sent to the disk (the log's pages and their copies into the file).
+struct Written {
+    qint64 calls = 0;
+    qint64 disk = 0;
+};
+
+Written writtenSoFar() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    Written written;
+    if (!io.open(QIODevice::ReadOnly))
+        return written;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        const QList<QByteArray> field = line.split(':');
+        if (field.size() != 2)
+            continue;
+        if (field[0] == "wchar")
+            written.calls = field[1].trimmed().toLongLong();
+        else if (field[0] == "write_bytes")
+            written.disk = field[1].trimmed().toLongLong();
+    }
+    return written;
 }
 
 long peakRssKb() {
@@ -499,6 +524,8 @@ int main(int argc, char **argv) {
     qint64 syncMs = 0;
     QList<StepTime> steps;
     QList<RecordingHttpClient::Sent> requests;
+    const Written before = writtenSoFar();
+    Written written;
     try {
         syncMs = runSync(port, args.contains(QStringLiteral("--synchronous-off")), syncCounts, rssKb, steps,
                          requests);
@@ -507,6 +534,8 @@ int main(int argc, char **argv) {
         return 1;
     }
     DatabaseHelper::instance().closeAndReset();
+    written.calls = writtenSoFar().calls - before.calls;
+    written.disk = writtenSoFar().disk - before.disk;
     const PullAndParse pulled = pullAndParse(requests);
     server.closeWriteChannel();
     server.waitForFinished(10000);
@@ -525,6 +554,8 @@ int main(int argc, char **argv) {
     const qint64 baselineMs =
         Baseline(dir.filePath(QStringLiteral("baseline.db")), scale).run(baselineCounts);
 
+    std::printf("sync wrote %.2f GB through write calls, %.2f GB to the disk (closing included)\n",
+                double(written.calls) / 1e9, double(written.disk) / 1e9);
     std::printf("sync: %lld ms, peak RSS %.1f MB\n"
                 "pull and parse of its %lld requests: %lld ms (%d failed)\n"
                 "ratio sync/pull-and-parse: %.2f\n"

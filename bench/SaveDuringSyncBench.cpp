@@ -5,13 +5,18 @@
 // and a new order of five items (the order form's save), one every 100 to 600 ms, during the
 // price download and the complete-data batch, where the download's write-ahead log grows fastest.
 // The pause lets the log grow between saves as it does between a seller's saves. A save's time is
-// its wait for the connection (a page being written, the log being copied into the file) plus its
-// own work and its commit, which waits for the disk and may copy the log itself.
+// its wait for the connection (a page being written) plus its own work and its commit, which
+// waits for the disk.
 //
 // Usage: SaveDuringSyncBench [runs] [scale]   (default 5 runs of the whole tenant; scale 0.1 is a
 //        tenth of every long list)
 // Prints, per run and step, the saves made and their median, 90th percentile and worst time, and
 // the run's own time; then each step's figures over all runs. Exits 2 when a save failed.
+//
+// On a slow disk: with the library of bench/slowsync preloaded, every disk sync takes a fixed
+// delay longer (TARNELO_SLOW_SYNC_MS, default 30), and each step also prints what its saves
+// waited beyond their own syncs (a save's time less the time its thread spent in syncs):
+//   LD_PRELOAD=build/bench/libtarnelo_slow_sync.so build/bench/SaveDuringSyncBench 3
 
 #include "database/DatabaseHelper.h"
 #include "modules/client/services/ClienteFormSalvamento.h"
@@ -30,6 +35,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -45,9 +52,50 @@ const QList<QString> &timedSteps() {
     return steps;
 }
 
+// This thread's time in disk syncs so far, in nanoseconds, when the slow-disk library is preloaded;
+// else always 0.
+long long syncWaitNs() {
+    using Reading = long long (*)();
+    static const auto reading = reinterpret_cast<Reading>(dlsym(RTLD_DEFAULT, "tarnelo_sync_wait_ns"));
+    return reading ? reading() : 0;
+}
+
+// One save's time, and what it waited beyond its own thread's disk syncs.
+struct SaveTime {
+    double ms = 0;
+    double beyondSyncsMs = 0;
+};
+
+// Times a save from its start to the end of its commit.
+class SaveTimer {
+public:
+    SaveTimer()
+        : syncsBefore_(syncWaitNs()) {
+        timer_.start();
+    }
+    SaveTime stop() const {
+        const double ms = double(timer_.nsecsElapsed()) / 1e6;
+        return {ms, ms - double(syncWaitNs() - syncsBefore_) / 1e6};
+    }
+
+private:
+    long long syncsBefore_;
+    QElapsedTimer timer_;
+};
+
 // The save times of one step, in milliseconds.
 struct Waits {
     QList<double> ms;
+    QList<double> beyondSyncsMs;
+
+    void add(const SaveTime &time) {
+        ms.append(time.ms);
+        beyondSyncsMs.append(time.beyondSyncsMs);
+    }
+    void add(const Waits &other) {
+        ms.append(other.ms);
+        beyondSyncsMs.append(other.beyondSyncsMs);
+    }
 
     double at(double fraction) const {
         if (ms.isEmpty())
@@ -58,11 +106,15 @@ struct Waits {
     }
     double worst() const { return ms.isEmpty() ? 0 : *std::max_element(ms.cbegin(), ms.cend()); }
     QString text() const {
-        return QStringLiteral("%1 saves, median %2 ms, 90% %3 ms, worst %4 ms")
-            .arg(ms.size())
-            .arg(at(0.5), 0, 'f', 1)
-            .arg(at(0.9), 0, 'f', 1)
-            .arg(worst(), 0, 'f', 1);
+        QString line = QStringLiteral("%1 saves, median %2 ms, 90% %3 ms, worst %4 ms")
+                           .arg(ms.size())
+                           .arg(at(0.5), 0, 'f', 1)
+                           .arg(at(0.9), 0, 'f', 1)
+                           .arg(worst(), 0, 'f', 1);
+        if (syncWaitNs() > 0 && !beyondSyncsMs.isEmpty())
+            line += QStringLiteral(", worst beyond its own syncs %1 ms")
+                        .arg(*std::max_element(beyondSyncsMs.cbegin(), beyondSyncsMs.cend()), 0, 'f', 1);
+        return line;
     }
 };
 
@@ -93,13 +145,13 @@ public:
     }
 
     // One save, timed from the call to its return, a client first; false when it failed.
-    bool save(double &ms) {
+    bool save(SaveTime &time) {
         ++saves_;
-        return saves_ % 2 ? saveClient(ms) : saveOrder(ms);
+        return saves_ % 2 ? saveClient(time) : saveOrder(time);
     }
 
 private:
-    bool saveClient(double &ms) {
+    bool saveClient(SaveTime &time) {
         ClienteFormDados dados;
         dados.razaoSocial = QStringLiteral("Cliente salvo durante a sincronização %1").arg(saves_);
         dados.tipoPessoa = QStringLiteral("F");
@@ -116,13 +168,12 @@ private:
         EmailCliente email;
         email.email = QStringLiteral("cliente%1@exemplo.com.br").arg(saves_);
         dados.emails = {email};
-        QElapsedTimer timer;
-        timer.start();
+        const SaveTimer timer;
         try {
             const qint64 id =
                 ClienteFormSalvamento::salvar(db_, dados, std::nullopt, appState_.loja(), Clock::system())
                     .idCliente;
-            ms = double(timer.nsecsElapsed()) / 1e6;
+            time = timer.stop();
             // The orders go to a client of the store: the form offers the store's clients only.
             if (!cliente_)
                 cliente_ = db_.getCliente(id);
@@ -133,16 +184,15 @@ private:
         return true;
     }
 
-    bool saveOrder(double &ms) {
+    bool saveOrder(SaveTime &time) {
         // The form is filled before the seller presses save; only the save is timed.
         OrderFormController form({.clienteInicial = cliente_}, appState_, db_, Clock::system());
         form.carregarDados();
         form.selecionarTipoPedido(TipoPedido::bonificacao);
         form.setItens(itens_);
-        QElapsedTimer timer;
-        timer.start();
+        const SaveTimer timer;
         const bool saved = form.salvarPedido().has_value();
-        ms = double(timer.nsecsElapsed()) / 1e6;
+        time = timer.stop();
         if (!saved)
             std::fprintf(stderr, "order save failed\n");
         return saved;
@@ -208,9 +258,9 @@ RunResult runWithSaves(ErpClientRig &rig, SyncRateLimitService &rateLimit) {
                 seller.prepare();
                 prepared = true;
             }
-            double ms = 0;
-            if (seller.save(ms))
-                result.waits[step - timedSteps().cbegin()].ms.append(ms);
+            SaveTime time;
+            if (seller.save(time))
+                result.waits[step - timedSteps().cbegin()].add(time);
             else
                 result.failed = true;
         }
@@ -244,7 +294,7 @@ int main(int argc, char **argv) {
         for (qsizetype s = 0; s < timedSteps().size(); ++s) {
             std::printf("  %-44s %s\n", qPrintable(timedSteps().at(s)),
                         qPrintable(result.waits.at(s).text()));
-            all[s].ms.append(result.waits.at(s).ms);
+            all[s].add(result.waits.at(s));
         }
     }
     std::printf("all runs:\n");

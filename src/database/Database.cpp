@@ -1,4 +1,5 @@
 #include "database/Database.h"
+#include "database/DatabaseLogCopier.h"
 
 #include <QStringEncoder>
 #include <QStringList>
@@ -129,6 +130,10 @@ void Database::close() {
     std::lock_guard lock(mutex_);
     if (!db_)
         return;
+    if (logCopier_) {
+        sqlite3_wal_hook(db_, nullptr, nullptr);
+        std::exchange(logCopier_, {})->close();
+    }
     finalizeAll();
     const int rc = sqlite3_close(db_);
     if (rc != SQLITE_OK) {
@@ -632,7 +637,8 @@ Database::RelaxedCommits::RelaxedCommits() {
 }
 
 Database::RelaxedCommits::~RelaxedCommits() {
-    --relaxedCommitsDepth;
+    if (--relaxedCommitsDepth == 0)
+        DatabaseLogCopier::copyOwedByThisThread();
 }
 
 bool Database::RelaxedCommits::active() {
@@ -722,6 +728,22 @@ void Database::rollbackTransaction(int depth) {
 bool Database::inTransaction() const {
     std::lock_guard lock(mutex_);
     return db_ && !sqlite3_get_autocommit(db_);
+}
+
+void Database::copyLogPast(int pages) {
+    std::lock_guard lock(mutex_);
+    ensureOpen();
+    if (logCopier_)
+        logCopier_->close();
+    logCopier_ = std::make_shared<DatabaseLogCopier>(
+        [path = path_] { return openWithFlags(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI); }, pages);
+    // Replaces SQLite's automatic checkpoint, which is itself such a hook.
+    sqlite3_wal_hook(db_, &DatabaseLogCopier::afterCommit, logCopier_.get());
+}
+
+std::unique_lock<std::mutex> Database::holdLogCopies() {
+    std::lock_guard lock(mutex_);
+    return logCopier_ ? logCopier_->holdCopies() : std::unique_lock<std::mutex>();
 }
 
 void Database::attach(const QString &filePath, const QString &alias) {

@@ -16,6 +16,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+class DatabaseLogCopier;
 
 // A failure reported by SQLite (or by the wrapper itself, with code SQLITE_ERROR / SQLITE_MISUSE).
 class DatabaseError : public std::runtime_error {
@@ -181,7 +182,9 @@ public:
     // in the write-ahead log a power cut may then drop the last of them, in order, and never
     // leaves the file broken. Only for writes a later run brings again, such as downloaded
     // pages whose watermark is written after them. Commits of other threads, and statements
-    // outside a transaction, keep the connection's own level. Nests.
+    // outside a transaction, keep the connection's own level. Nests. When the outermost one
+    // ends, this thread copies the log into the file if its commits left it long (see
+    // copyLogPast), so it must not end inside a transaction or under the connection's lock.
     class [[nodiscard]] RelaxedCommits {
     public:
         RelaxedCommits();
@@ -203,6 +206,13 @@ public:
     private:
         int relaxedDepth_;
     };
+
+    // From now on this connection's commits copy nothing of the write-ahead log into the file
+    // themselves (no automatic checkpoint): once one leaves `pages` or more in the log, a
+    // connection of its own copies it (DatabaseLogCopier), off this connection's lock.
+    void copyLogPast(int pages);
+    // Keeps those copies out while it lives, a running one first ending.
+    std::unique_lock<std::mutex> holdLogCopies();
 
     void attach(const QString &filePath, const QString &alias);
     void detach(const QString &alias);
@@ -260,4 +270,5 @@ private:
     // at the connection's own level.
     int relaxedFrom_ = -1;
     quint64 serial_;
+    std::shared_ptr<DatabaseLogCopier> logCopier_;
 };

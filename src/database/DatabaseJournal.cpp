@@ -13,13 +13,12 @@ constexpr qsizetype kWriteVersionOffset = 18;
 constexpr qsizetype kReadVersionOffset = 19;
 constexpr char kRollbackJournal = 1;
 constexpr char kWriteAheadLog = 2;
-// A commit that leaves this many pages (about 4 MB) or more in the log copies it into the file
-// (SQLite's own default), at any level: during a download its page commits make these copies on
-// the synchronisation's worker as the log grows, so a save made meanwhile meets at most about
-// 4 MB to copy, whether it waits for the worker's copy or makes one itself. The copy is a passive
-// checkpoint: it never waits for a reader, and what a reader on an older state still needs stays
-// in the log for a later copy.
-constexpr int kCheckpointPages = 1000;
+// The log's length (about 40 MB) past which it is copied into the file. Each copy waits for the
+// disk twice and writes every page the log holds, and a download rewrites the same index pages
+// page after page: a longer log copies each of them once for many commits (at 1,000 pages the
+// first synchronisation wrote about 40% more). Since the copy runs on a connection of its own,
+// its length costs a save made meanwhile nothing.
+constexpr int kCopyPages = 10000;
 } // namespace
 
 const QStringList &DatabaseJournal::companionSuffixes() {
@@ -35,11 +34,13 @@ void DatabaseJournal::useWriteAheadLog(Database &db) {
             << "⚠️ [DATABASE] Registro de escrita antecipada indisponível; o banco segue no modo"
             << mode;
     db.executeScript(QStringLiteral("PRAGMA main.synchronous = FULL"));
-    db.executeScript(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(kCheckpointPages));
+    db.copyLogPast(kCopyPages);
 }
 
 void DatabaseJournal::checkpointIntoFile(Database &db) {
     std::lock_guard lock(db.mutex());
+    // A copy under way would hold SQLite's checkpoint lock, and this checkpoint would give up.
+    const std::unique_lock copies = db.holdLogCopies();
     if (db.inTransaction())
         throw DatabaseError(QStringLiteral("há uma gravação em andamento no banco de dados"), SQLITE_BUSY);
     // busy, frames in the log, frames copied into the file; -1, -1 outside the write-ahead log.
@@ -48,7 +49,8 @@ void DatabaseJournal::checkpointIntoFile(Database &db) {
     const qint64 busy = row.value(0).toLongLong();
     const qint64 inLog = row.value(1).toLongLong();
     const qint64 copied = row.value(2).toLongLong();
-    if (busy != 0 && inLog != copied)
+    // -1 copied while busy: another connection (another process) was copying the log.
+    if (busy != 0 && (inLog < 0 || inLog != copied))
         throw DatabaseError(QStringLiteral("o banco de dados está em uso; tente de novo em instantes"),
                             SQLITE_BUSY);
 }

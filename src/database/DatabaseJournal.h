@@ -18,16 +18,18 @@ public:
 
     // Turns the write-ahead log on for the connection's file (the header keeps it) and makes each
     // commit wait until the disk holds it (synchronous = FULL), so a saved order survives a power
-    // cut. A commit that leaves about 4 MB in the log copies it into the file, without waiting for
-    // readers. Where the file system cannot share the log's index the file keeps its journal, with
-    // a warning. Runs outside any transaction.
+    // cut. Once a commit leaves about 40 MB in the log a connection of its own copies it into the
+    // file, without waiting for readers and off the committing connection's lock (see
+    // Database::copyLogPast). Where the file system cannot share the log's index the file keeps
+    // its journal, with a warning. Runs outside any transaction.
     static void useWriteAheadLog(Database &db);
 
     // Copies every commit still in the log into the database file and empties the log, so that
     // the file alone holds the whole database. A reader on the newest state may keep the log
     // from being emptied, which is harmless; one on an older state keeps commits from being
     // copied: after the connection's busy wait that throws DatabaseError, as does an open
-    // transaction of this connection. A file in the rollback journal needs nothing.
+    // transaction of this connection. A copy of the log under way ends first. A file in the
+    // rollback journal needs nothing.
     static void checkpointIntoFile(Database &db);
 
     // The first bytes of a copy of a database file (the 100-byte header or more), set to name the

@@ -269,17 +269,19 @@ TEST_F(DatabaseTest, RelaxedCommitsLowerOnlyTheirOwnThreadsTransactions) {
     EXPECT_EQ(levelInTransaction(), 2);
 }
 
-// A download's page commits (relaxed) copy the log into the file as it passes about 4 MB, on
-// their own thread, so that a save made meanwhile never meets tens of megabytes to copy. A reader
-// on an older state never holds them up: they go on, and the first commit after it ends copies
-// what it kept in the log.
+// A download's pages (relaxed commits) have the log copied into the file once it passes its
+// threshold (about 4 MB here), at the end of the page, on their own thread: the commit itself copies
+// nothing. A reader on an older state never holds the pages up: they go on, and the first page
+// after it ends copies what it kept in the log.
 TEST_F(DatabaseTest, PageCommitsCopyTheLogIntoTheFileAsItGrows) {
     DatabaseJournal::useWriteAheadLog(*db);
+    db->copyLogPast(1000);
     const QByteArray megabyte(1 << 20, 'x');
     const auto commitPages = [&](int megabytes) {
-        const Database::RelaxedCommits relaxed;
-        for (int i = 0; i < megabytes; ++i)
+        for (int i = 0; i < megabytes; ++i) {
+            const Database::RelaxedCommits page;
             db->transaction([&] { db->insert("INSERT INTO t (data) VALUES (?)", {megabyte}); });
+        }
     };
     const QFileInfo file(dir.filePath("t.db"));
     const QFileInfo log(dir.filePath("t.db-wal"));
@@ -288,7 +290,14 @@ TEST_F(DatabaseTest, PageCommitsCopyTheLogIntoTheFileAsItGrows) {
         return info.size() >> 20;
     };
 
-    commitPages(12);
+    {
+        const Database::RelaxedCommits page;
+        for (int i = 0; i < 5; ++i)
+            db->transaction([&] { db->insert("INSERT INTO t (data) VALUES (?)", {megabyte}); });
+        EXPECT_EQ(megabytes(file), 0) << "no commit copies the log itself";
+    }
+    EXPECT_GE(megabytes(file), 5) << "copied when the page ended";
+    commitPages(7);
     EXPECT_GE(megabytes(file), 8) << "copied as the log grew";
     EXPECT_LE(megabytes(log), 5) << "the log never held much more than 4 MB";
 

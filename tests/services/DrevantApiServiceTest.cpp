@@ -7,6 +7,7 @@
 #include "shared/errors/PlainError.h"
 #include "shared/errors/RateLimitException.h"
 #include "support/LogFileCapture.h"
+#include "support/QtTestPrinters.h"
 #include "support/erp/ErpClientRig.h"
 #include "utils/DrevantHost.h"
 #include "utils/JsonValues.h"
@@ -150,7 +151,8 @@ TEST_F(DrevantApiServiceTest, ThreeRateLimitsInARowGiveRateLimitException) {
                                  "automaticamente em 15 minutos.");
     }
 
-    // Each wait writes one line, with its length and its place among the tries.
+    // Each wait writes one information line (debug lines are compiled out of release builds),
+    // with its length and its place among the tries.
     erp.http().clearLog();
     erp.appRoute("GET", "lojas").thenEach({ScriptedReply::json(429, "{}"), ScriptedReply::json(429, "{}")});
     erp.appRoute("GET", "lojas").reply(FakeErpServer::okReply(QJsonArray{1}));
@@ -160,13 +162,13 @@ TEST_F(DrevantApiServiceTest, ThreeRateLimitsInARowGiveRateLimitException) {
     QStringList esperas;
     for (const QString &line : log.finish())
         if (line.contains("429"))
-            esperas << line.mid(line.indexOf("[DREVANT API]"));
-    EXPECT_EQ(
-        esperas,
-        (QStringList{
-            "[DREVANT API] Muitas requisições (429) em GET lojas: 1ª espera, de 2 s, antes da tentativa 2",
-            "[DREVANT API] Muitas requisições (429) em GET lojas: 2ª espera, de 4 s, antes da tentativa 3",
-        }));
+            esperas << line.mid(24); // after the time
+    EXPECT_EQ(esperas, (QStringList{
+                           "INFO  ⏳ [DREVANT API] Muitas requisições (429) em GET lojas: 1ª espera, de 2 s, "
+                           "antes da tentativa 2",
+                           "INFO  ⏳ [DREVANT API] Muitas requisições (429) em GET lojas: 2ª espera, de 4 s, "
+                           "antes da tentativa 3",
+                       }));
 }
 
 TEST_F(DrevantApiServiceTest, DeleteNeverWaitsOutARateLimit) {

@@ -82,7 +82,8 @@ SyncLoopEnd SyncPageLoop::run(DrevantApiService &api, const Clock &clock, const 
                     ahead->start([&request, next = *following] { return request(next); });
 
                 // A page that a power cut drops comes again: its step's watermark is written
-                // after it, and the log keeps commits in order.
+                // after it, and the log keeps commits in order. The guard's end copies the log
+                // into the file if the page left it long, the shared connection released.
                 const Database::RelaxedCommits relaxed;
                 handlePage(list, data);
             }

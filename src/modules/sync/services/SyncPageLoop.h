@@ -67,7 +67,8 @@ class SyncPageLoop {
 public:
     // Called with each answered list (possibly empty) and its data object. What it throws is a
     // page error, handled by the configured rule. The transactions it commits on its own thread
-    // do not wait for the disk (Database::RelaxedCommits).
+    // do not wait for the disk (Database::RelaxedCommits); a long log they leave is copied into
+    // the file on this thread once the handler has returned, before the next page is written.
     using PageHandler = std::function<void(const QJsonArray &list, const QJsonObject &data)>;
 
     static SyncLoopEnd run(DrevantApiService &api, const Clock &clock, const SyncPageLoopConfig &config,

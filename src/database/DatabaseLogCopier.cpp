@@ -1,0 +1,117 @@
+#include "database/DatabaseLogCopier.h"
+
+#include "database/Database.h"
+#include "utils/LogText.h"
+
+#include <QDebug>
+#include <QThreadPool>
+
+#include <cstring>
+
+namespace {
+
+// The copier this thread's relaxed commits left a long log to.
+thread_local std::weak_ptr<DatabaseLogCopier> owedCopy;
+
+std::mutex whileCopyingMutex;
+std::function<void()> whileCopying;
+
+// One thread for every background copy: they take turns on each copier anyway.
+QThreadPool &backgroundCopies() {
+    static QThreadPool pool;
+    static const bool oneThread = (pool.setMaxThreadCount(1), true);
+    Q_UNUSED(oneThread);
+    return pool;
+}
+
+} // namespace
+
+DatabaseLogCopier::DatabaseLogCopier(std::function<std::shared_ptr<Database>()> open, int pages)
+    : open_(std::move(open))
+    , pages_(pages) {}
+
+int DatabaseLogCopier::afterCommit(void *copier, sqlite3 *, const char *database, int pagesInLog) {
+    // Only the main file's log: an attached file's commits are its own.
+    if (std::strcmp(database, "main") == 0)
+        static_cast<DatabaseLogCopier *>(copier)->committed(pagesInLog);
+    return 0;
+}
+
+// Runs inside the commit, under the committing connection's lock: it only notes the copy due.
+void DatabaseLogCopier::committed(int pagesInLog) {
+    if (pagesInLog < pages_)
+        return;
+    if (Database::RelaxedCommits::active()) {
+        const std::shared_ptr<DatabaseLogCopier> owed = owedCopy.lock();
+        if (owed && owed.get() != this)
+            owed->committed(pagesInLog); // another file's, to the background
+        owedCopy = weak_from_this();
+        return;
+    }
+    if (scheduled_.exchange(true))
+        return;
+    backgroundCopies().start([copier = shared_from_this()] {
+        copier->copy();
+        copier->scheduled_ = false;
+    });
+}
+
+void DatabaseLogCopier::copyOwedByThisThread() {
+    if (const std::shared_ptr<DatabaseLogCopier> copier = std::exchange(owedCopy, {}).lock())
+        copier->copy();
+}
+
+void DatabaseLogCopier::copy() noexcept {
+    std::lock_guard lock(mutex_);
+    if (closed_)
+        return;
+    try {
+        if (!connection_) {
+            connection_ = open_();
+            // The copy's two disk waits: the log before its pages are written over the file's,
+            // the file before the log may start over.
+            connection_->executeScript(QStringLiteral("PRAGMA main.synchronous = FULL"));
+            // A connection opens the log at its first read; until then it has nothing to copy.
+            connection_->scalar(QStringLiteral("SELECT count(*) FROM sqlite_schema"));
+        }
+        std::function<void()> hook;
+        {
+            std::lock_guard hookLock(whileCopyingMutex);
+            hook = whileCopying;
+        }
+        if (hook)
+            hook();
+        // Passive: what a reader on an older state still needs stays in the log for a later copy.
+        connection_->queryTable(QStringLiteral("PRAGMA main.wal_checkpoint(PASSIVE)"));
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "⚠️ [DATABASE] Falha ao copiar o registro de escrita antecipada:"
+                             << LogText::failure(error);
+    }
+}
+
+std::unique_lock<std::mutex> DatabaseLogCopier::holdCopies() {
+    return std::unique_lock(mutex_);
+}
+
+void DatabaseLogCopier::close() {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    if (!connection_)
+        return;
+    try {
+        connection_->close();
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "⚠️ [DATABASE] Falha ao fechar a conexão de cópia do registro:"
+                             << LogText::failure(error);
+    }
+    connection_.reset();
+}
+
+void DatabaseLogCopier::setWhileCopying(std::function<void()> hook) {
+    std::lock_guard lock(whileCopyingMutex);
+    whileCopying = std::move(hook);
+}
+
+void DatabaseLogCopier::waitForBackgroundCopies() {
+    backgroundCopies().waitForDone();
+}
