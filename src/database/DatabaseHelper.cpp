@@ -164,6 +164,10 @@ QSet<qint64> DatabaseHelper::getClientesComContatoRecusado(const std::optional<Q
     return DatabaseRecusados::clientesComContatoRecusado(*database(), entre);
 }
 
+bool DatabaseHelper::dispensarCancelamentoRecusado(qint64 idPedido) {
+    return DatabaseRecusados::dispensarCancelamento(*database(), idPedido);
+}
+
 QList<RegistroRecusado> DatabaseHelper::getContatosRecusados(qint64 idCliente) {
     return DatabaseRecusados::contatosRecusados(*database(), idCliente);
 }

@@ -59,6 +59,8 @@ public:
     static void verificarEaplicarMigracaoErroEnvioCliente(Database &db);
     // Where an address, e-mail or phone keeps the ERP's reason for refusing it.
     static void verificarEaplicarMigracaoErroEnvioContatos(Database &db);
+    // How a client's or order's erro_envio reads (DatabaseRecusados::Tipo).
+    static void verificarEaplicarMigracaoErroTipo(Database &db);
     static void verificarEaplicarMigracaoTenantCnpjCadastros(Database &db);
     static void verificarEaplicarMigracaoProdutoEmbalagens(Database &db);
     static void verificarEaplicarMigracaoAvisoClienteServidor(Database &db);

@@ -569,6 +569,12 @@ void DatabaseMigrations::verificarEaplicarMigracaoErroEnvioContatos(Database &db
                     Needs::Table, {{u"erro_envio"_s, u"TEXT"_s}});
 }
 
+void DatabaseMigrations::verificarEaplicarMigracaoErroTipo(Database &db) {
+    for (const QString &table : {u"clientes"_s, u"pedidos"_s})
+        columnCheck(db, u"⚠️ Aviso ao verificar migração erro_tipo de "_s + table + u": "_s, table,
+                    Needs::Table, {{u"erro_tipo"_s, u"TEXT"_s}});
+}
+
 void DatabaseMigrations::verificarEaplicarMigracaoLojasCnpj(Database &db) {
     columnCheck(db, u"❌ Erro ao verificar migração lojas (cnpj): "_s, u"lojas"_s, Needs::Nothing,
                 {{u"cnpj"_s, u"TEXT"_s}});
@@ -738,6 +744,7 @@ const StartupCheck kStartupChecks[] = {
     TARNELO_CHECK(verificarEaplicarMigracaoPedidoAlteradoViaErp),
     TARNELO_CHECK(verificarEaplicarMigracaoErroEnvioCliente),
     TARNELO_CHECK(verificarEaplicarMigracaoErroEnvioContatos),
+    TARNELO_CHECK(verificarEaplicarMigracaoErroTipo),
     TARNELO_CHECK(verificarEaplicarMigracaoTenantCnpjCadastros),
     TARNELO_CHECK(verificarEaplicarMigracaoProdutoEmbalagens),
     TARNELO_CHECK(verificarEaplicarMigracaoAvisoClienteServidor),

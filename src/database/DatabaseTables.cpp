@@ -94,7 +94,8 @@ const QStringList kCreateStatements = {
         orgao_publico INTEGER DEFAULT 0,
         erro_envio TEXT,
         aviso_cliente_servidor INTEGER DEFAULT 0,
-        id_remoto INTEGER
+        id_remoto INTEGER,
+        erro_tipo TEXT
     ))",
     // An unlinked client keeps its row (ativo = 0), so the link is never deleted with a client.
     R"(CREATE TABLE clientes_lojas (
@@ -396,7 +397,8 @@ const QStringList kCreateStatements = {
         servidor_updated_at TEXT,
         alterado_via_erp INTEGER DEFAULT 0,
         id_forma INTEGER REFERENCES formas_pagamento (id),
-        id_condicao INTEGER REFERENCES condicoes_pagamento (id)
+        id_condicao INTEGER REFERENCES condicoes_pagamento (id),
+        erro_tipo TEXT
     ))",
     R"(CREATE TABLE pedidos_itens (
         id INTEGER PRIMARY KEY AUTOINCREMENT,

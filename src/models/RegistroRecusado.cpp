@@ -1,5 +1,7 @@
 #include "models/RegistroRecusado.h"
 
+#include <algorithm>
+
 namespace {
 
 QString semBrancos(const std::optional<QString> &texto) {
@@ -54,9 +56,13 @@ QString RegistroRecusado::telefone(const QString &telefone, const QString &clien
 
 QString RegistroRecusado::motivoCurto(const QString &texto) {
     QString motivo = texto.simplified();
-    const QString prefixo = QStringLiteral("Exception: ");
-    if (motivo.startsWith(prefixo))
-        motivo = motivo.mid(prefixo.size());
+    // What the uploads write around the server's words, so that a stored reason reads as the
+    // run that met it said it.
+    for (const QString &prefixo :
+         {QStringLiteral("Exception: "), QStringLiteral("Erro ao criar pedido na API: "),
+          QStringLiteral("Erro ao atualizar pedido na API: ")})
+        if (motivo.startsWith(prefixo))
+            motivo = motivo.mid(prefixo.size());
     // One closing full stop is left to the sentence the reason sits in.
     if (motivo.endsWith(QLatin1Char('.')) && !motivo.endsWith(QStringLiteral("..")))
         motivo.chop(1);
@@ -76,4 +82,55 @@ QString RegistroRecusado::listar(const QList<RegistroRecusado> &recusas, int tot
     if (const int resto = total - int(partes.size()); resto > 0 && !partes.isEmpty())
         texto += QStringLiteral(" e mais %1").arg(resto);
     return texto;
+}
+
+QString RegistroRecusado::linha(const RegistroRecusado &r) {
+    const QString motivo = motivoCurto(r.motivo);
+    const QString nome = r.registro + QStringLiteral(" — ");
+    const QString cliente =
+        r.aguarda.simplified().isEmpty() ? QStringLiteral("sem nome") : r.aguarda.simplified();
+    switch (r.situacao) {
+    case Situacao::recusado:
+        return nome +
+               QStringLiteral("recusado pelo servidor: “%1”. Corrija e sincronize novamente.").arg(motivo);
+    case Situacao::cancelamentoRecusado:
+        return nome + QStringLiteral("recusado pelo servidor: “%1”. Resolva com o escritório.").arg(motivo);
+    case Situacao::corrigir:
+        return nome + QStringLiteral("não pode ser enviado: %1. Corrija-o neste computador.").arg(motivo);
+    case Situacao::aguardaCorrecao:
+        return nome +
+               QStringLiteral("aguarda a correção do cliente %1. Nada a corrigir no pedido.").arg(cliente);
+    case Situacao::aguardaErp:
+        return nome + QStringLiteral(
+                          "aguarda o ERP cadastrar o cliente %1. Nada a corrigir: será enviado em seguida.")
+                          .arg(cliente);
+    case Situacao::falhou:
+        return nome + QStringLiteral("não enviado por falha na comunicação (%1). Será enviado na próxima "
+                                     "sincronização.")
+                          .arg(motivo);
+    }
+    return nome + motivo;
+}
+
+QList<RegistroRecusado> RegistroRecusado::ordenados(QList<RegistroRecusado> registros) {
+    std::stable_partition(registros.begin(), registros.end(),
+                          [](const RegistroRecusado &r) { return r.doServidor(); });
+    return registros;
+}
+
+QStringList RegistroRecusado::linhas(const QList<RegistroRecusado> &registros, int total, int mostrar) {
+    QStringList texto;
+    for (const RegistroRecusado &r : ordenados(registros)) {
+        if (texto.size() == mostrar)
+            break;
+        texto.append(linha(r));
+    }
+    if (const int resto = total - int(texto.size()); resto > 0 && !texto.isEmpty())
+        texto.append(QStringLiteral("E mais %1.").arg(resto));
+    return texto;
+}
+
+QString RegistroRecusado::titulo(int total) {
+    return total == 1 ? QStringLiteral("Um registro não foi enviado")
+                      : QStringLiteral("%1 registros não foram enviados").arg(total);
 }

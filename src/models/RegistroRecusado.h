@@ -5,15 +5,36 @@
 
 #include <optional>
 
-// A record the ERP refused, named as the seller knows it ("Pedido A-12 de Mercado Sol") beside
-// the reason in the server's words. A synchronisation names the records it met in its message;
-// the home screen reads the ones still waiting for a correction from the database. Both name
-// them here, so the two read alike.
+// A record that did not reach the ERP, named as the seller knows it ("Pedido A-12 de Mercado
+// Sol"), with what the seller can do about it: correct it (the server refused it, in its words, or
+// it cannot go as it is), wait for another record, wait for the next run (it failed on the way),
+// or settle it with the office (a cancellation the server refused). A synchronisation names the
+// records it met in its message; the home screen reads the ones still waiting from the database.
+// Both word them here, so the two read alike.
 struct RegistroRecusado {
+    // In the order the records are shown: what the server refused first.
+    enum class Situacao {
+        recusado,             // the server refused it: `motivo` in the server's words
+        cancelamentoRecusado, // the server refused the cancellation: nothing here corrects it
+        corrigir,             // cannot be sent until corrected here: `motivo` says what is missing
+        aguardaCorrecao,      // an order whose client (`aguarda`) needs a correction first
+        aguardaErp,           // an order whose client (`aguarda`) the ERP has not taken in yet
+        falhou,               // failed on the way (`motivo`): goes at the next run
+    };
+
     QString registro;
     QString motivo;
+    Situacao situacao = Situacao::recusado;
+    QString aguarda{};                // the client's name an order waits for
+    std::optional<qint64> idPedido{}; // a refused cancellation's order, which the seller may dismiss
 
     bool operator==(const RegistroRecusado &) const = default;
+
+    // Whether the server refused it (a failure on the way, or a record kept back here, is no
+    // refusal).
+    bool doServidor() const {
+        return situacao == Situacao::recusado || situacao == Situacao::cancelamentoRecusado;
+    }
 
     // An order by its code (its local number when it has none) and its client's name.
     static QString pedido(const std::optional<QString> &codigo, qint64 id, const QString &cliente);
@@ -25,13 +46,24 @@ struct RegistroRecusado {
     static QString email(const QString &email, const QString &cliente);
     static QString telefone(const QString &telefone, const QString &cliente);
 
-    // A reason as a message shows it: without the "Exception: " that stored failures begin with
-    // nor a closing full stop, on one line, and cut after kMaxMotivo characters.
+    // A reason as a message shows it: without the "Exception: " that stored failures begin with,
+    // the order upload's "Erro ao criar pedido na API: " before the server's words, nor a closing
+    // full stop, on one line, and cut after kMaxMotivo characters.
     static constexpr int kMaxMotivo = 160;
     static QString motivoCurto(const QString &texto);
 
-    // The records named one after another ("Pedido A-1 de X: “motivo”; Cliente Y: “motivo”"), the
-    // first `mostrar` of them, then " e mais N" for the rest of `total`.
+    // The record and what the seller can do, as one sentence ("Pedido A-1 de X — recusado pelo
+    // servidor: “motivo”. Corrija e sincronize novamente.").
+    static QString linha(const RegistroRecusado &registro);
+    // The records in the order they are shown: the server's refusals first, otherwise as given.
+    static QList<RegistroRecusado> ordenados(QList<RegistroRecusado> registros);
+    // The lines of the first `mostrar` of them (ordenados), then "E mais N." for the rest of
+    // `total`.
     static constexpr int kMostrados = 3;
+    static QStringList linhas(const QList<RegistroRecusado> &registros, int total, int mostrar = kMostrados);
+    // The records named one after another with their reasons ("Pedido A-1 de X: “motivo”; Cliente
+    // Y: “motivo”"), the first `mostrar` of them, then " e mais N" for the rest of `total`.
     static QString listar(const QList<RegistroRecusado> &recusas, int total, int mostrar = kMostrados);
+    // The home screen notice's title for `total` records.
+    static QString titulo(int total);
 };

@@ -198,6 +198,9 @@ private:
     void refreshServerIndicator();
     void refreshSyncButton();
     void refreshRecusas();
+    // The refused cancellations on the notice's lines, which its button dismisses.
+    QList<qint64> cancelamentosDispensaveis() const;
+    void dispensarCancelamentosRecusados();
 
     HomeContext context_;
 
@@ -237,6 +240,7 @@ private:
     QFrame *recusasAviso_ = nullptr;
     QLabel *recusasTitulo_ = nullptr;
     QLabel *recusasTexto_ = nullptr;
+    QPushButton *recusasDispensar_ = nullptr;
     ElidedLabel *lojaLabel_ = nullptr;
     QComboBox *lojaSelector_ = nullptr;
     QWidget *vendedorLine_ = nullptr;

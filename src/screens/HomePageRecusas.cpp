@@ -1,6 +1,7 @@
-// The home screen's notice of records the ERP refused: read from the reason each record keeps,
-// so it outlives the run that met the refusal (and a restart) and goes once the records are
-// corrected or sent. Syncing again cannot help them: the notice says what to correct.
+// The home screen's notice of records that did not reach the ERP: read from the reason each
+// record keeps, so it outlives the run that met it (and a restart) and goes once the records are
+// corrected or sent. Each line says what the seller can do, in the run's own words; a refused
+// cancellation, which nothing here corrects, can be dismissed once settled with the office.
 #include "screens/HomePage.h"
 #include "screens/HomePageShared.h"
 
@@ -15,6 +16,7 @@
 
 #include <QDebug>
 #include <QHBoxLayout>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 using namespace ThemeMetrics;
@@ -35,8 +37,14 @@ QWidget *HomePage::buildRecusasAviso() {
     recusasTitulo_->setObjectName(QStringLiteral("recusasAvisoTitulo"));
     recusasTexto_ = new PlainLabel(QString(), nullptr, recusasAviso_);
     recusasTexto_->setObjectName(QStringLiteral("recusasAvisoTexto"));
+    recusasDispensar_ = new QPushButton(tr("Dispensar cancelamentos recusados"), recusasAviso_);
+    recusasDispensar_->setObjectName(QStringLiteral("recusasAvisoDispensar"));
+    recusasDispensar_->setToolTip(tr("Depois de resolver com o escritório: o pedido deixa de esperar o "
+                                     "cancelamento e volta a seguir o ERP."));
+    connect(recusasDispensar_, &QPushButton::clicked, this, &HomePage::dispensarCancelamentosRecusados);
     texts->addWidget(recusasTitulo_);
     texts->addWidget(recusasTexto_);
+    texts->addWidget(recusasDispensar_, 0, Qt::AlignLeft);
     row->addLayout(texts, 1);
     recusasAviso_->hide();
     return recusasAviso_;
@@ -77,17 +85,38 @@ void HomePage::refreshRecusas() {
     if (recusas_.isEmpty())
         return;
     const int total = int(recusas_.size());
-    recusasTitulo_->setText(total == 1 ? tr("O servidor recusou um registro")
-                                       : tr("O servidor recusou %1 registros").arg(total));
-    QStringList linhas;
-    for (const RegistroRecusado &r : std::as_const(recusas_)) {
-        if (linhas.size() == RegistroRecusado::kMostrados)
-            break;
-        linhas.append(r.registro + QStringLiteral(": ") + RegistroRecusado::motivoCurto(r.motivo));
-    }
-    if (total > linhas.size())
-        linhas.append(tr("e mais %1.").arg(total - linhas.size()));
-    linhas.append(total == 1 ? tr("Corrija-o e sincronize novamente para enviá-lo.")
-                             : tr("Corrija-os e sincronize novamente para enviá-los."));
-    recusasTexto_->setText(linhas.join(QLatin1Char('\n')));
+    recusasTitulo_->setText(RegistroRecusado::titulo(total));
+    recusasTexto_->setText(RegistroRecusado::linhas(recusas_, total).join(QLatin1Char('\n')));
+    recusasDispensar_->setVisible(!cancelamentosDispensaveis().isEmpty());
+}
+
+QList<qint64> HomePage::cancelamentosDispensaveis() const {
+    // Those the seller reads: the server's refusals lead the lines shown.
+    QList<qint64> pedidos;
+    for (const RegistroRecusado &r :
+         RegistroRecusado::ordenados(recusas_).mid(0, RegistroRecusado::kMostrados))
+        if (r.idPedido)
+            pedidos.append(*r.idPedido);
+    return pedidos;
+}
+
+void HomePage::dispensarCancelamentosRecusados() {
+    const QList<qint64> pedidos = cancelamentosDispensaveis();
+    DatabaseHelper *database = &context_.database;
+    worker::run(
+        this,
+        [database, pedidos] {
+            for (const qint64 id : pedidos)
+                database->dispensarCancelamentoRecusado(id);
+            return true;
+        },
+        [this](WorkerOutcome<bool> outcome) {
+            if (!ativa())
+                return;
+            if (!outcome.ok())
+                qWarning().noquote() << "⚠️ [HOME] Cancelamentos recusados não dispensados:"
+                                     << errorText(outcome.error);
+            // The badge counts them too.
+            carregarPedidosAEnviar();
+        });
 }

@@ -79,11 +79,17 @@ TEST_F(DatabasePedidosTest, EveryModelColumnExistsInItsTable) {
         {PedidoItem::schema().table(), PedidoItem::schema().columnNames()},
         {PedidoHistorico::schema().table(), PedidoHistorico::schema().columnNames()},
     };
+    // What an order's reason is (a refusal, a correction to make here, a failure on the way) is
+    // written only by the upload's own statements, beside erro_envio: the model does not carry it.
+    const QStringList foraDoModelo{"pedidos.erro_tipo"};
     for (const auto &[table, columns] : schemas) {
         for (const QString &column : columns)
             EXPECT_TRUE(db->columnExists(table, column)) << (table + "." + column).toStdString();
-        EXPECT_EQ(db->query("SELECT name FROM pragma_table_info(?)", {table}).size(), columns.size())
-            << table.toStdString();
+        QStringList naTabela;
+        for (const QVariantList &row : db->queryTable("SELECT name FROM pragma_table_info(?)", {table}).rows)
+            if (!foraDoModelo.contains(table + "." + row.value(0).toString()))
+                naTabela << row.value(0).toString();
+        EXPECT_EQ(naTabela.size(), columns.size()) << table.toStdString();
     }
 }
 

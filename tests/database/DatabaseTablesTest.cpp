@@ -85,7 +85,8 @@ const std::vector<TableShape> kSchema = {
       "orgao_publico INTEGER DEFAULT 0",
       "erro_envio TEXT",
       "aviso_cliente_servidor INTEGER DEFAULT 0",
-      "id_remoto INTEGER"},
+      "id_remoto INTEGER",
+      "erro_tipo TEXT"},
      {},
      {}},
     {"clientes_lojas",
@@ -252,7 +253,8 @@ const std::vector<TableShape> kSchema = {
       "servidor_updated_at TEXT",
       "alterado_via_erp INTEGER DEFAULT 0",
       "id_forma INTEGER",
-      "id_condicao INTEGER"},
+      "id_condicao INTEGER",
+      "erro_tipo TEXT"},
      {"idx_pedidos_vendedor (id_vendedor)", "idx_pedidos_cliente (id_cliente)",
       "idx_pedidos_lista (id_vendedor, id_loja, data_pedido, id, status, erro_envio, valor_total, "
       "id_cliente, "

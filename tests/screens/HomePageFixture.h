@@ -19,12 +19,14 @@
 #include "providers/SyncRateLimitProvider.h"
 #include "widgets/ElidedLabel.h"
 #include "widgets/MenuCard.h"
+#include "widgets/MessageBar.h"
 
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QUrl>
@@ -173,4 +175,24 @@ public:
     // The order list opens the real order form on this navigator.
     NavigatorOrderFormLauncher formularioPedido{navigator, appState, helper(), clock};
     qint64 centro = 0, norte = 0, sul = 0, vendedor = 0, cliente = 0;
+};
+
+// The home screen of a signed-in seller, with its sync button and what the message bar showed.
+class HomeSyncFixture : public HomePageFixture {
+public:
+    void SetUp() override {
+        HomePageFixture::SetUp();
+        MessageBar::clearHistory();
+        ScriptedSyncRunner::recusar = false;
+        login();
+        page = abrirHome();
+    }
+    QPushButton *botao() const { return page->findChild<QPushButton *>("syncButton"); }
+    bool bannerVisivel() const { return page->findChild<QWidget *>("syncBanner")->isVisibleTo(page); }
+    MessageBar::Shown ultimaMensagem() const {
+        const QList<MessageBar::Shown> h = MessageBar::history();
+        return h.isEmpty() ? MessageBar::Shown{} : h.last();
+    }
+
+    HomePage *page = nullptr;
 };

@@ -31,16 +31,8 @@ namespace {
 
 using Dir = SyncProgressDirection;
 
-class HomeSyncTest : public HomePageFixture {
+class HomeSyncTest : public HomeSyncFixture {
 public:
-    void SetUp() override {
-        HomePageFixture::SetUp();
-        MessageBar::clearHistory();
-        ScriptedSyncRunner::recusar = false;
-        login();
-        page = abrirHome();
-    }
-    QPushButton *botao() const { return page->findChild<QPushButton *>("syncButton"); }
     QString rotuloBotao() const { return page->findChild<QLabel *>("syncButtonLabel")->text(); }
     QString segundaLinha() const {
         auto *label = page->findChild<QLabel *>("syncButtonSubLabel");
@@ -53,17 +45,10 @@ public:
         return {};
     }
     std::optional<QString> chaveCooldown() const { return preferences.getString(HomePage::kCooldownKey); }
-    bool bannerVisivel() const { return page->findChild<QWidget *>("syncBanner")->isVisibleTo(page); }
-    MessageBar::Shown ultimaMensagem() const {
-        const QList<MessageBar::Shown> h = MessageBar::history();
-        return h.isEmpty() ? MessageBar::Shown{} : h.last();
-    }
     static SyncOutcome sucesso() { return {SyncResult{true, "Sincronização concluída", {}}, nullptr}; }
     template <typename E> static SyncOutcome falha(E error) {
         return {std::nullopt, std::make_exception_ptr(error)};
     }
-
-    HomePage *page = nullptr;
 };
 
 TEST_F(HomeSyncTest, ButtonStates) {
@@ -316,97 +301,6 @@ TEST_F(HomeSyncTest, AnUnfinishedRunSaysWhetherAndWhenTheNextCanStart) {
         EXPECT_EQ(bannerVisivel(), c.banner);
         EXPECT_FALSE(page->sincronizando());
     }
-}
-
-// A run whose only fault is records the ERP refused names them with the server's words, and
-// leaves a notice of its own instead of the incomplete-run one: syncing again meets the same
-// refusals. The notice is read from the reasons the records keep, so it outlives the screen and
-// goes record by record as each is corrected or sent.
-TEST_F(HomeSyncTest, RefusedRecordsAreNamedAndStayOnTheHomeScreenUntilCorrected) {
-    // An order the ERP refused, one whose cancellation it refused, a phone it refused; and one
-    // finished order to send.
-    const qint64 recusado = pedido(centro, vendedor, "erro_sync", false);
-    helper().database()->update(
-        "UPDATE pedidos SET codigo = 'PED-12', erro_envio = ? WHERE id = ?",
-        {"Exception: Dados inválidos: acrescimoPercentual\nDetalhes: {acrescimoPercentual: máximo 100}",
-         recusado});
-    helper().database()->update(
-        "UPDATE pedidos SET codigo = 'PED-9', id_ped_venda_hadrel = 880, erro_envio = ? WHERE id = ?",
-        {"Cancelamento recusado pelo servidor: Pedido já faturado.",
-         pedido(centro, vendedor, "cancelado", false)});
-    const qint64 telefone =
-        helper().insertTelefoneCliente({.idCliente = cliente, .telefone = "(19) 3232-1010"});
-    helper().database()->update("UPDATE telefones_cliente SET erro_envio = ? WHERE id = ?",
-                                {"Exception: Telefone sem DDD válido.", telefone});
-    pedido(centro, vendedor, "finalizado", false);
-    syncRateLimit.marcarSincronizacaoParcial(); // an earlier run stopped early
-
-    const QList<RegistroRecusado> recusas{
-        {"Telefone (19) 3232-1010 de Mercado Bom Preço", "Telefone sem DDD válido."},
-        {"Pedido PED-12 de Mercado Bom Preço", "Dados inválidos: acrescimoPercentual\nDetalhes: {…}"},
-        {"Cancelamento do pedido PED-9 de Mercado Bom Preço", "Pedido já faturado."}};
-    const QList<std::pair<QString, int>> partes{
-        {"Envio de telefones", 1}, {"Envio de pedidos", 1}, {"Cancelamentos de pedidos", 1}};
-    QSignalSpy lidas(page, &HomePage::recusasCarregadas);
-    botao()->click();
-    runs->last().finish(
-        {SyncResult{false, SyncService::mensagemNaoConcluida({}, partes, recusas), {}, {}, partes, recusas},
-         nullptr});
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !lidas.isEmpty() && page->recusasPendentes().size() == 3; }, 5000));
-
-    EXPECT_EQ(
-        ultimaMensagem().text,
-        "Sincronização com recusas. O servidor recusou 3 registros (Envio de telefones: 1, Envio de "
-        "pedidos: 1, Cancelamentos de pedidos: 1). Telefone (19) 3232-1010 de Mercado Bom Preço: “Telefone "
-        "sem DDD válido”; Pedido PED-12 de Mercado Bom Preço: “Dados inválidos: acrescimoPercentual "
-        "Detalhes: {…}”; Cancelamento do pedido PED-9 de Mercado Bom Preço: “Pedido já faturado”. "
-        "Corrija-os e sincronize novamente.");
-    EXPECT_EQ(ultimaMensagem().background, MessageBar::warningColor());
-    EXPECT_FALSE(bannerVisivel()) << "syncing again cannot help a refused record";
-    EXPECT_FALSE(syncRateLimit.sincronizacaoParcialPendente());
-    EXPECT_EQ(page->cancelamentosPendentes(), 1);
-
-    const QWidget *aviso = page->findChild<QWidget *>("recusasAviso");
-    ASSERT_TRUE(aviso->isVisibleTo(page));
-    for (const Screenshots::Rendered &r :
-         Screenshots::renderLightAndDark(*page->window(), "home-sync-recusas")) {
-        // The notice is tinted in the error colour in both looks, its text readable on it.
-        const QColor fundo = Screenshots::fillOf(r, *page->window(), *aviso, 6);
-        EXPECT_GT(fundo.red(), fundo.blue()) << r.dark;
-        EXPECT_TRUE(Screenshots::anyPixel(r, *page->window(), *aviso, Screenshots::isRed)) << r.dark;
-    }
-    EXPECT_THAT(
-        Screenshots::shownTexts(*page->window()),
-        testing::IsSupersetOf({"O servidor recusou 3 registros",
-                               "Telefone (19) 3232-1010 de Mercado Bom Preço: Telefone sem DDD válido\n"
-                               "Cancelamento do pedido PED-9 de Mercado Bom Preço: Pedido já faturado\n"
-                               "Pedido PED-12 de Mercado Bom Preço: Dados inválidos: acrescimoPercentual "
-                               "Detalhes: {acrescimoPercentual: máximo 100}\n"
-                               "Corrija-os e sincronize novamente para enviá-los.",
-                               "3 a enviar (1 cancelamento)"}));
-    EXPECT_THAT(Screenshots::shownTexts(*page->window()),
-                testing::Not(testing::Contains("Opa, alguns dados ainda não foram atualizados!")));
-
-    // A new screen (a restart) finds them again in the database.
-    navigator.pop();
-    page = abrirHome();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().size() == 3; }, 5000));
-    EXPECT_TRUE(page->findChild<QWidget *>("recusasAviso")->isVisibleTo(page));
-
-    // Corrected here (a save clears the reason) or sent: each leaves the notice.
-    helper().database()->update("UPDATE pedidos SET status = 'finalizado', erro_envio = NULL WHERE id = ?",
-                                {recusado});
-    helper().database()->update("UPDATE telefones_cliente SET sincronizado = 1, erro_envio = NULL");
-    page->carregarPedidosAEnviar();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().size() == 1; }, 5000));
-    EXPECT_EQ(page->findChild<QLabel *>("recusasAvisoTexto")->text(),
-              "Cancelamento do pedido PED-9 de Mercado Bom Preço: Pedido já faturado\n"
-              "Corrija-o e sincronize novamente para enviá-lo.");
-    helper().database()->update("UPDATE pedidos SET sincronizado = 1, erro_envio = NULL");
-    page->carregarPedidosAEnviar();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().isEmpty(); }, 5000));
-    EXPECT_FALSE(page->findChild<QWidget *>("recusasAviso")->isVisibleTo(page));
 }
 
 TEST_F(HomeSyncTest, ReloginIsAskedOnceAndItsRepeatSetsNoCooldown) {

@@ -62,39 +62,109 @@ QList<RegistroRecusado> lerContatos(Database &db, const QString &filtro, const Q
 
 } // namespace
 
+QString DatabaseRecusados::coluna(Tipo tipo) {
+    switch (tipo) {
+    case Tipo::correcao:
+        return QStringLiteral("correcao");
+    case Tipo::falha:
+        return QStringLiteral("falha");
+    case Tipo::recusa:
+        break;
+    }
+    return QStringLiteral("recusa");
+}
+
+namespace {
+
+using Situacao = RegistroRecusado::Situacao;
+
+Situacao situacaoDe(const QVariant &erroTipo) {
+    const QString tipo = texto(erroTipo);
+    if (tipo == DatabaseRecusados::coluna(DatabaseRecusados::Tipo::correcao))
+        return Situacao::corrigir;
+    if (tipo == DatabaseRecusados::coluna(DatabaseRecusados::Tipo::falha))
+        return Situacao::falhou;
+    return Situacao::recusado;
+}
+
+// The orders held back or refused, and the cancellations not sent, that `filtro` (SQL of this
+// file, its arguments first) selects, newest first.
+QList<RegistroRecusado> lerPedidos(Database &db, const QString &filtro, QVariantList args) {
+    const QString recusado = DatabaseRecusados::prefixoCancelamentoRecusado();
+    const QString naoEnviado = DatabaseRecusados::prefixoCancelamentoNaoEnviado();
+    // An order kept back (no refusal of the server) waits for its client while the ERP has not
+    // given that client its person id; the client needs a correction when it keeps a reason that
+    // is no failure on the way.
+    const QString sql =
+        QStringLiteral("SELECT t.id, t.codigo, t.status, t.erro_envio, c.razao_social, t.erro_tipo, "
+                       "coalesce(t.erro_tipo, '') <> 'recusa' AND c.id IS NOT NULL AND c.id_pessoa IS NULL, "
+                       "trim(coalesce(c.erro_envio, '')) <> '' AND "
+                       "coalesce(c.erro_tipo, '') <> 'falha' FROM pedidos t LEFT JOIN clientes c ON "
+                       "c.id = t.id_cliente WHERE ") +
+        filtro + QStringLiteral(" AND ") + kComMotivo +
+        QStringLiteral(" AND (t.status = 'erro_sync' OR (t.status = 'cancelado' AND "
+                       "(substr(t.erro_envio, 1, ?) = ? OR substr(t.erro_envio, 1, ?) = ?))) "
+                       "ORDER BY t.data_pedido DESC, t.id DESC");
+    args << qint64(recusado.size()) << recusado << qint64(naoEnviado.size()) << naoEnviado;
+    QList<RegistroRecusado> lidos;
+    for (const QVariantList &r : db.queryTable(sql, args).rows) {
+        const qint64 id = r.value(0).toLongLong();
+        const QString cliente = texto(r.value(4));
+        const QString motivo = texto(r.value(3));
+        if (texto(r.value(2)) == QLatin1String("cancelado")) {
+            const bool doServidor = motivo.startsWith(recusado);
+            RegistroRecusado registro{RegistroRecusado::cancelamento(opcional(r.value(1)), id, cliente),
+                                      motivo.mid((doServidor ? recusado : naoEnviado).size()),
+                                      doServidor ? Situacao::cancelamentoRecusado : Situacao::falhou};
+            if (doServidor)
+                registro.idPedido = id;
+            lidos.append(registro);
+            continue;
+        }
+        RegistroRecusado registro{RegistroRecusado::pedido(opcional(r.value(1)), id, cliente), motivo,
+                                  situacaoDe(r.value(5))};
+        if (r.value(6).toBool()) {
+            registro.situacao = r.value(7).toBool() ? Situacao::aguardaCorrecao : Situacao::aguardaErp;
+            registro.aguarda = cliente;
+        }
+        lidos.append(registro);
+    }
+    return lidos;
+}
+
+} // namespace
+
 QList<RegistroRecusado> DatabaseRecusados::listar(Database &db, std::optional<qint64> idLoja,
                                                   std::optional<qint64> idVendedor) {
     // In the order a run meets them: clients, their contacts, then orders.
     QList<RegistroRecusado> recusados;
     for (const QVariantList &r :
-         db.queryTable(QStringLiteral("SELECT t.razao_social, t.erro_envio FROM clientes t WHERE ") +
-                       kComMotivo + QStringLiteral(" ORDER BY t.razao_social, t.id"))
+         db.queryTable(
+               QStringLiteral("SELECT t.razao_social, t.erro_envio, t.erro_tipo FROM clientes t WHERE ") +
+               kComMotivo + QStringLiteral(" ORDER BY t.razao_social, t.id"))
              .rows)
-        recusados.append({RegistroRecusado::cliente(texto(r.value(0))), texto(r.value(1))});
+        recusados.append(
+            {RegistroRecusado::cliente(texto(r.value(0))), texto(r.value(1)), situacaoDe(r.value(2))});
     recusados.append(lerContatos(db, QString(), {}, true));
     if (!idLoja)
         return recusados;
-    const QString prefixo = prefixoCancelamentoRecusado();
-    const QString sql =
-        QStringLiteral("SELECT t.id, t.codigo, t.status, t.erro_envio, c.razao_social FROM pedidos t "
-                       "LEFT JOIN clientes c ON c.id = t.id_cliente WHERE t.id_loja = ?1 AND (?2 IS NULL OR "
-                       "t.id_vendedor = ?2) AND ") +
-        kComMotivo +
-        QStringLiteral(" AND (t.status = 'erro_sync' OR (t.status = 'cancelado' AND "
-                       "substr(t.erro_envio, 1, ?3) = ?4)) ORDER BY t.data_pedido DESC, t.id DESC");
-    const QVariantList args{*idLoja, idVendedor ? QVariant(*idVendedor) : QVariant(), qint64(prefixo.size()),
-                            prefixo};
-    for (const QVariantList &r : db.queryTable(sql, args).rows) {
-        const qint64 id = r.value(0).toLongLong();
-        const QString cliente = texto(r.value(4));
-        if (texto(r.value(2)) == QLatin1String("cancelado"))
-            recusados.append({RegistroRecusado::cancelamento(opcional(r.value(1)), id, cliente),
-                              texto(r.value(3)).mid(prefixo.size())});
-        else
-            recusados.append(
-                {RegistroRecusado::pedido(opcional(r.value(1)), id, cliente), texto(r.value(3))});
-    }
+    recusados.append(lerPedidos(db, QStringLiteral("t.id_loja = ? AND (? IS NULL OR t.id_vendedor = ?)"),
+                                {*idLoja, idVendedor ? QVariant(*idVendedor) : QVariant(),
+                                 idVendedor ? QVariant(*idVendedor) : QVariant()}));
     return recusados;
+}
+
+std::optional<RegistroRecusado> DatabaseRecusados::doPedido(Database &db, qint64 idPedido) {
+    const QList<RegistroRecusado> lidos = lerPedidos(db, QStringLiteral("t.id = ?"), {idPedido});
+    return lidos.isEmpty() ? std::nullopt : std::optional(lidos.first());
+}
+
+bool DatabaseRecusados::dispensarCancelamento(Database &db, qint64 idPedido) {
+    const QString prefixo = prefixoCancelamentoRecusado();
+    return db.update(QStringLiteral("UPDATE pedidos SET sincronizado = 1, erro_envio = NULL, "
+                                    "servidor_updated_at = NULL WHERE id = ? AND status = 'cancelado' AND "
+                                    "sincronizado IS NOT 1 AND substr(erro_envio, 1, ?) = ?"),
+                     {idPedido, qint64(prefixo.size()), prefixo}) > 0;
 }
 
 QSet<qint64> DatabaseRecusados::clientesComContatoRecusado(Database &db,

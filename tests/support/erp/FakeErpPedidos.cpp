@@ -184,7 +184,7 @@ FakeErpPedidos::FakeErpPedidos(FakeErpServer &erp)
             const bool alvo = porErp ? it->value("idPedVendaHadrel").toInteger(-1) == id : it.key() == id;
             if (alvo) {
                 (*it)["status"] = "cancelado";
-                return FakeErpServer::okReply(*it);
+                return s->answer(s->takeFault("DELETE"), *it);
             }
         }
         return FakeErpServer::failureReply(404, "NOT_FOUND", "Pedido não encontrado (NOT_FOUND)");

@@ -52,7 +52,7 @@ public:
                  const QString &status = QStringLiteral("finalizado"));
     // The next PUT is refused as an order the ERP has synchronised already.
     void refuseNextPutAsSynced();
-    // The next request of that method ("POST" or "PUT") commits and then fails.
+    // The next request of that method ("POST", "PUT" or "DELETE") commits and then fails.
     void faultNext(const QByteArray &method, Fault fault);
     // The next write of that method ("POST", "PUT" or "DELETE") is turned down as `kind` says,
     // before anything is stored.

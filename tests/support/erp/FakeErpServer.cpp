@@ -16,6 +16,7 @@ struct FakeErpServer::State {
     int issued = 0;
     std::optional<int> answeredBeforeExpiry;
     std::function<bool(const LoggedRequest &)> expireWhen;
+    std::function<void(const LoggedRequest &)> onRequest;
     bool expired = false;
     QString lastAccess;
     QList<std::shared_ptr<FakeErpPagedList>> lists;
@@ -37,6 +38,13 @@ FakeErpServer::FakeErpServer(ScriptedLoopbackServer::Options options)
     const std::shared_ptr<State> state = state_;
 
     http_.setGuard([state](const LoggedRequest &request) -> std::optional<ScriptedReply> {
+        std::function<void(const LoggedRequest &)> hook;
+        {
+            std::lock_guard lock(state->mutex);
+            hook = state->onRequest;
+        }
+        if (hook)
+            hook(request);
         if (!request.path.startsWith(appBase() + QLatin1Char('/')) ||
             request.path == appBase() + QStringLiteral("/auth/login"))
             return std::nullopt;
@@ -201,6 +209,11 @@ void FakeErpServer::expireSessionWhen(std::function<bool(const LoggedRequest &)>
     std::lock_guard lock(state_->mutex);
     state_->expireWhen = std::move(when);
     state_->expired = false;
+}
+
+void FakeErpServer::onRequest(std::function<void(const LoggedRequest &)> hook) {
+    std::lock_guard lock(state_->mutex);
+    state_->onRequest = std::move(hook);
 }
 
 bool FakeErpServer::sessionExpired() const {

@@ -90,6 +90,9 @@ public:
     // the 401. sessionExpired() tells whether it came.
     void expireSessionWhen(std::function<bool(const LoggedRequest &)> when);
     bool sessionExpired() const;
+    // Run (on the server's threads) as each request arrives, before anything answers it: a test
+    // acts while the application waits for that answer, whatever answers it.
+    void onRequest(std::function<void(const LoggedRequest &)> hook);
     // The user name and password "auth/login" accepts.
     void setAccount(const QString &usuario, const QString &senha);
     QString lastIssuedAccessToken() const;

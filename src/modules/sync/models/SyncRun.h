@@ -61,8 +61,9 @@ struct SyncCount {
     int count;
     bool complete;
     int recusados;
-    // The refused records the seller knows by name (links are counted only), with the server's
-    // words; the run's message lists them.
+    // The records left waiting that the seller knows by name, each with what the seller can do:
+    // refused by the server (with its words; links are counted only), or kept back here (not
+    // counted as refused). The run's message lists them.
     QList<RegistroRecusado> recusas{};
 };
 
@@ -76,7 +77,7 @@ struct SyncResult {
     SyncCounters detalhes;
     QStringList incompletos{};
     QList<std::pair<QString, int>> recusados{};
-    // The refused records by name, in the order they came (some refusals have none).
+    // The records left waiting by name, in the order they came (some refusals have none).
     QList<RegistroRecusado> recusas{};
 };
 

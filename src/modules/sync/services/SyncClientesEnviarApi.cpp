@@ -1,6 +1,7 @@
 #include "modules/sync/services/SyncClientesEnviarApi.h"
 
 #include "database/DatabaseHelper.h"
+#include "database/modules/DatabaseRecusados.h"
 #include "modules/sync/services/SyncRecusas.h"
 #include "services/DrevantApiService.h"
 #include "shared/errors/DrevantReauthRequiredException.h"
@@ -179,10 +180,12 @@ void gravarAdocao(DatabaseHelper &db, const Envio &envio, qint64 idPessoa, qint6
     });
 }
 
-void gravarErro(DatabaseHelper &db, const Cliente &cliente, const QString &erro) {
+void gravarErro(DatabaseHelper &db, const Cliente &cliente, const QString &erro,
+                DatabaseRecusados::Tipo tipo) {
     try {
-        db.database()->update(QStringLiteral("UPDATE clientes SET erro_envio = ? WHERE id = ?"),
-                              {Api::_limitarErro(erro), *cliente.id});
+        db.database()->update(
+            QStringLiteral("UPDATE clientes SET erro_envio = ?, erro_tipo = ? WHERE id = ?"),
+            {Api::_limitarErro(erro), DatabaseRecusados::coluna(tipo), *cliente.id});
     } catch (const std::exception &e) {
         qWarning().noquote() << "⚠️ [SYNC API] Erro de envio do cliente" << *cliente.id
                              << "não registrado:" << errorText(e);
@@ -195,11 +198,12 @@ void gravarErro(DatabaseHelper &db, const Cliente &cliente, const QString &erro)
 void gravarMotivo(DatabaseHelper &db, const Cliente &cliente, const QString &motivo) {
     try {
         db.database()->update(
-            QStringLiteral("UPDATE clientes SET erro_envio = ? WHERE id = ? AND novo_cliente = 1 AND "
-                           "sincronizado = 0 AND razao_social IS ? AND cpf IS ? AND cnpj IS ? AND "
-                           "erro_envio IS NOT ?"),
-            {motivo, *cliente.id, cliente.razaoSocial, cliente.cpf ? QVariant(*cliente.cpf) : QVariant(),
-             cliente.cnpj ? QVariant(*cliente.cnpj) : QVariant(), motivo});
+            QStringLiteral("UPDATE clientes SET erro_envio = ?1, erro_tipo = ?2 WHERE id = ?3 AND "
+                           "novo_cliente = 1 AND sincronizado = 0 AND razao_social IS ?4 AND cpf IS ?5 AND "
+                           "cnpj IS ?6 AND (erro_envio IS NOT ?1 OR erro_tipo IS NOT ?2)"),
+            {motivo, DatabaseRecusados::coluna(DatabaseRecusados::Tipo::correcao), *cliente.id,
+             cliente.razaoSocial, cliente.cpf ? QVariant(*cliente.cpf) : QVariant(),
+             cliente.cnpj ? QVariant(*cliente.cnpj) : QVariant()});
     } catch (const std::exception &e) {
         qWarning().noquote() << "⚠️ [SYNC API] Motivo de não envio do cliente" << *cliente.id
                              << "não registrado:" << errorText(e);
@@ -222,7 +226,8 @@ QString nomeNoLog(const Cliente &cliente) {
 // refused, any other failure leaves the upload incomplete. It stays pending either way.
 void registrarFalha(DatabaseHelper &db, const Cliente &cliente, const std::exception &e,
                     SyncCount &contagem) {
-    gravarErro(db, cliente, textoFalha(e));
+    gravarErro(db, cliente, textoFalha(e),
+               SyncRecusas::eRecusa(e) ? DatabaseRecusados::Tipo::recusa : DatabaseRecusados::Tipo::falha);
     SyncRecusas::contarFalha(e, nomeNoLog(cliente), contagem, RegistroRecusado::cliente(cliente.razaoSocial));
 }
 
@@ -404,9 +409,9 @@ bool SyncClientesEnviarApi::_clienteValidoParaEnvio(const Cliente &cliente) {
 
 std::optional<QString> SyncClientesEnviarApi::_motivoNaoEnviavel(const Cliente &cliente) {
     if (cliente.razaoSocial.trimmed().isEmpty())
-        return QStringLiteral("Razão social em branco: o cliente não pode ser enviado ao ERP.");
+        return QStringLiteral("Razão social em branco.");
     if (!_chaveCliente(cliente))
-        return QStringLiteral("CPF ou CNPJ incompleto: o cliente não pode ser enviado ao ERP.");
+        return QStringLiteral("CPF ou CNPJ incompleto.");
     return std::nullopt;
 }
 

@@ -50,7 +50,8 @@ public:
     static std::optional<QString> _chaveCliente(const Cliente &cliente);
     static bool _clienteValidoParaEnvio(const Cliente &cliente);
     // Why a new client cannot be sent (blank name, no CPF of 11 or CNPJ of 14 digits), or none.
-    // The upload writes it to erro_envio, so the client's card shows it like an upload failure.
+    // The upload writes it to erro_envio, marked as a correction to make here, so the client's card
+    // shows it like an upload failure and the home screen's notice says what is missing.
     static std::optional<QString> _motivoNaoEnviavel(const Cliente &cliente);
     // One client per document key, the first one unless a later one has an ERP person id and
     // the taken one has none; in the order the keys first appear.

@@ -30,11 +30,12 @@ struct SyncStepContext {
         if (onIncompleto)
             onIncompleto();
     }
-    // The server refused `quantos` of the records the step sent (`nomeados`: those with a name
-    // the seller knows them by): the run says how many, names them, and records no completion.
-    // (A SyncCount's `recusados` and `recusas` are added the same way.)
+    // The server refused `quantos` of the records the step sent; `nomeados` are the records the
+    // step left waiting that have a name the seller knows them by (refused, or kept back here):
+    // the run says how many the server refused, names them, and records no completion. (A
+    // SyncCount's `recusados` and `recusas` are added the same way.)
     void registrarRecusados(int quantos, const QList<RegistroRecusado> &nomeados = {}) const {
-        if (quantos > 0 && onRecusados)
+        if ((quantos > 0 || !nomeados.isEmpty()) && onRecusados)
             onRecusados(quantos, nomeados);
     }
 };

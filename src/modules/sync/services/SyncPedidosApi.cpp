@@ -429,7 +429,8 @@ bool Download::mesclar(const QJsonObject &record, const Pedido &local, const Ped
     m.clienteSnapshot = ou(server.clienteSnapshot, local.clienteSnapshot);
     m.ultimaSincronizacao = clock_.now();
     m.sincronizado = true;
-    if (confirmado)
+    // A cancelled order has nothing left to send: no reason of an earlier try stays on it.
+    if (confirmado || cancelado)
         m.erroEnvio.reset();
     m.servidorUpdatedAt = tempoServidor ? tempoServidor : local.servidorUpdatedAt;
     m.alteradoViaErp = (itensMudaram || SyncPedidosApi::_pedidoHeaderMudou(local, server) || cancelado) &&

@@ -253,17 +253,28 @@ SyncCount SyncPedidosEnviarApi::enviarCancelamentos(DatabaseHelper &db, DrevantA
     SyncCount contagem;
     for (const Pedido &p : cancelados) {
         std::optional<qint64> servidorId;
+        bool achado = false; // the server holds the order under its code
         const QString registro =
             QStringLiteral("Cancelamento do pedido %1 (código %2)").arg(*p.id).arg(textoCodigo(p.codigo));
         try {
             // Whether the server may still hold the order: only a look-up answered with
             // "success" that finds nothing says it has none under this code.
-            bool achado = false;
             std::optional<QString> buscaRecusada;
+            QString idLido;
             if (const QString codigo = textoCodigo(p.codigo); !codigo.isEmpty()) {
                 if (const auto record = _buscarPedidoApiPorCodigo(api, codigo, &buscaRecusada)) {
                     achado = true;
-                    servidorId = _parseIntApi(record->value(QStringLiteral("id")));
+                    // Cancelled there already (a DELETE whose answer was lost, the office): done,
+                    // with nothing to send.
+                    if (cancelStatus(_apiPedidoStatus(*record))) {
+                        gravarCancelamento(db, *p.id, clock);
+                        qInfo().noquote() << "[SYNC API]" << registro
+                                          << "dado como feito: o servidor já tem o pedido cancelado";
+                        continue;
+                    }
+                    const QJsonValue id = record->value(QStringLiteral("id"));
+                    servidorId = _parseIntApi(id);
+                    idLido = (id.isString() ? id.toString() : id.toVariant().toString()).left(40);
                 }
             }
             const auto semResposta = [&] { return PlainError(kFalhaBusca + *buscaRecusada); };
@@ -274,6 +285,12 @@ SyncCount SyncPedidosEnviarApi::enviarCancelamentos(DatabaseHelper &db, DrevantA
                 caminho = caminhoPedido(*p.idPedVendaHadrel) + QStringLiteral("?hadrelId=true");
             else if (buscaRecusada && !achado)
                 throw semResposta();
+            else if (achado)
+                // The server holds the order, under an id no request can carry: it may still be
+                // shipped, so the cancellation waits, and says why, until the server answers one.
+                throw PlainError(
+                    QStringLiteral("o servidor informou o pedido com o id “%1”, que não é um número")
+                        .arg(idLido));
             else
                 continue; // the server never had it: nothing to cancel there
             try {
@@ -295,15 +312,15 @@ SyncCount SyncPedidosEnviarApi::enviarCancelamentos(DatabaseHelper &db, DrevantA
             gravarCancelamento(db, *p.id, clock);
             ++contagem.count;
         } catch (const std::exception &e) {
-            const bool recusa =
-                SyncRecusas::contarFalha(e, registro, contagem, nomeParaVendedor(db, p, true));
+            const bool recusa = SyncRecusas::contarFalha(e, registro, contagem, nomeParaVendedor(db, p, true),
+                                                         RegistroRecusado::Situacao::cancelamentoRecusado);
             // The order says why its cancellation still waits, where the seller sees it; only
             // when the server knows the order (a look-up that failed may have been about one it
             // never had).
-            if (servidorId || p.idPedVendaHadrel)
+            if (achado || servidorId || p.idPedVendaHadrel)
                 gravarMotivoCancelamento(db, *p.id,
                                          (recusa ? DatabaseRecusados::prefixoCancelamentoRecusado()
-                                                 : QStringLiteral("Cancelamento não enviado: ")) +
+                                                 : DatabaseRecusados::prefixoCancelamentoNaoEnviado()) +
                                              SyncRecusas::texto(e));
         }
     }

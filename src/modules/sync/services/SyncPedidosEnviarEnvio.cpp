@@ -102,7 +102,9 @@ void registrarFalha(DatabaseHelper &db, const Snapshot &snapshot, const std::exc
                     SyncCount &contagem, const Clock &clock) {
     const QString texto = textoFalha(e);
     try {
-        SyncPedidosUtils::registrarErroSincronizacao(db, Pedido::fromMap(snapshot.row), texto, {}, clock);
+        SyncPedidosUtils::registrarErroSincronizacao(
+            db, Pedido::fromMap(snapshot.row), texto, {}, clock,
+            SyncRecusas::eRecusa(e) ? DatabaseRecusados::Tipo::recusa : DatabaseRecusados::Tipo::falha);
     } catch (const std::exception &erro) {
         qWarning("pedido %lld: erro não gravado: %s", static_cast<long long>(snapshot.pedido.id.value_or(0)),
                  qUtf8Printable(LogText::failure(erro)));

@@ -234,7 +234,7 @@ Pedido SyncPedidosEnviarApi::_mergePedidoConfirmadoComApi(const Pedido &local, c
                         : (paridade ? QStringLiteral("sincronizado") : QStringLiteral("enviado"));
     p.sincronizado = terminal || paridade;
     if (terminal)
-        p.erroEnvio = _apiSyncError(record);
+        p.erroEnvio = p.status == QStringLiteral("cancelado") ? std::nullopt : _apiSyncError(record);
     else if (paridade)
         p.erroEnvio.reset();
     else

@@ -32,9 +32,9 @@ bool candidato(const Pedido &p) {
 // keeps its row and waits for the next run.
 struct Passado {};
 
-// An order the checks here refuse (client blocked or without its ERP person id, another
-// seller's order): it is not sent, and counts as refused like one the server turns down, since
-// it waits for a correction just the same.
+// An order the checks here keep back (client blocked or without its ERP person id, another
+// seller's order): it is not sent and waits, with the reason, for a correction here or for its
+// client. The server never saw it: the run names it but counts no refusal.
 class RecusaAntesDoEnvio : public PlainError {
 public:
     using PlainError::PlainError;
@@ -42,6 +42,18 @@ public:
 
 [[noreturn]] void recusar(const QString &mensagem) {
     throw RecusaAntesDoEnvio(mensagem);
+}
+
+// An order held back here, as the home screen's notice words it (`lido` when it cannot be read).
+RegistroRecusado retidoComoNoAviso(DatabaseHelper &db, qint64 id, const RegistroRecusado &lido) {
+    try {
+        if (const std::optional<RegistroRecusado> registro = DatabaseRecusados::doPedido(*db.database(), id))
+            return *registro;
+    } catch (const std::exception &e) {
+        qWarning("pedido %lld: situação não lida para a mensagem: %s", static_cast<long long>(id),
+                 qUtf8Printable(LogText::failure(e)));
+    }
+    return lido;
 }
 
 // A client answered by the server with its ERP person id, else none. Any failure is none, and a
@@ -430,13 +442,19 @@ SyncCount SyncPedidosEnviarApi::enviarPedidos(DatabaseHelper &db, DrevantApiServ
         } catch (const std::exception &e) {
             DrevantReauthRequiredException::rethrowIfReauth(e);
             const std::optional<Pedido> pedido = envio.lido ? envio.lido : db.getPedido(id);
+            const bool retido = dynamic_cast<const RecusaAntesDoEnvio *>(&e);
             if (pedido)
-                SyncPedidosUtils::registrarErroSincronizacao(db, *pedido, textoFalha(e), {}, clock);
+                SyncPedidosUtils::registrarErroSincronizacao(db, *pedido, textoFalha(e), {}, clock,
+                                                             retido ? DatabaseRecusados::Tipo::correcao
+                                                                    : DatabaseRecusados::Tipo::falha);
             const QString registro = nomeNoLog(pedido.value_or(Pedido{.id = id}));
-            if (dynamic_cast<const RecusaAntesDoEnvio *>(&e)) {
-                ++contagem.recusados;
+            if (retido) {
+                // No refusal of the server: the run names it as the notice does (it waits for a
+                // correction here, or for its client), and it counts as no refused record.
                 contagem.recusas.append(
-                    {nomeParaVendedor(db, pedido.value_or(Pedido{.id = id})), SyncRecusas::texto(e)});
+                    retidoComoNoAviso(db, id,
+                                      {nomeParaVendedor(db, pedido.value_or(Pedido{.id = id})),
+                                       SyncRecusas::texto(e), RegistroRecusado::Situacao::corrigir}));
                 SyncRecusas::logRecusaAntesDoEnvio(registro, SyncRecusas::texto(e));
             } else {
                 // A failure while preparing (a read or write of this database, a search that

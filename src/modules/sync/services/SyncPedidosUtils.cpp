@@ -58,7 +58,7 @@ QString jsonString(const QString &text) {
 
 void SyncPedidosUtils::registrarErroSincronizacao(DatabaseHelper &db, const Pedido &pedido,
                                                   const QString &erro, const QString &stackTrace,
-                                                  const Clock &clock) {
+                                                  const Clock &clock, DatabaseRecusados::Tipo tipo) {
     try {
         if (!pedido.id)
             return;
@@ -89,9 +89,10 @@ void SyncPedidosUtils::registrarErroSincronizacao(DatabaseHelper &db, const Pedi
                                       .origem = QStringLiteral("app"),
                                       .usuarioHadrel = QString()});
             db.database()->update(
-                QStringLiteral("UPDATE pedidos SET status = ?, sincronizado = 0, erro_envio = ?, "
-                               "alterado_via_erp = 0, servidor_updated_at = NULL WHERE id = ?"),
-                {QStringLiteral("erro_sync"), erroTexto, *pedido.id});
+                QStringLiteral(
+                    "UPDATE pedidos SET status = ?, sincronizado = 0, erro_envio = ?, erro_tipo = ?, "
+                    "alterado_via_erp = 0, servidor_updated_at = NULL WHERE id = ?"),
+                {QStringLiteral("erro_sync"), erroTexto, DatabaseRecusados::coluna(tipo), *pedido.id});
         });
     } catch (const std::exception &e) {
         qWarning("registrarErroSincronizacao: %s", e.what());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/modules/DatabaseRecusados.h"
 #include "models/Pedido.h"
 #include "platform/Clock.h"
 
@@ -22,7 +23,10 @@ public:
     // otherwise now was saved meanwhile (a cancellation, an edit), and a failure of an older
     // version must not undo it, so nothing is written and the edit stays pending for the next
     // run. Never throws; when nothing can be written the order stays as it was.
+    // `tipo` says what the text is: the server's refusal, a check here that the order fails, or a
+    // failure on the way.
     static void registrarErroSincronizacao(DatabaseHelper &db, const Pedido &pedido, const QString &erro,
                                            const QString &stackTrace = {},
-                                           const Clock &clock = Clock::system());
+                                           const Clock &clock = Clock::system(),
+                                           DatabaseRecusados::Tipo tipo = DatabaseRecusados::Tipo::falha);
 };

@@ -21,12 +21,12 @@ bool SyncRecusas::eRecusa(const std::exception &error) {
 }
 
 bool SyncRecusas::contarFalha(const std::exception &error, const QString &registro, SyncCount &contagem,
-                              const QString &nome) {
+                              const QString &nome, RegistroRecusado::Situacao situacao) {
     DrevantReauthRequiredException::rethrowIfReauth(error);
     if (eRecusa(error)) {
         ++contagem.recusados;
         if (!nome.isEmpty())
-            contagem.recusas.append({nome, palavrasDoServidor(error)});
+            contagem.recusas.append({nome, palavrasDoServidor(error), situacao});
         logRecusa(registro, texto(error));
         return true;
     }

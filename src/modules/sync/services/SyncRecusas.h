@@ -39,10 +39,12 @@ public:
     // One record's upload failed: a session that ended is thrown on; otherwise the record is
     // counted in its step's answer (a refusal adds one refused, anything else leaves the step
     // incomplete) and logged with the server's text. `nome` is how the seller knows the record
-    // (RegistroRecusado): a refused one is named with the server's text in the run's message.
+    // (RegistroRecusado): a refused one is named with the server's text in the run's message, as
+    // `situacao` words it (a cancellation reads otherwise).
     // Answers whether it was a refusal.
     static bool contarFalha(const std::exception &error, const QString &registro, SyncCount &contagem,
-                            const QString &nome = {});
+                            const QString &nome = {},
+                            RegistroRecusado::Situacao situacao = RegistroRecusado::Situacao::recusado);
 
     // One warning line per record ("Pedido 12 (código A-1)") with the server's text.
     static void logRecusa(const QString &registro, const QString &texto);

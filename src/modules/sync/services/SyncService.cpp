@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -219,25 +220,28 @@ void SyncService::runGates(const SyncRunArgs &args) {
 QString SyncService::mensagemNaoConcluida(const QStringList &incompletos,
                                           const QList<std::pair<QString, int>> &recusados,
                                           const QList<RegistroRecusado> &recusas) {
-    QString mensagem = incompletos.isEmpty() ? QStringLiteral("Sincronização com recusas.")
-                                             : QStringLiteral("Sincronização incompleta: ") +
-                                                   incompletos.join(QStringLiteral(", ")) + QLatin1Char('.');
     int total = 0;
     QStringList partes;
     for (const auto &[nome, quantos] : recusados) {
         total += quantos;
         partes.append(QStringLiteral("%1: %2").arg(nome).arg(quantos));
     }
+    QString mensagem = !incompletos.isEmpty() ? QStringLiteral("Sincronização incompleta: ") +
+                                                    incompletos.join(QStringLiteral(", ")) + QLatin1Char('.')
+                       : total > 0 ? QStringLiteral("Sincronização com recusas.")
+                                   : QStringLiteral("Sincronização com pendências.");
     if (total > 0)
         mensagem += QStringLiteral(" O servidor recusou %1 %2 (%3).")
                         .arg(total)
                         .arg(total == 1 ? QStringLiteral("registro") : QStringLiteral("registros"),
                              partes.join(QStringLiteral(", ")));
-    // Syncing again meets the same refusal: the seller learns which records, and why.
-    if (total > 0 && !recusas.isEmpty())
-        mensagem += QLatin1Char(' ') + RegistroRecusado::listar(recusas, total) +
-                    (total == 1 ? QStringLiteral(". Corrija-o e sincronize novamente.")
-                                : QStringLiteral(". Corrija-os e sincronize novamente."));
+    // Syncing again meets the same refusal: the seller learns which records, and what to do
+    // about each, in the words of the home screen's notice.
+    const auto retidos = std::count_if(recusas.begin(), recusas.end(),
+                                       [](const RegistroRecusado &r) { return !r.doServidor(); });
+    if (!recusas.isEmpty())
+        mensagem +=
+            QLatin1Char(' ') + RegistroRecusado::linhas(recusas, total + int(retidos)).join(QLatin1Char(' '));
     return mensagem;
 }
 
@@ -255,6 +259,8 @@ struct Pendencias {
     }
     void recusa(const QString &nome, int quantos, const QList<RegistroRecusado> &nomeados = {}) {
         recusas.append(nomeados);
+        if (quantos <= 0)
+            return;
         for (auto &parte : recusados) {
             if (parte.first == nome) {
                 parte.second += quantos;
@@ -337,7 +343,7 @@ SyncResult SyncService::runSteps(const SyncRunArgs &args, const SyncProgressHand
     result.incompletos = pendencias.incompletos;
     result.recusados = pendencias.recusados;
     result.recusas = pendencias.recusas;
-    if (!result.incompletos.isEmpty() || !result.recusados.isEmpty()) {
+    if (!result.incompletos.isEmpty() || !result.recusados.isEmpty() || !result.recusas.isEmpty()) {
         result.sucesso = false;
         result.mensagem = mensagemNaoConcluida(result.incompletos, result.recusados, result.recusas);
         return result;

@@ -145,8 +145,7 @@ TEST_F(SyncClientesEnviarApiTest, PlansFromTheLog) {
          [&] { id = novo({.razaoSocial = "Ana", .cnpj = "12.345.678/0001-9"}); },
          [&](const QStringList &l) {
              EXPECT_TRUE(l.isEmpty());
-             EXPECT_EQ(linha(id).erroEnvio,
-                       QString::fromUtf8("CPF ou CNPJ incompleto: o cliente não pode ser enviado ao ERP."));
+             EXPECT_EQ(linha(id).erroEnvio, QString::fromUtf8("CPF ou CNPJ incompleto."));
              EXPECT_FALSE(linha(id).sincronizado);
              Cliente corrigido = linha(id);
              corrigido.cnpj = kCnpj;
@@ -165,8 +164,7 @@ TEST_F(SyncClientesEnviarApiTest, PlansFromTheLog) {
          [&] { id = novo({.razaoSocial = "  ", .cpf = kCpf}); },
          [&](const QStringList &l) {
              EXPECT_TRUE(l.isEmpty());
-             EXPECT_EQ(linha(id).erroEnvio,
-                       QString::fromUtf8("Razão social em branco: o cliente não pode ser enviado ao ERP."));
+             EXPECT_EQ(linha(id).erroEnvio, QString::fromUtf8("Razão social em branco."));
          }},
         {"two new clients with one CNPJ: the first in name order only",
          [&] {

@@ -458,6 +458,58 @@ TEST_F(SyncClientesEnviarContatosTest, CommittedCreatesAreNeverRepeated) {
     }
 }
 
+// The server refuses a row the seller saved again while its request was under way: the refusal
+// was of the row as it was, so the row as saved keeps no reason (its card would show it refused)
+// and goes at the next run. A row left alone keeps the server's reason.
+TEST_F(SyncClientesEnviarContatosTest, ARefusalIsNotWrittenOverARowSavedWhileItWasSent) {
+    const qint64 c = cliente();
+    const struct {
+        const char *tipo;
+        const char *tabela;
+        const char *salvar; // the seller's save: a new value, the row pending again
+        std::function<qint64()> add;
+        std::function<int()> run;
+    } kinds[] = {
+        {"enderecos", "enderecos_cliente", "numero = '20'", [&] { return endereco(c, rua("Rua A")); },
+         [&] { return enderecos(); }},
+        {"emails", "emails_cliente", "email = 'novo@b.com'", [&] { return email(c, "a@b.com"); },
+         [&] { return emails(); }},
+        {"telefones", "telefones_cliente", "telefone = '11999990000'",
+         [&] { return telefone(c, "1133334444"); }, [&] { return telefones(); }},
+    };
+    const auto motivo = [&](const char *tabela, qint64 id) {
+        return db.database()->scalar(QStringLiteral("SELECT erro_envio FROM %1 WHERE id = ?").arg(tabela),
+                                     {id});
+    };
+    for (const auto &k : kinds) {
+        for (const bool salvoNoCaminho : {false, true}) {
+            SCOPED_TRACE(std::string(k.tipo) + (salvoNoCaminho ? ", saved meanwhile" : ", left alone"));
+            limpar();
+            const qint64 id = k.add();
+            servidor.refuseNext("POST", FakeErpServer::Refusal::status400, "Contato inválido.", k.tipo);
+            const QString post = FakeErpServer::appBase() + QStringLiteral("/clientes/40/") + k.tipo;
+            if (salvoNoCaminho)
+                rig.erp.onRequest([&, id](const LoggedRequest &r) {
+                    if (r.method == "POST" && r.path == post)
+                        db.database()->update(
+                            QStringLiteral("UPDATE %1 SET %2, erro_envio = NULL, sincronizado = 0 "
+                                           "WHERE id = ?")
+                                .arg(k.tabela, k.salvar),
+                            {id});
+                });
+            EXPECT_EQ(k.run(), 0);
+            rig.erp.onRequest({});
+            if (salvoNoCaminho) {
+                EXPECT_TRUE(motivo(k.tabela, id).isNull()) << motivo(k.tabela, id).toString().toStdString();
+                EXPECT_EQ(k.run(), 1) << "the row as saved goes at the next run";
+            } else {
+                EXPECT_TRUE(motivo(k.tabela, id).toString().contains("Contato inválido"))
+                    << motivo(k.tabela, id).toString().toStdString();
+            }
+        }
+    }
+}
+
 TEST_F(SyncClientesEnviarContatosTest, EditDuringAPhoneUpdateIsKeptAndSentNext) {
     const qint64 c = cliente();
     servidor.setContatos(kRemoto, "telefones",

@@ -3,6 +3,7 @@
 // reasons until they are sent), and the contacts of a client the server's list of clients does
 // not give (they wait, the run says so, the log names the client).
 
+#include "database/modules/DatabaseRecusados.h"
 #include "support/LogFileCapture.h"
 #include "support/sync/SyncUploadsRun.h"
 
@@ -51,10 +52,11 @@ TEST_F(SyncRefusedRecordsRun, TheRunNamesTheFirstRefusedRecordsWithTheServersWor
     EXPECT_EQ(
         primeira.mensagem,
         "Sincronização com recusas. O servidor recusou 5 registros (Envio de clientes: 1, Envio de "
-        "telefones: 1, Envio de pedidos: 3). Cliente Padaria Nova: “CPF já cadastrado em outra filial”; "
-        "Telefone (19) 99876-5432 de Mercado Central Ltda: “Telefone inválido”; Pedido PED3 de Mercado "
-        "Central Ltda: “Dados inválidos: acrescimoPercentual Detalhes: {acrescimoPercentual: máximo 100}” "
-        "e mais 2. Corrija-os e sincronize novamente.")
+        "telefones: 1, Envio de pedidos: 3). Cliente Padaria Nova — recusado pelo servidor: “CPF já "
+        "cadastrado em outra filial”. Corrija e sincronize novamente. Telefone (19) 99876-5432 de Mercado "
+        "Central Ltda — recusado pelo servidor: “Telefone inválido”. Corrija e sincronize novamente. Pedido "
+        "PED3 de Mercado Central Ltda — recusado pelo servidor: “Dados inválidos: acrescimoPercentual "
+        "Detalhes: {acrescimoPercentual: máximo 100}”. Corrija e sincronize novamente. E mais 2.")
         << primeira.mensagem.toStdString();
     EXPECT_EQ(primeira.recusas.size(), 5);
     EXPECT_FALSE(completa());
@@ -85,6 +87,95 @@ TEST_F(SyncRefusedRecordsRun, TheRunNamesTheFirstRefusedRecordsWithTheServersWor
     EXPECT_FALSE(db.getCliente(cliente)->erroEnvio);
     EXPECT_FALSE(motivo("telefones_cliente", telefone));
     EXPECT_TRUE(db.getRegistrosRecusados(seed.loja, seed.vendedor).isEmpty());
+}
+
+// Records left behind for different reasons are worded by what the seller can do, the same in
+// the run's message and in what the home screen's notice reads: the server's refusals (a client,
+// an order, a cancellation) first and counted as refused; an order held back for its refused
+// client names that client; an order that failed on the way, and a new client that cannot be
+// sent, are no refusals. A refused cancellation, dismissed, no longer makes a run "com recusas";
+// once the client is taken, its order waits only for the ERP, then goes.
+TEST_F(SyncRefusedRecordsRun, EachRecordIsWordedByWhatTheSellerCanDoAlikeInTheRunAndTheNotice) {
+    using S = RegistroRecusado::Situacao;
+    const qint64 padaria = db.insertCliente({.razaoSocial = QStringLiteral("Padaria Nova"),
+                                             .cpf = QStringLiteral("98765432100"),
+                                             .dataCriacao = rig.clock.now(),
+                                             .novoCliente = true});
+    db.insertCliente({.razaoSocial = QStringLiteral(" "),
+                      .cpf = QStringLiteral("123"),
+                      .dataCriacao = rig.clock.now(),
+                      .novoCliente = true});
+    const qint64 aguarda = seed.pedidoFinalizado(QStringLiteral("PEDA"), rig.clock.now().addSecs(-300));
+    sql("UPDATE pedidos SET id_cliente = ? WHERE id = ?", {padaria, aguarda});
+    seed.pedidoFinalizado(QStringLiteral("PEDF"), rig.clock.now().addSecs(-200));
+    seed.pedidoFinalizado(QStringLiteral("PEDB"), rig.clock.now().addSecs(-100));
+    pedidos.put(QJsonObject{{"idPedidoApp", "CAN1"},
+                            {"idVendedor", OrderSeed::kPessoaVendedor},
+                            {"idPedVendaHadrel", 880},
+                            {"codPedVendaHadrel", "PV880"},
+                            {"syncStatus", "synced"},
+                            {"status", "finalizado"}});
+    const qint64 cancelado = seed.pedidoFinalizado(QStringLiteral("CAN1"), rig.clock.now().addSecs(-400));
+    sql("UPDATE pedidos SET status = 'cancelado', sincronizado = 0, id_ped_venda_hadrel = 880 WHERE id = ?",
+        {cancelado});
+    clientes.refuseNext("POST", Refusal::successFalse, QStringLiteral("CPF já cadastrado em outra filial."));
+    pedidos.refuseNext("POST", Refusal::successFalse, kMotivo);
+    pedidos.refuseNext("POST", Refusal::status500, kMotivo);
+    pedidos.refuseNext("DELETE", Refusal::status400, QStringLiteral("Pedido já faturado."));
+
+    const SyncResult primeira = rodar();
+    EXPECT_EQ(
+        primeira.mensagem,
+        "Sincronização incompleta: Envio de pedidos. O servidor recusou 3 registros (Envio de clientes: "
+        "1, Envio de pedidos: 1, Cancelamentos de pedidos: 1). Cliente Padaria Nova — recusado pelo "
+        "servidor: “CPF já cadastrado em outra filial”. Corrija e sincronize novamente. Pedido PEDB de "
+        "Mercado Central Ltda — recusado pelo servidor: “Cliente sem limite de crédito disponível”. "
+        "Corrija e sincronize novamente. Cancelamento do pedido CAN1 de Mercado Central Ltda — recusado "
+        "pelo servidor: “Pedido já faturado”. Resolva com o escritório. E mais 1.")
+        << primeira.mensagem.toStdString();
+
+    // The notice reads the same records back, worded alike, with those the run did not name.
+    const QList<RegistroRecusado> aviso =
+        RegistroRecusado::ordenados(db.getRegistrosRecusados(seed.loja, seed.vendedor));
+    QList<std::pair<QString, S>> lidos;
+    for (const RegistroRecusado &r : aviso)
+        lidos.append({r.registro, r.situacao});
+    EXPECT_EQ(lidos, (QList<std::pair<QString, S>>{
+                         {"Cliente Padaria Nova", S::recusado},
+                         {"Pedido PEDB de Mercado Central Ltda", S::recusado},
+                         {"Cancelamento do pedido CAN1 de Mercado Central Ltda", S::cancelamentoRecusado},
+                         {"Cliente sem nome", S::corrigir},
+                         {"Pedido PEDF de Mercado Central Ltda", S::falhou},
+                         {"Pedido PEDA de Padaria Nova", S::aguardaCorrecao},
+                     }));
+    EXPECT_TRUE(primeira.mensagem.endsWith(RegistroRecusado::linhas(aviso, 3 + 1).join(' ')))
+        << "the run's named records read as the notice's first lines";
+    EXPECT_EQ(RegistroRecusado::linha(aviso.at(5)),
+              "Pedido PEDA de Padaria Nova — aguarda a correção do cliente Padaria Nova. Nada a corrigir no "
+              "pedido.");
+
+    // Settled with the office, and the client corrected: the ERP has not given it its person id
+    // yet, so its order waits for nothing but the ERP.
+    EXPECT_TRUE(db.dispensarCancelamentoRecusado(cancelado));
+    clientes.setPersonIdOnCreate(false);
+    rig.erp.http().clearLog();
+    const SyncResult segunda = rodar();
+    EXPECT_EQ(segunda.mensagem, "Sincronização com pendências. Pedido PEDA de Padaria Nova — aguarda o ERP "
+                                "cadastrar o cliente Padaria Nova. Nada a corrigir: será enviado em seguida.")
+        << segunda.mensagem.toStdString();
+    EXPECT_EQ(escritas("DELETE", QString()), 0) << "a dismissed cancellation is not sent again";
+    EXPECT_EQ(escritas("POST", "pedidos"), 2);
+    const std::optional<RegistroRecusado> retido = DatabaseRecusados::doPedido(*db.database(), aguarda);
+    ASSERT_TRUE(retido);
+    EXPECT_EQ(retido->situacao, S::aguardaErp);
+
+    // Taken in by the ERP: the order goes; the client that cannot be sent keeps the run green.
+    clientes.assignPersonId(*db.getCliente(padaria)->idRemoto, 500900);
+    EXPECT_EQ(rodar().mensagem, "Sincronização concluída");
+    EXPECT_TRUE(db.getPedido(aguarda)->sincronizado);
+    const QList<RegistroRecusado> resta = db.getRegistrosRecusados(seed.loja, seed.vendedor);
+    ASSERT_EQ(resta.size(), 1);
+    EXPECT_EQ(resta.first().situacao, S::corrigir);
 }
 
 // The addresses, e-mails and phones of a client without its server id wait for the server's

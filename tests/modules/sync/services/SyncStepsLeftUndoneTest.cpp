@@ -317,6 +317,36 @@ TEST_F(SyncStepsLeftUndoneTest, AStepWhoseWatermarkCannotBeWrittenIsIncomplete) 
     }
 }
 
+// The same in a delta: its since row, the only watermark it writes (the clients' own, or through
+// the writer the catalogue downloads share), is not taken, and the step is not done.
+TEST_F(SyncStepsLeftUndoneTest, ADeltaWhoseSinceRowCannotBeWrittenIsIncomplete) {
+    const QStringList comDelta{"Preços", "Estoque", "Embalagens", "Clientes", "Produtos"};
+    for (const Download &d : downloads()) {
+        if (!comDelta.contains(QString::fromUtf8(d.etapa)))
+            continue;
+        SCOPED_TRACE(d.etapa);
+        SyncOperations ops;
+        d.arrange(*this, ops);
+        ASSERT_EQ(rodar(ops).mensagem, "Sincronização concluída");
+        rig.clock.advanceSecs(60);
+        rig.erp.http().clearLog();
+        sql("CREATE TRIGGER falha BEFORE UPDATE ON sync_control WHEN NEW.tipo_sync <> "
+            "'sincronizacao_completa' BEGIN SELECT abs(-9223372036854775807 - 1); END");
+
+        SyncResult r = rodar(ops);
+        bool delta = false;
+        for (const LoggedRequest &request : rig.erp.requests())
+            delta = delta || request.queryValue("since").has_value();
+        EXPECT_TRUE(delta) << "the second download is a delta";
+        EXPECT_EQ(r.mensagem, QString("Sincronização incompleta: %1.").arg(d.etapa));
+
+        sql("DROP TRIGGER falha");
+        r = rodar(ops);
+        EXPECT_EQ(r.mensagem, "Sincronização concluída") << r.incompletos.join(", ").toStdString();
+        sql("DELETE FROM sync_control");
+    }
+}
+
 // A run whose own end the database does not take is not a completed one: the home screen would
 // show the previous run's time as the last synchronisation, and no notice.
 TEST_F(SyncStepsLeftUndoneTest, ARunWhoseEndCannotBeRecordedIsNotComplete) {

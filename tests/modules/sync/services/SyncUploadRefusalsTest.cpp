@@ -241,9 +241,11 @@ TEST_P(SyncUploadRefusalsTest, TheRunTellsTheRefusalAndTheNextRunSendsTheRecordO
               !recusa.doRegistro() ? QStringLiteral("Sincronização incompleta: %1.").arg(envio.parte)
               : envio.naMensagem.isEmpty()
                   ? recusada
-                  : recusada + QStringLiteral(" %1: “Cliente sem limite de crédito disponível”. Corrija-o e "
-                                              "sincronize novamente.")
-                                   .arg(envio.naMensagem));
+                  : recusada + QStringLiteral(" %1 — recusado pelo servidor: “Cliente sem limite de crédito "
+                                              "disponível”. %2")
+                                   .arg(envio.naMensagem, envio.parte == "Cancelamentos de pedidos"
+                                                              ? "Resolva com o escritório."
+                                                              : "Corrija e sincronize novamente."));
     EXPECT_FALSE(completa());
     EXPECT_EQ(envio.escritas(*this), envio.escritasNaRecusa);
 
@@ -401,15 +403,17 @@ TEST_F(SyncUploadsRun, AnOrderKeptBackHereWaitsAndTheRunSaysSo) {
         const SyncResult primeira = rodar();
         const QStringList linhas = log.finish();
         if (c.desfecho == recusado) {
-            // Named as the seller knows it, with the reason and what to do.
+            // Named as the seller knows it, with the reason and what to do; the server refused
+            // nothing.
             EXPECT_TRUE(primeira.mensagem.startsWith(
                 QStringLiteral(
-                    "Sincronização com recusas. O servidor recusou 1 registro (Envio de pedidos: 1). "
-                    "Pedido %1 de Mercado Central Ltda: “%2")
+                    "Sincronização com pendências. Pedido %1 de Mercado Central Ltda — não pode ser "
+                    "enviado: %2")
                     .arg(c.codigo, c.motivo)))
                 << primeira.mensagem.toStdString();
-            EXPECT_TRUE(primeira.mensagem.endsWith("”. Corrija-o e sincronize novamente."))
+            EXPECT_TRUE(primeira.mensagem.endsWith(". Corrija-o neste computador."))
                 << primeira.mensagem.toStdString();
+            EXPECT_TRUE(primeira.recusados.isEmpty());
         } else {
             EXPECT_EQ(primeira.mensagem, "Sincronização incompleta: Envio de pedidos.");
         }

@@ -1,0 +1,113 @@
+// Whole synchronisation runs of a cancellation made here for an order the ERP has not taken in
+// yet (no ERP id): one whose DELETE the server applied while its answer was lost, and one the
+// look-up by code answers under an id no request can carry.
+
+#include "modules/order/PedidoLista.h"
+#include "modules/order/widgets/PedidoStatusVisual.h"
+#include "support/sync/SyncUploadsRun.h"
+
+#include <QJsonArray>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace uploadsrun;
+using Fault = FakeErpPedidos::Fault;
+
+class SyncCancellationRun : public SyncUploadsRun {
+public:
+    // The order created on the server, not taken in by the ERP, and cancelled here.
+    std::pair<qint64, qint64> cancelado(const QString &codigo) {
+        const qint64 servidor = pedidos.put(QJsonObject{
+            {"idPedidoApp", codigo}, {"idVendedor", OrderSeed::kPessoaVendedor}, {"status", "finalizado"}});
+        const qint64 id = seed.pedidoFinalizado(codigo, rig.clock.now());
+        sql("UPDATE pedidos SET status = 'cancelado', sincronizado = 0 WHERE id = ?", {id});
+        return {id, servidor};
+    }
+    // The run of the uploads, with the order download before them when asked.
+    SyncResult rodarCom(bool download) {
+        if (!download)
+            return rodar();
+        using O = SyncOperations;
+        return syncRunResult(rig, rateLimit,
+                             syncOnly(&O::sincronizarPedidos, &O::enviarPedidos, &O::enviarCancelamentos),
+                             {.idPessoa = OrderSeed::kPessoaVendedor, .nomeUsuario = QStringLiteral("ana")});
+    }
+    // How the order list's card reads the order, and whether the list counts it among the sync
+    // errors.
+    std::pair<QString, bool> naLista(qint64 id) {
+        const Pedido p = *db.getPedido(id);
+        return {PedidoStatusVisual::de(p.status, PedidoLista::temErroEnvio(p)).texto,
+                PedidoLista::temErroSincronizacao(p.status, PedidoLista::temErroEnvio(p))};
+    }
+};
+
+// The DELETE is applied and its answer comes after the client gave up: the run is incomplete and the order
+// says why it waits. The next run sees it cancelled on the server, by the order download or by the
+// cancellation's own look-up: nothing is sent again, no reason stays, and the order reads
+// "Cancelado" without counting among the sync errors, in that run and the one after.
+TEST_F(SyncCancellationRun, ACancellationAppliedWhoseAnswerWasLostEndsCancelledWithNoReasonLeft) {
+    rig.api.setTimeouts({.request = HttpTimeouts::withTotal(ErpClientRig::kFaultTimeout)});
+    pedidos.setStallFor(std::chrono::milliseconds(3000));
+    for (const bool download : {true, false}) {
+        SCOPED_TRACE(download ? "seen by the order download" : "seen by the cancellation's look-up");
+        const auto [id, servidor] = cancelado(download ? QStringLiteral("PERD1") : QStringLiteral("PERD2"));
+        // Answered after the client gave up (a hang-up on a kept-alive connection would be sent
+        // again by libcurl itself, and answered).
+        pedidos.faultNext("DELETE", Fault::StallAfterCommit);
+        rig.erp.http().clearLog();
+
+        EXPECT_EQ(rodarCom(download).mensagem, "Sincronização incompleta: Cancelamentos de pedidos.");
+        EXPECT_EQ(escritas("DELETE", QString()), 1);
+        EXPECT_EQ(pedidos.record(servidor)->value("status"), "cancelado");
+        EXPECT_TRUE(db.getPedido(id)->erroEnvio.value_or(QString()).startsWith("Cancelamento não enviado: "));
+
+        for (int vez = 0; vez < 2; ++vez) {
+            SCOPED_TRACE(vez);
+            rig.erp.http().clearLog();
+            EXPECT_EQ(rodarCom(download).mensagem, "Sincronização concluída");
+            EXPECT_EQ(escritas("DELETE", QString()), 0);
+            const Pedido depois = *db.getPedido(id);
+            EXPECT_EQ(depois.status, "cancelado");
+            EXPECT_TRUE(depois.sincronizado);
+            EXPECT_FALSE(depois.erroEnvio) << depois.erroEnvio.value_or(QString()).toStdString();
+            EXPECT_EQ(naLista(id), std::make_pair(QStringLiteral("Cancelado"), false));
+            EXPECT_EQ(db.countCancelamentosPendentes(seed.loja, std::nullopt), 0);
+            EXPECT_TRUE(db.getRegistrosRecusados(seed.loja, std::nullopt).isEmpty());
+        }
+        sql("DELETE FROM sync_control");
+    }
+}
+
+// The look-up by code finds the order under an "id" that is not a number, and the order has no
+// ERP id: no DELETE can name it, yet the server holds it and the ERP may ship it. The
+// cancellation waits with its reason, counts in the badge and the notice, and the run is
+// incomplete; once the look-up answers a number, the order is cancelled there.
+TEST_F(SyncCancellationRun, ACancellationFoundUnderAnIdThatIsNotANumberWaitsAndTheRunSaysSo) {
+    const auto [id, servidor] = cancelado(QStringLiteral("IDX1"));
+    rig.erp.appRoute("GET", "pedidos")
+        .then(FakeErpServer::okReply(
+            QJsonObject{{"pedidos", QJsonArray{QJsonObject{{"idPedidoApp", "IDX1"}, {"id", "PV-IDX1"}}}}}));
+
+    const SyncResult primeira = rodar();
+    EXPECT_EQ(primeira.mensagem, "Sincronização incompleta: Cancelamentos de pedidos.");
+    EXPECT_FALSE(completa());
+    EXPECT_EQ(escritas("DELETE", QString()), 0);
+    const Pedido depois = *db.getPedido(id);
+    EXPECT_FALSE(depois.sincronizado);
+    const QString motivo = depois.erroEnvio.value_or(QString());
+    EXPECT_TRUE(motivo.startsWith("Cancelamento não enviado: ")) << motivo.toStdString();
+    EXPECT_TRUE(motivo.contains("PV-IDX1")) << motivo.toStdString();
+    EXPECT_EQ(db.countCancelamentosPendentes(seed.loja, std::nullopt), 1);
+    const QList<RegistroRecusado> aviso = db.getRegistrosRecusados(seed.loja, std::nullopt);
+    ASSERT_EQ(aviso.size(), 1);
+    EXPECT_EQ(aviso.first().registro, "Cancelamento do pedido IDX1 de Mercado Central Ltda");
+
+    EXPECT_EQ(rodar().mensagem, "Sincronização concluída");
+    EXPECT_EQ(escritas("DELETE", QStringLiteral("pedidos/%1").arg(servidor)), 1);
+    EXPECT_TRUE(db.getPedido(id)->sincronizado);
+    EXPECT_FALSE(db.getPedido(id)->erroEnvio);
+    EXPECT_EQ(db.countCancelamentosPendentes(seed.loja, std::nullopt), 0);
+}
+
+} // namespace
