@@ -25,9 +25,11 @@ std::unique_ptr<MessageDialog> AlreadyOpenNotice::dialog(const QString &dataDire
 }
 
 void AlreadyOpenNotice::show(QApplication &app, const QString &dataDirectory) {
-    // The default look: the theme the user chose lives in the data directory, which belongs to
-    // the other copy.
+    applyDefaultTheme(app);
+    dialog(dataDirectory)->exec();
+}
+
+void AlreadyOpenNotice::applyDefaultTheme(QApplication &app) {
     InMemoryPreferenceStore nothingChosen;
     AppTheme::apply(app, AppTheme::forActiveTheme(ThemeProvider(nothingChosen).activeTheme()));
-    dialog(dataDirectory)->exec();
 }

@@ -2,6 +2,7 @@
 #include "app/AppLocale.h"
 #include "app/DesktopRules.h"
 #include "app/MainWindow.h"
+#include "app/RestartNotice.h"
 #include "modules/route/controllers/ExecuteRouteController.h"
 #include "platform/AppLog.h"
 #include "platform/AppPaths.h"
@@ -9,6 +10,7 @@
 #include "platform/ProcessTempFolder.h"
 #include "platform/StopSignals.h"
 #include "utils/AppVersion.h"
+#include "widgets/MessageDialog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,22 +19,44 @@
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
     AppPaths::setApplicationIdentity();
+    AppLocale::install(app);
+    // One style on every desktop, so the themes' palettes look the same everywhere.
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    const QString dataDirectory = AppPaths::dataDirectory();
     // Decided before anything of the data directory is touched, its log included.
-    DataDirectoryLock dataDirectoryLock(AppPaths::dataDirectory());
-    switch (dataDirectoryLock.acquire(DataDirectoryLock::waitAtStart())) {
+    DataDirectoryLock dataDirectoryLock(dataDirectory);
+    const DataDirectoryLock::Wait wait = DataDirectoryLock::waitAtStart();
+    DataDirectoryLock::Outcome outcome;
+    if (wait.restartedFrom) {
+        // The old copy may take long to close: the wait shows itself meanwhile.
+        AlreadyOpenNotice::applyDefaultTheme(app);
+        outcome = RestartNotice::acquire(dataDirectoryLock, wait);
+    } else {
+        outcome = dataDirectoryLock.acquire(wait);
+    }
+    switch (outcome) {
     case DataDirectoryLock::Outcome::Taken:
         break;
     case DataDirectoryLock::Outcome::Held: {
         const std::optional<qint64> holder = dataDirectoryLock.holder();
-        qWarning().noquote() << "[APP] Tarnelo já está aberto com a pasta de dados"
-                             << AppPaths::dataDirectory()
-                             << (holder ? QStringLiteral("(processo %1)").arg(*holder) : QString())
-                             << "- esta cópia termina sem abrir o banco.";
-        AppLocale::install(app);
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        AlreadyOpenNotice::show(app, AppPaths::dataDirectory());
+        const QString process = holder ? QStringLiteral("(processo %1)").arg(*holder) : QString();
+        if (DataDirectoryLock::restartUnderWay(dataDirectory)) {
+            qWarning().noquote() << "[APP] Tarnelo está reiniciando com a pasta de dados" << dataDirectory
+                                 << process << "- esta cópia termina sem abrir o banco.";
+            AlreadyOpenNotice::applyDefaultTheme(app);
+            RestartNotice::restartingDialog(dataDirectory)->exec();
+        } else {
+            qWarning().noquote() << "[APP] Tarnelo já está aberto com a pasta de dados" << dataDirectory
+                                 << process << "- esta cópia termina sem abrir o banco.";
+            AlreadyOpenNotice::show(app, dataDirectory);
+        }
         return 1;
     }
+    case DataDirectoryLock::Outcome::RestarterStillHolds:
+        qWarning().noquote() << "⚠️ [APP] A cópia anterior (processo" << *wait.restartedFrom
+                             << ") não liberou a pasta de dados" << dataDirectory << "- o reinício desistiu.";
+        RestartNotice::gaveUpDialog(dataDirectory, *wait.restartedFrom)->exec();
+        return 1;
     case DataDirectoryLock::Outcome::Unavailable:
         // Nothing can be kept there either; the screens say what fails.
         qWarning().noquote() << "⚠️ [APP] A pasta de dados não pôde ser reservada:"
@@ -45,10 +69,7 @@ int main(int argc, char **argv) {
         qInfo().noquote() << "[APP] Pasta temporária de uma execução interrompida removida:" << folder;
     qInfo().noquote() << "[APP] Tarnelo" << AppVersion::getFullVersion() << "iniciado";
     StopSignals::install();
-    AppLocale::install(app);
     DesktopRules::install(app);
-    // One style on every desktop, so the themes' palettes look the same everywhere.
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
     int codigo = 0;
     {

@@ -23,6 +23,8 @@ DataDirectoryLock::Outcome DataDirectoryLock::acquire(const Wait &wait) {
     if (!QDir().mkpath(QFileInfo(path_).absolutePath()))
         return Outcome::Unavailable;
     const QDateTime start = clock_.now();
+    QLockFile restartMark(QDir(QFileInfo(path_).absolutePath()).filePath(restartMarkFileName()));
+    restartMark.setStaleLockTime(0);
     // Whether the holder last read is the copy that restarted this one. A holder that cannot be
     // read (its file going away as it lets go) leaves the judgement as it was.
     bool restarterHolds = false;
@@ -35,7 +37,12 @@ DataDirectoryLock::Outcome DataDirectoryLock::acquire(const Wait &wait) {
             restarterHolds = wait.restartedFrom && *current == *wait.restartedFrom;
         const std::chrono::milliseconds waited{start.msecsTo(clock_.now())};
         if (restarterHolds) {
-            sleeper_.sleepFor(kRetry);
+            // Taken again while missing: a copy that starts looks at it by taking it for a moment.
+            if (!restartMark.isLocked())
+                restartMark.tryLock(0);
+            if (waited >= wait.restarter)
+                return Outcome::RestarterStillHolds;
+            sleeper_.sleepFor(std::min(kRetry, wait.restarter - waited));
             continue;
         }
         if (waited >= wait.closing)
@@ -51,6 +58,17 @@ DataDirectoryLock::Wait DataDirectoryLock::waitAtStart() {
     qunsetenv(kRestartedFromVariable);
     return Wait{kWaitForClosingCopy,
                 numero && restartedFrom > 0 ? std::optional(restartedFrom) : std::nullopt};
+}
+
+bool DataDirectoryLock::restartUnderWay(const QString &dataDirectory) {
+    QLockFile mark(QDir(dataDirectory).filePath(restartMarkFileName()));
+    mark.setStaleLockTime(0);
+    // Taken only when no running copy holds it (QLockFile checks the process).
+    if (mark.tryLock(0)) {
+        mark.unlock();
+        return false;
+    }
+    return mark.error() == QLockFile::LockFailedError;
 }
 
 std::optional<qint64> DataDirectoryLock::holder() const {

@@ -22,29 +22,41 @@ public:
     // How long a start waits for another copy that holds the folder: one that is closing lets go
     // well within this.
     static constexpr std::chrono::milliseconds kWaitForClosingCopy{2000};
+    // How long a restarted copy waits for the copy that restarted it: one that still holds the
+    // folder after this hangs, and the user is told what to do.
+    static constexpr std::chrono::milliseconds kWaitForRestarter = std::chrono::minutes(2);
+    // Held by a restarted copy while it waits, so that a copy started meanwhile can say that the
+    // application is restarting rather than open.
+    static QString restartMarkFileName() { return QStringLiteral("tarnelo-reinicio.lock"); }
 
     explicit DataDirectoryLock(const QString &dataDirectory, const Clock &clock = Clock::system(),
                                Sleeper &sleeper = Sleeper::system());
 
     enum class Outcome {
         Taken,
-        Held,        // by another running copy, still after the wait
-        Unavailable, // the directory cannot hold the file (no permission, no such place)
+        Held,                // by another running copy, still after the wait
+        RestarterStillHolds, // the copy that restarted this one, still after Wait::restarter
+        Unavailable,         // the directory cannot hold the file (no permission, no such place)
     };
     struct Wait {
         // For a copy that holds the folder.
         std::chrono::milliseconds closing = kWaitForClosingCopy;
-        // The copy that restarted this one (after a restore): waited for for as long as it runs
-        // and holds the folder, however slowly it closes.
+        // The copy that restarted this one (after a restore): waited for while it runs and holds
+        // the folder, however slowly it closes, up to `restarter`.
         std::optional<qint64> restartedFrom;
+        std::chrono::milliseconds restarter = kWaitForRestarter;
     };
-    // Takes the lock, trying again while another running copy holds it: for as long as that copy
-    // is the one that restarted this one, else until `closing` has passed.
+    // Takes the lock, trying again while another running copy holds it: up to `restarter` when
+    // that copy is the one that restarted this one (holding the restart mark meanwhile), else
+    // until `closing` has passed.
     Outcome acquire(const Wait &wait);
     Outcome acquire(std::chrono::milliseconds wait) { return acquire(Wait{wait, std::nullopt}); }
     // The wait of a starting copy. Reads the mark of a restart and removes it, so that a copy this
     // one starts carries only a mark of its own.
     static Wait waitAtStart();
+
+    // Whether a restarted copy is waiting for `dataDirectory` now.
+    static bool restartUnderWay(const QString &dataDirectory);
 
     // The process that holds the lock, when the file names one.
     std::optional<qint64> holder() const;

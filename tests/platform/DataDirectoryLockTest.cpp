@@ -95,13 +95,17 @@ TEST(DataDirectoryLockTest, ARestartedCopyWaitsForTheCopyThatRestartedIt) {
 }
 
 // Waits on a clock of its own, so that minutes pass at once; lets go of the lock it is given once
-// the wait has lasted `releaseAfter`.
+// the wait has lasted `releaseAfter`. Notes whether a copy starting meanwhile would be told that
+// the application is restarting.
 class WaitingClock : public Sleeper {
 public:
-    WaitingClock(std::optional<std::chrono::milliseconds> releaseAfter, QLockFile *held)
+    WaitingClock(std::optional<std::chrono::milliseconds> releaseAfter, QLockFile *held,
+                 QString dataDirectory)
         : releaseAfter_(releaseAfter)
-        , held_(held) {}
+        , held_(held)
+        , dataDirectory_(std::move(dataDirectory)) {}
     void sleepFor(std::chrono::milliseconds duration) override {
+        restartShown = restartShown || DataDirectoryLock::restartUnderWay(dataDirectory_);
         waited += duration;
         clock.advanceMs(duration.count());
         if (releaseAfter_ && waited >= *releaseAfter_ && held_->isLocked())
@@ -109,16 +113,19 @@ public:
     }
     ManualClock clock;
     std::chrono::milliseconds waited{0};
+    bool restartShown = false;
 
 private:
     std::optional<std::chrono::milliseconds> releaseAfter_;
     QLockFile *held_;
+    QString dataDirectory_;
 };
 
-// A restarted copy waits for the copy that restarted it for as long as that copy holds the folder,
-// however slowly it closes; any other copy that holds the folder is refused as quickly as at an
-// ordinary start, and so is one started with a mark that names no process.
-TEST(DataDirectoryLockTest, ARestartedCopyWaitsForItsOwnRestarterOnly) {
+// A restarted copy waits for the copy that restarted it while that copy holds the folder, however
+// slowly it closes, up to a bound, and meanwhile a copy that starts learns that a restart is under
+// way; any other copy that holds the folder is refused as quickly as at an ordinary start, and so is
+// one started with a mark that names no process.
+TEST(DataDirectoryLockTest, ARestartedCopyWaitsForItsOwnRestarterOnlyUpToABound) {
     using std::chrono::milliseconds;
     using std::chrono::minutes;
     using std::chrono::seconds;
@@ -131,19 +138,28 @@ TEST(DataDirectoryLockTest, ARestartedCopyWaitsForItsOwnRestarterOnly) {
         std::optional<milliseconds> holderLetsGoAfter;
         DataDirectoryLock::Outcome outcome;
         milliseconds waitedAtLeast;
+        milliseconds waitedBelow;
+        std::optional<milliseconds> bound = std::nullopt; // else the standard one
     };
+    const milliseconds bound = DataDirectoryLock::kWaitForRestarter;
+    const milliseconds closing = DataDirectoryLock::kWaitForClosingCopy;
     const Case cases[] = {
-        {"restarted by the holder, which takes minutes to close", self, minutes(3),
-         DataDirectoryLock::Outcome::Taken, minutes(3)},
+        {"restarted by the holder, which takes over a minute to close", self, seconds(100),
+         DataDirectoryLock::Outcome::Taken, seconds(100), bound},
         {"restarted by the holder, which closes at once", self, milliseconds(100),
-         DataDirectoryLock::Outcome::Taken, milliseconds(100)},
-        {"no restart", std::nullopt, minutes(3), DataDirectoryLock::Outcome::Held,
-         DataDirectoryLock::kWaitForClosingCopy},
+         DataDirectoryLock::Outcome::Taken, milliseconds(100), closing},
+        {"restarted by the holder, which never lets go", self, minutes(30),
+         DataDirectoryLock::Outcome::RestarterStillHolds, bound, bound + seconds(1)},
+        {"the same, with a shorter bound", self, minutes(30), DataDirectoryLock::Outcome::RestarterStillHolds,
+         seconds(5), seconds(6), seconds(5)},
+        {"no restart", std::nullopt, minutes(3), DataDirectoryLock::Outcome::Held, closing,
+         closing + seconds(1)},
         {"restarted by another copy", QByteArray::number(QCoreApplication::applicationPid() + 1), minutes(3),
-         DataDirectoryLock::Outcome::Held, DataDirectoryLock::kWaitForClosingCopy},
-        {"mark not a process id", QByteArray("x"), minutes(3), DataDirectoryLock::Outcome::Held,
-         DataDirectoryLock::kWaitForClosingCopy},
-        {"restarter already gone", self, std::nullopt, DataDirectoryLock::Outcome::Taken, milliseconds(0)},
+         DataDirectoryLock::Outcome::Held, closing, closing + seconds(1)},
+        {"mark not a process id", QByteArray("x"), minutes(3), DataDirectoryLock::Outcome::Held, closing,
+         closing + seconds(1)},
+        {"restarter already gone", self, std::nullopt, DataDirectoryLock::Outcome::Taken, milliseconds(0),
+         milliseconds(1)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -156,18 +172,57 @@ TEST(DataDirectoryLockTest, ARestartedCopyWaitsForItsOwnRestarterOnly) {
             qputenv(DataDirectoryLock::kRestartedFromVariable, *c.mark);
         else
             qunsetenv(DataDirectoryLock::kRestartedFromVariable);
-        WaitingClock waiting(c.holderLetsGoAfter, &held);
+        WaitingClock waiting(c.holderLetsGoAfter, &held, dir.path());
         {
             DataDirectoryLock starting(dir.path(), waiting.clock, waiting);
-            EXPECT_EQ(starting.acquire(DataDirectoryLock::waitAtStart()), c.outcome);
+            DataDirectoryLock::Wait wait = DataDirectoryLock::waitAtStart();
+            if (c.bound)
+                wait.restarter = *c.bound;
+            EXPECT_EQ(starting.acquire(wait), c.outcome);
         }
         EXPECT_FALSE(qEnvironmentVariableIsSet(DataDirectoryLock::kRestartedFromVariable));
         EXPECT_GE(waiting.waited, c.waitedAtLeast);
-        // Refused at the end of the ordinary wait, not later.
-        if (c.outcome == DataDirectoryLock::Outcome::Held) {
-            EXPECT_LT(waiting.waited, DataDirectoryLock::kWaitForClosingCopy + seconds(1));
-        }
+        EXPECT_LT(waiting.waited, c.waitedBelow);
+        // Only while this copy waits for its own restarter.
+        EXPECT_EQ(waiting.restartShown, c.mark == self && c.holderLetsGoAfter.has_value());
+        EXPECT_FALSE(DataDirectoryLock::restartUnderWay(dir.path()));
     }
+}
+
+// A start while a restarted copy waits for the copy that restarted it says that the application is
+// restarting, not that it is open; the restarted copy opens once the old one is gone.
+TEST(DataDirectoryLockTest, AStartDuringARestartSaysTheApplicationIsRestarting) {
+    ApplicationCopies copies;
+    QProcess *old = copies.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return copies.logText().contains("iniciado"); }, 60000))
+        << old->readAllStandardError().toStdString();
+
+    copies.setEnvironment(DataDirectoryLock::kRestartedFromVariable, QString::number(old->processId()));
+    QProcess *restarted = copies.start();
+    const QString mark = QDir(copies.dataDir()).filePath(DataDirectoryLock::restartMarkFileName());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return DataDirectoryLock::restartUnderWay(copies.dataDir()); }, 30000))
+        << restarted->readAllStandardError().toStdString();
+
+    copies.setEnvironment(DataDirectoryLock::kRestartedFromVariable, "");
+    QProcess *meanwhile = copies.start();
+    QString said;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            said += QString::fromUtf8(meanwhile->readAllStandardError());
+            return said.contains("termina sem abrir o banco");
+        },
+        30000))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains("Tarnelo está reiniciando com a pasta de dados")) << said.toStdString();
+    EXPECT_FALSE(said.contains("já está aberto")) << said.toStdString();
+
+    old->kill();
+    ASSERT_TRUE(old->waitForFinished());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return copies.logText().count("iniciado") == 2; }, 60000))
+        << restarted->readAllStandardError().toStdString();
+    EXPECT_EQ(copies.lockHolder(), QString::number(restarted->processId()));
+    EXPECT_FALSE(DataDirectoryLock::restartUnderWay(copies.dataDir()));
+    EXPECT_FALSE(QFile::exists(mark));
 }
 
 } // namespace
