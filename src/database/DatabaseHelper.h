@@ -269,7 +269,8 @@ public:
     // database() opens whatever replace left there. Throws (nothing closed) when readers keep
     // the log from being copied.
     void replaceDatabaseFile(const std::function<void(const QString &path)> &replace);
-    // What a restore would lose: the records not yet sent (DatabaseNaoEnviados).
+    // What a restore would lose: the records not yet sent and the work of this device only
+    // (DatabaseNaoEnviados).
     DadosNaoEnviados contarDadosNaoEnviados();
     // ---- end of backup and restore ----
 

@@ -1,11 +1,13 @@
 #include "platform/DurableFiles.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -14,6 +16,7 @@
 #include <io.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -21,6 +24,10 @@ namespace {
 
 [[noreturn]] void fail(const QString &reason) {
     throw std::runtime_error(reason.toStdString());
+}
+
+QString folderOf(const QString &file) {
+    return QDir::toNativeSeparators(QFileInfo(file).absolutePath());
 }
 
 #ifndef Q_OS_WIN
@@ -36,13 +43,32 @@ void syncDirectory(const QString &directory) {
 
 } // namespace
 
+void DurableFiles::write(QFileDevice &file, const QByteArray &bytes) {
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0)
+            failWrite(file);
+        done += n;
+    }
+}
+
+void DurableFiles::failWrite(const QFileDevice &file) {
+    // Qt names a full volume (ENOSPC) ResourceError.
+    if (file.error() == QFileDevice::ResourceError)
+        throw DiskFullError(folderOf(file.fileName()));
+    fail(QStringLiteral("não foi possível gravar %1: %2").arg(file.fileName(), file.errorString()));
+}
+
 void DurableFiles::syncToDisk(QFileDevice &file) {
     if (!file.flush())
-        fail(QStringLiteral("não foi possível gravar %1: %2").arg(file.fileName(), file.errorString()));
+        failWrite(file);
 #ifdef Q_OS_WIN
     const int rc = ::_commit(file.handle());
 #else
     const int rc = ::fsync(file.handle());
+    if (rc != 0 && (errno == ENOSPC || errno == EDQUOT))
+        throw DiskFullError(folderOf(file.fileName()));
 #endif
     if (rc != 0)
         fail(QStringLiteral("não foi possível gravar %1 no disco").arg(file.fileName()));
@@ -54,6 +80,8 @@ void DurableFiles::replace(const QString &source, const QString &target) {
     // MOVEFILE_REPLACE_EXISTING on Windows, rename(2) elsewhere).
     std::filesystem::rename(std::filesystem::path(source.toStdU16String()),
                             std::filesystem::path(target.toStdU16String()), error);
+    if (error == std::errc::no_space_on_device)
+        throw DiskFullError(folderOf(target));
     if (error)
         fail(QStringLiteral("não foi possível substituir %1: %2")
                  .arg(target, QString::fromLocal8Bit(error.message().c_str())));
@@ -67,15 +95,60 @@ bool DurableFiles::removeIfPresent(const QString &path) {
     return !file.exists() || file.remove();
 }
 
+bool DurableFiles::removeOwnFile(const QString &folder, const QString &name) {
+    const QString path = QDir(folder).filePath(name);
+    const auto leave = [&path](const char *why) {
+        qWarning().noquote() << "⚠️ [ARQUIVOS] Não removido," << why << ":" << path;
+        return false;
+    };
+#ifdef Q_OS_WIN
+    const QFileInfo info(path);
+    if (info.isSymLink() || info.isJunction())
+        return leave("é um atalho");
+    if (!info.exists())
+        return true;
+    if (!info.isFile())
+        return leave("não é um arquivo");
+    return QFile::remove(path) || leave("falhou");
+#else
+    const int dir =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0)
+        return errno == ENOENT || leave("pasta inacessível");
+    const QByteArray entry = QFile::encodeName(name);
+    bool removed = false;
+    struct stat st {};
+    if (::fstatat(dir, entry.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        removed = errno == ENOENT || leave("não foi possível ler");
+    else if (!S_ISREG(st.st_mode))
+        removed = leave("não é um arquivo comum");
+    else if (st.st_uid != ::geteuid())
+        removed = leave("pertence a outro usuário");
+    // unlinkat removes the name itself, whatever was swapped in under it since the check: never
+    // what a link points to.
+    else if (::unlinkat(dir, entry.constData(), 0) != 0 && errno != ENOENT)
+        removed = leave("falhou");
+    else {
+        removed = true;
+        ::fsync(dir);
+    }
+    ::close(dir);
+    return removed;
+#endif
+}
+
 void DurableFiles::writeAll(const QString &path, const QByteArray &bytes) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         fail(QStringLiteral("não foi possível criar %1: %2").arg(path, file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString reason = file.errorString();
+    try {
+        write(file, bytes);
+        if (!file.flush())
+            failWrite(file);
+    } catch (const std::exception &) {
         file.cancelWriting();
-        fail(QStringLiteral("não foi possível gravar %1: %2").arg(path, reason));
+        throw;
     }
     if (!file.commit())
-        fail(QStringLiteral("não foi possível gravar %1: %2").arg(path, file.errorString()));
+        failWrite(file);
 }

@@ -3,13 +3,33 @@
 #include <QByteArray>
 #include <QString>
 
+#include <stdexcept>
+
 class QFileDevice;
+
+// A write that failed because the volume is full (or the user's quota spent): the caller says
+// so in the user's words, naming the folder, instead of the system's text.
+class DiskFullError : public std::runtime_error {
+public:
+    explicit DiskFullError(const QString &folder)
+        : std::runtime_error((QStringLiteral("não há espaço livre suficiente em ") + folder).toStdString())
+        , folder_(folder) {}
+    QString folder() const { return folder_; }
+
+private:
+    QString folder_;
+};
 
 // File operations that survive a crash or a power cut at any moment: data forced to the
 // disk before it is relied on, and a file replaced in one step. Failures throw
-// std::runtime_error with a plain reason.
+// std::runtime_error with a plain reason (DiskFullError when the volume is full).
 class DurableFiles {
 public:
+    // Writes every byte, or throws: a short write is tried again, since Qt reports the reason (a
+    // full disk among them) only for a write that writes nothing.
+    static void write(QFileDevice &file, const QByteArray &bytes);
+    // Throws the reason `file` failed to write: DiskFullError for a full volume.
+    [[noreturn]] static void failWrite(const QFileDevice &file);
     // Writes the file's buffered data and waits until the disk holds it.
     static void syncToDisk(QFileDevice &file);
     // Moves `source` over `target` in one step: a reader sees the old file or the new one,
@@ -21,4 +41,9 @@ public:
     static void writeAll(const QString &path, const QByteArray &bytes);
     // Removes a file if it is there; false when it stays.
     static bool removeIfPresent(const QString &path);
+    // Removes the file `name` of `folder` when it is a plain file of this user, through the
+    // folder's descriptor: a link of that name (or a folder given as a link), a file of someone
+    // else and anything swapped in for them is left alone, with a log line. True when nothing of
+    // that name is left of ours to remove.
+    static bool removeOwnFile(const QString &folder, const QString &name);
 };

@@ -5,6 +5,7 @@
 #include "platform/ProcessControl.h"
 #include "platform/ProcessTempFolder.h"
 #include "platform/ui/QtFileDialogs.h"
+#include "screens/CopiasGuardadasCard.h"
 #include "services/BackupRestoreService.h"
 #include "services/NativeAppControlService.h"
 #include "services/V1BackupValues.h"
@@ -27,7 +28,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -97,6 +97,11 @@ ConfigBackupRestorePage::ConfigBackupRestorePage(Services services, QWidget *par
     importTile_->setObjectName(QStringLiteral("importV1Tile"));
     connect(importTile_, &ActionTile::clicked, this, &ConfigBackupRestorePage::importarBackupV1);
 
+    copiasCard_ = new CopiasGuardadasCard(*services_.backup, this);
+    connect(copiasCard_, &CopiasGuardadasCard::restaurarSolicitado, this, [this](const QString &path) {
+        perguntarERestaurar({path, nullptr});
+    });
+
     auto *body = new ScrollColumn(this);
     QVBoxLayout *column = body->column();
     column->setSpacing(kSpaceM);
@@ -105,6 +110,8 @@ ConfigBackupRestorePage::ConfigBackupRestorePage(Services services, QWidget *par
     column->addWidget(saveTile_);
     column->addWidget(restoreTile_);
     column->addWidget(importTile_);
+    column->addSpacing(kSpaceS);
+    column->addWidget(copiasCard_);
     column->addStretch();
 
     auto *layout = new QVBoxLayout(this);
@@ -229,7 +236,12 @@ void ConfigBackupRestorePage::restaurarBackup() {
         return;
     const std::optional<ArquivoEscolhido> arquivo =
         selecionarArquivoBackupDb(tr("Selecionar arquivo de backup (.db)"), QStringLiteral("restore_backup"));
-    if (!arquivo)
+    if (arquivo)
+        perguntarERestaurar(*arquivo);
+}
+
+void ConfigBackupRestorePage::perguntarERestaurar(const ArquivoEscolhido &arquivo) {
+    if (restoring_)
         return;
     // What the restore would lose is read first, on a worker, so that the question can name it.
     restoring_ = true;
@@ -239,7 +251,7 @@ void ConfigBackupRestorePage::restaurarBackup() {
         [service] {
             return QVariantMap{{QStringLiteral("aviso"), service->avisoDadosNaoEnviados()}};
         },
-        [this, arquivo = *arquivo](const QVariantMap &contagem) {
+        [this, arquivo](const QVariantMap &contagem) {
             restoring_ = false;
             refreshTiles();
             QPointer<ConfigBackupRestorePage> self(this);
@@ -253,8 +265,8 @@ bool ConfigBackupRestorePage::confirmarRestauracao(const QString &aviso) {
     MessageDialog question(
         tr("Restaurar backup"),
         // Not "cannot be undone": the replaced database is kept, and restoring that copy undoes it.
-        tr("Os dados atuais serão substituídos pelos dados do backup. Uma cópia deles ficará guardada "
-           "na pasta de dados do aplicativo.") +
+        tr("Os dados atuais serão substituídos pelos dados do backup. Uma cópia deles ficará guardada e "
+           "aparecerá na lista \"Cópias guardadas\", no fim desta tela, de onde pode ser restaurada.") +
             QStringLiteral("\n\n") + tr("Deseja continuar?"),
         this);
     question.setObjectName(QStringLiteral("restoreQuestionDialog"));
@@ -282,6 +294,8 @@ void ConfigBackupRestorePage::executarRestauracao(const ArquivoEscolhido &arquiv
                 [this](const QVariantMap &result) {
                     QPointer<ConfigBackupRestorePage> self(this);
                     const QString message = result.value(QStringLiteral("message")).toString();
+                    // The copies changed with the restore, or may have with a failed one.
+                    copiasCard_->recarregar();
                     if (result.value(QStringLiteral("success")).toBool())
                         mostrarRestauracaoConcluida(message);
                     else
@@ -295,22 +309,17 @@ void ConfigBackupRestorePage::executarRestauracao(const ArquivoEscolhido &arquiv
 
 void ConfigBackupRestorePage::mostrarRestauracaoConcluida(const QString &message) {
     QPointer<ConfigBackupRestorePage> self(this);
-    MessageDialog dialog(tr("Restauração concluída"),
-                         message + QStringLiteral("\n\n") +
-                             tr("O aplicativo será reiniciado automaticamente em 2 segundos."),
-                         this);
+    // The message names where the replaced data went: it stays until the seller has read it. The
+    // database has been replaced under the running screens, so its only answer restarts.
+    MessageDialog dialog(
+        tr("Restauração concluída"),
+        message + QStringLiteral("\n\n") + tr("O aplicativo será reiniciado ao fechar esta mensagem."), this);
     dialog.setObjectName(QStringLiteral("restoreDoneDialog"));
     dialog.setDismissible(false);
     dialog.addButton(tr("Reiniciar agora"), true, MessageDialog::ButtonStyle::Filled,
                      QStringLiteral("restartNowButton"));
-    // The database has been replaced under the running screens: the restart happens whether
-    // or not the user answers.
-    QTimer::singleShot(services_.restartDelayMs, &dialog, [&dialog] {
-        if (dialog.isVisible())
-            dialog.accept();
-    });
-    const bool restart = dialog.exec() == QDialog::Accepted;
-    if (restart && self)
+    dialog.exec();
+    if (self)
         services_.restartApp();
 }
 

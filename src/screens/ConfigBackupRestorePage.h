@@ -14,21 +14,21 @@ class ActionTile;
 class AppBar;
 class ArquivoTemporario;
 class BackupRestoreService;
+class CopiasGuardadasCard;
 class FileDialogs;
 
 // "Backup e restauração": saves a copy of the local database, restores one (the application
-// then restarts itself), and imports a database of the previous product generation. Each
-// action runs on a worker; its entry shows a spinner meanwhile, the others stay usable.
+// then restarts itself once the seller closes the message), imports a database of the previous
+// product generation, and lists the copies earlier restores kept ("Cópias guardadas"), each of
+// which restores through the same question. Each action runs on a worker; its entry shows a
+// spinner meanwhile, the others stay usable.
 class ConfigBackupRestorePage : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kRestartDelayMs = 2000;
-
     struct Services {
         BackupRestoreService *backup = nullptr;   // none: BackupRestoreService::instance()
         std::shared_ptr<FileDialogs> fileDialogs; // none: the desktop's dialogs over this page
         std::function<void()> restartApp;         // none: restart this process
-        int restartDelayMs = kRestartDelayMs;
     };
 
     explicit ConfigBackupRestorePage(QWidget *parent = nullptr);
@@ -64,6 +64,8 @@ private:
 
     void salvarBackup();
     void restaurarBackup();
+    // The question (with what would be lost), then the restore of that file.
+    void perguntarERestaurar(const ArquivoEscolhido &arquivo);
     // The restore's question, with what would be lost above it (none: nothing is pending).
     bool confirmarRestauracao(const QString &aviso);
     void executarRestauracao(const ArquivoEscolhido &arquivo);
@@ -88,6 +90,7 @@ private:
     ActionTile *saveTile_ = nullptr;
     ActionTile *restoreTile_ = nullptr;
     ActionTile *importTile_ = nullptr;
+    CopiasGuardadasCard *copiasCard_ = nullptr;
     bool saving_ = false;
     bool restoring_ = false;
     bool importing_ = false;

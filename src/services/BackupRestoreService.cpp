@@ -45,13 +45,21 @@ void copyBytes(QFile &source, QFileDevice &target, const std::function<void()> &
         buffer = source.read(kCopyChunkBytes);
         if (buffer.isEmpty() && source.error() != QFileDevice::NoError)
             fail(QStringLiteral("não foi possível ler %1: %2").arg(source.fileName(), source.errorString()));
-        if (target.write(buffer) != buffer.size())
-            fail(QStringLiteral("não foi possível gravar %1: %2")
-                     .arg(target.fileName(), target.errorString()));
+        DurableFiles::write(target, buffer);
         if (first && afterFirstChunk)
             afterFirstChunk();
         first = false;
     }
+}
+
+// The folder a write found full, when that is why `e` failed: SQLite's own "disk full" is the
+// database's folder.
+std::optional<QString> fullFolder(const std::exception &e, const QString &databaseFolder) {
+    if (const auto *full = dynamic_cast<const DiskFullError *>(&e))
+        return full->folder();
+    if (const auto *db = dynamic_cast<const DatabaseError *>(&e); db && db->code() == SQLITE_FULL)
+        return QDir::toNativeSeparators(databaseFolder);
+    return std::nullopt;
 }
 
 // One restore at a time in the process: they share the staging file.
@@ -116,8 +124,15 @@ QVariantMap BackupRestoreService::salvarBackup(FileDialogs &dialogs) {
                 {QStringLiteral("message"), QStringLiteral("Backup salvo com sucesso.")},
                 {QStringLiteral("caminhoArquivo"), target}};
     } catch (const std::exception &e) {
+        const std::optional<QString> full =
+            fullFolder(e, QFileInfo(database_.getDatabaseFilePath()).absolutePath());
         return {{QStringLiteral("success"), false},
-                {QStringLiteral("message"), QStringLiteral("Erro ao salvar backup: ") + errorText(e)}};
+                {QStringLiteral("message"),
+                 QStringLiteral("Erro ao salvar backup: ") +
+                     (full ? QStringLiteral("não há espaço livre suficiente em %1. Libere espaço ou escolha "
+                                            "outro lugar e tente de novo.")
+                                 .arg(*full)
+                           : errorText(e))}};
     }
 }
 
@@ -136,9 +151,9 @@ void BackupRestoreService::copyDatabaseTo(const QString &target) {
     writeWholeCopy(source, out);
     // A failed flush still lets commit() rename the partial copy into place.
     if (!out.flush())
-        fail(QStringLiteral("não foi possível gravar %1: %2").arg(target, out.errorString()));
+        DurableFiles::failWrite(out);
     if (!out.commit())
-        fail(QStringLiteral("não foi possível gravar %1: %2").arg(target, out.errorString()));
+        DurableFiles::failWrite(out);
 }
 
 void BackupRestoreService::writeWholeCopy(QFile &source, QFileDevice &out) {
@@ -148,8 +163,7 @@ void BackupRestoreService::writeWholeCopy(QFile &source, QFileDevice &out) {
     // pages are the file's own.
     QByteArray header = source.read(kHeaderBytes);
     DatabaseJournal::markRollbackJournal(header);
-    if (out.write(header) != header.size())
-        fail(QStringLiteral("não foi possível gravar %1: %2").arg(out.fileName(), out.errorString()));
+    DurableFiles::write(out, header);
     copyBytes(source, out);
 }
 
@@ -159,7 +173,7 @@ RestoreKeptCopies BackupRestoreService::copiasAnteriores() const {
     return RestoreKeptCopies(QFileInfo(database_.getDatabaseFilePath()).absolutePath());
 }
 
-QString BackupRestoreService::avisoPerda(const DadosNaoEnviados &n) {
+QString BackupRestoreService::descricaoTrabalho(const DadosNaoEnviados &n) {
     const struct {
         int count;
         const char *singular;
@@ -172,6 +186,10 @@ QString BackupRestoreService::avisoPerda(const DadosNaoEnviados &n) {
         {n.telefones, "telefone", "telefones"},
         {n.emails, "e-mail", "e-mails"},
         {n.vinculos, "vínculo de cliente com loja", "vínculos de cliente com loja"},
+        {n.rascunhos, "rascunho de pedido", "rascunhos de pedido"},
+        {n.rotas, "rota", "rotas"},
+        {n.execucoesRota, "execução de rota", "execuções de rota"},
+        {n.visitas, "visita registrada", "visitas registradas"},
     };
     QStringList parts;
     for (const auto &k : kinds)
@@ -183,12 +201,25 @@ QString BackupRestoreService::avisoPerda(const DadosNaoEnviados &n) {
     const QString last = parts.takeLast();
     const QString list =
         parts.isEmpty() ? last : parts.join(QStringLiteral(", ")) + QStringLiteral(" e ") + last;
-    // Every kind is masculine: one agreement for the whole list.
-    return QStringLiteral("Atenção: ") + list +
-           (n.total() == 1 ? QStringLiteral(" ainda não enviado ao servidor ficará só na cópia guardada, "
-                                            "fora dos dados restaurados.")
-                           : QStringLiteral(" ainda não enviados ao servidor ficarão só na cópia guardada, "
-                                            "fora dos dados restaurados."));
+    // The kinds to send are all masculine, so one agreement serves their list; "existe" has none,
+    // and a list of both kinds is plural and takes the masculine.
+    const bool um = n.total() == 1;
+    if (n.soNoAparelho() == 0)
+        return list + (um ? QStringLiteral(" ainda não enviado ao servidor")
+                          : QStringLiteral(" ainda não enviados ao servidor"));
+    if (n.aEnviar() == 0)
+        return list + (um ? QStringLiteral(" que só existe neste aparelho")
+                          : QStringLiteral(" que só existem neste aparelho"));
+    return list + QStringLiteral(" ainda não enviados ao servidor ou que só existem neste aparelho");
+}
+
+QString BackupRestoreService::avisoPerda(const DadosNaoEnviados &n) {
+    const QString trabalho = descricaoTrabalho(n);
+    if (trabalho.isEmpty())
+        return {};
+    return QStringLiteral("Atenção: ") + trabalho +
+           (n.total() == 1 ? QStringLiteral(" ficará só na cópia guardada, fora dos dados restaurados.")
+                           : QStringLiteral(" ficarão só na cópia guardada, fora dos dados restaurados."));
 }
 
 QString BackupRestoreService::avisoDadosNaoEnviados() {
@@ -291,6 +322,9 @@ bool BackupRestoreService::stageRestore(const QString &source, const QString &st
             db->close();
         } catch (const std::exception &) {
         }
+        // A full disk is no fault of the backup: the caller says what it is.
+        if (const auto *full = dynamic_cast<const DatabaseError *>(&e); full && full->code() == SQLITE_FULL)
+            throw;
         fail(QStringLiteral("o backup não pôde ser atualizado para a versão atual (%1)").arg(errorText(e)));
     }
 }
@@ -303,6 +337,8 @@ QVariantMap BackupRestoreService::restaurarBackup(const QString &path) {
     std::lock_guard restoreLock(restoreMutex());
     const QString staging = restoreStagingPath();
     const RestoreKeptCopies copies = copiasAnteriores();
+    // A copy restored is live again: it leaves the list once the restore is done.
+    const bool chosenIsKept = copies.contains(path);
     const auto removeStaging = [&staging] {
         for (const QString &suffix : QStringList{QString()} + DatabaseJournal::companionSuffixes())
             DurableFiles::removeIfPresent(staging + suffix);
@@ -320,7 +356,7 @@ QVariantMap BackupRestoreService::restaurarBackup(const QString &path) {
             fail(QStringLiteral("o arquivo escolhido é o próprio banco de dados em uso."));
         // A crash during an earlier restore may have left its copies behind.
         removeStaging();
-        checkFreeSpace(path);
+        checkFreeSpace(path, copies);
         // Staged first: the file chosen may be a copy an earlier restore kept.
         incompleta = stageRestore(path, staging);
 
@@ -371,21 +407,36 @@ QVariantMap BackupRestoreService::restaurarBackup(const QString &path) {
         // is still the live one.
         if (!keptPending.isEmpty() && keptAt.isEmpty())
             DurableFiles::removeIfPresent(keptPending);
+        const std::optional<QString> full = fullFolder(e, copies.folder());
         return {{QStringLiteral("success"), false},
-                {QStringLiteral("message"), QStringLiteral("Erro ao restaurar: ") + errorText(e)}};
+                {QStringLiteral("message"),
+                 QStringLiteral("Erro ao restaurar: ") +
+                     (full ? QStringLiteral("não há espaço livre suficiente em %1. ").arg(*full) +
+                                 espacoDasCopias(copies) + QStringLiteral("Libere espaço e tente de novo.")
+                           : errorText(e))}};
     }
 
+    if (chosenIsKept) {
+        if (copies.remove(path))
+            qInfo().noquote() << "💾 [BACKUP] Cópia restaurada retirada das cópias guardadas:" << path;
+        else
+            qWarning().noquote() << "⚠️ [BACKUP] Cópia restaurada não removida:" << path;
+    }
     if (!keptAt.isEmpty())
-        for (const QString &removed : copies.removeOlderWithoutUnsentWork(keptAt))
-            qInfo().noquote() << "💾 [BACKUP] Cópia anterior sem dados a enviar removida:" << removed;
+        for (const QString &removed : copies.removeOlderHoldingNothing(keptAt))
+            qInfo().noquote() << "💾 [BACKUP] Cópia anterior sem dados que faltem ao servidor removida:"
+                              << removed;
     recordRestore(incompleta);
     QString message = QStringLiteral("Dados restaurados. Reinicie o aplicativo e faça uma sincronização para "
                                      "alinhar com o servidor e evitar duplicatas.");
     if (!keptAt.isEmpty())
-        message += QStringLiteral("\n\nOs dados substituídos ficaram guardados em:\n%1\n\nCada restauração "
-                                  "guarda uma cópia nessa pasta; as mais antigas só são apagadas quando não "
-                                  "têm dados ainda não enviados ao servidor.")
-                       .arg(QDir::toNativeSeparators(keptAt));
+        message +=
+            QStringLiteral("\n\nOs dados substituídos ficaram guardados em:\n%1\n\nEssa cópia aparece na "
+                           "lista \"Cópias guardadas\" da tela Backup e restauração, de onde pode ser "
+                           "restaurada ou excluída. As cópias mais antigas só são apagadas sozinhas "
+                           "quando não guardam dados ainda não enviados ao servidor nem dados que só "
+                           "existem neste aparelho.")
+                .arg(QDir::toNativeSeparators(keptAt));
     return {{QStringLiteral("success"), true},
             {QStringLiteral("message"), message},
             {QStringLiteral("copiaAnterior"), keptAt}};
@@ -407,30 +458,50 @@ void BackupRestoreService::recordRestore(bool syncIncompleta) {
     }
 }
 
-void BackupRestoreService::checkFreeSpace(const QString &backup) const {
-    const QString folder = QFileInfo(database_.getDatabaseFilePath()).absolutePath();
-    const std::optional<qint64> livre = freeSpace_ ? freeSpace_(folder) : freeSpaceIn(folder);
-    if (!livre)
-        return;
+QString BackupRestoreService::textoTamanho(qint64 bytes) {
+    return QLocale(QLocale::Portuguese, QLocale::Brazil)
+        .formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+}
+
+QString BackupRestoreService::espacoDasCopias(const RestoreKeptCopies &copies) {
+    const qint64 bytes = copies.totalBytes();
+    if (bytes == 0)
+        return {};
+    return QStringLiteral("As cópias guardadas por restaurações anteriores ocupam %1; veja a lista \"Cópias "
+                          "guardadas\" da tela Backup e restauração e exclua as que não forem mais "
+                          "necessárias. ")
+        .arg(textoTamanho(bytes));
+}
+
+qint64 BackupRestoreService::restoreSpaceNeeded(const QString &backup) const {
     const auto size = [](const QString &file) {
         const QFileInfo info(file);
         return info.exists() ? info.size() : 0;
     };
     const QString live = database_.getDatabaseFilePath();
     const qint64 log = size(live + QStringLiteral("-wal"));
-    // Written before anything is let go: the staged backup, and, for an older version, its
-    // upgrade's journal (up to its size again); the copy of the replaced database with what its
-    // log holds, and the checkpoint that first grows the live file by up to that log.
-    const qint64 needed = 2 * size(backup) + size(live) + 2 * log + kFreeSpaceMargin;
+    // Everything is written before anything is let go. The staged backup, and, for an older
+    // version, its upgrade's journal (up to its size again). The checkpoint at close, which first
+    // grows the live file by up to its log. The new kept copy: the live file with what its log
+    // held, which stays after the restore.
+    const qint64 staged = size(backup);
+    const qint64 upgradeJournal = size(backup);
+    const qint64 checkpoint = log;
+    const qint64 keptCopy = size(live) + log;
+    return staged + upgradeJournal + checkpoint + keptCopy + kFreeSpaceMargin;
+}
+
+void BackupRestoreService::checkFreeSpace(const QString &backup, const RestoreKeptCopies &copies) const {
+    const QString folder = QFileInfo(database_.getDatabaseFilePath()).absolutePath();
+    const std::optional<qint64> livre = freeSpace_ ? freeSpace_(folder) : freeSpaceIn(folder);
+    if (!livre)
+        return;
+    const qint64 needed = restoreSpaceNeeded(backup);
     if (*livre >= needed)
         return;
-    const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
-    const auto text = [&brasil](qint64 bytes) {
-        return brasil.formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
-    };
-    fail(QStringLiteral("não há espaço livre suficiente em %1: a restauração precisa de %2 e há %3. Libere "
-                        "espaço e tente de novo.")
-             .arg(QDir::toNativeSeparators(folder), text(needed), text(*livre)));
+    fail(QStringLiteral("não há espaço livre suficiente em %1: a restauração precisa de %2 e há %3. ")
+             .arg(QDir::toNativeSeparators(folder), textoTamanho(needed), textoTamanho(*livre)) +
+         espacoDasCopias(copies) + QStringLiteral("Libere espaço e tente de novo."));
 }
 
 std::optional<qint64> BackupRestoreService::freeSpaceIn(const QString &folder) {

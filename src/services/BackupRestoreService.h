@@ -41,18 +41,25 @@ public:
     // application at a version it knows, with no trigger or view of its own), brings it to the
     // current schema, and only then swaps it in for the database file, removing the old file's
     // log. The replaced database stays beside the new one as one whole file of its own
-    // (copiasAnteriores), and older copies go only when they hold nothing unsent; the message
-    // says where. A refused or failed restore leaves the database and every copy as they were.
+    // (copiasAnteriores); a kept copy that was the one restored leaves them, and older copies go
+    // only when they hold nothing the servers lack; the message says where. A refused or failed
+    // restore leaves the database and every copy as they were, and a full disk reads as such.
     // The last-run flag of the home screen ("sync_parcial_pendente") is set from the restored
     // database.
     QVariantMap restaurarBackup(const QString &path);
 
     // What a restore would lose, for the question asked before it: "Atenção: 2 pedidos e 1
-    // cliente ainda não enviados ao servidor ficarão só na cópia guardada, fora dos dados restaurados.";
-    // empty when nothing is pending, and a sentence saying so when the count cannot be read. Reads the
-    // database: run it on a worker.
+    // cliente ainda não enviados ao servidor ficarão só na cópia guardada, fora dos dados
+    // restaurados.", or with work of this device only "Atenção: 1 rascunho de pedido e 1 rota que só
+    // existem neste aparelho ficarão só [...]"; empty when there is none, and a sentence saying so
+    // when the count cannot be read. Reads the database: run it on a worker.
     QString avisoDadosNaoEnviados();
     static QString avisoPerda(const DadosNaoEnviados &naoEnviados);
+    // The work by kind with what makes it the device's own: "2 pedidos e 1 rota ainda não enviados
+    // ao servidor ou que só existem neste aparelho"; empty for none.
+    static QString descricaoTrabalho(const DadosNaoEnviados &naoEnviados);
+    // A size as the messages write it: "81,8 MB".
+    static QString textoTamanho(qint64 bytes);
     // The copies restores kept, beside the database file.
     RestoreKeptCopies copiasAnteriores() const;
 
@@ -77,6 +84,8 @@ public:
     void setFreeSpaceReader(FreeSpaceReader reader) { freeSpace_ = std::move(reader); }
     // Room left over what a restore writes, for the upgrade's own growth and the file system.
     static constexpr qint64 kFreeSpaceMargin = 16 * 1024 * 1024;
+    // The room a restore of `backup` needs in the database's folder, the new kept copy included.
+    qint64 restoreSpaceNeeded(const QString &backup) const;
 
 private:
     void copyDatabaseTo(const QString &target);
@@ -90,7 +99,9 @@ private:
     static QString foreignObjects(Database &db);
     // Answers whether the staged database shows an incomplete last run.
     bool stageRestore(const QString &source, const QString &staging);
-    void checkFreeSpace(const QString &backup) const;
+    void checkFreeSpace(const QString &backup, const RestoreKeptCopies &copies) const;
+    // What the kept copies take, in a sentence that points to their list; empty without copies.
+    static QString espacoDasCopias(const RestoreKeptCopies &copies);
     static std::optional<qint64> freeSpaceIn(const QString &folder);
     void recordRestore(bool syncIncompleta);
     void step(RestoreStep step) const;

@@ -1,12 +1,24 @@
 #include "services/RestoreKeptCopies.h"
 
 #include "database/Database.h"
-#include "database/modules/DatabaseNaoEnviados.h"
+#include "database/DatabaseJournal.h"
 #include "platform/DurableFiles.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace {
+
+qint64 sizeOf(const QString &path) {
+    const QFileInfo info(path);
+    return info.isFile() && !info.isSymLink() ? info.size() : 0;
+}
+
+} // namespace
 
 RestoreKeptCopies::RestoreKeptCopies(QString folder)
     : folder_(std::move(folder)) {}
@@ -29,31 +41,77 @@ QStringList RestoreKeptCopies::all() const {
     // The name without a date is the one copy versions before this one kept.
     for (const QString &name :
          dir.entryList({prefix() + QStringLiteral("*.db"), prefix() + QStringLiteral("*.db.novo")},
-                       QDir::Files, QDir::Name))
+                       QDir::Files | QDir::NoSymLinks, QDir::Name))
         paths << dir.filePath(name);
     return paths;
 }
 
-QStringList RestoreKeptCopies::removeOlderWithoutUnsentWork(const QString &latest) const {
+bool RestoreKeptCopies::contains(const QString &path) const {
+    const QFileInfo chosen(path);
+    return std::ranges::any_of(all(), [&chosen](const QString &copy) { return QFileInfo(copy) == chosen; });
+}
+
+std::optional<DadosNaoEnviados> RestoreKeptCopies::conteudo(const QString &path) {
+    try {
+        const std::shared_ptr<Database> copy = Database::openReadOnly(path);
+        const DadosNaoEnviados counted = DatabaseNaoEnviados::contar(*copy);
+        copy->close();
+        return counted;
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "⚠️ [BACKUP] Não foi possível ler o que a cópia guarda:" << path
+                             << e.what();
+        return std::nullopt;
+    }
+}
+
+QList<RestoreKeptCopies::Copia> RestoreKeptCopies::ler() const {
+    static const QRegularExpression dated(QStringLiteral("_(\\d{8}_\\d{6})(_\\d+)?\\.db"));
+    QList<Copia> copies;
+    for (const QString &path : all()) {
+        const QRegularExpressionMatch m = dated.match(QFileInfo(path).fileName());
+        QDateTime when = m.hasMatch()
+                             ? QDateTime::fromString(m.captured(1), QStringLiteral("yyyyMMdd_HHmmss"))
+                             : QDateTime();
+        if (!when.isValid())
+            when = QFileInfo(path).lastModified();
+        qint64 bytes = sizeOf(path);
+        for (const QString &suffix : DatabaseJournal::companionSuffixes())
+            bytes += sizeOf(path + suffix);
+        copies.append({path, when, bytes, conteudo(path)});
+    }
+    std::ranges::stable_sort(copies, std::greater{}, &Copia::guardadaEm);
+    return copies;
+}
+
+qint64 RestoreKeptCopies::totalBytes() const {
+    qint64 total = 0;
+    for (const QString &path : all()) {
+        total += sizeOf(path);
+        for (const QString &suffix : DatabaseJournal::companionSuffixes())
+            total += sizeOf(path + suffix);
+    }
+    return total;
+}
+
+bool RestoreKeptCopies::remove(const QString &path) const {
+    const QString name = QFileInfo(path).fileName();
+    // Companions first: a copy whose file is gone no longer shows in the list.
+    bool removed = true;
+    for (const QString &suffix : DatabaseJournal::companionSuffixes())
+        removed = DurableFiles::removeOwnFile(folder_, name + suffix) && removed;
+    return DurableFiles::removeOwnFile(folder_, name) && removed;
+}
+
+QStringList RestoreKeptCopies::removeOlderHoldingNothing(const QString &latest) const {
     QStringList removed;
     for (const QString &path : all()) {
         if (QFileInfo(path) == QFileInfo(latest))
             continue;
-        try {
-            int naoEnviados = 0;
-            {
-                const std::shared_ptr<Database> copy = Database::openReadOnly(path);
-                naoEnviados = DatabaseNaoEnviados::contar(*copy).total();
-                copy->close();
-            }
-            if (naoEnviados > 0)
-                continue;
-            if (DurableFiles::removeIfPresent(path))
-                removed << path;
-        } catch (const std::exception &e) {
-            qWarning().noquote() << "⚠️ [BACKUP] Cópia mantida, não foi possível ler o que guarda:"
-                                 << path << e.what();
-        }
+        const std::optional<DadosNaoEnviados> held = conteudo(path);
+        if (!held || held->total() > 0)
+            continue;
+        if (remove(path))
+            removed << path;
     }
     return removed;
 }

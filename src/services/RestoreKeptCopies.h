@@ -1,16 +1,32 @@
 #pragma once
 
+#include "database/modules/DatabaseNaoEnviados.h"
+
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The databases that restores replaced, kept beside the live one: one whole file per restore,
 // "tarnelo_antes_da_restauracao_<yyyyMMdd_HHmmss>.db", written first under that name plus
-// ".novo" and renamed once the new database is in place. A copy that still holds work the
-// servers never received stays until the seller restores or removes it; an older copy with
-// none goes at the next restore.
+// ".novo" and renamed once the new database is in place. A copy that holds work the servers do
+// not have (records still to send, or work of this device only such as draft orders and routes)
+// stays until the seller restores it (its data is then live again and the copy goes) or deletes
+// it from the backup screen's list; an older copy with none goes at the next restore.
 class RestoreKeptCopies {
 public:
+    struct Copia {
+        QString path;
+        // The restore's local time, from the name (a copy without a date: the file's time).
+        QDateTime guardadaEm;
+        // The file and whatever SQLite left beside it.
+        qint64 bytes = 0;
+        // What it holds; none when it cannot be read.
+        std::optional<DadosNaoEnviados> conteudo;
+    };
+
     explicit RestoreKeptCopies(QString folder);
 
     static QString prefix() { return QStringLiteral("tarnelo_antes_da_restauracao"); }
@@ -19,11 +35,22 @@ public:
     QString folder() const { return folder_; }
     // A name for a copy made at `when` that no copy has, under either of its names.
     QString freshPath(const QDateTime &when) const;
-    // Every copy in the folder, under its own name or still under its pending one, by name.
+    // Every copy in the folder, under its own name or still under its pending one, by name. A link
+    // named like a copy is none of ours.
     QStringList all() const;
-    // Removes every copy but `latest` that holds nothing unsent; a copy that cannot be read is
-    // kept, since what it holds is not known. Answers the paths removed.
-    QStringList removeOlderWithoutUnsentWork(const QString &latest) const;
+    bool contains(const QString &path) const;
+    // The copies with what each holds, newest first. Reads every copy: run it on a worker.
+    QList<Copia> ler() const;
+    // The room the copies take, without reading them.
+    qint64 totalBytes() const;
+    // What a copy holds; none (logged) when it cannot be read.
+    static std::optional<DadosNaoEnviados> conteudo(const QString &path);
+    // Removes a copy with its companion files, our own files only and without following a link;
+    // false when something of it stays.
+    bool remove(const QString &path) const;
+    // Removes every copy but `latest` that holds nothing the servers lack; a copy that cannot be
+    // read is kept, since what it holds is not known. Answers the paths removed.
+    QStringList removeOlderHoldingNothing(const QString &latest) const;
 
 private:
     QString folder_;

@@ -12,6 +12,8 @@ protected:
         ClientesTestFixture::SetUp();
         loja = row("lojas", {{"nome", "Centro"}, {"data_criacao", kCriacao}});
         vendedor = row("vendedores", {{"nome", "Ana"}, {"data_criacao", kCriacao}});
+        rota = row("rotas", rotaNova());
+        execucao = row("rota_execucao", execucaoNova());
     }
     DadosNaoEnviados contar() { return DatabaseNaoEnviados::contar(*db); }
 
@@ -26,12 +28,26 @@ protected:
                 {"sincronizado", sincronizado}, {"id_ped_venda_hadrel", idErp}};
     }
 
+    QVariantMap rotaNova() {
+        return {
+            {"nome", "Segunda"}, {"id_vendedor", vendedor}, {"id_loja", loja}, {"data_criacao", kCriacao}};
+    }
+    QVariantMap execucaoNova() {
+        return {{"id_rota", rota},
+                {"data_execucao", QString("2024-03-%1T08:00:00").arg(10 + ++execucoes)},
+                {"data_ultima_atualizacao", kCriacao}};
+    }
+
     qint64 loja = 0;
     qint64 vendedor = 0;
+    qint64 rota = 0;
+    qint64 execucao = 0;
     int enviados = 0;
+    int execucoes = 0;
 };
 
-// Each record adds to the count of its kind exactly when its upload would still send it.
+// Each record adds to the count of its kind exactly when its upload would still send it, or when
+// it is work no synchronisation sends.
 TEST_F(DatabaseNaoEnviadosTest, CountsWhatEachUploadWouldStillSend) {
     using D = DadosNaoEnviados;
     const struct {
@@ -50,7 +66,27 @@ TEST_F(DatabaseNaoEnviadosTest, CountsWhatEachUploadWouldStillSend) {
         {"cancellation sent", "pedidos", [&] { return pedido("cancelado", 1, 78); }, {}},
         {"order accepted", "pedidos", [&] { return pedido("finalizado", 1); }, {}},
         {"order sent, parity awaited", "pedidos", [&] { return pedido("enviado", 0, 79); }, {}},
-        {"draft", "pedidos", [&] { return pedido("rascunho", 0); }, {}},
+        {"draft", "pedidos", [&] { return pedido("rascunho", 0); }, {.rascunhos = 1}},
+        {"route", "rotas", [&] { return rotaNova(); }, {.rotas = 1}},
+        {"route run", "rota_execucao", [&] { return execucaoNova(); }, {.execucoesRota = 1}},
+        {"visit outcome",
+         "rota_execucao_status",
+         [&] {
+             return QVariantMap{{"id_execucao", execucao},
+                                {"id_cliente", clienteEnviado()},
+                                {"status", "sem_pedido"},
+                                {"data_atualizacao", kCriacao}};
+         },
+         {.visitas = 1}},
+        {"route stop",
+         "rotas_clientes",
+         [&] {
+             return QVariantMap{{"id_rota", rota},
+                                {"id_cliente", clienteEnviado()},
+                                {"ordem", 1},
+                                {"data_criacao", kCriacao}};
+         },
+         {}},
         {"new client",
          "clientes",
          [] {
@@ -168,6 +204,10 @@ TEST_F(DatabaseNaoEnviadosTest, CountsWhatEachUploadWouldStillSend) {
         EXPECT_EQ(after.telefones - before.telefones, c.added.telefones);
         EXPECT_EQ(after.emails - before.emails, c.added.emails);
         EXPECT_EQ(after.vinculos - before.vinculos, c.added.vinculos);
+        EXPECT_EQ(after.rascunhos - before.rascunhos, c.added.rascunhos);
+        EXPECT_EQ(after.rotas - before.rotas, c.added.rotas);
+        EXPECT_EQ(after.execucoesRota - before.execucoesRota, c.added.execucoesRota);
+        EXPECT_EQ(after.visitas - before.visitas, c.added.visitas);
     }
 }
 

@@ -63,7 +63,7 @@ protected:
     void openPage(const QString &file) {
         dialogs->answerOpenPath(file);
         page = std::make_unique<ConfigBackupRestorePage>(
-            ConfigBackupRestorePage::Services{&service, dialogs, [] {}, 60000});
+            ConfigBackupRestorePage::Services{&service, dialogs, [] {}});
         page->resize(760, 720);
         page->show();
     }

@@ -1,4 +1,5 @@
 #include "screens/ConfigBackupRestorePage.h"
+#include "screens/CopiasGuardadasCard.h"
 #include "support/Screenshots.h"
 
 #include "database/DatabaseHelper.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QSemaphore>
@@ -79,11 +81,21 @@ protected:
         helper.closeAndReset();
     }
 
-    void makePage(std::shared_ptr<FileDialogs> fileDialogs, int restartDelayMs = 5000) {
-        page = std::make_unique<ConfigBackupRestorePage>(ConfigBackupRestorePage::Services{
-            &service, std::move(fileDialogs), [this] { ++restarts; }, restartDelayMs});
+    void makePage(std::shared_ptr<FileDialogs> fileDialogs) {
+        page = std::make_unique<ConfigBackupRestorePage>(
+            ConfigBackupRestorePage::Services{&service, std::move(fileDialogs), [this] { ++restarts; }});
         page->resize(760, 720);
         page->show();
+    }
+    CopiasGuardadasCard *copiesCard() const {
+        return page->findChild<CopiasGuardadasCard *>("keptCopiesCard");
+    }
+    bool copiesRead() {
+        return QTest::qWaitFor([this] { return !copiesCard()->isLoading(); }, 10000);
+    }
+    void removeKeptCopies() {
+        for (const QString &copy : service.copiasAnteriores().all())
+            ASSERT_TRUE(service.copiasAnteriores().remove(copy));
     }
     ActionTile *tile(const char *name) const { return page->findChild<ActionTile *>(name); }
     QString path(const QString &name) const { return QDir(dir.path()).filePath(name); }
@@ -131,12 +143,14 @@ protected:
         return "Dados restaurados. Reinicie o aplicativo e faça uma sincronização para alinhar com o "
                "servidor e evitar duplicatas.\n\nOs dados substituídos ficaram guardados em:\n" +
                copiaGuardada() +
-               "\n\nCada restauração guarda uma cópia nessa pasta; as mais antigas só são apagadas quando "
-               "não têm dados ainda não enviados ao servidor.";
+               "\n\nEssa cópia aparece na lista \"Cópias guardadas\" da tela Backup e restauração, de onde "
+               "pode ser restaurada ou excluída. As cópias mais antigas só são apagadas sozinhas quando não "
+               "guardam dados ainda não enviados ao servidor nem dados que só existem neste aparelho.";
     }
     static inline const QString kPergunta =
-        "Os dados atuais serão substituídos pelos dados do backup. Uma cópia deles ficará guardada na pasta "
-        "de dados do aplicativo.\n\nDeseja continuar?";
+        "Os dados atuais serão substituídos pelos dados do backup. Uma cópia deles ficará guardada e "
+        "aparecerá na lista \"Cópias guardadas\", no fim desta tela, de onde pode ser restaurada.\n\nDeseja "
+        "continuar?";
     static MessageBar::Shown lastMessage() {
         return MessageBar::history().isEmpty() ? MessageBar::Shown{} : MessageBar::history().last();
     }
@@ -207,12 +221,14 @@ TEST_F(ConfigBackupRestorePageTest, SaveRunsOnAWorkerAndReportsItsResult) {
     EXPECT_TRUE(QFile::exists(path("copia.db")));
 }
 
-TEST_F(ConfigBackupRestorePageTest, RestoreAsksFirstThenRestartsWhenTheDelayEnds) {
+// The message that names where the replaced data went stays until the seller closes it; closing
+// it restarts the application.
+TEST_F(ConfigBackupRestorePageTest, RestoreAsksFirstThenRestartsWhenTheSellerClosesTheMessage) {
     const QString backup = backupNamed("antes.db");
     helper.database()->execute("INSERT INTO lojas (nome, data_criacao) VALUES ('Depois', 'x')");
     // The extension test ignores letter case for a restore.
     ASSERT_TRUE(QFile::rename(backup, path("ANTES.DB")));
-    makePage(dialogs, 40);
+    makePage(dialogs);
 
     QString confirmation;
     QString confirmColor;
@@ -228,6 +244,10 @@ TEST_F(ConfigBackupRestorePageTest, RestoreAsksFirstThenRestartsWhenTheDelayEnds
         done = d->windowTitle() + "|" + d->text() + "|" +
                d->findChild<QPushButton *>("restartNowButton")->text();
         QTest::keyClick(d, Qt::Key_Escape); // cannot be dismissed
+        QTest::qWait(2500);
+        EXPECT_TRUE(d->isVisible()) << "still there after the 2 s it once had";
+        EXPECT_EQ(restarts, 0);
+        click(d, "restartNowButton");
     });
     dialogs->answerOpenPath(path("ANTES.DB"));
     tile("restoreBackupTile")->click();
@@ -237,7 +257,7 @@ TEST_F(ConfigBackupRestorePageTest, RestoreAsksFirstThenRestartsWhenTheDelayEnds
     EXPECT_EQ(confirmation, "Restaurar backup|" + kPergunta + "|Cancelar|Restaurar");
     EXPECT_TRUE(confirmColor.contains(AppTheme::current().colors.error.name())) << "red Restaurar";
     EXPECT_EQ(done, "Restauração concluída|" + mensagemRestaurado() +
-                        "\n\nO aplicativo será reiniciado automaticamente em 2 segundos.|Reiniciar agora");
+                        "\n\nO aplicativo será reiniciado ao fechar esta mensagem.|Reiniciar agora");
     EXPECT_EQ(restarts, 1);
     EXPECT_EQ(helper.database()->scalar("SELECT count(*) FROM lojas WHERE nome = 'Depois'"), qint64(0));
     const OpenFileRequest request = dialogs->openRequests().first();
@@ -245,12 +265,11 @@ TEST_F(ConfigBackupRestorePageTest, RestoreAsksFirstThenRestartsWhenTheDelayEnds
     EXPECT_TRUE(request.withBytes);
     // Databases offered first, any file second.
     EXPECT_EQ(QtFileDialogs::filterText(request.filters), "Banco de dados (*.db);;Todos os arquivos (*)");
-    EXPECT_EQ(ConfigBackupRestorePage::kRestartDelayMs, 2000);
 }
 
 TEST_F(ConfigBackupRestorePageTest, RestartNowRestartsOnce) {
     const QString backup = backupNamed("agora.db");
-    makePage(dialogs, 150);
+    makePage(dialogs);
     whenDialog("restoreQuestionDialog", [](MessageDialog *d) { click(d, "confirmButton"); });
     whenDialog("restoreDoneDialog", [](MessageDialog *d) { click(d, "restartNowButton"); });
     dialogs->answerOpenPath(backup);
@@ -432,6 +451,131 @@ TEST_F(ConfigBackupRestorePageTest, BytesWithoutAPathAreReadFromATemporaryFileRe
     EXPECT_TRUE(QTest::qWaitFor([&] { return stagedNow().isEmpty(); }, 5000)) << "after a refused import";
 }
 
+// The copies earlier restores kept are listed newest first, with when, their size and what they
+// hold, and their total. "Excluir" asks first, naming what would go; "Restaurar" runs the restore's
+// question and brings the copy's data back, and the copy then leaves the list.
+TEST_F(ConfigBackupRestorePageTest, KeptCopiesAreListedAndRestoredOrDeletedFromTheList) {
+    const QString vazio = backupNamed("vazio.db");
+    semearNaoEnviados();
+    const QStringList withWork = DatabaseDump::of(*helper.database());
+    ASSERT_EQ(service.restaurarBackup(vazio).value("success"), true);
+    clock.advanceSecs(3600);
+    ASSERT_EQ(service.restaurarBackup(vazio).value("success"), true);
+    const QString older = copiaGuardada();
+    const QString newer =
+        service.copiasAnteriores().folder() + "/tarnelo_antes_da_restauracao_20250310_101500.db";
+    ASSERT_EQ(service.copiasAnteriores().all(), (QStringList{older, newer}));
+    const auto size = [](const QString &file) {
+        return BackupRestoreService::textoTamanho(QFileInfo(file).size());
+    };
+    const QString holds =
+        "Guarda 2 pedidos, 1 cliente, 1 endereço, 1 telefone, 1 e-mail e 1 vínculo de cliente com "
+        "loja ainda não enviados ao servidor.";
+
+    makePage(dialogs);
+    EXPECT_TRUE(copiesCard()->isLoading());
+    ASSERT_TRUE(copiesRead());
+    const auto rowTexts = [&](int index) {
+        const QWidget *row = copiesCard()->findChild<QWidget *>(QString("keptCopy%1").arg(index));
+        return row ? Screenshots::shownTexts(*row) : std::vector<std::string>{};
+    };
+    EXPECT_EQ(copiesCard()->findChild<QLabel *>("keptCopiesSummary")->text(),
+              "2 cópias, " +
+                  BackupRestoreService::textoTamanho(QFileInfo(older).size() + QFileInfo(newer).size()) +
+                  " no total");
+    EXPECT_THAT(rowTexts(0),
+                testing::ElementsAre("Guardada em 10/03/2025 às 10:15", size(newer).toStdString(),
+                                     "Não guarda dados ainda não enviados ao servidor nem dados que "
+                                     "só existem neste aparelho.",
+                                     "Restaurar", "Excluir"));
+    EXPECT_THAT(rowTexts(1),
+                testing::ElementsAre("Guardada em 10/03/2025 às 09:15", size(older).toStdString(),
+                                     holds.toStdString(), "Restaurar", "Excluir"));
+    const auto rowButton = [&](int index, const char *name) {
+        return copiesCard()
+            ->findChild<QWidget *>(QString("keptCopy%1").arg(index))
+            ->findChild<QPushButton *>(name);
+    };
+
+    // "Excluir" asks first; "Cancelar" keeps the copy.
+    QString asked;
+    whenDialog("deleteKeptCopyDialog", [&](MessageDialog *d) {
+        asked = d->windowTitle() + "|" + d->text();
+        click(d, "cancelButton");
+    });
+    rowButton(1, "deleteKeptCopyButton")->click();
+    EXPECT_EQ(asked,
+              "Excluir cópia guardada|A cópia guardada em 10/03/2025 às 09:15 (" + size(older) +
+                  ") será apagada deste aparelho.\n\nEla guarda 2 pedidos, 1 cliente, 1 endereço, 1 "
+                  "telefone, 1 e-mail e 1 vínculo de cliente com loja ainda não enviados ao servidor. Tudo "
+                  "isso será perdido.\n\nDeseja excluir?");
+    EXPECT_TRUE(QFile::exists(older));
+
+    whenDialog("deleteKeptCopyDialog", [&](MessageDialog *d) { click(d, "confirmButton"); });
+    rowButton(0, "deleteKeptCopyButton")->click();
+    EXPECT_FALSE(QFile::exists(newer));
+    EXPECT_EQ(lastMessage().text, "Cópia excluída.");
+    ASSERT_TRUE(copiesRead());
+    EXPECT_THAT(rowTexts(0), testing::Contains(holds.toStdString()));
+    EXPECT_TRUE(rowTexts(1).empty());
+
+    // "Restaurar" of the copy: the usual question, then its data is live again and it leaves
+    // the list; the database it replaced is the new copy.
+    clock.advanceSecs(3600);
+    QString question;
+    whenDialog("restoreQuestionDialog", [&](MessageDialog *d) {
+        question = d->text();
+        click(d, "confirmButton");
+    });
+    whenDialog("restoreDoneDialog", [](MessageDialog *d) { click(d, "restartNowButton"); });
+    rowButton(0, "restoreKeptCopyButton")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return restarts > 0; }, 10000));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(question, kPergunta);
+    EXPECT_EQ(DatabaseDump::of(*helper.database()), withWork);
+    const QString replaced =
+        service.copiasAnteriores().folder() + "/tarnelo_antes_da_restauracao_20250310_111500.db";
+    EXPECT_EQ(service.copiasAnteriores().all(), QStringList{replaced});
+    ASSERT_TRUE(copiesRead());
+    EXPECT_THAT(rowTexts(0), testing::Contains("Guardada em 10/03/2025 às 11:15"));
+    EXPECT_TRUE(rowTexts(1).empty());
+}
+
+// The list of kept copies and the question before deleting one, in the light and dark looks.
+TEST_F(ConfigBackupRestorePageTest, KeptCopiesRenderInLightAndDark) {
+    const QString vazio = backupNamed("vazio.db");
+    semearNaoEnviados();
+    ASSERT_EQ(service.restaurarBackup(vazio).value("success"), true);
+    clock.advanceSecs(3600);
+    ASSERT_EQ(service.restaurarBackup(vazio).value("success"), true);
+    makePage(dialogs);
+    ASSERT_TRUE(copiesRead());
+    page->resize(760, 1000);
+    for (const Screenshots::Rendered &shot :
+         Screenshots::renderLightAndDark(*copiesCard(), "config-backup-copias")) {
+        const QWidget *row = copiesCard()->findChild<QWidget *>("keptCopy1");
+        ASSERT_NE(row, nullptr);
+        const QWidget &restaurar = *row->findChild<QWidget *>("restoreKeptCopyButton");
+        EXPECT_TRUE(Screenshots::drawsIn(shot, *copiesCard(), restaurar)) << shot.dark;
+        EXPECT_THAT(Screenshots::shownTexts(*copiesCard()),
+                    testing::IsSupersetOf({"Cópias guardadas", "Guardada em 10/03/2025 às 10:15",
+                                           "Guardada em 10/03/2025 às 09:15", "Restaurar", "Excluir"}));
+    }
+    whenDialog("deleteKeptCopyDialog", [&](MessageDialog *d) {
+        for (const Screenshots::Rendered &shot :
+             Screenshots::renderLightAndDark(*d, "config-backup-copia-excluir")) {
+            const QWidget &excluir = *d->findChild<QWidget *>("confirmButton");
+            EXPECT_TRUE(Screenshots::anyPixel(shot, *d, excluir, Screenshots::isRed)) << shot.dark;
+        }
+        click(d, "cancelButton");
+    });
+    copiesCard()
+        ->findChild<QWidget *>("keptCopy1")
+        ->findChild<QPushButton *>("deleteKeptCopyButton")
+        ->click();
+    EXPECT_EQ(service.copiasAnteriores().all().size(), 2);
+}
+
 // Renders the page idle and busy, and both restore dialogs, in the light and dark looks.
 // With TARNELO_SCREENSHOT_DIR set, the pictures are kept there for a person to look at.
 TEST_F(ConfigBackupRestorePageTest, RendersInLightAndDark) {
@@ -447,7 +591,9 @@ TEST_F(ConfigBackupRestorePageTest, RendersInLightAndDark) {
          {std::tuple{AppThemeMode::light, QString("light"), QColor(Qt::white)},
           std::tuple{AppThemeMode::dark, QString("dark"), QColor(0x0A, 0x18, 0x1C)}}) {
         theme.setMode(mode);
-        makePage(held, 60000);
+        removeKeptCopies();
+        makePage(held);
+        ASSERT_TRUE(copiesRead());
         QApplication::processEvents();
         QImage image = page->grab().toImage();
         EXPECT_EQ(image.pixelColor(4, image.height() - 4), background) << suffix.toStdString();
@@ -472,7 +618,8 @@ TEST_F(ConfigBackupRestorePageTest, RendersInLightAndDark) {
                         testing::StartsWith("Salva uma cópia completa dos dados do app"), "Salvar backup",
                         "Salvar cópia dos dados locais em um arquivo", "Restaurar backup",
                         "Substituir dados atuais por um backup da mesma versão", "Importar backup da V1",
-                        "Mesclar backup antigo sem substituir os dados atuais"));
+                        "Mesclar backup antigo sem substituir os dados atuais", "Cópias guardadas",
+                        testing::StartsWith("Cada restauração guarda aqui"), "Nenhuma cópia guardada."));
 
         tile("saveBackupTile")->click();
         QApplication::processEvents();

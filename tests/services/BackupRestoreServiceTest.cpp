@@ -2,6 +2,7 @@
 
 #include "database/DatabaseHelper.h"
 #include "platform/Clock.h"
+#include "platform/DurableFiles.h"
 #include "platform/InMemoryPreferenceStore.h"
 #include "platform/ScriptedFileDialogs.h"
 #include "support/DatabaseDump.h"
@@ -86,8 +87,42 @@ protected:
         return "Dados restaurados. Reinicie o aplicativo e faça uma sincronização para alinhar com o "
                "servidor e evitar duplicatas.\n\nOs dados substituídos ficaram guardados em:\n" +
                kept +
-               "\n\nCada restauração guarda uma cópia nessa pasta; as mais antigas só são apagadas quando "
-               "não têm dados ainda não enviados ao servidor.";
+               "\n\nEssa cópia aparece na lista \"Cópias guardadas\" da tela Backup e restauração, de onde "
+               "pode ser restaurada ou excluída. As cópias mais antigas só são apagadas sozinhas quando não "
+               "guardam dados ainda não enviados ao servidor nem dados que só existem neste aparelho.";
+    }
+    // Work no synchronisation sends, each kind alone: a draft order, a route, a route run with
+    // the outcome of one visit.
+    void addDeviceWork(const QString &kind) {
+        const auto db = live();
+        const qint64 loja = db->insertRow("lojas", {{"nome", "Centro"}, {"data_criacao", "x"}});
+        const qint64 vendedor = db->insertRow("vendedores", {{"nome", "Ana"}, {"data_criacao", "x"}});
+        const qint64 cliente = db->insertRow(
+            "clientes", {{"razao_social", "Enviado"}, {"data_criacao", "x"}, {"sincronizado", 1}});
+        if (kind == "rascunho") {
+            db->insertRow("pedidos", {{"id_loja", loja},
+                                      {"id_vendedor", vendedor},
+                                      {"id_cliente", cliente},
+                                      {"status", "rascunho"},
+                                      {"data_pedido", "x"},
+                                      {"data_criacao", "x"}});
+            return;
+        }
+        const qint64 rota = db->insertRow(
+            "rotas",
+            {{"nome", "Segunda"}, {"id_vendedor", vendedor}, {"id_loja", loja}, {"data_criacao", "x"}});
+        if (kind == "rota")
+            return;
+        const qint64 execucao = db->insertRow(
+            "rota_execucao", {{"id_rota", rota}, {"data_execucao", "x"}, {"data_ultima_atualizacao", "x"}});
+        db->insertRow("rota_execucao_status", {{"id_execucao", execucao},
+                                               {"id_cliente", cliente},
+                                               {"status", "sem_pedido"},
+                                               {"data_atualizacao", "x"}});
+    }
+    // Sets the free space the restore reads.
+    void freeSpaceIs(std::optional<qint64> bytes) {
+        service.setFreeSpaceReader([bytes](const QString &) { return bytes; });
     }
     QString keptPath(const QString &dateTime) const {
         return QDir(QFileInfo(livePath()).absolutePath())
@@ -492,6 +527,22 @@ TEST_F(BackupRestoreServiceTest, LossWarningNamesEachKindWithItsAgreement) {
         {{.enderecos = 3, .telefones = 2, .emails = 4, .vinculos = 2},
          "Atenção: 3 endereços, 2 telefones, 4 e-mails e 2 vínculos de cliente com loja ainda não enviados "
          "ao servidor ficarão só na cópia guardada, fora dos dados restaurados."},
+        {{.rascunhos = 1},
+         "Atenção: 1 rascunho de pedido que só existe neste aparelho ficará só na cópia guardada, fora dos "
+         "dados restaurados."},
+        {{.rascunhos = 1, .rotas = 1},
+         "Atenção: 1 rascunho de pedido e 1 rota que só existem neste aparelho ficarão só na cópia guardada, "
+         "fora dos dados restaurados."},
+        {{.rascunhos = 2, .rotas = 3, .execucoesRota = 1, .visitas = 4},
+         "Atenção: 2 rascunhos de pedido, 3 rotas, 1 execução de rota e 4 visitas registradas que só existem "
+         "neste aparelho ficarão só na cópia guardada, fora dos dados restaurados."},
+        {{.rotas = 1, .execucoesRota = 2, .visitas = 1},
+         "Atenção: 1 rota, 2 execuções de rota e 1 visita registrada que só existem neste aparelho ficarão "
+         "só "
+         "na cópia guardada, fora dos dados restaurados."},
+        {{.pedidos = 1, .rascunhos = 1, .rotas = 1},
+         "Atenção: 1 pedido, 1 rascunho de pedido e 1 rota ainda não enviados ao servidor ou que só existem "
+         "neste aparelho ficarão só na cópia guardada, fora dos dados restaurados."},
     };
     for (const auto &c : cases)
         EXPECT_EQ(BackupRestoreService::avisoPerda(c.pendentes), c.aviso);
@@ -542,9 +593,171 @@ TEST_F(BackupRestoreServiceTest, TheReplacedDatabaseIsKeptWholeAndFailuresKeepEv
     EXPECT_EQ(keptCopies(), QStringList{kept});
     EXPECT_EQ(bytesOf(kept), keptBytes);
 
-    // Restoring the copy goes back to what it replaced.
+    // Restoring the copy goes back to what it replaced; the copy's data is live again, so it
+    // leaves the copies, and the database it replaced is kept in its turn.
+    clock.advanceSecs(60);
+    const QStringList restored = DatabaseDump::of(*live());
     ASSERT_EQ(service.restaurarBackup(kept).value("success"), true);
     EXPECT_EQ(DatabaseDump::of(*live()), replaced);
+    EXPECT_EQ(keptCopies(), QStringList{keptPath("20240305_140809")});
+    EXPECT_EQ(DatabaseDump::ofFile(keptPath("20240305_140809")), restored);
+}
+
+// The seller saves a draft order or a route, restores the wrong backup, then the right one: the
+// question before the first restore names that work, and the copy that holds it survives the
+// second restore, since no synchronisation will ever bring it back.
+TEST_F(BackupRestoreServiceTest, ACopyHoldingWorkOfThisDeviceOnlyIsNeverRemoved) {
+    const QString wrong = emptyBackup();
+    const struct {
+        const char *kind;
+        QString aviso;
+    } cases[] = {
+        {"rascunho",
+         "Atenção: 1 rascunho de pedido que só existe neste aparelho ficará só na cópia guardada, fora dos "
+         "dados restaurados."},
+        {"rota", "Atenção: 1 rota que só existe neste aparelho ficará só na cópia guardada, fora dos dados "
+                 "restaurados."},
+        {"visita",
+         "Atenção: 1 rota, 1 execução de rota e 1 visita registrada que só existem neste aparelho ficarão só "
+         "na cópia guardada, fora dos dados restaurados."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        addDeviceWork(c.kind);
+        const QStringList withWork = DatabaseDump::of(*live());
+        EXPECT_EQ(service.avisoDadosNaoEnviados(), c.aviso);
+
+        QVariantMap result = service.restaurarBackup(wrong);
+        ASSERT_EQ(result.value("success"), true) << result.value("message").toString().toStdString();
+        const QString copy = result.value("copiaAnterior").toString();
+        clock.advanceSecs(60);
+        EXPECT_EQ(service.avisoDadosNaoEnviados(), "");
+        ASSERT_EQ(service.restaurarBackup(emptyBackup()).value("success"), true);
+        clock.advanceSecs(60);
+        ASSERT_EQ(service.restaurarBackup(emptyBackup()).value("success"), true);
+        EXPECT_TRUE(keptCopies().contains(copy));
+        EXPECT_EQ(DatabaseDump::ofFile(copy), withWork);
+        for (const QString &kept : keptCopies())
+            ASSERT_TRUE(service.copiasAnteriores().remove(kept));
+    }
+}
+
+// A copy under its pending name holds a database as much as one under its own: a new copy made
+// in the same second takes the next name and leaves it whole.
+TEST_F(BackupRestoreServiceTest, AFreshCopyNameSkipsACopyStillUnderItsPendingName) {
+    const QString pending = keptPath("20240305_140709") + ".novo";
+    writeBytes(pending, "cópia ainda com o nome provisório");
+    const QVariantMap result = service.restaurarBackup(emptyBackup());
+    ASSERT_EQ(result.value("success"), true) << result.value("message").toString().toStdString();
+    EXPECT_EQ(result.value("copiaAnterior"), keptPath("20240305_140709_2"));
+    EXPECT_EQ(bytesOf(pending), "cópia ainda com o nome provisório");
+}
+
+// The copies list: newest first, each with its size and what it holds (none when it cannot be
+// read); a link named like a copy is not one, and removing a copy takes its companion files too.
+TEST_F(BackupRestoreServiceTest, TheKeptCopiesListTellsWhatEachHolds) {
+    const QString backup = emptyBackup();
+    addDeviceWork("rota");
+    addUnsentClient("Novo");
+    ASSERT_EQ(service.restaurarBackup(backup).value("success"), true);
+    clock.advanceSecs(3600);
+    ASSERT_EQ(service.restaurarBackup(backup).value("success"), true);
+    const QDir folder(QFileInfo(livePath()).absolutePath());
+    writeBytes(keptPath("20240101_000000"), "não é um banco");
+    writeBytes(keptPath("20240101_000000") + "-journal", "sobra");
+    ASSERT_TRUE(QFile::link(backup, keptPath("20240202_000000")));
+
+    const RestoreKeptCopies copies = service.copiasAnteriores();
+    const QList<RestoreKeptCopies::Copia> lidas = copies.ler();
+    ASSERT_EQ(lidas.size(), 3);
+    EXPECT_EQ(lidas[0].path, keptPath("20240305_150709"));
+    EXPECT_EQ(lidas[0].guardadaEm, QDateTime(QDate(2024, 3, 5), QTime(15, 7, 9)));
+    EXPECT_EQ(lidas[0].conteudo, DadosNaoEnviados{});
+    EXPECT_EQ(lidas[1].path, keptPath("20240305_140709"));
+    EXPECT_EQ(lidas[1].bytes, QFileInfo(keptPath("20240305_140709")).size());
+    EXPECT_EQ(lidas[1].conteudo, (DadosNaoEnviados{.clientes = 1, .rotas = 1}));
+    EXPECT_EQ(lidas[2].path, keptPath("20240101_000000"));
+    EXPECT_EQ(lidas[2].bytes, qint64(sizeof("não é um banco") - 1 + 5));
+    EXPECT_FALSE(lidas[2].conteudo);
+    EXPECT_EQ(copies.totalBytes(), lidas[0].bytes + lidas[1].bytes + lidas[2].bytes);
+
+    EXPECT_TRUE(copies.remove(keptPath("20240101_000000")));
+    EXPECT_FALSE(QFile::exists(keptPath("20240101_000000") + "-journal"));
+    EXPECT_FALSE(copies.remove(keptPath("20240202_000000")));
+    EXPECT_EQ(bytesOf(backup), bytesOf(keptPath("20240202_000000")));
+    EXPECT_EQ(copies.all(), (QStringList{keptPath("20240305_140709"), keptPath("20240305_150709")}));
+}
+
+// The room a restore needs is worked out from the files' real sizes, the live database's log
+// counted twice (its commits go into the kept copy, and the checkpoint first grows the live file):
+// a byte short is refused, naming the kept copies' room, and exactly enough goes on.
+TEST_F(BackupRestoreServiceTest, TheRoomNeededIsCountedToTheByte) {
+    const QString backup = seededBackup();
+    addUnsentClient("Novo");
+    ASSERT_EQ(service.restaurarBackup(backup).value("success"), true);
+    clock.advanceSecs(60);
+    // Commits in the log only, some pages of them.
+    for (int i = 0; i < 40; ++i)
+        addUnsentClient(QString("Cliente %1 ").arg(i) + QString(200, QChar('x')));
+    const auto size = [](const QString &path) { return QFileInfo(path).size(); };
+    const qint64 log = size(livePath() + "-wal");
+    ASSERT_GT(log, 0);
+    const qint64 needed =
+        2 * size(backup) + size(livePath()) + 2 * log + BackupRestoreService::kFreeSpaceMargin;
+    const QStringList before = DatabaseDump::of(*live());
+
+    freeSpaceIs(needed - 1);
+    QVariantMap result = service.restaurarBackup(backup);
+    EXPECT_EQ(result.value("success"), false);
+    EXPECT_EQ(
+        result.value("message").toString(),
+        QString("Erro ao restaurar: não há espaço livre suficiente em %1: a restauração precisa de %2 e "
+                "há %3. As cópias guardadas por restaurações anteriores ocupam %4; veja a lista "
+                "\"Cópias guardadas\" da tela Backup e restauração e exclua as que não forem mais "
+                "necessárias. Libere espaço e tente de novo.")
+            .arg(QDir::toNativeSeparators(QFileInfo(livePath()).absolutePath()),
+                 BackupRestoreService::textoTamanho(needed), BackupRestoreService::textoTamanho(needed - 1),
+                 BackupRestoreService::textoTamanho(service.copiasAnteriores().totalBytes())));
+    expectLiveUnchanged(before);
+
+    freeSpaceIs(needed);
+    result = service.restaurarBackup(backup);
+    EXPECT_EQ(result.value("success"), true) << result.value("message").toString().toStdString();
+}
+
+// A write that finds the disk full, wherever in the restore, says so in the seller's words with
+// the kept copies' room, and leaves everything as it was.
+TEST_F(BackupRestoreServiceTest, AFullDiskDuringARestoreReadsAsSuch) {
+    const QString backup = seededBackup();
+    addUnsentClient("Novo");
+    ASSERT_EQ(service.restaurarBackup(backup).value("success"), true);
+    const QString folder = QDir::toNativeSeparators(QFileInfo(livePath()).absolutePath());
+    const QStringList before = DatabaseDump::of(*live());
+    const QString expected =
+        "Erro ao restaurar: não há espaço livre suficiente em " + folder +
+        ". As cópias guardadas por restaurações anteriores ocupam " +
+        BackupRestoreService::textoTamanho(service.copiasAnteriores().totalBytes()) +
+        "; veja a lista \"Cópias guardadas\" da tela Backup e restauração e exclua as que não forem mais "
+        "necessárias. Libere espaço e tente de novo.";
+    const struct {
+        Step step;
+        std::function<void()> failure;
+    } cases[] = {
+        {Step::Copy, [&] { throw DiskFullError(folder); }},
+        {Step::Upgrade, [] { throw DatabaseError("database or disk is full", SQLITE_FULL); }},
+        {Step::Keep, [&] { throw DiskFullError(folder); }},
+    };
+    for (const auto &c : cases) {
+        service.setRestoreStepHook([&c](Step s) {
+            if (s == c.step)
+                c.failure();
+        });
+        const QVariantMap result = service.restaurarBackup(backup);
+        EXPECT_EQ(result.value("success"), false) << int(c.step);
+        EXPECT_EQ(result.value("message").toString(), expected) << int(c.step);
+        expectLiveUnchanged(before);
+    }
+    service.setRestoreStepHook({});
 }
 
 // The seller restores the wrong backup, then the right one: the second restore finds nothing
@@ -617,7 +830,9 @@ TEST_F(BackupRestoreServiceTest, RestoringACopyLeftUnderItsPendingNameKeepsBothD
     const QString second = result.value("copiaAnterior").toString();
     EXPECT_EQ(second, keptPath("20240305_140809") + ".novo");
     EXPECT_EQ(DatabaseDump::ofFile(second), emptyDump);
-    EXPECT_EQ(bytesOf(pending), pendingBytes) << "it still holds the seller's work";
+    // The seller's work is live again: the copy that held it leaves the copies.
+    EXPECT_FALSE(QFile::exists(pending));
+    EXPECT_EQ(keptCopies(), QStringList{second});
     service.setRestoreStepHook({});
 }
 

@@ -20,7 +20,11 @@ const QString kContagens =
         "COALESCE(cidade, '') || COALESCE(cep, '')) <> ''), "
         "(SELECT COUNT(*) FROM telefones_cliente WHERE sincronizado IS NOT 1 AND telefone GLOB '*[0-9]*'), "
         "(SELECT COUNT(*) FROM emails_cliente WHERE sincronizado IS NOT 1 AND trim(email) <> ''), "
-        "(SELECT COUNT(*) FROM clientes_lojas WHERE pendente_sync = 1)");
+        "(SELECT COUNT(*) FROM clientes_lojas WHERE pendente_sync = 1), "
+        "(SELECT COUNT(*) FROM pedidos WHERE status = 'rascunho'), "
+        "(SELECT COUNT(*) FROM rotas), "
+        "(SELECT COUNT(*) FROM rota_execucao), "
+        "(SELECT COUNT(*) FROM rota_execucao_status)");
 
 } // namespace
 
@@ -33,5 +37,9 @@ DadosNaoEnviados DatabaseNaoEnviados::contar(Database &db) {
             .enderecos = at(3),
             .telefones = at(4),
             .emails = at(5),
-            .vinculos = at(6)};
+            .vinculos = at(6),
+            .rascunhos = at(7),
+            .rotas = at(8),
+            .execucoesRota = at(9),
+            .visitas = at(10)};
 }

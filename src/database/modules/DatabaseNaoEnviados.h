@@ -2,9 +2,10 @@
 
 class Database;
 
-// What this device holds that the servers do not have yet: the work a seller would lose with
-// the file (a restore replaces it whole). Each count follows the rule its upload uses to pick
-// what it sends.
+// What this device holds that the servers do not have: the work a seller would lose with the
+// file (a restore replaces it whole). Two kinds: records an upload still has to send, each
+// counted by the rule its upload picks what it sends by, and work no synchronisation ever sends,
+// which exists on this device only.
 struct DadosNaoEnviados {
     // Finalised or refused ("erro_sync") orders not yet accepted.
     int pedidos = 0;
@@ -20,9 +21,19 @@ struct DadosNaoEnviados {
     // Client-store links changed here.
     int vinculos = 0;
 
-    int total() const {
+    // Device only: draft orders, routes (their stops with them), route runs and the visit
+    // outcomes recorded in those runs. The route copy on the ERP server is sent only when the
+    // seller asks, so it is no synchronisation's.
+    int rascunhos = 0;
+    int rotas = 0;
+    int execucoesRota = 0;
+    int visitas = 0;
+
+    int aEnviar() const {
         return pedidos + cancelamentos + clientes + enderecos + telefones + emails + vinculos;
     }
+    int soNoAparelho() const { return rascunhos + rotas + execucoesRota + visitas; }
+    int total() const { return aEnviar() + soNoAparelho(); }
     bool operator==(const DadosNaoEnviados &) const = default;
 };
 

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "services/RestoreKeptCopies.h"
+
+#include <QFrame>
+#include <QList>
+
+class BackupRestoreService;
+class QLabel;
+class QVBoxLayout;
+
+// "Cópias guardadas" on the backup screen: the databases restores replaced, newest first, each
+// with when it was kept, its size and what it holds that the servers lack, and the buttons
+// "Restaurar" and "Excluir"; their total size above the list. What each copy holds is read on a
+// worker; the list says so meanwhile.
+class CopiasGuardadasCard : public QFrame {
+    Q_OBJECT
+public:
+    explicit CopiasGuardadasCard(BackupRestoreService &service, QWidget *parent = nullptr);
+
+    // Reads the copies again; a reading still under way is dropped.
+    void recarregar();
+    bool isLoading() const { return loading_; }
+
+    // "Guardada em 05/03/2024 às 14:07".
+    static QString titulo(const RestoreKeptCopies::Copia &copia);
+    // What the copy holds, in a sentence of its own.
+    static QString conteudo(const RestoreKeptCopies::Copia &copia);
+
+signals:
+    // "Restaurar" of a copy: the screen runs its restore flow with that file.
+    void restaurarSolicitado(const QString &path);
+    // The list shows what it read.
+    void carregada();
+
+private:
+    void mostrar(const QList<RestoreKeptCopies::Copia> &copias);
+    QWidget *linha(const RestoreKeptCopies::Copia &copia, int index);
+    void excluir(const RestoreKeptCopies::Copia &copia);
+    void limparLinhas();
+
+    BackupRestoreService &service_;
+    QLabel *resumo_ = nullptr;
+    QVBoxLayout *linhas_ = nullptr;
+    bool loading_ = false;
+    // Which reading the list waits for: an older one that ends later is dropped.
+    int leitura_ = 0;
+};
