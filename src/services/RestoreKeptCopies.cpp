@@ -18,6 +18,14 @@ qint64 sizeOf(const QString &path) {
     return info.isFile() && !info.isSymLink() ? info.size() : 0;
 }
 
+// A copy's size on disk: its file and whatever companions (log, index) lie beside it.
+qint64 bytesOfCopy(const QString &path) {
+    qint64 bytes = sizeOf(path);
+    for (const QString &suffix : DatabaseJournal::companionSuffixes())
+        bytes += sizeOf(path + suffix);
+    return bytes;
+}
+
 } // namespace
 
 RestoreKeptCopies::RestoreKeptCopies(QString folder)
@@ -74,10 +82,7 @@ QList<RestoreKeptCopies::Copia> RestoreKeptCopies::ler() const {
                              : QDateTime();
         if (!when.isValid())
             when = QFileInfo(path).lastModified();
-        qint64 bytes = sizeOf(path);
-        for (const QString &suffix : DatabaseJournal::companionSuffixes())
-            bytes += sizeOf(path + suffix);
-        copies.append({path, when, bytes, conteudo(path)});
+        copies.append({path, when, bytesOfCopy(path), conteudo(path)});
     }
     std::ranges::stable_sort(copies, std::greater{}, &Copia::guardadaEm);
     return copies;
@@ -85,11 +90,8 @@ QList<RestoreKeptCopies::Copia> RestoreKeptCopies::ler() const {
 
 qint64 RestoreKeptCopies::totalBytes() const {
     qint64 total = 0;
-    for (const QString &path : all()) {
-        total += sizeOf(path);
-        for (const QString &suffix : DatabaseJournal::companionSuffixes())
-            total += sizeOf(path + suffix);
-    }
+    for (const QString &path : all())
+        total += bytesOfCopy(path);
     return total;
 }
 
