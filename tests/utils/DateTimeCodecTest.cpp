@@ -1,5 +1,7 @@
 #include "utils/DateTimeCodec.h"
 
+#include "support/ZoneScope.h"
+
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
@@ -126,33 +128,6 @@ TEST(DateTimeCodecTest, RejectsBadText) {
         EXPECT_FALSE(DateTimeCodec::fromIso(QString::fromLatin1(text)).has_value());
     }
 }
-
-// Runs with TZ set to a zone (or unset: /etc/localtime) and puts back what was there.
-class ZoneScope {
-public:
-    explicit ZoneScope(const char *zone)
-        : had_(qEnvironmentVariableIsSet("TZ"))
-        , previous_(qgetenv("TZ")) {
-        if (zone)
-            qputenv("TZ", zone);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-    ~ZoneScope() {
-        if (had_)
-            qputenv("TZ", previous_);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-    ZoneScope(const ZoneScope &) = delete;
-    ZoneScope &operator=(const ZoneScope &) = delete;
-
-private:
-    bool had_;
-    QByteArray previous_;
-};
 
 qint64 utcMsecs(int year, int month, int day, int hour, int minute, int second = 0, int msec = 0) {
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second, msec), Qt::UTC).toMSecsSinceEpoch();

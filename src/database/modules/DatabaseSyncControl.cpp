@@ -47,6 +47,12 @@ QDateTime exigirInstante(const QVariant &valor) {
     throw std::runtime_error(QStringLiteral("data inválida: \"%1\"").arg(valor.toString()).toStdString());
 }
 
+std::optional<QDateTime> lerChave(Database &db, const QString &tipoSync) {
+    return lerInstante(
+        db.scalar(QStringLiteral("SELECT ultima_sincronizacao FROM sync_control WHERE tipo_sync = ? LIMIT 1"),
+                  {tipoSync}));
+}
+
 bool textoVazio(const QVariant &valor) {
     return valor.isNull() || valor.toString().isEmpty();
 }
@@ -124,8 +130,10 @@ std::optional<QDateTime> DatabaseSyncControl::getUltimaSincronizacaoGeral(Databa
             return exigirInstante(completa);
 
         std::optional<QDateTime> maisRecente;
-        for (const DbRow &row :
-             db.query(QStringLiteral("SELECT tipo_sync, ultima_sincronizacao FROM sync_control"))) {
+        // A run's start alone brought nothing yet.
+        for (const DbRow &row : db.query(QStringLiteral("SELECT tipo_sync, ultima_sincronizacao FROM "
+                                                        "sync_control WHERE tipo_sync <> ?"),
+                                         {SyncControlKeys::sincronizacaoIniciada})) {
             const QVariant valor = row.value(QStringLiteral("ultima_sincronizacao"));
             if (textoVazio(valor))
                 continue;
@@ -149,8 +157,10 @@ std::optional<QDateTime> DatabaseSyncControl::getUltimaSincronizacaoGeral(Databa
 }
 
 bool DatabaseSyncControl::ultimaSincronizacaoIncompleta(Database &db) {
-    // Written with the clock of the run's own device as each of their steps ends, so a completed
-    // run writes them all before its completion record. The other keys may hold a server's time.
+    // For files written before runs recorded their start: these keys are written with the clock of
+    // the run's own device as each of their steps ends, so a completed run writes them all before
+    // its completion record. A delta run inside its window writes none of them, though, and some
+    // are UTC, which a local completion compares with differently in each time zone.
     static const QStringList kDoRelogioDaEtapa = {
         SyncControlKeys::tiposTelefone,
         SyncControlKeys::tiposEndereco,
@@ -164,18 +174,18 @@ bool DatabaseSyncControl::ultimaSincronizacaoIncompleta(Database &db) {
     try {
         if (!db.tableExists(QStringLiteral("sync_control")))
             return true;
-        const std::optional<QDateTime> completa =
-            lerInstante(db.scalar(QStringLiteral("SELECT ultima_sincronizacao FROM sync_control WHERE "
-                                                 "tipo_sync = ? LIMIT 1"),
-                                  {SyncControlKeys::sincronizacaoCompleta}));
+        const std::optional<QDateTime> completa = lerChave(db, SyncControlKeys::sincronizacaoCompleta);
         if (!completa)
             return true;
-        for (const QString &chave : kDoRelogioDaEtapa) {
-            const QVariant valor = db.scalar(
-                QStringLiteral("SELECT ultima_sincronizacao FROM sync_control WHERE tipo_sync = ? LIMIT 1"),
-                {chave});
-            if (const std::optional<QDateTime> etapa = lerInstante(valor); etapa && *etapa > *completa)
+        // Start and completion are both local texts of the device's clock, read here in one zone:
+        // their order is the same wherever the file is read.
+        if (const std::optional<QDateTime> inicio = lerChave(db, SyncControlKeys::sincronizacaoIniciada)) {
+            if (*inicio > *completa)
                 return true;
+        } else {
+            for (const QString &chave : kDoRelogioDaEtapa)
+                if (const std::optional<QDateTime> etapa = lerChave(db, chave); etapa && *etapa > *completa)
+                    return true;
         }
         return db.tableExists(QStringLiteral("clientes_dados_completos_pendentes")) &&
                db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM clientes_dados_completos_pendentes)"))

@@ -277,6 +277,15 @@ SyncResult SyncService::runSteps(const SyncRunArgs &args, const SyncProgressHand
     SyncResult result{.sucesso = true, .mensagem = mensagemConcluida(), .detalhes = {}};
     QSet<qint64> idPessoasModificados;
     Pendencias pendencias;
+    // A run that ends early records no completion; its start, later than the last completion,
+    // tells a copy of the file (a backup) that it was left incomplete, whatever its steps wrote.
+    try {
+        if (!services_.db.registrarSincronizacao(SyncControlKeys::sincronizacaoIniciada, services_.clock))
+            qWarning().noquote() << "⚠️ [SYNC] Início da sincronização não registrado";
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "⚠️ [SYNC] Início da sincronização não registrado:"
+                             << LogText::failure(error);
+    }
 
     const QList<SyncStep> &steps = syncSteps();
     for (int i = 0; i < steps.size(); ++i) {

@@ -312,7 +312,10 @@ TEST_F(SyncStepsLeftUndoneTest, AStepWhoseWatermarkCannotBeWrittenIsIncomplete) 
         sql("DROP TRIGGER falha");
         r = rodar(ops);
         EXPECT_EQ(r.mensagem, "Sincronização concluída") << r.incompletos.join(", ").toStdString();
-        EXPECT_GT(contar("SELECT COUNT(*) FROM sync_control WHERE tipo_sync <> 'sincronizacao_completa'"), 0);
+        EXPECT_GT(
+            contar("SELECT COUNT(*) FROM sync_control WHERE tipo_sync NOT IN ('sincronizacao_completa', "
+                   "'sincronizacao_iniciada')"),
+            0);
         sql("DELETE FROM sync_control");
     }
 }
