@@ -638,7 +638,7 @@ Database::RelaxedCommits::RelaxedCommits() {
 
 Database::RelaxedCommits::~RelaxedCommits() {
     if (--relaxedCommitsDepth == 0)
-        DatabaseLogCopier::copyOwedByThisThread();
+        DatabaseLogCopier::settleThisThreadsCommits();
 }
 
 bool Database::RelaxedCommits::active() {
@@ -736,7 +736,8 @@ void Database::copyLogPast(int pages) {
     if (logCopier_)
         logCopier_->close();
     logCopier_ = std::make_shared<DatabaseLogCopier>(
-        [path = path_] { return openWithFlags(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI); }, pages);
+        [path = path_] { return openWithFlags(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI); }, pages,
+        path_ + QStringLiteral("-wal"));
     // Replaces SQLite's automatic checkpoint, which is itself such a hook.
     sqlite3_wal_hook(db_, &DatabaseLogCopier::afterCommit, logCopier_.get());
 }

@@ -13,12 +13,14 @@ constexpr qsizetype kWriteVersionOffset = 18;
 constexpr qsizetype kReadVersionOffset = 19;
 constexpr char kRollbackJournal = 1;
 constexpr char kWriteAheadLog = 2;
-// The log's length (about 40 MB) past which it is copied into the file. Each copy waits for the
-// disk twice and writes every page the log holds, and a download rewrites the same index pages
-// page after page: a longer log copies each of them once for many commits (at 1,000 pages the
-// first synchronisation wrote about 40% more). Since the copy runs on a connection of its own,
-// its length costs a save made meanwhile nothing.
-constexpr int kCopyPages = 10000;
+// The log's length (about 10 MB) past which it is copied into the file, off the committing
+// connection. Each copy waits for the disk twice and writes every page the log holds; a download
+// rewrites the same index pages page after page, so a longer log copies each of them once for
+// more commits and writes fewer bytes (about 8% fewer at 10,000 pages than at 1,000). But a save
+// meanwhile waits behind the disk writing a copy's pages, and after each copy the first commit
+// restarts the log with a disk wait of its own: measured during the first synchronisation, the
+// seller's saves were slowest at 10,000 pages and about as fast at 1,000 and 2,500.
+constexpr int kCopyPages = 2500;
 } // namespace
 
 const QStringList &DatabaseJournal::companionSuffixes() {

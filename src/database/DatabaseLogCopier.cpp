@@ -1,6 +1,7 @@
 #include "database/DatabaseLogCopier.h"
 
 #include "database/Database.h"
+#include "platform/DurableFiles.h"
 #include "utils/LogText.h"
 
 #include <QDebug>
@@ -10,11 +11,13 @@
 
 namespace {
 
-// The copier this thread's relaxed commits left a long log to.
+// The copier this thread's relaxed commits left a long log to, and the last one they wrote to.
 thread_local std::weak_ptr<DatabaseLogCopier> owedCopy;
+thread_local std::weak_ptr<DatabaseLogCopier> owedWriteback;
 
-std::mutex whileCopyingMutex;
+std::mutex hooksMutex;
 std::function<void()> whileCopying;
+std::function<void(const QString &)> writeback;
 
 // One thread for every background copy: they take turns on each copier anyway.
 QThreadPool &backgroundCopies() {
@@ -26,9 +29,11 @@ QThreadPool &backgroundCopies() {
 
 } // namespace
 
-DatabaseLogCopier::DatabaseLogCopier(std::function<std::shared_ptr<Database>()> open, int pages)
+DatabaseLogCopier::DatabaseLogCopier(std::function<std::shared_ptr<Database>()> open, int pages,
+                                     QString logPath)
     : open_(std::move(open))
-    , pages_(pages) {}
+    , pages_(pages)
+    , logPath_(std::move(logPath)) {}
 
 int DatabaseLogCopier::afterCommit(void *copier, sqlite3 *, const char *database, int pagesInLog) {
     // Only the main file's log: an attached file's commits are its own.
@@ -39,6 +44,12 @@ int DatabaseLogCopier::afterCommit(void *copier, sqlite3 *, const char *database
 
 // Runs inside the commit, under the committing connection's lock: it only notes the copy due.
 void DatabaseLogCopier::committed(int pagesInLog) {
+    if (Database::RelaxedCommits::active()) {
+        const std::shared_ptr<DatabaseLogCopier> written = owedWriteback.lock();
+        if (written && written.get() != this)
+            written->startWriteback(); // another file's, now
+        owedWriteback = weak_from_this();
+    }
     if (pagesInLog < pages_)
         return;
     if (Database::RelaxedCommits::active()) {
@@ -56,9 +67,26 @@ void DatabaseLogCopier::committed(int pagesInLog) {
     });
 }
 
-void DatabaseLogCopier::copyOwedByThisThread() {
-    if (const std::shared_ptr<DatabaseLogCopier> copier = std::exchange(owedCopy, {}).lock())
+void DatabaseLogCopier::settleThisThreadsCommits() {
+    const std::shared_ptr<DatabaseLogCopier> written = std::exchange(owedWriteback, {}).lock();
+    const std::shared_ptr<DatabaseLogCopier> copier = std::exchange(owedCopy, {}).lock();
+    // The copy's checkpoint writes the log out and waits for it anyway.
+    if (copier)
         copier->copy();
+    if (written && written != copier)
+        written->startWriteback();
+}
+
+void DatabaseLogCopier::startWriteback() const {
+    std::function<void(const QString &)> replaced;
+    {
+        std::lock_guard lock(hooksMutex);
+        replaced = writeback;
+    }
+    if (replaced)
+        replaced(logPath_);
+    else
+        DurableFiles::startWriteback(logPath_);
 }
 
 void DatabaseLogCopier::copy() noexcept {
@@ -76,7 +104,7 @@ void DatabaseLogCopier::copy() noexcept {
         }
         std::function<void()> hook;
         {
-            std::lock_guard hookLock(whileCopyingMutex);
+            std::lock_guard hookLock(hooksMutex);
             hook = whileCopying;
         }
         if (hook)
@@ -108,8 +136,13 @@ void DatabaseLogCopier::close() {
 }
 
 void DatabaseLogCopier::setWhileCopying(std::function<void()> hook) {
-    std::lock_guard lock(whileCopyingMutex);
+    std::lock_guard lock(hooksMutex);
     whileCopying = std::move(hook);
+}
+
+void DatabaseLogCopier::setWriteback(std::function<void(const QString &)> hook) {
+    std::lock_guard lock(hooksMutex);
+    writeback = std::move(hook);
 }
 
 void DatabaseLogCopier::waitForBackgroundCopies() {

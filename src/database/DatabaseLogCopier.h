@@ -22,17 +22,22 @@ struct sqlite3;
 //   connection released. The download then waits for each copy before its next page, so the log
 //   stays near the threshold and starts over from its beginning after each copy;
 // - any other commit (a seller's save) has the copy made on a background thread, once at a time.
+// A page whose commit leaves the log short of the threshold still has its pages in the log sent
+// to the disk as the page ends, without waiting: a save's commit, which waits for the disk, then
+// has only its own pages to wait for, not every page the download wrote since the last copy.
 class DatabaseLogCopier : public std::enable_shared_from_this<DatabaseLogCopier> {
 public:
-    // `open` opens the copier's connection on the same file, at its first copy.
-    DatabaseLogCopier(std::function<std::shared_ptr<Database>()> open, int pages);
+    // `open` opens the copier's connection on the same file, at its first copy; `logPath` is
+    // that file's log.
+    DatabaseLogCopier(std::function<std::shared_ptr<Database>()> open, int pages, QString logPath);
     DatabaseLogCopier(const DatabaseLogCopier &) = delete;
     DatabaseLogCopier &operator=(const DatabaseLogCopier &) = delete;
 
     // Set as the committing connection's sqlite3_wal_hook; `copier` is a DatabaseLogCopier.
     static int afterCommit(void *copier, sqlite3 *db, const char *database, int pagesInLog);
-    // The copy this thread's relaxed commits asked for, if any (the outermost guard's end).
-    static void copyOwedByThisThread();
+    // What this thread's relaxed commits left (the outermost guard's end): the copy they asked
+    // for, else the log's writeback.
+    static void settleThisThreadsCommits();
 
     // Copies what the log holds now, after a copy already under way. Failures are logged.
     void copy() noexcept;
@@ -47,12 +52,17 @@ public:
     static void setWhileCopying(std::function<void()> hook);
     // Waits until no background copy is waiting or running (tests).
     static void waitForBackgroundCopies();
+    // Replaces the start of a log's writeback, DurableFiles::startWriteback (tests; empty puts
+    // it back).
+    static void setWriteback(std::function<void(const QString &logPath)> writeback);
 
 private:
     void committed(int pagesInLog);
+    void startWriteback() const;
 
     const std::function<std::shared_ptr<Database>()> open_;
     const int pages_;
+    const QString logPath_;
     std::mutex mutex_; // one copy at a time; held through it
     std::shared_ptr<Database> connection_;
     bool closed_ = false;

@@ -74,6 +74,18 @@ void DurableFiles::syncToDisk(QFileDevice &file) {
         fail(QStringLiteral("não foi possível gravar %1 no disco").arg(file.fileName()));
 }
 
+void DurableFiles::startWriteback(const QString &path) noexcept {
+#ifdef Q_OS_LINUX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return;
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    ::close(fd);
+#else
+    Q_UNUSED(path);
+#endif
+}
+
 void DurableFiles::replace(const QString &source, const QString &target) {
     std::error_code error;
     // std::filesystem::rename replaces an existing target (MoveFileEx with

@@ -32,6 +32,10 @@ public:
     [[noreturn]] static void failWrite(const QFileDevice &file);
     // Writes the file's buffered data and waits until the disk holds it.
     static void syncToDisk(QFileDevice &file);
+    // Starts writing the file's changed pages to the disk and returns at once (Linux; elsewhere
+    // it does nothing). A later sync of the file then has little left to wait for. Never follows
+    // a link; a file that cannot be opened is passed over.
+    static void startWriteback(const QString &path) noexcept;
     // Moves `source` over `target` in one step: a reader sees the old file or the new one,
     // never a mix. Both must be on the same volume.
     static void replace(const QString &source, const QString &target);

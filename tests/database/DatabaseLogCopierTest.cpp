@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <future>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -25,6 +26,7 @@ protected:
     void TearDown() override {
         DatabaseLogCopier::waitForBackgroundCopies();
         DatabaseLogCopier::setWhileCopying({});
+        DatabaseLogCopier::setWriteback({});
         db->close();
     }
     // Notes the thread of the first copy, and runs `whileCopying` inside it.
@@ -91,6 +93,45 @@ TEST_F(DatabaseLogCopierTest, ASavesLongLogIsCopiedInTheBackground) {
     EXPECT_NE(copying, std::thread::id()) << "copied";
     EXPECT_NE(copying, std::this_thread::get_id()) << "not by the save";
     EXPECT_GE(fileBytes(), 3 * kPages / 2 * 4000);
+}
+
+// A page that leaves the log short of the threshold sends the log's pages to the disk as the page
+// ends, so that a save's wait for the disk is not spent on them; a page that is copied needs no
+// more, and a save waits for the disk itself.
+TEST_F(DatabaseLogCopierTest, APageShortOfTheThresholdStartsWritingTheLogOutAsItEnds) {
+    std::mutex mutex;
+    QList<std::pair<std::thread::id, QString>> started;
+    DatabaseLogCopier::setWriteback([&](const QString &logPath) {
+        std::lock_guard lock(mutex);
+        started.append({std::this_thread::get_id(), logPath});
+    });
+    const auto page = [&](int pages, int commits) {
+        std::thread::id id;
+        std::thread([&] {
+            id = std::this_thread::get_id();
+            const Database::RelaxedCommits relaxed;
+            for (int i = 0; i < commits; ++i)
+                commit(pages);
+            std::lock_guard lock(mutex);
+            EXPECT_TRUE(started.isEmpty()) << "not before the page ends";
+        }).join();
+        return id;
+    };
+
+    commit(kPages / 4);
+    EXPECT_TRUE(started.isEmpty()) << "a save";
+
+    const std::thread::id shortPage = page(kPages / 4, 2);
+    ASSERT_EQ(started.size(), 1) << "once for the page's commits";
+    EXPECT_EQ(started[0].first, shortPage);
+    EXPECT_EQ(started[0].second, dir.filePath("t.db-wal"));
+    EXPECT_TRUE(QFileInfo::exists(started[0].second));
+
+    started.clear();
+    watchFirstCopy();
+    const std::thread::id copiedPage = page(2 * kPages, 1);
+    EXPECT_EQ(copying, copiedPage);
+    EXPECT_TRUE(started.isEmpty()) << "a copied page";
 }
 
 } // namespace
