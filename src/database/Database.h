@@ -183,8 +183,9 @@ public:
     // leaves the file broken. Only for writes a later run brings again, such as downloaded
     // pages whose watermark is written after them. Commits of other threads, and statements
     // outside a transaction, keep the connection's own level. Nests. When the outermost one
-    // ends, this thread copies the log into the file if its commits left it long (see
-    // copyLogPast), so it must not end inside a transaction or under the connection's lock.
+    // ends, this thread copies the log into the file if its commits left it long, else starts
+    // the log's writeback (see copyLogPast), so it must not end inside a transaction or under the
+    // connection's lock.
     class [[nodiscard]] RelaxedCommits {
     public:
         RelaxedCommits();

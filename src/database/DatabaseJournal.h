@@ -18,7 +18,7 @@ public:
 
     // Turns the write-ahead log on for the connection's file (the header keeps it) and makes each
     // commit wait until the disk holds it (synchronous = FULL), so a saved order survives a power
-    // cut. Once a commit leaves about 40 MB in the log a connection of its own copies it into the
+    // cut. Once a commit leaves about 10 MB in the log a connection of its own copies it into the
     // file, without waiting for readers and off the committing connection's lock (see
     // Database::copyLogPast). Where the file system cannot share the log's index the file keeps
     // its journal, with a warning. Runs outside any transaction.

@@ -42,23 +42,26 @@ int DatabaseLogCopier::afterCommit(void *copier, sqlite3 *, const char *database
     return 0;
 }
 
-// Runs inside the commit, under the committing connection's lock: it only notes the copy due.
+// Runs inside the commit, under the committing connection's lock: it only notes what is due.
 void DatabaseLogCopier::committed(int pagesInLog) {
-    if (Database::RelaxedCommits::active()) {
-        const std::shared_ptr<DatabaseLogCopier> written = owedWriteback.lock();
-        if (written && written.get() != this)
-            written->startWriteback(); // another file's, now
-        owedWriteback = weak_from_this();
-    }
+    const bool relaxed = Database::RelaxedCommits::active();
+    // A thread's relaxed commits settle one file at the guard's end; another file's log they
+    // wrote before has its writeback now, and its copy goes to the background.
+    if (relaxed)
+        if (const auto other = std::exchange(owedWriteback, weak_from_this()).lock();
+            other && other.get() != this)
+            other->startWriteback();
     if (pagesInLog < pages_)
         return;
-    if (Database::RelaxedCommits::active()) {
-        const std::shared_ptr<DatabaseLogCopier> owed = owedCopy.lock();
-        if (owed && owed.get() != this)
-            owed->committed(pagesInLog); // another file's, to the background
-        owedCopy = weak_from_this();
+    if (!relaxed) {
+        copyInBackground();
         return;
     }
+    if (const auto other = std::exchange(owedCopy, weak_from_this()).lock(); other && other.get() != this)
+        other->copyInBackground();
+}
+
+void DatabaseLogCopier::copyInBackground() {
     if (scheduled_.exchange(true))
         return;
     backgroundCopies().start([copier = shared_from_this()] {

@@ -58,6 +58,7 @@ public:
 
 private:
     void committed(int pagesInLog);
+    void copyInBackground();
     void startWriteback() const;
 
     const std::function<std::shared_ptr<Database>()> open_;

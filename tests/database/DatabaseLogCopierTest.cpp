@@ -134,4 +134,23 @@ TEST_F(DatabaseLogCopierTest, APageShortOfTheThresholdStartsWritingTheLogOutAsIt
     EXPECT_TRUE(started.isEmpty()) << "a copied page";
 }
 
+// A page's thread that writes two files past the threshold copies the last one itself; the
+// other's copy goes to the background rather than being dropped.
+TEST_F(DatabaseLogCopierTest, APageThatWritesTwoFilesHasBothLogsCopied) {
+    const std::shared_ptr<Database> other = Database::open(dir.filePath("u.db"));
+    other->executeScript("CREATE TABLE t (id INTEGER PRIMARY KEY, data BLOB)");
+    DatabaseJournal::useWriteAheadLog(*other);
+    other->copyLogPast(kPages);
+    const QByteArray data(2 * kPages * 4000, 'x');
+    std::thread([&] {
+        const Database::RelaxedCommits relaxed;
+        db->transaction([&] { db->insert("INSERT INTO t (data) VALUES (?)", {data}); });
+        other->transaction([&] { other->insert("INSERT INTO t (data) VALUES (?)", {data}); });
+    }).join();
+    DatabaseLogCopier::waitForBackgroundCopies();
+    EXPECT_GE(fileBytes(), 2 * kPages * 4000) << "the first file's log";
+    EXPECT_GE(QFileInfo(dir.filePath("u.db")).size(), 2 * kPages * 4000) << "the last file's log";
+    other->close();
+}
+
 } // namespace
