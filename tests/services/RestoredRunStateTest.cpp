@@ -34,6 +34,17 @@ protected:
     }
 
     static Database &db() { return *DatabaseHelper::instance().database(); }
+    // Products with no stock and nothing synchronised yet, their stock served by the fake.
+    void freshProducts() {
+        db().executeScript("DELETE FROM sync_control; DELETE FROM produtos_estoque; DELETE FROM produtos");
+        db().transaction([&] {
+            for (int i = 1; i <= kProdutos; ++i)
+                db().execute(
+                    "INSERT INTO produtos (descricao, codigo, data_criacao) VALUES (?, ?, '2024-01-01')",
+                    {fakeerp::codigoProduto(i), fakeerp::codigoProduto(i)});
+        });
+        serveStock();
+    }
     void serveStock() {
         estoque_ = &fakeerp::serveEstoque(rig.erp, FakeErpServer::generate(kProdutos, [](int i) {
                                               return fakeerp::estoque(i, kProdutos);
@@ -73,14 +84,7 @@ TEST_F(RestoredRunStateTest, ABackupTakenAfterARunThatStoppedEarlyRestoresAsInco
     const char *zones[] = {"America/Sao_Paulo", "Asia/Tokyo"};
     for (const char *runZone : zones) {
         const ZoneScope runs(runZone);
-        db().executeScript("DELETE FROM sync_control; DELETE FROM produtos_estoque; DELETE FROM produtos");
-        db().transaction([&] {
-            for (int i = 1; i <= kProdutos; ++i)
-                db().execute(
-                    "INSERT INTO produtos (descricao, codigo, data_criacao) VALUES (?, ?, '2024-01-01')",
-                    {fakeerp::codigoProduto(i), fakeerp::codigoProduto(i)});
-        });
-        serveStock();
+        freshProducts();
         ASSERT_EQ(run(), "");
         const std::optional<QDateTime> fullDownload =
             DatabaseHelper::instance().getUltimaSincronizacao(SyncControlKeys::estoqueLastFullSync);
@@ -103,6 +107,17 @@ TEST_F(RestoredRunStateTest, ABackupTakenAfterARunThatStoppedEarlyRestoresAsInco
         }
         rig.clock.advanceSecs(24 * 3600);
     }
+}
+
+// The device's clock set back between runs (by the network's time, or by the seller): the run that
+// then stops early starts before the last completion by the clock, and still shows as incomplete.
+TEST_F(RestoredRunStateTest, ARunThatStoppedEarlyAfterTheClockWasSetBackRestoresAsIncomplete) {
+    freshProducts();
+    ASSERT_EQ(run(), "");
+    rig.clock.advanceSecs(-2 * 3600);
+    estoque_->failPage(1, Fault::httpStatus(500));
+    ASSERT_EQ(run(), SyncService::mensagemNaoConcluida({"Estoque"}));
+    EXPECT_TRUE(restoredAsIncomplete(backup("parcial")));
 }
 
 } // namespace

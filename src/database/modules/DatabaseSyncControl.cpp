@@ -47,10 +47,14 @@ QDateTime exigirInstante(const QVariant &valor) {
     throw std::runtime_error(QStringLiteral("data inválida: \"%1\"").arg(valor.toString()).toStdString());
 }
 
+QVariant valorDe(Database &db, const QString &tipoSync) {
+    return db.scalar(
+        QStringLiteral("SELECT ultima_sincronizacao FROM sync_control WHERE tipo_sync = ? LIMIT 1"),
+        {tipoSync});
+}
+
 std::optional<QDateTime> lerChave(Database &db, const QString &tipoSync) {
-    return lerInstante(
-        db.scalar(QStringLiteral("SELECT ultima_sincronizacao FROM sync_control WHERE tipo_sync = ? LIMIT 1"),
-                  {tipoSync}));
+    return lerInstante(valorDe(db, tipoSync));
 }
 
 bool textoVazio(const QVariant &valor) {
@@ -99,9 +103,7 @@ bool DatabaseSyncControl::registrarSincronizacaoEm(Database &db, const QString &
 
 std::optional<QDateTime> DatabaseSyncControl::getUltimaSincronizacao(Database &db, const QString &tipoSync) {
     try {
-        const QVariant valor = db.scalar(
-            QStringLiteral("SELECT ultima_sincronizacao FROM sync_control WHERE tipo_sync = ? LIMIT 1"),
-            {tipoSync});
+        const QVariant valor = valorDe(db, tipoSync);
         if (valor.isNull())
             return std::nullopt;
         return exigirInstante(valor);
@@ -123,9 +125,7 @@ bool DatabaseSyncControl::podeSincronizar(Database &db, const QString &tipoSync,
 
 std::optional<QDateTime> DatabaseSyncControl::getUltimaSincronizacaoGeral(Database &db) {
     try {
-        const QVariant completa = db.scalar(
-            QStringLiteral("SELECT ultima_sincronizacao FROM sync_control WHERE tipo_sync = ? LIMIT 1"),
-            {SyncControlKeys::sincronizacaoCompleta});
+        const QVariant completa = valorDe(db, SyncControlKeys::sincronizacaoCompleta);
         if (!textoVazio(completa))
             return exigirInstante(completa);
 
@@ -177,10 +177,11 @@ bool DatabaseSyncControl::ultimaSincronizacaoIncompleta(Database &db) {
         const std::optional<QDateTime> completa = lerChave(db, SyncControlKeys::sincronizacaoCompleta);
         if (!completa)
             return true;
-        // Start and completion are both local texts of the device's clock, read here in one zone:
-        // their order is the same wherever the file is read.
+        // A completed run writes its completion's time as its start too, so any start other than
+        // that one is of a later run that did not complete: a test of equality, which neither a
+        // clock set back nor another time zone can mislead.
         if (const std::optional<QDateTime> inicio = lerChave(db, SyncControlKeys::sincronizacaoIniciada)) {
-            if (*inicio > *completa)
+            if (*inicio != *completa)
                 return true;
         } else {
             for (const QString &chave : kDoRelogioDaEtapa)

@@ -14,7 +14,8 @@ class Database;
 // The keys of sync_control in use. Local-time keys are written by registrarSincronizacao, UTC
 // watermarks (the *_api_since and *_last_full_sync pairs) by registrarSincronizacaoEm.
 struct SyncControlKeys {
-    // Written as each run starts, in the same form as its completion.
+    // Written as each run starts, in the same form as its completion, and as the run completes
+    // with the completion's own time.
     static inline const QString sincronizacaoIniciada = QStringLiteral("sincronizacao_iniciada");
     static inline const QString sincronizacaoCompleta = QStringLiteral("sincronizacao_completa");
     static inline const QString tiposTelefone = QStringLiteral("tipos_telefone");
@@ -61,15 +62,15 @@ public:
     static bool podeSincronizar(Database &db, const QString &tipoSync, int dias,
                                 const Clock &clock = Clock::system());
     // The time of the last complete synchronisation run; without one, the newest time of any key
-    // but a run's start, compared as instants (local and UTC texts do not sort together). Rows whose text
-    // does not parse are passed over.
+    // but a run's start, compared as instants (local and UTC texts do not sort together). Rows
+    // whose text does not parse are passed over.
     static std::optional<QDateTime> getUltimaSincronizacaoGeral(Database &db);
     // Whether the database shows a run that did not complete after the last one that did: no
-    // completion record at all, a run's start later than that record, or clients still waiting for
-    // their complete data. A file without a recorded start is judged by its steps' times instead
-    // (those a run takes from this device's clock). For a database that
-    // arrives whole (a restore), where the flag of the run that wrote it is not at hand. An
-    // unreadable record counts as incomplete.
+    // completion record at all, a run's start other than that record (a completed run writes its
+    // completion's time as its start as well), or clients still waiting for their complete data.
+    // A file without a recorded start is judged by its steps' times instead (those a run takes
+    // from this device's clock). For a database that arrives whole (a restore), where the flag of
+    // the run that wrote it is not at hand. An unreadable record counts as incomplete.
     static bool ultimaSincronizacaoIncompleta(Database &db);
     // Forgets the cities key so that the next city download runs. A missing row (or table) is a
     // success; a failed delete is logged and thrown, so a screen can tell it from success.

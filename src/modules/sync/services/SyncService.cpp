@@ -273,19 +273,25 @@ struct Pendencias {
 
 } // namespace
 
+bool SyncService::registrarMarco(const QString &chave, const Clock &clock, const char *qual) {
+    try {
+        if (services_.db.registrarSincronizacao(chave, clock))
+            return true;
+        qWarning().noquote() << "⚠️ [SYNC]" << qual << "da sincronização não registrado";
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "⚠️ [SYNC]" << qual
+                             << "da sincronização não registrado:" << LogText::failure(error);
+    }
+    return false;
+}
+
 SyncResult SyncService::runSteps(const SyncRunArgs &args, const SyncProgressHandler &report) {
     SyncResult result{.sucesso = true, .mensagem = mensagemConcluida(), .detalhes = {}};
     QSet<qint64> idPessoasModificados;
     Pendencias pendencias;
-    // A run that ends early records no completion; its start, later than the last completion,
+    // A run that ends early records no completion; its start, other than the last completion,
     // tells a copy of the file (a backup) that it was left incomplete, whatever its steps wrote.
-    try {
-        if (!services_.db.registrarSincronizacao(SyncControlKeys::sincronizacaoIniciada, services_.clock))
-            qWarning().noquote() << "⚠️ [SYNC] Início da sincronização não registrado";
-    } catch (const std::exception &error) {
-        qWarning().noquote() << "⚠️ [SYNC] Início da sincronização não registrado:"
-                             << LogText::failure(error);
-    }
+    registrarMarco(SyncControlKeys::sincronizacaoIniciada, services_.clock, "Início");
 
     const QList<SyncStep> &steps = syncSteps();
     for (int i = 0; i < steps.size(); ++i) {
@@ -358,15 +364,12 @@ SyncResult SyncService::runSteps(const SyncRunArgs &args, const SyncProgressHand
         return result;
     }
     // An end that is not recorded is no completed run either: the home screen would show the
-    // previous run's time and no notice.
-    bool registrado = false;
-    try {
-        registrado =
-            services_.db.registrarSincronizacao(SyncControlKeys::sincronizacaoCompleta, services_.clock);
-    } catch (const std::exception &error) {
-        qWarning().noquote() << "⚠️ [SYNC] Fim da sincronização não registrado:"
-                             << LogText::failure(error);
-    }
+    // previous run's time and no notice. The start then takes the completion's own time, so that
+    // any later start, whatever the clock says by then, differs from it.
+    const FixedClock fim(services_.clock.now());
+    const bool registrado = registrarMarco(SyncControlKeys::sincronizacaoCompleta, fim, "Fim");
+    if (registrado)
+        registrarMarco(SyncControlKeys::sincronizacaoIniciada, fim, "Início");
     if (!registrado) {
         result.sucesso = false;
         result.incompletos = {registroDaConclusao()};

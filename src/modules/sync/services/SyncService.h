@@ -106,6 +106,8 @@ private:
     static QString describeFailure(const std::exception &error);
     void runGates(const SyncRunArgs &args);
     SyncResult runSteps(const SyncRunArgs &args, const SyncProgressHandler &report);
+    // Records a run's start or end under `chave`; false, with a log line, when it cannot.
+    bool registrarMarco(const QString &chave, const Clock &clock, const char *qual);
     static bool acquire();
     static void release();
 
