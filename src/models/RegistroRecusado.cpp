@@ -59,8 +59,7 @@ QString RegistroRecusado::motivoCurto(const QString &texto) {
     // What the uploads write around the server's words, so that a stored reason reads as the
     // run that met it said it.
     for (const QString &prefixo :
-         {QStringLiteral("Exception: "), QStringLiteral("Erro ao criar pedido na API: "),
-          QStringLiteral("Erro ao atualizar pedido na API: ")})
+         {QStringLiteral("Exception: "), prefixoFalhaCriar(), prefixoFalhaAtualizar()})
         if (motivo.startsWith(prefixo))
             motivo = motivo.mid(prefixo.size());
     // One closing full stop is left to the sentence the reason sits in.

@@ -51,6 +51,10 @@ struct RegistroRecusado {
     // full stop, on one line, and cut after kMaxMotivo characters.
     static constexpr int kMaxMotivo = 160;
     static QString motivoCurto(const QString &texto);
+    // What the order upload writes before the server's words when it refuses a new order or a
+    // change to one; motivoCurto leaves them out.
+    static QString prefixoFalhaCriar() { return QStringLiteral("Erro ao criar pedido na API: "); }
+    static QString prefixoFalhaAtualizar() { return QStringLiteral("Erro ao atualizar pedido na API: "); }
 
     // The record and what the seller can do, as one sentence ("Pedido A-1 de X — recusado pelo
     // servidor: “motivo”. Corrija e sincronize novamente.").

@@ -74,8 +74,6 @@ TEST_F(AppLogTest, AReopenedLogAppendsToTheFileOfTheLastRun) {
     EXPECT_EQ(linesOf(logFile()).size(), 2);
 }
 
-// The README tells a reader what the log's level words mean; each word it names is one the log
-// writes.
 // Qt names the whole address it could not open; an order's e-mail carries the client's data in
 // its subject and body, which stay out of the file. The address itself is kept.
 TEST_F(AppLogTest, AMailAddressIsLoggedWithoutItsSubjectAndBody) {
@@ -104,6 +102,8 @@ TEST_F(AppLogTest, AMailAddressIsLoggedWithoutItsSubjectAndBody) {
             << c.message;
 }
 
+// The README tells a reader what the log's level words mean; each word it names is one the log
+// writes.
 TEST(AppLogReadmeTest, NamesTheLevelsAsTheLogWritesThem) {
     QStringList written;
     for (const QtMsgType type : {QtDebugMsg, QtInfoMsg, QtWarningMsg, QtCriticalMsg, QtFatalMsg})

@@ -1,6 +1,7 @@
 #include "modules/sync/services/SyncPedidosEnviarApi.h"
 
 #include "database/DatabaseHelper.h"
+#include "models/RegistroRecusado.h"
 #include "modules/sync/services/SyncPedidosEnviarComum.h"
 #include "modules/sync/services/SyncPedidosUtils.h"
 #include "modules/sync/services/SyncRecusas.h"
@@ -67,7 +68,7 @@ using namespace pedidosenviar;
 
 namespace {
 
-const QString kFalhaAtualizar = QStringLiteral("Erro ao atualizar pedido na API: ");
+const QString kFalhaAtualizar = RegistroRecusado::prefixoFalhaAtualizar();
 
 // Stores the result when the order is still as it was sent. An order edited or removed
 // meanwhile keeps the edit: only a missing ERP id and code are added, so the edit stays pending
@@ -217,7 +218,7 @@ void criar(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot,
     std::exception_ptr fimDaSessao;
     try {
         const QJsonObject answer = api.post(kPedidos, payload);
-        exigirAceite(answer, QStringLiteral("Erro ao criar pedido na API: "));
+        exigirAceite(answer, RegistroRecusado::prefixoFalhaCriar());
 
         const QJsonValue dataValue = answer.value(QStringLiteral("data"));
         const std::optional<QJsonObject> data =

@@ -13,6 +13,7 @@
 #include "utils/LogText.h"
 
 #include <cmath>
+#include <functional>
 
 // The order upload: which orders go, the checks and repairs each passes before it is sent, and
 // the products' ERP ids.
@@ -45,7 +46,9 @@ public:
 }
 
 // An order held back here, as the home screen's notice words it (`lido` when it cannot be read).
-RegistroRecusado retidoComoNoAviso(DatabaseHelper &db, qint64 id, const RegistroRecusado &lido) {
+// The record as the notice reads it; `lido()` (which reads the client) only when that fails.
+RegistroRecusado retidoComoNoAviso(DatabaseHelper &db, qint64 id,
+                                   const std::function<RegistroRecusado()> &lido) {
     try {
         if (const std::optional<RegistroRecusado> registro = DatabaseRecusados::doPedido(*db.database(), id))
             return *registro;
@@ -53,7 +56,7 @@ RegistroRecusado retidoComoNoAviso(DatabaseHelper &db, qint64 id, const Registro
         qWarning("pedido %lld: situação não lida para a mensagem: %s", static_cast<long long>(id),
                  qUtf8Printable(LogText::failure(e)));
     }
-    return lido;
+    return lido();
 }
 
 // A client answered by the server with its ERP person id, else none. Any failure is none, and a
@@ -451,10 +454,10 @@ SyncCount SyncPedidosEnviarApi::enviarPedidos(DatabaseHelper &db, DrevantApiServ
             if (retido) {
                 // No refusal of the server: the run names it as the notice does (it waits for a
                 // correction here, or for its client), and it counts as no refused record.
-                contagem.recusas.append(
-                    retidoComoNoAviso(db, id,
-                                      {nomeParaVendedor(db, pedido.value_or(Pedido{.id = id})),
-                                       SyncRecusas::texto(e), RegistroRecusado::Situacao::corrigir}));
+                contagem.recusas.append(retidoComoNoAviso(db, id, [&] {
+                    return RegistroRecusado{nomeParaVendedor(db, pedido.value_or(Pedido{.id = id})),
+                                            SyncRecusas::texto(e), RegistroRecusado::Situacao::corrigir};
+                }));
                 SyncRecusas::logRecusaAntesDoEnvio(registro, SyncRecusas::texto(e));
             } else {
                 // A failure while preparing (a read or write of this database, a search that

@@ -340,10 +340,10 @@ TEST_F(SyncUploadsRun, AChangedClientTheSearchDoesNotFindWaitsAndTheRunSaysSo) {
 }
 
 // Orders kept from going here: one the checks refuse waits for a correction as one the server
-// refused does (counted as refused, marked "erro_sync"); one the preparation has to pass over
-// (what it needs is missing here or on the ERP) is left as it is and the run is incomplete; one
-// whose preparation failed (this database) keeps the failure and the run is incomplete. Each
-// time one line says why, and once corrected the order goes up once.
+// refused does (marked "erro_sync" and named, though not counted as refused by the server); one
+// the preparation has to pass over (what it needs is missing here or on the ERP) is left as it is
+// and the run is incomplete; one whose preparation failed (this database) keeps the failure and
+// the run is incomplete. Each time one line says why, and once corrected the order goes up once.
 TEST_F(SyncUploadsRun, AnOrderKeptBackHereWaitsAndTheRunSaysSo) {
     enum Desfecho { recusado, adiado, falhou };
     const qint64 outroVendedor = seed.row("vendedores", {{"nome", "Bruno"}, {"id_pessoa", 7}});
