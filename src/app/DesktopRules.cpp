@@ -1,17 +1,16 @@
 #include "app/DesktopRules.h"
 
+#include "widgets/WindowBounds.h"
+
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QMenu>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QWheelEvent>
-
-#include <algorithm>
 
 namespace {
 
@@ -69,24 +68,12 @@ void scrollPageUnder(const QTabBar &bar, const QWheelEvent &wheel) {
     QCoreApplication::sendEvent(viewport, &copy);
 }
 
-// Moves `area` into `bounds` along each axis where it fits; where it does not, it stays.
-QRect inside(QRect area, const QRect &bounds) {
-    if (area.width() <= bounds.width())
-        area.moveLeft(std::clamp(area.left(), bounds.left(), bounds.right() - area.width() + 1));
-    if (area.height() <= bounds.height())
-        area.moveTop(std::clamp(area.top(), bounds.top(), bounds.bottom() - area.height() + 1));
-    return area;
-}
-
 void keepInsideItsWindow(QMenu &menu) {
     QWidget *owner = menu.parentWidget() ? menu.parentWidget()->window() : nullptr;
     // A submenu follows its menu; a menu of no window has only the screen, which Qt keeps.
     if (!owner || owner == &menu || qobject_cast<QMenu *>(owner) || !owner->isVisible())
         return;
-    QRect bounds = owner->geometry();
-    if (const QScreen *screen = owner->screen())
-        bounds = bounds.intersected(screen->availableGeometry());
-    const QRect placed = inside(menu.geometry(), bounds);
+    const QRect placed = inside(menu.geometry(), windowBounds(*owner));
     if (placed.topLeft() != menu.pos())
         menu.move(placed.topLeft());
 }

@@ -148,6 +148,8 @@ void ConfigBackupRestorePage::refreshTiles() {
     saveTile_->setBusy(saving_);
     restoreTile_->setBusy(restoring_);
     importTile_->setBusy(importing_);
+    // A copy is neither restored again nor deleted while a restore runs, maybe from that very copy.
+    copiasCard_->setEnabled(!restoring_);
 }
 
 void ConfigBackupRestorePage::mostrarSnackBar(const QString &message, bool isError) {

@@ -11,6 +11,7 @@
 #include "shared/theme/ThemeMetrics.h"
 #include "utils/ErrorText.h"
 #include "utils/WorkerTask.h"
+#include "widgets/MessageBar.h"
 #include "widgets/PaintedIcons.h"
 #include "widgets/PlainLabel.h"
 
@@ -103,19 +104,37 @@ QList<qint64> HomePage::cancelamentosDispensaveis() const {
 void HomePage::dispensarCancelamentosRecusados() {
     const QList<qint64> pedidos = cancelamentosDispensaveis();
     DatabaseHelper *database = &context_.database;
+    struct Resultado {
+        QStringList erros;
+        int naoDispensados = 0; // no longer a refused cancellation when written
+    };
     worker::run(
         this,
         [database, pedidos] {
-            for (const qint64 id : pedidos)
-                database->dispensarCancelamentoRecusado(id);
-            return true;
+            // Each order on its own: one that fails keeps the others' dismissal.
+            Resultado resultado;
+            for (const qint64 id : pedidos) {
+                try {
+                    if (!database->dispensarCancelamentoRecusado(id))
+                        ++resultado.naoDispensados;
+                } catch (const std::exception &e) {
+                    resultado.erros.append(errorText(e));
+                }
+            }
+            return resultado;
         },
-        [this](WorkerOutcome<bool> outcome) {
+        [this](WorkerOutcome<Resultado> outcome) {
             if (!ativa())
                 return;
-            if (!outcome.ok())
-                qWarning().noquote() << "⚠️ [HOME] Cancelamentos recusados não dispensados:"
-                                     << errorText(outcome.error);
+            QStringList falhas = outcome.ok() ? outcome.value->erros : QStringList{errorText(outcome.error)};
+            if (outcome.ok() && outcome.value->naoDispensados > 0)
+                falhas.append(
+                    tr("%n pedido(s) mudaram desde a leitura", nullptr, outcome.value->naoDispensados));
+            if (!falhas.isEmpty()) {
+                qWarning().noquote() << "⚠️ [HOME] Cancelamentos recusados não dispensados:" << falhas;
+                MessageBar::error(this, tr("Não foi possível dispensar os cancelamentos recusados: ") +
+                                            falhas.join(QStringLiteral("; ")));
+            }
             // The badge counts them too.
             carregarPedidosAEnviar();
         });

@@ -1,16 +1,14 @@
 #include "widgets/MenuAtButton.h"
 
+#include "widgets/WindowBounds.h"
+
 #include <QMenu>
-#include <QScreen>
 #include <QWidget>
 
 void popupAtButton(QMenu &menu, QWidget &area, const QRect &button) {
     const QRect global(area.mapToGlobal(button.topLeft()), button.size());
     const QSize size = menu.sizeHint();
-    QWidget *window = area.window();
-    QRect bounds = window->geometry();
-    if (const QScreen *screen = window->screen())
-        bounds = bounds.intersected(screen->availableGeometry());
+    const QRect bounds = windowBounds(*area.window());
     QPoint at = global.bottomLeft() + QPoint(0, 1);
     if (at.x() + size.width() - 1 > bounds.right())
         at.setX(global.right() - size.width() + 1);

@@ -527,10 +527,16 @@ TEST_F(ConfigBackupRestorePageTest, KeptCopiesAreListedAndRestoredOrDeletedFromT
         question = d->text();
         click(d, "confirmButton");
     });
-    whenDialog("restoreDoneDialog", [](MessageDialog *d) { click(d, "restartNowButton"); });
+    // While it runs, no copy can be restored again or deleted.
+    bool usableWhileRestoring = true;
+    whenDialog("restoreDoneDialog", [&](MessageDialog *d) {
+        usableWhileRestoring = copiesCard()->isEnabled();
+        click(d, "restartNowButton");
+    });
     rowButton(0, "restoreKeptCopyButton")->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return restarts > 0; }, 10000));
     ASSERT_TRUE(waitIdle());
+    EXPECT_FALSE(usableWhileRestoring);
     EXPECT_EQ(question, kPergunta);
     EXPECT_EQ(DatabaseDump::of(*helper.database()), withWork);
     const QString replaced =
@@ -539,6 +545,7 @@ TEST_F(ConfigBackupRestorePageTest, KeptCopiesAreListedAndRestoredOrDeletedFromT
     ASSERT_TRUE(copiesRead());
     EXPECT_THAT(rowTexts(0), testing::Contains("Guardada em 10/03/2025 às 11:15"));
     EXPECT_TRUE(rowTexts(1).empty());
+    EXPECT_TRUE(rowButton(0, "restoreKeptCopyButton")->isEnabled());
 }
 
 // The list of kept copies and the question before deleting one, in the light and dark looks.

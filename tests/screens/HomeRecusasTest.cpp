@@ -132,6 +132,42 @@ TEST_F(HomeRecusasTest, RefusedRecordsAreNamedAndStayOnTheHomeScreenUntilCorrect
     EXPECT_FALSE(depois.erroEnvio);
 }
 
+// A dismissal that does not take says so in red, with the reason: a write the database refused,
+// or an order that is no longer a refused cancellation when written.
+TEST_F(HomeRecusasTest, ADismissalThatFailsSaysWhy) {
+    Database &db = *helper().database();
+    const struct {
+        const char *nome;
+        const char *antes;  // run after the notice is read, before the click
+        const char *depois; // undoes it
+        QString motivo;
+    } cases[] = {
+        {"escrita-recusada",
+         "CREATE TRIGGER sem_escrita BEFORE UPDATE ON pedidos BEGIN SELECT RAISE(ABORT, 'disco cheio'); END",
+         "DROP TRIGGER sem_escrita", "disco cheio"},
+        {"pedido-mudou", "UPDATE pedidos SET sincronizado = 1, erro_envio = NULL", "SELECT 1",
+         "1 pedido(s) mudaram desde a leitura"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.nome);
+        db.update("DELETE FROM pedidos");
+        const qint64 cancelado = pedido(centro, vendedor, "cancelado", false);
+        db.update("UPDATE pedidos SET codigo = 'PED-9', erro_envio = ? WHERE id = ?",
+                  {"Cancelamento recusado pelo servidor: Pedido já faturado.", cancelado});
+        page->carregarPedidosAEnviar();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().size() == 1; }, 5000));
+        db.execute(c.antes);
+        MessageBar::clearHistory();
+        page->findChild<QPushButton *>("recusasAvisoDispensar")->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !MessageBar::history().isEmpty(); }, 5000));
+        db.execute(c.depois);
+        EXPECT_TRUE(ultimaMensagem().text.startsWith(
+            "Não foi possível dispensar os cancelamentos recusados: " + c.motivo))
+            << ultimaMensagem().text.toStdString();
+        EXPECT_EQ(ultimaMensagem().background, MessageBar::errorColor());
+    }
+}
+
 // Each kind of record the notice lists reads as what the seller can do about it, in light and
 // dark: the server's refusal (correct it), a refused cancellation (settle it with the office, and
 // dismiss it), a record that cannot go until corrected here (what is missing), an order waiting

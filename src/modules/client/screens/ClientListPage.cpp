@@ -332,11 +332,22 @@ QWidget *ClientListPage::buildCorpo() {
         if (!erroAguardado_)
             return;
         const int row = model_->rowOf(*erroAguardado_);
+        if (row < 0) { // no longer on show: nobody waits for its dialog
+            erroAguardado_.reset();
+            return;
+        }
         if (!rows.contains(row))
             return;
         erroAguardado_.reset();
         mostrarErroEnvio(model_->item(row).cliente);
     });
+    connect(
+        model_, &ClienteListaModel::detalhesFalharam, this, [this](qint64 idCliente, const QString &motivo) {
+            if (erroAguardado_ != idCliente)
+                return;
+            erroAguardado_.reset();
+            MessageBar::error(this, tr("Não foi possível ler o erro de sincronização do cliente: ") + motivo);
+        });
     connect(delegate_, &ClienteCardDelegate::acionado, this, &ClientListPage::acionado);
     corpo_->addWidget(lista_);
     return corpo_;
@@ -430,6 +441,7 @@ void ClientListPage::lerTudo(int carga, const std::optional<Loja> &loja) {
 void ClientListPage::mostrarCarga(ClienteListaEstado::Preparo preparo, const QList<qint64> &vinculados,
                                   int versao, const std::optional<Loja> &loja) {
     temLoja_ = loja && loja->id;
+    erroAguardado_.reset(); // its details are read again: a dialog asked before the load stays shut
     estado_.aplicarCarga(std::move(preparo), versao, vinculados, temLoja_);
     model_->limparDetalhes();
     model_->setTemLoja(temLoja_);

@@ -140,6 +140,7 @@ void ClienteListaModel::lerPendentes() {
         QImage foto;
         QList<QPair<QString, QString>> telefones;
         QList<RegistroRecusado> recusados;
+        QString falha; // why the refused contacts were not read
     };
     DatabaseHelper *database = &database_;
     const int geracao = geracao_;
@@ -148,13 +149,14 @@ void ClienteListaModel::lerPendentes() {
         [database, ids, comRecusa] {
             QList<Lido> lidos;
             for (const qint64 id : ids) {
-                Lido lido{id, {}, obterTodosTelefones(*database, id), {}};
+                Lido lido{id, {}, obterTodosTelefones(*database, id), {}, {}};
                 if (comRecusa.contains(id)) {
                     try {
                         lido.recusados = database->getContatosRecusados(id);
                     } catch (const std::exception &e) {
+                        lido.falha = errorText(e);
                         qWarning().noquote() << "⚠️ [CLIENTES] contatos recusados do cliente" << id
-                                             << "não lidos:" << errorText(e);
+                                             << "não lidos:" << lido.falha;
                     }
                 }
                 try {
@@ -173,15 +175,27 @@ void ClienteListaModel::lerPendentes() {
             }
             return lidos;
         },
-        [this, geracao](WorkerOutcome<QList<Lido>> outcome) {
-            if (geracao != geracao_ || !outcome.value)
+        [this, geracao, ids](WorkerOutcome<QList<Lido>> outcome) {
+            if (geracao != geracao_)
                 return;
+            if (!outcome.value) {
+                // Read again when next drawn.
+                const QString motivo = errorText(outcome.error);
+                for (const qint64 id : ids) {
+                    emLeitura_.remove(id);
+                    emit detalhesFalharam(id, motivo);
+                }
+                return;
+            }
             QSet<qint64> chegaram;
             for (const Lido &lido : *outcome.value) {
                 emLeitura_.remove(lido.id);
                 detalhes_.insert(lido.id, {lido.foto, lido.telefones, lido.recusados});
                 chegaram.insert(lido.id);
             }
+            for (const Lido &lido : *outcome.value)
+                if (!lido.falha.isEmpty())
+                    emit detalhesFalharam(lido.id, lido.falha);
             QList<int> rows;
             const QList<int> &exibidos = estado_.exibidos();
             for (int row = 0; row < exibidos.size(); ++row)

@@ -66,6 +66,9 @@ public:
 signals:
     // Details of these rows arrived; cards whose height changed must be laid out again.
     void detalhesChegaram(const QList<int> &rows);
+    // A client's details could not be read whole (its refused contacts, or the whole read): the
+    // reason as the failure's text.
+    void detalhesFalharam(qint64 idCliente, const QString &motivo);
 
 private:
     void lerPendentes();

@@ -144,9 +144,8 @@ OrderListPage::OrderListPage(Contexto contexto, QWidget *parent)
     lista_->setMouseTracking(true);
     lista_->viewport()->setAutoFillBackground(false);
     lista_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-    connect(
-        delegate_, &PedidoCardDelegate::acionado, this,
-        [this](int row, PedidoCardDelegate::Alvo alvo, const QPoint &) { aoAcionarCartao(row, int(alvo)); });
+    connect(delegate_, &PedidoCardDelegate::acionado, this,
+            [this](int row, PedidoCardDelegate::Alvo alvo) { aoAcionarCartao(row, int(alvo)); });
     area_->addWidget(lista_);
     conteudoLayout->addWidget(area_, 1);
     corpo_->addWidget(conteudo_);
@@ -426,10 +425,7 @@ void OrderListPage::aoAcionarCartao(int row, int alvo) {
         break;
     case PedidoCardDelegate::Alvo::menu: {
         const QRect linha = lista_->visualRect(model_->index(row));
-        const QRect botao =
-            PedidoCardDelegate::geometria(linha, PedidoLista::temErroEnvio(cartao.pedido),
-                                          cartao.cliente && cartao.cliente->avisoClienteServidor)
-                .menu;
+        const QRect botao = PedidoCardDelegate::geometria(linha, cartao).menu;
         popupAtButton(*criarMenu(cartao.pedido), *lista_->viewport(), botao);
         break;
     }

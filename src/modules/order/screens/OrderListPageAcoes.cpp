@@ -3,40 +3,21 @@
 #include "modules/order/screens/OrderListPage.h"
 
 #include "database/DatabaseHelper.h"
-#include "modules/order/widgets/DataPedidoDialog.h"
-#include "modules/order/widgets/OrderUi.h"
-#include "modules/order/widgets/PedidoCardDelegate.h"
-#include "modules/order/widgets/PedidoListaModel.h"
 #include "platform/Clock.h"
 #include "providers/AppStateProvider.h"
 #include "shared/theme/AppTheme.h"
-#include "shared/theme/ThemeMetrics.h"
 #include "utils/ErrorText.h"
 #include "widgets/BusyIndicator.h"
-#include "widgets/MenuAtButton.h"
 #include "widgets/MessageBar.h"
 #include "widgets/MessageDialog.h"
 #include "widgets/PaintedIcons.h"
-#include "widgets/pedidos/PedidoAvisoClienteServidorDialog.h"
-#include "widgets/pedidos/RodapeStatusPedidosWidget.h"
+#include "widgets/ThemedIcon.h"
 
-#include <QApplication>
 #include <QDebug>
 #include <QFutureWatcher>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListView>
 #include <QMenu>
 #include <QPushButton>
-#include <QShortcut>
-#include <QStackedWidget>
-#include <QToolButton>
-#include <QVBoxLayout>
 #include <QtConcurrent>
-#include <utility>
-
-using namespace ThemeMetrics;
 
 QMenu *OrderListPage::criarMenu(const Pedido &pedido) {
     struct Entrada {

@@ -60,6 +60,11 @@ int PedidoCardDelegate::altura(bool erroEnvio) {
            (erroEnvio ? kAlturaErro + 6 : 0);
 }
 
+PedidoCardDelegate::Geometria PedidoCardDelegate::geometria(const QRect &linha, const CartaoPedido &cartao) {
+    return geometria(linha, PedidoLista::temErroEnvio(cartao.pedido),
+                     cartao.cliente && cartao.cliente->avisoClienteServidor);
+}
+
 PedidoCardDelegate::Geometria PedidoCardDelegate::geometria(const QRect &linha, bool erroEnvio, bool aviso) {
     Geometria g;
     // The card's height is its own: the last row is taller by the room left under it.
@@ -96,8 +101,7 @@ void PedidoCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const CartaoPedido &c = model->cartao(index.row());
     const Pedido &pedido = c.pedido;
     const bool erroEnvio = PedidoLista::temErroEnvio(pedido);
-    const bool aviso = c.cliente && c.cliente->avisoClienteServidor;
-    const Geometria g = geometria(option.rect, erroEnvio, aviso);
+    const Geometria g = geometria(option.rect, c);
     const PedidoStatusVisual status = PedidoStatusVisual::de(pedido.status, erroEnvio);
     const AppTheme::Theme &tema = AppTheme::current();
     const bool escuro = tema.dark;
@@ -214,7 +218,7 @@ void PedidoCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
                tr("Valor: ") + OrderNumberText::reais(pedido.valorTotal));
 
     // Trailing buttons.
-    if (aviso)
+    if (!g.aviso.isEmpty())
         p.drawPixmap(g.aviso.adjusted(7, 7, -7, -7),
                      PaintedIcons::note(QColor(0x21, 0x96, 0xF3)).pixmap(22, 22));
     p.drawPixmap(g.menu.adjusted(7, 7, -7, -7), PaintedIcons::moreVert(texto).pixmap(22, 22));
@@ -244,9 +248,7 @@ QList<PedidoCardDelegate::Chip> PedidoCardDelegate::chips(const Pedido &pedido) 
 
 PedidoCardDelegate::Alvo PedidoCardDelegate::alvo(const PedidoListaModel &model, int row, const QRect &linha,
                                                   const QPoint &pos) {
-    const CartaoPedido &c = model.cartao(row);
-    const Geometria g =
-        geometria(linha, PedidoLista::temErroEnvio(c.pedido), c.cliente && c.cliente->avisoClienteServidor);
+    const Geometria g = geometria(linha, model.cartao(row));
     if (g.menu.contains(pos))
         return Alvo::menu;
     if (!g.aviso.isEmpty() && g.aviso.contains(pos))
@@ -267,7 +269,6 @@ bool PedidoCardDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
     const QPoint pos = mouse->position().toPoint();
     if (!geometria(option.rect, pedidos->temErroEnvio(index.row()), false).cartao.contains(pos))
         return false;
-    emit acionado(index.row(), alvo(*pedidos, index.row(), option.rect, pos),
-                  mouse->globalPosition().toPoint());
+    emit acionado(index.row(), alvo(*pedidos, index.row(), option.rect, pos));
     return true;
 }

@@ -8,6 +8,7 @@
 #include <QStyledItemDelegate>
 
 class PedidoListaModel;
+struct CartaoPedido;
 struct Pedido;
 
 // Paints the order list's cards (PedidoListaModel rows) and tells which part of a card a click
@@ -27,6 +28,8 @@ public:
         QRect menu;
     };
     static Geometria geometria(const QRect &linha, bool erroEnvio, bool aviso);
+    // That of the card of `cartao`: with its upload error and its client's note, when it has them.
+    static Geometria geometria(const QRect &linha, const CartaoPedido &cartao);
     static int altura(bool erroEnvio);
 
     // The chips under a card's date, left to right: type, status, a cancellation the ERP has not
@@ -55,7 +58,7 @@ public:
     static Alvo alvo(const PedidoListaModel &model, int row, const QRect &linha, const QPoint &pos);
 
 signals:
-    void acionado(int row, PedidoCardDelegate::Alvo alvo, const QPoint &posicaoGlobal);
+    void acionado(int row, PedidoCardDelegate::Alvo alvo);
 
 private:
     int folgaFinal_ = 0;

@@ -440,6 +440,60 @@ TEST_F(ClientListPageTest, AContactTheErpRefusedShowsOnItsClientsCard) {
     EXPECT_EQ(page->rodape()->tile("ERRO SYNC")->count(), 0);
 }
 
+// The upload-error dialog of a card whose details are not read yet opens when they arrive, for
+// that click only: a card gone from the list meanwhile opens nothing at a later load, and a read
+// that fails says so in red instead of leaving the click unanswered.
+TEST_F(ClientListPageTest, AnUploadErrorDialogWaitingForItsDetails) {
+    for (int i = 0; i < 12; ++i)
+        cliente(QStringLiteral("Cliente %1").arg(i, 2, 10, QChar('0')), {{"cpf", QString::number(i)}});
+    const qint64 zeca =
+        cliente("Zeca", {{"cpf", "99"}, {"id_pessoa", 9}, {"sincronizado", 1}, {"erro_envio", "Recusado"}});
+    db->insertRow("emails_cliente",
+                  {{"id_cliente", zeca}, {"email", "z@z.com.br"}, {"erro_envio", "E-mail inválido."}});
+    abrir();
+    ModalScript script;
+    script.then([](QWidget *d) { d->findChild<QPushButton *>("fecharButton")->click(); });
+    // Zeca's card lies below the screen: its details are read once asked for.
+    const auto pedirErro = [this] {
+        ASSERT_EQ(page->model()->detalhesSeLidos(linha("Zeca")), nullptr);
+        page->mostrarErroEnvio(page->model()->item(linha("Zeca")).cliente);
+    };
+    const auto recarregar = [this] {
+        page->lista()->scrollToTop();
+        in<QToolButton>("atualizarButton")->click();
+        esperarCarga();
+    };
+
+    // Asked for, then filtered out before the details arrive.
+    QSignalSpy chegaram(page->model(), &ClienteListaModel::detalhesChegaram);
+    pedirErro();
+    in<QLineEdit>("buscaClientes")->setText("Cliente");
+    ASSERT_TRUE(chegaram.wait(3000));
+    in<QLineEdit>("buscaClientes")->clear();
+    recarregar();
+    page->lista()->scrollTo(page->model()->index(linha("Zeca")));
+    for (int i = 0; i < 100 && !page->model()->detalhesSeLidos(linha("Zeca")); ++i)
+        QTest::qWait(10);
+    ASSERT_NE(page->model()->detalhesSeLidos(linha("Zeca")), nullptr);
+    QTest::qWait(30);
+    EXPECT_EQ(script.answered(), 0) << "no dialog out of nowhere";
+
+    // The refused contacts out of reach.
+    recarregar();
+    db->execute("ALTER TABLE emails_cliente RENAME TO emails_fora");
+    QSignalSpy falharam(page->model(), &ClienteListaModel::detalhesFalharam);
+    pedirErro();
+    ASSERT_TRUE(falharam.wait(3000));
+    QApplication::processEvents();
+    EXPECT_TRUE(ultimaMensagem().startsWith("Não foi possível ler o erro de sincronização do cliente: "))
+        << ultimaMensagem().toStdString();
+    EXPECT_TRUE(ultimaMensagem().contains("emails_cliente")) << ultimaMensagem().toStdString();
+    EXPECT_EQ(ultimaCor(), MessageBar::errorColor());
+    QTest::qWait(30);
+    EXPECT_EQ(script.answered(), 0);
+    db->execute("ALTER TABLE emails_fora RENAME TO emails_cliente");
+}
+
 // The card's ⋮ sits at the window's right side: its menu hangs from the button, towards the
 // inside of the window, also when the screen has room beyond the window.
 TEST_F(ClientListPageTest, TheCardMenuOpensAtItsButtonInsideTheWindow) {
