@@ -129,7 +129,9 @@ void HomePage::dispensarCancelamentosRecusados() {
             QStringList falhas = outcome.ok() ? outcome.value->erros : QStringList{errorText(outcome.error)};
             if (outcome.ok() && outcome.value->naoDispensados > 0)
                 falhas.append(
-                    tr("%n pedido(s) mudaram desde a leitura", nullptr, outcome.value->naoDispensados));
+                    outcome.value->naoDispensados == 1
+                        ? tr("1 pedido mudou desde a leitura")
+                        : tr("%1 pedidos mudaram desde a leitura").arg(outcome.value->naoDispensados));
             if (!falhas.isEmpty()) {
                 qWarning().noquote() << "⚠️ [HOME] Cancelamentos recusados não dispensados:" << falhas;
                 MessageBar::error(this, tr("Não foi possível dispensar os cancelamentos recusados: ") +

@@ -146,7 +146,7 @@ TEST_F(HomeRecusasTest, ADismissalThatFailsSaysWhy) {
          "CREATE TRIGGER sem_escrita BEFORE UPDATE ON pedidos BEGIN SELECT RAISE(ABORT, 'disco cheio'); END",
          "DROP TRIGGER sem_escrita", "disco cheio"},
         {"pedido-mudou", "UPDATE pedidos SET sincronizado = 1, erro_envio = NULL", "SELECT 1",
-         "1 pedido(s) mudaram desde a leitura"},
+         "1 pedido mudou desde a leitura"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.nome);
