@@ -64,15 +64,7 @@ public:
     // Whether updateById would write only what the row already holds: every column of the same
     // kind and value (an integer is not the same as its text, nor NULL as an empty text).
     template <typename Model> static bool holds(const QVariantList &stored, const Model &model) {
-        const QVariantList values = Model::schema().toValues(model);
-        if (stored.size() != values.size())
-            return false;
-        for (qsizetype i = 0; i < values.size(); ++i) {
-            const QVariant &a = stored.at(i), &b = values.at(i);
-            if (a.isNull() != b.isNull() || (!a.isNull() && (a.typeId() != b.typeId() || a != b)))
-                return false;
-        }
-        return true;
+        return Model::schema().holds(stored, model);
     }
 
     template <typename Model> static std::optional<Model> first(const std::optional<DbRow> &row) {

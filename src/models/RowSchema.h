@@ -97,7 +97,26 @@ template <typename Model> struct Column {
     // Stores the value in the model; answers the problem, or an empty text when it was read.
     std::function<QString(Model &, const QVariant &)> read;
     std::function<QVariant(const Model &)> write;
+    // Whether write() would give exactly this stored value: the same kind and value (an integer
+    // is not the same as its text, nor NULL as an empty text).
+    std::function<bool(const Model &, const QVariant &)> holds;
 };
+
+// The comparison holds() makes, without building the written value for the kinds a row holds
+// most (a download compares every column of tens of thousands of rows).
+template <typename T> bool writtenAs(const QVariant &stored, const T &value) {
+    if constexpr (std::is_same_v<T, QString>) {
+        return stored.typeId() == QMetaType::QString &&
+               *static_cast<const QString *>(stored.constData()) == value;
+    } else if constexpr (std::is_same_v<T, qint64> || std::is_same_v<T, int> || std::is_same_v<T, bool>) {
+        return stored.typeId() == QMetaType::LongLong &&
+               *static_cast<const qint64 *>(stored.constData()) == qint64(value);
+    } else {
+        const QVariant written = ValueTraits<T>::write(value);
+        return stored.isNull() == written.isNull() &&
+               (stored.isNull() || (stored.typeId() == written.typeId() && stored == written));
+    }
+}
 
 template <typename T> constexpr bool isDefaultTag = false;
 template <typename T> constexpr bool isDefaultTag<Default<T>> = true;
@@ -154,6 +173,14 @@ Column<Model> column(const char *name, Member Model::*member, Tags... tags) {
             return stored ? ValueTraits<Value>::write(*stored) : QVariant();
         } else {
             return ValueTraits<Value>::write(model.*member);
+        }
+    };
+    result.holds = [member](const Model &model, const QVariant &stored) -> bool {
+        if constexpr (Traits::isOptional) {
+            const Member &value = model.*member;
+            return value ? writtenAs(stored, *value) : stored.isNull();
+        } else {
+            return writtenAs(stored, model.*member);
         }
     };
     return result;
@@ -235,6 +262,16 @@ public:
         for (const auto &column : columns_)
             values.append(column.write(model));
         return values;
+    }
+
+    // Whether values, in table order, are exactly what toValues would give for the model.
+    bool holds(const QVariantList &values, const Model &model) const {
+        if (values.size() != columns_.size())
+            return false;
+        for (qsizetype i = 0; i < columns_.size(); ++i)
+            if (!columns_.at(i).holds(model, values.at(i)))
+                return false;
+        return true;
     }
 
 private:

@@ -404,8 +404,10 @@ void SyncClientesApi::processarRegistro(DatabaseHelper &db, const QJsonValue &re
     const QString cnpj = _normDigits(recebido.cnpj);
     const QString cpf = _normDigits(recebido.cpf);
     std::optional<qint64> hit;
-    if (recebido.idPessoa && indices.porIdPessoa.contains(*recebido.idPessoa))
-        hit = indices.porIdPessoa.value(*recebido.idPessoa);
+    if (const auto porId = recebido.idPessoa ? indices.porIdPessoa.constFind(*recebido.idPessoa)
+                                             : indices.porIdPessoa.cend();
+        porId != indices.porIdPessoa.cend())
+        hit = *porId;
     else if (cnpj.size() == 14 && indices.porCnpj.contains(cnpj))
         hit = indices.porCnpj.value(cnpj);
     else if (cpf.size() == 11 && indices.porCpf.contains(cpf))
@@ -432,8 +434,7 @@ void SyncClientesApi::processarRegistro(DatabaseHelper &db, const QJsonValue &re
     const auto contar = [&](const Cliente &antes, const Cliente &depois) {
         if (recebido.idPessoa)
             download.modificados.insert(*recebido.idPessoa);
-        _removerIndicesCliente(antes, indices);
-        _adicionarIndicesCliente(depois, indices);
+        _moverIndicesCliente(antes, depois, indices);
         ++download.daPagina;
     };
 
@@ -620,6 +621,30 @@ void SyncClientesApi::_adicionarIndicesCliente(const Cliente &cliente, Indices &
         indices.porCnpj.insert(cnpj, *cliente.id);
     if (const QString cpf = _normDigits(cliente.cpf); cpf.size() == 11)
         indices.porCpf.insert(cpf, *cliente.id);
+}
+
+void SyncClientesApi::_moverIndicesCliente(const Cliente &antes, const Cliente &depois, Indices &indices) {
+    if (!depois.id) {
+        _removerIndicesCliente(antes, indices);
+        return;
+    }
+    const qint64 id = *depois.id;
+    // A key the client keeps points at it again (a shared document moves to the client just
+    // written, as when read by name). It is not noted as removed: the lookup that note serves
+    // runs only for a key the index lacks, and whatever drops this key later notes it then.
+    if (antes.idPessoa && antes.idPessoa != depois.idPessoa)
+        indices.porIdPessoa.remove(*antes.idPessoa);
+    if (depois.idPessoa)
+        indices.porIdPessoa.insert(*depois.idPessoa, id);
+    const auto mover = [&](QHash<QString, qint64> &porDocumento, const QString &chaveAntes,
+                           const QString &chaveDepois, int digitos) {
+        if (chaveAntes.size() == digitos && chaveAntes != chaveDepois && porDocumento.remove(chaveAntes))
+            indices.documentosRemovidos.insert(chaveAntes);
+        if (chaveDepois.size() == digitos)
+            porDocumento.insert(chaveDepois, id);
+    };
+    mover(indices.porCnpj, _normDigits(antes.cnpj), _normDigits(depois.cnpj), 14);
+    mover(indices.porCpf, _normDigits(antes.cpf), _normDigits(depois.cpf), 11);
 }
 
 void SyncClientesApi::_removerIndicesCliente(const Cliente &cliente, Indices &indices) {

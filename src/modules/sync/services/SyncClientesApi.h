@@ -80,6 +80,8 @@ private:
                                                       const QMap<qint64, int> &pedidosPorCliente);
     static void _adicionarIndicesCliente(const Cliente &cliente, Indices &indices);
     static void _removerIndicesCliente(const Cliente &cliente, Indices &indices);
+    // The client's keys once it is written: from what it was to what it is now.
+    static void _moverIndicesCliente(const Cliente &antes, const Cliente &depois, Indices &indices);
     static QString _normDigits(const std::optional<QString> &text);
 
     static Indices lerIndices(DatabaseHelper &db);
