@@ -18,8 +18,8 @@ RowModelAccess::WholeRow RowModelAccess::makeWholeRow(const QString &table, cons
         list.fill(QStringLiteral("?"), n);
         return list.join(QLatin1Char(','));
     };
-    row.insertWithId = QStringLiteral("%1 (%2) VALUES (%3)")
-                           .arg(table, columns.join(QLatin1Char(',')), marks(columns.size()));
+    row.columns = columns.join(QLatin1Char(','));
+    row.insertWithId = QStringLiteral("%1 (%2) VALUES (%3)").arg(table, row.columns, marks(columns.size()));
     row.headWithoutId = QStringLiteral("%1 (%2)").arg(table, withoutId.join(QLatin1Char(',')));
     row.valuesWithoutId = QStringLiteral("(%1)").arg(marks(withoutId.size()));
     row.insertWithoutId = withoutId.isEmpty()
@@ -32,12 +32,14 @@ RowModelAccess::WholeRow RowModelAccess::makeWholeRow(const QString &table, cons
     return row;
 }
 
-DbTable RowModelAccess::selectByIds(Database &db, const QString &table, const QList<qint64> &ids) {
+DbTable RowModelAccess::selectByIds(Database &db, const QString &table, const QList<qint64> &ids,
+                                    const QString &columns) {
     QString marks = QStringLiteral("?");
     marks += QStringLiteral(",?").repeated(ids.size() - 1);
     QVariantList params;
     params.reserve(ids.size());
     for (const qint64 id : ids)
         params << id;
-    return db.queryTable(QStringLiteral("SELECT * FROM %1 WHERE id IN (%2)").arg(table, marks), params);
+    return db.queryTable(QStringLiteral("SELECT %1 FROM %2 WHERE id IN (%3)").arg(columns, table, marks),
+                         params);
 }

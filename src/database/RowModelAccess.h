@@ -32,31 +32,25 @@ public:
     }
 
     // A model with the values its row held when read, in the schema's column order (empty when
-    // the row lacked one of the schema's columns): enough to tell that writing the model back
-    // would change nothing.
+    // not known): enough to tell that writing the model back would change nothing.
     template <typename Model> struct Read {
         Model model;
         QVariantList stored;
     };
 
-    // byIds, each model with its row's values.
+    // byIds, each model with its row's values. The schema's columns are read by name, in its
+    // order, so that the row read is already those values.
     template <typename Model> static QList<Read<Model>> readsByIds(Database &db, const QList<qint64> &ids) {
         if (ids.isEmpty())
             return {};
-        const DbTable table = selectByIds(db, Model::schema().table(), ids);
+        DbTable table = selectByIds(db, Model::schema().table(), ids, wholeRow<Model>().columns);
         const auto &schema = Model::schema();
         const QList<qsizetype> &positions = positionsOf<Model>(table.columns);
-        const bool complete = !positions.contains(qsizetype(-1));
         QList<Read<Model>> reads;
         reads.reserve(table.rows.size());
-        for (const QVariantList &row : table.rows) {
-            Read<Model> read{schema.fromValues(positions, row), {}};
-            if (complete) {
-                read.stored.reserve(positions.size());
-                for (const qsizetype at : positions)
-                    read.stored.append(row.at(at));
-            }
-            reads.append(std::move(read));
+        for (QVariantList &row : table.rows) {
+            Model model = schema.fromValues(positions, row);
+            reads.append(Read<Model>{std::move(model), std::move(row)});
         }
         return reads;
     }
@@ -85,7 +79,7 @@ public:
     template <typename Model> static QList<Model> byIds(Database &db, const QList<qint64> &ids) {
         if (ids.isEmpty())
             return {};
-        return list<Model>(selectByIds(db, Model::schema().table(), ids));
+        return list<Model>(selectByIds(db, Model::schema().table(), ids, QStringLiteral("*")));
     }
 
     template <typename Model>
@@ -137,6 +131,7 @@ private:
         QString headWithoutId;   // "<table> (<columns but id>)"
         QString valuesWithoutId; // "(?, ...)", one mark per column but id
         QString updateById;      // "UPDATE <table> SET <column> = ?, ... WHERE id = ?", id not set
+        QString columns;         // "<column>,...", every column in the schema's order
         qsizetype idAt = -1;     // the id column's place
     };
 
@@ -147,8 +142,10 @@ private:
 
     static WholeRow makeWholeRow(const QString &table, const QStringList &columns);
 
-    // "SELECT * FROM <table> WHERE id IN (...)", one bound parameter per id (ids not empty).
-    static DbTable selectByIds(Database &db, const QString &table, const QList<qint64> &ids);
+    // "SELECT <columns> FROM <table> WHERE id IN (...)", one bound parameter per id (ids not
+    // empty); columns is "*" or the schema's own list.
+    static DbTable selectByIds(Database &db, const QString &table, const QList<qint64> &ids,
+                               const QString &columns);
 
     // Each schema column's place among a query's columns. Found by name once per thread and
     // model while the query's columns stay the same: reading rows one at a time by id would

@@ -24,10 +24,57 @@ struct ModelCase {
     QString table;
     QVariantMap row;
     std::function<QVariantMap(const QVariantMap &)> roundTrip; // fromMap then toMap
+    // Checks the schema's holds() on the row read and on its values changed one at a time.
+    std::function<void(const QVariantMap &)> checkHolds;
 };
 
 template <typename Model> std::function<QVariantMap(const QVariantMap &)> roundTripOf() {
     return [](const QVariantMap &row) { return Model::fromMap(row).toMap(); };
+}
+
+// Other forms of a stored value: NULL, the same meaning as another kind, another value.
+QVariantList otherForms(const QVariant &value) {
+    QVariantList forms{QVariant(), QString(), 0LL};
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+        forms << value.toString() << value.toDouble() << value.toLongLong() + 1;
+        break;
+    case QMetaType::Double:
+        forms << qint64(value.toDouble()) << value.toString() << value.toDouble() + 0.5;
+        break;
+    case QMetaType::QString:
+        forms << value.toString() + QStringLiteral(" ") << value.toString().replace('T', ' ')
+              << value.toString().toUtf8();
+        break;
+    default:
+        break;
+    }
+    return forms;
+}
+
+// holds() answers what comparing with the values the model writes answers: the same kind and
+// value, NULL only for NULL.
+template <typename Model> std::function<void(const QVariantMap &)> holdsOf() {
+    return [](const QVariantMap &row) {
+        const auto &schema = Model::schema();
+        const Model model = Model::fromMap(row);
+        const QVariantList written = schema.toValues(model);
+        EXPECT_TRUE(schema.holds(written, model));
+        EXPECT_FALSE(schema.holds(written.mid(1), model)) << "a value missing";
+        const QStringList columns = schema.columnNames();
+        for (qsizetype i = 0; i < written.size(); ++i) {
+            for (const QVariant &other : otherForms(written.at(i))) {
+                QVariantList stored = written;
+                stored[i] = other;
+                const QVariant &mine = written.at(i);
+                const bool same = other.isNull() == mine.isNull() &&
+                                  (other.isNull() || (other.typeId() == mine.typeId() && other == mine));
+                EXPECT_EQ(schema.holds(stored, model), same)
+                    << columns.at(i).toStdString() << " stored as " << other.typeName() << " \""
+                    << other.toString().toStdString() << "\"";
+            }
+        }
+    };
 }
 
 QList<ModelCase> validRows() {
@@ -41,7 +88,8 @@ QList<ModelCase> validRows() {
           {"tenant_cnpj", "12345678000190"},
           {"data_criacao", kCriacaoTexto},
           {"ultima_sincronizacao", null}},
-         roundTripOf<Loja>()},
+         roundTripOf<Loja>(),
+         holdsOf<Loja>()},
         {"vendedores",
          {{"id", 2LL},
           {"id_pessoa", 77LL},
@@ -49,7 +97,8 @@ QList<ModelCase> validRows() {
           {"codigo", null},
           {"data_criacao", kCriacaoTexto},
           {"ultima_sincronizacao", "2024-03-06T08:00:00.000Z"}},
-         roundTripOf<Vendedor>()},
+         roundTripOf<Vendedor>(),
+         holdsOf<Vendedor>()},
         {"usuarios",
          {{"id", 3LL},
           {"nome", "Ana"},
@@ -61,7 +110,8 @@ QList<ModelCase> validRows() {
           {"horaf", null},
           {"data_criacao", kCriacaoTexto},
           {"ativo", 1LL}},
-         roundTripOf<Usuario>()},
+         roundTripOf<Usuario>(),
+         holdsOf<Usuario>()},
         {"config_postgres",
          {{"id", 4LL},
           {"host", "erp.example"},
@@ -69,7 +119,8 @@ QList<ModelCase> validRows() {
           {"cnpj", null},
           {"data_criacao", kCriacaoTexto},
           {"ultima_atualizacao", null}},
-         roundTripOf<ConfigPostgres>()},
+         roundTripOf<ConfigPostgres>(),
+         holdsOf<ConfigPostgres>()},
         {"cidades",
          {{"id", 5LL},
           {"id_cidade", 10LL},
@@ -80,7 +131,8 @@ QList<ModelCase> validRows() {
           {"desc_cidade", "São Paulo"},
           {"ibge", "3550308"},
           {"situacao", "A"}},
-         roundTripOf<Cidade>()},
+         roundTripOf<Cidade>(),
+         holdsOf<Cidade>()},
         {"formas_pagamento",
          {{"id", 6LL},
           {"id_forma", 1LL},
@@ -92,7 +144,8 @@ QList<ModelCase> validRows() {
           {"data_criacao", kCriacaoTexto},
           {"ultima_sincronizacao", null},
           {"sincronizado", 0LL}},
-         roundTripOf<FormaPagamento>()},
+         roundTripOf<FormaPagamento>(),
+         holdsOf<FormaPagamento>()},
         {"condicoes_pagamento",
          {{"id", 7LL},
           {"id_condicao", 2LL},
@@ -105,7 +158,8 @@ QList<ModelCase> validRows() {
           {"data_criacao", kCriacaoTexto},
           {"ultima_sincronizacao", null},
           {"sincronizado", 1LL}},
-         roundTripOf<CondicaoPagamento>()},
+         roundTripOf<CondicaoPagamento>(),
+         holdsOf<CondicaoPagamento>()},
         {"condicoes_pagamento_detalhe",
          {{"id", 8LL},
           {"id_condicao", 7LL},
@@ -117,7 +171,8 @@ QList<ModelCase> validRows() {
           {"data_criacao", kCriacaoTexto},
           {"ultima_sincronizacao", null},
           {"sincronizado", 1LL}},
-         roundTripOf<CondicaoPagamentoDetalhe>()},
+         roundTripOf<CondicaoPagamentoDetalhe>(),
+         holdsOf<CondicaoPagamentoDetalhe>()},
         {"tabelas_preco",
          {{"id", 9LL},
           {"nome", "Atacado"},
@@ -128,7 +183,8 @@ QList<ModelCase> validRows() {
           {"data_criacao", kCriacaoTexto},
           {"ultima_sincronizacao", null},
           {"sincronizado", 0LL}},
-         roundTripOf<TabelaPreco>()},
+         roundTripOf<TabelaPreco>(),
+         holdsOf<TabelaPreco>()},
         {"tipos_endereco",
          {{"id", 10LL},
           {"id_tipo_end", 1LL},
@@ -136,7 +192,8 @@ QList<ModelCase> validRows() {
           {"cod_tipo_end", 1LL},
           {"desc_endereco", "PADRÃO"},
           {"situacao", null}},
-         roundTripOf<TipoEndereco>()},
+         roundTripOf<TipoEndereco>(),
+         holdsOf<TipoEndereco>()},
         {"tipos_telefone",
          {{"id", 11LL},
           {"id_tipo_telefone", 1LL},
@@ -145,13 +202,21 @@ QList<ModelCase> validRows() {
           {"nom_tip_tel", "Celular"},
           {"sgl_tip_tel", "CEL"},
           {"situacao", "A"}},
-         roundTripOf<TipoTelefone>()},
+         roundTripOf<TipoTelefone>(),
+         holdsOf<TipoTelefone>()},
     };
 }
 
 TEST(ReferenceModelsTest, StoredRowComesBackUnchangedThroughEveryModel) {
     for (const ModelCase &c : validRows())
         EXPECT_EQ(c.roundTrip(c.row), c.row) << c.table.toStdString();
+}
+
+TEST(ReferenceModelsTest, AStoredRowHoldsTheModelOnlyInTheFormTheModelWrites) {
+    for (const ModelCase &c : validRows()) {
+        SCOPED_TRACE(c.table.toStdString());
+        c.checkHolds(c.row);
+    }
 }
 
 TEST(ReferenceModelsTest, NullCreationTimeFailsEveryModelThatHasIt) {

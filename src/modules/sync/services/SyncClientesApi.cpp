@@ -127,14 +127,25 @@ void SyncClientesApi::setGanchoAposGravarPaginaParaTeste(std::function<void()> g
 }
 
 Cliente SyncClientesApi::_mapApiClienteToModelImpl(const QJsonValue &record, const Clock &clock) {
+    std::optional<QDateTime> ultima;
+    Cliente cliente = _lerCliente(record, ultima);
+    _carimbar(cliente, ultima, clock.now());
+    return cliente;
+}
+
+void SyncClientesApi::_carimbar(Cliente &cliente, const std::optional<QDateTime> &ultima,
+                                const QDateTime &agora) {
+    cliente.dataCriacao = agora;
+    cliente.ultimaSincronizacao = ultima.value_or(agora);
+}
+
+Cliente SyncClientesApi::_lerCliente(const QJsonValue &record, std::optional<QDateTime> &ultima) {
     if (!record.isObject())
         throw JsonTypeError(QStringLiteral("JSON inesperado: cliente deveria ser objeto, recebido %1")
                                 .arg(JsonValues::typeName(record)));
     const QJsonObject json = record.toObject();
-    const QDateTime agora = clock.now();
 
-    std::optional<QDateTime> ultima =
-        _parseApiDataAtualizacao(lookup(json, L("ultimaSincronizacao"), L("ultima_sincronizacao")));
+    ultima = _parseApiDataAtualizacao(lookup(json, L("ultimaSincronizacao"), L("ultima_sincronizacao")));
     if (!ultima)
         ultima = _parseApiDataAtualizacao(lookup(json, L("dataAtualizacao"), L("data_atualizacao")));
 
@@ -163,8 +174,6 @@ Cliente SyncClientesApi::_mapApiClienteToModelImpl(const QJsonValue &record, con
         .observacoes = strictText(json, L("observacoes")),
         .regimeTributario = _stringValue(json, L("regimeTributario"), L("regime_tributario")),
         .orgaoPublico = orgaoPublico(json),
-        .dataCriacao = agora,
-        .ultimaSincronizacao = ultima.value_or(agora),
         .sincronizado = true,
         .novoCliente = false,
         .temPendenciaFinanceira = false,
@@ -173,6 +182,25 @@ Cliente SyncClientesApi::_mapApiClienteToModelImpl(const QJsonValue &record, con
         .descricaoSituacao = _stringValue(json, L("descricaoSituacao"), L("descricao_situacao")),
         .avisoClienteServidor = false,
     };
+}
+
+QList<SyncClientesApi::RegistroCliente> SyncClientesApi::_lerRegistros(const QJsonArray &lista) {
+    QList<RegistroCliente> registros;
+    registros.reserve(lista.size());
+    for (const QJsonValue &valor : lista) {
+        RegistroCliente &registro = registros.emplace_back();
+        if (valor.isObject()) {
+            const QJsonObject json = valor.toObject();
+            registro.idPessoa = _intValue(json, L("idPessoaHadrel"), L("id_pessoa_hadrel"));
+            registro.dataAtualizacao = _parseApiDataAtualizacao(json.value(L("dataAtualizacao")));
+        }
+        try {
+            registro.cliente = _lerCliente(valor, registro.ultima);
+        } catch (...) {
+            registro.falha = std::current_exception();
+        }
+    }
+    return registros;
 }
 
 std::optional<qint64> SyncClientesApi::_intValue(const QJsonObject &json, L key, L fallback) {
@@ -220,8 +248,11 @@ SyncClientesRecebidos SyncClientesApi::sincronizarClientes(DatabaseHelper &db, D
                                     .listKeys = {L("clientes")},
                                     .what = QStringLiteral("clientes"),
                                     .prefetchNextPage = true};
-    const SyncLoopEnd fim =
-        SyncPageLoop::run(api, clock, config, [&](const QJsonArray &lista, const QJsonObject &data) {
+    // The records are read into clients on the worker that fetches the pages, while the page
+    // before is written.
+    const auto preparar = [](const QJsonArray &lista) -> std::any { return _lerRegistros(lista); };
+    const SyncLoopEnd fim = SyncPageLoop::run(
+        api, clock, config, preparar, [&](const QJsonArray &lista, const QJsonObject &data, std::any &lidos) {
             const QJsonValue pagination = data.value(L("pagination"));
             if (!pagination.isUndefined() && !pagination.isNull() && !pagination.isObject())
                 throw JsonTypeError(
@@ -234,16 +265,17 @@ SyncClientesRecebidos SyncClientesApi::sincronizarClientes(DatabaseHelper &db, D
             // themselves when they fail, so a failing record loses only itself. What the page
             // counts is only added once it is committed.
             download.daPagina = 0;
+            QList<RegistroCliente> &registros = std::any_cast<QList<RegistroCliente> &>(lidos);
             try {
                 database->transaction([&] {
                     if (!indices || database->dataVersion() != versaoLida)
                         indices = lerIndices(db);
-                    lerClientesDaPagina(*database, lista, *indices, download);
-                    for (const QJsonValue &registro : lista) {
+                    lerClientesDaPagina(*database, registros, *indices, download);
+                    for (RegistroCliente &registro : registros) {
                         try {
-                            download.maisRecente.gravar(
-                                _parseApiDataAtualizacao(registro.toObject().value(L("dataAtualizacao"))),
-                                [&] { processarRegistro(db, registro, *indices, download, clock); });
+                            download.maisRecente.gravar(registro.dataAtualizacao, [&] {
+                                processarRegistro(db, registro, *indices, download, clock);
+                            });
                         } catch (const std::exception &error) {
                             // SQLite itself may have ended the page's transaction (a full disk):
                             // then the page fails, rather than go on writing outside it.
@@ -380,22 +412,17 @@ SyncClientesApi::Indices SyncClientesApi::lerIndices(DatabaseHelper &db) {
     return indices;
 }
 
-void SyncClientesApi::processarRegistro(DatabaseHelper &db, const QJsonValue &registro, Indices &indices,
+void SyncClientesApi::processarRegistro(DatabaseHelper &db, RegistroCliente &registro, Indices &indices,
                                         Download &download, const Clock &clock) {
-    if (!registro.isObject())
-        throw JsonTypeError(QStringLiteral("JSON inesperado: cliente deveria ser objeto, recebido %1")
-                                .arg(JsonValues::typeName(registro)));
-    const QJsonObject json = registro.toObject();
-    Cliente recebido;
-    try {
-        recebido = mapApiClienteToModel(json, clock);
-    } catch (...) {
+    if (registro.falha) {
         // Still listed by the ERP: its local copy must survive the removal pass.
-        if (const std::optional<qint64> idPessoa =
-                _intValue(json, L("idPessoaHadrel"), L("id_pessoa_hadrel")))
-            download.vistos.insert(*idPessoa);
-        throw;
+        if (registro.idPessoa)
+            download.vistos.insert(*registro.idPessoa);
+        std::rethrow_exception(registro.falha);
     }
+    // A copy: the page keeps the texts, which are freed with it on the thread that made them.
+    Cliente recebido = std::move(*registro.cliente);
+    _carimbar(recebido, registro.ultima, clock.now());
     if (!recebido.idPessoa && recebido.razaoSocial.trimmed().isEmpty())
         return;
     if (recebido.idPessoa)
@@ -490,16 +517,14 @@ void SyncClientesApi::processarRegistro(DatabaseHelper &db, const QJsonValue &re
     contar(Cliente{}, recebido);
 }
 
-void SyncClientesApi::lerClientesDaPagina(Database &database, const QJsonArray &lista, const Indices &indices,
-                                          Download &download) {
+void SyncClientesApi::lerClientesDaPagina(Database &database, const QList<RegistroCliente> &registros,
+                                          const Indices &indices, Download &download) {
     download.lidosDaPagina.clear();
     try {
         QList<qint64> ids;
-        for (const QJsonValue &registro : lista) {
-            const std::optional<qint64> idPessoa =
-                _intValue(registro.toObject(), L("idPessoaHadrel"), L("id_pessoa_hadrel"));
-            const auto local =
-                idPessoa ? indices.porIdPessoa.constFind(*idPessoa) : indices.porIdPessoa.cend();
+        for (const RegistroCliente &registro : registros) {
+            const auto local = registro.idPessoa ? indices.porIdPessoa.constFind(*registro.idPessoa)
+                                                 : indices.porIdPessoa.cend();
             if (local != indices.porIdPessoa.cend())
                 ids.append(*local);
         }
@@ -562,16 +587,20 @@ Cliente SyncClientesApi::mesclar(const Cliente &local, const Cliente &recebido, 
 
 SyncCount SyncClientesApi::_removerClientesNaoSincronizados(DatabaseHelper &db, const QSet<qint64> &vistos,
                                                             const QMap<qint64, int> &pedidosPorCliente) {
-    // The candidates from a narrow read; the full row only for the few that change.
+    // The candidates from a narrow read, in the table's order (a download that removes nothing,
+    // the daily case, sorts nothing); the full row only for the few that change.
     QList<qint64> candidatos;
     QSet<qint64> comContatoPendente;
     try {
-        const DbTable locais =
-            db.database()->queryTable(QStringLiteral("SELECT id, id_pessoa FROM clientes WHERE id_pessoa IS "
-                                                     "NOT NULL AND sincronizado = 1 ORDER BY razao_social"));
-        for (const QVariantList &row : locais.rows)
-            if (!vistos.contains(row[1].toLongLong()))
-                candidatos.append(row[0].toLongLong());
+        db.database()->forEachRowValues(
+            QStringLiteral(
+                "SELECT id, id_pessoa FROM clientes WHERE id_pessoa IS NOT NULL AND sincronizado = 1"),
+            {}, [&](const QVariantList &row) {
+                if (!vistos.contains(row[1].toLongLong()))
+                    candidatos.append(row[0].toLongLong());
+            });
+        if (candidatos.isEmpty())
+            return {0, true};
         for (const QVariantMap &row : db.database()->query(kComContatoPendente))
             comContatoPendente.insert(row.value(QStringLiteral("id_cliente")).toLongLong());
     } catch (const std::exception &error) {

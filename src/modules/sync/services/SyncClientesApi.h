@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -62,10 +63,24 @@ private:
         QSet<QString> documentosRemovidos;
     };
     struct Download;
+    // One record of a page as the merge takes it, read off the writer's thread.
+    struct RegistroCliente {
+        std::optional<Cliente> cliente; // without the stamps the writer's clock gives
+        std::exception_ptr falha;       // why it could not be read, in place of cliente
+        std::optional<QDateTime> ultima;
+        // Read apart from the client: a record that cannot be read is still listed, and its
+        // stamp still counts for the watermark.
+        std::optional<qint64> idPessoa;
+        std::optional<QDateTime> dataAtualizacao;
+    };
 
     static Cliente _mapApiClienteToModelImpl(const QJsonValue &record, const Clock &clock);
-    static void lerClientesDaPagina(Database &database, const QJsonArray &lista, const Indices &indices,
-                                    Download &download);
+    // The record as a client but for its two stamps: ultima gets the record's own time, if any.
+    static Cliente _lerCliente(const QJsonValue &record, std::optional<QDateTime> &ultima);
+    static void _carimbar(Cliente &cliente, const std::optional<QDateTime> &ultima, const QDateTime &agora);
+    static QList<RegistroCliente> _lerRegistros(const QJsonArray &lista);
+    static void lerClientesDaPagina(Database &database, const QList<RegistroCliente> &registros,
+                                    const Indices &indices, Download &download);
     static std::optional<qint64> _intValue(const QJsonObject &json, QLatin1StringView key,
                                            QLatin1StringView fallback = {});
     static std::optional<QString> _stringValue(const QJsonObject &json, QLatin1StringView key,
@@ -85,7 +100,7 @@ private:
     static QString _normDigits(const std::optional<QString> &text);
 
     static Indices lerIndices(DatabaseHelper &db);
-    static void processarRegistro(DatabaseHelper &db, const QJsonValue &registro, Indices &indices,
+    static void processarRegistro(DatabaseHelper &db, RegistroCliente &registro, Indices &indices,
                                   Download &download, const Clock &clock);
     static Cliente mesclar(const Cliente &local, const Cliente &recebido, bool pendente);
 };

@@ -12,11 +12,30 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace {
 
 int clampPage(qint64 value) {
     return int(std::clamp<qint64>(value, 0, std::numeric_limits<int>::max() - 1));
+}
+
+QJsonArray listOf(const QJsonObject &data, const QList<QLatin1StringView> &keys);
+
+// What prepare makes of a page fetched early, on the worker; none when the page is not as the
+// loop expects it (the loop meets that on its own thread) or prepare fails there.
+std::any preparedAhead(const SyncPageLoop::PagePreparer &prepare, const QJsonObject &answer,
+                       const QList<QLatin1StringView> &keys) {
+    try {
+        const QJsonValue data = answer.value(QLatin1StringView("success")) == QJsonValue(true)
+                                    ? answer.value(QLatin1StringView("data"))
+                                    : QJsonValue();
+        if (!data.isObject())
+            return {};
+        return prepare(listOf(data.toObject(), keys));
+    } catch (...) {
+        return {};
+    }
 }
 
 QJsonArray listOf(const QJsonObject &data, const QList<QLatin1StringView> &keys) {
@@ -36,12 +55,23 @@ QJsonArray listOf(const QJsonObject &data, const QList<QLatin1StringView> &keys)
 
 SyncLoopEnd SyncPageLoop::run(DrevantApiService &api, const Clock &clock, const SyncPageLoopConfig &config,
                               const PageHandler &handlePage) {
+    return run(api, clock, config, nullptr,
+               [&handlePage](const QJsonArray &list, const QJsonObject &data, std::any &) {
+                   handlePage(list, data);
+               });
+}
+
+SyncLoopEnd SyncPageLoop::run(DrevantApiService &api, const Clock &clock, const SyncPageLoopConfig &config,
+                              const PagePreparer &prepare, const PreparedPageHandler &handlePage) {
     const auto request = [&api, &config](int page) {
         DrevantApiService::QueryParams query{{QStringLiteral("page"), QString::number(page)},
                                              {QStringLiteral("limit"), QString::number(config.limit)}};
         query.append(config.extraQuery);
         return api.get(config.path, query);
     };
+    // What the worker made of the page it fetched early: written by it before it answers, read
+    // here once the answer is taken. Outlives the worker.
+    std::any madeAhead;
     // Ends with the loop, waiting for a page asked for early that is still on its way.
     std::optional<SyncNextRequest> ahead;
     if (config.prefetchNextPage)
@@ -49,7 +79,9 @@ SyncLoopEnd SyncPageLoop::run(DrevantApiService &api, const Clock &clock, const 
     int page = 1;
     for (;;) {
         try {
-            QJsonObject answer = ahead && ahead->pending() ? ahead->take() : request(page);
+            const bool fetchedAhead = ahead && ahead->pending();
+            QJsonObject answer = fetchedAhead ? ahead->take() : request(page);
+            std::any prepared = fetchedAhead ? std::exchange(madeAhead, {}) : std::any();
             int current = page;
             std::optional<int> following;
             bool advances = false;
@@ -79,16 +111,25 @@ SyncLoopEnd SyncPageLoop::run(DrevantApiService &api, const Clock &clock, const 
                 }
                 advances = following && *following > page;
                 if (ahead && advances)
-                    ahead->start([&request, next = *following] { return request(next); });
+                    ahead->start([&request, &prepare, &madeAhead, &config, next = *following] {
+                        QJsonObject nextAnswer = request(next);
+                        if (prepare)
+                            madeAhead = preparedAhead(prepare, nextAnswer, config.listKeys);
+                        return nextAnswer;
+                    });
+                if (prepare && !prepared.has_value())
+                    prepared = prepare(list);
 
                 // A page that a power cut drops comes again: its step's watermark is written
                 // after it, and the log keeps commits in order. The guard's end copies the log
                 // into the file if the page left it long, the shared connection released.
                 const Database::RelaxedCommits relaxed;
-                handlePage(list, data);
+                handlePage(list, data, prepared);
             }
-            if (ahead)
+            if (ahead) {
                 ahead->release(std::move(answer));
+                ahead->release(std::move(prepared));
+            }
 
             if (!following)
                 return SyncLoopEnd::lastPage;

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+#include <any>
 #include <exception>
 #include <functional>
 
@@ -73,6 +74,19 @@ public:
 
     static SyncLoopEnd run(DrevantApiService &api, const Clock &clock, const SyncPageLoopConfig &config,
                            const PageHandler &handlePage);
+
+    // The same for a download that makes each page's items ready before it writes them (reads
+    // them into its models, say): prepare runs on the worker that fetched the page early, so
+    // that the writer finds the page ready, else on this thread just before the handler, which
+    // gets what it answered. It touches neither the database nor the API, and keeps an item's
+    // failure for the handler to meet in its turn; what it throws on this thread is a page
+    // error. On the worker, a page whose envelope or list is not as expected is left for this
+    // thread, where it fails as it would without the worker.
+    using PagePreparer = std::function<std::any(const QJsonArray &list)>;
+    using PreparedPageHandler =
+        std::function<void(const QJsonArray &list, const QJsonObject &data, std::any &prepared)>;
+    static SyncLoopEnd run(DrevantApiService &api, const Clock &clock, const SyncPageLoopConfig &config,
+                           const PagePreparer &prepare, const PreparedPageHandler &handlePage);
 
     // The error's text, as the rate-limit marks are searched in.
     static QString errorText(const std::exception &error);

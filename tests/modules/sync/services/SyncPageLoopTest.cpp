@@ -13,9 +13,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <any>
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -361,6 +363,70 @@ TEST_F(SyncPageLoopTest, AHandlerErrorEndsTheLoopOnceThePageAskedForEarlyIsOver)
         EXPECT_TRUE(secondAnswered);
         EXPECT_EQ(pagesAsked(), (QStringList{"1", "2"}));
         EXPECT_EQ(seen.size(), 10);
+    }
+}
+
+// Each page is made ready once: a page asked for early by the worker that fetched it, any other
+// on the loop's thread; the handler gets what was made of its own page. A page the worker
+// cannot read is made ready, and fails, on the loop's thread as without the worker.
+TEST_F(SyncPageLoopTest, EachPageIsMadeReadyOnceOnTheWorkerWhenAskedForEarly) {
+    FakeErpPagedList &list = serve();
+    const auto idsOf = [](const QJsonArray &items) {
+        QList<int> ids;
+        for (const QJsonValue &item : items)
+            ids.append(item.toObject().value("id").toInt());
+        return ids;
+    };
+    const auto pageRange = [](int first, int last) {
+        QList<int> ids;
+        for (int id = first; id <= last; ++id)
+            ids.append(id);
+        return ids;
+    };
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::optional<int> badPage;
+    rig.erp.appRoute("GET", QStringLiteral("itens")).handle([&](const LoggedRequest &r) {
+        if (badPage && r.queryValue("page") == QString::number(*badPage))
+            return FakeErpServer::okReply(
+                QJsonObject{{"itens", "não é lista"}, {"pagination", QJsonObject{{"totalPages", 3}}}});
+        return list.answer(r);
+    });
+    for (const bool prefetch : {false, true}) {
+        for (const std::optional<int> bad : {std::optional<int>(), std::optional<int>(2)}) {
+            SCOPED_TRACE(testing::Message() << "prefetch " << prefetch << ", bad page " << bad.value_or(0));
+            badPage = bad;
+            std::mutex mutex;
+            QList<std::pair<QList<int>, bool>> made; // each page made ready, and whether on this thread
+            QList<QList<int>> handed;
+            const SyncLoopEnd end = SyncPageLoop::run(
+                rig.api, rig.clock,
+                {.path = "itens",
+                 .limit = 10,
+                 .listKeys = {QLatin1StringView("itens")},
+                 .what = "itens",
+                 .prefetchNextPage = prefetch},
+                [&](const QJsonArray &items) -> std::any {
+                    const std::lock_guard lock(mutex);
+                    made.append({idsOf(items), std::this_thread::get_id() == mainThread});
+                    return idsOf(items);
+                },
+                [&](const QJsonArray &items, const QJsonObject &, std::any &prepared) {
+                    EXPECT_EQ(std::any_cast<QList<int>>(prepared), idsOf(items));
+                    handed.append(std::any_cast<QList<int>>(prepared));
+                });
+            const std::lock_guard lock(mutex);
+            if (bad) {
+                EXPECT_EQ(end, SyncLoopEnd::stoppedEarly);
+                EXPECT_EQ(handed, (QList<QList<int>>{pageRange(1, 10)}));
+                EXPECT_EQ(made, (QList<std::pair<QList<int>, bool>>{{pageRange(1, 10), true}}));
+                continue;
+            }
+            EXPECT_EQ(end, SyncLoopEnd::lastPage);
+            EXPECT_EQ(handed, (QList<QList<int>>{pageRange(1, 10), pageRange(11, 20), pageRange(21, 25)}));
+            EXPECT_EQ(made, (QList<std::pair<QList<int>, bool>>{{pageRange(1, 10), true},
+                                                                {pageRange(11, 20), !prefetch},
+                                                                {pageRange(21, 25), !prefetch}}));
+        }
     }
 }
 
