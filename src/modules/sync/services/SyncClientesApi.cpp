@@ -184,8 +184,25 @@ Cliente SyncClientesApi::_lerCliente(const QJsonValue &record, std::optional<QDa
     };
 }
 
-QList<SyncClientesApi::RegistroCliente> SyncClientesApi::_lerRegistros(const QJsonArray &lista) {
-    QList<RegistroCliente> registros;
+namespace {
+
+// Every text the mapping gives a client.
+template <typename Visit> void forEachText(Cliente &cliente, Visit visit) {
+    visit(cliente.razaoSocial);
+    for (std::optional<QString> Cliente::*campo :
+         {&Cliente::nomeFantasia, &Cliente::cnpj, &Cliente::cpf, &Cliente::rg, &Cliente::inscricaoEstadual,
+          &Cliente::tipoPessoa, &Cliente::telefone, &Cliente::email, &Cliente::endereco, &Cliente::numero,
+          &Cliente::complemento, &Cliente::bairro, &Cliente::cidade, &Cliente::uf, &Cliente::cep,
+          &Cliente::ibge, &Cliente::observacoes, &Cliente::regimeTributario, &Cliente::descricaoSituacao})
+        if (cliente.*campo)
+            visit(*(cliente.*campo));
+}
+
+} // namespace
+
+SyncClientesApi::PaginaDeClientes SyncClientesApi::_lerRegistros(const QJsonArray &lista) {
+    PaginaDeClientes pagina;
+    QList<RegistroCliente> &registros = pagina.registros;
     registros.reserve(lista.size());
     for (const QJsonValue &valor : lista) {
         RegistroCliente &registro = registros.emplace_back();
@@ -200,7 +217,28 @@ QList<SyncClientesApi::RegistroCliente> SyncClientesApi::_lerRegistros(const QJs
             registro.falha = std::current_exception();
         }
     }
-    return registros;
+    // The clients' texts copied into one block that they then only view. Each text the worker
+    // made is freed here, and what the writer copies of a view counts no reference: a text
+    // made on one thread and counted or freed on another costs the writer more than the whole
+    // mapping (its allocator's lock, contended with the worker's; its cache lines, fetched back
+    // from the worker's core for every count). The block never moves: its room is reserved first.
+    qsizetype total = 0;
+    for (RegistroCliente &registro : registros)
+        if (registro.cliente)
+            forEachText(*registro.cliente, [&](const QString &texto) { total += texto.size(); });
+    pagina.textos.reserve(total);
+    for (RegistroCliente &registro : registros) {
+        if (!registro.cliente)
+            continue;
+        forEachText(*registro.cliente, [&](QString &texto) {
+            if (texto.isEmpty())
+                return;
+            const qsizetype inicio = pagina.textos.size();
+            pagina.textos.append(texto.constData(), texto.size());
+            texto = QString::fromRawData(pagina.textos.constData() + inicio, texto.size());
+        });
+    }
+    return pagina;
 }
 
 std::optional<qint64> SyncClientesApi::_intValue(const QJsonObject &json, L key, L fallback) {
@@ -265,11 +303,14 @@ SyncClientesRecebidos SyncClientesApi::sincronizarClientes(DatabaseHelper &db, D
             // themselves when they fail, so a failing record loses only itself. What the page
             // counts is only added once it is committed.
             download.daPagina = 0;
-            QList<RegistroCliente> &registros = std::any_cast<QList<RegistroCliente> &>(lidos);
+            QList<RegistroCliente> &registros = std::any_cast<PaginaDeClientes &>(lidos).registros;
             try {
                 database->transaction([&] {
-                    if (!indices || database->dataVersion() != versaoLida)
+                    if (!indices || database->dataVersion() != versaoLida) {
                         indices = lerIndices(db);
+                        download.vistos.reserve(indices->porIdPessoa.size());
+                        download.modificados.reserve(indices->porIdPessoa.size());
+                    }
                     lerClientesDaPagina(*database, registros, *indices, download);
                     for (RegistroCliente &registro : registros) {
                         try {
@@ -369,9 +410,6 @@ SyncClientesApi::Indices SyncClientesApi::lerIndices(DatabaseHelper &db) {
     // in a read by name; person ids are unique.
     Indices indices;
     const std::shared_ptr<Database> database = db.database();
-    const DbTable tabela =
-        database->queryTable(QStringLiteral("SELECT id, id_pessoa, cnpj, cpf FROM clientes"));
-    indices.porIdPessoa.reserve(tabela.rows.size());
     QHash<QString, QList<qint64>> partilhados; // document digits -> the clients sharing them
     const auto indexar = [&](QHash<QString, qint64> &porDocumento, const QVariant &valor, int digitos,
                              qint64 id) {
@@ -389,13 +427,14 @@ SyncClientesApi::Indices SyncClientesApi::lerIndices(DatabaseHelper &db) {
         }
         porDocumento.insert(chave, id);
     };
-    for (const QVariantList &row : tabela.rows) {
-        const qint64 id = row[0].toLongLong();
-        if (!row[1].isNull())
-            indices.porIdPessoa.insert(row[1].toLongLong(), id);
-        indexar(indices.porCnpj, row[2], 14, id);
-        indexar(indices.porCpf, row[3], 11, id);
-    }
+    database->forEachRowValues(QStringLiteral("SELECT id, id_pessoa, cnpj, cpf FROM clientes"), {},
+                               [&](const QVariantList &row) {
+                                   const qint64 id = row[0].toLongLong();
+                                   if (!row[1].isNull())
+                                       indices.porIdPessoa.insert(row[1].toLongLong(), id);
+                                   indexar(indices.porCnpj, row[2], 14, id);
+                                   indexar(indices.porCpf, row[3], 11, id);
+                               });
     for (auto it = partilhados.cbegin(); it != partilhados.cend(); ++it) {
         QString marcadores;
         QVariantList ids;

@@ -78,7 +78,14 @@ private:
     // The record as a client but for its two stamps: ultima gets the record's own time, if any.
     static Cliente _lerCliente(const QJsonValue &record, std::optional<QDateTime> &ultima);
     static void _carimbar(Cliente &cliente, const std::optional<QDateTime> &ultima, const QDateTime &agora);
-    static QList<RegistroCliente> _lerRegistros(const QJsonArray &lista);
+    // A page's records. Their clients' texts only view `textos` (no reference of their own):
+    // valid while the page is, so nothing of a record's texts is kept beyond its merge but as a
+    // copy made by a write (the database, an index key of its digits).
+    struct PaginaDeClientes {
+        QList<RegistroCliente> registros;
+        QString textos;
+    };
+    static PaginaDeClientes _lerRegistros(const QJsonArray &lista);
     static void lerClientesDaPagina(Database &database, const QList<RegistroCliente> &registros,
                                     const Indices &indices, Download &download);
     static std::optional<qint64> _intValue(const QJsonObject &json, QLatin1StringView key,
