@@ -338,7 +338,7 @@ QVariantMap BackupRestoreService::restaurarBackup(const QString &path) {
     const QString staging = restoreStagingPath();
     const RestoreKeptCopies copies = copiasAnteriores();
     // A copy restored is live again: it leaves the list once the restore is done.
-    const bool chosenIsKept = copies.contains(path);
+    const std::optional<QString> chosenCopy = copies.find(path);
     const auto removeStaging = [&staging] {
         for (const QString &suffix : QStringList{QString()} + DatabaseJournal::companionSuffixes())
             DurableFiles::removeIfPresent(staging + suffix);
@@ -416,11 +416,11 @@ QVariantMap BackupRestoreService::restaurarBackup(const QString &path) {
                            : errorText(e))}};
     }
 
-    if (chosenIsKept) {
-        if (copies.remove(path))
-            qInfo().noquote() << "💾 [BACKUP] Cópia restaurada retirada das cópias guardadas:" << path;
+    if (chosenCopy) {
+        if (copies.remove(*chosenCopy))
+            qInfo().noquote() << "💾 [BACKUP] Cópia restaurada retirada das cópias guardadas:" << *chosenCopy;
         else
-            qWarning().noquote() << "⚠️ [BACKUP] Cópia restaurada não removida:" << path;
+            qWarning().noquote() << "⚠️ [BACKUP] Cópia restaurada não removida:" << *chosenCopy;
     }
     if (!keptAt.isEmpty())
         for (const QString &removed : copies.removeOlderHoldingNothing(keptAt))

@@ -54,9 +54,12 @@ QStringList RestoreKeptCopies::all() const {
     return paths;
 }
 
-bool RestoreKeptCopies::contains(const QString &path) const {
+std::optional<QString> RestoreKeptCopies::find(const QString &path) const {
     const QFileInfo chosen(path);
-    return std::ranges::any_of(all(), [&chosen](const QString &copy) { return QFileInfo(copy) == chosen; });
+    for (const QString &copy : all())
+        if (QFileInfo(copy) == chosen)
+            return copy;
+    return std::nullopt;
 }
 
 std::optional<DadosNaoEnviados> RestoreKeptCopies::conteudo(const QString &path) {

@@ -38,7 +38,9 @@ public:
     // Every copy in the folder, under its own name or still under its pending one, by name. A link
     // named like a copy is none of ours.
     QStringList all() const;
-    bool contains(const QString &path) const;
+    // The copy that path names, under the copy's own path: a file chosen elsewhere may be a link
+    // to a copy, and only the copy's own name may be removed from the folder.
+    std::optional<QString> find(const QString &path) const;
     // The copies with what each holds, newest first. Reads every copy: run it on a worker.
     QList<Copia> ler() const;
     // The room the copies take, without reading them.

@@ -603,6 +603,25 @@ TEST_F(BackupRestoreServiceTest, TheReplacedDatabaseIsKeptWholeAndFailuresKeepEv
     EXPECT_EQ(DatabaseDump::ofFile(keptPath("20240305_140809")), restored);
 }
 
+// A kept copy chosen through a link elsewhere, named like the live database: the copy leaves the
+// list under its own name, and the database just restored stays.
+TEST_F(BackupRestoreServiceTest, AKeptCopyChosenThroughALinkLeavesTheRestoredDatabaseInPlace) {
+    ASSERT_EQ(service.restaurarBackup(seededBackup()).value("success"), true);
+    const QString kept = keptCopies().value(0);
+    ASSERT_FALSE(kept.isEmpty());
+    const QStringList inKept = DatabaseDump::ofFile(kept);
+    ASSERT_TRUE(QDir(dir.path()).mkpath("outra"));
+    const QString link = QDir(dir.path()).filePath("outra/" + QFileInfo(livePath()).fileName());
+    ASSERT_TRUE(QFile::link(kept, link));
+
+    clock.advanceSecs(60);
+    const QVariantMap result = service.restaurarBackup(link);
+    ASSERT_EQ(result.value("success"), true) << result.value("message").toString().toStdString();
+    ASSERT_TRUE(QFileInfo(livePath()).isFile());
+    EXPECT_EQ(DatabaseDump::of(*live()), inKept);
+    EXPECT_FALSE(keptCopies().contains(kept));
+}
+
 // The seller saves a draft order or a route, restores the wrong backup, then the right one: the
 // question before the first restore names that work, and the copy that holds it survives the
 // second restore, since no synchronisation will ever bring it back.
