@@ -103,8 +103,8 @@ void DurableFiles::replace(const QString &source, const QString &target) {
 }
 
 bool DurableFiles::removeIfPresent(const QString &path) {
-    QFile file(path);
-    return !file.exists() || file.remove();
+    const QFileInfo info(path);
+    return removeOwnFile(info.absolutePath(), info.fileName());
 }
 
 bool DurableFiles::removeOwnFile(const QString &folder, const QString &name) {

@@ -43,7 +43,7 @@ public:
     // (full disk, no permission) leaves the old file as it was. Each step is checked before the
     // rename, because QSaveFile renames even after a failed write.
     static void writeAll(const QString &path, const QByteArray &bytes);
-    // Removes a file if it is there; false when it stays.
+    // Removes a file if it is there, as removeOwnFile does; false when it stays.
     static bool removeIfPresent(const QString &path);
     // Removes the file `name` of `folder` when it is a plain file of this user, through the
     // folder's descriptor: a link of that name (or a folder given as a link), a file of someone

@@ -104,6 +104,9 @@ QList<qint64> HomePage::cancelamentosDispensaveis() const {
 void HomePage::dispensarCancelamentosRecusados() {
     const QList<qint64> pedidos = cancelamentosDispensaveis();
     DatabaseHelper *database = &context_.database;
+    // One dismissal at a time: a second click would find the orders already dismissed and read
+    // them as changed.
+    recusasDispensar_->setEnabled(false);
     struct Resultado {
         QStringList erros;
         int naoDispensados = 0; // no longer a refused cancellation when written
@@ -124,6 +127,7 @@ void HomePage::dispensarCancelamentosRecusados() {
             return resultado;
         },
         [this](WorkerOutcome<Resultado> outcome) {
+            recusasDispensar_->setEnabled(true);
             if (!ativa())
                 return;
             QStringList falhas = outcome.ok() ? outcome.value->erros : QStringList{errorText(outcome.error)};

@@ -122,8 +122,12 @@ TEST_F(HomeRecusasTest, RefusedRecordsAreNamedAndStayOnTheHomeScreenUntilCorrect
     // Settled with the office: dismissed, it waits no more, for the notice, the badge and the runs.
     auto *dispensar = page->findChild<QPushButton *>("recusasAvisoDispensar");
     ASSERT_TRUE(dispensar->isVisibleTo(page));
+    MessageBar::clearHistory();
     dispensar->click();
+    dispensar->click(); // a second click while the first is written does nothing
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().isEmpty(); }, 5000));
+    QTest::qWait(50);
+    EXPECT_TRUE(MessageBar::history().isEmpty()) << "a dismissal that took reports no failure";
     EXPECT_FALSE(page->findChild<QWidget *>("recusasAviso")->isVisibleTo(page));
     EXPECT_EQ(page->cancelamentosPendentes(), 0);
     const Pedido depois = *helper().getPedido(cancelado);

@@ -364,12 +364,12 @@ SyncResult SyncService::runSteps(const SyncRunArgs &args, const SyncProgressHand
         return result;
     }
     // An end that is not recorded is no completed run either: the home screen would show the
-    // previous run's time and no notice. The start then takes the completion's own time, so that
-    // any later start, whatever the clock says by then, differs from it.
+    // previous run's time and no notice. The start takes the completion's own time, so that any
+    // later start, whatever the clock says by then, differs from it; it is written first, so that
+    // a run whose end cannot be recorded whole leaves the two apart and reads as incomplete.
     const FixedClock fim(services_.clock.now());
-    const bool registrado = registrarMarco(SyncControlKeys::sincronizacaoCompleta, fim, "Fim");
-    if (registrado)
-        registrarMarco(SyncControlKeys::sincronizacaoIniciada, fim, "Início");
+    const bool registrado = registrarMarco(SyncControlKeys::sincronizacaoIniciada, fim, "Início") &&
+                            registrarMarco(SyncControlKeys::sincronizacaoCompleta, fim, "Fim");
     if (!registrado) {
         result.sucesso = false;
         result.incompletos = {registroDaConclusao()};

@@ -370,6 +370,18 @@ TEST_F(SyncStepsLeftUndoneTest, ARunWhoseEndCannotBeRecordedIsNotComplete) {
     sql("DROP TRIGGER falha_INSERT; DROP TRIGGER falha_UPDATE");
     EXPECT_EQ(rodar({}).mensagem, "Sincronização concluída");
     EXPECT_GT(db.getUltimaSincronizacao(SyncControlKeys::sincronizacaoCompleta), anterior);
+
+    // Only the start is not taken: the end is not recorded half, with a completion the start no
+    // longer matches.
+    const std::optional<QDateTime> concluida =
+        db.getUltimaSincronizacao(SyncControlKeys::sincronizacaoCompleta);
+    rig.clock.advanceSecs(600);
+    sql("CREATE TRIGGER falha BEFORE UPDATE ON sync_control WHEN NEW.tipo_sync = 'sincronizacao_iniciada' "
+        "BEGIN SELECT abs(-9223372036854775807 - 1); END");
+    const SyncResult semInicio = rodar({});
+    EXPECT_EQ(semInicio.mensagem, "Sincronização incompleta: Registro da sincronização.");
+    EXPECT_EQ(db.getUltimaSincronizacao(SyncControlKeys::sincronizacaoCompleta), concluida);
+    sql("DROP TRIGGER falha");
 }
 
 // SQLite may end a page's whole transaction by itself (a full disk, an I/O error; here a
