@@ -42,7 +42,8 @@ int DatabaseLogCopier::afterCommit(void *copier, sqlite3 *, const char *database
     return 0;
 }
 
-// Runs inside the commit, under the committing connection's lock: it only notes what is due.
+// Runs inside the commit, under the committing connection's lock: it notes what is due, and only
+// when one thread's relaxed commits move to another file starts that file's writeback here.
 void DatabaseLogCopier::committed(int pagesInLog) {
     const bool relaxed = Database::RelaxedCommits::active();
     // A thread's relaxed commits settle one file at the guard's end; another file's log they

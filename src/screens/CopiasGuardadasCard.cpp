@@ -6,6 +6,8 @@
 #include "widgets/MessageDialog.h"
 #include "widgets/PlainLabel.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -168,6 +170,9 @@ void CopiasGuardadasCard::excluir(const RestoreKeptCopies::Copia &copia) {
     if (service_.copiasAnteriores().remove(copia.path))
         MessageBar::success(this, tr("Cópia excluída."));
     else
-        MessageBar::error(this, tr("Não foi possível excluir a cópia por completo."));
+        MessageBar::error(this, tr("Não foi possível excluir por completo a cópia %1, que continua na pasta "
+                                   "%2. Tente de novo; se não der certo, apague-a por essa pasta.")
+                                    .arg(QFileInfo(copia.path).fileName(),
+                                         QDir::toNativeSeparators(QFileInfo(copia.path).absolutePath())));
     recarregar();
 }

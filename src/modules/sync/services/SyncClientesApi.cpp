@@ -459,7 +459,8 @@ void SyncClientesApi::processarRegistro(DatabaseHelper &db, RegistroCliente &reg
             download.vistos.insert(*registro.idPessoa);
         std::rethrow_exception(registro.falha);
     }
-    // A copy: the page keeps the texts, which are freed with it on the thread that made them.
+    // Its texts still view the page's block: nothing of it may outlive this record but through
+    // a write that copies (the database, an index key of its digits).
     Cliente recebido = std::move(*registro.cliente);
     _carimbar(recebido, registro.ultima, clock.now());
     if (!recebido.idPessoa && recebido.razaoSocial.trimmed().isEmpty())

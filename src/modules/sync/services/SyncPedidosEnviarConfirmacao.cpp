@@ -7,6 +7,7 @@
 #include "shared/errors/DrevantReauthRequiredException.h"
 #include "shared/errors/PlainError.h"
 #include "utils/DateTimeCodec.h"
+#include "utils/JsonValues.h"
 #include "utils/LogText.h"
 
 #include <cmath>
@@ -274,7 +275,7 @@ SyncCount SyncPedidosEnviarApi::enviarCancelamentos(DatabaseHelper &db, DrevantA
                     }
                     const QJsonValue id = record->value(QStringLiteral("id"));
                     servidorId = _parseIntApi(id);
-                    idLido = (id.isString() ? id.toString() : id.toVariant().toString()).left(40);
+                    idLido = JsonValues::toDisplayText(id).left(40);
                 }
             }
             const auto semResposta = [&] { return PlainError(kFalhaBusca + *buscaRecusada); };
