@@ -77,14 +77,17 @@ struct RegrasEnderecos {
     // removal after the merge spares them.
     QSet<qint64> recebidos;
     // No address is added while one of the client's waits for upload: the pending one may be
-    // this very address, edited.
+    // this very address, sent with its answer lost and edited since. One the server refused is
+    // not there (a refusal stores nothing), so it holds nothing back: it waits, as it is, for
+    // the seller's correction, which may take long.
     bool haPendente = false;
     bool tinhaEnderecos = false;
 
     void lidos(qint64, const QList<Linha> &locais) {
         tinhaEnderecos = !locais.isEmpty();
-        haPendente =
-            std::any_of(locais.cbegin(), locais.cend(), [](const Linha &e) { return !e.sincronizado; });
+        haPendente = std::any_of(locais.cbegin(), locais.cend(), [](const Linha &e) {
+            return !e.sincronizado && e.erroEnvio.value_or(QString()).isEmpty();
+        });
     }
     std::optional<Entrada> ler(const QJsonObject &e) {
         const std::optional<qint64> idPesEnd = J::optionalInteger(e, L("idPesEndHadrel"));

@@ -29,6 +29,7 @@
 #include <QStackedWidget>
 #include <QStyleFactory>
 #include <QTest>
+#include <QThreadPool>
 #include <QToolButton>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -441,8 +442,9 @@ TEST_F(ClientListPageTest, AContactTheErpRefusedShowsOnItsClientsCard) {
 }
 
 // The upload-error dialog of a card whose details are not read yet opens when they arrive, for
-// that click only: a card gone from the list meanwhile opens nothing at a later load, and a read
-// that fails says so in red instead of leaving the click unanswered.
+// that click only: a card gone from the list meanwhile opens nothing at a later load, nor does
+// one whose list is loaded again before they come, and a read that fails says so in red instead
+// of leaving the click unanswered.
 TEST_F(ClientListPageTest, AnUploadErrorDialogWaitingForItsDetails) {
     for (int i = 0; i < 12; ++i)
         cliente(QStringLiteral("Cliente %1").arg(i, 2, 10, QChar('0')), {{"cpf", QString::number(i)}});
@@ -478,6 +480,23 @@ TEST_F(ClientListPageTest, AnUploadErrorDialogWaitingForItsDetails) {
     QTest::qWait(30);
     EXPECT_EQ(script.answered(), 0) << "no dialog out of nowhere";
 
+    // Asked for, then the list loaded again before the details arrive. One worker at a time: the
+    // load, asked for first, ends first, and the details come only when the card is drawn again.
+    recarregar();
+    QThreadPool &pool = *QThreadPool::globalInstance();
+    const int threads = pool.maxThreadCount();
+    pool.setMaxThreadCount(1);
+    pedirErro();
+    recarregar();
+    pool.setMaxThreadCount(threads);
+    ASSERT_EQ(page->model()->detalhesSeLidos(linha("Zeca")), nullptr);
+    page->lista()->scrollTo(page->model()->index(linha("Zeca")));
+    for (int i = 0; i < 100 && !page->model()->detalhesSeLidos(linha("Zeca")); ++i)
+        QTest::qWait(10);
+    ASSERT_NE(page->model()->detalhesSeLidos(linha("Zeca")), nullptr);
+    QTest::qWait(30);
+    EXPECT_EQ(script.answered(), 0) << "no dialog after the reload";
+
     // The refused contacts out of reach.
     recarregar();
     db->execute("ALTER TABLE emails_cliente RENAME TO emails_fora");
@@ -492,6 +511,33 @@ TEST_F(ClientListPageTest, AnUploadErrorDialogWaitingForItsDetails) {
     QTest::qWait(30);
     EXPECT_EQ(script.answered(), 0);
     db->execute("ALTER TABLE emails_fora RENAME TO emails_cliente");
+}
+
+// A refused address is named in the dialog as the seller knows it: by its street and number,
+// else by its city.
+TEST_F(ClientListPageTest, ARefusedAddressIsNamedByItsStreetElseByItsCity) {
+    const qint64 mercado = cliente("Mercado Central Ltda", {{"id_pessoa", 9}, {"sincronizado", 1}});
+    for (const QVariantMap &endereco :
+         {QVariantMap{{"endereco", "Rua A"}, {"numero", "1"}, {"cidade", "Campinas"}},
+          QVariantMap{{"endereco", " "}, {"numero", "10"}, {"cidade", "Campinas"}},
+          QVariantMap{{"numero", "20"}}}) {
+        QVariantMap row = endereco;
+        row.insert("id_cliente", mercado);
+        row.insert("erro_envio", "CEP inválido.");
+        db->insertRow("enderecos_cliente", row);
+    }
+    abrir();
+    for (int i = 0; i < 100 && !page->model()->detalhesSeLidos(0); ++i)
+        QTest::qWait(10);
+    ModalScript script;
+    script.then([](QWidget *d) {
+        EXPECT_EQ(d->findChild<QLabel *>("dialogText")->text(), "Endereço Rua A, 1: CEP inválido.\n"
+                                                                "Endereço Campinas: CEP inválido.\n"
+                                                                "Endereço: CEP inválido.");
+        d->findChild<QPushButton *>("fecharButton")->click();
+    });
+    clicar("Mercado Central Ltda", Area::erroEnvio);
+    EXPECT_EQ(script.pending(), 0);
 }
 
 // The card's ⋮ sits at the window's right side: its menu hangs from the button, towards the

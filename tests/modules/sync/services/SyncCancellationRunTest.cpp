@@ -1,6 +1,7 @@
 // Whole synchronisation runs of a cancellation made here for an order the ERP has not taken in
 // yet (no ERP id): one whose DELETE the server applied while its answer was lost, and one the
-// look-up by code answers under an id no request can carry.
+// look-up by code answers under an id no request can carry; and of a refused cancellation the
+// office then makes in the ERP.
 
 #include "modules/order/PedidoLista.h"
 #include "modules/order/widgets/PedidoStatusVisual.h"
@@ -108,6 +109,53 @@ TEST_F(SyncCancellationRun, ACancellationFoundUnderAnIdThatIsNotANumberWaitsAndT
     EXPECT_TRUE(db.getPedido(id)->sincronizado);
     EXPECT_FALSE(db.getPedido(id)->erroEnvio);
     EXPECT_EQ(db.countCancelamentosPendentes(seed.loja, std::nullopt), 0);
+}
+
+// The server refuses the cancellation of an order the ERP holds: the order keeps the reason.
+// The office then cancels it in the ERP, and the next run's confirmation pass takes it in as
+// cancelled there: no reason stays, also when the server's record still carries the text of an
+// earlier sync of its own, and the list reads "Cancelado" without a sync error.
+TEST_F(SyncCancellationRun, ARefusedCancellationTheErpThenMakesEndsCancelledWithNoReasonLeft) {
+    using O = SyncOperations;
+    const auto rodarConfirmacao = [this] {
+        return syncRunResult(rig, rateLimit,
+                             syncOnly(&O::atualizarPedidosComDadosHadrel, &O::enviarCancelamentos),
+                             {.idPessoa = OrderSeed::kPessoaVendedor, .nomeUsuario = QStringLiteral("ana")});
+    };
+    int n = 0;
+    for (const QJsonValue &erroServidor : {QJsonValue(), QJsonValue("Tempo esgotado na integração.")}) {
+        SCOPED_TRACE(erroServidor.toString().toStdString());
+        const QString codigo = QStringLiteral("RECU%1").arg(++n);
+        const qint64 servidor = pedidos.put(QJsonObject{{"idPedidoApp", codigo},
+                                                        {"idVendedor", OrderSeed::kPessoaVendedor},
+                                                        {"status", "finalizado"},
+                                                        {"updatedAt", "2024-03-05T09:00:00.000"}});
+        pedidos.confirm(servidor, 51.8);
+        const qint64 id = seed.pedidoFinalizado(codigo, rig.clock.now());
+        sql("UPDATE pedidos SET status = 'cancelado', sincronizado = 0, id_ped_venda_hadrel = ?, "
+            "cod_ped_venda_hadrel = ? WHERE id = ?",
+            {servidor, QStringLiteral("PV%1").arg(servidor), id});
+        pedidos.refuseNext("DELETE", FakeErpServer::Refusal::status400,
+                           QStringLiteral("Pedido já faturado."));
+
+        rodarConfirmacao();
+        ASSERT_FALSE(db.getPedido(id)->sincronizado);
+        ASSERT_TRUE(db.getPedido(id)->erroEnvio.value_or(QString()).contains("Pedido já faturado."));
+        ASSERT_EQ(pedidos.record(servidor)->value("status"), "finalizado");
+
+        pedidos.cancel(servidor, "2024-03-05T11:00:00.000");
+        if (!erroServidor.isNull())
+            pedidos.change(servidor, {{"syncError", erroServidor}});
+        rig.erp.http().clearLog();
+        rodarConfirmacao();
+        EXPECT_EQ(escritas("DELETE", QString()), 0);
+        const Pedido depois = *db.getPedido(id);
+        EXPECT_EQ(depois.status, "cancelado");
+        EXPECT_TRUE(depois.sincronizado);
+        EXPECT_FALSE(depois.erroEnvio) << depois.erroEnvio.value_or(QString()).toStdString();
+        EXPECT_EQ(naLista(id), std::make_pair(QStringLiteral("Cancelado"), false));
+        sql("DELETE FROM sync_control");
+    }
 }
 
 } // namespace

@@ -334,6 +334,42 @@ TEST_F(SyncClientesApiTest, DocumentMatchInTheDatabaseAdoptsOnlyClientsWithoutPe
     EXPECT_EQ(linha(idB).cnpj, "66666666000166");
 }
 
+// Two local clients may share a document; the page's index holds it under one of them. A client
+// written takes its documents with it, shared or not: a later record of the page found only by
+// that document is merged into the client just written, not into the other one.
+TEST_F(SyncClientesApiTest, ASharedDocumentFollowsTheClientJustWritten) {
+    // The same digits, written two ways (the table holds each text once).
+    const struct {
+        const char *campo; // of the local rows and the records
+        QString digitos, pontuado;
+    } documentos[] = {
+        {"cnpj", "77777777000177", "77.777.777/0001-77"},
+        {"cpf", "77777777777", "777.777.777-77"},
+    };
+    for (const auto &d : documentos) {
+        SCOPED_TRACE(d.campo);
+        const bool cnpj = QString(d.campo) == "cnpj";
+        db.database()->execute("DELETE FROM clientes");
+        Cliente alfa = sincronizado(30, "Alfa");
+        // Read by name, the document is indexed under Beta, a client with no person id.
+        Cliente beta{.razaoSocial = "Beta", .sincronizado = true};
+        (cnpj ? alfa.cnpj : alfa.cpf) = d.digitos;
+        (cnpj ? beta.cnpj : beta.cpf) = d.pontuado;
+        const qint64 idAlfa = local(alfa);
+        const qint64 idBeta = local(beta);
+
+        servidor.setRaw({
+            QJsonObject{{"idPessoaHadrel", 30}, {"razaoSocial", "Alfa"}, {d.campo, d.digitos}},
+            QJsonObject{{"razaoSocial", "Alfa Matriz"}, {d.campo, d.digitos}},
+        });
+        EXPECT_EQ(baixar().count, 2);
+        EXPECT_EQ(linha(idAlfa).razaoSocial, "Alfa Matriz");
+        EXPECT_EQ(linha(idBeta).razaoSocial, "Beta");
+        EXPECT_EQ(total(), 2);
+        db.database()->execute("DELETE FROM sync_control");
+    }
+}
+
 // A client is written only with its mark: the mark is all that brings its complete data to a
 // later run once the watermark has moved on. A mark the database refuses fails that record (a
 // new client is not inserted, a known one keeps its row) and leaves the step incomplete.

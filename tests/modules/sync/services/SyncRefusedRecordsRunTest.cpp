@@ -1,10 +1,12 @@
 // Whole synchronisation runs that leave records behind: the ERP refusing several records (the
 // run names them as the seller knows them, with the server's words, and the records keep their
-// reasons until they are sent), and the contacts of a client the server's list of clients does
-// not give (they wait, the run says so, the log names the client).
+// reasons until they are sent), the contacts of a client the server's list of clients does
+// not give (they wait, the run says so, the log names the client), and the ERP's own contacts of
+// a client whose contact waits refused.
 
 #include "database/modules/DatabaseRecusados.h"
 #include "support/LogFileCapture.h"
+#include "support/erp/FakeErpDadosCompletos.h"
 #include "support/sync/SyncUploadsRun.h"
 
 #include <QJsonArray>
@@ -267,6 +269,77 @@ TEST_F(SyncRefusedRecordsRun, ContactsOfAClientTheServersListDoesNotGiveWaitAndT
             sql("DELETE FROM sync_control");
         }
     }
+}
+
+// An address the server refused waits, as it is, for the seller's correction; it does not keep
+// the client's other addresses from coming down: one the office adds in the ERP arrives at the
+// next run, beside the refused one.
+TEST_F(SyncRefusedRecordsRun, ARefusedAddressKeepsNoNewAddressOfItsClientFromComingDown) {
+    fakeerp::FakeErpDadosCompletos dados(rig.erp);
+    dados.answerContactsFrom(clientes);
+    const QJsonObject rua{{"id", 1},        {"idPesEndHadrel", 70}, {"codPesEnd", 1}, {"endereco", "Rua A"},
+                          {"numero", "10"}, {"cidade", "Campinas"}, {"padrao", true}};
+    clientes.setContatos(kRemotoCliente, "enderecos", QJsonArray{rua});
+    db.insertEnderecoCliente({.idCliente = seed.cliente1,
+                              .idPesEnd = 70,
+                              .codPesEnd = 1,
+                              .endereco = QStringLiteral("Rua A"),
+                              .numero = QStringLiteral("10"),
+                              .cidade = QStringLiteral("Campinas"),
+                              .padrao = true,
+                              .sincronizado = true},
+                             rig.clock);
+    const qint64 recusado = db.insertEnderecoCliente({.idCliente = seed.cliente1,
+                                                      .endereco = QStringLiteral("Rua B"),
+                                                      .numero = QStringLiteral("20"),
+                                                      .cidade = QStringLiteral("Campinas"),
+                                                      .cep = QStringLiteral("00000-000")},
+                                                     rig.clock);
+    using O = SyncOperations;
+    const auto rodarComDados = [this] {
+        clientes.refuseNext("POST", Refusal::status400, QStringLiteral("CEP inválido."), "enderecos");
+        return syncRunResult(
+            rig, rateLimit,
+            syncOnly(&O::sincronizarClientes, &O::enviarEnderecosPendentes, &O::sincronizarDadosCompletos),
+            {.idPessoa = OrderSeed::kPessoaVendedor, .nomeUsuario = QStringLiteral("ana")});
+    };
+    const auto linhas = [this] {
+        QMap<QString, EnderecoCliente> porRua;
+        for (const EnderecoCliente &e : db.getEnderecosCliente(seed.cliente1))
+            porRua.insert(e.endereco.value_or(QString()), e);
+        return porRua;
+    };
+
+    rodarComDados();
+    ASSERT_EQ(linhas().keys(), (QStringList{"Rua A", "Rua B"}));
+    const EnderecoCliente antes = linhas().value("Rua B");
+    ASSERT_EQ(antes.id, recusado);
+    ASSERT_FALSE(antes.sincronizado);
+    ASSERT_TRUE(antes.erroEnvio.value_or(QString()).contains("CEP inválido."))
+        << antes.erroEnvio->toStdString();
+
+    // The office adds an address to the client.
+    clientes.setContatos(kRemotoCliente, "enderecos",
+                         QJsonArray{rua, QJsonObject{{"id", 2},
+                                                     {"idPesEndHadrel", 71},
+                                                     {"codPesEnd", 2},
+                                                     {"endereco", "Rua C"},
+                                                     {"numero", "30"},
+                                                     {"cidade", "Campinas"},
+                                                     {"padrao", false}}});
+    clientes.update(kRemotoCliente, {});
+    rig.clock.advanceSecs(60);
+    rodarComDados();
+    const QMap<QString, EnderecoCliente> depois = linhas();
+    ASSERT_EQ(depois.keys(), (QStringList{"Rua A", "Rua B", "Rua C"}));
+    EXPECT_EQ(depois.value("Rua B").toMap(), antes.toMap()) << "the refused address as it was";
+    const EnderecoCliente nova = depois.value("Rua C");
+    EXPECT_EQ(nova.idPesEnd, 71);
+    EXPECT_EQ(nova.numero, "30");
+    EXPECT_TRUE(nova.sincronizado);
+    EXPECT_FALSE(nova.erroEnvio);
+    EXPECT_TRUE(depois.value("Rua A").sincronizado);
+    EXPECT_EQ(clientes.contatos(kRemotoCliente, "enderecos").size(), 2) << "nothing sent for the refused one";
 }
 
 } // namespace
