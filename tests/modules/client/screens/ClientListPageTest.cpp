@@ -10,6 +10,7 @@
 #include "shared/theme/AppTheme.h"
 #include "support/ModalScript.h"
 #include "support/PopupPlacement.h"
+#include "support/QtTestPrinters.h"
 #include "support/Screenshots.h"
 #include "widgets/MessageBar.h"
 #include "widgets/MessageDialog.h"

@@ -5,6 +5,7 @@
 
 #include "modules/order/PedidoLista.h"
 #include "modules/order/widgets/PedidoStatusVisual.h"
+#include "support/QtTestPrinters.h"
 #include "support/sync/SyncUploadsRun.h"
 
 #include <QJsonArray>

@@ -311,7 +311,7 @@ TEST_F(SyncRefusedRecordsRun, ARefusedAddressKeepsNoNewAddressOfItsClientFromCom
     };
 
     rodarComDados();
-    ASSERT_EQ(linhas().keys(), (QStringList{"Rua A", "Rua B"}));
+    ASSERT_EQ(linhas().keys().join(", "), "Rua A, Rua B");
     const EnderecoCliente antes = linhas().value("Rua B");
     ASSERT_EQ(antes.id, recusado);
     ASSERT_FALSE(antes.sincronizado);
@@ -331,7 +331,7 @@ TEST_F(SyncRefusedRecordsRun, ARefusedAddressKeepsNoNewAddressOfItsClientFromCom
     rig.clock.advanceSecs(60);
     rodarComDados();
     const QMap<QString, EnderecoCliente> depois = linhas();
-    ASSERT_EQ(depois.keys(), (QStringList{"Rua A", "Rua B", "Rua C"}));
+    ASSERT_EQ(depois.keys().join(", "), "Rua A, Rua B, Rua C");
     EXPECT_EQ(depois.value("Rua B").toMap(), antes.toMap()) << "the refused address as it was";
     const EnderecoCliente nova = depois.value("Rua C");
     EXPECT_EQ(nova.idPesEnd, 71);
