@@ -316,7 +316,7 @@ TEST_F(SyncRefusedRecordsRun, ARefusedAddressKeepsNoNewAddressOfItsClientFromCom
     ASSERT_EQ(antes.id, recusado);
     ASSERT_FALSE(antes.sincronizado);
     ASSERT_TRUE(antes.erroEnvio.value_or(QString()).contains("CEP inválido."))
-        << antes.erroEnvio->toStdString();
+        << antes.erroEnvio.value_or(QString()).toStdString();
 
     // The office adds an address to the client.
     clientes.setContatos(kRemotoCliente, "enderecos",
@@ -328,7 +328,6 @@ TEST_F(SyncRefusedRecordsRun, ARefusedAddressKeepsNoNewAddressOfItsClientFromCom
                                                      {"cidade", "Campinas"},
                                                      {"padrao", false}}});
     clientes.update(kRemotoCliente, {});
-    rig.clock.advanceSecs(60);
     rodarComDados();
     const QMap<QString, EnderecoCliente> depois = linhas();
     ASSERT_EQ(depois.keys().join(", "), "Rua A, Rua B, Rua C");
