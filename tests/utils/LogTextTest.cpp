@@ -25,6 +25,15 @@ TEST(LogTextTest, AServersPageBecomesOneShortLine) {
         << "a short text keeps all its words";
 }
 
+// The longest text a line carries is kept whole; one character more is cut there, and the line
+// says how long the text was.
+TEST(LogTextTest, ATextIsCutOnlyPastTheLongestALineCarries) {
+    const QString longest(LogText::kMaxLength, QLatin1Char('a'));
+    EXPECT_EQ(LogText::outside(longest), longest);
+    EXPECT_EQ(LogText::outside(longest + QLatin1Char('b')),
+              longest + QStringLiteral("… (%1 caracteres)").arg(LogText::kMaxLength + 1));
+}
+
 TEST(LogTextTest, AFailureShowsItsMessageNeverItsTypeName) {
     const struct {
         const char *name;
