@@ -3,6 +3,7 @@
 #include "shared/errors/DrevantReauthRequiredException.h"
 #include "shared/errors/PlainError.h"
 #include "shared/errors/RateLimitException.h"
+#include "support/QtTestPrinters.h"
 
 #include <gtest/gtest.h>
 
