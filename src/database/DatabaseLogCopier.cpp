@@ -8,6 +8,7 @@
 #include <QThreadPool>
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -114,11 +115,37 @@ void DatabaseLogCopier::copy() noexcept {
         if (hook)
             hook();
         // Passive: what a reader on an older state still needs stays in the log for a later copy.
-        connection_->queryTable(QStringLiteral("PRAGMA main.wal_checkpoint(PASSIVE)"));
+        // The answer: busy, frames in the log, frames in the file.
+        const QVariantList answer =
+            connection_->queryTable(QStringLiteral("PRAGMA main.wal_checkpoint(PASSIVE)")).rows.value(0);
+        noteWhatWasLeft(answer.value(1).toLongLong(), answer.value(2).toLongLong());
     } catch (const std::exception &error) {
         qWarning().noquote() << "⚠️ [DATABASE] Falha ao copiar o registro de escrita antecipada:"
                              << LogText::failure(error);
     }
+}
+
+void DatabaseLogCopier::noteWhatWasLeft(qint64 inLog, qint64 copied) {
+    // -1: another connection was copying the log; it tells nothing of what a reader holds.
+    if (inLog < 0 || copied < 0)
+        return;
+    if (copied < inLog) {
+        if (!std::exchange(behind_, true))
+            qWarning().noquote()
+                << QStringLiteral(
+                       "⚠️ [DATABASE] Cópia do registro de escrita antecipada parcial: %1 de %2 "
+                       "páginas copiadas (limite: %3). Uma leitura aberta em outra conexão "
+                       "retém o restante; o registro cresce até ela terminar")
+                       .arg(copied)
+                       .arg(inLog)
+                       .arg(pages_);
+        return;
+    }
+    // The log cannot start over while frames are left, so it is now as long as it grew.
+    if (std::exchange(behind_, false))
+        qInfo().noquote() << QStringLiteral("[DATABASE] Cópia do registro de escrita antecipada em dia outra "
+                                            "vez: o registro chegou a %1 páginas")
+                                 .arg(inLog);
 }
 
 std::unique_lock<std::mutex> DatabaseLogCopier::holdCopies() {

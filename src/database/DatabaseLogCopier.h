@@ -25,6 +25,10 @@ struct sqlite3;
 // A page whose commit leaves the log short of the threshold still has its pages in the log sent
 // to the disk as the page ends, without waiting: a save's commit, which waits for the disk, then
 // has only its own pages to wait for, not every page the download wrote since the last copy.
+//
+// A reader on an older state (a database browser, a backup tool on the file) keeps what it still
+// needs in the log, which then grows past the threshold, copy after copy, until the reader ends.
+// The log says so once as it begins and once as a copy catches up again, not at every copy.
 class DatabaseLogCopier : public std::enable_shared_from_this<DatabaseLogCopier> {
 public:
     // `open` opens the copier's connection on the same file, at its first copy; `logPath` is
@@ -60,6 +64,8 @@ private:
     void committed(int pagesInLog);
     void copyInBackground();
     void startWriteback() const;
+    // What a copy left in the log: `inLog` frames, `copied` of them in the file.
+    void noteWhatWasLeft(qint64 inLog, qint64 copied);
 
     const std::function<std::shared_ptr<Database>()> open_;
     const int pages_;
@@ -67,5 +73,6 @@ private:
     std::mutex mutex_; // one copy at a time; held through it
     std::shared_ptr<Database> connection_;
     bool closed_ = false;
+    bool behind_ = false; // the last copy left frames in the log
     std::atomic<bool> scheduled_{false};
 };

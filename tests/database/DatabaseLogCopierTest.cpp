@@ -1,6 +1,7 @@
 #include "database/DatabaseLogCopier.h"
 #include "database/Database.h"
 #include "database/DatabaseJournal.h"
+#include "support/LogFileCapture.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -9,7 +10,10 @@
 #include <chrono>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <thread>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -46,6 +50,15 @@ protected:
         db->transaction([&] { db->insert("INSERT INTO t (data) VALUES (?)", {data}); });
     }
     qint64 fileBytes() const { return QFileInfo(dir.filePath("t.db")).size(); }
+    qint64 logBytes() const { return QFileInfo(dir.filePath("t.db-wal")).size(); }
+    // A second file like the first, its log copied at the same threshold.
+    std::shared_ptr<Database> otherFile() const {
+        const std::shared_ptr<Database> other = Database::open(dir.filePath("u.db"));
+        other->executeScript("CREATE TABLE t (id INTEGER PRIMARY KEY, data BLOB)");
+        DatabaseJournal::useWriteAheadLog(*other);
+        other->copyLogPast(kPages);
+        return other;
+    }
 
     static constexpr int kPages = 100;
     QTemporaryDir dir;
@@ -137,10 +150,7 @@ TEST_F(DatabaseLogCopierTest, APageShortOfTheThresholdStartsWritingTheLogOutAsIt
 // A page's thread that writes two files past the threshold copies the last one itself; the
 // other's copy goes to the background rather than being dropped.
 TEST_F(DatabaseLogCopierTest, APageThatWritesTwoFilesHasBothLogsCopied) {
-    const std::shared_ptr<Database> other = Database::open(dir.filePath("u.db"));
-    other->executeScript("CREATE TABLE t (id INTEGER PRIMARY KEY, data BLOB)");
-    DatabaseJournal::useWriteAheadLog(*other);
-    other->copyLogPast(kPages);
+    const std::shared_ptr<Database> other = otherFile();
     const QByteArray data(2 * kPages * 4000, 'x');
     std::thread([&] {
         const Database::RelaxedCommits relaxed;
@@ -151,6 +161,159 @@ TEST_F(DatabaseLogCopierTest, APageThatWritesTwoFilesHasBothLogsCopied) {
     EXPECT_GE(fileBytes(), 2 * kPages * 4000) << "the first file's log";
     EXPECT_GE(QFileInfo(dir.filePath("u.db")).size(), 2 * kPages * 4000) << "the last file's log";
     other->close();
+}
+
+// A page's thread that moves on to another file starts the writeback of the first one's log
+// then, rather than leave it for a save to wait for: the page's end settles only the last file.
+TEST_F(DatabaseLogCopierTest, APageThatMovesToAnotherFileStartsTheFirstFilesWritebackThen) {
+    const std::shared_ptr<Database> other = otherFile();
+    std::mutex mutex;
+    QStringList started;
+    DatabaseLogCopier::setWriteback([&](const QString &logPath) {
+        std::lock_guard lock(mutex);
+        started.append(logPath);
+    });
+    QStringList whenMoved;
+    std::thread([&] {
+        const Database::RelaxedCommits relaxed;
+        commit(kPages / 4);
+        other->transaction([&] { other->insert("INSERT INTO t (data) VALUES (x'01')"); });
+        std::lock_guard lock(mutex);
+        whenMoved = started;
+    }).join();
+    EXPECT_EQ(whenMoved, QStringList{dir.filePath("t.db-wal")});
+    EXPECT_EQ(started, (QStringList{dir.filePath("t.db-wal"), dir.filePath("u.db-wal")}));
+    other->close();
+}
+
+// A reader on an older state (a database browser, a backup tool on the file) keeps its part of
+// the log out of the file, and the log grows past the threshold copy after copy: said once, and
+// once more when a copy catches up after the reader is gone.
+TEST_F(DatabaseLogCopierTest, ACopyAReaderHoldsBackIsLoggedOnceAndSoIsItsCatchingUp) {
+    LogFileCapture log;
+    commit(kPages / 2);
+    const std::shared_ptr<Database> reader = Database::openReadOnly(dir.filePath("t.db"));
+    reader->execute("BEGIN");
+    ASSERT_EQ(reader->scalar("SELECT count(*) FROM t").toInt(), 1);
+    const auto saves = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            commit(kPages);
+            DatabaseLogCopier::waitForBackgroundCopies();
+        }
+    };
+    saves(3);
+    EXPECT_LT(fileBytes(), 2 * kPages * 4000) << "only what the reader sees is in the file";
+    EXPECT_GE(logBytes(), 3 * kPages * 4000);
+    reader->execute("COMMIT");
+    saves(2);
+    EXPECT_GE(fileBytes(), 4 * kPages * 4000) << "copied once the reader is gone";
+
+    const QStringList lines = log.finish().filter("registro de escrita antecipada");
+    ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[0].contains("Cópia do registro de escrita antecipada parcial") &&
+                lines[0].contains("(limite: 100)"))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].contains("Cópia do registro de escrita antecipada em dia outra vez"))
+        << lines[1].toStdString();
+}
+
+// The threshold the application's connection runs with (DatabaseJournal): 2,500 pages, about
+// 10 MB of log.
+TEST_F(DatabaseLogCopierTest, TheApplicationsLogIsCopiedOnceItHolds2500Pages) {
+    DatabaseJournal::useWriteAheadLog(*db);
+    const qint64 pageBytes = db->scalar("PRAGMA page_size").toLongLong();
+    // The log's header, then each page behind a header of its own.
+    const auto pagesInLog = [&] { return (logBytes() - 32) / (pageBytes + 24); };
+    qint64 atCopy = -1;
+    DatabaseLogCopier::setWhileCopying([&] {
+        if (atCopy < 0)
+            atCopy = pagesInLog();
+    });
+    while (atCopy < 0 && pagesInLog() < 3000) {
+        commit(50);
+        DatabaseLogCopier::waitForBackgroundCopies();
+    }
+    EXPECT_GE(atCopy, 2500);
+    EXPECT_LT(atCopy, 2500 + 60) << "at the first commit past it";
+}
+
+// Another connection copying the log (another process on the file) holds SQLite's checkpoint
+// lock: the file then does not hold the whole database, and the checkpoint says so.
+TEST_F(DatabaseLogCopierTest, ACheckpointIntoTheFileFailsWhileAnotherConnectionCopiesTheLog) {
+    commit(kPages / 2);
+    // A writer keeps the other connection's full checkpoint waiting, its checkpoint lock held,
+    // and the checkpoint into the file is tried meanwhile.
+    const std::shared_ptr<Database> writer = Database::open(dir.filePath("t.db"));
+    writer->execute("BEGIN IMMEDIATE");
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(
+        sqlite3_open_v2(dir.filePath("t.db").toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr),
+        SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    struct Attempt {
+        Database *db = nullptr;
+        bool made = false;
+        std::optional<int> failure;
+    } attempt;
+    attempt.db = db.get();
+    sqlite3_busy_handler(
+        other,
+        [](void *arg, int) {
+            auto &a = *static_cast<Attempt *>(arg);
+            if (!std::exchange(a.made, true)) {
+                try {
+                    DatabaseJournal::checkpointIntoFile(*a.db);
+                } catch (const DatabaseError &error) {
+                    a.failure = error.extendedCode();
+                }
+            }
+            return 0;
+        },
+        &attempt);
+    sqlite3_wal_checkpoint_v2(other, "main", SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
+    sqlite3_close(other);
+    writer->execute("ROLLBACK");
+    writer->close();
+
+    ASSERT_TRUE(attempt.made);
+    EXPECT_EQ(attempt.failure, SQLITE_BUSY);
+    EXPECT_NO_THROW(DatabaseJournal::checkpointIntoFile(*db)) << "once the other copy is over";
+    EXPECT_EQ(logBytes(), 0);
+}
+
+// A copy under way holds SQLite's checkpoint lock: the checkpoint into the file waits for it to
+// end rather than meet the lock and fail.
+TEST_F(DatabaseLogCopierTest, ACheckpointIntoTheFileWaitsForTheCopyUnderWay) {
+    std::future<void> checkpoint;
+    std::future_status whileCopying = std::future_status::ready;
+    watchFirstCopy([&] {
+        checkpoint = std::async(std::launch::async, [&] { DatabaseJournal::checkpointIntoFile(*db); });
+        whileCopying = checkpoint.wait_for(std::chrono::milliseconds(300));
+    });
+    commit(2 * kPages);
+    DatabaseLogCopier::waitForBackgroundCopies();
+    ASSERT_TRUE(checkpoint.valid()) << "the log was copied";
+    EXPECT_EQ(whileCopying, std::future_status::timeout);
+    EXPECT_NO_THROW(checkpoint.get());
+    EXPECT_EQ(logBytes(), 0) << "the log emptied into the file";
+}
+
+// A closed copier (its database closing, or being replaced by a restore) opens the file no more,
+// whatever asks for a copy later: a page's end, a background copy that waited its turn.
+TEST_F(DatabaseLogCopierTest, ACopyAfterCloseOpensNothing) {
+    int opened = 0;
+    const auto copier = std::make_shared<DatabaseLogCopier>(
+        [&] {
+            ++opened;
+            return Database::open(dir.filePath("t.db"));
+        },
+        kPages, dir.filePath("t.db-wal"));
+    copier->copy();
+    EXPECT_EQ(opened, 1);
+    copier->close();
+    copier->copy();
+    EXPECT_EQ(opened, 1);
 }
 
 } // namespace

@@ -95,6 +95,9 @@ TEST_F(DatabaseSyncControlTest, LastSynchronisationPrefersTheCompleteRunThenTheN
     gravarTexto("produtos_api_since", "2025-03-05T12:00:00.000Z");
     gravarTexto("estranha", "ontem");
     EXPECT_EQ(helper().getUltimaSincronizacaoGeral(), kAgora);
+    // A run that started and did not complete brought nothing the seller can count on.
+    gravarTexto(SyncControlKeys::sincronizacaoIniciada, "2025-03-06T10:00:00.000");
+    EXPECT_EQ(helper().getUltimaSincronizacaoGeral(), kAgora);
 
     gravarTexto("sincronizacao_completa", "2025-03-01T08:00:00.000");
     EXPECT_EQ(helper().getUltimaSincronizacaoGeral(), QDateTime(QDate(2025, 3, 1), QTime(8, 0)));

@@ -327,6 +327,8 @@ TEST_F(HomePageTest, TitleBarShowsTheServerAndFollowsTheSettings) {
 
 TEST_F(HomePageTest, BannerAndLastSynchronisationLine) {
     login();
+    // A run that started and never completed is no synchronisation yet.
+    helper().registrarSincronizacao(SyncControlKeys::sincronizacaoIniciada, clock);
     HomePage *page = abrirHome();
     auto *linha = page->findChild<QLabel *>("ultimaSincronizacaoLabel");
     EXPECT_EQ(linha->text(), "Nenhuma sincronização realizada");

@@ -3,6 +3,7 @@
 #include "shared/errors/DrevantReauthRequiredException.h"
 #include "shared/errors/PlainError.h"
 #include "shared/errors/RateLimitException.h"
+#include "support/QtTestPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,15 @@ TEST(LogTextTest, AServersPageBecomesOneShortLine) {
 
     EXPECT_EQ(LogText::outside(" Cliente  sem limite\nde crédito. "), "Cliente sem limite de crédito.")
         << "a short text keeps all its words";
+}
+
+// The longest text a line carries is kept whole; one character more is cut there, and the line
+// says how long the text was.
+TEST(LogTextTest, ATextIsCutOnlyPastTheLongestALineCarries) {
+    const QString longest(LogText::kMaxLength, QLatin1Char('a'));
+    EXPECT_EQ(LogText::outside(longest), longest);
+    EXPECT_EQ(LogText::outside(longest + QLatin1Char('b')),
+              longest + QStringLiteral("… (%1 caracteres)").arg(LogText::kMaxLength + 1));
 }
 
 TEST(LogTextTest, AFailureShowsItsMessageNeverItsTypeName) {

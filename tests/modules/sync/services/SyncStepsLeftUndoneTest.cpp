@@ -17,6 +17,7 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 
 namespace {
@@ -382,6 +383,31 @@ TEST_F(SyncStepsLeftUndoneTest, ARunWhoseEndCannotBeRecordedIsNotComplete) {
     EXPECT_EQ(semInicio.mensagem, "Sincronização incompleta: Registro da sincronização.");
     EXPECT_EQ(db.getUltimaSincronizacao(SyncControlKeys::sincronizacaoCompleta), concluida);
     sql("DROP TRIGGER falha");
+}
+
+// The machine's clock moves between any two readings. A completed run's start and completion are
+// still the one instant, so that the file (a backup of it) reads as a completed run's.
+TEST_F(SyncStepsLeftUndoneTest, ACompletedRunReadsCompleteHoweverTheClockMovesMeanwhile) {
+    // A millisecond later at each reading: the stored texts keep milliseconds.
+    class RelogioQueAnda : public Clock {
+    public:
+        QDateTime now() const override { return kAgora.toLocalTime().addMSecs(leituras_++); }
+
+    private:
+        mutable std::atomic<qint64> leituras_{0};
+    } relogio;
+    SyncService service(SyncService::Services{db,
+                                              rig.api,
+                                              rig.auth,
+                                              rateLimit,
+                                              relogio,
+                                              [] { return false; },
+                                              [] { return PivraManagedAppUpdateDecision{}; },
+                                              {}});
+    ASSERT_EQ(service.sincronizar({}, {}).mensagem, "Sincronização concluída");
+    EXPECT_EQ(db.getUltimaSincronizacao(SyncControlKeys::sincronizacaoIniciada),
+              db.getUltimaSincronizacao(SyncControlKeys::sincronizacaoCompleta));
+    EXPECT_FALSE(DatabaseSyncControl::ultimaSincronizacaoIncompleta(*db.database()));
 }
 
 // SQLite may end a page's whole transaction by itself (a full disk, an I/O error; here a
