@@ -2,6 +2,7 @@
 
 #include "platform/ApplicationCopies.h"
 #include "support/LogFileCapture.h"
+#include "support/QtTestPrinters.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/InMemoryPreferenceStore.h"
 #include "platform/ScriptedFileDialogs.h"
+#include "support/QtTestPrinters.h"
 
 #include <QDir>
 #include <QFile>
@@ -106,7 +107,8 @@ TEST_F(RestoreFileRemovalTest, ADataFolderReachedThroughALinkRestoresAndCleansUp
                 if (s == failing)
                     throw std::runtime_error("falha simulada");
             });
-            EXPECT_EQ(service.restaurarBackup(backup).value("message"), "Erro ao restaurar: falha simulada")
+            EXPECT_EQ(service.restaurarBackup(backup).value("message").toString(),
+                      "Erro ao restaurar: falha simulada")
                 << int(failing);
             EXPECT_EQ(leftBeside(), QStringList()) << int(failing);
             EXPECT_EQ(unsentClients(), 1);
