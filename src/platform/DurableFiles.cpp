@@ -123,8 +123,9 @@ bool DurableFiles::removeOwnFile(const QString &folder, const QString &name) {
         return leave("não é um arquivo");
     return QFile::remove(path) || leave("falhou");
 #else
-    const int dir =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    // The folder is opened as the seller set it up, through a link if it is one (data moved to
+    // another disk); only what lies inside it is never followed.
+    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0)
         return errno == ENOENT || leave("pasta inacessível");
     const QByteArray entry = QFile::encodeName(name);

@@ -46,8 +46,9 @@ public:
     // Removes a file if it is there, as removeOwnFile does; false when it stays.
     static bool removeIfPresent(const QString &path);
     // Removes the file `name` of `folder` when it is a plain file of this user, through the
-    // folder's descriptor: a link of that name (or a folder given as a link), a file of someone
-    // else and anything swapped in for them is left alone, with a log line. True when nothing of
-    // that name is left of ours to remove.
+    // folder's descriptor: a link of that name, a file of someone else and anything swapped in for
+    // them is left alone, with a log line. The folder itself may be a link (the seller's data
+    // folder moved elsewhere): it is opened where it leads. True when nothing of that name is left
+    // of ours to remove.
     static bool removeOwnFile(const QString &folder, const QString &name);
 };

@@ -19,7 +19,7 @@ QString reason() {
 // The names in the folder open as `fd`, read through a descriptor of their own.
 std::vector<QByteArray> entries(int fd) {
     std::vector<QByteArray> names;
-    const int listing = ::dup(fd);
+    const int listing = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (listing < 0)
         return names;
     DIR *dir = ::fdopendir(listing);

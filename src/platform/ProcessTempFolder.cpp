@@ -30,6 +30,30 @@ struct Descriptor {
 
 const QString kPrefix = QStringLiteral("Tarnelo-");
 
+// The items a start leaves in the temporary folder. Anyone may plant names there, thousands of
+// them: the first few are logged by name, the rest only counted, so that one start cannot push
+// the seller's log history out.
+class LeftItems {
+public:
+    static constexpr int kNamed = 5;
+
+    void add(const char *why, const QString &path) {
+        if (++count_ <= kNamed)
+            qWarning().noquote() << "⚠️ [APP]" << why << path;
+    }
+    // One line for the ones not named.
+    void logCount() const {
+        if (count_ > kNamed)
+            qWarning().noquote() << QStringLiteral("⚠️ [APP] %1 itens da pasta temporária deixados como "
+                                                   "estão; só os %2 primeiros foram registrados acima")
+                                        .arg(count_)
+                                        .arg(kNamed);
+    }
+
+private:
+    int count_ = 0;
+};
+
 QLockFile *newOwnerLock(const QString &folder) {
     auto *lock = new QLockFile(QDir(folder).filePath(ProcessTempFolder::ownerFileName()));
     // Held for the process's whole life: age says nothing here, only whether the process runs.
@@ -64,6 +88,7 @@ QString ProcessTempFolder::path() {
 
 QStringList ProcessTempFolder::removeStale(const QString &tempDirectory, const FolderRemoval::Step &step) {
     QStringList removed;
+    LeftItems left;
     const Descriptor temp(
         ::open(QFile::encodeName(tempDirectory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (temp.fd < 0)
@@ -81,10 +106,9 @@ QStringList ProcessTempFolder::removeStale(const QString &tempDirectory, const F
         if (folder.fd < 0 || ::fstat(folder.fd, &made) != 0 || made.st_uid != ::geteuid() ||
             (made.st_mode & 07777) != 0700) {
             if (folder.fd >= 0 || errno != ENOENT)
-                qWarning().noquote()
-                    << "⚠️ [APP] Item da pasta temporária com o nome das nossas pastas deixado "
-                       "como está (não é uma pasta nossa com permissão 0700):"
-                    << path;
+                left.add("Item da pasta temporária com o nome das nossas pastas deixado como está (não é "
+                         "uma pasta nossa com permissão 0700):",
+                         path);
             continue;
         }
         struct stat mark {};
@@ -104,8 +128,8 @@ QStringList ProcessTempFolder::removeStale(const QString &tempDirectory, const F
         if (FolderRemoval::remove(temp.fd, name, folder.fd, step))
             removed << path;
         else
-            qWarning().noquote()
-                << "⚠️ [APP] Pasta temporária de uma execução interrompida não removida:" << path;
+            left.add("Pasta temporária de uma execução interrompida não removida:", path);
     }
+    left.logCount();
     return removed;
 }

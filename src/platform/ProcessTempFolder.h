@@ -22,7 +22,8 @@ public:
     static QString path();
 
     // Removes from `tempDirectory` the folders of ours whose owner no longer runs, and gives
-    // their paths. Anything else named like them is left, with a log line. `step` as in
-    // FolderRemoval, before each folder is looked at too.
+    // their paths. Anything else named like them is left; the first few such items are logged by
+    // name and the rest in one count. `step` as in FolderRemoval, before each folder is looked at
+    // too.
     static QStringList removeStale(const QString &tempDirectory, const FolderRemoval::Step &step = {});
 };

@@ -100,11 +100,12 @@ qint64 RestoreKeptCopies::totalBytes() const {
 
 bool RestoreKeptCopies::remove(const QString &path) const {
     const QString name = QFileInfo(path).fileName();
-    // Companions first: a copy whose file is gone no longer shows in the list.
-    bool removed = true;
+    // Companions first, and the file only once none is left: a copy whose file is gone no longer
+    // shows in the list, and a log left beside a later file of that name would be read as its own.
+    bool companionsGone = true;
     for (const QString &suffix : DatabaseJournal::companionSuffixes())
-        removed = DurableFiles::removeOwnFile(folder_, name + suffix) && removed;
-    return DurableFiles::removeOwnFile(folder_, name) && removed;
+        companionsGone = DurableFiles::removeOwnFile(folder_, name + suffix) && companionsGone;
+    return companionsGone && DurableFiles::removeOwnFile(folder_, name);
 }
 
 QStringList RestoreKeptCopies::removeOlderHoldingNothing(const QString &latest) const {

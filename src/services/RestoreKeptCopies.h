@@ -48,7 +48,8 @@ public:
     // What a copy holds; none (logged) when it cannot be read.
     static std::optional<DadosNaoEnviados> conteudo(const QString &path);
     // Removes a copy with its companion files, our own files only and without following a link;
-    // false when something of it stays.
+    // false when something of it stays. A copy whose companion stays keeps its file and stays
+    // listed.
     bool remove(const QString &path) const;
     // Removes every copy but `latest` that holds nothing the servers lack; a copy that cannot be
     // read is kept, since what it holds is not known. Answers the paths removed.

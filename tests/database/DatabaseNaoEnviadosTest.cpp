@@ -67,6 +67,16 @@ TEST_F(DatabaseNaoEnviadosTest, CountsWhatEachUploadWouldStillSend) {
         {"order accepted", "pedidos", [&] { return pedido("finalizado", 1); }, {}},
         {"order sent, parity awaited", "pedidos", [&] { return pedido("enviado", 0, 79); }, {}},
         {"draft", "pedidos", [&] { return pedido("rascunho", 0); }, {.rascunhos = 1}},
+        // No upload sends a draft, so its flag says nothing of the server having it.
+        {"draft flagged as sent", "pedidos", [&] { return pedido("rascunho", 1); }, {.rascunhos = 1}},
+        {"draft whose flag was never written",
+         "pedidos",
+         [&] {
+             QVariantMap m = pedido("rascunho", 0);
+             m["sincronizado"] = QVariant();
+             return m;
+         },
+         {.rascunhos = 1}},
         {"route", "rotas", [&] { return rotaNova(); }, {.rotas = 1}},
         {"route run", "rota_execucao", [&] { return execucaoNova(); }, {.execucoesRota = 1}},
         {"visit outcome",

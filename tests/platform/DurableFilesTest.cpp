@@ -1,10 +1,14 @@
 #include "platform/DurableFiles.h"
 
+#include "support/LogFileCapture.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -33,7 +37,8 @@ TEST(DurableFilesTest, AWriteWithoutRoomIsAFullDisk) {
 }
 
 // Only a plain file of this user goes, through its folder: a link named like it (the file it
-// points to stays whole), a folder of that name and a folder given as a link are left alone.
+// points to stays whole) and a folder of that name are left alone. The folder itself may be a
+// link, as the seller's data folder moved to another disk is: the file goes from where it leads.
 TEST(DurableFilesTest, RemovesOnlyItsOwnPlainFileWithoutFollowingLinks) {
     QTemporaryDir dir;
     QTemporaryDir seller;
@@ -57,10 +62,30 @@ TEST(DurableFilesTest, RemovesOnlyItsOwnPlainFileWithoutFollowingLinks) {
     EXPECT_TRUE(QFileInfo(folder.filePath("link.db")).isSymLink());
     EXPECT_FALSE(DurableFiles::removeOwnFile(dir.path(), "pasta.db"));
     EXPECT_TRUE(QFileInfo(folder.filePath("pasta.db")).isDir());
-    EXPECT_FALSE(DurableFiles::removeOwnFile(folder.filePath("atalho"), "pedidos.db"));
     QFile kept(precious);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "do vendedor");
+    kept.close();
+    EXPECT_TRUE(DurableFiles::removeOwnFile(folder.filePath("atalho"), "pedidos.db"));
+    EXPECT_FALSE(QFileInfo::exists(precious));
+    EXPECT_TRUE(QFileInfo(folder.filePath("atalho")).isSymLink());
+}
+
+// A file of another user in our folder is theirs: it stays, with a log line.
+TEST(DurableFilesTest, AnotherUsersFileStays) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another user needs root";
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath("alheio.db");
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.close();
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+
+    LogFileCapture log;
+    EXPECT_FALSE(DurableFiles::removeOwnFile(dir.path(), "alheio.db"));
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_TRUE(log.finish().join('\n').contains("pertence a outro usuário"));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/ApplicationCopies.h"
 #include "support/LogFileCapture.h"
+#include "support/QtTestPrinters.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -136,28 +138,16 @@ void swapForLink(const QString &at, const QString &target) {
     link(target, at);
 }
 
+// A crashed copy's folder (made as makeCrashedFolder makes it, then changed by `make`).
+struct StaleCase {
+    const char *name;
+    std::function<void(const QString &)> make;
+    bool removed;
+};
+
 // Only a folder of the current user's with the mode the application makes them with is taken
-// for a crashed copy's; another user's folder, or one others may write to, stays whole, with a
-// log line.
-TEST(ProcessTempFolderTest, AStartRemovesOnlyFoldersMadeAsItMakesThem) {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "making another user's folder needs root";
-    const struct {
-        const char *name;
-        std::function<void(const QString &)> make;
-        bool removed;
-    } cases[] = {
-        {"Tarnelo-nosso", [](const QString &) {}, true},
-        {"Tarnelo-alheio",
-         [](const QString &path) {
-             for (const QString &p : {path, path + "/sub", path + "/f00", path + "/owner.lock"})
-                 ASSERT_EQ(::chown(QFile::encodeName(p).constData(), 65534, 65534), 0);
-         },
-         false},
-        {"Tarnelo-aberto",
-         [](const QString &path) { ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0755), 0); },
-         false},
-    };
+// for a crashed copy's; any other stays whole, with a log line.
+void expectRemovedOnlyWhenMadeAsOurs(const std::vector<StaleCase> &cases) {
     QTemporaryDir temp;
     for (const auto &c : cases) {
         makeCrashedFolder(QDir(temp.path()).filePath(c.name));
@@ -180,6 +170,79 @@ TEST(ProcessTempFolderTest, AStartRemovesOnlyFoldersMadeAsItMakesThem) {
     }
 }
 
+// A folder others may write to could hold anything of theirs by now.
+TEST(ProcessTempFolderTest, AStartLeavesAFolderOthersMayWriteTo) {
+    expectRemovedOnlyWhenMadeAsOurs({
+        {"Tarnelo-nosso", [](const QString &) {}, true},
+        {"Tarnelo-aberto",
+         [](const QString &path) { ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0755), 0); },
+         false},
+    });
+}
+
+TEST(ProcessTempFolderTest, AStartLeavesAnotherUsersFolder) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making another user's folder needs root";
+    expectRemovedOnlyWhenMadeAsOurs({
+        {"Tarnelo-nosso", [](const QString &) {}, true},
+        {"Tarnelo-alheio",
+         [](const QString &path) {
+             for (const QString &p : {path, path + "/sub", path + "/f00", path + "/owner.lock"})
+                 ASSERT_EQ(::chown(QFile::encodeName(p).constData(), 65534, 65534), 0);
+         },
+         false},
+    });
+}
+
+// Anyone may plant names like ours in the shared folder, thousands of them: a start logs the
+// first few by name and the rest in one count, and still removes a crashed copy's folder.
+TEST(ProcessTempFolderTest, ManyPlantedNamesTakeAFewLinesOfTheLog) {
+    QTemporaryDir temp;
+    const int planted = 300;
+    for (int i = 0; i < planted; ++i)
+        write(QDir(temp.path()).filePath(QString("Tarnelo-p%1").arg(i, 3, 10, QChar('0'))), "alheio");
+    makeCrashedFolder(QDir(temp.path()).filePath("Tarnelo-nosso"));
+
+    LogFileCapture log;
+    const QStringList removed = ProcessTempFolder::removeStale(temp.path());
+    const QStringList lines = log.finish();
+    EXPECT_EQ(removed, QStringList{QDir(temp.path()).filePath("Tarnelo-nosso")});
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files).size(), planted);
+    EXPECT_EQ(lines.filter(QDir(temp.path()).filePath("Tarnelo-p")).size(), 5)
+        << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.filter("300 itens da pasta temporária deixados como estão").size(), 1)
+        << lines.join('\n').toStdString();
+    EXPECT_LE(lines.size(), 6) << lines.join('\n').toStdString();
+}
+
+// An entry that cannot be removed (here a folder someone fills while it is emptied) stays, and
+// the folder is not reported removed; every other entry still goes, whichever comes first.
+TEST(ProcessTempFolderTest, TheRemovalGoesOnPastAnEntryItCannotRemove) {
+    QTemporaryDir temp;
+    const QString folder = QDir(temp.path()).filePath("Tarnelo-cheia");
+    makeCrashedFolder(folder);
+    QString stuck; // the first entry dealt with, made a folder that refills
+    LogFileCapture log;
+    const QStringList removed = ProcessTempFolder::removeStale(temp.path(), [&](const QString &step) {
+        if (stuck.isEmpty() && step.count('/') == 1) {
+            stuck = step.section('/', 1);
+            const QString at = QDir(folder).filePath(stuck);
+            if (!QFileInfo(at).isDir()) {
+                ASSERT_TRUE(QFile::remove(at));
+                ASSERT_TRUE(QDir().mkpath(at));
+                write(QDir(at).filePath("dentro"), "x");
+            }
+        } else if (!stuck.isEmpty() && step.startsWith("Tarnelo-cheia/" + stuck + "/")) {
+            write(QDir(folder).filePath(stuck + "/posto-durante"), "x");
+        }
+    });
+    const QString lines = log.finish().join('\n');
+    ASSERT_FALSE(stuck.isEmpty());
+    EXPECT_TRUE(removed.isEmpty());
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{stuck});
+    EXPECT_TRUE(lines.contains(folder)) << lines.toStdString();
+}
+
 // Links named like our folders, or inside one, are removed or left but never followed, whatever
 // is swapped at any moment of the removal: the seller's private folder, which they point to,
 // stays whole.
@@ -189,30 +252,41 @@ TEST(ProcessTempFolderTest, AStartNeverRemovesThroughALink) {
         std::function<void(const QString &temp, const QString &victim)> plant;
         QString swapAt; // the step at which `swapped` is moved away for a link to the victim
         QString swapped;
+        QStringList removed; // what the start reports removed: never a folder it did not remove
     } cases[] = {
         {"a link named like our folders",
          [](const QString &temp, const QString &victim) { link(victim, temp + "/Tarnelo-link"); },
          {},
+         {},
          {}},
         {"a folder swapped for a link before it is opened",
          [](const QString &temp, const QString &) { makeCrashedFolder(temp + "/Tarnelo-troca"); },
-         "Tarnelo-troca", "Tarnelo-troca"},
+         "Tarnelo-troca",
+         "Tarnelo-troca",
+         {}},
         {"a link inside",
          [](const QString &temp, const QString &victim) {
              makeCrashedFolder(temp + "/Tarnelo-dentro");
              link(victim, temp + "/Tarnelo-dentro/atalho");
          },
          {},
-         {}},
+         {},
+         {"Tarnelo-dentro"}},
         {"a subfolder swapped for a link before it is opened",
          [](const QString &temp, const QString &) { makeCrashedFolder(temp + "/Tarnelo-sub"); },
-         "Tarnelo-sub/sub", "Tarnelo-sub/sub"},
+         "Tarnelo-sub/sub",
+         "Tarnelo-sub/sub",
+         {}},
         {"a subfolder swapped for a link while its files are removed",
          [](const QString &temp, const QString &) { makeCrashedFolder(temp + "/Tarnelo-meio"); },
-         "Tarnelo-meio/sub/f05", "Tarnelo-meio/sub"},
+         "Tarnelo-meio/sub/f05",
+         "Tarnelo-meio/sub",
+         {}},
         {"a folder swapped for a link while its files are removed",
          [](const QString &temp, const QString &) { makeCrashedFolder(temp + "/Tarnelo-fim"); },
-         "Tarnelo-fim/f05", "Tarnelo-fim"},
+         "Tarnelo-fim/f05",
+         "Tarnelo-fim",
+         {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -220,13 +294,17 @@ TEST(ProcessTempFolderTest, AStartNeverRemovesThroughALink) {
         const Victim victim(temp.path());
         c.plant(temp.path(), victim.path);
         bool swapped = false;
-        ProcessTempFolder::removeStale(temp.path(), [&](const QString &step) {
+        const QStringList removed = ProcessTempFolder::removeStale(temp.path(), [&](const QString &step) {
             if (step == c.swapAt && !swapped) {
                 swapped = true;
                 swapForLink(QDir(temp.path()).filePath(c.swapped), victim.path);
             }
         });
         EXPECT_EQ(swapped, !c.swapAt.isEmpty());
+        QStringList expected;
+        for (const QString &name : c.removed)
+            expected << QDir(temp.path()).filePath(name);
+        EXPECT_EQ(removed, expected);
         victim.expectWhole();
     }
 }
