@@ -155,6 +155,16 @@ void HomePage::fecharProgresso() {
     }
 }
 
+void HomePage::pararSincronizacao() {
+    if (syncRunner_)
+        syncRunner_->parar(); // the automatic retry's run too, which shows no dialog
+    if (!ativa() || !sincronizando_)
+        return;
+    fecharProgresso();
+    // The run's end may never be heard (the event loop is over): the notice is on at the next start.
+    context_.syncRateLimit.marcarSincronizacaoParcial();
+}
+
 void HomePage::aoTerminar(const SyncOutcome &outcome, bool aposReloginRemote, bool aplicaCooldown) {
     if (!ativa())
         return;

@@ -64,8 +64,10 @@ public:
         runs_->append({args, receiver, std::move(onProgress), std::move(onFinished)});
         return true;
     }
+    void parar() override { ++paradas; }
 
     static inline bool recusar = false; // a run already under way elsewhere in the process
+    static inline int paradas = 0;      // stop requests, of every runner
 
 private:
     std::shared_ptr<QList<Run>> runs_;
