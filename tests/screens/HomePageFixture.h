@@ -64,7 +64,11 @@ public:
         runs_->append({args, receiver, std::move(onProgress), std::move(onFinished)});
         return true;
     }
-    void parar() override { ++paradas; }
+    // Every scripted run counts as under way until the test ends it.
+    bool parar() override {
+        ++paradas;
+        return true;
+    }
 
     static inline bool recusar = false; // a run already under way elsewhere in the process
     static inline int paradas = 0;      // stop requests, of every runner

@@ -47,10 +47,12 @@ SyncService::~SyncService() {
         worker.waitForFinished();
 }
 
-void SyncService::parar() {
+bool SyncService::parar() {
     std::lock_guard lock(paradaMutex_);
-    if (parada_)
-        parada_->raise();
+    if (!parada_)
+        return false;
+    parada_->raise();
+    return true;
 }
 
 std::shared_ptr<StopFlag> SyncService::novaParada() {
@@ -58,6 +60,11 @@ std::shared_ptr<StopFlag> SyncService::novaParada() {
     std::lock_guard lock(paradaMutex_);
     parada_ = parada;
     return parada;
+}
+
+void SyncService::terminarParada() {
+    std::lock_guard lock(paradaMutex_);
+    parada_.reset();
 }
 
 bool SyncService::emAndamento() {
@@ -76,8 +83,12 @@ SyncResult SyncService::sincronizar(const SyncRunArgs &args, const SyncProgressH
     if (!acquire())
         throw PlainError(mensagemEmAndamento());
     struct Release {
-        ~Release() { SyncService::release(); }
-    } release;
+        SyncService *service;
+        ~Release() {
+            service->terminarParada();
+            SyncService::release();
+        }
+    } release{this};
     const StopFlag::Scope parada(novaParada());
     return run(args, onProgress, Retry{this, this, onProgress});
 }
@@ -113,6 +124,7 @@ bool SyncService::iniciar(const SyncRunArgs &args, QObject *receiver, SyncProgre
             } catch (...) {
                 outcome.error = std::current_exception();
             }
+            terminarParada();
             release();
             if (onFinished)
                 deliver([onFinished, outcome] { onFinished(outcome); });

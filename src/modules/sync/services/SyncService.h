@@ -99,7 +99,8 @@ public:
 
     // Asks this service's run under way, if any, to stop at its next safe point, and returns at
     // once; any thread may ask. The run ends with the result of a run stopped on request.
-    void parar();
+    // Answers whether a run was under way.
+    bool parar();
 
     // Whether a run is under way in this process.
     static bool emAndamento();
@@ -115,6 +116,8 @@ private:
 
     // The flag of a run about to start, installed as this service's current one.
     std::shared_ptr<StopFlag> novaParada();
+    // The run has ended: nothing is left to stop.
+    void terminarParada();
     SyncResult run(const SyncRunArgs &args, const SyncProgressHandler &report, const Retry &retry);
     SyncResult runGatesAndSteps(const SyncRunArgs &args, const SyncProgressHandler &report,
                                 const Retry &retry);
@@ -131,5 +134,5 @@ private:
     SyncConnection connection_;
     QList<QFuture<void>> workers_; // runs started here, waited for by the destructor
     std::mutex paradaMutex_;
-    std::shared_ptr<StopFlag> parada_; // the latest run's
+    std::shared_ptr<StopFlag> parada_; // the run's under way
 };

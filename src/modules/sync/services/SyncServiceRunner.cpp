@@ -15,6 +15,6 @@ bool SyncServiceRunner::iniciar(const SyncRunArgs &args, QObject *receiver, Sync
     return service_->iniciar(args, receiver, std::move(onProgress), std::move(onFinished));
 }
 
-void SyncServiceRunner::parar() {
-    service_->parar();
+bool SyncServiceRunner::parar() {
+    return service_->parar();
 }

@@ -16,7 +16,7 @@ public:
 
     bool iniciar(const SyncRunArgs &args, QObject *receiver, SyncProgressHandler onProgress,
                  SyncFinishedHandler onFinished) override;
-    void parar() override;
+    bool parar() override;
 
 private:
     std::unique_ptr<SyncService> service_;

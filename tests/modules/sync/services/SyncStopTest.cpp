@@ -53,8 +53,9 @@ public:
         if (modo == Modo::destruir) {
             service.reset();
         } else {
-            service->parar();
+            EXPECT_TRUE(service->parar()) << "a run was under way";
             EXPECT_TRUE(QTest::qWaitFor([this] { return fim.has_value(); }, 10000));
+            EXPECT_FALSE(service->parar()) << "nothing left to stop";
             service.reset();
         }
         return relogio.elapsed();
