@@ -1,5 +1,7 @@
 #include "platform/CurlHttpClient.h"
 
+#include "platform/StopFlag.h"
+
 #include <QDebug>
 
 #include <curl/curl.h>
@@ -80,6 +82,12 @@ HttpFailureKind kindOf(CURLcode code) {
     }
 }
 
+// libcurl calls it many times a second while data moves, and about once a second while the
+// server keeps it waiting: a stop gives the transfer up within about a second.
+int abortWhenStopped(void *flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const StopFlag *>(flag)->raised() ? 1 : 0;
+}
+
 bool mayReuseConnection(const QByteArray &method) {
     return method == "GET" || method == "HEAD" || method == "DELETE" || method == "OPTIONS";
 }
@@ -92,6 +100,8 @@ CurlHttpClient::CurlHttpClient(QByteArray trustedCertificatesPem)
 }
 
 HttpResponse CurlHttpClient::send(const HttpRequest &request) {
+    if (request.stop && request.stop->raised())
+        throw StopFlag::Stopped{};
     CURL *curl = threadHandle();
     if (!curl)
         throw HttpError(HttpFailureKind::Other, QStringLiteral("curl_easy_init failed"));
@@ -159,7 +169,15 @@ HttpResponse CurlHttpClient::send(const HttpRequest &request) {
         curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
     }
 
+    if (request.stop) {
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, abortWhenStopped);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, request.stop.get());
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    }
+
     const CURLcode code = curl_easy_perform(curl);
+    if (code == CURLE_ABORTED_BY_CALLBACK && request.stop && request.stop->raised())
+        throw StopFlag::Stopped{};
     if (code != CURLE_OK) {
         const QString detail = QStringLiteral("%1 (%2)").arg(
             QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code)),

@@ -8,7 +8,8 @@
 // services call it on a worker thread.
 //
 // Rules every implementation keeps:
-// - any status is an answer; only a transport failure throws (HttpError with its kind);
+// - any status is an answer; only a transport failure throws (HttpError with its kind), and a
+//   request whose stop flag was raised (StopFlag::Stopped);
 // - TLS certificates and host names are always verified; redirects are never followed (a 3xx
 //   comes back as it is);
 // - the body goes out as given (callers encode text as UTF-8);

@@ -7,7 +7,10 @@
 #include <QString>
 
 #include <chrono>
+#include <memory>
 #include <optional>
+
+class StopFlag;
 
 // How long a request may take. Ordinary requests have no total limit, so a large page that
 // keeps arriving is never cut: they give up when connecting takes longer than `connect`, or
@@ -33,6 +36,10 @@ struct HttpRequest {
     HttpHeaders headers;
     QByteArray body; // sent as is; empty sends no body with GET and DELETE
     HttpTimeouts timeouts{};
+    // When given and raised, the request is not sent, or its transfer is given up where it
+    // stands, and send() throws StopFlag::Stopped: whatever the server did with it is unknown,
+    // as after a lost connection.
+    std::shared_ptr<const StopFlag> stop{};
 };
 
 struct HttpResponse {

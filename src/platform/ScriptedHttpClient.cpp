@@ -1,5 +1,7 @@
 #include "platform/ScriptedHttpClient.h"
 
+#include "platform/StopFlag.h"
+
 void ScriptedHttpClient::enqueue(HttpResponse response) {
     std::lock_guard lock(mutex_);
     script_.append(std::move(response));
@@ -15,6 +17,8 @@ void ScriptedHttpClient::enqueueFailure(HttpFailureKind kind) {
 }
 
 HttpResponse ScriptedHttpClient::send(const HttpRequest &request) {
+    if (request.stop && request.stop->raised())
+        throw StopFlag::Stopped{};
     std::lock_guard lock(mutex_);
     requests_.append(request);
     if (script_.isEmpty())

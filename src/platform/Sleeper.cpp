@@ -1,12 +1,19 @@
 #include "platform/Sleeper.h"
 
+#include "platform/StopFlag.h"
+
 #include <thread>
 
 namespace {
 
 class SystemSleeper : public Sleeper {
 public:
-    void sleepFor(std::chrono::milliseconds duration) override { std::this_thread::sleep_for(duration); }
+    void sleepFor(std::chrono::milliseconds duration) override {
+        if (const std::shared_ptr<const StopFlag> stop = StopFlag::current())
+            stop->waitFor(duration);
+        else
+            std::this_thread::sleep_for(duration);
+    }
 };
 
 } // namespace

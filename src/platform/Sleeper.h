@@ -14,7 +14,8 @@ public:
     virtual ~Sleeper() = default;
     virtual void sleepFor(std::chrono::milliseconds duration) = 0;
 
-    // Blocks the calling thread for real.
+    // Blocks the calling thread for real; a wait of work that is asked to stop (StopFlag) ends
+    // then, and the work's next step meets the stop.
     static Sleeper &system();
 };
 

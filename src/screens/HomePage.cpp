@@ -16,6 +16,7 @@
 #include "widgets/PlainLabel.h"
 #include "widgets/SyncProgressDialog.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QEvent>
 #include <QFutureWatcher>
@@ -89,6 +90,8 @@ HomePage::HomePage(HomeContext context, QWidget *parent)
     });
     refreshColors();
     refresh();
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+            &HomePage::pararSincronizacao);
 
     // The loads start once the screen is up; the provider re-reads a pending automatic retry
     // and the incomplete-synchronisation flag, which may have changed since the start.
@@ -103,6 +106,9 @@ HomePage::HomePage(HomeContext context, QWidget *parent)
 
 HomePage::~HomePage() {
     encerrada_ = true;
+    // Its runner waits for a run under way to stop: the dialog goes first, not left frozen.
+    fecharProgresso();
+    syncRunner_.reset();
 }
 
 bool HomePage::ativa() const {

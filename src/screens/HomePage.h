@@ -143,6 +143,11 @@ public:
     void tickCooldownManual();
     // Resumes a cooldown stored by an earlier run, even of an earlier start.
     void carregarCooldownManualSyncPrefs();
+    // The application is asked to stop (its event loop ends: a system shutdown or logout, the
+    // window closed): a run under way is asked to stop, and a manual one's progress dialog closes
+    // and the synchronisation counts as incomplete; the run's end, should it still come, is
+    // handled as usual.
+    void pararSincronizacao();
     SyncProgressDialog *progressoDialog() const { return progressoDialog_; }
     const SyncProgress &progresso() const { return progresso_; }
 

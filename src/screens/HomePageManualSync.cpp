@@ -155,6 +155,18 @@ void HomePage::fecharProgresso() {
     }
 }
 
+void HomePage::pararSincronizacao() {
+    // The automatic retry's run too, which shows no dialog.
+    const bool parada = syncRunner_ && syncRunner_->parar();
+    if (!ativa() || !sincronizando_)
+        return;
+    fecharProgresso();
+    // The run's end may never be heard (the event loop is over): the notice is on at the next
+    // start. Not for a run that had ended already (its end not heard yet): it may have completed.
+    if (parada)
+        context_.syncRateLimit.marcarSincronizacaoParcial();
+}
+
 void HomePage::aoTerminar(const SyncOutcome &outcome, bool aposReloginRemote, bool aplicaCooldown) {
     if (!ativa())
         return;

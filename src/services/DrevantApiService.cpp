@@ -2,6 +2,7 @@
 
 #include "BuildSettings.h"
 #include "database/DatabaseHelper.h"
+#include "platform/StopFlag.h"
 #include "services/DrevantAuthService.h"
 #include "shared/errors/DrevantReauthRequiredException.h"
 #include "shared/errors/ErpAnswerError.h"
@@ -297,6 +298,8 @@ QJsonObject DrevantApiService::send(Method method, const QString &endpoint, cons
     // Each turn is one request with its own counts. What a turn decides to do next happens
     // after its failure handling, so a repetition's failure is never handled twice.
     for (;;) {
+        // Work asked to stop sends nothing more; a request in flight is given up (HttpRequest).
+        StopFlag::throwIfRaised();
         HttpRequest request;
         request.method = methodName(method);
         const QString url = getBaseUrl() + QLatin1Char('/') + endpoint;
@@ -305,6 +308,7 @@ QJsonObject DrevantApiService::send(Method method, const QString &endpoint, cons
         if (body)
             request.body = *body;
         request.timeouts = timeouts().request;
+        request.stop = StopFlag::current();
 
         Next next;
         bool resetRetryCount = false;
@@ -431,6 +435,7 @@ bool DrevantApiService::testConnection() {
         request.url = drevantRootUrl(legacyDrevantBaseUrl(*row)) + QStringLiteral("/health");
         request.headers.set("Accept", "application/json");
         request.timeouts = HttpTimeouts::withTotal(timeouts().health);
+        request.stop = StopFlag::current();
         const HttpResponse response = http_.send(request);
         if (response.status == 429)
             throw RateLimitException::standard(clock_);

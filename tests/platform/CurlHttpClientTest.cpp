@@ -1,9 +1,13 @@
 #include "platform/CurlHttpClient.h"
+#include "platform/Sleeper.h"
+#include "platform/StopFlag.h"
 #include "platform/UrlEncoding.h"
 #include "support/http/ScriptedLoopbackServer.h"
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -166,6 +170,44 @@ TEST(CurlHttpClientTest, StalledAnswerIsAbandonedByTheLowSpeedRule) {
 
     EXPECT_EQ(failureOf(client, r), HttpFailureKind::Timeout);
     EXPECT_LT(timer.elapsed(), 4000);
+}
+
+// Work asked to stop: a request whose flag is raised is not sent, and one the server keeps
+// waiting is given up within about a second of the raise (libcurl looks at it that often while
+// nothing moves), with StopFlag::Stopped rather than a transport failure. The real sleeper's wait
+// ends with the raise too.
+TEST(CurlHttpClientTest, ARaisedStopFlagGivesTheRequestUp) {
+    ScriptedLoopbackServer server;
+    server.route("POST", "/pedidos").reply(ScriptedReply::json(200, "{}").after(30s));
+    const auto raiseAfter = [](const std::shared_ptr<StopFlag> &flag, std::chrono::milliseconds wait) {
+        return std::thread([flag, wait] {
+            std::this_thread::sleep_for(wait);
+            flag->raise();
+        });
+    };
+    auto stop = std::make_shared<StopFlag>();
+    HttpRequest r = request("POST", server.baseUrl() + "/pedidos", R"({"id":1})");
+    r.stop = stop;
+    CurlHttpClient client;
+
+    std::thread raiser = raiseAfter(stop, 300ms);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_THROW(client.send(r), StopFlag::Stopped);
+    EXPECT_LT(timer.elapsed(), 2500);
+    raiser.join();
+    EXPECT_EQ(server.requestsTo("/pedidos").size(), 1);
+    EXPECT_THROW(client.send(r), StopFlag::Stopped);
+    EXPECT_EQ(server.requestsTo("/pedidos").size(), 1) << "nothing sent once raised";
+
+    auto waiting = std::make_shared<StopFlag>();
+    const StopFlag::Scope scope(waiting);
+    raiser = raiseAfter(waiting, 200ms);
+    timer.restart();
+    Sleeper::system().sleepFor(30s);
+    EXPECT_LT(timer.elapsed(), 5000);
+    raiser.join();
+    EXPECT_THROW(StopFlag::throwIfRaised(), StopFlag::Stopped);
 }
 
 } // namespace

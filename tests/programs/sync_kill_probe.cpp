@@ -3,6 +3,10 @@
 // would, and may be killed at any moment. Prints "concluida" when the run returned.
 //
 //   sync_kill_probe DATA_DIR PORT SELLER_PERSON_ID
+//   sync_kill_probe DATA_DIR PORT SELLER_PERSON_ID --sinais
+//                                   (the run on a worker under the application's event loop,
+//                                   which the system's stop requests end, as main does; prints
+//                                   the run's message when it ends by itself)
 //   sync_kill_probe DATA_DIR        (only opens the database, making it when missing)
 #include "database/DatabaseHelper.h"
 #include "modules/sync/services/SyncRateLimitService.h"
@@ -11,6 +15,7 @@
 #include "platform/InMemorySecureStore.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Sleeper.h"
+#include "platform/StopSignals.h"
 #include "services/DrevantApiService.h"
 #include "services/DrevantAuthService.h"
 
@@ -21,7 +26,8 @@
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    if (args.size() != 3 && args.size() != 1)
+    const bool sinais = args.size() == 4 && args.at(3) == QStringLiteral("--sinais");
+    if (args.size() != 3 && args.size() != 1 && !sinais)
         return 2;
     qputenv("TARNELO_DATA_DIR", args.at(0).toUtf8());
     DatabaseHelper &db = DatabaseHelper::instance();
@@ -44,6 +50,15 @@ int main(int argc, char **argv) {
     SyncService service(SyncService::Services{db, api, auth, rateLimit, Clock::system(), [] { return true; },
                                               [] { return PivraManagedAppUpdateDecision{}; },
                                               SyncOperations::standard()});
+    if (sinais) {
+        StopSignals::install();
+        service.iniciar({.idPessoa = args.at(2).toLongLong()}, &app, {}, [](const SyncOutcome &outcome) {
+            std::printf("%s\n", outcome.result ? qPrintable(outcome.result->mensagem) : "falhou");
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
+        return app.exec(); // the service, going, stops its run and waits for it
+    }
     try {
         service.sincronizar({.idPessoa = args.at(2).toLongLong()}, [](const SyncProgress &) {});
     } catch (const std::exception &error) {

@@ -64,8 +64,14 @@ public:
         runs_->append({args, receiver, std::move(onProgress), std::move(onFinished)});
         return true;
     }
+    // Every scripted run counts as under way until the test ends it.
+    bool parar() override {
+        ++paradas;
+        return true;
+    }
 
     static inline bool recusar = false; // a run already under way elsewhere in the process
+    static inline int paradas = 0;      // stop requests, of every runner
 
 private:
     std::shared_ptr<QList<Run>> runs_;

@@ -13,6 +13,7 @@
 #include "support/ModalScript.h"
 #include "support/Screenshots.h"
 #include "support/erp/ErpClientRig.h"
+#include "support/erp/FakeErpReferenceData.h"
 #include "utils/DateTimeCodec.h"
 #include "widgets/MessageBar.h"
 #include "widgets/MessageDialog.h"
@@ -23,6 +24,7 @@
 #include <QTest>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QToolButton>
 #include <gmock/gmock.h>
@@ -496,6 +498,86 @@ TEST_F(HomeSyncTest, APageGoneBeforeTheRunReportsHearsNothing) {
     run.onFinished(sucesso());
     EXPECT_EQ(MessageBar::history().size(), mensagens);
     EXPECT_FALSE(dialog);
+}
+
+// The system asks the application to stop (its event loop ends, QCoreApplication::aboutToQuit)
+// during a manual run: the run is asked to stop, its dialog closes at once and the
+// synchronisation counts as incomplete. The run's end, should it still come, reads as any
+// incomplete run's. Idle, the request only reaches the runner.
+TEST_F(HomeSyncTest, AStopRequestStopsTheRunAndClosesItsProgressDialog) {
+    ScriptedSyncRunner::paradas = 0;
+    ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit"));
+    EXPECT_EQ(ScriptedSyncRunner::paradas, 1);
+    EXPECT_FALSE(bannerVisivel());
+
+    botao()->click();
+    const QPointer<SyncProgressDialog> dialog = page->progressoDialog();
+    ASSERT_TRUE(dialog && dialog->isVisible());
+    ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit"));
+    EXPECT_EQ(ScriptedSyncRunner::paradas, 2);
+    EXPECT_FALSE(dialog && dialog->isVisible());
+    EXPECT_EQ(page->progressoDialog(), nullptr);
+    EXPECT_TRUE(bannerVisivel());
+    EXPECT_TRUE(page->sincronizando()) << "no new run before this one has ended";
+
+    const QStringList incompletos{SyncService::interrompidaPeloSistema()};
+    runs->last().finish(
+        {SyncResult{false, SyncService::mensagemNaoConcluida(incompletos), {}, incompletos}, nullptr});
+    EXPECT_EQ(ultimaMensagem().text,
+              "Sincronização incompleta: interrompida pelo sistema. Nova tentativa disponível em 5 minutos.");
+    EXPECT_FALSE(page->sincronizando());
+    EXPECT_TRUE(bannerVisivel());
+}
+
+// The same with the application's runner against the fake ERP, whose users page never comes:
+// the request is given up and the run ends within seconds, recording no completion; a home
+// screen closed mid-run takes its dialog away before it waits for the run to end.
+TEST_F(HomeSyncTest, AStoppedRealRunEndsWithinSecondsAndRecordsNoCompletion) {
+    ErpClientRig rig;
+    rig.signIn();
+    fakeerp::serveUsuarios(rig.erp, fakeerp::usuarios())
+        .failPage(1, FakeErpPagedList::Fault::delay(std::chrono::seconds(30)), 2);
+    SyncOperations ops;
+    ops.sincronizarUsuarios = SyncOperations::standard().sincronizarUsuarios;
+    fabricaRunner = [&rig, ops, this] {
+        return std::make_unique<SyncServiceRunner>(std::make_unique<SyncService>(SyncService::Services{
+            helper(), rig.api, rig.auth, rateLimitService, rig.clock, [] { return false; },
+            [] { return PivraManagedAppUpdateDecision{}; }, ops}));
+    };
+    for (const bool fecharTela : {false, true}) {
+        SCOPED_TRACE(fecharTela ? "the screen closed" : "a stop request");
+        helper().database()->execute("DELETE FROM sync_control");
+        preferences.remove(HomePage::kCooldownKey);
+        syncRateLimit.marcarSincronizacaoCompleta();
+        rig.erp.http().clearLog();
+        navigator.pop();
+        page = abrirHome();
+        botao()->click();
+        const QPointer<SyncProgressDialog> dialog = page->progressoDialog();
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(FakeErpServer::waitUntil([&rig] { return !rig.erp.appRequests("users").isEmpty(); }));
+
+        QElapsedTimer relogio;
+        relogio.start();
+        if (fecharTela) {
+            navigator.pop();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_FALSE(dialog);
+            EXPECT_LT(relogio.elapsed(), 3000);
+            page = abrirHome();
+        } else {
+            page->pararSincronizacao();
+            EXPECT_FALSE(dialog && dialog->isVisible());
+            ASSERT_TRUE(QTest::qWaitFor([this] { return !page->sincronizando(); }, 10000));
+            EXPECT_LT(relogio.elapsed(), 3000);
+            EXPECT_TRUE(
+                ultimaMensagem().text.startsWith("Sincronização incompleta: interrompida pelo sistema."))
+                << ultimaMensagem().text.toStdString();
+        }
+        EXPECT_FALSE(SyncService::emAndamento());
+        EXPECT_FALSE(helper().getUltimaSincronizacao(SyncControlKeys::sincronizacaoCompleta));
+        EXPECT_EQ(rig.erp.appRequests("users").size(), 1) << "nothing asked for after the stop";
+    }
 }
 
 TEST_F(HomeSyncTest, SyncDirectionArrowTravelsEasedAcrossAFifthOfItsSize) {

@@ -3,6 +3,7 @@
 #include "core/config/AppConfig.h"
 #include "core/network/ApiException.h"
 #include "platform/HttpClient.h"
+#include "platform/StopFlag.h"
 #include "utils/JsonValues.h"
 
 #include <QJsonDocument>
@@ -81,6 +82,8 @@ QJsonValue ApiClient::send(const QByteArray &method, const QString &path,
     if (!isGet)
         request.body = QJsonDocument(body.value_or(QJsonObject())).toJson(QJsonDocument::Compact);
     request.timeouts = HttpTimeouts::withTotal(kTimeout);
+    // The platform's reads of a synchronisation run (endpoint refresh, update check) end with it.
+    request.stop = StopFlag::current();
 
     HttpResponse response;
     try {

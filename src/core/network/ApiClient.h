@@ -16,7 +16,8 @@ class HttpClient;
 //
 // Every failure is an ApiException with the user's text, except a body that is not JSON at all
 // (JsonFormatError) and transport failures that are neither a time-out nor a connection or
-// handshake failure (HttpError), which pass through unchanged. Nothing is retried.
+// handshake failure (HttpError), which pass through unchanged. Nothing is retried. A request
+// made by work asked to stop (StopFlag) is given up with StopFlag::Stopped.
 class ApiClient {
 public:
     static constexpr std::chrono::seconds kTimeout{30};

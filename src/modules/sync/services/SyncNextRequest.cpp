@@ -4,7 +4,8 @@
 #include <utility>
 
 SyncNextRequest::SyncNextRequest(DrevantApiService &api)
-    : pin_(api) {}
+    : pin_(api)
+    , stop_(StopFlag::current()) {}
 
 SyncNextRequest::~SyncNextRequest() {
     {
@@ -65,6 +66,7 @@ void SyncNextRequest::release(std::any spent) {
 }
 
 void SyncNextRequest::work() {
+    const StopFlag::Scope stop(stop_);
     std::unique_lock lock(mutex_);
     for (;;) {
         changed_.wait(lock, [this] { return stopping_ || request_ || !spent_.empty(); });

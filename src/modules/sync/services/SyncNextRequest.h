@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/StopFlag.h"
 #include "services/DrevantApiService.h"
 
 #include <QJsonObject>
@@ -23,6 +24,9 @@
 //
 // The caller must not use the API itself while a request is in flight (two renewals of one
 // refresh token at once would end the session).
+//
+// The worker answers to the stop flag of the thread that made the object (StopFlag): a run asked
+// to stop gives up the request on its way there too.
 class SyncNextRequest {
 public:
     explicit SyncNextRequest(DrevantApiService &api);
@@ -50,6 +54,7 @@ private:
     void work();
 
     const DrevantApiService::PinnedAddress pin_;
+    const std::shared_ptr<const StopFlag> stop_;
     bool pending_ = false; // started and neither taken nor dropped (the caller's thread only)
 
     std::mutex mutex_;

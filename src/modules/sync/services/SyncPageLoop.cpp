@@ -2,6 +2,7 @@
 
 #include "database/Database.h"
 #include "modules/sync/services/SyncNextRequest.h"
+#include "platform/StopFlag.h"
 #include "shared/errors/DrevantReauthRequiredException.h"
 #include "shared/errors/RateLimitException.h"
 #include "utils/JsonValues.h"
@@ -81,6 +82,9 @@ SyncLoopEnd SyncPageLoop::run(DrevantApiService &api, const Clock &clock, const 
         try {
             const bool fetchedAhead = ahead && ahead->pending();
             QJsonObject answer = fetchedAhead ? ahead->take() : request(page);
+            // Between pages: a run asked to stop writes no further page, not even one that was
+            // fetched early or came while the stop was asked (each request checks before it goes).
+            StopFlag::throwIfRaised();
             std::any prepared = fetchedAhead ? std::exchange(madeAhead, {}) : std::any();
             int current = page;
             std::optional<int> following;

@@ -63,7 +63,9 @@ struct SyncPageLoopConfig {
 // The page loop every master-data download shares: page 1, 2, ... with "page" and "limit"
 // (decimal text) and the download's own parameters, until the pagination says the last page
 // was answered. There is no page limit of its own; a page number that does not advance ends
-// the loop (early) instead of asking for the same page for ever.
+// the loop (early) instead of asking for the same page for ever. A run asked to stop
+// (StopFlag) leaves the loop before the next page, with StopFlag::Stopped, which no page rule
+// handles.
 class SyncPageLoop {
 public:
     // Called with each answered list (possibly empty) and its data object. What it throws is a

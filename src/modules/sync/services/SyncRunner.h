@@ -15,4 +15,7 @@ public:
     // gone.
     virtual bool iniciar(const SyncRunArgs &args, QObject *receiver, SyncProgressHandler onProgress,
                          SyncFinishedHandler onFinished) = 0;
+    // Asks the run under way, if any, to stop at its next safe point and returns at once, with
+    // whether there was one; the run still ends as usual, incomplete.
+    virtual bool parar() = 0;
 };

@@ -3,6 +3,7 @@
 #include "database/DatabaseHelper.h"
 #include "modules/sync/services/SyncRateLimitService.h"
 #include "modules/sync/services/SyncSteps.h"
+#include "platform/StopFlag.h"
 #include "services/AppUpdateRequiredException.h"
 #include "services/DrevantApiService.h"
 #include "services/DrevantAuthService.h"
@@ -41,8 +42,29 @@ SyncService::SyncService(Services services, QObject *parent)
     , connection_(services_.db, services_.api) {}
 
 SyncService::~SyncService() {
+    parar();
     for (QFuture<void> &worker : workers_)
         worker.waitForFinished();
+}
+
+bool SyncService::parar() {
+    std::lock_guard lock(paradaMutex_);
+    if (!parada_)
+        return false;
+    parada_->raise();
+    return true;
+}
+
+std::shared_ptr<StopFlag> SyncService::novaParada() {
+    auto parada = std::make_shared<StopFlag>();
+    std::lock_guard lock(paradaMutex_);
+    parada_ = parada;
+    return parada;
+}
+
+void SyncService::terminarParada() {
+    std::lock_guard lock(paradaMutex_);
+    parada_.reset();
 }
 
 bool SyncService::emAndamento() {
@@ -61,8 +83,13 @@ SyncResult SyncService::sincronizar(const SyncRunArgs &args, const SyncProgressH
     if (!acquire())
         throw PlainError(mensagemEmAndamento());
     struct Release {
-        ~Release() { SyncService::release(); }
-    } release;
+        SyncService *service;
+        ~Release() {
+            service->terminarParada();
+            SyncService::release();
+        }
+    } release{this};
+    const StopFlag::Scope parada(novaParada());
     return run(args, onProgress, Retry{this, this, onProgress});
 }
 
@@ -84,21 +111,24 @@ bool SyncService::iniciar(const SyncRunArgs &args, QObject *receiver, SyncProgre
             Qt::QueuedConnection);
     };
     workers_.removeIf([](const QFuture<void> &worker) { return worker.isFinished(); });
-    workers_.append(QtConcurrent::run([this, args, target, onProgress, onFinished, deliver] {
-        SyncOutcome outcome;
-        try {
-            const SyncProgressHandler report = [&deliver, onProgress](const SyncProgress &progress) {
-                if (onProgress)
-                    deliver([onProgress, progress] { onProgress(progress); });
-            };
-            outcome.result = run(args, report, Retry{this, target, onProgress});
-        } catch (...) {
-            outcome.error = std::current_exception();
-        }
-        release();
-        if (onFinished)
-            deliver([onFinished, outcome] { onFinished(outcome); });
-    }));
+    workers_.append(
+        QtConcurrent::run([this, args, target, onProgress, onFinished, deliver, parada = novaParada()] {
+            SyncOutcome outcome;
+            try {
+                const StopFlag::Scope scope(parada);
+                const SyncProgressHandler report = [&deliver, onProgress](const SyncProgress &progress) {
+                    if (onProgress)
+                        deliver([onProgress, progress] { onProgress(progress); });
+                };
+                outcome.result = run(args, report, Retry{this, target, onProgress});
+            } catch (...) {
+                outcome.error = std::current_exception();
+            }
+            terminarParada();
+            release();
+            if (onFinished)
+                deliver([onFinished, outcome] { onFinished(outcome); });
+        }));
     return true;
 }
 
@@ -118,6 +148,16 @@ SyncResult SyncService::run(const SyncRunArgs &args, const SyncProgressHandler &
         qWarning().noquote() << "❌ [SYNC] Sincronização encerrada após" << elapsed.elapsed()
                              << "ms:" << describeFailure(error);
         throw;
+    } catch (const StopFlag::Stopped &) {
+        // What the steps finished stays; the step under way left no page half written. Its
+        // watermark, and the run's completion, are not written: the next run asks again.
+        qWarning().noquote() << "⚠️ [SYNC] Sincronização interrompida a pedido do sistema após"
+                             << elapsed.elapsed() << "ms";
+        const QStringList incompletos{interrompidaPeloSistema()};
+        return SyncResult{.sucesso = false,
+                          .mensagem = mensagemNaoConcluida(incompletos),
+                          .detalhes = {},
+                          .incompletos = incompletos};
     }
 }
 
@@ -289,12 +329,14 @@ SyncResult SyncService::runSteps(const SyncRunArgs &args, const SyncProgressHand
     SyncResult result{.sucesso = true, .mensagem = mensagemConcluida(), .detalhes = {}};
     QSet<qint64> idPessoasModificados;
     Pendencias pendencias;
+    StopFlag::throwIfRaised();
     // A run that ends early records no completion; its start, other than the last completion,
     // tells a copy of the file (a backup) that it was left incomplete, whatever its steps wrote.
     registrarMarco(SyncControlKeys::sincronizacaoIniciada, services_.clock, "Início");
 
     const QList<SyncStep> &steps = syncSteps();
     for (int i = 0; i < steps.size(); ++i) {
+        StopFlag::throwIfRaised(); // between steps
         const SyncStep &step = steps.at(i);
         Pendencias daEtapa;
         const auto contexto = [&](const QString &nome) {

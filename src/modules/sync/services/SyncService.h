@@ -10,10 +10,13 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
+#include <mutex>
 
 class DatabaseHelper;
 class DrevantApiService;
 class DrevantAuthService;
+class StopFlag;
 class SyncRateLimitService;
 
 // One complete synchronisation with the ERP API server: the gates (configuration, connection
@@ -21,6 +24,11 @@ class SyncRateLimitService;
 // (SyncSteps.cpp) with a progress report before each, collecting their counters.
 //
 // One run at a time in the process: a start while a run is under way is refused at once.
+// A service asked to stop (parar(), or its destruction) while its run is under way ends that run
+// at its next safe point: between requests and between pages, never inside a page's
+// transaction. A request in flight is given up rather than waited for (what the server made of a
+// create whose answer is lost so is adopted by the next run, as after a lost connection). The run
+// then ends incomplete ("interrompida pelo sistema") and records no completion.
 // A step that lets a RateLimitException escape ends the run with the automatic-retry text and
 // plans one rerun 15 minutes later (SyncRateLimitService); any other error a step lets escape
 // ends the run unchanged, with the earlier steps' writes kept.
@@ -52,6 +60,8 @@ public:
                                         const QList<RegistroRecusado> &recusas = {});
     // How the run's message names its own end when it could not be recorded.
     static QString registroDaConclusao() { return QStringLiteral("Registro da sincronização"); }
+    // How the message of a run stopped on request (a shutdown or logout of the system) says so.
+    static QString interrompidaPeloSistema() { return QStringLiteral("interrompida pelo sistema"); }
     static QString mensagemEmAndamento() { return QStringLiteral("Uma sincronização já está em andamento."); }
     static QString mensagemAtualizacaoObrigatoria(const QString &versao);
 
@@ -71,7 +81,7 @@ public:
     // The process-wide database, ERP API client, token service, retry service and clock.
     explicit SyncService(QObject *parent = nullptr);
     explicit SyncService(Services services, QObject *parent = nullptr);
-    // Waits for a run under way on a worker.
+    // Stops a run under way on a worker (parar()) and waits for it to end.
     ~SyncService() override;
 
     // Runs on the calling thread (a worker) and returns the result, or throws what ended the
@@ -87,6 +97,11 @@ public:
     bool iniciar(const SyncRunArgs &args, QObject *receiver, SyncProgressHandler onProgress,
                  SyncFinishedHandler onFinished);
 
+    // Asks this service's run under way, if any, to stop at its next safe point, and returns at
+    // once; any thread may ask. The run ends with the result of a run stopped on request.
+    // Answers whether a run was under way.
+    bool parar();
+
     // Whether a run is under way in this process.
     static bool emAndamento();
 
@@ -99,6 +114,10 @@ private:
         SyncProgressHandler onProgress;
     };
 
+    // The flag of a run about to start, installed as this service's current one.
+    std::shared_ptr<StopFlag> novaParada();
+    // The run has ended: nothing is left to stop.
+    void terminarParada();
     SyncResult run(const SyncRunArgs &args, const SyncProgressHandler &report, const Retry &retry);
     SyncResult runGatesAndSteps(const SyncRunArgs &args, const SyncProgressHandler &report,
                                 const Retry &retry);
@@ -114,4 +133,6 @@ private:
     Services services_;
     SyncConnection connection_;
     QList<QFuture<void>> workers_; // runs started here, waited for by the destructor
+    std::mutex paradaMutex_;
+    std::shared_ptr<StopFlag> parada_; // the run's under way
 };

@@ -14,3 +14,7 @@ bool SyncServiceRunner::iniciar(const SyncRunArgs &args, QObject *receiver, Sync
                                 SyncFinishedHandler onFinished) {
     return service_->iniciar(args, receiver, std::move(onProgress), std::move(onFinished));
 }
+
+bool SyncServiceRunner::parar() {
+    return service_->parar();
+}

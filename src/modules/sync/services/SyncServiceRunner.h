@@ -11,11 +11,12 @@ class SyncServiceRunner : public SyncRunner {
 public:
     SyncServiceRunner();
     explicit SyncServiceRunner(std::unique_ptr<SyncService> service);
-    // Waits for a run of its service under way on a worker.
+    // Stops a run of its service under way on a worker and waits for it to end.
     ~SyncServiceRunner() override;
 
     bool iniciar(const SyncRunArgs &args, QObject *receiver, SyncProgressHandler onProgress,
                  SyncFinishedHandler onFinished) override;
+    bool parar() override;
 
 private:
     std::unique_ptr<SyncService> service_;

@@ -3,6 +3,7 @@
 // last kill ends with the same rows as a run never interrupted. The suite runs a small tenant and
 // a few kills; for the full tenant and 20 kills run this test alone with
 // TARNELO_KILL_TEST_FULL=1 (it then takes minutes). TARNELO_KILL_TEST_SEED picks other moments.
+// Also the system's stop request (SIGTERM), which the process answers by stopping its run.
 
 #include "database/Database.h"
 #include "support/erp/FakeErpTenantGrande.h"
@@ -10,8 +11,10 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <random>
 
@@ -129,6 +132,14 @@ protected:
                   1);
     }
 
+    // Whether the file records a completed run.
+    static bool completa(const QTemporaryDir &dir) {
+        return Database::open(arquivo(dir))
+                   ->scalar(QStringLiteral("SELECT COUNT(*) FROM sync_control WHERE tipo_sync = ?"),
+                            {QStringLiteral("sincronizacao_completa")})
+                   .toInt() > 0;
+    }
+
     FakeErpServer erp;
     QByteArray saida;
 };
@@ -167,6 +178,62 @@ TEST_F(SyncKillTest, EveryKilledRunLeavesAWholeFileAndTheNextRunEndsWithTheSameR
     ASSERT_TRUE(rodar(dir, -1)) << saida.right(3000).toStdString();
     conferirArquivo(dir);
     EXPECT_EQ(contagens(*Database::open(arquivo(dir))), esperado);
+}
+
+// The system asks the process to stop (SIGTERM) while the server keeps a download page or an
+// upload's answer waiting for half a minute: the run gives the request up and the process ends
+// within seconds, as after a close, its run not recorded as complete; the next run completes.
+// Each stop's time is printed.
+TEST_F(SyncKillTest, ASystemStopEndsTheProcessWithinSecondsDuringAPageOrAnUpload) {
+    const struct {
+        const char *nome;
+        QByteArray metodo;
+        QString caminho;
+    } cases[] = {{"a download page", "GET", QStringLiteral("produtos")},
+                 {"an upload", "POST", QStringLiteral("clientes")}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.nome);
+        QTemporaryDir dir;
+        preparar(dir);
+        // With a document, the device's client is sent (no client of the tenant has this one).
+        Database::open(arquivo(dir))
+            ->update(QStringLiteral("UPDATE clientes SET cnpj = ? WHERE razao_social = ?"),
+                     {QStringLiteral("98765432000198"), kClienteLocal});
+        erp.appRoute(c.metodo, c.caminho)
+            .then(ScriptedReply::json(200, QJsonObject{{"success", true}}).after(std::chrono::seconds(30)));
+        erp.acceptRefreshToken(QStringLiteral("refresh-0"));
+        erp.http().clearLog();
+        const auto pedido = [&] {
+            for (const LoggedRequest &r : erp.appRequests(c.caminho))
+                if (r.method.toLatin1() == c.metodo)
+                    return true;
+            return false;
+        };
+        QProcess probe;
+        probe.setProcessChannelMode(QProcess::MergedChannels);
+        probe.start(kProbe, {dir.path(), QString::number(erp.port()),
+                             QString::number(fakeerp::kVendedorPessoa), QStringLiteral("--sinais")});
+        ASSERT_TRUE(probe.waitForStarted());
+        ASSERT_TRUE(FakeErpServer::waitUntil(pedido)) << probe.readAll().right(3000).toStdString();
+
+        QElapsedTimer relogio;
+        relogio.start();
+        probe.terminate();
+        ASSERT_TRUE(probe.waitForFinished(40000));
+        const qint64 ms = relogio.elapsed();
+        QTextStream(stdout) << "SIGTERM during " << c.nome << ": process ended after " << ms << " ms\n";
+        const QByteArray impresso = probe.readAll();
+        EXPECT_LT(ms, 3000) << impresso.right(3000).toStdString();
+        EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(probe.exitCode(), 0);
+        EXPECT_TRUE(impresso.contains("interrompida a pedido do sistema"))
+            << impresso.right(3000).toStdString();
+        conferirArquivo(dir);
+        EXPECT_FALSE(completa(dir));
+
+        ASSERT_TRUE(rodar(dir, -1)) << saida.right(3000).toStdString();
+        conferirArquivo(dir);
+    }
 }
 
 } // namespace
