@@ -10,9 +10,9 @@ class QLabel;
 class QVBoxLayout;
 
 // "Cópias guardadas" on the backup screen: the databases restores replaced, newest first, each
-// with when it was kept, its size and what it holds that the servers and the data in use lack, and the
-// buttons "Restaurar" and "Excluir"; their total size above the list. What each copy holds is read on a
-// worker; the list says so meanwhile.
+// with when it was kept, its size and what it holds that the servers and the data in use lack,
+// and the buttons "Restaurar" and "Excluir"; their total size above the list. What each copy
+// holds is read on a worker; the list says so meanwhile.
 class CopiasGuardadasCard : public QFrame {
     Q_OBJECT
 public:

@@ -172,7 +172,7 @@ DadosNaoEnviados contarEm(Database &db, const QString &origem, const QString &ou
     QStringList contagens;
     for (const Tipo &tipo : tipos()) {
         const QString tabela = quoted(origem) + QLatin1Char('.') + quoted(tipo.tabela);
-        QString onde = QStringLiteral("(%1)").arg(tipo.filtro);
+        QString onde = QLatin1Char('(') + tipo.filtro + QLatin1Char(')');
         if (comparacao)
             if (const QString tem = comparacao->tem(tipo.tabela, QStringLiteral("t")); !tem.isEmpty())
                 onde += QStringLiteral(" AND NOT ") + tem;
