@@ -98,9 +98,10 @@ ConfigBackupRestorePage::ConfigBackupRestorePage(Services services, QWidget *par
     connect(importTile_, &ActionTile::clicked, this, &ConfigBackupRestorePage::importarBackupV1);
 
     copiasCard_ = new CopiasGuardadasCard(*services_.backup, this);
-    connect(copiasCard_, &CopiasGuardadasCard::restaurarSolicitado, this, [this](const QString &path) {
-        perguntarERestaurar({path, nullptr});
-    });
+    connect(copiasCard_, &CopiasGuardadasCard::restaurarSolicitado, this,
+            [this](const QString &path, const QString &quando) {
+                perguntarERestaurar({path, nullptr}, quando);
+            });
 
     auto *body = new ScrollColumn(this);
     QVBoxLayout *column = body->column();
@@ -148,7 +149,11 @@ void ConfigBackupRestorePage::refreshTiles() {
     saveTile_->setBusy(saving_);
     restoreTile_->setBusy(restoring_);
     importTile_->setBusy(importing_);
-    // A copy is neither restored again nor deleted while a restore runs, maybe from that very copy.
+    // While a restore runs, nothing else touches the database it replaces: a save would copy the
+    // restored data, not what the screen showed, and an import would merge into the file being
+    // swapped; a copy is neither restored again nor deleted, maybe that very copy.
+    saveTile_->setEnabled(!saving_ && !restoring_);
+    importTile_->setEnabled(!importing_ && !restoring_);
     copiasCard_->setEnabled(!restoring_);
 }
 
@@ -172,7 +177,7 @@ void ConfigBackupRestorePage::runOnWorker(std::function<QVariantMap()> work,
 // ---- Save ----
 
 void ConfigBackupRestorePage::salvarBackup() {
-    if (saving_)
+    if (saving_ || restoring_)
         return;
     saving_ = true;
     refreshTiles();
@@ -239,10 +244,10 @@ void ConfigBackupRestorePage::restaurarBackup() {
     const std::optional<ArquivoEscolhido> arquivo =
         selecionarArquivoBackupDb(tr("Selecionar arquivo de backup (.db)"), QStringLiteral("restore_backup"));
     if (arquivo)
-        perguntarERestaurar(*arquivo);
+        perguntarERestaurar(*arquivo, {});
 }
 
-void ConfigBackupRestorePage::perguntarERestaurar(const ArquivoEscolhido &arquivo) {
+void ConfigBackupRestorePage::perguntarERestaurar(const ArquivoEscolhido &arquivo, const QString &copia) {
     if (restoring_)
         return;
     // What the restore would lose is read first, on a worker, so that the question can name it.
@@ -250,27 +255,33 @@ void ConfigBackupRestorePage::perguntarERestaurar(const ArquivoEscolhido &arquiv
     refreshTiles();
     BackupRestoreService *service = services_.backup;
     runOnWorker(
-        [service] {
-            return QVariantMap{{QStringLiteral("aviso"), service->avisoDadosNaoEnviados()}};
+        [service, path = arquivo.path] {
+            return QVariantMap{{QStringLiteral("aviso"), service->avisoDadosNaoEnviados(path)}};
         },
-        [this, arquivo](const QVariantMap &contagem) {
+        [this, arquivo, copia](const QVariantMap &contagem) {
             restoring_ = false;
             refreshTiles();
             QPointer<ConfigBackupRestorePage> self(this);
-            const bool confirmed = confirmarRestauracao(contagem.value(QStringLiteral("aviso")).toString());
+            const bool confirmed =
+                confirmarRestauracao(contagem.value(QStringLiteral("aviso")).toString(), copia);
             if (self && confirmed)
                 executarRestauracao(arquivo);
         });
 }
 
-bool ConfigBackupRestorePage::confirmarRestauracao(const QString &aviso) {
-    MessageDialog question(
-        tr("Restaurar backup"),
-        // Not "cannot be undone": the replaced database is kept, and restoring that copy undoes it.
-        tr("Os dados atuais serão substituídos pelos dados do backup. Uma cópia deles ficará guardada e "
-           "aparecerá na lista \"Cópias guardadas\", no fim desta tela, de onde pode ser restaurada.") +
-            QStringLiteral("\n\n") + tr("Deseja continuar?"),
-        this);
+bool ConfigBackupRestorePage::confirmarRestauracao(const QString &aviso, const QString &copia) {
+    // Not "cannot be undone": the replaced database is kept, and restoring that copy undoes it.
+    const QString texto =
+        copia.isEmpty()
+            ? tr("Os dados atuais serão substituídos pelos dados do backup. Uma cópia deles ficará guardada "
+                 "e aparecerá na lista \"Cópias guardadas\", no fim desta tela, de onde pode ser "
+                 "restaurada.")
+            : tr("Os dados atuais serão substituídos pelos da cópia guardada em %1. Uma cópia dos dados "
+                 "atuais ficará guardada e aparecerá na lista \"Cópias guardadas\", no fim desta tela, de "
+                 "onde pode ser restaurada.")
+                  .arg(copia);
+    MessageDialog question(tr("Restaurar backup"), texto + QStringLiteral("\n\n") + tr("Deseja continuar?"),
+                           this);
     question.setObjectName(QStringLiteral("restoreQuestionDialog"));
     if (!aviso.isEmpty()) {
         auto *label = new QLabel(aviso, &question);
@@ -320,9 +331,14 @@ void ConfigBackupRestorePage::mostrarRestauracaoConcluida(const QString &message
     dialog.setDismissible(false);
     dialog.addButton(tr("Reiniciar agora"), true, MessageDialog::ButtonStyle::Filled,
                      QStringLiteral("restartNowButton"));
-    dialog.exec();
-    if (self)
+    // Only the seller's answer restarts: a stop request of the system (StopSignals) or a close of
+    // the application also ends the dialog, and the process must then end, not start anew.
+    const bool closedBySeller = dialog.exec() == QDialog::Accepted;
+    if (self && closedBySeller)
         services_.restartApp();
+    else if (!closedBySeller)
+        qInfo().noquote() << "💾 [BACKUP] Aplicativo encerrado com a mensagem da restauração aberta: sem "
+                             "reinício";
 }
 
 // ---- Import of the previous generation ----
@@ -386,7 +402,7 @@ void ConfigBackupRestorePage::setImporting(bool importing) {
 }
 
 void ConfigBackupRestorePage::importarBackupV1() {
-    if (importing_)
+    if (importing_ || restoring_)
         return;
     const std::optional<ArquivoEscolhido> arquivo =
         selecionarArquivoBackupDb(tr("Selecionar backup da V1 (.db)"), QStringLiteral("import_v1_backup"));

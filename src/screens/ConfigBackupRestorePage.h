@@ -21,7 +21,8 @@ class FileDialogs;
 // then restarts itself once the seller closes the message), imports a database of the previous
 // product generation, and lists the copies earlier restores kept ("Cópias guardadas"), each of
 // which restores through the same question. Each action runs on a worker; its entry shows a
-// spinner meanwhile, the others stay usable.
+// spinner meanwhile. The others stay usable, except while a restore runs: then saving, importing
+// and the copies wait for it, shown disabled.
 class ConfigBackupRestorePage : public QWidget {
     Q_OBJECT
 public:
@@ -64,10 +65,11 @@ private:
 
     void salvarBackup();
     void restaurarBackup();
-    // The question (with what would be lost), then the restore of that file.
-    void perguntarERestaurar(const ArquivoEscolhido &arquivo);
+    // The question (with what would be lost), then the restore of that file; `copia` names a kept
+    // copy chosen from the list as its title does (empty for a backup chosen elsewhere).
+    void perguntarERestaurar(const ArquivoEscolhido &arquivo, const QString &copia);
     // The restore's question, with what would be lost above it (none: nothing is pending).
-    bool confirmarRestauracao(const QString &aviso);
+    bool confirmarRestauracao(const QString &aviso, const QString &copia);
     void executarRestauracao(const ArquivoEscolhido &arquivo);
     void importarBackupV1();
     // The stores chosen for the file's stores without CNPJ (file id -> local id); none when

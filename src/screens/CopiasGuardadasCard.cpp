@@ -20,16 +20,20 @@ using namespace ThemeMetrics;
 
 namespace {
 
-// "05/03/2024 às 14:07".
+// "05/03/2024 às 14:07:09": seconds, since two restores within one minute each keep a copy; a
+// second copy of the same second shows its number.
 QString quando(const RestoreKeptCopies::Copia &copia) {
-    return QObject::tr("%1 às %2")
-        .arg(copia.guardadaEm.toString(QStringLiteral("dd/MM/yyyy")),
-             copia.guardadaEm.toString(QStringLiteral("HH:mm")));
+    QString texto = QObject::tr("%1 às %2")
+                        .arg(copia.guardadaEm.toString(QStringLiteral("dd/MM/yyyy")),
+                             copia.guardadaEm.toString(QStringLiteral("HH:mm:ss")));
+    if (copia.ordem > 1)
+        texto += QStringLiteral(" (%1)").arg(copia.ordem);
+    return texto;
 }
 
 QString nenhumTrabalho() {
-    return QObject::tr(
-        "Não guarda dados ainda não enviados ao servidor nem dados que só existem neste aparelho.");
+    return QObject::tr("Tudo o que guarda de ainda não enviado ao servidor ou que só existe neste aparelho "
+                       "também está nos dados em uso.");
 }
 
 } // namespace
@@ -64,7 +68,7 @@ QString CopiasGuardadasCard::conteudo(const RestoreKeptCopies::Copia &copia) {
     if (!copia.conteudo)
         return tr("Não foi possível ler o que esta cópia guarda.");
     const QString trabalho = BackupRestoreService::descricaoTrabalho(*copia.conteudo);
-    return trabalho.isEmpty() ? nenhumTrabalho() : tr("Guarda %1.").arg(trabalho);
+    return trabalho.isEmpty() ? nenhumTrabalho() : tr("Guarda %1, fora dos dados em uso.").arg(trabalho);
 }
 
 void CopiasGuardadasCard::recarregar() {
@@ -72,7 +76,6 @@ void CopiasGuardadasCard::recarregar() {
     const int leitura = ++leitura_;
     limparLinhas();
     resumo_->setText(tr("Lendo as cópias guardadas…"));
-    const RestoreKeptCopies copias = service_.copiasAnteriores();
     // The watcher is this card's child: a reading that ends after the card is gone reports to no one.
     auto *watcher = new QFutureWatcher<QList<RestoreKeptCopies::Copia>>(this);
     connect(watcher, &QFutureWatcher<QList<RestoreKeptCopies::Copia>>::finished, this,
@@ -84,7 +87,7 @@ void CopiasGuardadasCard::recarregar() {
                 mostrar(watcher->result());
                 emit carregada();
             });
-    watcher->setFuture(QtConcurrent::run([copias] { return copias.ler(); }));
+    watcher->setFuture(QtConcurrent::run([service = &service_] { return service->lerCopiasAnteriores(); }));
 }
 
 void CopiasGuardadasCard::limparLinhas() {
@@ -132,7 +135,7 @@ QWidget *CopiasGuardadasCard::linha(const RestoreKeptCopies::Copia &copia, int i
     restaurar->setObjectName(QStringLiteral("restoreKeptCopyButton"));
     restaurar->setProperty("variant", "outlined");
     connect(restaurar, &QPushButton::clicked, this,
-            [this, path = copia.path] { emit restaurarSolicitado(path); });
+            [this, path = copia.path, nome = quando(copia)] { emit restaurarSolicitado(path, nome); });
     auto *excluir = new QPushButton(tr("Excluir"), row);
     excluir->setObjectName(QStringLiteral("deleteKeptCopyButton"));
     excluir->setProperty("variant", "text");
@@ -149,10 +152,10 @@ void CopiasGuardadasCard::excluir(const RestoreKeptCopies::Copia &copia) {
         perda = tr("Não foi possível ler o que ela guarda.");
     else if (const QString trabalho = BackupRestoreService::descricaoTrabalho(*copia.conteudo);
              trabalho.isEmpty())
-        perda = tr("Ela não guarda dados ainda não enviados ao servidor nem dados que só existem neste "
-                   "aparelho.");
+        perda = tr("Tudo o que ela guarda de ainda não enviado ao servidor ou que só existe neste aparelho "
+                   "também está nos dados em uso.");
     else
-        perda = tr("Ela guarda %1. Tudo isso será perdido.").arg(trabalho);
+        perda = tr("Ela guarda %1, fora dos dados em uso. Tudo isso será perdido.").arg(trabalho);
     MessageDialog question(tr("Excluir cópia guardada"),
                            tr("A cópia guardada em %1 (%2) será apagada deste aparelho.")
                                    .arg(quando(copia), BackupRestoreService::textoTamanho(copia.bytes)) +
@@ -167,7 +170,7 @@ void CopiasGuardadasCard::excluir(const RestoreKeptCopies::Copia &copia) {
     QPointer<CopiasGuardadasCard> self(this);
     if (question.exec() != QDialog::Accepted || !self)
         return;
-    if (service_.copiasAnteriores().remove(copia.path))
+    if (service_.excluirCopia(copia.path))
         MessageBar::success(this, tr("Cópia excluída."));
     else
         MessageBar::error(this, tr("Não foi possível excluir por completo a cópia %1, que continua na pasta "

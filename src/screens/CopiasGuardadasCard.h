@@ -10,9 +10,9 @@ class QLabel;
 class QVBoxLayout;
 
 // "Cópias guardadas" on the backup screen: the databases restores replaced, newest first, each
-// with when it was kept, its size and what it holds that the servers lack, and the buttons
-// "Restaurar" and "Excluir"; their total size above the list. What each copy holds is read on a
-// worker; the list says so meanwhile.
+// with when it was kept, its size and what it holds that the servers and the data in use lack,
+// and the buttons "Restaurar" and "Excluir"; their total size above the list. What each copy
+// holds is read on a worker; the list says so meanwhile.
 class CopiasGuardadasCard : public QFrame {
     Q_OBJECT
 public:
@@ -22,14 +22,15 @@ public:
     void recarregar();
     bool isLoading() const { return loading_; }
 
-    // "Guardada em 05/03/2024 às 14:07".
+    // "Guardada em 05/03/2024 às 14:07:09".
     static QString titulo(const RestoreKeptCopies::Copia &copia);
-    // What the copy holds, in a sentence of its own.
+    // What the copy holds that the data in use lack, in a sentence of its own.
     static QString conteudo(const RestoreKeptCopies::Copia &copia);
 
 signals:
-    // "Restaurar" of a copy: the screen runs its restore flow with that file.
-    void restaurarSolicitado(const QString &path);
+    // "Restaurar" of a copy: the screen runs its restore flow with that file; `quando` names the
+    // copy as its title does ("05/03/2024 às 14:07:09").
+    void restaurarSolicitado(const QString &path, const QString &quando);
     // The list shows what it read.
     void carregada();
 

@@ -222,14 +222,35 @@ QString BackupRestoreService::avisoPerda(const DadosNaoEnviados &n) {
                            : QStringLiteral(" ficarão só na cópia guardada, fora dos dados restaurados."));
 }
 
-QString BackupRestoreService::avisoDadosNaoEnviados() {
+QString BackupRestoreService::avisoDadosNaoEnviados(const QString &backup) {
     try {
-        return avisoPerda(database_.contarDadosNaoEnviados());
+        return avisoPerda(
+            RestoreKeptCopies::soEm(RestoreKeptCopies::Lado::BancoEmUso, *database_.database(), backup));
     } catch (const std::exception &e) {
         qWarning().noquote() << "⚠️ [BACKUP] Dados não enviados não contados:" << e.what();
         return QStringLiteral("Atenção: não foi possível verificar se há dados ainda não enviados ao "
                               "servidor; os que houver ficarão só na cópia guardada.");
     }
+}
+
+QList<RestoreKeptCopies::Copia> BackupRestoreService::lerCopiasAnteriores() {
+    std::shared_ptr<Database> live;
+    try {
+        live = database_.database();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "⚠️ [BACKUP] Cópias guardadas lidas sem o banco em uso:" << e.what();
+    }
+    return copiasAnteriores().ler(live.get());
+}
+
+bool BackupRestoreService::excluirCopia(const QString &path) {
+    const RestoreKeptCopies copies = copiasAnteriores();
+    if (copies.remove(path)) {
+        qInfo().noquote() << "💾 [BACKUP] Cópia guardada excluída pelo vendedor:" << path;
+        return true;
+    }
+    qWarning().noquote() << "⚠️ [BACKUP] Cópia guardada não excluída por completo:" << path;
+    return false;
 }
 
 void BackupRestoreService::step(RestoreStep s) const {
@@ -423,9 +444,7 @@ QVariantMap BackupRestoreService::restaurarBackup(const QString &path) {
             qWarning().noquote() << "⚠️ [BACKUP] Cópia restaurada não removida:" << *chosenCopy;
     }
     if (!keptAt.isEmpty())
-        for (const QString &removed : copies.removeOlderHoldingNothing(keptAt))
-            qInfo().noquote() << "💾 [BACKUP] Cópia anterior sem dados que faltem ao servidor removida:"
-                              << removed;
+        removeCopiesTheRestoredDatabaseHolds(copies, keptAt);
     recordRestore(incompleta);
     QString message = QStringLiteral("Dados restaurados. Reinicie o aplicativo e faça uma sincronização para "
                                      "alinhar com o servidor e evitar duplicatas.");
@@ -434,12 +453,29 @@ QVariantMap BackupRestoreService::restaurarBackup(const QString &path) {
             QStringLiteral("\n\nOs dados substituídos ficaram guardados em:\n%1\n\nEssa cópia aparece na "
                            "lista \"Cópias guardadas\" da tela Backup e restauração, de onde pode ser "
                            "restaurada ou excluída. As cópias mais antigas só são apagadas sozinhas "
-                           "quando não guardam dados ainda não enviados ao servidor nem dados que só "
-                           "existem neste aparelho.")
+                           "quando tudo o que guardam de ainda não enviado ao servidor ou que só existe "
+                           "neste aparelho também está nos dados em uso.")
                 .arg(QDir::toNativeSeparators(keptAt));
     return {{QStringLiteral("success"), true},
             {QStringLiteral("message"), message},
             {QStringLiteral("copiaAnterior"), keptAt}};
+}
+
+void BackupRestoreService::removeCopiesTheRestoredDatabaseHolds(const RestoreKeptCopies &copies,
+                                                                const QString &latest) {
+    // A connection of its own: the application's opens the restored file only after the restart.
+    try {
+        const std::shared_ptr<Database> restored = Database::open(database_.getDatabaseFilePath());
+        for (const QString &removed : copies.removeOlderHoldingNothing(latest, *restored))
+            qInfo().noquote() << "💾 [BACKUP] Cópia anterior sem dados que faltem ao servidor e aos dados "
+                                 "restaurados removida:"
+                              << removed;
+        restored->close();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "⚠️ [BACKUP] Cópias anteriores mantidas, sem comparar com os dados "
+                                "restaurados:"
+                             << e.what();
+    }
 }
 
 void BackupRestoreService::recordRestore(bool syncIncompleta) {

@@ -48,12 +48,13 @@ public:
     // database.
     QVariantMap restaurarBackup(const QString &path);
 
-    // What a restore would lose, for the question asked before it: "Atenção: 2 pedidos e 1
+    // What a restore of `backup` would lose, for the question asked before it: the work the
+    // database holds that the backup lacks or holds in an older state. "Atenção: 2 pedidos e 1
     // cliente ainda não enviados ao servidor ficarão só na cópia guardada, fora dos dados
     // restaurados.", or with work of this device only "Atenção: 1 rascunho de pedido e 1 rota que só
     // existem neste aparelho ficarão só [...]"; empty when there is none, and a sentence saying so
-    // when the count cannot be read. Reads the database: run it on a worker.
-    QString avisoDadosNaoEnviados();
+    // when the count cannot be read. Reads both files: run it on a worker.
+    QString avisoDadosNaoEnviados(const QString &backup);
     static QString avisoPerda(const DadosNaoEnviados &naoEnviados);
     // The work by kind with what makes it the device's own: "2 pedidos e 1 rota ainda não enviados
     // ao servidor ou que só existem neste aparelho"; empty for none.
@@ -62,6 +63,11 @@ public:
     static QString textoTamanho(qint64 bytes);
     // The copies restores kept, beside the database file.
     RestoreKeptCopies copiasAnteriores() const;
+    // Those copies with what each holds that the database in use lacks (RestoreKeptCopies::ler).
+    // Reads every copy: run it on a worker.
+    QList<RestoreKeptCopies::Copia> lerCopiasAnteriores();
+    // Deletes a copy from the list, in the log as a restore is; false when some of it stays.
+    bool excluirCopia(const QString &path);
 
     // Looks into a file of the previous product generation: {"success", "message", "preview"}.
     QVariantMap analisarBackupV1(const QString &path);
@@ -103,6 +109,8 @@ private:
     // What the kept copies take, in a sentence that points to their list; empty without copies.
     static QString espacoDasCopias(const RestoreKeptCopies &copies);
     static std::optional<qint64> freeSpaceIn(const QString &folder);
+    // After a restore: the older copies that hold nothing the restored database lacks go.
+    void removeCopiesTheRestoredDatabaseHolds(const RestoreKeptCopies &copies, const QString &latest);
     void recordRestore(bool syncIncompleta);
     void step(RestoreStep step) const;
 

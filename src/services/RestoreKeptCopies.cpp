@@ -3,6 +3,7 @@
 #include "database/Database.h"
 #include "database/DatabaseJournal.h"
 #include "platform/DurableFiles.h"
+#include "services/V1BackupSource.h"
 
 #include <QDebug>
 #include <QDir>
@@ -10,6 +11,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <mutex>
+#include <stdexcept>
 
 namespace {
 
@@ -62,12 +65,33 @@ std::optional<QString> RestoreKeptCopies::find(const QString &path) const {
     return std::nullopt;
 }
 
-std::optional<DadosNaoEnviados> RestoreKeptCopies::conteudo(const QString &path) {
+DadosNaoEnviados RestoreKeptCopies::soEm(Lado lado, Database &live, const QString &path) {
+    static const QString alias = QStringLiteral("comparado");
+    if (!QFileInfo(path).isFile())
+        throw std::runtime_error(QStringLiteral("%1 não existe").arg(path).toStdString());
+    // The attach and the count in one hold of the connection: no other statement meets the file.
+    std::lock_guard lock(live.mutex());
+    live.attach(V1BackupSource::readOnlyUri(path), alias);
     try {
-        const std::shared_ptr<Database> copy = Database::openReadOnly(path);
-        const DadosNaoEnviados counted = DatabaseNaoEnviados::contar(*copy);
-        copy->close();
+        const DadosNaoEnviados counted =
+            lado == Lado::Arquivo ? DatabaseNaoEnviados::contarFaltando(live, alias, QStringLiteral("main"))
+                                  : DatabaseNaoEnviados::contarFaltando(live, QStringLiteral("main"), alias);
+        live.detach(alias);
         return counted;
+    } catch (...) {
+        try {
+            live.detach(alias);
+        } catch (const std::exception &) {
+        }
+        throw;
+    }
+}
+
+std::optional<DadosNaoEnviados> RestoreKeptCopies::conteudo(const QString &path, Database *live) {
+    try {
+        if (!live)
+            throw std::runtime_error("o banco de dados em uso não abriu");
+        return soEm(Lado::Arquivo, *live, path);
     } catch (const std::exception &e) {
         qWarning().noquote() << "⚠️ [BACKUP] Não foi possível ler o que a cópia guarda:" << path
                              << e.what();
@@ -75,7 +99,7 @@ std::optional<DadosNaoEnviados> RestoreKeptCopies::conteudo(const QString &path)
     }
 }
 
-QList<RestoreKeptCopies::Copia> RestoreKeptCopies::ler() const {
+QList<RestoreKeptCopies::Copia> RestoreKeptCopies::ler(Database *live) const {
     static const QRegularExpression dated(QStringLiteral("_(\\d{8}_\\d{6})(_\\d+)?\\.db"));
     QList<Copia> copies;
     for (const QString &path : all()) {
@@ -85,7 +109,8 @@ QList<RestoreKeptCopies::Copia> RestoreKeptCopies::ler() const {
                              : QDateTime();
         if (!when.isValid())
             when = QFileInfo(path).lastModified();
-        copies.append({path, when, bytesOfCopy(path), conteudo(path)});
+        const int ordem = m.hasMatch() && m.hasCaptured(2) ? m.captured(2).mid(1).toInt() : 1;
+        copies.append({path, when, bytesOfCopy(path), conteudo(path, live), ordem});
     }
     std::ranges::stable_sort(copies, std::greater{}, &Copia::guardadaEm);
     return copies;
@@ -108,12 +133,12 @@ bool RestoreKeptCopies::remove(const QString &path) const {
     return companionsGone && DurableFiles::removeOwnFile(folder_, name);
 }
 
-QStringList RestoreKeptCopies::removeOlderHoldingNothing(const QString &latest) const {
+QStringList RestoreKeptCopies::removeOlderHoldingNothing(const QString &latest, Database &live) const {
     QStringList removed;
     for (const QString &path : all()) {
         if (QFileInfo(path) == QFileInfo(latest))
             continue;
-        const std::optional<DadosNaoEnviados> held = conteudo(path);
+        const std::optional<DadosNaoEnviados> held = conteudo(path, &live);
         if (!held || held->total() > 0)
             continue;
         if (remove(path))

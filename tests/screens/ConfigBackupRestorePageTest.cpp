@@ -12,6 +12,7 @@
 #include "services/BackupRestoreService.h"
 #include "shared/theme/AppTheme.h"
 #include "support/DatabaseDump.h"
+#include "support/LogFileCapture.h"
 #include "widgets/ActionTile.h"
 #include "widgets/AppBar.h"
 #include "widgets/MessageBar.h"
@@ -144,13 +145,20 @@ protected:
                "servidor e evitar duplicatas.\n\nOs dados substituídos ficaram guardados em:\n" +
                copiaGuardada() +
                "\n\nEssa cópia aparece na lista \"Cópias guardadas\" da tela Backup e restauração, de onde "
-               "pode ser restaurada ou excluída. As cópias mais antigas só são apagadas sozinhas quando não "
-               "guardam dados ainda não enviados ao servidor nem dados que só existem neste aparelho.";
+               "pode ser restaurada ou excluída. As cópias mais antigas só são apagadas sozinhas quando tudo "
+               "o que guardam de ainda não enviado ao servidor ou que só existe neste aparelho também está "
+               "nos dados em uso.";
     }
     static inline const QString kPergunta =
         "Os dados atuais serão substituídos pelos dados do backup. Uma cópia deles ficará guardada e "
         "aparecerá na lista \"Cópias guardadas\", no fim desta tela, de onde pode ser restaurada.\n\nDeseja "
         "continuar?";
+    // The question before restoring a kept copy from the list names the copy as its title does.
+    static QString perguntaDaCopia(const QString &quando) {
+        return "Os dados atuais serão substituídos pelos da cópia guardada em " + quando +
+               ". Uma cópia dos dados atuais ficará guardada e aparecerá na lista \"Cópias guardadas\", no "
+               "fim desta tela, de onde pode ser restaurada.\n\nDeseja continuar?";
+    }
     static MessageBar::Shown lastMessage() {
         return MessageBar::history().isEmpty() ? MessageBar::Shown{} : MessageBar::history().last();
     }
@@ -470,7 +478,7 @@ TEST_F(ConfigBackupRestorePageTest, KeptCopiesAreListedAndRestoredOrDeletedFromT
     };
     const QString holds =
         "Guarda 2 pedidos, 1 cliente, 1 endereço, 1 telefone, 1 e-mail e 1 vínculo de cliente com "
-        "loja ainda não enviados ao servidor.";
+        "loja ainda não enviados ao servidor, fora dos dados em uso.";
 
     makePage(dialogs);
     EXPECT_TRUE(copiesCard()->isLoading());
@@ -484,12 +492,12 @@ TEST_F(ConfigBackupRestorePageTest, KeptCopiesAreListedAndRestoredOrDeletedFromT
                   BackupRestoreService::textoTamanho(QFileInfo(older).size() + QFileInfo(newer).size()) +
                   " no total");
     EXPECT_THAT(rowTexts(0),
-                testing::ElementsAre("Guardada em 10/03/2025 às 10:15", size(newer).toStdString(),
-                                     "Não guarda dados ainda não enviados ao servidor nem dados que "
-                                     "só existem neste aparelho.",
+                testing::ElementsAre("Guardada em 10/03/2025 às 10:15:00", size(newer).toStdString(),
+                                     "Tudo o que guarda de ainda não enviado ao servidor ou que só existe "
+                                     "neste aparelho também está nos dados em uso.",
                                      "Restaurar", "Excluir"));
     EXPECT_THAT(rowTexts(1),
-                testing::ElementsAre("Guardada em 10/03/2025 às 09:15", size(older).toStdString(),
+                testing::ElementsAre("Guardada em 10/03/2025 às 09:15:00", size(older).toStdString(),
                                      holds.toStdString(), "Restaurar", "Excluir"));
     const auto rowButton = [&](int index, const char *name) {
         return copiesCard()
@@ -505,21 +513,26 @@ TEST_F(ConfigBackupRestorePageTest, KeptCopiesAreListedAndRestoredOrDeletedFromT
     });
     rowButton(1, "deleteKeptCopyButton")->click();
     EXPECT_EQ(asked,
-              "Excluir cópia guardada|A cópia guardada em 10/03/2025 às 09:15 (" + size(older) +
+              "Excluir cópia guardada|A cópia guardada em 10/03/2025 às 09:15:00 (" + size(older) +
                   ") será apagada deste aparelho.\n\nEla guarda 2 pedidos, 1 cliente, 1 endereço, 1 "
-                  "telefone, 1 e-mail e 1 vínculo de cliente com loja ainda não enviados ao servidor. Tudo "
-                  "isso será perdido.\n\nDeseja excluir?");
+                  "telefone, 1 e-mail e 1 vínculo de cliente com loja ainda não enviados ao servidor, fora "
+                  "dos dados em uso. Tudo isso será perdido.\n\nDeseja excluir?");
     EXPECT_TRUE(QFile::exists(older));
 
+    // A deletion goes into the log, as a restore does.
     whenDialog("deleteKeptCopyDialog", [&](MessageDialog *d) { click(d, "confirmButton"); });
+    LogFileCapture log;
     rowButton(0, "deleteKeptCopyButton")->click();
+    const QString logged = log.finish().join('\n');
+    EXPECT_TRUE(logged.contains("[BACKUP] Cópia guardada excluída pelo vendedor: " + newer))
+        << logged.toStdString();
     EXPECT_FALSE(QFile::exists(newer));
     EXPECT_EQ(lastMessage().text, "Cópia excluída.");
     ASSERT_TRUE(copiesRead());
     EXPECT_THAT(rowTexts(0), testing::Contains(holds.toStdString()));
     EXPECT_TRUE(rowTexts(1).empty());
 
-    // "Restaurar" of the copy: the usual question, then its data is live again and it leaves
+    // "Restaurar" of the copy: the question names it, then its data is live again and it leaves
     // the list; the database it replaced is the new copy.
     clock.advanceSecs(3600);
     QString question;
@@ -527,23 +540,26 @@ TEST_F(ConfigBackupRestorePageTest, KeptCopiesAreListedAndRestoredOrDeletedFromT
         question = d->text();
         click(d, "confirmButton");
     });
-    // While it runs, no copy can be restored again or deleted.
+    // While it runs, no copy can be restored again or deleted, nor a backup saved or imported.
     bool usableWhileRestoring = true;
     whenDialog("restoreDoneDialog", [&](MessageDialog *d) {
-        usableWhileRestoring = copiesCard()->isEnabled();
+        usableWhileRestoring = copiesCard()->isEnabled() || tile("saveBackupTile")->isEnabled() ||
+                               tile("importV1Tile")->isEnabled();
         click(d, "restartNowButton");
     });
     rowButton(0, "restoreKeptCopyButton")->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return restarts > 0; }, 10000));
     ASSERT_TRUE(waitIdle());
     EXPECT_FALSE(usableWhileRestoring);
-    EXPECT_EQ(question, kPergunta);
+    EXPECT_EQ(question, perguntaDaCopia("10/03/2025 às 09:15:00"));
     EXPECT_EQ(DatabaseDump::of(*helper.database()), withWork);
     const QString replaced =
         service.copiasAnteriores().folder() + "/tarnelo_antes_da_restauracao_20250310_111500.db";
     EXPECT_EQ(service.copiasAnteriores().all(), QStringList{replaced});
     ASSERT_TRUE(copiesRead());
-    EXPECT_THAT(rowTexts(0), testing::Contains("Guardada em 10/03/2025 às 11:15"));
+    EXPECT_THAT(rowTexts(0), testing::Contains("Guardada em 10/03/2025 às 11:15:00"));
+    EXPECT_TRUE(tile("saveBackupTile")->isEnabled());
+    EXPECT_TRUE(tile("importV1Tile")->isEnabled());
     EXPECT_TRUE(rowTexts(1).empty());
     EXPECT_TRUE(rowButton(0, "restoreKeptCopyButton")->isEnabled());
 }
@@ -565,8 +581,8 @@ TEST_F(ConfigBackupRestorePageTest, KeptCopiesRenderInLightAndDark) {
         const QWidget &restaurar = *row->findChild<QWidget *>("restoreKeptCopyButton");
         EXPECT_TRUE(Screenshots::drawsIn(shot, *copiesCard(), restaurar)) << shot.dark;
         EXPECT_THAT(Screenshots::shownTexts(*copiesCard()),
-                    testing::IsSupersetOf({"Cópias guardadas", "Guardada em 10/03/2025 às 10:15",
-                                           "Guardada em 10/03/2025 às 09:15", "Restaurar", "Excluir"}));
+                    testing::IsSupersetOf({"Cópias guardadas", "Guardada em 10/03/2025 às 10:15:00",
+                                           "Guardada em 10/03/2025 às 09:15:00", "Restaurar", "Excluir"}));
     }
     whenDialog("deleteKeptCopyDialog", [&](MessageDialog *d) {
         for (const Screenshots::Rendered &shot :

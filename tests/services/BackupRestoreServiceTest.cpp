@@ -88,8 +88,9 @@ protected:
                "servidor e evitar duplicatas.\n\nOs dados substituídos ficaram guardados em:\n" +
                kept +
                "\n\nEssa cópia aparece na lista \"Cópias guardadas\" da tela Backup e restauração, de onde "
-               "pode ser restaurada ou excluída. As cópias mais antigas só são apagadas sozinhas quando não "
-               "guardam dados ainda não enviados ao servidor nem dados que só existem neste aparelho.";
+               "pode ser restaurada ou excluída. As cópias mais antigas só são apagadas sozinhas quando tudo "
+               "o que guardam de ainda não enviado ao servidor ou que só existe neste aparelho também está "
+               "nos dados em uso.";
     }
     // Work no synchronisation sends, each kind alone: a draft order, a route, a route run with
     // the outcome of one visit.
@@ -547,12 +548,14 @@ TEST_F(BackupRestoreServiceTest, LossWarningNamesEachKindWithItsAgreement) {
     for (const auto &c : cases)
         EXPECT_EQ(BackupRestoreService::avisoPerda(c.pendentes), c.aviso);
 
-    // From the database, and a sentence of its own when it cannot be read.
+    // From the database and a backup that lacks it, and a sentence of its own when it cannot be read.
+    const QString backup = emptyBackup();
     live()->insertRow("clientes", {{"razao_social", "Novo"}, {"data_criacao", "x"}, {"novo_cliente", 1}});
-    EXPECT_EQ(service.avisoDadosNaoEnviados(), "Atenção: 1 cliente ainda não enviado ao servidor ficará só "
-                                               "na cópia guardada, fora dos dados restaurados.");
+    EXPECT_EQ(service.avisoDadosNaoEnviados(backup),
+              "Atenção: 1 cliente ainda não enviado ao servidor ficará só "
+              "na cópia guardada, fora dos dados restaurados.");
     live()->execute("DROP TABLE clientes_lojas");
-    EXPECT_EQ(service.avisoDadosNaoEnviados(),
+    EXPECT_EQ(service.avisoDadosNaoEnviados(backup),
               "Atenção: não foi possível verificar se há dados ainda não enviados ao servidor; os que houver "
               "ficarão só na cópia guardada.");
 }
@@ -644,13 +647,13 @@ TEST_F(BackupRestoreServiceTest, ACopyHoldingWorkOfThisDeviceOnlyIsNeverRemoved)
         SCOPED_TRACE(c.kind);
         addDeviceWork(c.kind);
         const QStringList withWork = DatabaseDump::of(*live());
-        EXPECT_EQ(service.avisoDadosNaoEnviados(), c.aviso);
+        EXPECT_EQ(service.avisoDadosNaoEnviados(wrong), c.aviso);
 
         QVariantMap result = service.restaurarBackup(wrong);
         ASSERT_EQ(result.value("success"), true) << result.value("message").toString().toStdString();
         const QString copy = result.value("copiaAnterior").toString();
         clock.advanceSecs(60);
-        EXPECT_EQ(service.avisoDadosNaoEnviados(), "");
+        EXPECT_EQ(service.avisoDadosNaoEnviados(wrong), "");
         ASSERT_EQ(service.restaurarBackup(emptyBackup()).value("success"), true);
         clock.advanceSecs(60);
         ASSERT_EQ(service.restaurarBackup(emptyBackup()).value("success"), true);
@@ -687,7 +690,7 @@ TEST_F(BackupRestoreServiceTest, TheKeptCopiesListTellsWhatEachHolds) {
     ASSERT_TRUE(QFile::link(backup, keptPath("20240202_000000")));
 
     const RestoreKeptCopies copies = service.copiasAnteriores();
-    const QList<RestoreKeptCopies::Copia> lidas = copies.ler();
+    const QList<RestoreKeptCopies::Copia> lidas = service.lerCopiasAnteriores();
     ASSERT_EQ(lidas.size(), 3);
     EXPECT_EQ(lidas[0].path, keptPath("20240305_150709"));
     EXPECT_EQ(lidas[0].guardadaEm, QDateTime(QDate(2024, 3, 5), QTime(15, 7, 9)));

@@ -3,43 +3,196 @@
 #include "database/Database.h"
 #include "database/modules/DatabasePedidos.h"
 
+#include <QSet>
+
+#include <algorithm>
+#include <optional>
+
 namespace {
+
+// One kind of work: the rows of a table that a filter over its own columns picks.
+struct Tipo {
+    int DadosNaoEnviados::*campo;
+    QString tabela;
+    QString filtro;
+};
 
 // "sincronizado IS NOT 1": the models read the flag as true only for the integer 1, so a NULL
 // left by an older version or an import is still to send. A waiting cancellation is the one the
 // home screen counts (Pedido::cancelamentoPendente). An address without street, number,
 // neighbourhood, city and postal code stays on the device (the upload has no key to send it by).
-const QString kContagens =
-    QStringLiteral("SELECT (SELECT COUNT(*) FROM pedidos WHERE ") + DatabasePedidos::aEnviarSql() +
-    QStringLiteral("), (SELECT COUNT(*) FROM pedidos WHERE ") + DatabasePedidos::cancelamentoPendenteSql() +
-    QStringLiteral(
-        "), "
-        "(SELECT COUNT(*) FROM clientes WHERE sincronizado IS NOT 1), "
-        "(SELECT COUNT(*) FROM enderecos_cliente WHERE sincronizado IS NOT 1 AND "
-        "trim(COALESCE(endereco, '') || COALESCE(numero, '') || COALESCE(bairro, '') || "
-        "COALESCE(cidade, '') || COALESCE(cep, '')) <> ''), "
-        "(SELECT COUNT(*) FROM telefones_cliente WHERE sincronizado IS NOT 1 AND telefone GLOB '*[0-9]*'), "
-        "(SELECT COUNT(*) FROM emails_cliente WHERE sincronizado IS NOT 1 AND trim(email) <> ''), "
-        "(SELECT COUNT(*) FROM clientes_lojas WHERE pendente_sync = 1), "
-        "(SELECT COUNT(*) FROM pedidos WHERE status = 'rascunho'), "
-        "(SELECT COUNT(*) FROM rotas), "
-        "(SELECT COUNT(*) FROM rota_execucao), "
-        "(SELECT COUNT(*) FROM rota_execucao_status)");
+const QList<Tipo> &tipos() {
+    static const QList<Tipo> lista = {
+        {&DadosNaoEnviados::pedidos, QStringLiteral("pedidos"), DatabasePedidos::aEnviarSql()},
+        {&DadosNaoEnviados::cancelamentos, QStringLiteral("pedidos"),
+         DatabasePedidos::cancelamentoPendenteSql()},
+        {&DadosNaoEnviados::clientes, QStringLiteral("clientes"), QStringLiteral("sincronizado IS NOT 1")},
+        {&DadosNaoEnviados::enderecos, QStringLiteral("enderecos_cliente"),
+         QStringLiteral("sincronizado IS NOT 1 AND trim(COALESCE(endereco, '') || COALESCE(numero, '') || "
+                        "COALESCE(bairro, '') || COALESCE(cidade, '') || COALESCE(cep, '')) <> ''")},
+        {&DadosNaoEnviados::telefones, QStringLiteral("telefones_cliente"),
+         QStringLiteral("sincronizado IS NOT 1 AND telefone GLOB '*[0-9]*'")},
+        {&DadosNaoEnviados::emails, QStringLiteral("emails_cliente"),
+         QStringLiteral("sincronizado IS NOT 1 AND trim(email) <> ''")},
+        {&DadosNaoEnviados::vinculos, QStringLiteral("clientes_lojas"), QStringLiteral("pendente_sync = 1")},
+        {&DadosNaoEnviados::rascunhos, QStringLiteral("pedidos"), QStringLiteral("status = 'rascunho'")},
+        {&DadosNaoEnviados::rotas, QStringLiteral("rotas"), QStringLiteral("1")},
+        {&DadosNaoEnviados::execucoesRota, QStringLiteral("rota_execucao"), QStringLiteral("1")},
+        {&DadosNaoEnviados::visitas, QStringLiteral("rota_execucao_status"), QStringLiteral("1")},
+    };
+    return lista;
+}
+
+// What a row carries along that is part of it: an order's items, a route's stops.
+struct Filhos {
+    QString tabela;
+    QString chave; // the column naming the row
+};
+
+std::optional<Filhos> filhosDe(const QString &tabela) {
+    if (tabela == QLatin1String("pedidos"))
+        return Filhos{QStringLiteral("pedidos_itens"), QStringLiteral("id_pedido")};
+    if (tabela == QLatin1String("rotas"))
+        return Filhos{QStringLiteral("rotas_clientes"), QStringLiteral("id_rota")};
+    return std::nullopt;
+}
+
+// Tables that record when a row last changed: what makes two rows the same one, and that time.
+struct Alteracao {
+    QStringList identidade;
+    QString quando;
+};
+
+std::optional<Alteracao> alteracaoDe(const QString &tabela) {
+    if (tabela == QLatin1String("rota_execucao"))
+        return Alteracao{{QStringLiteral("id_rota"), QStringLiteral("data_execucao")},
+                         QStringLiteral("data_ultima_atualizacao")};
+    if (tabela == QLatin1String("rota_execucao_status"))
+        return Alteracao{{QStringLiteral("id_execucao"), QStringLiteral("id_cliente")},
+                         QStringLiteral("data_atualizacao")};
+    if (tabela == QLatin1String("clientes_lojas"))
+        return Alteracao{{QStringLiteral("id_cliente"), QStringLiteral("id_loja")},
+                         QStringLiteral("edited_at")};
+    return std::nullopt;
+}
+
+QString quoted(const QString &identifier) {
+    Database::requireIdentifier(identifier);
+    return QLatin1Char('"') + identifier + QLatin1Char('"');
+}
+
+// Compares the same tables in two schemas of one connection; a table or column one side lacks is
+// left out of the comparison (a file of an older version lacks columns added since).
+class Comparacao {
+public:
+    Comparacao(Database &db, QString origem, QString outro)
+        : db_(db)
+        , origem_(std::move(origem))
+        , outro_(std::move(outro)) {}
+
+    // Whether `outro` holds row `a` of `origem`'s `tabela`: the same id with the same values (its
+    // items or stops alike), or, where the table records its last change, the same row changed
+    // there as late or later. Empty when `outro` cannot hold it.
+    QString tem(const QString &tabela, const QString &a) {
+        const QStringList comuns = colunasComuns(tabela);
+        if (!comuns.contains(QStringLiteral("id")))
+            return {};
+        const QString b = a + QStringLiteral("_b");
+        QString igual = iguais(comuns, a, b);
+        if (const std::optional<Filhos> filhos = filhosDe(tabela))
+            igual += QStringLiteral(" AND ") + filhosIguais(*filhos, a);
+        QString mesmo = QStringLiteral("(%1)").arg(igual);
+        if (const std::optional<Alteracao> alteracao = alteracaoDe(tabela);
+            alteracao && comuns.contains(alteracao->quando) &&
+            std::ranges::all_of(alteracao->identidade,
+                                [&](const QString &c) { return comuns.contains(c); })) {
+            // julianday() reads every ISO-8601 spelling; a time it cannot read is no later one.
+            mesmo += QStringLiteral(" OR (%1 AND julianday(%2.%3) >= julianday(%4.%3))")
+                         .arg(iguais(alteracao->identidade, a, b), b, quoted(alteracao->quando), a);
+        }
+        return QStringLiteral("EXISTS (SELECT 1 FROM %1 AS %2 WHERE %2.\"id\" = %3.\"id\" AND (%4))")
+            .arg(tabelaEm(outro_, tabela), b, a, mesmo);
+    }
+
+    QString tabelaEm(const QString &schema, const QString &tabela) const {
+        return quoted(schema) + QLatin1Char('.') + quoted(tabela);
+    }
+
+private:
+    static QString iguais(const QStringList &colunas, const QString &a, const QString &b) {
+        QStringList partes;
+        for (const QString &c : colunas)
+            partes << QStringLiteral("%1.%3 IS %2.%3").arg(b, a, quoted(c));
+        return partes.join(QStringLiteral(" AND "));
+    }
+
+    // The same items (or stops) under the same ids on both sides.
+    QString filhosIguais(const Filhos &filhos, const QString &a) {
+        const QStringList comuns = colunasComuns(filhos.tabela);
+        if (!comuns.contains(QStringLiteral("id")) || !comuns.contains(filhos.chave))
+            return QStringLiteral("0");
+        const QString fa = a + QStringLiteral("_fa");
+        const QString fb = a + QStringLiteral("_fb");
+        const QString chave = quoted(filhos.chave);
+        return QStringLiteral("(SELECT COUNT(*) FROM %1 AS %3 WHERE %3.%5 = %6.\"id\") = "
+                              "(SELECT COUNT(*) FROM %2 AS %4 WHERE %4.%5 = %6.\"id\") AND "
+                              "NOT EXISTS (SELECT 1 FROM %1 AS %3 WHERE %3.%5 = %6.\"id\" AND NOT EXISTS "
+                              "(SELECT 1 FROM %2 AS %4 WHERE %4.\"id\" = %3.\"id\" AND %7))")
+            .arg(tabelaEm(origem_, filhos.tabela), tabelaEm(outro_, filhos.tabela), fa, fb, chave, a,
+                 iguais(comuns, fa, fb));
+    }
+
+    QStringList colunas(const QString &schema, const QString &tabela) {
+        QStringList nomes;
+        for (const DbRow &row :
+             db_.query(QStringLiteral("SELECT name FROM pragma_table_info(?, ?)"), {tabela, schema}))
+            nomes << row.value(QStringLiteral("name")).toString();
+        return nomes;
+    }
+
+    QStringList colunasComuns(const QString &tabela) {
+        const QStringList deOutro = colunas(outro_, tabela);
+        const QSet<QString> outro(deOutro.cbegin(), deOutro.cend());
+        QStringList comuns;
+        for (const QString &c : colunas(origem_, tabela))
+            if (outro.contains(c))
+                comuns << c;
+        return comuns;
+    }
+
+    Database &db_;
+    QString origem_;
+    QString outro_;
+};
+
+DadosNaoEnviados contarEm(Database &db, const QString &origem, const QString &outro) {
+    std::optional<Comparacao> comparacao;
+    if (!outro.isEmpty())
+        comparacao.emplace(db, origem, outro);
+    QStringList contagens;
+    for (const Tipo &tipo : tipos()) {
+        const QString tabela = quoted(origem) + QLatin1Char('.') + quoted(tipo.tabela);
+        QString onde = QLatin1Char('(') + tipo.filtro + QLatin1Char(')');
+        if (comparacao)
+            if (const QString tem = comparacao->tem(tipo.tabela, QStringLiteral("t")); !tem.isEmpty())
+                onde += QStringLiteral(" AND NOT ") + tem;
+        contagens << QStringLiteral("(SELECT COUNT(*) FROM %1 AS t WHERE %2)").arg(tabela, onde);
+    }
+    const QVariantList row =
+        db.queryTable(QStringLiteral("SELECT ") + contagens.join(QStringLiteral(", "))).rows.value(0);
+    DadosNaoEnviados contados;
+    for (qsizetype i = 0; i < tipos().size(); ++i)
+        contados.*(tipos().at(i).campo) = int(row.value(i).toLongLong());
+    return contados;
+}
 
 } // namespace
 
 DadosNaoEnviados DatabaseNaoEnviados::contar(Database &db) {
-    const QVariantList row = db.queryTable(kContagens).rows.value(0);
-    const auto at = [&row](int i) { return int(row.value(i).toLongLong()); };
-    return {.pedidos = at(0),
-            .cancelamentos = at(1),
-            .clientes = at(2),
-            .enderecos = at(3),
-            .telefones = at(4),
-            .emails = at(5),
-            .vinculos = at(6),
-            .rascunhos = at(7),
-            .rotas = at(8),
-            .execucoesRota = at(9),
-            .visitas = at(10)};
+    return contarEm(db, QStringLiteral("main"), {});
+}
+
+DadosNaoEnviados DatabaseNaoEnviados::contarFaltando(Database &db, const QString &origem,
+                                                     const QString &outro) {
+    return contarEm(db, origem, outro);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class Database;
 
 // What this device holds that the servers do not have: the work a seller would lose with the
@@ -41,4 +43,10 @@ class DatabaseNaoEnviados {
 public:
     // One read of every count; errors (DatabaseError) reach the caller.
     static DadosNaoEnviados contar(Database &db);
+    // The work schema `origem` holds that schema `outro` of the same connection ("main" or an
+    // attached file) lacks or holds in an older state, each kind picked as contar picks it. A row
+    // `outro` has under the same id with the same values (an order's items and a route's stops
+    // alike) is held there; so is a route run, a visit outcome or a client-store link that
+    // `outro` has changed as late or later. A table `outro` lacks holds nothing.
+    static DadosNaoEnviados contarFaltando(Database &db, const QString &origem, const QString &outro);
 };

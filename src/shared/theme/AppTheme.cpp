@@ -238,6 +238,7 @@ QLabel[role="cardTitle"] { color: {onSurface}; font-size: {cardTitlePx}px; font-
 QLabel[role="sectionTitle"] { color: {onSurface}; font-size: {bodyPx}px; font-weight: 600; }
 QLabel[role="hint"] { color: {textSecondary}; font-size: {smallPx}px; }
 QLabel, QRadioButton, QCheckBox { color: {onSurface}; font-size: {bodyPx}px; }
+QFrame[role="card"] QLabel:disabled { color: {disabledText}; }
 QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QComboBox, QDateEdit {
     background: {inputFill}; color: {onSurface}; border: 1px solid {inputBorder};
     border-radius: {inputRadius}px; padding: 8px 12px; font-size: {bodyPx}px; }
@@ -256,6 +257,8 @@ QPushButton:disabled { background: {disabledFill}; color: {disabledText}; }
 QPushButton[variant="outlined"] { background: transparent; color: {accent}; border: 1px solid {accent}; padding: 9px 19px; }
 QPushButton[variant="outlined"]:hover, QPushButton[variant="text"]:hover { background: {accentHover}; }
 QPushButton[variant="text"] { background: transparent; color: {accent}; padding: 10px 12px; }
+QPushButton[variant="outlined"]:disabled { background: transparent; color: {disabledText}; border: 1px solid {disabledFill}; }
+QPushButton[variant="text"]:disabled { background: transparent; color: {disabledText}; }
 QRadioButton { spacing: {spaceM}px; padding: 6px 0px; }
 QRadioButton::indicator { width: 16px; height: 16px; border-radius: 10px; border: 2px solid {outline}; background: transparent; }
 QRadioButton::indicator:checked { border: 2px solid {accent};
