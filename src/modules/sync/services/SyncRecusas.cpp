@@ -20,19 +20,44 @@ bool SyncRecusas::eRecusa(const std::exception &error) {
            status != 408 && status != 429;
 }
 
-bool SyncRecusas::contarFalha(const std::exception &error, const QString &registro, SyncCount &contagem,
-                              const QString &nome, RegistroRecusado::Situacao situacao) {
-    DrevantReauthRequiredException::rethrowIfReauth(error);
-    if (eRecusa(error)) {
-        ++contagem.recusados;
-        if (!nome.isEmpty())
-            contagem.recusas.append({nome, palavrasDoServidor(error), situacao});
-        logRecusa(registro, texto(error));
-        return true;
+TipoMotivo SyncRecusas::tipo(const std::exception &error) {
+    if (eRecusa(error))
+        return TipoMotivo::recusa;
+    if (dynamic_cast<const AguardaEntradaNoErp *>(&error))
+        return TipoMotivo::aguardaErp;
+    if (dynamic_cast<const RespostaDuradoura *>(&error))
+        return TipoMotivo::resposta;
+    // 408 and 429 say the server did not get to the record; 5xx and pages that are not the API's
+    // say nothing of it.
+    const auto *resposta = dynamic_cast<const ErpAnswerError *>(&error);
+    if (resposta && resposta->serverMessage()) {
+        const int status = resposta->status();
+        if (status == 401 || status == 403 || status == 404)
+            return TipoMotivo::resposta;
     }
-    contagem.complete = false;
-    logPendente(registro, texto(error));
-    return false;
+    return TipoMotivo::falha;
+}
+
+TipoMotivo SyncRecusas::contarFalha(const std::exception &error, const QString &registro, SyncCount &contagem,
+                                    const QString &nome, bool cancelamento) {
+    DrevantReauthRequiredException::rethrowIfReauth(error);
+    const TipoMotivo kind = tipo(error);
+    if (kind == TipoMotivo::falha) {
+        contagem.complete = false;
+        logPendente(registro, texto(error));
+        return kind;
+    }
+    if (kind == TipoMotivo::recusa)
+        ++contagem.recusados;
+    if (!nome.isEmpty())
+        contagem.recusas.append(
+            {nome, palavrasDoServidor(error), RegistroRecusado::situacaoDe(kind, cancelamento)});
+    if (kind == TipoMotivo::aguardaErp)
+        qInfo().noquote() << "[SYNC API]" << registro
+                          << "está no servidor e aguarda a entrada no ERP:" << LogText::outside(texto(error));
+    else
+        logRecusa(registro, texto(error));
+    return kind;
 }
 
 QString SyncRecusas::palavrasDoServidor(const std::exception &error) {

@@ -272,12 +272,13 @@ TEST_F(OrderListPageTest, CardsShowTheOrderAsStored) {
 }
 
 TEST_F(OrderListPageTest, ACancellationTheErpHasNotTakenIsMarkedOnItsCard) {
-    const QString recusa = "Cancelamento recusado pelo servidor: Pedido já faturado.";
+    const QString recusa = "Pedido já faturado.";
     const qint64 recusado = pedido({{"status", "cancelado"},
                                     {"sincronizado", 0},
                                     {"id_ped_venda_hadrel", 880},
                                     {"cod_ped_venda_hadrel", "880"},
-                                    {"erro_envio", recusa}});
+                                    {"erro_envio", recusa},
+                                    {"erro_tipo", "recusa"}});
     const qint64 aEnviar =
         pedido({{"status", "cancelado"}, {"sincronizado", 0}, {"id_ped_venda_hadrel", 881}});
     const qint64 nuncaEnviado = pedido({{"status", "cancelado"}, {"sincronizado", 0}});
@@ -297,9 +298,9 @@ TEST_F(OrderListPageTest, ACancellationTheErpHasNotTakenIsMarkedOnItsCard) {
     abrir();
     ASSERT_EQ(page->idsMostrados(), (QList<qint64>{aceito, nuncaEnviado, aEnviar, recusado}));
     Screenshots::renderLightAndDark(*page, "pedidos-cancelamento-pendente");
-    // The refusal's reason is where the seller looks for it.
+    // The refusal's reason is where the seller looks for it, told as what its kind says.
     clicar(3, PedidoCardDelegate::Alvo::erro);
-    EXPECT_EQ(textoDialogo(), "Erro no envio|" + recusa);
+    EXPECT_EQ(textoDialogo(), "Erro no envio|Cancelamento recusado pelo servidor:\n" + recusa);
     responder("Fechar");
 }
 

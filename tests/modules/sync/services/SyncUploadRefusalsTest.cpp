@@ -598,7 +598,7 @@ TEST_F(SyncUploadsRun, ACancellationWhoseLookUpFailedWaitsForOneThatAnswers) {
         EXPECT_FALSE(depois.sincronizado);
         if (c.comIdErp) {
             const QString motivo = depois.erroEnvio.value_or(QString());
-            EXPECT_TRUE(motivo.startsWith("Cancelamento não enviado: ")) << motivo.toStdString();
+            EXPECT_EQ(depois.erroTipo, TipoMotivo::falha) << "a failure on the way";
             EXPECT_TRUE(motivo.contains(c.motivo)) << motivo.toStdString();
         } else {
             EXPECT_FALSE(depois.erroEnvio) << "the server may never have had it";
