@@ -706,9 +706,11 @@ void DatabaseMigrations::verificarEaplicarMigracaoIndicePedidosLista(Database &d
         const QString index = u"idx_pedidos_lista"_s;
         if (!db.indexExists(index)) {
             db.executeScript(DatabaseTables::createStatement(index));
-        } else if (db.scalar(u"SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?"_s, {index})
-                       .toString() != DatabaseTables::createStatement(index)) {
-            // An earlier release's columns: the list would read the table beside the index.
+        } else if (!db.scalar(u"SELECT count(*) FROM pragma_index_info(?) WHERE name = 'erro_tipo'"_s,
+                              {index})
+                        .toBool()) {
+            // An earlier release's columns, without the reason's kind: the list would read the
+            // table beside the index.
             db.transaction([&] {
                 db.executeScript(u"DROP INDEX "_s + index);
                 db.executeScript(DatabaseTables::createStatement(index));

@@ -201,6 +201,23 @@ QStringList RegistroRecusado::linhasComAviso(const QList<RegistroRecusado> &regi
     return texto;
 }
 
+QString RegistroRecusado::titulo(const QList<RegistroRecusado> &registros) {
+    const auto recebidos = std::count_if(registros.begin(), registros.end(), [](const RegistroRecusado &r) {
+        return r.situacao == Situacao::recebidoAguardaErp;
+    });
+    const int naoEnviados = int(registros.size() - recebidos);
+    if (recebidos == 0)
+        return titulo(naoEnviados);
+    const QString aguardam = recebidos == 1
+                                 ? QStringLiteral("Um pedido aguarda a entrada no ERP")
+                                 : QStringLiteral("%1 pedidos aguardam a entrada no ERP").arg(recebidos);
+    if (naoEnviados == 0)
+        return aguardam;
+    return titulo(naoEnviados) + QStringLiteral("; ") +
+           (recebidos == 1 ? QStringLiteral("um") : QString::number(recebidos)) +
+           aguardam.mid(aguardam.indexOf(QLatin1Char(' ')));
+}
+
 QString RegistroRecusado::titulo(int total) {
     return total == 1 ? QStringLiteral("Um registro não foi enviado")
                       : QStringLiteral("%1 registros não foram enviados").arg(total);

@@ -88,4 +88,7 @@ struct RegistroRecusado {
     static QString listar(const QList<RegistroRecusado> &recusas, int total, int mostrar = kMostrados);
     // The home screen notice's title for `total` records.
     static QString titulo(int total);
+    // The title for these records: the orders the server holds are not counted as not sent, but
+    // as waiting for the ERP ("2 registros não foram enviados; 1 pedido aguarda a entrada no ERP").
+    static QString titulo(const QList<RegistroRecusado> &registros);
 };

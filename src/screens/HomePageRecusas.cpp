@@ -87,7 +87,7 @@ void HomePage::refreshRecusas() {
     if (recusas_.isEmpty())
         return;
     const int total = int(recusas_.size());
-    recusasTitulo_->setText(RegistroRecusado::titulo(total));
+    recusasTitulo_->setText(RegistroRecusado::titulo(recusas_));
     recusasTexto_->setText(RegistroRecusado::linhas(recusas_, total).join(QLatin1Char('\n')));
     recusasDispensar_->setVisible(!cancelamentosDispensaveis().isEmpty());
 }

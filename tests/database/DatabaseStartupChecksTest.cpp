@@ -1,6 +1,5 @@
 #include "database/DatabaseHelper.h"
 #include "database/DatabaseMigrations.h"
-#include "database/DatabaseTables.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -526,6 +525,8 @@ TEST_F(StartupChecksTest, AFileWithoutTheOrderListIndexGetsTheNewFilesOne) {
 // order list index lacks the kind: the kinds are stored, the words they began with go, the index
 // is made anew, and the pass after it writes nothing.
 TEST_F(StartupChecksTest, AFileThatToldCancellationsByTheirWordsGetsTheirStoredKind) {
+    const QString indice = "SELECT sql FROM sqlite_master WHERE name = 'idx_pedidos_lista'";
+    const std::string novo = values(*db, indice);
     db->executeScript(
         "INSERT INTO clientes (id, razao_social, data_criacao) VALUES (1, 'A', 'd');" + kOrder +
         ", status, erro_envio) VALUES "
@@ -535,7 +536,8 @@ TEST_F(StartupChecksTest, AFileThatToldCancellationsByTheirWordsGetsTheirStoredK
         "'Cancelamento não enviado: o servidor informou o pedido com o id “PV-3”, que não é um número'),"
         "(4, 1, 1, 1, 'd', 'd', 'erro_sync', 'Cancelamento recusado? Não: um texto do servidor');"
         "DROP INDEX idx_pedidos_lista;"
-        "CREATE INDEX idx_pedidos_lista ON pedidos (id_vendedor, id_loja, data_pedido, id, status, erro_envio, "
+        "CREATE INDEX idx_pedidos_lista ON pedidos (id_vendedor, id_loja, data_pedido, id, status, "
+        "erro_envio, "
         "valor_total, id_cliente, codigo, cod_ped_venda_hadrel)");
 
     DatabaseMigrations::aplicarMigracoesManuais(*db);
@@ -543,10 +545,10 @@ TEST_F(StartupChecksTest, AFileThatToldCancellationsByTheirWordsGetsTheirStoredK
     EXPECT_EQ(values(*db, "SELECT erro_tipo || ':' || erro_envio FROM pedidos WHERE id < 4 ORDER BY id"),
               "recusa:Pedido já faturado.|falha:Falha HTTP 503|"
               "resposta:o servidor informou o pedido com o id “PV-3”, que não é um número");
-    EXPECT_EQ(values(*db, "SELECT coalesce(erro_tipo, 'NULL') || ':' || erro_envio FROM pedidos WHERE id = 4"),
-              "NULL:Cancelamento recusado? Não: um texto do servidor");
-    EXPECT_EQ(values(*db, "SELECT sql FROM sqlite_master WHERE name = 'idx_pedidos_lista'"),
-              DatabaseTables::createStatement("idx_pedidos_lista").toStdString());
+    EXPECT_EQ(
+        values(*db, "SELECT coalesce(erro_tipo, 'NULL') || ':' || erro_envio FROM pedidos WHERE id = 4"),
+        "NULL:Cancelamento recusado? Não: um texto do servidor");
+    EXPECT_EQ(values(*db, indice), novo);
 
     const qint64 changes = db->scalar("SELECT total_changes()").toLongLong();
     DatabaseMigrations::aplicarMigracoesManuais(*db);

@@ -23,13 +23,16 @@ namespace {
 
 class HomeRecusasTest : public HomeSyncFixture {
 public:
-    // The dismissal's question, open over the screen: its text, answered yes or no.
-    QString responderDispensa(bool sim) {
+    // The dismissal's question, open over the screen: its text, answered yes or no (pictured
+    // first under `foto`, when given).
+    QString responderDispensa(bool sim, const QString &foto = {}) {
         auto *pergunta = page->findChild<ConfirmDialog *>("dispensarCancelamentosPergunta");
         if (!pergunta) {
             ADD_FAILURE() << "no question before the dismissal";
             return {};
         }
+        if (!foto.isEmpty())
+            Screenshots::renderLightAndDark(*pergunta, foto);
         QStringList textos;
         for (const QLabel *label : pergunta->findChildren<QLabel *>())
             textos << label->text();
@@ -60,9 +63,10 @@ TEST_F(HomeRecusasTest, RefusedRecordsAreNamedAndStayOnTheHomeScreenUntilCorrect
         {"Exception: Dados inválidos: acrescimoPercentual\nDetalhes: {acrescimoPercentual: máximo 100}",
          recusado});
     const qint64 cancelado = pedido(centro, vendedor, "cancelado", false);
-    helper().database()->update("UPDATE pedidos SET codigo = 'PED-9', id_ped_venda_hadrel = 880, erro_envio = ?, "
-                                "erro_tipo = 'recusa' WHERE id = ?",
-                                {"Pedido já faturado.", cancelado});
+    helper().database()->update(
+        "UPDATE pedidos SET codigo = 'PED-9', id_ped_venda_hadrel = 880, erro_envio = ?, "
+        "erro_tipo = 'recusa' WHERE id = ?",
+        {"Pedido já faturado.", cancelado});
     const qint64 telefone =
         helper().insertTelefoneCliente({.idCliente = cliente, .telefone = "(19) 3232-1010"});
     helper().database()->update("UPDATE telefones_cliente SET erro_envio = ? WHERE id = ?",
@@ -235,8 +239,9 @@ TEST_F(HomeRecusasTest, TheNoticeWordsEachKindOfRecordByWhatTheSellerCanDo) {
          false},
         {"cancelamento-recusado",
          [&] {
-             db.update("UPDATE pedidos SET codigo = 'PED-9', erro_envio = ?, erro_tipo = 'recusa' WHERE id = ?",
-                       {"Pedido já faturado.", pedido(centro, vendedor, "cancelado", false)});
+             db.update(
+                 "UPDATE pedidos SET codigo = 'PED-9', erro_envio = ?, erro_tipo = 'recusa' WHERE id = ?",
+                 {"Pedido já faturado.", pedido(centro, vendedor, "cancelado", false)});
          },
          "Um registro não foi enviado",
          "Cancelamento do pedido PED-9 de Mercado Bom Preço — recusado pelo servidor: “Pedido já faturado”. "
@@ -253,12 +258,14 @@ TEST_F(HomeRecusasTest, TheNoticeWordsEachKindOfRecordByWhatTheSellerCanDo) {
          false},
         {"cancelamento-resposta",
          [&] {
-             db.update("UPDATE pedidos SET codigo = 'PED-8', erro_envio = ?, erro_tipo = 'resposta' WHERE id = ?",
-                       {"pedido informado com o id “PV-8”, que não é um número",
-                        pedido(centro, vendedor, "cancelado", false)});
+             db.update(
+                 "UPDATE pedidos SET codigo = 'PED-8', erro_envio = ?, erro_tipo = 'resposta' WHERE id = ?",
+                 {"pedido informado com o id “PV-8”, que não é um número",
+                  pedido(centro, vendedor, "cancelado", false)});
          },
          "Um registro não foi enviado",
-         "Cancelamento do pedido PED-8 de Mercado Bom Preço — o servidor respondeu: “pedido informado com o id "
+         "Cancelamento do pedido PED-8 de Mercado Bom Preço — o servidor respondeu: “pedido informado com o "
+         "id "
          "“PV-8”, que não é um número”. Sincronizar de novo não muda a resposta: resolva com o escritório.",
          true},
         {"corrigir", [&] { novoCliente(" ", "CPF ou CNPJ incompleto.", "correcao"); },
@@ -292,7 +299,8 @@ TEST_F(HomeRecusasTest, TheNoticeWordsEachKindOfRecordByWhatTheSellerCanDo) {
          },
          "Um registro não foi enviado",
          "Pedido PED-14 de Mercado Bom Preço — não pode ser enviado: Cliente bloqueado para vendas "
-         "(Inadimplente). Pedido nao enviado ao Hadrel. Só o escritório pode desbloquear o cliente no ERP; nada "
+         "(Inadimplente). Pedido nao enviado ao Hadrel. Só o escritório pode desbloquear o cliente no ERP; "
+         "nada "
          "a corrigir neste computador.",
          false},
         // Its client, which failed on the way, goes first at the next run.
@@ -311,11 +319,12 @@ TEST_F(HomeRecusasTest, TheNoticeWordsEachKindOfRecordByWhatTheSellerCanDo) {
          [&] {
              db.update("UPDATE clientes SET id_pessoa = 7001 WHERE id = ?", {cliente});
              const qint64 id = pedido(centro, vendedor, "enviado", false);
-             db.update("UPDATE pedidos SET codigo = 'PED-24', erro_envio = ?, erro_tipo = 'aguarda_erp' "
-                       "WHERE id = ?",
-                       {"duplicate key value violates unique constraint \"app_pedidos_id_pedido_app_key\"", id});
+             db.update(
+                 "UPDATE pedidos SET codigo = 'PED-24', erro_envio = ?, erro_tipo = 'aguarda_erp' "
+                 "WHERE id = ?",
+                 {"duplicate key value violates unique constraint \"app_pedidos_id_pedido_app_key\"", id});
          },
-         "Um registro não foi enviado",
+         "Um pedido aguarda a entrada no ERP",
          "Pedido PED-24 de Mercado Bom Preço — recebido pelo servidor, aguarda a entrada no ERP. Nada a "
          "corrigir e nada a reenviar.",
          false},
@@ -353,15 +362,19 @@ TEST_F(HomeRecusasTest, TheNoticeWordsEachKindOfRecordByWhatTheSellerCanDo) {
     retido("PED-32", novoCliente("Padaria Nova", "CPF já cadastrado.", "recusa"), esperando, "correcao");
     retido("PED-33", novoCliente("Casa Verde", QVariant(), QVariant()), esperando, "correcao");
     novoCliente("", "Razão social em branco.", "correcao");
+    retido("PED-34", cliente, "duplicate key value", "aguarda_erp");
+    db.update("UPDATE pedidos SET status = 'enviado' WHERE codigo = 'PED-34'");
     page->carregarPedidosAEnviar();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().size() == 6; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().size() == 7; }, 5000));
+    EXPECT_EQ(page->findChild<QLabel *>("recusasAvisoTitulo")->text(),
+              "6 registros não foram enviados; um pedido aguarda a entrada no ERP");
     const QStringList linhas = page->findChild<QLabel *>("recusasAvisoTexto")->text().split('\n');
     ASSERT_EQ(linhas.size(), 4);
     EXPECT_TRUE(linhas[0].startsWith("Cliente Padaria Nova — recusado")) << linhas[0].toStdString();
     EXPECT_TRUE(linhas[1].startsWith("Pedido PED-31 de Mercado Bom Preço — recusado"))
         << linhas[1].toStdString();
     EXPECT_TRUE(linhas[2].startsWith("Cliente sem nome — não pode ser enviado")) << linhas[2].toStdString();
-    EXPECT_EQ(linhas[3], "E mais 3.");
+    EXPECT_EQ(linhas[3], "E mais 4.");
     Screenshots::renderLightAndDark(*page->window(), "home-recusas-todas");
 }
 
@@ -378,9 +391,10 @@ TEST_F(HomeRecusasTest, EveryRefusedCancellationTheNoticeCountsCanBeReadAndDismi
               "erro_tipo = 'recusa' WHERE id = ?",
               {"Exception: Pedido já faturado.", cancelado});
     for (const char *codigo : {"PED-1", "PED-2", "PED-3"})
-        db.update("UPDATE pedidos SET codigo = ?, erro_envio = 'Exception: Sem limite.', erro_tipo = 'recusa' "
-                  "WHERE id = ?",
-                  {codigo, pedido(centro, vendedor, "erro_sync", false)});
+        db.update(
+            "UPDATE pedidos SET codigo = ?, erro_envio = 'Exception: Sem limite.', erro_tipo = 'recusa' "
+            "WHERE id = ?",
+            {codigo, pedido(centro, vendedor, "erro_sync", false)});
     page->carregarPedidosAEnviar();
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().size() == 4; }, 5000));
     const QStringList linhas = page->findChild<QLabel *>("recusasAvisoTexto")->text().split('\n');
@@ -393,15 +407,15 @@ TEST_F(HomeRecusasTest, EveryRefusedCancellationTheNoticeCountsCanBeReadAndDismi
     // No: nothing is dismissed.
     dispensar->click();
     const QString pergunta = responderDispensa(false);
-    EXPECT_TRUE(pergunta.contains("• Cancelamento do pedido PED-9 de Mercado Bom Preço: “Pedido já faturado”"))
+    EXPECT_TRUE(
+        pergunta.contains("• Cancelamento do pedido PED-9 de Mercado Bom Preço: “Pedido já faturado”"))
         << pergunta.toStdString();
     EXPECT_FALSE(pergunta.contains("PED-1")) << "only the cancellations it dismisses";
     QTest::qWait(50);
     EXPECT_FALSE(helper().getPedido(cancelado)->sincronizado);
 
     dispensar->click();
-    Screenshots::renderLightAndDark(*page->window(), "home-recusas-dispensar-pergunta");
-    responderDispensa(true);
+    responderDispensa(true, "home-recusas-dispensar-pergunta");
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().size() == 3; }, 5000));
     EXPECT_FALSE(dispensar->isVisibleTo(page));
     const Pedido depois = *helper().getPedido(cancelado);

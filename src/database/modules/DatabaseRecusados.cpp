@@ -61,15 +61,11 @@ QList<RegistroRecusado> lerContatos(Database &db, const QString &filtro, const Q
                                            "ORDER BY c.razao_social, t.id")
                                 .arg(QLatin1String(c.colunas), QLatin1String(c.tabela), kComMotivo, filtro);
         for (const QVariantList &r : db.queryTable(sql, args).rows)
-            recusados.append({c.nome(r, comCliente ? texto(r.value(0)) : QString()), texto(r.value(r.size() - 2)),
-                              situacaoDe(r.last())});
+            recusados.append({c.nome(r, comCliente ? texto(r.value(0)) : QString()),
+                              texto(r.value(r.size() - 2)), situacaoDe(r.last())});
     }
     return recusados;
 }
-
-} // namespace
-
-namespace {
 
 // The orders the upload refused, held back or left waiting, and the cancellations not sent, that
 // `filtro` (SQL of this file, its arguments first) selects, newest first.

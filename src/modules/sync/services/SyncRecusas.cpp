@@ -27,14 +27,13 @@ TipoMotivo SyncRecusas::tipo(const std::exception &error) {
         return TipoMotivo::aguardaErp;
     if (dynamic_cast<const RespostaDuradoura *>(&error))
         return TipoMotivo::resposta;
-    // 408 and 429 say the server did not get to the record; 5xx and pages that are not the API's
-    // say nothing of it.
+    // A 403 in the API's own words is a permission only the office changes. A 404 that reaches
+    // here contradicts what a look-up found (the next run may read otherwise), a 401 is the
+    // session's, 408 and 429 say the server did not get to the record, and 5xx and pages that are
+    // not the API's say nothing of it.
     const auto *resposta = dynamic_cast<const ErpAnswerError *>(&error);
-    if (resposta && resposta->serverMessage()) {
-        const int status = resposta->status();
-        if (status == 401 || status == 403 || status == 404)
-            return TipoMotivo::resposta;
-    }
+    if (resposta && resposta->serverMessage() && resposta->status() == 403)
+        return TipoMotivo::resposta;
     return TipoMotivo::falha;
 }
 

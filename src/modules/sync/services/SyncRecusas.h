@@ -50,9 +50,9 @@ public:
     // another shape): the record stays pending as it was and its step is incomplete.
     static bool eRecusa(const std::exception &error);
     // What the failure leaves on the record (stored with its text): a refusal (eRecusa), an
-    // answer the next run will not change (RespostaDuradoura, or an answer 401, 403 or 404 with
-    // the server's own message), an order the ERP has not taken in (AguardaEntradaNoErp), else a
-    // failure on the way, the only one a next run may mend by itself.
+    // answer the next run will not change (RespostaDuradoura, or a 403 in the server's own
+    // words), an order the ERP has not taken in (AguardaEntradaNoErp), else a failure on the way,
+    // the only one a next run may mend by itself.
     static TipoMotivo tipo(const std::exception &error);
 
     // One record's upload failed: a session that ended is thrown on; otherwise the record is

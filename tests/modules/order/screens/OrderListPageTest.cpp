@@ -304,6 +304,40 @@ TEST_F(OrderListPageTest, ACancellationTheErpHasNotTakenIsMarkedOnItsCard) {
     responder("Fechar");
 }
 
+// Two orders that wait for the ERP and are no upload error: one the server holds that the ERP has
+// not taken in reads "Enviado" with its chip and counts under ENVIADO; a refused cancellation the
+// seller dismissed reads "Aguardando o ERP" until a run brings the ERP's state, and counts neither
+// as cancelled nor among the sync errors. Neither shows an error button.
+TEST_F(OrderListPageTest, OrdersWaitingForTheErpAreNeitherErrorsNorCancelled) {
+    const qint64 recebido = pedido(
+        {{"status", "enviado"},
+         {"sincronizado", 0},
+         {"erro_envio", "duplicate key value violates unique constraint \"app_pedidos_id_pedido_app_key\""},
+         {"erro_tipo", "aguarda_erp"}});
+    const qint64 dispensado = pedido({{"status", "cancelado"},
+                                      {"sincronizado", 1},
+                                      {"id_ped_venda_hadrel", 880},
+                                      {"erro_tipo", "dispensado"}});
+    const auto textos = [this](qint64 id) {
+        QStringList lista;
+        for (const PedidoCardDelegate::Chip &chip : PedidoCardDelegate::chips(lido(id)))
+            lista << chip.texto;
+        return lista;
+    };
+    EXPECT_EQ(textos(recebido), (QStringList{"VENDA", "Enviado", "Aguardando entrada no ERP"}));
+    EXPECT_EQ(textos(dispensado), (QStringList{"VENDA", "Aguardando o ERP"}));
+
+    abrir();
+    ASSERT_EQ(page->idsMostrados().size(), 2);
+    const auto contagem = [&](const char *label) { return rodape()->tile(label)->count(); };
+    EXPECT_EQ(contagem("ENVIADO"), 1);
+    EXPECT_EQ(contagem("ERRO SYNC"), 0);
+    EXPECT_EQ(contagem("CANCELADO"), 0);
+    for (int row = 0; row < 2; ++row)
+        EXPECT_FALSE(page->model().temErroEnvio(row)) << row;
+    Screenshots::renderLightAndDark(*page, "pedidos-aguardando-erp");
+}
+
 // The new-order button floats over the list's bottom corner: scrolled to its end, the list shows
 // its last card whole above the button, so the card's error button can still be clicked.
 TEST_F(OrderListPageTest, TheNewOrderButtonNeverCoversTheLastCard) {

@@ -135,7 +135,8 @@ TEST_F(SyncRefusedRecordsRun, EachRecordIsWordedByWhatTheSellerCanDoAlikeInTheRu
         "servidor: “CPF já cadastrado em outra filial”. Corrija e sincronize novamente. Pedido PEDB de "
         "Mercado Central Ltda — recusado pelo servidor: “Cliente sem limite de crédito disponível”. "
         "Corrija e sincronize novamente. Cancelamento do pedido CAN1 de Mercado Central Ltda — recusado "
-        "pelo servidor: “Pedido já faturado”. Resolva com o escritório. Os demais estão no aviso de registros "
+        "pelo servidor: “Pedido já faturado”. Resolva com o escritório. Os demais estão no aviso de "
+        "registros "
         "não enviados da tela inicial.")
         << primeira.mensagem.toStdString();
 
@@ -167,9 +168,10 @@ TEST_F(SyncRefusedRecordsRun, EachRecordIsWordedByWhatTheSellerCanDoAlikeInTheRu
     const SyncResult segunda = rodar();
     const QString semNome =
         "Cliente sem nome — não pode ser enviado: Razão social em branco. Corrija-o neste computador.";
-    EXPECT_EQ(segunda.mensagem, "Sincronização com pendências. " + semNome +
-                                    " Pedido PEDA de Padaria Nova — aguarda o ERP cadastrar o cliente Padaria "
-                                    "Nova. Nada a corrigir: será enviado em seguida.")
+    EXPECT_EQ(segunda.mensagem,
+              "Sincronização com pendências. " + semNome +
+                  " Pedido PEDA de Padaria Nova — aguarda o ERP cadastrar o cliente Padaria "
+                  "Nova. Nada a corrigir: será enviado em seguida.")
         << segunda.mensagem.toStdString();
     EXPECT_EQ(escritas("DELETE", QString()), 0) << "a dismissed cancellation is not sent again";
     EXPECT_EQ(escritas("POST", "pedidos"), 2);
@@ -203,17 +205,20 @@ TEST_F(SyncRefusedRecordsRun, AnOrderTheServerHoldsWaitsForTheErpAndIsNeverToldA
     const qint64 servidor = pedidos.recordsWithCode("MAO1").first().value("id").toInteger();
     EXPECT_EQ(db.getPedido(id)->status, "enviado");
 
-    const QString linha = "Pedido MAO1 de Mercado Central Ltda — recebido pelo servidor, aguarda a entrada no "
-                          "ERP. Nada a corrigir e nada a reenviar.";
+    const QString linha =
+        "Pedido MAO1 de Mercado Central Ltda — recebido pelo servidor, aguarda a entrada no "
+        "ERP. Nada a corrigir e nada a reenviar.";
     for (int vez = 0; vez < 2; ++vez) {
         SCOPED_TRACE(vez);
         rig.erp.http().clearLog();
+        sql("DELETE FROM sync_control");
         const SyncResult r = rodar();
         EXPECT_EQ(r.mensagem, "Sincronização com pendências. " + linha) << r.mensagem.toStdString();
         EXPECT_TRUE(r.incompletos.isEmpty());
         EXPECT_TRUE(r.recusados.isEmpty());
         EXPECT_FALSE(completa());
         EXPECT_EQ(pedidos.count(), 1) << "never a second copy";
+        EXPECT_EQ(escritas("POST", "pedidos"), 1) << "the order flow's own resend, answered 409";
         const Pedido p = *db.getPedido(id);
         EXPECT_EQ(p.status, "enviado");
         EXPECT_FALSE(p.sincronizado);
@@ -249,8 +254,9 @@ TEST_F(SyncRefusedRecordsRun, AnAnswerTheNextRunWillNotChangeIsToldAsTheServersA
         .then(FakeErpServer::failureReply(403, "FORBIDDEN", "Vendedor sem acesso à filial 1"));
 
     const SyncResult r = rodar();
-    const QString linha = "Pedido P403 de Mercado Central Ltda — o servidor respondeu: “Vendedor sem acesso à "
-                          "filial 1”. Sincronizar de novo não muda a resposta: resolva com o escritório.";
+    const QString linha =
+        "Pedido P403 de Mercado Central Ltda — o servidor respondeu: “Vendedor sem acesso à "
+        "filial 1”. Sincronizar de novo não muda a resposta: resolva com o escritório.";
     EXPECT_EQ(r.mensagem, "Sincronização com pendências. " + linha) << r.mensagem.toStdString();
     EXPECT_TRUE(r.incompletos.isEmpty());
     EXPECT_EQ(db.getPedido(id)->tipoMotivo(), TipoMotivo::resposta);
@@ -274,7 +280,8 @@ TEST_F(SyncRefusedRecordsRun, TheRunsMessageAndTheNoticeGiveNoCountsThatDisagree
     pedidos.refuseNext("POST", FakeErpServer::Refusal::status500, kMotivo);
 
     const SyncResult r = rodar();
-    EXPECT_TRUE(r.mensagem.contains("O servidor recusou 4 registros (Envio de pedidos: 4).")) << r.mensagem.toStdString();
+    EXPECT_TRUE(r.mensagem.contains("O servidor recusou 4 registros (Envio de pedidos: 4)."))
+        << r.mensagem.toStdString();
     EXPECT_FALSE(r.mensagem.contains("E mais")) << r.mensagem.toStdString();
     EXPECT_TRUE(r.mensagem.endsWith("Os demais estão no aviso de registros não enviados da tela inicial."));
     const QList<RegistroRecusado> aviso = db.getRegistrosRecusados(seed.loja, std::nullopt);

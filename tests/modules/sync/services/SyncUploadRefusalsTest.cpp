@@ -411,8 +411,14 @@ TEST_F(SyncUploadsRun, AnOrderKeptBackHereWaitsAndTheRunSaysSo) {
                     "enviado: %2")
                     .arg(c.codigo, c.motivo)))
                 << primeira.mensagem.toStdString();
-            EXPECT_TRUE(primeira.mensagem.endsWith(". Corrija-o neste computador."))
-                << primeira.mensagem.toStdString();
+            // Only the office lifts the ERP's block; the other seller's order is corrected here.
+            const QString oQueFazer = c.codigo == "BLQ1"
+                                          ? ". Só o escritório pode desbloquear o cliente no ERP; nada a "
+                                            "corrigir neste computador."
+                                          : ". Corrija-o neste computador.";
+            EXPECT_TRUE(primeira.mensagem.endsWith(oQueFazer)) << primeira.mensagem.toStdString();
+            EXPECT_EQ(db.getPedido(id)->tipoMotivo(),
+                      c.codigo == "BLQ1" ? TipoMotivo::bloqueio : TipoMotivo::correcao);
             EXPECT_TRUE(primeira.recusados.isEmpty());
         } else {
             EXPECT_EQ(primeira.mensagem, "Sincronização incompleta: Envio de pedidos.");
