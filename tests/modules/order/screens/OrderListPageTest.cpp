@@ -304,37 +304,27 @@ TEST_F(OrderListPageTest, ACancellationTheErpHasNotTakenIsMarkedOnItsCard) {
     responder("Fechar");
 }
 
-// Two orders that wait for the ERP and are no upload error: one the server holds that the ERP has
-// not taken in reads "Enviado" with its chip and counts under ENVIADO; a refused cancellation the
-// seller dismissed reads "Aguardando o ERP" until a run brings the ERP's state, and counts neither
-// as cancelled nor among the sync errors. Neither shows an error button.
+// Orders waiting for the ERP are no upload errors: one the server holds that the ERP has not taken
+// in reads "Enviado" with its chip, under ENVIADO; a refused cancellation the seller dismissed reads
+// "Aguardando o ERP" until a run brings the ERP's state, neither cancelled nor a sync error.
 TEST_F(OrderListPageTest, OrdersWaitingForTheErpAreNeitherErrorsNorCancelled) {
-    const qint64 recebido = pedido(
-        {{"status", "enviado"},
-         {"sincronizado", 0},
-         {"erro_envio", "duplicate key value violates unique constraint \"app_pedidos_id_pedido_app_key\""},
-         {"erro_tipo", "aguarda_erp"}});
-    const qint64 dispensado = pedido({{"status", "cancelado"},
-                                      {"sincronizado", 1},
-                                      {"id_ped_venda_hadrel", 880},
-                                      {"erro_tipo", "dispensado"}});
-    const auto textos = [this](qint64 id) {
-        QStringList lista;
+    const qint64 recebido = pedido({{"status", "enviado"},
+                                    {"erro_envio", "duplicate key value (app_pedidos_id_pedido_app_key)"},
+                                    {"erro_tipo", "aguarda_erp"}});
+    const qint64 dispensado =
+        pedido({{"status", "cancelado"}, {"sincronizado", 1}, {"erro_tipo", "dispensado"}});
+    QStringList chips;
+    for (const qint64 id : {recebido, dispensado})
         for (const PedidoCardDelegate::Chip &chip : PedidoCardDelegate::chips(lido(id)))
-            lista << chip.texto;
-        return lista;
-    };
-    EXPECT_EQ(textos(recebido), (QStringList{"VENDA", "Enviado", "Aguardando entrada no ERP"}));
-    EXPECT_EQ(textos(dispensado), (QStringList{"VENDA", "Aguardando o ERP"}));
-
+            chips << chip.texto;
+    EXPECT_EQ(chips,
+              (QStringList{"VENDA", "Enviado", "Aguardando entrada no ERP", "VENDA", "Aguardando o ERP"}));
     abrir();
     ASSERT_EQ(page->idsMostrados().size(), 2);
-    const auto contagem = [&](const char *label) { return rodape()->tile(label)->count(); };
-    EXPECT_EQ(contagem("ENVIADO"), 1);
-    EXPECT_EQ(contagem("ERRO SYNC"), 0);
-    EXPECT_EQ(contagem("CANCELADO"), 0);
-    for (int row = 0; row < 2; ++row)
-        EXPECT_FALSE(page->model().temErroEnvio(row)) << row;
+    const std::pair<const char *, int> tiles[] = {{"ENVIADO", 1}, {"ERRO SYNC", 0}, {"CANCELADO", 0}};
+    for (const auto &[rotulo, quantos] : tiles)
+        EXPECT_EQ(rodape()->tile(rotulo)->count(), quantos) << rotulo;
+    EXPECT_FALSE(page->model().temErroEnvio(0) || page->model().temErroEnvio(1));
     Screenshots::renderLightAndDark(*page, "pedidos-aguardando-erp");
 }
 
