@@ -148,7 +148,7 @@ bool DatabaseRecusados::dispensarCancelamento(Database &db, qint64 idPedido, con
                                     "servidor_updated_at = NULL WHERE id = ? AND status = 'cancelado' AND "
                                     "sincronizado IS NOT 1 AND coalesce(erro_tipo, 'recusa') IN "
                                     "('recusa', 'resposta') AND erro_envio = ?"),
-                     {coluna(Tipo::dispensado), idPedido, motivo}) > 0;
+                     {tipomotivo::texto(TipoMotivo::dispensado), idPedido, motivo}) > 0;
 }
 
 QSet<qint64> DatabaseRecusados::clientesComContatoRecusado(Database &db,

@@ -12,14 +12,11 @@ class Database;
 
 // The records that wait because they did not reach the ERP, read from the reason each keeps
 // until it is sent or saved again: the home screen's notice and the client cards show them, so
-// they survive a restart and go once the records do.
+// they survive a restart and go once the records do. What each reason is comes from the kind
+// stored beside it in erro_tipo (TipoMotivo), never from its words; a cancellation not sent keeps
+// its reason and kind as an order does, and its status tells them apart.
 class DatabaseRecusados {
 public:
-    // What a client's or order's reason is, stored beside it in erro_tipo (TipoMotivo). A
-    // cancellation not sent keeps its reason and kind like an order; its status tells them apart.
-    using Tipo = TipoMotivo;
-    static QString coluna(Tipo tipo) { return tipomotivo::texto(tipo); }
-
     // Every record waiting with a reason, each named as the seller knows it and worded by what
     // the seller can do (RegistroRecusado::Situacao), in the order a run meets them: clients and
     // their addresses, e-mails and phones not sent, then orders of the store (of the seller when
