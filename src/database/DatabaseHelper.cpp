@@ -164,8 +164,8 @@ QSet<qint64> DatabaseHelper::getClientesComContatoRecusado(const std::optional<Q
     return DatabaseRecusados::clientesComContatoRecusado(*database(), entre);
 }
 
-bool DatabaseHelper::dispensarCancelamentoRecusado(qint64 idPedido) {
-    return DatabaseRecusados::dispensarCancelamento(*database(), idPedido);
+bool DatabaseHelper::dispensarCancelamentoRecusado(qint64 idPedido, const QString &motivo) {
+    return DatabaseRecusados::dispensarCancelamento(*database(), idPedido, motivo);
 }
 
 QList<RegistroRecusado> DatabaseHelper::getContatosRecusados(qint64 idCliente) {

@@ -261,7 +261,7 @@ public:
                                                   std::optional<qint64> idVendedor);
     QSet<qint64> getClientesComContatoRecusado(const std::optional<QList<qint64>> &entre = std::nullopt);
     QList<RegistroRecusado> getContatosRecusados(qint64 idCliente);
-    bool dispensarCancelamentoRecusado(qint64 idPedido);
+    bool dispensarCancelamentoRecusado(qint64 idPedido, const QString &motivo);
 
     // ---- Backup and restore ----
     // Brings every commit of the write-ahead log into the file, closes the connection and runs

@@ -59,8 +59,12 @@ public:
     static void verificarEaplicarMigracaoErroEnvioCliente(Database &db);
     // Where an address, e-mail or phone keeps the ERP's reason for refusing it.
     static void verificarEaplicarMigracaoErroEnvioContatos(Database &db);
-    // How a client's or order's erro_envio reads (DatabaseRecusados::Tipo).
+    // What a client's, contact's or order's erro_envio is (TipoMotivo, column erro_tipo). The
+    // cancellations of earlier versions told it by how their reason began: those words become
+    // the stored kind.
     static void verificarEaplicarMigracaoErroTipo(Database &db);
+    // The column alone, on orders (the order model writes it).
+    static void verificarEaplicarMigracaoErroTipoPedido(Database &db);
     static void verificarEaplicarMigracaoTenantCnpjCadastros(Database &db);
     static void verificarEaplicarMigracaoProdutoEmbalagens(Database &db);
     static void verificarEaplicarMigracaoAvisoClienteServidor(Database &db);

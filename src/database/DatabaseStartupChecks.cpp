@@ -558,23 +558,6 @@ void DatabaseMigrations::verificarEaplicarMigracaoPedidoAlteradoViaErp(Database 
                 {{u"alterado_via_erp"_s, u"INTEGER DEFAULT 0"_s}});
 }
 
-void DatabaseMigrations::verificarEaplicarMigracaoErroEnvioCliente(Database &db) {
-    columnCheck(db, u"⚠️ Aviso ao verificar migração erro_envio cliente: "_s, u"clientes"_s,
-                Needs::Nothing, {{u"erro_envio"_s, u"TEXT"_s}});
-}
-
-void DatabaseMigrations::verificarEaplicarMigracaoErroEnvioContatos(Database &db) {
-    for (const QString &table : {u"enderecos_cliente"_s, u"emails_cliente"_s, u"telefones_cliente"_s})
-        columnCheck(db, u"⚠️ Aviso ao verificar migração erro_envio de "_s + table + u": "_s, table,
-                    Needs::Table, {{u"erro_envio"_s, u"TEXT"_s}});
-}
-
-void DatabaseMigrations::verificarEaplicarMigracaoErroTipo(Database &db) {
-    for (const QString &table : {u"clientes"_s, u"pedidos"_s})
-        columnCheck(db, u"⚠️ Aviso ao verificar migração erro_tipo de "_s + table + u": "_s, table,
-                    Needs::Table, {{u"erro_tipo"_s, u"TEXT"_s}});
-}
-
 void DatabaseMigrations::verificarEaplicarMigracaoLojasCnpj(Database &db) {
     columnCheck(db, u"❌ Erro ao verificar migração lojas (cnpj): "_s, u"lojas"_s, Needs::Nothing,
                 {{u"cnpj"_s, u"TEXT"_s}});
@@ -667,8 +650,18 @@ void DatabaseMigrations::verificarEaplicarMigracaoOrdemFormasCondicoesPagamento(
 void DatabaseMigrations::verificarEaplicarMigracaoIndicePedidosLista(Database &db) {
     guarded(db, u"⚠️ Aviso ao verificar o índice da lista de pedidos: "_s, [&] {
         const QString index = u"idx_pedidos_lista"_s;
-        if (!db.indexExists(index))
+        if (!db.indexExists(index)) {
             db.executeScript(DatabaseTables::createStatement(index));
+        } else if (!db.scalar(u"SELECT count(*) FROM pragma_index_info(?) WHERE name = 'erro_tipo'"_s,
+                              {index})
+                        .toBool()) {
+            // An earlier release's columns, without the reason's kind: the list would read the
+            // table beside the index.
+            db.transaction([&] {
+                db.executeScript(u"DROP INDEX "_s + index);
+                db.executeScript(DatabaseTables::createStatement(index));
+            });
+        }
         // The earlier release's narrower index: the one above starts with its columns.
         if (db.indexExists(u"idx_pedidos_vendedor_loja_data"_s))
             db.executeScript(u"DROP INDEX idx_pedidos_vendedor_loja_data"_s);

@@ -183,7 +183,8 @@ const QStringList kCreateStatements = {
         data_criacao TEXT,
         ultima_sincronizacao TEXT,
         sincronizado INTEGER DEFAULT 0,
-        erro_envio TEXT
+        erro_envio TEXT,
+        erro_tipo TEXT
     ))",
     R"(CREATE INDEX idx_enderecos_cliente_cliente ON enderecos_cliente (id_cliente))",
     R"(CREATE INDEX idx_enderecos_cliente_padrao ON enderecos_cliente (id_cliente, padrao))",
@@ -212,7 +213,8 @@ const QStringList kCreateStatements = {
         data_criacao TEXT,
         ultima_sincronizacao TEXT,
         sincronizado INTEGER DEFAULT 0,
-        erro_envio TEXT
+        erro_envio TEXT,
+        erro_tipo TEXT
     ))",
     R"(CREATE INDEX idx_emails_cliente_cliente ON emails_cliente (id_cliente))",
     R"(CREATE INDEX idx_emails_cliente_padrao ON emails_cliente (id_cliente, padrao))",
@@ -238,7 +240,8 @@ const QStringList kCreateStatements = {
         data_criacao TEXT,
         ultima_sincronizacao TEXT,
         sincronizado INTEGER DEFAULT 0,
-        erro_envio TEXT
+        erro_envio TEXT,
+        erro_tipo TEXT
     ))",
     R"(CREATE INDEX idx_telefones_cliente_cliente ON telefones_cliente (id_cliente))",
     R"(CREATE INDEX idx_telefones_cliente_padrao ON telefones_cliente (id_cliente, padrao))",
@@ -527,7 +530,7 @@ const QStringList kCreateStatements = {
     R"(CREATE INDEX idx_pedidos_cliente ON pedidos (id_cliente))",
     // The order list reads a seller's orders of a period in a store from this index alone: in
     // list order (newest first, then highest id) with what it counts and searches.
-    R"(CREATE INDEX idx_pedidos_lista ON pedidos (id_vendedor, id_loja, data_pedido, id, status, erro_envio, valor_total, id_cliente, codigo, cod_ped_venda_hadrel))",
+    R"(CREATE INDEX idx_pedidos_lista ON pedidos (id_vendedor, id_loja, data_pedido, id, status, erro_envio, erro_tipo, valor_total, id_cliente, codigo, cod_ped_venda_hadrel))",
     R"(CREATE INDEX idx_pedidos_itens_pedido ON pedidos_itens (id_pedido))",
     R"(CREATE INDEX idx_cidades_desc ON cidades (desc_cidade))",
     R"(CREATE INDEX idx_cidades_uf ON cidades (id_uf))",

@@ -41,6 +41,7 @@ const RowSchema<Pedido> &Pedido::schema() {
             column("cliente_snapshot", &Pedido::clienteSnapshot),
             column("servidor_updated_at", &Pedido::servidorUpdatedAt, Lenient{}),
             column("alterado_via_erp", &Pedido::alteradoViaErp, Default{false}, Lenient{}),
+            column("erro_tipo", &Pedido::erroTipo, Lenient{}),
         });
     return schema;
 }
@@ -67,6 +68,16 @@ bool Pedido::cancelamentoPendente() const {
                            (codPedVendaHadrel && !codPedVendaHadrel->trimmed().isEmpty()) ||
                            (erroEnvio && !erroEnvio->isEmpty());
     return status == QLatin1String("cancelado") && !sincronizado && conhecido;
+}
+
+std::optional<TipoMotivo> Pedido::tipoMotivo() const {
+    if (!erroEnvio || erroEnvio->trimmed().isEmpty())
+        return std::nullopt;
+    return erroTipo.value_or(TipoMotivo::recusa);
+}
+
+bool Pedido::aguardaEstadoErp() const {
+    return erroTipo == TipoMotivo::dispensado && status == QLatin1String("cancelado") && sincronizado;
 }
 
 Pedido Pedido::fromMap(const QVariantMap &row) {

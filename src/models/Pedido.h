@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/RowSchema.h"
+#include "models/TipoMotivo.h"
 #include "models/TipoPedido.h"
 
 class QRandomGenerator;
@@ -44,6 +45,9 @@ struct Pedido {
     // The server's change time. The one lenient date: a text that does not parse reads as none.
     std::optional<QDateTime> servidorUpdatedAt{};
     bool alteradoViaErp = false; // NULL or anything but 1 reads false
+    // What erroEnvio is (a refusal, a failure on the way...). A reason and its kind change
+    // together: semMotivo() and comMotivo() set both.
+    std::optional<TipoMotivo> erroTipo{};
 
     // The code of a new order: the decimal number (the seller's ERP person id where known),
     // the day and the month of data as two digits each, then four characters drawn
@@ -58,6 +62,21 @@ struct Pedido {
     // the ERP still holds the order live. A cancelled order the server never had has nothing to
     // send. DatabasePedidos::cancelamentoPendenteSql() is the same rule in SQL.
     bool cancelamentoPendente() const;
+
+    // The order's reason and its kind, set or cleared together.
+    void semMotivo() {
+        erroEnvio.reset();
+        erroTipo.reset();
+    }
+    void comMotivo(const std::optional<QString> &texto, std::optional<TipoMotivo> tipo) {
+        erroEnvio = texto;
+        erroTipo = texto ? tipo : std::nullopt;
+    }
+    // The kind of the reason the order keeps, none without one (blanks are no reason).
+    std::optional<TipoMotivo> tipoMotivo() const;
+    // A refused cancellation the seller dismissed: until a run brings the ERP's state back, the
+    // order is neither cancelled nor anything else here.
+    bool aguardaEstadoErp() const;
 
     static const RowSchema<Pedido> &schema();
     static Pedido fromMap(const QVariantMap &row);

@@ -83,6 +83,48 @@ QString RegistroRecusado::listar(const QList<RegistroRecusado> &recusas, int tot
     return texto;
 }
 
+RegistroRecusado::Situacao RegistroRecusado::situacaoDe(TipoMotivo tipo, bool cancelamento) {
+    switch (tipo) {
+    case TipoMotivo::recusa:
+    case TipoMotivo::dispensado:
+        break;
+    case TipoMotivo::correcao:
+        return Situacao::corrigir;
+    case TipoMotivo::falha:
+        return Situacao::falhou;
+    case TipoMotivo::resposta:
+        return Situacao::respostaDoServidor;
+    case TipoMotivo::bloqueio:
+        return Situacao::clienteBloqueado;
+    case TipoMotivo::aguardaErp:
+        return Situacao::recebidoAguardaErp;
+    }
+    return cancelamento ? Situacao::cancelamentoRecusado : Situacao::recusado;
+}
+
+QString RegistroRecusado::rotulo(Situacao situacao) {
+    switch (situacao) {
+    case Situacao::recusado:
+        return QStringLiteral("Recusado pelo servidor");
+    case Situacao::cancelamentoRecusado:
+        return QStringLiteral("Cancelamento recusado pelo servidor");
+    case Situacao::respostaDoServidor:
+        return QStringLiteral("Resposta do servidor, a resolver com o escritório");
+    case Situacao::corrigir:
+    case Situacao::aguardaCorrecao:
+    case Situacao::aguardaEnvioCliente:
+    case Situacao::aguardaErp:
+        return QStringLiteral("Não pode ser enviado ainda");
+    case Situacao::clienteBloqueado:
+        return QStringLiteral("Cliente bloqueado no ERP");
+    case Situacao::recebidoAguardaErp:
+        return QStringLiteral("Recebido pelo servidor, aguarda a entrada no ERP");
+    case Situacao::falhou:
+        break;
+    }
+    return QStringLiteral("Não enviado por falha na comunicação");
+}
+
 QString RegistroRecusado::linha(const RegistroRecusado &r) {
     const QString motivo = motivoCurto(r.motivo);
     const QString nome = r.registro + QStringLiteral(" — ");
@@ -94,15 +136,33 @@ QString RegistroRecusado::linha(const RegistroRecusado &r) {
                QStringLiteral("recusado pelo servidor: “%1”. Corrija e sincronize novamente.").arg(motivo);
     case Situacao::cancelamentoRecusado:
         return nome + QStringLiteral("recusado pelo servidor: “%1”. Resolva com o escritório.").arg(motivo);
+    case Situacao::respostaDoServidor:
+        return nome + QStringLiteral("o servidor respondeu: “%1”. Sincronizar de novo não muda a resposta: "
+                                     "resolva com o escritório.")
+                          .arg(motivo);
     case Situacao::corrigir:
         return nome + QStringLiteral("não pode ser enviado: %1. Corrija-o neste computador.").arg(motivo);
+    case Situacao::clienteBloqueado:
+        return nome +
+               QStringLiteral("não pode ser enviado: %1. Só o escritório pode desbloquear o cliente no "
+                              "ERP; nada a corrigir neste computador.")
+                   .arg(motivo);
     case Situacao::aguardaCorrecao:
         return nome +
                QStringLiteral("aguarda a correção do cliente %1. Nada a corrigir no pedido.").arg(cliente);
+    case Situacao::aguardaEnvioCliente:
+        return nome + QStringLiteral("aguarda o envio do cliente %1, que não chegou ao ERP por falha na "
+                                     "comunicação. O cliente vai primeiro na próxima sincronização; nada a "
+                                     "corrigir no pedido.")
+                          .arg(cliente);
     case Situacao::aguardaErp:
         return nome + QStringLiteral(
                           "aguarda o ERP cadastrar o cliente %1. Nada a corrigir: será enviado em seguida.")
                           .arg(cliente);
+    case Situacao::recebidoAguardaErp:
+        return nome +
+               QStringLiteral("recebido pelo servidor, aguarda a entrada no ERP. Nada a corrigir e nada "
+                              "a reenviar.");
     case Situacao::falhou:
         return nome + QStringLiteral("não enviado por falha na comunicação (%1). Será enviado na próxima "
                                      "sincronização.")
@@ -127,6 +187,35 @@ QStringList RegistroRecusado::linhas(const QList<RegistroRecusado> &registros, i
     if (const int resto = total - int(texto.size()); resto > 0 && !texto.isEmpty())
         texto.append(QStringLiteral("E mais %1.").arg(resto));
     return texto;
+}
+
+QStringList RegistroRecusado::linhasComAviso(const QList<RegistroRecusado> &registros, int mostrar) {
+    QStringList texto;
+    for (const RegistroRecusado &r : ordenados(registros)) {
+        if (texto.size() == mostrar)
+            break;
+        texto.append(linha(r));
+    }
+    if (registros.size() > texto.size() && !texto.isEmpty())
+        texto.append(QStringLiteral("Os demais estão no aviso de registros não enviados da tela inicial."));
+    return texto;
+}
+
+QString RegistroRecusado::titulo(const QList<RegistroRecusado> &registros) {
+    const auto recebidos = std::count_if(registros.begin(), registros.end(), [](const RegistroRecusado &r) {
+        return r.situacao == Situacao::recebidoAguardaErp;
+    });
+    const int naoEnviados = int(registros.size() - recebidos);
+    if (recebidos == 0)
+        return titulo(naoEnviados);
+    const QString aguardam = recebidos == 1
+                                 ? QStringLiteral("Um pedido aguarda a entrada no ERP")
+                                 : QStringLiteral("%1 pedidos aguardam a entrada no ERP").arg(recebidos);
+    if (naoEnviados == 0)
+        return aguardam;
+    return titulo(naoEnviados) + QStringLiteral("; ") +
+           (recebidos == 1 ? QStringLiteral("um") : QString::number(recebidos)) +
+           aguardam.mid(aguardam.indexOf(QLatin1Char(' ')));
 }
 
 QString RegistroRecusado::titulo(int total) {

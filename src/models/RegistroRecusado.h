@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/TipoMotivo.h"
+
 #include <QList>
 #include <QString>
 
@@ -7,20 +9,29 @@
 
 // A record that did not reach the ERP, named as the seller knows it ("Pedido A-12 de Mercado
 // Sol"), with what the seller can do about it: correct it (the server refused it, in its words, or
-// it cannot go as it is), wait for another record, wait for the next run (it failed on the way),
-// or settle it with the office (a cancellation the server refused). A synchronisation names the
-// records it met in its message; the home screen reads the ones still waiting from the database.
-// Both word them here, so the two read alike.
+// it cannot go as it is), wait for another record, for the ERP or for the next run (it failed on
+// the way), or settle it with the office (a cancellation the server refused, an answer the next
+// run will not change, a client the ERP blocks). A synchronisation names the records it met in its
+// message; the home screen reads the ones still waiting from the database. Both word them here,
+// from the kind each record stores (TipoMotivo), so the two read alike.
 struct RegistroRecusado {
     // In the order the records are shown: what the server refused first.
     enum class Situacao {
         recusado,             // the server refused it: `motivo` in the server's words
         cancelamentoRecusado, // the server refused the cancellation: nothing here corrects it
+        respostaDoServidor,   // an answer the next run will not change (`motivo`): for the office
         corrigir,             // cannot be sent until corrected here: `motivo` says what is missing
+        clienteBloqueado,     // an order of a client the ERP blocks: only the office lifts it
         aguardaCorrecao,      // an order whose client (`aguarda`) needs a correction first
+        aguardaEnvioCliente,  // an order whose client (`aguarda`) failed on the way: it goes first
         aguardaErp,           // an order whose client (`aguarda`) the ERP has not taken in yet
+        recebidoAguardaErp,   // an order the server holds; the ERP has not taken it in yet
         falhou,               // failed on the way (`motivo`): goes at the next run
     };
+
+    // How a record with a reason of that kind reads; `cancelamento`: the reason is about the
+    // order's cancellation.
+    static Situacao situacaoDe(TipoMotivo tipo, bool cancelamento = false);
 
     QString registro;
     QString motivo;
@@ -30,10 +41,11 @@ struct RegistroRecusado {
 
     bool operator==(const RegistroRecusado &) const = default;
 
-    // Whether the server refused it (a failure on the way, or a record kept back here, is no
-    // refusal).
+    // Whether the server turned it down: refused it, or answered what the next run will not
+    // change (a failure on the way, or a record kept back here, is neither).
     bool doServidor() const {
-        return situacao == Situacao::recusado || situacao == Situacao::cancelamentoRecusado;
+        return situacao == Situacao::recusado || situacao == Situacao::cancelamentoRecusado ||
+               situacao == Situacao::respostaDoServidor;
     }
 
     // An order by its code (its local number when it has none) and its client's name.
@@ -56,6 +68,9 @@ struct RegistroRecusado {
     static QString prefixoFalhaCriar() { return QStringLiteral("Erro ao criar pedido na API: "); }
     static QString prefixoFalhaAtualizar() { return QStringLiteral("Erro ao atualizar pedido na API: "); }
 
+    // What a reason of that kind is, as a heading over its text ("Cancelamento recusado pelo
+    // servidor").
+    static QString rotulo(Situacao situacao);
     // The record and what the seller can do, as one sentence ("Pedido A-1 de X — recusado pelo
     // servidor: “motivo”. Corrija e sincronize novamente.").
     static QString linha(const RegistroRecusado &registro);
@@ -65,9 +80,15 @@ struct RegistroRecusado {
     // `total`.
     static constexpr int kMostrados = 3;
     static QStringList linhas(const QList<RegistroRecusado> &registros, int total, int mostrar = kMostrados);
+    // The same lines without a count of the rest: a sentence that sends the seller to the home
+    // screen's notice, which lists every record still waiting, when some are left out.
+    static QStringList linhasComAviso(const QList<RegistroRecusado> &registros, int mostrar = kMostrados);
     // The records named one after another with their reasons ("Pedido A-1 de X: “motivo”; Cliente
     // Y: “motivo”"), the first `mostrar` of them, then " e mais N" for the rest of `total`.
     static QString listar(const QList<RegistroRecusado> &recusas, int total, int mostrar = kMostrados);
     // The home screen notice's title for `total` records.
     static QString titulo(int total);
+    // The title for these records: the orders the server holds are not counted as not sent, but
+    // as waiting for the ERP ("2 registros não foram enviados; 1 pedido aguarda a entrada no ERP").
+    static QString titulo(const QList<RegistroRecusado> &registros);
 };

@@ -204,8 +204,9 @@ private:
     void refreshSyncButton();
     void refreshRecusas();
     // The refused cancellations on the notice's lines, which its button dismisses.
-    QList<qint64> cancelamentosDispensaveis() const;
+    QList<RegistroRecusado> cancelamentosDispensaveis() const;
     void dispensarCancelamentosRecusados();
+    void dispensar(const QList<RegistroRecusado> &cancelamentos);
 
     HomeContext context_;
 

@@ -11,6 +11,7 @@
 #include "shared/theme/ThemeMetrics.h"
 #include "utils/ErrorText.h"
 #include "utils/WorkerTask.h"
+#include "widgets/ConfirmDialog.h"
 #include "widgets/MessageBar.h"
 #include "widgets/PaintedIcons.h"
 #include "widgets/PlainLabel.h"
@@ -86,23 +87,48 @@ void HomePage::refreshRecusas() {
     if (recusas_.isEmpty())
         return;
     const int total = int(recusas_.size());
-    recusasTitulo_->setText(RegistroRecusado::titulo(total));
+    recusasTitulo_->setText(RegistroRecusado::titulo(recusas_));
     recusasTexto_->setText(RegistroRecusado::linhas(recusas_, total).join(QLatin1Char('\n')));
     recusasDispensar_->setVisible(!cancelamentosDispensaveis().isEmpty());
 }
 
-QList<qint64> HomePage::cancelamentosDispensaveis() const {
-    // Those the seller reads: the server's refusals lead the lines shown.
-    QList<qint64> pedidos;
-    for (const RegistroRecusado &r :
-         RegistroRecusado::ordenados(recusas_).mid(0, RegistroRecusado::kMostrados))
+QList<RegistroRecusado> HomePage::cancelamentosDispensaveis() const {
+    // Every one the notice counts, shown or behind "E mais": the question lists each.
+    QList<RegistroRecusado> cancelamentos;
+    for (const RegistroRecusado &r : RegistroRecusado::ordenados(recusas_))
         if (r.idPedido)
-            pedidos.append(*r.idPedido);
-    return pedidos;
+            cancelamentos.append(r);
+    return cancelamentos;
 }
 
 void HomePage::dispensarCancelamentosRecusados() {
-    const QList<qint64> pedidos = cancelamentosDispensaveis();
+    const QList<RegistroRecusado> cancelamentos = cancelamentosDispensaveis();
+    if (cancelamentos.isEmpty())
+        return;
+    // The seller dismisses only what the question showed, each with the server's words.
+    QStringList linhas;
+    for (const RegistroRecusado &r : cancelamentos)
+        linhas.append(QStringLiteral("• %1: “%2”").arg(r.registro, RegistroRecusado::motivoCurto(r.motivo)));
+    const int n = int(cancelamentos.size());
+    auto *pergunta = new ConfirmDialog(
+        n == 1 ? tr("Dispensar o cancelamento recusado") : tr("Dispensar %1 cancelamentos recusados").arg(n),
+        (n == 1
+             ? tr("Depois de resolver com o escritório, este cancelamento deixa de ser enviado, e o pedido "
+                  "volta à situação do ERP na próxima sincronização:")
+             : tr("Depois de resolver com o escritório, estes cancelamentos deixam de ser enviados, e cada "
+                  "pedido volta à situação do ERP na próxima sincronização:")) +
+            QStringLiteral("\n\n") + linhas.join(QLatin1Char('\n')),
+        tr("Dispensar"), this);
+    pergunta->setObjectName(QStringLiteral("dispensarCancelamentosPergunta"));
+    pergunta->setAttribute(Qt::WA_DeleteOnClose);
+    connect(pergunta, &QDialog::finished, this, [this, cancelamentos](int resposta) {
+        if (resposta == QDialog::Accepted && ativa())
+            dispensar(cancelamentos);
+    });
+    pergunta->open();
+}
+
+void HomePage::dispensar(const QList<RegistroRecusado> &cancelamentos) {
     DatabaseHelper *database = &context_.database;
     // One dismissal at a time: a second click would find the orders already dismissed and read
     // them as changed.
@@ -113,12 +139,12 @@ void HomePage::dispensarCancelamentosRecusados() {
     };
     worker::run(
         this,
-        [database, pedidos] {
+        [database, cancelamentos] {
             // Each order on its own: one that fails keeps the others' dismissal.
             Resultado resultado;
-            for (const qint64 id : pedidos) {
+            for (const RegistroRecusado &r : cancelamentos) {
                 try {
-                    if (!database->dispensarCancelamentoRecusado(id))
+                    if (!database->dispensarCancelamentoRecusado(*r.idPedido, r.motivo))
                         ++resultado.naoDispensados;
                 } catch (const std::exception &e) {
                     resultado.erros.append(errorText(e));

@@ -27,6 +27,7 @@ const QStringList kPedidoBookkeeping = {QStringLiteral("id_ped_venda_hadrel"),
                                         QStringLiteral("sincronizado"),
                                         QStringLiteral("ultima_sincronizacao"),
                                         QStringLiteral("erro_envio"),
+                                        QStringLiteral("erro_tipo"),
                                         QStringLiteral("servidor_updated_at"),
                                         QStringLiteral("alterado_via_erp"),
                                         kIdRota};

@@ -79,9 +79,7 @@ TEST_F(DatabasePedidosTest, EveryModelColumnExistsInItsTable) {
         {PedidoItem::schema().table(), PedidoItem::schema().columnNames()},
         {PedidoHistorico::schema().table(), PedidoHistorico::schema().columnNames()},
     };
-    // What an order's reason is (a refusal, a correction to make here, a failure on the way) is
-    // written only by the upload's own statements, beside erro_envio: the model does not carry it.
-    const QStringList foraDoModelo{"pedidos.erro_tipo"};
+    const QStringList foraDoModelo;
     for (const auto &[table, columns] : schemas) {
         for (const QString &column : columns)
             EXPECT_TRUE(db->columnExists(table, column)) << (table + "." + column).toStdString();

@@ -521,6 +521,40 @@ TEST_F(StartupChecksTest, AFileWithoutTheOrderListIndexGetsTheNewFilesOne) {
               "1");
 }
 
+// A file of the earlier release told a cancellation's kind by how its reason began, and its
+// order list index lacks the kind: the kinds are stored, the words they began with go, the index
+// is made anew, and the pass after it writes nothing.
+TEST_F(StartupChecksTest, AFileThatToldCancellationsByTheirWordsGetsTheirStoredKind) {
+    const QString indice = "SELECT sql FROM sqlite_master WHERE name = 'idx_pedidos_lista'";
+    const std::string novo = values(*db, indice);
+    db->executeScript(
+        "INSERT INTO clientes (id, razao_social, data_criacao) VALUES (1, 'A', 'd');" + kOrder +
+        ", status, erro_envio) VALUES "
+        "(1, 1, 1, 1, 'd', 'd', 'cancelado', 'Cancelamento recusado pelo servidor: Pedido já faturado.'),"
+        "(2, 1, 1, 1, 'd', 'd', 'cancelado', 'Cancelamento não enviado: Falha HTTP 503'),"
+        "(3, 1, 1, 1, 'd', 'd', 'cancelado', "
+        "'Cancelamento não enviado: o servidor informou o pedido com o id “PV-3”, que não é um número'),"
+        "(4, 1, 1, 1, 'd', 'd', 'erro_sync', 'Cancelamento recusado? Não: um texto do servidor');"
+        "DROP INDEX idx_pedidos_lista;"
+        "CREATE INDEX idx_pedidos_lista ON pedidos (id_vendedor, id_loja, data_pedido, id, status, "
+        "erro_envio, "
+        "valor_total, id_cliente, codigo, cod_ped_venda_hadrel)");
+
+    DatabaseMigrations::aplicarMigracoesManuais(*db);
+
+    EXPECT_EQ(values(*db, "SELECT erro_tipo || ':' || erro_envio FROM pedidos WHERE id < 4 ORDER BY id"),
+              "recusa:Pedido já faturado.|falha:Falha HTTP 503|"
+              "resposta:o servidor informou o pedido com o id “PV-3”, que não é um número");
+    EXPECT_EQ(
+        values(*db, "SELECT coalesce(erro_tipo, 'NULL') || ':' || erro_envio FROM pedidos WHERE id = 4"),
+        "NULL:Cancelamento recusado? Não: um texto do servidor");
+    EXPECT_EQ(values(*db, indice), novo);
+
+    const qint64 changes = db->scalar("SELECT total_changes()").toLongLong();
+    DatabaseMigrations::aplicarMigracoesManuais(*db);
+    EXPECT_EQ(db->scalar("SELECT total_changes()").toLongLong(), changes) << "nothing left to write";
+}
+
 // A file of the earlier release keeps its contacts, and they gain the place where a refusal's
 // reason is kept.
 TEST_F(StartupChecksTest, AFileWithoutTheContactReasonColumnsGetsThem) {

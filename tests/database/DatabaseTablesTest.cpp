@@ -143,7 +143,7 @@ const std::vector<TableShape> kSchema = {
       "data_criacao TEXT",
       "ultima_sincronizacao TEXT",
       "sincronizado INTEGER DEFAULT 0",
-      "erro_envio TEXT"},
+      "erro_envio TEXT", "erro_tipo TEXT"},
      {"idx_enderecos_cliente_cliente (id_cliente)", "idx_enderecos_cliente_padrao (id_cliente, padrao)",
       "ux_enderecos_cliente_cliente_pes_end UNIQUE (id_cliente, id_pes_end) PARTIAL",
       "ux_enderecos_cliente_cliente_composto UNIQUE (id_cliente, <expr>, <expr>, <expr>, <expr>, <expr>) "
@@ -152,7 +152,7 @@ const std::vector<TableShape> kSchema = {
     {"emails_cliente",
      {"id INTEGER PK AUTOINCREMENT", "id_cliente INTEGER NOT NULL", "id_email INTEGER", "cod_email INTEGER",
       "email TEXT NOT NULL", "padrao INTEGER DEFAULT 0", "data_criacao TEXT", "ultima_sincronizacao TEXT",
-      "sincronizado INTEGER DEFAULT 0", "erro_envio TEXT"},
+      "sincronizado INTEGER DEFAULT 0", "erro_envio TEXT", "erro_tipo TEXT"},
      {"idx_emails_cliente_cliente (id_cliente)", "idx_emails_cliente_padrao (id_cliente, padrao)",
       "ux_emails_cliente_cliente_id_email UNIQUE (id_cliente, id_email) PARTIAL",
       "ux_emails_cliente_cliente_email UNIQUE (id_cliente, <expr>) PARTIAL"},
@@ -161,7 +161,7 @@ const std::vector<TableShape> kSchema = {
      {"id INTEGER PK AUTOINCREMENT", "id_cliente INTEGER NOT NULL", "id_telefone INTEGER",
       "cod_telefone INTEGER", "id_tipo_telefone INTEGER", "desc_tipo_telefone TEXT", "telefone TEXT NOT NULL",
       "padrao INTEGER DEFAULT 0", "observacao TEXT", "data_criacao TEXT", "ultima_sincronizacao TEXT",
-      "sincronizado INTEGER DEFAULT 0", "erro_envio TEXT"},
+      "sincronizado INTEGER DEFAULT 0", "erro_envio TEXT", "erro_tipo TEXT"},
      {"idx_telefones_cliente_cliente (id_cliente)", "idx_telefones_cliente_padrao (id_cliente, padrao)",
       "ux_telefones_cliente_cliente_id_telefone UNIQUE (id_cliente, id_telefone) PARTIAL",
       "ux_telefones_cliente_cliente_numero UNIQUE (id_cliente, <expr>) PARTIAL"},
@@ -256,7 +256,7 @@ const std::vector<TableShape> kSchema = {
       "id_condicao INTEGER",
       "erro_tipo TEXT"},
      {"idx_pedidos_vendedor (id_vendedor)", "idx_pedidos_cliente (id_cliente)",
-      "idx_pedidos_lista (id_vendedor, id_loja, data_pedido, id, status, erro_envio, valor_total, "
+      "idx_pedidos_lista (id_vendedor, id_loja, data_pedido, id, status, erro_envio, erro_tipo, valor_total, "
       "id_cliente, "
       "codigo, cod_ped_venda_hadrel)"},
      {"id_vendedor -> vendedores(id)", "id_loja -> lojas(id)", "id_cliente -> clientes(id)",

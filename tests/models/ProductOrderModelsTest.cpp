@@ -114,10 +114,11 @@ QList<ModelCase> validRows() {
           {"id_ped_venda_hadrel", 900LL},
           {"cod_ped_venda_hadrel", "PV-900"},
           {"id_pessoa_cliente", 55LL},
-          {"erro_envio", null},
+          {"erro_envio", "Aguardando paridade"},
           {"cliente_snapshot", "12345678000190 · Mercado"},
           {"servidor_updated_at", "2024-03-06T08:00:00.000Z"},
-          {"alterado_via_erp", 1LL}},
+          {"alterado_via_erp", 1LL},
+          {"erro_tipo", "aguarda_erp"}},
          roundTripOf<Pedido>()},
         {"pedidos_itens",
          {{"id", 7LL},
@@ -274,7 +275,8 @@ TEST(ProductOrderModelsTest, NewOrderWritesItsDefaults) {
     EXPECT_EQ(map.value("alterado_via_erp"), 0LL);
     EXPECT_TRUE(map.value("codigo").isNull());
     EXPECT_TRUE(map.value("servidor_updated_at").isNull());
-    EXPECT_EQ(Pedido::schema().columnNames().size(), 33);
+    EXPECT_TRUE(map.value("erro_tipo").isNull());
+    EXPECT_EQ(Pedido::schema().columnNames().size(), 34);
 }
 
 TEST(ProductOrderModelsTest, PackagingDisplayText) {

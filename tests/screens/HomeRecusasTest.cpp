@@ -4,10 +4,15 @@
 #include "screens/HomePage.h"
 
 #include "database/Database.h"
+#include "modules/order/widgets/PedidoStatusVisual.h"
 #include "modules/sync/services/SyncService.h"
 #include "screens/HomePageFixture.h"
 #include "support/Screenshots.h"
+#include "widgets/ConfirmDialog.h"
 #include "widgets/MessageBar.h"
+
+#include <QApplication>
+#include <QLabel>
 
 #include <QPushButton>
 #include <QSignalSpy>
@@ -18,6 +23,23 @@ namespace {
 
 class HomeRecusasTest : public HomeSyncFixture {
 public:
+    // The dismissal's question, open over the screen: its text, answered yes or no (pictured
+    // first under `foto`, when given).
+    QString responderDispensa(bool sim, const QString &foto = {}) {
+        auto *pergunta = page->findChild<ConfirmDialog *>("dispensarCancelamentosPergunta");
+        if (!pergunta) {
+            ADD_FAILURE() << "no question before the dismissal";
+            return {};
+        }
+        if (!foto.isEmpty())
+            Screenshots::renderLightAndDark(*pergunta, foto);
+        QStringList textos;
+        for (const QLabel *label : pergunta->findChildren<QLabel *>())
+            textos << label->text();
+        (sim ? pergunta->confirmButton() : pergunta->cancelButton())->click();
+        QApplication::processEvents();
+        return textos.join('|');
+    }
     QStringList listados() const {
         QStringList nomes;
         for (const RegistroRecusado &r : page->recusasPendentes())
@@ -42,8 +64,9 @@ TEST_F(HomeRecusasTest, RefusedRecordsAreNamedAndStayOnTheHomeScreenUntilCorrect
          recusado});
     const qint64 cancelado = pedido(centro, vendedor, "cancelado", false);
     helper().database()->update(
-        "UPDATE pedidos SET codigo = 'PED-9', id_ped_venda_hadrel = 880, erro_envio = ? WHERE id = ?",
-        {"Cancelamento recusado pelo servidor: Pedido já faturado.", cancelado});
+        "UPDATE pedidos SET codigo = 'PED-9', id_ped_venda_hadrel = 880, erro_envio = ?, "
+        "erro_tipo = 'recusa' WHERE id = ?",
+        {"Pedido já faturado.", cancelado});
     const qint64 telefone =
         helper().insertTelefoneCliente({.idCliente = cliente, .telefone = "(19) 3232-1010"});
     helper().database()->update("UPDATE telefones_cliente SET erro_envio = ? WHERE id = ?",
@@ -124,6 +147,7 @@ TEST_F(HomeRecusasTest, RefusedRecordsAreNamedAndStayOnTheHomeScreenUntilCorrect
     ASSERT_TRUE(dispensar->isVisibleTo(page));
     MessageBar::clearHistory();
     dispensar->click();
+    responderDispensa(true);
     dispensar->click(); // a second click while the first is written does nothing
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().isEmpty(); }, 5000));
     QTest::qWait(50);
@@ -134,6 +158,7 @@ TEST_F(HomeRecusasTest, RefusedRecordsAreNamedAndStayOnTheHomeScreenUntilCorrect
     EXPECT_EQ(depois.status, "cancelado");
     EXPECT_TRUE(depois.sincronizado) << "no run sends it again";
     EXPECT_FALSE(depois.erroEnvio);
+    EXPECT_TRUE(depois.aguardaEstadoErp()) << "until a run brings the ERP's state back";
 }
 
 // A dismissal that does not take says so in red, with the reason: a write the database refused,
@@ -156,13 +181,14 @@ TEST_F(HomeRecusasTest, ADismissalThatFailsSaysWhy) {
         SCOPED_TRACE(c.nome);
         db.update("DELETE FROM pedidos");
         const qint64 cancelado = pedido(centro, vendedor, "cancelado", false);
-        db.update("UPDATE pedidos SET codigo = 'PED-9', erro_envio = ? WHERE id = ?",
-                  {"Cancelamento recusado pelo servidor: Pedido já faturado.", cancelado});
+        db.update("UPDATE pedidos SET codigo = 'PED-9', erro_envio = ?, erro_tipo = 'recusa' WHERE id = ?",
+                  {"Pedido já faturado.", cancelado});
         page->carregarPedidosAEnviar();
         ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().size() == 1; }, 5000));
         db.execute(c.antes);
         MessageBar::clearHistory();
         page->findChild<QPushButton *>("recusasAvisoDispensar")->click();
+        responderDispensa(true);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !MessageBar::history().isEmpty(); }, 5000));
         db.execute(c.depois);
         EXPECT_TRUE(ultimaMensagem().text.startsWith(
@@ -213,13 +239,34 @@ TEST_F(HomeRecusasTest, TheNoticeWordsEachKindOfRecordByWhatTheSellerCanDo) {
          false},
         {"cancelamento-recusado",
          [&] {
-             db.update("UPDATE pedidos SET codigo = 'PED-9', erro_envio = ? WHERE id = ?",
-                       {"Cancelamento recusado pelo servidor: Pedido já faturado.",
-                        pedido(centro, vendedor, "cancelado", false)});
+             db.update(
+                 "UPDATE pedidos SET codigo = 'PED-9', erro_envio = ?, erro_tipo = 'recusa' WHERE id = ?",
+                 {"Pedido já faturado.", pedido(centro, vendedor, "cancelado", false)});
          },
          "Um registro não foi enviado",
          "Cancelamento do pedido PED-9 de Mercado Bom Preço — recusado pelo servidor: “Pedido já faturado”. "
          "Resolva com o escritório.",
+         true},
+        {"resposta",
+         [&] {
+             db.update("UPDATE clientes SET id_pessoa = 7001 WHERE id = ?", {cliente});
+             retido("PED-13", cliente, "Vendedor sem acesso à filial 1", "resposta");
+         },
+         "Um registro não foi enviado",
+         "Pedido PED-13 de Mercado Bom Preço — o servidor respondeu: “Vendedor sem acesso à filial 1”. "
+         "Sincronizar de novo não muda a resposta: resolva com o escritório.",
+         false},
+        {"cancelamento-resposta",
+         [&] {
+             db.update(
+                 "UPDATE pedidos SET codigo = 'PED-8', erro_envio = ?, erro_tipo = 'resposta' WHERE id = ?",
+                 {"pedido informado com o id “PV-8”, que não é um número",
+                  pedido(centro, vendedor, "cancelado", false)});
+         },
+         "Um registro não foi enviado",
+         "Cancelamento do pedido PED-8 de Mercado Bom Preço — o servidor respondeu: “pedido informado com o "
+         "id "
+         "“PV-8”, que não é um número”. Sincronizar de novo não muda a resposta: resolva com o escritório.",
          true},
         {"corrigir", [&] { novoCliente(" ", "CPF ou CNPJ incompleto.", "correcao"); },
          "Um registro não foi enviado",
@@ -242,6 +289,44 @@ TEST_F(HomeRecusasTest, TheNoticeWordsEachKindOfRecordByWhatTheSellerCanDo) {
          "Um registro não foi enviado",
          "Pedido PED-21 de Casa Verde — aguarda o ERP cadastrar o cliente Casa Verde. Nada a corrigir: será "
          "enviado em seguida.",
+         false},
+        {"cliente-bloqueado",
+         [&] {
+             db.update("UPDATE clientes SET id_pessoa = 7001 WHERE id = ?", {cliente});
+             retido("PED-14", cliente,
+                    "Exception: Cliente bloqueado para vendas (Inadimplente). Pedido nao enviado ao Hadrel.",
+                    "bloqueio");
+         },
+         "Um registro não foi enviado",
+         "Pedido PED-14 de Mercado Bom Preço — não pode ser enviado: Cliente bloqueado para vendas "
+         "(Inadimplente). Pedido nao enviado ao Hadrel. Só o escritório pode desbloquear o cliente no ERP; "
+         "nada "
+         "a corrigir neste computador.",
+         false},
+        // Its client, which failed on the way, goes first at the next run.
+        {"aguarda-envio-cliente",
+         [&] {
+             retido("PED-23", novoCliente("Casa Azul", "Falha HTTP 503: Serviço indisponível", "falha"),
+                    esperando, "correcao");
+         },
+         "2 registros não foram enviados",
+         "Cliente Casa Azul — não enviado por falha na comunicação (Falha HTTP 503: Serviço indisponível). "
+         "Será enviado na próxima sincronização.\n"
+         "Pedido PED-23 de Casa Azul — aguarda o envio do cliente Casa Azul, que não chegou ao ERP por falha "
+         "na comunicação. O cliente vai primeiro na próxima sincronização; nada a corrigir no pedido.",
+         false},
+        {"recebido-aguarda-erp",
+         [&] {
+             db.update("UPDATE clientes SET id_pessoa = 7001 WHERE id = ?", {cliente});
+             const qint64 id = pedido(centro, vendedor, "enviado", false);
+             db.update(
+                 "UPDATE pedidos SET codigo = 'PED-24', erro_envio = ?, erro_tipo = 'aguarda_erp' "
+                 "WHERE id = ?",
+                 {"duplicate key value violates unique constraint \"app_pedidos_id_pedido_app_key\"", id});
+         },
+         "Um pedido aguarda a entrada no ERP",
+         "Pedido PED-24 de Mercado Bom Preço — recebido pelo servidor, aguarda a entrada no ERP. Nada a "
+         "corrigir e nada a reenviar.",
          false},
         {"falhou",
          [&] {
@@ -277,16 +362,68 @@ TEST_F(HomeRecusasTest, TheNoticeWordsEachKindOfRecordByWhatTheSellerCanDo) {
     retido("PED-32", novoCliente("Padaria Nova", "CPF já cadastrado.", "recusa"), esperando, "correcao");
     retido("PED-33", novoCliente("Casa Verde", QVariant(), QVariant()), esperando, "correcao");
     novoCliente("", "Razão social em branco.", "correcao");
+    retido("PED-34", cliente, "duplicate key value", "aguarda_erp");
+    db.update("UPDATE pedidos SET status = 'enviado' WHERE codigo = 'PED-34'");
     page->carregarPedidosAEnviar();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().size() == 6; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().size() == 7; }, 5000));
+    EXPECT_EQ(page->findChild<QLabel *>("recusasAvisoTitulo")->text(),
+              "6 registros não foram enviados; um pedido aguarda a entrada no ERP");
     const QStringList linhas = page->findChild<QLabel *>("recusasAvisoTexto")->text().split('\n');
     ASSERT_EQ(linhas.size(), 4);
     EXPECT_TRUE(linhas[0].startsWith("Cliente Padaria Nova — recusado")) << linhas[0].toStdString();
     EXPECT_TRUE(linhas[1].startsWith("Pedido PED-31 de Mercado Bom Preço — recusado"))
         << linhas[1].toStdString();
     EXPECT_TRUE(linhas[2].startsWith("Cliente sem nome — não pode ser enviado")) << linhas[2].toStdString();
-    EXPECT_EQ(linhas[3], "E mais 3.");
+    EXPECT_EQ(linhas[3], "E mais 4.");
     Screenshots::renderLightAndDark(*page->window(), "home-recusas-todas");
+}
+
+// A refused cancellation behind "E mais" can still be dismissed: the notice offers the dismissal
+// for every refused cancellation it counts, the question lists each one it will dismiss with the
+// server's words (the seller reads them there), and only those are dismissed, only on a yes.
+// Dismissed, the order waits for the ERP's state: the order list does not read it as cancelled.
+TEST_F(HomeRecusasTest, EveryRefusedCancellationTheNoticeCountsCanBeReadAndDismissed) {
+    Database &db = *helper().database();
+    helper().database()->update("UPDATE clientes SET id_pessoa = 7001 WHERE id = ?", {cliente});
+    // The cancellation first: the three refused orders are newer and lead the notice.
+    const qint64 cancelado = pedido(centro, vendedor, "cancelado", false);
+    db.update("UPDATE pedidos SET codigo = 'PED-9', id_ped_venda_hadrel = 880, erro_envio = ?, "
+              "erro_tipo = 'recusa' WHERE id = ?",
+              {"Exception: Pedido já faturado.", cancelado});
+    for (const char *codigo : {"PED-1", "PED-2", "PED-3"})
+        db.update(
+            "UPDATE pedidos SET codigo = ?, erro_envio = 'Exception: Sem limite.', erro_tipo = 'recusa' "
+            "WHERE id = ?",
+            {codigo, pedido(centro, vendedor, "erro_sync", false)});
+    page->carregarPedidosAEnviar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().size() == 4; }, 5000));
+    const QStringList linhas = page->findChild<QLabel *>("recusasAvisoTexto")->text().split('\n');
+    ASSERT_EQ(linhas.size(), 4);
+    EXPECT_EQ(linhas.last(), "E mais 1.") << "the cancellation is not among the lines shown";
+    auto *dispensar = page->findChild<QPushButton *>("recusasAvisoDispensar");
+    ASSERT_TRUE(dispensar->isVisibleTo(page)) << "a refused cancellation the notice counts";
+    Screenshots::renderLightAndDark(*page->window(), "home-recusas-cancelamento-quarto");
+
+    // No: nothing is dismissed.
+    dispensar->click();
+    const QString pergunta = responderDispensa(false);
+    EXPECT_TRUE(
+        pergunta.contains("• Cancelamento do pedido PED-9 de Mercado Bom Preço: “Pedido já faturado”"))
+        << pergunta.toStdString();
+    EXPECT_FALSE(pergunta.contains("PED-1")) << "only the cancellations it dismisses";
+    QTest::qWait(50);
+    EXPECT_FALSE(helper().getPedido(cancelado)->sincronizado);
+
+    dispensar->click();
+    responderDispensa(true, "home-recusas-dispensar-pergunta");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().size() == 3; }, 5000));
+    EXPECT_FALSE(dispensar->isVisibleTo(page));
+    const Pedido depois = *helper().getPedido(cancelado);
+    EXPECT_TRUE(depois.sincronizado);
+    EXPECT_TRUE(depois.aguardaEstadoErp());
+    EXPECT_EQ(PedidoStatusVisual::de(depois).texto, "Aguardando o ERP") << "not read as cancelled";
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM pedidos WHERE erro_tipo = 'recusa'").toInt(), 3)
+        << "the refused orders stay as they were";
 }
 
 // A seller is told of the orders of their own only, as the orders card counts them; staff, of

@@ -21,6 +21,7 @@ void garantirColunasPedidos(Database &db) {
     DatabaseMigrations::verificarEaplicarMigracaoClienteSnapshotPedido(db);
     DatabaseMigrations::verificarEaplicarMigracaoCodFilialPedido(db);
     DatabaseMigrations::verificarEaplicarMigracaoPedidoAlteradoViaErp(db);
+    DatabaseMigrations::verificarEaplicarMigracaoErroTipoPedido(db);
 }
 
 } // namespace
@@ -71,7 +72,16 @@ PedidosComFiltrosArgs semBusca(const PedidosComFiltrosArgs &args) {
 }
 
 const QString kOrdemLista = QStringLiteral(" ORDER BY p.data_pedido DESC, p.id DESC");
-const QString kTemErroEnvio = QStringLiteral("(p.erro_envio IS NOT NULL AND p.erro_envio <> '')");
+// The status the list counts: a cancellation the seller dismissed is not counted as cancelled
+// while it waits for the ERP's state (Pedido::aguardaEstadoErp; only a synchronised order keeps
+// that mark).
+const QString kStatusNaLista =
+    QStringLiteral("CASE WHEN p.erro_tipo = 'dispensado' AND p.status = 'cancelado' THEN 'aguardando_erp' "
+                   "ELSE p.status END");
+// An upload error: a reason other than that of an order the server holds and the ERP has not
+// taken in yet (PedidoLista::temErroEnvio reads the same).
+const QString kTemErroEnvio =
+    QStringLiteral("(p.erro_envio IS NOT NULL AND p.erro_envio <> '' AND p.erro_tipo IS NOT 'aguarda_erp')");
 
 } // namespace
 
@@ -111,8 +121,9 @@ PedidosListaPeriodo DatabasePedidos::getPedidosListaPeriodo(Database &db, const 
     QList<QByteArray> lidos;
     qint32 ultimo = -1;
     db.forEachRowView(
-        QStringLiteral("SELECT p.id, p.status, p.erro_envio, p.valor_total") + deOnde + kOrdemLista, params,
-        [&](const DbRowView &row) {
+        QStringLiteral("SELECT p.id, %1, %2, p.valor_total").arg(kStatusNaLista, kTemErroEnvio) + deOnde +
+            kOrdemLista,
+        params, [&](const DbRowView &row) {
             const QByteArrayView status = row.utf8(1);
             if (ultimo < 0 || lidos.at(ultimo) != status) {
                 ultimo = qint32(lidos.indexOf(status));
@@ -122,7 +133,7 @@ PedidosListaPeriodo DatabasePedidos::getPedidosListaPeriodo(Database &db, const 
                     periodo.status.append(QString::fromUtf8(status));
                 }
             }
-            periodo.pedidos.append({row.toInt64(0), row.toDouble(3), ultimo, !row.utf8(2).isEmpty()});
+            periodo.pedidos.append({row.toInt64(0), row.toDouble(3), ultimo, row.toInt64(2) != 0});
         });
     return periodo;
 }
@@ -200,7 +211,7 @@ QList<Pedido> DatabasePedidos::getPedidosByIds(Database &db, const QList<qint64>
 
 int DatabasePedidos::marcarStatusPedido(Database &db, qint64 id, const QString &status) {
     return db.update(QStringLiteral("UPDATE pedidos SET status = ?, sincronizado = 0, alterado_via_erp = 0, "
-                                    "erro_envio = NULL, ultima_sincronizacao = NULL, "
+                                    "erro_envio = NULL, erro_tipo = NULL, ultima_sincronizacao = NULL, "
                                     "servidor_updated_at = NULL WHERE id = ?"),
                      {status, id});
 }
@@ -212,6 +223,12 @@ qint64 DatabasePedidos::insertPedido(Database &db, const Pedido &pedido) {
 
 int DatabasePedidos::updatePedido(Database &db, const Pedido &pedido) {
     garantirColunasPedidos(db);
+    // A kind goes with its reason; only a dismissed cancellation's mark stands alone.
+    if (!pedido.tipoMotivo() && pedido.erroTipo && pedido.erroTipo != TipoMotivo::dispensado) {
+        Pedido semTipo = pedido;
+        semTipo.erroTipo.reset();
+        return Access::updateById(db, semTipo);
+    }
     return Access::updateById(db, pedido);
 }
 
@@ -220,7 +237,7 @@ int DatabasePedidos::reenfileirarPedidoSemCodigoErp(Database &db, qint64 id) {
     // Guarded by the stored row, not by a caller's copy that may be older than what a
     // synchronisation stored meanwhile; only the five queue columns change.
     return db.update(QStringLiteral("UPDATE pedidos SET status = ?, sincronizado = 0, alterado_via_erp = 0, "
-                                    "erro_envio = NULL, servidor_updated_at = NULL "
+                                    "erro_envio = NULL, erro_tipo = NULL, servidor_updated_at = NULL "
                                     "WHERE id = ? AND sincronizado = 1 AND status = ? "
                                     "AND id_ped_venda_hadrel IS NOT NULL "
                                     "AND (cod_ped_venda_hadrel IS NULL OR cod_ped_venda_hadrel = '')"),

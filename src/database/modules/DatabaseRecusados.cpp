@@ -19,6 +19,12 @@ std::optional<QString> opcional(const QVariant &value) {
     return value.isNull() ? std::nullopt : std::optional(value.toString());
 }
 
+using Situacao = RegistroRecusado::Situacao;
+
+Situacao situacaoDe(const QVariant &erroTipo, bool cancelamento = false) {
+    return RegistroRecusado::situacaoDe(tipomotivo::ler(opcional(erroTipo)), cancelamento);
+}
+
 // One kind of contact: its table, the columns that name a row, and the name made of them.
 struct Contato {
     const char *tabela;
@@ -50,73 +56,46 @@ QList<RegistroRecusado> lerContatos(Database &db, const QString &filtro, const Q
                                     bool comCliente) {
     QList<RegistroRecusado> recusados;
     for (const Contato &c : contatos()) {
-        const QString sql = QStringLiteral("SELECT c.razao_social, %1, t.erro_envio FROM %2 t "
+        const QString sql = QStringLiteral("SELECT c.razao_social, %1, t.erro_envio, t.erro_tipo FROM %2 t "
                                            "JOIN clientes c ON c.id = t.id_cliente WHERE %3%4 "
                                            "ORDER BY c.razao_social, t.id")
                                 .arg(QLatin1String(c.colunas), QLatin1String(c.tabela), kComMotivo, filtro);
         for (const QVariantList &r : db.queryTable(sql, args).rows)
-            recusados.append({c.nome(r, comCliente ? texto(r.value(0)) : QString()), texto(r.last())});
+            recusados.append({c.nome(r, comCliente ? texto(r.value(0)) : QString()),
+                              texto(r.value(r.size() - 2)), situacaoDe(r.last())});
     }
     return recusados;
 }
 
-} // namespace
-
-QString DatabaseRecusados::coluna(Tipo tipo) {
-    switch (tipo) {
-    case Tipo::correcao:
-        return QStringLiteral("correcao");
-    case Tipo::falha:
-        return QStringLiteral("falha");
-    case Tipo::recusa:
-        break;
-    }
-    return QStringLiteral("recusa");
-}
-
-namespace {
-
-using Situacao = RegistroRecusado::Situacao;
-
-Situacao situacaoDe(const QVariant &erroTipo) {
-    const QString tipo = texto(erroTipo);
-    if (tipo == DatabaseRecusados::coluna(DatabaseRecusados::Tipo::correcao))
-        return Situacao::corrigir;
-    if (tipo == DatabaseRecusados::coluna(DatabaseRecusados::Tipo::falha))
-        return Situacao::falhou;
-    return Situacao::recusado;
-}
-
-// The orders held back or refused, and the cancellations not sent, that `filtro` (SQL of this
-// file, its arguments first) selects, newest first.
-QList<RegistroRecusado> lerPedidos(Database &db, const QString &filtro, QVariantList args) {
-    const QString recusado = DatabaseRecusados::prefixoCancelamentoRecusado();
-    const QString naoEnviado = DatabaseRecusados::prefixoCancelamentoNaoEnviado();
-    // An order kept back (no refusal of the server) waits for its client while the ERP has not
-    // given that client its person id; the client needs a correction when it keeps a reason that
-    // is no failure on the way.
+// The orders the upload refused, held back or left waiting, and the cancellations not sent, that
+// `filtro` (SQL of this file, its arguments first) selects, newest first.
+QList<RegistroRecusado> lerPedidos(Database &db, const QString &filtro, const QVariantList &args) {
+    // An order kept back here (no answer of the server) waits for its client while the ERP has
+    // not given that client its person id: for its correction when the client keeps a reason
+    // other than a failure on the way, for its upload when the client failed on the way, else for
+    // the ERP.
     const QString sql =
-        QStringLiteral("SELECT t.id, t.codigo, t.status, t.erro_envio, c.razao_social, t.erro_tipo, "
-                       "coalesce(t.erro_tipo, '') <> 'recusa' AND c.id IS NOT NULL AND c.id_pessoa IS NULL, "
-                       "trim(coalesce(c.erro_envio, '')) <> '' AND "
-                       "coalesce(c.erro_tipo, '') <> 'falha' FROM pedidos t LEFT JOIN clientes c ON "
-                       "c.id = t.id_cliente WHERE ") +
+        QStringLiteral(
+            "SELECT t.id, t.codigo, t.status, t.erro_envio, c.razao_social, t.erro_tipo, "
+            "coalesce(t.erro_tipo, '') NOT IN ('recusa', 'resposta', 'bloqueio', 'aguarda_erp') AND "
+            "c.id IS NOT NULL AND c.id_pessoa IS NULL, "
+            "CASE WHEN trim(coalesce(c.erro_envio, '')) = '' THEN NULL ELSE "
+            "coalesce(c.erro_tipo, 'recusa') END FROM pedidos t LEFT JOIN clientes c ON "
+            "c.id = t.id_cliente WHERE ") +
         filtro + QStringLiteral(" AND ") + kComMotivo +
-        QStringLiteral(" AND (t.status = 'erro_sync' OR (t.status = 'cancelado' AND "
-                       "(substr(t.erro_envio, 1, ?) = ? OR substr(t.erro_envio, 1, ?) = ?))) "
+        QStringLiteral(" AND (t.status = 'erro_sync' OR t.erro_tipo = 'aguarda_erp' OR "
+                       "t.status = 'cancelado') "
                        "ORDER BY t.data_pedido DESC, t.id DESC");
-    args << qint64(recusado.size()) << recusado << qint64(naoEnviado.size()) << naoEnviado;
     QList<RegistroRecusado> lidos;
     for (const QVariantList &r : db.queryTable(sql, args).rows) {
         const qint64 id = r.value(0).toLongLong();
         const QString cliente = texto(r.value(4));
         const QString motivo = texto(r.value(3));
         if (texto(r.value(2)) == QLatin1String("cancelado")) {
-            const bool doServidor = motivo.startsWith(recusado);
             RegistroRecusado registro{RegistroRecusado::cancelamento(opcional(r.value(1)), id, cliente),
-                                      motivo.mid((doServidor ? recusado : naoEnviado).size()),
-                                      doServidor ? Situacao::cancelamentoRecusado : Situacao::falhou};
-            if (doServidor)
+                                      motivo, situacaoDe(r.value(5), true)};
+            // What only the office settles can be dismissed once settled.
+            if (registro.doServidor())
                 registro.idPedido = id;
             lidos.append(registro);
             continue;
@@ -124,7 +103,11 @@ QList<RegistroRecusado> lerPedidos(Database &db, const QString &filtro, QVariant
         RegistroRecusado registro{RegistroRecusado::pedido(opcional(r.value(1)), id, cliente), motivo,
                                   situacaoDe(r.value(5))};
         if (r.value(6).toBool()) {
-            registro.situacao = r.value(7).toBool() ? Situacao::aguardaCorrecao : Situacao::aguardaErp;
+            const std::optional<QString> doCliente = opcional(r.value(7));
+            registro.situacao = !doCliente ? Situacao::aguardaErp
+                                : tipomotivo::ler(doCliente) == TipoMotivo::falha
+                                    ? Situacao::aguardaEnvioCliente
+                                    : Situacao::aguardaCorrecao;
             registro.aguarda = cliente;
         }
         lidos.append(registro);
@@ -159,12 +142,13 @@ std::optional<RegistroRecusado> DatabaseRecusados::doPedido(Database &db, qint64
     return lidos.isEmpty() ? std::nullopt : std::optional(lidos.first());
 }
 
-bool DatabaseRecusados::dispensarCancelamento(Database &db, qint64 idPedido) {
-    const QString prefixo = prefixoCancelamentoRecusado();
-    return db.update(QStringLiteral("UPDATE pedidos SET sincronizado = 1, erro_envio = NULL, "
+bool DatabaseRecusados::dispensarCancelamento(Database &db, qint64 idPedido, const QString &motivo) {
+    // The kind stays as the order's mark until a run brings the ERP's state back; the reason goes.
+    return db.update(QStringLiteral("UPDATE pedidos SET sincronizado = 1, erro_envio = NULL, erro_tipo = ?, "
                                     "servidor_updated_at = NULL WHERE id = ? AND status = 'cancelado' AND "
-                                    "sincronizado IS NOT 1 AND substr(erro_envio, 1, ?) = ?"),
-                     {idPedido, qint64(prefixo.size()), prefixo}) > 0;
+                                    "sincronizado IS NOT 1 AND coalesce(erro_tipo, 'recusa') IN "
+                                    "('recusa', 'resposta') AND erro_envio = ?"),
+                     {tipomotivo::texto(TipoMotivo::dispensado), idPedido, motivo}) > 0;
 }
 
 QSet<qint64> DatabaseRecusados::clientesComContatoRecusado(Database &db,

@@ -12,24 +12,11 @@ class Database;
 
 // The records that wait because they did not reach the ERP, read from the reason each keeps
 // until it is sent or saved again: the home screen's notice and the client cards show them, so
-// they survive a restart and go once the records do.
+// they survive a restart and go once the records do. What each reason is comes from the kind
+// stored beside it in erro_tipo (TipoMotivo), never from its words; a cancellation not sent keeps
+// its reason and kind as an order does, and its status tells them apart.
 class DatabaseRecusados {
 public:
-    // What a client's or order's reason says (its erro_tipo): the server refused the record, it
-    // cannot go until corrected here, or it failed on the way. A reason without one was a
-    // refusal.
-    enum class Tipo { recusa, correcao, falha };
-    static QString coluna(Tipo tipo);
-
-    // How a cancellation the server refused begins its reason (a failure on the way reads
-    // otherwise).
-    static QString prefixoCancelamentoRecusado() {
-        return QStringLiteral("Cancelamento recusado pelo servidor: ");
-    }
-    // How a cancellation that failed on the way, or that no request could carry yet, begins its
-    // reason.
-    static QString prefixoCancelamentoNaoEnviado() { return QStringLiteral("Cancelamento não enviado: "); }
-
     // Every record waiting with a reason, each named as the seller knows it and worded by what
     // the seller can do (RegistroRecusado::Situacao), in the order a run meets them: clients and
     // their addresses, e-mails and phones not sent, then orders of the store (of the seller when
@@ -40,10 +27,11 @@ public:
                                           std::optional<qint64> idVendedor);
     // One order as listar() words it, when it waits with a reason (the run names it alike).
     static std::optional<RegistroRecusado> doPedido(Database &db, qint64 idPedido);
-    // A refused cancellation the seller settles with the office: the order no longer waits to be
-    // cancelled on the server, and follows the ERP's record again. Only while it still waits with
-    // that refusal; answers whether it did.
-    static bool dispensarCancelamento(Database &db, qint64 idPedido);
+    // A refused cancellation the seller settled with the office: the order no longer waits to be
+    // cancelled on the server, and waits for the next run to bring the ERP's record back
+    // (Pedido::aguardaEstadoErp). Only while it still waits with the reason the seller read
+    // (`motivo`, as stored); answers whether it did.
+    static bool dispensarCancelamento(Database &db, qint64 idPedido, const QString &motivo);
     // The clients with an address, e-mail or phone waiting with a reason; among `entre` only,
     // when given (a few clients: their rows are found by the client's index, not read whole).
     static QSet<qint64> clientesComContatoRecusado(Database &db,

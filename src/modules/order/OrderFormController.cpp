@@ -55,6 +55,11 @@ bool OrderFormController::pedidoCanceladoViaHadrel() const {
     return p && p->status == QStringLiteral("cancelado") && p->idPedVendaHadrel && p->sincronizado;
 }
 
+bool OrderFormController::pedidoAguardaEstadoErp() const {
+    const auto &p = argumentos_.pedido;
+    return p && p->aguardaEstadoErp();
+}
+
 bool OrderFormController::pedidoBloqueadoParaEdicaoViaHadrel() const {
     return pedidoFechadoViaHadrel() || pedidoCanceladoViaHadrel();
 }

@@ -90,6 +90,9 @@ public:
     // The stored order is closed or cancelled in the ERP: it may only be looked at.
     bool pedidoFechadoViaHadrel() const;
     bool pedidoCanceladoViaHadrel() const;
+    // A refused cancellation the seller dismissed: stored cancelled until a run brings the ERP's
+    // state back, which nobody knows until then. Read-only as a cancelled order, told apart.
+    bool pedidoAguardaEstadoErp() const;
     bool pedidoBloqueadoParaEdicaoViaHadrel() const;
     bool podeEditar() const { return !pedidoBloqueadoParaEdicaoViaHadrel(); }
 

@@ -243,7 +243,7 @@ std::optional<qint64> OrderFormController::salvarPedido() {
         p.idPedVendaHadrel = armazenado ? armazenado->idPedVendaHadrel : std::nullopt;
         p.codPedVendaHadrel = armazenado ? armazenado->codPedVendaHadrel : std::nullopt;
         p.idPessoaCliente = clienteSelecionado_->idPessoa;
-        p.erroEnvio.reset();
+        p.semMotivo();
         p.clienteSnapshot = PedidoClienteSnapshot::fromCliente(*clienteSelecionado_);
         p.servidorUpdatedAt = armazenado ? armazenado->servidorUpdatedAt : std::nullopt;
         p.alteradoViaErp = false;

@@ -26,7 +26,7 @@ QString tr(const char *text) {
 } // namespace
 
 bool temErroEnvio(const Pedido &pedido) {
-    return pedido.erroEnvio && !pedido.erroEnvio->isEmpty();
+    return pedido.erroEnvio && !pedido.erroEnvio->isEmpty() && pedido.erroTipo != TipoMotivo::aguardaErp;
 }
 
 bool temErroSincronizacao(const QString &status, bool erroEnvio) {
@@ -382,7 +382,7 @@ qint64 duplicar(DatabaseHelper &db, const Pedido &pedido, const QDateTime &agora
     copia.ultimaSincronizacao.reset();
     copia.idPedVendaHadrel.reset();
     copia.codPedVendaHadrel.reset();
-    copia.erroEnvio.reset();
+    copia.semMotivo();
     copia.clienteSnapshot.reset();
     copia.servidorUpdatedAt.reset();
 

@@ -24,7 +24,8 @@ namespace PedidoLista {
 // The key of the footer tile that selects the orders with a synchronisation error.
 inline const QString kFiltroErroSincronizacao = QStringLiteral("erro_sincronizacao");
 
-// An order's upload error counts when erro_envio holds any text (blanks included).
+// An order's upload error counts when erro_envio holds any text (blanks included), unless the
+// server holds the order and only the ERP's taking it in is awaited (no error: it reads "Enviado").
 bool temErroEnvio(const Pedido &pedido);
 // "erro_sync", or any status with an upload error.
 bool temErroSincronizacao(const QString &status, bool erroEnvio);

@@ -45,7 +45,9 @@ public:
     explicit FakeErpPedidos(FakeErpServer &erp);
 
     // Creates are confirmed at once (ERP id = id, code "PV<id>", "syncStatus" "synced",
-    // "valorTotal" as sent or the scripted one); off, they wait for confirm().
+    // "valorTotal" as sent or the scripted one). Off, the ERP takes orders in by hand: a created
+    // record stays "pending" without an ERP id or code until confirm() takes it in, and a second
+    // POST of its code is answered 409 (the server's unique key) meanwhile.
     void setAutoConfirm(bool on);
     void setConfirmedTotal(std::optional<double> total);
     void confirm(qint64 id, std::optional<double> total = std::nullopt,

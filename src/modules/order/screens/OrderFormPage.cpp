@@ -108,11 +108,17 @@ void OrderFormPage::construir() {
         linha->setContentsMargins(ThemeMetrics::kSpaceL, ThemeMetrics::kSpaceM, ThemeMetrics::kSpaceL,
                                   ThemeMetrics::kSpaceM);
         const bool fechado = controller_->pedidoFechadoViaHadrel();
-        const QColor cor = fechado ? verde() : vermelho();
-        linha->addWidget(icone(fechado ? &PaintedIcons::lock : &PaintedIcons::warning, cor, 20));
+        const bool aguarda = controller_->pedidoAguardaEstadoErp();
+        const QColor cor = fechado ? verde() : aguarda ? QColor(0x60, 0x7D, 0x8B) : vermelho();
+        linha->addWidget(icone(fechado   ? &PaintedIcons::lock
+                               : aguarda ? &PaintedIcons::sync
+                                         : &PaintedIcons::warning,
+                               cor, 20));
         bannerTexto_ =
-            rotulo(fechado ? tr("Este pedido foi fechado no Hadrel e esta disponivel apenas para consulta.")
-                           : tr("Este pedido foi cancelado no Hadrel e nao pode ser editado."),
+            rotulo(fechado   ? tr("Este pedido foi fechado no Hadrel e esta disponivel apenas para consulta.")
+                   : aguarda ? tr("Cancelamento recusado dispensado: o pedido aguarda a situação do ERP, que "
+                                  "volta na próxima sincronização. Até lá, fica apenas para consulta.")
+                             : tr("Este pedido foi cancelado no Hadrel e nao pode ser editado."),
                    QStringLiteral("color: %1; font-weight: 600;").arg(cor.name()));
         bannerTexto_->setObjectName(QStringLiteral("bannerTexto"));
         bannerTexto_->setWordWrap(true);

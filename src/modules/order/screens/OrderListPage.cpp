@@ -1,6 +1,7 @@
 #include "modules/order/screens/OrderListPage.h"
 
 #include "database/DatabaseHelper.h"
+#include "models/RegistroRecusado.h"
 #include "modules/order/widgets/DataPedidoDialog.h"
 #include "modules/order/widgets/OrderUi.h"
 #include "modules/order/widgets/PedidoCardDelegate.h"
@@ -433,7 +434,14 @@ void OrderListPage::aoAcionarCartao(int row, int alvo) {
 }
 
 void OrderListPage::mostrarErroEnvio(const Pedido &pedido) {
-    auto *dialog = new MessageDialog(tr("Erro no envio"), pedido.erroEnvio.value_or(QString()), this);
+    // What the reason is, from its stored kind (a cancellation's reads as the cancellation's);
+    // what the server notes on an order it holds has no kind and stands alone.
+    QString texto = pedido.erroEnvio.value_or(QString());
+    if (pedido.erroTipo)
+        texto = RegistroRecusado::rotulo(RegistroRecusado::situacaoDe(
+                    *pedido.erroTipo, pedido.status == QLatin1String("cancelado"))) +
+                QStringLiteral(":\n") + texto;
+    auto *dialog = new MessageDialog(tr("Erro no envio"), texto, this);
     dialog->setObjectName(QStringLiteral("dialogoErroEnvio"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setTitleIcon(PaintedIcons::warning(QColor(0xFF, 0xA0, 0x00)));

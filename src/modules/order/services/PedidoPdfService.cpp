@@ -47,7 +47,7 @@ QString PedidoPdfService::gerarPdfArquivo(Pedido pedido, LayoutRelatorioPedido l
         pedido.status = QStringLiteral("finalizado");
         pedido.sincronizado = false;
         pedido.alteradoViaErp = false;
-        pedido.erroEnvio.reset();
+        pedido.semMotivo();
         pedido.servidorUpdatedAt.reset();
     }
     if (!pedido.id)

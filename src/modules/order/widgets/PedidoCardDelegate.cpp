@@ -102,7 +102,7 @@ void PedidoCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const Pedido &pedido = c.pedido;
     const bool erroEnvio = PedidoLista::temErroEnvio(pedido);
     const Geometria g = geometria(option.rect, c);
-    const PedidoStatusVisual status = PedidoStatusVisual::de(pedido.status, erroEnvio);
+    const PedidoStatusVisual status = PedidoStatusVisual::de(pedido);
     const AppTheme::Theme &tema = AppTheme::current();
     const bool escuro = tema.dark;
 
@@ -226,8 +226,7 @@ void PedidoCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 }
 
 QList<PedidoCardDelegate::Chip> PedidoCardDelegate::chips(const Pedido &pedido) {
-    const PedidoStatusVisual status =
-        PedidoStatusVisual::de(pedido.status, PedidoLista::temErroEnvio(pedido));
+    const PedidoStatusVisual status = PedidoStatusVisual::de(pedido);
     const bool bonificacao = pedido.tipo == TipoPedido::bonificacao;
     QList<Chip> lista{
         {bonificacao ? tr("BONIF.") : tr("VENDA"),
@@ -238,6 +237,10 @@ QList<PedidoCardDelegate::Chip> PedidoCardDelegate::chips(const Pedido &pedido) 
     if (pedido.cancelamentoPendente())
         lista.append({tr("Cancelamento pendente"), QColor(0xFF, 0xEB, 0xEE), QColor(0xC6, 0x28, 0x28),
                       &PaintedIcons::cloudUpload});
+    // The server holds the order; only the ERP's taking it in is awaited.
+    if (pedido.tipoMotivo() == TipoMotivo::aguardaErp)
+        lista.append({tr("Aguardando entrada no ERP"), QColor(0xE0, 0xF7, 0xFA), QColor(0x00, 0x69, 0x7A),
+                      &PaintedIcons::sync});
     if (pedido.alteradoViaErp)
         lista.append({tr("Alterado via ERP"), QColor(0xFF, 0xE0, 0xB2), QColor(0xE6, 0x51, 0x00),
                       &PaintedIcons::sync});

@@ -2,6 +2,8 @@
 
 #include "widgets/ThemedIcon.h"
 
+#include "models/Pedido.h"
+
 #include <QColor>
 #include <QString>
 
@@ -13,4 +15,7 @@ struct PedidoStatusVisual {
     IconPainter icone;
 
     static PedidoStatusVisual de(const QString &status, bool erroEnvio);
+    // An order's card: as its status and upload error read, except a cancellation the seller
+    // dismissed, which reads as waiting for the ERP's state until a run brings it back.
+    static PedidoStatusVisual de(const Pedido &pedido);
 };

@@ -320,7 +320,7 @@ bool SyncClientesContatosEnvio::falhaDaLinha(const QString &tipo, std::optional<
                                  .arg(rotulos.value(tipo, tipo))
                                  .arg(id.value_or(0))
                                  .arg(idCliente);
-    return SyncRecusas::contarFalha(error, registro, contagem, nome);
+    return SyncRecusas::contarFalha(error, registro, contagem, nome) != TipoMotivo::falha;
 }
 
 void SyncClientesContatosEnvio::gravarMotivo(DatabaseHelper &db, const QString &tabela, qint64 id,
@@ -335,8 +335,9 @@ void SyncClientesContatosEnvio::gravarMotivo(DatabaseHelper &db, const QString &
                 db.database()->query(QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(tabela), {id});
             if (linhas.isEmpty() || comum(linhas.first()) != antes)
                 return;
-            db.database()->update(QStringLiteral("UPDATE %1 SET erro_envio = ? WHERE id = ?").arg(tabela),
-                                  {motivo, id});
+            db.database()->update(
+                QStringLiteral("UPDATE %1 SET erro_envio = ?, erro_tipo = ? WHERE id = ?").arg(tabela),
+                {motivo, tipomotivo::texto(SyncRecusas::tipo(error)), id});
         });
     } catch (const std::exception &e) {
         qWarning().noquote() << "⚠️ [SYNC API] Motivo da recusa de" << tabela << id

@@ -90,11 +90,12 @@ public:
         };
         return executar(db, api, etapa);
     }
-    // A row that was not sent: logged, and counted as refused (named `nome` in the run's
-    // message) or as a failure on the way. Answers whether the server refused it.
+    // A row that was not sent: logged, and counted as SyncRecusas::contarFalha tells (named
+    // `nome` in the run's message). Answers whether the row keeps the reason: anything but a
+    // failure on the way, which is nothing to correct.
     static bool falhaDaLinha(const QString &tipo, std::optional<qint64> id, qint64 idCliente,
                              const std::exception &error, SyncCount &contagem, const QString &nome);
-    // A refused row keeps the failure's text (as a client's erro_envio keeps it), written only
+    // A refused row keeps the failure's text and its kind (as a client's erro_envio keeps it), written only
     // while the row still reads as `antes` (comum: a row read back as its model writes it): a
     // row the user saved meanwhile waits to be sent as it is now.
     static void gravarMotivo(DatabaseHelper &db, const QString &tabela, qint64 id, const QVariantMap &antes,

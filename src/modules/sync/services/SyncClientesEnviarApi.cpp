@@ -1,7 +1,7 @@
 #include "modules/sync/services/SyncClientesEnviarApi.h"
 
 #include "database/DatabaseHelper.h"
-#include "database/modules/DatabaseRecusados.h"
+#include "models/TipoMotivo.h"
 #include "modules/sync/services/SyncRecusas.h"
 #include "services/DrevantApiService.h"
 #include "shared/errors/DrevantReauthRequiredException.h"
@@ -180,12 +180,11 @@ void gravarAdocao(DatabaseHelper &db, const Envio &envio, qint64 idPessoa, qint6
     });
 }
 
-void gravarErro(DatabaseHelper &db, const Cliente &cliente, const QString &erro,
-                DatabaseRecusados::Tipo tipo) {
+void gravarErro(DatabaseHelper &db, const Cliente &cliente, const QString &erro, TipoMotivo tipo) {
     try {
         db.database()->update(
             QStringLiteral("UPDATE clientes SET erro_envio = ?, erro_tipo = ? WHERE id = ?"),
-            {Api::_limitarErro(erro), DatabaseRecusados::coluna(tipo), *cliente.id});
+            {Api::_limitarErro(erro), tipomotivo::texto(tipo), *cliente.id});
     } catch (const std::exception &e) {
         qWarning().noquote() << "⚠️ [SYNC API] Erro de envio do cliente" << *cliente.id
                              << "não registrado:" << errorText(e);
@@ -201,8 +200,8 @@ void gravarMotivo(DatabaseHelper &db, const Cliente &cliente, const QString &mot
             QStringLiteral("UPDATE clientes SET erro_envio = ?1, erro_tipo = ?2 WHERE id = ?3 AND "
                            "novo_cliente = 1 AND sincronizado = 0 AND razao_social IS ?4 AND cpf IS ?5 AND "
                            "cnpj IS ?6 AND (erro_envio IS NOT ?1 OR erro_tipo IS NOT ?2)"),
-            {motivo, DatabaseRecusados::coluna(DatabaseRecusados::Tipo::correcao), *cliente.id,
-             cliente.razaoSocial, cliente.cpf ? QVariant(*cliente.cpf) : QVariant(),
+            {motivo, tipomotivo::texto(TipoMotivo::correcao), *cliente.id, cliente.razaoSocial,
+             cliente.cpf ? QVariant(*cliente.cpf) : QVariant(),
              cliente.cnpj ? QVariant(*cliente.cnpj) : QVariant()});
     } catch (const std::exception &e) {
         qWarning().noquote() << "⚠️ [SYNC API] Motivo de não envio do cliente" << *cliente.id
@@ -226,8 +225,7 @@ QString nomeNoLog(const Cliente &cliente) {
 // refused, any other failure leaves the upload incomplete. It stays pending either way.
 void registrarFalha(DatabaseHelper &db, const Cliente &cliente, const std::exception &e,
                     SyncCount &contagem) {
-    gravarErro(db, cliente, textoFalha(e),
-               SyncRecusas::eRecusa(e) ? DatabaseRecusados::Tipo::recusa : DatabaseRecusados::Tipo::falha);
+    gravarErro(db, cliente, textoFalha(e), SyncRecusas::tipo(e));
     SyncRecusas::contarFalha(e, nomeNoLog(cliente), contagem, RegistroRecusado::cliente(cliente.razaoSocial));
 }
 
@@ -315,15 +313,22 @@ SyncCount SyncClientesEnviarApi::enviarNovosClientes(DatabaseHelper &db, Drevant
                                                      const std::optional<QString> &nomeUsuario,
                                                      const Clock &clock) {
     QList<Cliente> validos;
+    QList<RegistroRecusado> naoEnviaveis;
     for (const Cliente &cliente : db.getAllClientes()) {
         if (!cliente.id || !cliente.novoCliente || cliente.sincronizado)
             continue;
-        if (const std::optional<QString> motivo = _motivoNaoEnviavel(cliente))
+        if (const std::optional<QString> motivo = _motivoNaoEnviavel(cliente)) {
             gravarMotivo(db, cliente, *motivo);
-        else
+            // Named in the run's message as the notice names it: it waits for a correction here,
+            // and no refusal of the server.
+            naoEnviaveis.append({RegistroRecusado::cliente(cliente.razaoSocial), *motivo,
+                                 RegistroRecusado::Situacao::corrigir});
+        } else {
             validos.append(cliente);
+        }
     }
     SyncCount contagem;
+    contagem.recusas = naoEnviaveis;
     for (const Cliente &cliente : _deduplicarClientesParaEnvio(validos)) {
         try {
             if (enviarNovo(db, api, cliente, *_chaveCliente(cliente), nomeUsuario, clock))

@@ -181,7 +181,7 @@ Pedido mapearPedido(Consultas &consultas, const QJsonObject &r, const std::optio
     p.idPedVendaHadrel = Api::_intValue(r, "idPedVendaHadrel", "id_ped_venda_hadrel");
     p.codPedVendaHadrel = Api::_stringValue(r, "codPedVendaHadrel", "cod_ped_venda_hadrel");
     p.idPessoaCliente = pessoaCliente ? pessoaCliente : (local ? local->idPessoaCliente : std::nullopt);
-    p.erroEnvio.reset();
+    p.semMotivo();
     p.servidorUpdatedAt = Api::_parseUpdatedAtIso(r, "updatedAt", "updated_at");
     p.alteradoViaErp = false;
     return p;
@@ -431,7 +431,10 @@ bool Download::mesclar(const QJsonObject &record, const Pedido &local, const Ped
     m.sincronizado = true;
     // A cancelled order has nothing left to send: no reason of an earlier try stays on it.
     if (confirmado || cancelado)
-        m.erroEnvio.reset();
+        m.semMotivo();
+    // The ERP's state is back: a dismissed cancellation no longer waits for it.
+    if (m.erroTipo == TipoMotivo::dispensado)
+        m.erroTipo.reset();
     m.servidorUpdatedAt = tempoServidor ? tempoServidor : local.servidorUpdatedAt;
     m.alteradoViaErp = (itensMudaram || SyncPedidosApi::_pedidoHeaderMudou(local, server) || cancelado) &&
                        !porCodigo && tempoServidor &&

@@ -52,15 +52,17 @@ QString textoCodigo(const std::optional<QString> &codigo) {
     return codigo.value_or(QString()).trimmed();
 }
 
-// Written only while the order is still a pending cancellation (a reopen meanwhile is kept).
-void gravarMotivoCancelamento(DatabaseHelper &db, qint64 id, const QString &motivo) {
+// Written with its kind, only while the order is still a pending cancellation (a reopen meanwhile
+// is kept).
+void gravarMotivoCancelamento(DatabaseHelper &db, qint64 id, const QString &motivo, TipoMotivo tipo) {
     constexpr int kMaxMotivo = 500;
     const QString texto =
         motivo.size() > kMaxMotivo ? motivo.left(kMaxMotivo) + QStringLiteral("...") : motivo;
     try {
-        db.database()->update(QStringLiteral("UPDATE pedidos SET erro_envio = ? WHERE id = ? AND "
-                                             "status = 'cancelado' AND sincronizado = 0"),
-                              {texto, id});
+        db.database()->update(
+            QStringLiteral("UPDATE pedidos SET erro_envio = ?, erro_tipo = ? WHERE id = ? AND "
+                           "status = 'cancelado' AND sincronizado = 0"),
+            {texto, tipomotivo::texto(tipo), id});
     } catch (const std::exception &e) {
         qWarning("cancelamento do pedido %lld: motivo não gravado: %s", static_cast<long long>(id),
                  qUtf8Printable(LogText::failure(e)));
@@ -74,7 +76,7 @@ void gravarCancelamento(DatabaseHelper &db, qint64 id, const Clock &clock) {
     db.database()->update(
         QStringLiteral("UPDATE pedidos SET status = 'cancelado', ultima_sincronizacao = ?, "
                        "sincronizado = 1, alterado_via_erp = 0, servidor_updated_at = NULL, "
-                       "erro_envio = NULL WHERE id = ? AND status = 'cancelado' AND "
+                       "erro_envio = NULL, erro_tipo = NULL WHERE id = ? AND status = 'cancelado' AND "
                        "sincronizado = 0"),
         {DateTimeCodec::toIso(clock.now()), id});
 }
@@ -289,9 +291,9 @@ SyncCount SyncPedidosEnviarApi::enviarCancelamentos(DatabaseHelper &db, DrevantA
             else if (achado)
                 // The server holds the order, under an id no request can carry: it may still be
                 // shipped, so the cancellation waits, and says why, until the server answers one.
-                throw PlainError(
-                    QStringLiteral("o servidor informou o pedido com o id “%1”, que não é um número")
-                        .arg(idLido));
+                // The next run meets the same id: the office settles it.
+                throw RespostaDuradoura(
+                    QStringLiteral("pedido informado com o id “%1”, que não é um número").arg(idLido));
             else
                 continue; // the server never had it: nothing to cancel there
             try {
@@ -313,16 +315,13 @@ SyncCount SyncPedidosEnviarApi::enviarCancelamentos(DatabaseHelper &db, DrevantA
             gravarCancelamento(db, *p.id, clock);
             ++contagem.count;
         } catch (const std::exception &e) {
-            const bool recusa = SyncRecusas::contarFalha(e, registro, contagem, nomeParaVendedor(db, p, true),
-                                                         RegistroRecusado::Situacao::cancelamentoRecusado);
+            const TipoMotivo tipo =
+                SyncRecusas::contarFalha(e, registro, contagem, nomeParaVendedor(db, p, true), true);
             // The order says why its cancellation still waits, where the seller sees it; only
             // when the server knows the order (a look-up that failed may have been about one it
             // never had).
             if (achado || servidorId || p.idPedVendaHadrel)
-                gravarMotivoCancelamento(db, *p.id,
-                                         (recusa ? DatabaseRecusados::prefixoCancelamentoRecusado()
-                                                 : DatabaseRecusados::prefixoCancelamentoNaoEnviado()) +
-                                             SyncRecusas::texto(e));
+                gravarMotivoCancelamento(db, *p.id, SyncRecusas::texto(e), tipo);
         }
     }
     return contagem;

@@ -96,16 +96,16 @@ void gravarResultado(DatabaseHelper &db, const Snapshot &snapshot, const Pedido 
 }
 
 // A failure is recorded against the row the send started from, so that a save made while the
-// order was on its way is never overwritten by the error. The server refusing the order counts
-// as a refusal; anything else failed on the way and leaves the upload incomplete. Either way the
-// order stays a candidate of the next run.
+// order was on its way is never overwritten by the error, with its kind (SyncRecusas::tipo): the
+// server refusing the order counts as a refusal, an answer the next run will not change and an
+// order the ERP has not taken in are named, and anything else failed on the way and leaves the
+// upload incomplete. Either way the order stays a candidate of the next run.
 void registrarFalha(DatabaseHelper &db, const Snapshot &snapshot, const std::exception &e,
                     SyncCount &contagem, const Clock &clock) {
     const QString texto = textoFalha(e);
     try {
-        SyncPedidosUtils::registrarErroSincronizacao(
-            db, Pedido::fromMap(snapshot.row), texto, {}, clock,
-            SyncRecusas::eRecusa(e) ? DatabaseRecusados::Tipo::recusa : DatabaseRecusados::Tipo::falha);
+        SyncPedidosUtils::registrarErroSincronizacao(db, Pedido::fromMap(snapshot.row), texto, {}, clock,
+                                                     SyncRecusas::tipo(e));
     } catch (const std::exception &erro) {
         qWarning("pedido %lld: erro não gravado: %s", static_cast<long long>(snapshot.pedido.id.value_or(0)),
                  qUtf8Printable(LogText::failure(erro)));
@@ -164,7 +164,7 @@ void gravarAposAtualizar(DrevantApiService &api, DatabaseHelper &db, const Snaps
                 resultado.status = QStringLiteral("sincronizado");
                 resultado.sincronizado = true;
             }
-            resultado.erroEnvio = Api::_apiSyncError(*record);
+            resultado.comMotivo(Api::_apiSyncError(*record), {});
             if (const auto tempo = servidorTempo(*record))
                 resultado.servidorUpdatedAt = tempo;
         }
@@ -205,7 +205,7 @@ void fallbackNaoEncontrado(DrevantApiService &api, DatabaseHelper &db, const Sna
         resultado.idPedVendaHadrel = erpId;
     if (const auto erpCodigo = Api::_apiCodPedVendaHadrel(*record))
         resultado.codPedVendaHadrel = erpCodigo;
-    resultado.erroEnvio.reset();
+    resultado.semMotivo();
     resultado.ultimaSincronizacao = clock.now();
     resultado.alteradoViaErp = false;
     gravarResultado(db, snapshot, resultado);
@@ -288,7 +288,8 @@ void criar(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot,
             resultado.idPedVendaHadrel = erpId;
         if (erpCodigo)
             resultado.codPedVendaHadrel = erpCodigo;
-        resultado.erroEnvio = erroSync;
+        // The order's own reason keeps its kind; what the server notes has none.
+        resultado.comMotivo(erroSync, erroSync == pedido.erroEnvio ? pedido.erroTipo : std::nullopt);
         resultado.ultimaSincronizacao = clock.now();
         resultado.alteradoViaErp = false;
         resultado.servidorUpdatedAt.reset();
@@ -305,11 +306,12 @@ void criar(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot,
             std::rethrow_exception(recusa);
         // The server holds the order but its copy cannot be taken yet: nothing was refused
         // about the order itself, and the next run takes the copy. Same text, no refusal.
-        const auto aindaNaoConfirmado = [&e]() -> PlainError {
+        const QString respostaDuplicidade = [&e] {
             if (const auto *plain = dynamic_cast<const PlainError *>(&e))
-                return PlainError(plain->message());
-            return PlainError(QString::fromUtf8(e.what()));
-        };
+                return plain->message();
+            return QString::fromUtf8(e.what());
+        }();
+        const auto aindaNaoConfirmado = [&] { return PlainError(respostaDuplicidade); };
         std::optional<QJsonObject> record;
         try {
             record = buscarPorCodigo(api, codigoApp);
@@ -321,8 +323,10 @@ void criar(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot,
             throw aindaNaoConfirmado();
         const auto erpId = Api::_apiIdPedVendaHadrel(*record);
         const auto erpCodigo = Api::_apiCodPedVendaHadrel(*record);
+        // Found under its code, without the ERP's id: the server has it and the ERP has not
+        // taken it in yet. Nothing to correct, nothing for the seller to send again.
         if (!erpId || !erpCodigo)
-            throw aindaNaoConfirmado();
+            throw AguardaEntradaNoErp(respostaDuplicidade);
         gravarResultado(db, snapshot,
                         Api::_mergePedidoConfirmadoComApi(pedido, *record, *erpId, *erpCodigo, clock));
     }

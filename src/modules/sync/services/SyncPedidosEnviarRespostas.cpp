@@ -233,15 +233,16 @@ Pedido SyncPedidosEnviarApi::_mergePedidoConfirmadoComApi(const Pedido &local, c
     p.status = terminal ? *_apiPedidoStatus(record)
                         : (paridade ? QStringLiteral("sincronizado") : QStringLiteral("enviado"));
     p.sincronizado = terminal || paridade;
+    // What the server notes on an order it holds is no reason of an upload: it has no kind.
     if (terminal)
-        p.erroEnvio = p.status == QStringLiteral("cancelado") ? std::nullopt : _apiSyncError(record);
+        p.comMotivo(p.status == QStringLiteral("cancelado") ? std::nullopt : _apiSyncError(record), {});
     else if (paridade)
-        p.erroEnvio.reset();
+        p.semMotivo();
     else
-        p.erroEnvio =
-            QStringLiteral("Aguardando paridade com Hadrel: TN R$ %1 x Hadrel R$ %2.")
-                .arg(QString::number(local.valorTotal, 'f', 2),
-                     servidorTotal ? QString::number(*servidorTotal, 'f', 2) : QStringLiteral("N/D"));
+        p.comMotivo(QStringLiteral("Aguardando paridade com Hadrel: TN R$ %1 x Hadrel R$ %2.")
+                        .arg(QString::number(local.valorTotal, 'f', 2),
+                             servidorTotal ? QString::number(*servidorTotal, 'f', 2) : QStringLiteral("N/D")),
+                    {});
 
     if (const auto v = _parseIntApi(_apiValue(record, {"codFilial", "cod_filial"})))
         p.codFilial = v;

@@ -1,6 +1,7 @@
 #include "modules/sync/services/SyncPedidosEnviarApi.h"
 
 #include "database/DatabaseHelper.h"
+#include "database/modules/DatabaseRecusados.h"
 #include "modules/auth/services/RememberedPivraLoginService.h"
 #include "modules/sync/services/SyncClientesApi.h"
 #include "modules/sync/services/SyncPedidosEnviarComum.h"
@@ -36,13 +37,17 @@ struct Passado {};
 // An order the checks here keep back (client blocked or without its ERP person id, another
 // seller's order): it is not sent and waits, with the reason, for a correction here or for its
 // client. The server never saw it: the run names it but counts no refusal.
+// `tipo`: a correction to make here, or a client the ERP blocks (only the office lifts that).
 class RecusaAntesDoEnvio : public PlainError {
 public:
-    using PlainError::PlainError;
+    RecusaAntesDoEnvio(const QString &mensagem, TipoMotivo tipo)
+        : PlainError(mensagem)
+        , tipo(tipo) {}
+    TipoMotivo tipo;
 };
 
-[[noreturn]] void recusar(const QString &mensagem) {
-    throw RecusaAntesDoEnvio(mensagem);
+[[noreturn]] void recusar(const QString &mensagem, TipoMotivo tipo = TipoMotivo::correcao) {
+    throw RecusaAntesDoEnvio(mensagem, tipo);
 }
 
 // An order held back here, as the home screen's notice words it (`lido` when it cannot be read).
@@ -298,8 +303,9 @@ std::optional<Preparado> Envio::preparar(qint64 idPedido) {
     if (cliente->bloqueado) {
         const QString situacao = cliente->descricaoSituacao.value_or(QString()).trimmed();
         recusar(QStringLiteral("Cliente bloqueado para vendas") +
-                (situacao.isEmpty() ? QString() : QStringLiteral(" (") + situacao + QLatin1Char(')')) +
-                QStringLiteral(". Pedido nao enviado ao Hadrel."));
+                    (situacao.isEmpty() ? QString() : QStringLiteral(" (") + situacao + QLatin1Char(')')) +
+                    QStringLiteral(". Pedido nao enviado ao Hadrel."),
+                TipoMotivo::bloqueio);
     }
 
     std::optional<qint64> pessoaVendedor = vendedor->idPessoa;
@@ -445,18 +451,18 @@ SyncCount SyncPedidosEnviarApi::enviarPedidos(DatabaseHelper &db, DrevantApiServ
         } catch (const std::exception &e) {
             DrevantReauthRequiredException::rethrowIfReauth(e);
             const std::optional<Pedido> pedido = envio.lido ? envio.lido : db.getPedido(id);
-            const bool retido = dynamic_cast<const RecusaAntesDoEnvio *>(&e);
+            const auto *retido = dynamic_cast<const RecusaAntesDoEnvio *>(&e);
             if (pedido)
                 SyncPedidosUtils::registrarErroSincronizacao(db, *pedido, textoFalha(e), {}, clock,
-                                                             retido ? DatabaseRecusados::Tipo::correcao
-                                                                    : DatabaseRecusados::Tipo::falha);
+                                                             retido ? retido->tipo : TipoMotivo::falha);
             const QString registro = nomeNoLog(pedido.value_or(Pedido{.id = id}));
             if (retido) {
                 // No refusal of the server: the run names it as the notice does (it waits for a
                 // correction here, or for its client), and it counts as no refused record.
                 contagem.recusas.append(retidoComoNoAviso(db, id, [&] {
                     return RegistroRecusado{nomeParaVendedor(db, pedido.value_or(Pedido{.id = id})),
-                                            SyncRecusas::texto(e), RegistroRecusado::Situacao::corrigir};
+                                            SyncRecusas::texto(e),
+                                            RegistroRecusado::situacaoDe(retido->tipo)};
                 }));
                 SyncRecusas::logRecusaAntesDoEnvio(registro, SyncRecusas::texto(e));
             } else {

@@ -58,7 +58,7 @@ QString jsonString(const QString &text) {
 
 void SyncPedidosUtils::registrarErroSincronizacao(DatabaseHelper &db, const Pedido &pedido,
                                                   const QString &erro, const QString &stackTrace,
-                                                  const Clock &clock, DatabaseRecusados::Tipo tipo) {
+                                                  const Clock &clock, TipoMotivo tipo) {
     try {
         if (!pedido.id)
             return;
@@ -75,24 +75,29 @@ void SyncPedidosUtils::registrarErroSincronizacao(DatabaseHelper &db, const Pedi
                       static_cast<long long>(*pedido.id));
                 return;
             }
-            // Key order matters to readers of the log: status, erro, stack_trace.
-            const QString valorNovo = QStringLiteral(R"({"status":"erro_sync","erro":%1,"stack_trace":%2})")
-                                          .arg(jsonString(erroTexto), jsonString(traceTexto));
-            db.insertPedidoHistorico({.idPedido = *pedido.id,
-                                      .idPedVendaHadrel = atual->idPedVendaHadrel,
-                                      .dataAlteracao = clock.now(),
-                                      .tipoAlteracao = QStringLiteral("erro_sincronizacao"),
-                                      .campoAlterado = QStringLiteral("status"),
-                                      .valorAnterior = atual->status,
-                                      .valorNovo = valorNovo,
-                                      .descricao = QStringLiteral("Erro na sincronização: ") + erroTexto,
-                                      .origem = QStringLiteral("app"),
-                                      .usuarioHadrel = QString()});
+            const bool recebido = tipo == TipoMotivo::aguardaErp;
+            if (!recebido) {
+                // Key order matters to readers of the log: status, erro, stack_trace.
+                const QString valorNovo =
+                    QStringLiteral(R"({"status":"erro_sync","erro":%1,"stack_trace":%2})")
+                        .arg(jsonString(erroTexto), jsonString(traceTexto));
+                db.insertPedidoHistorico({.idPedido = *pedido.id,
+                                          .idPedVendaHadrel = atual->idPedVendaHadrel,
+                                          .dataAlteracao = clock.now(),
+                                          .tipoAlteracao = QStringLiteral("erro_sincronizacao"),
+                                          .campoAlterado = QStringLiteral("status"),
+                                          .valorAnterior = atual->status,
+                                          .valorNovo = valorNovo,
+                                          .descricao = QStringLiteral("Erro na sincronização: ") + erroTexto,
+                                          .origem = QStringLiteral("app"),
+                                          .usuarioHadrel = QString()});
+            }
             db.database()->update(
                 QStringLiteral(
                     "UPDATE pedidos SET status = ?, sincronizado = 0, erro_envio = ?, erro_tipo = ?, "
                     "alterado_via_erp = 0, servidor_updated_at = NULL WHERE id = ?"),
-                {QStringLiteral("erro_sync"), erroTexto, DatabaseRecusados::coluna(tipo), *pedido.id});
+                {recebido ? QStringLiteral("enviado") : QStringLiteral("erro_sync"), erroTexto,
+                 tipomotivo::texto(tipo), *pedido.id});
         });
     } catch (const std::exception &e) {
         qWarning("registrarErroSincronizacao: %s", e.what());

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "database/modules/DatabaseRecusados.h"
 #include "models/Pedido.h"
+#include "models/TipoMotivo.h"
 #include "platform/Clock.h"
 
 #include <QString>
@@ -23,10 +23,11 @@ public:
     // otherwise now was saved meanwhile (a cancellation, an edit), and a failure of an older
     // version must not undo it, so nothing is written and the edit stays pending for the next
     // run. Never throws; when nothing can be written the order stays as it was.
-    // `tipo` says what the text is: the server's refusal, a check here that the order fails, or a
-    // failure on the way.
+    // `tipo` says what the text is (the server's refusal, a check here that the order fails, a
+    // failure on the way...), stored with it. An order the server holds and the ERP has not taken
+    // in (TipoMotivo::aguardaErp) failed nothing: it is stored "enviado", with no change-log row.
     static void registrarErroSincronizacao(DatabaseHelper &db, const Pedido &pedido, const QString &erro,
                                            const QString &stackTrace = {},
                                            const Clock &clock = Clock::system(),
-                                           DatabaseRecusados::Tipo tipo = DatabaseRecusados::Tipo::falha);
+                                           TipoMotivo tipo = TipoMotivo::falha);
 };

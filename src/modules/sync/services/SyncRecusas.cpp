@@ -20,19 +20,43 @@ bool SyncRecusas::eRecusa(const std::exception &error) {
            status != 408 && status != 429;
 }
 
-bool SyncRecusas::contarFalha(const std::exception &error, const QString &registro, SyncCount &contagem,
-                              const QString &nome, RegistroRecusado::Situacao situacao) {
+TipoMotivo SyncRecusas::tipo(const std::exception &error) {
+    if (eRecusa(error))
+        return TipoMotivo::recusa;
+    if (dynamic_cast<const AguardaEntradaNoErp *>(&error))
+        return TipoMotivo::aguardaErp;
+    if (dynamic_cast<const RespostaDuradoura *>(&error))
+        return TipoMotivo::resposta;
+    // A 403 in the API's own words is a permission only the office changes. A 404 that reaches
+    // here contradicts what a look-up found (the next run may read otherwise), a 401 is the
+    // session's, 408 and 429 say the server did not get to the record, and 5xx and pages that are
+    // not the API's say nothing of it.
+    const auto *resposta = dynamic_cast<const ErpAnswerError *>(&error);
+    if (resposta && resposta->serverMessage() && resposta->status() == 403)
+        return TipoMotivo::resposta;
+    return TipoMotivo::falha;
+}
+
+TipoMotivo SyncRecusas::contarFalha(const std::exception &error, const QString &registro, SyncCount &contagem,
+                                    const QString &nome, bool cancelamento) {
     DrevantReauthRequiredException::rethrowIfReauth(error);
-    if (eRecusa(error)) {
-        ++contagem.recusados;
-        if (!nome.isEmpty())
-            contagem.recusas.append({nome, palavrasDoServidor(error), situacao});
-        logRecusa(registro, texto(error));
-        return true;
+    const TipoMotivo kind = tipo(error);
+    if (kind == TipoMotivo::falha) {
+        contagem.complete = false;
+        logPendente(registro, texto(error));
+        return kind;
     }
-    contagem.complete = false;
-    logPendente(registro, texto(error));
-    return false;
+    if (kind == TipoMotivo::recusa)
+        ++contagem.recusados;
+    if (!nome.isEmpty())
+        contagem.recusas.append(
+            {nome, palavrasDoServidor(error), RegistroRecusado::situacaoDe(kind, cancelamento)});
+    if (kind == TipoMotivo::aguardaErp)
+        qInfo().noquote() << "[SYNC API]" << registro
+                          << "está no servidor e aguarda a entrada no ERP:" << LogText::outside(texto(error));
+    else
+        logRecusa(registro, texto(error));
+    return kind;
 }
 
 QString SyncRecusas::palavrasDoServidor(const std::exception &error) {

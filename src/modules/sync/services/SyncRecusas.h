@@ -24,6 +24,20 @@ private:
     std::optional<QString> palavras_;
 };
 
+// The server holds the record (it answered that it has it already) but the ERP has not taken it
+// in: nothing was refused and nothing failed; the text is the server's answer the record keeps.
+class AguardaEntradaNoErp : public PlainError {
+public:
+    using PlainError::PlainError;
+};
+
+// The server answered about the record in a way the next run will not change, without refusing
+// its data (an order it holds under an id no request can carry): for the office to settle.
+class RespostaDuradoura : public PlainError {
+public:
+    using PlainError::PlainError;
+};
+
 // How the uploads tell a record the server refused from one that failed on the way, and the
 // log line each gets.
 class SyncRecusas {
@@ -35,16 +49,21 @@ public:
     // a page that is not the API's, a redirect, a time-out, a lost connection, an answer of
     // another shape): the record stays pending as it was and its step is incomplete.
     static bool eRecusa(const std::exception &error);
+    // What the failure leaves on the record (stored with its text): a refusal (eRecusa), an
+    // answer the next run will not change (RespostaDuradoura, or a 403 in the server's own
+    // words), an order the ERP has not taken in (AguardaEntradaNoErp), else a failure on the way,
+    // the only one a next run may mend by itself.
+    static TipoMotivo tipo(const std::exception &error);
 
     // One record's upload failed: a session that ended is thrown on; otherwise the record is
-    // counted in its step's answer (a refusal adds one refused, anything else leaves the step
-    // incomplete) and logged with the server's text. `nome` is how the seller knows the record
-    // (RegistroRecusado): a refused one is named with the server's text in the run's message, as
-    // `situacao` words it (a cancellation reads otherwise).
-    // Answers whether it was a refusal.
-    static bool contarFalha(const std::exception &error, const QString &registro, SyncCount &contagem,
-                            const QString &nome = {},
-                            RegistroRecusado::Situacao situacao = RegistroRecusado::Situacao::recusado);
+    // counted in its step's answer as tipo() tells (a refusal adds one refused; an answer that
+    // will not change, or an order the ERP has not taken in, is named but neither refused nor
+    // left for the next run; a failure on the way leaves the step incomplete) and logged with the
+    // server's text. `nome` is how the seller knows the record (RegistroRecusado), named in the
+    // run's message as its kind reads (`cancelamento`: the record is an order's cancellation).
+    // Answers the kind.
+    static TipoMotivo contarFalha(const std::exception &error, const QString &registro, SyncCount &contagem,
+                                  const QString &nome = {}, bool cancelamento = false);
 
     // One warning line per record ("Pedido 12 (código A-1)") with the server's text.
     static void logRecusa(const QString &registro, const QString &texto);

@@ -276,12 +276,10 @@ QString SyncService::mensagemNaoConcluida(const QStringList &incompletos,
                         .arg(total == 1 ? QStringLiteral("registro") : QStringLiteral("registros"),
                              partes.join(QStringLiteral(", ")));
     // Syncing again meets the same refusal: the seller learns which records, and what to do
-    // about each, in the words of the home screen's notice.
-    const auto retidos = std::count_if(recusas.begin(), recusas.end(),
-                                       [](const RegistroRecusado &r) { return !r.doServidor(); });
+    // about each, in the words of the home screen's notice. The rest are left to the notice,
+    // which lists every record still waiting: a count of them here would count another set.
     if (!recusas.isEmpty())
-        mensagem +=
-            QLatin1Char(' ') + RegistroRecusado::linhas(recusas, total + int(retidos)).join(QLatin1Char(' '));
+        mensagem += QLatin1Char(' ') + RegistroRecusado::linhasComAviso(recusas).join(QLatin1Char(' '));
     return mensagem;
 }
 

@@ -272,12 +272,13 @@ TEST_F(OrderListPageTest, CardsShowTheOrderAsStored) {
 }
 
 TEST_F(OrderListPageTest, ACancellationTheErpHasNotTakenIsMarkedOnItsCard) {
-    const QString recusa = "Cancelamento recusado pelo servidor: Pedido já faturado.";
+    const QString recusa = "Pedido já faturado.";
     const qint64 recusado = pedido({{"status", "cancelado"},
                                     {"sincronizado", 0},
                                     {"id_ped_venda_hadrel", 880},
                                     {"cod_ped_venda_hadrel", "880"},
-                                    {"erro_envio", recusa}});
+                                    {"erro_envio", recusa},
+                                    {"erro_tipo", "recusa"}});
     const qint64 aEnviar =
         pedido({{"status", "cancelado"}, {"sincronizado", 0}, {"id_ped_venda_hadrel", 881}});
     const qint64 nuncaEnviado = pedido({{"status", "cancelado"}, {"sincronizado", 0}});
@@ -297,10 +298,34 @@ TEST_F(OrderListPageTest, ACancellationTheErpHasNotTakenIsMarkedOnItsCard) {
     abrir();
     ASSERT_EQ(page->idsMostrados(), (QList<qint64>{aceito, nuncaEnviado, aEnviar, recusado}));
     Screenshots::renderLightAndDark(*page, "pedidos-cancelamento-pendente");
-    // The refusal's reason is where the seller looks for it.
+    // The refusal's reason is where the seller looks for it, told as what its kind says.
     clicar(3, PedidoCardDelegate::Alvo::erro);
-    EXPECT_EQ(textoDialogo(), "Erro no envio|" + recusa);
+    EXPECT_EQ(textoDialogo(), "Erro no envio|Cancelamento recusado pelo servidor:\n" + recusa);
     responder("Fechar");
+}
+
+// Orders waiting for the ERP are no upload errors: one the server holds that the ERP has not taken
+// in reads "Enviado" with its chip, under ENVIADO; a refused cancellation the seller dismissed reads
+// "Aguardando o ERP" until a run brings the ERP's state, neither cancelled nor a sync error.
+TEST_F(OrderListPageTest, OrdersWaitingForTheErpAreNeitherErrorsNorCancelled) {
+    const qint64 recebido = pedido({{"status", "enviado"},
+                                    {"erro_envio", "duplicate key value (app_pedidos_id_pedido_app_key)"},
+                                    {"erro_tipo", "aguarda_erp"}});
+    const qint64 dispensado =
+        pedido({{"status", "cancelado"}, {"sincronizado", 1}, {"erro_tipo", "dispensado"}});
+    QStringList chips;
+    for (const qint64 id : {recebido, dispensado})
+        for (const PedidoCardDelegate::Chip &chip : PedidoCardDelegate::chips(lido(id)))
+            chips << chip.texto;
+    EXPECT_EQ(chips,
+              (QStringList{"VENDA", "Enviado", "Aguardando entrada no ERP", "VENDA", "Aguardando o ERP"}));
+    abrir();
+    ASSERT_EQ(page->idsMostrados().size(), 2);
+    const std::pair<const char *, int> tiles[] = {{"ENVIADO", 1}, {"ERRO SYNC", 0}, {"CANCELADO", 0}};
+    for (const auto &[rotulo, quantos] : tiles)
+        EXPECT_EQ(rodape()->tile(rotulo)->count(), quantos) << rotulo;
+    EXPECT_FALSE(page->model().temErroEnvio(0) || page->model().temErroEnvio(1));
+    Screenshots::renderLightAndDark(*page, "pedidos-aguardando-erp");
 }
 
 // The new-order button floats over the list's bottom corner: scrolled to its end, the list shows

@@ -39,7 +39,7 @@ public:
     // errors.
     std::pair<QString, bool> naLista(qint64 id) {
         const Pedido p = *db.getPedido(id);
-        return {PedidoStatusVisual::de(p.status, PedidoLista::temErroEnvio(p)).texto,
+        return {PedidoStatusVisual::de(p).texto,
                 PedidoLista::temErroSincronizacao(p.status, PedidoLista::temErroEnvio(p))};
     }
 };
@@ -62,7 +62,7 @@ TEST_F(SyncCancellationRun, ACancellationAppliedWhoseAnswerWasLostEndsCancelledW
         EXPECT_EQ(rodarCom(download).mensagem, "Sincronização incompleta: Cancelamentos de pedidos.");
         EXPECT_EQ(escritas("DELETE", QString()), 1);
         EXPECT_EQ(pedidos.record(servidor)->value("status"), "cancelado");
-        EXPECT_TRUE(db.getPedido(id)->erroEnvio.value_or(QString()).startsWith("Cancelamento não enviado: "));
+        EXPECT_EQ(db.getPedido(id)->tipoMotivo(), TipoMotivo::falha);
 
         for (int vez = 0; vez < 2; ++vez) {
             SCOPED_TRACE(vez);
@@ -83,8 +83,10 @@ TEST_F(SyncCancellationRun, ACancellationAppliedWhoseAnswerWasLostEndsCancelledW
 
 // The look-up by code finds the order under an "id" that is not a number, and the order has no
 // ERP id: no DELETE can name it, yet the server holds it and the ERP may ship it. The
-// cancellation waits with its reason, counts in the badge and the notice, and the run is
-// incomplete; once the look-up answers a number, the order is cancelled there.
+// cancellation waits with its reason, counts in the badge and the notice; the next run would get
+// the same answer, so the run promises nothing of it ("com pendências", not "incompleta") and
+// says to settle it with the office. Once the look-up answers a number, the order is cancelled
+// there.
 TEST_F(SyncCancellationRun, ACancellationFoundUnderAnIdThatIsNotANumberWaitsAndTheRunSaysSo) {
     const auto [id, servidor] = cancelado(QStringLiteral("IDX1"));
     rig.erp.appRoute("GET", "pedidos")
@@ -92,18 +94,21 @@ TEST_F(SyncCancellationRun, ACancellationFoundUnderAnIdThatIsNotANumberWaitsAndT
             QJsonObject{{"pedidos", QJsonArray{QJsonObject{{"idPedidoApp", "IDX1"}, {"id", "PV-IDX1"}}}}}));
 
     const SyncResult primeira = rodar();
-    EXPECT_EQ(primeira.mensagem, "Sincronização incompleta: Cancelamentos de pedidos.");
+    const QString linha = "Cancelamento do pedido IDX1 de Mercado Central Ltda — o servidor respondeu: “pedido "
+                          "informado com o id “PV-IDX1”, que não é um número”. Sincronizar de novo não muda a "
+                          "resposta: resolva com o escritório.";
+    EXPECT_EQ(primeira.mensagem, "Sincronização com pendências. " + linha) << primeira.mensagem.toStdString();
     EXPECT_FALSE(completa());
     EXPECT_EQ(escritas("DELETE", QString()), 0);
     const Pedido depois = *db.getPedido(id);
     EXPECT_FALSE(depois.sincronizado);
-    const QString motivo = depois.erroEnvio.value_or(QString());
-    EXPECT_TRUE(motivo.startsWith("Cancelamento não enviado: ")) << motivo.toStdString();
-    EXPECT_TRUE(motivo.contains("PV-IDX1")) << motivo.toStdString();
+    EXPECT_EQ(depois.tipoMotivo(), TipoMotivo::resposta);
+    EXPECT_TRUE(depois.erroEnvio.value_or(QString()).contains("PV-IDX1"));
     EXPECT_EQ(db.countCancelamentosPendentes(seed.loja, std::nullopt), 1);
     const QList<RegistroRecusado> aviso = db.getRegistrosRecusados(seed.loja, std::nullopt);
     ASSERT_EQ(aviso.size(), 1);
-    EXPECT_EQ(aviso.first().registro, "Cancelamento do pedido IDX1 de Mercado Central Ltda");
+    EXPECT_EQ(RegistroRecusado::linha(aviso.first()), linha) << "the notice reads as the run";
+    EXPECT_TRUE(aviso.first().idPedido) << "settled with the office, it can be dismissed";
 
     EXPECT_EQ(rodar().mensagem, "Sincronização concluída");
     EXPECT_EQ(escritas("DELETE", QStringLiteral("pedidos/%1").arg(servidor)), 1);
@@ -157,6 +162,40 @@ TEST_F(SyncCancellationRun, ARefusedCancellationTheErpThenMakesEndsCancelledWith
         EXPECT_EQ(naLista(id), std::make_pair(QStringLiteral("Cancelado"), false));
         sql("DELETE FROM sync_control");
     }
+}
+
+// A refused cancellation the seller settled with the office and dismissed: no run sends it again,
+// and until a run brings the ERP's state back the order reads as waiting for it, not as
+// cancelled. The next run's order download brings it back, and nothing of the cancellation stays.
+TEST_F(SyncCancellationRun, ADismissedCancellationWaitsForTheErpsStateUntilTheNextRunBringsItBack) {
+    pedidos.put(QJsonObject{{"idPedidoApp", "CAN2"},
+                            {"idVendedor", OrderSeed::kPessoaVendedor},
+                            {"idPedVendaHadrel", 881},
+                            {"codPedVendaHadrel", "PV881"},
+                            {"syncStatus", "synced"},
+                            {"status", "finalizado"},
+                            {"updatedAt", "2024-03-05T13:00:00.000Z"}});
+    const qint64 id = seed.pedidoFinalizado(QStringLiteral("CAN2"), rig.clock.now());
+    sql("UPDATE pedidos SET status = 'cancelado', sincronizado = 0, id_ped_venda_hadrel = 881 WHERE id = ?",
+        {id});
+    pedidos.refuseNext("DELETE", FakeErpServer::Refusal::status400, QStringLiteral("Pedido já faturado."));
+    EXPECT_EQ(rodar().recusados, (QList<std::pair<QString, int>>{{"Cancelamentos de pedidos", 1}}));
+    const Pedido recusado = *db.getPedido(id);
+    ASSERT_EQ(recusado.tipoMotivo(), TipoMotivo::recusa);
+
+    ASSERT_TRUE(db.dispensarCancelamentoRecusado(id, *recusado.erroEnvio));
+    EXPECT_EQ(naLista(id), std::make_pair(QStringLiteral("Aguardando o ERP"), false));
+    EXPECT_TRUE(db.getRegistrosRecusados(seed.loja, std::nullopt).isEmpty());
+    EXPECT_EQ(db.countCancelamentosPendentes(seed.loja, std::nullopt), 0);
+
+    rig.erp.http().clearLog();
+    rodarCom(true);
+    EXPECT_EQ(escritas("DELETE", QString()), 0);
+    const Pedido depois = *db.getPedido(id);
+    EXPECT_FALSE(depois.aguardaEstadoErp());
+    EXPECT_FALSE(depois.erroTipo);
+    EXPECT_NE(depois.status, "cancelado");
+    EXPECT_NE(naLista(id).first, "Aguardando o ERP");
 }
 
 } // namespace

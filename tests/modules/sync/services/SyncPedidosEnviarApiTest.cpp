@@ -331,9 +331,11 @@ TEST_F(SyncPedidosEnviarApiTest, CreateCommittedButUnansweredNeverMakesASecondCo
                 << reread(p).erroEnvio->toStdString();
         }
 
-        // Found unconfirmed: the create is refused as a duplicate and the refusal recorded.
+        // Found unconfirmed: the create is answered as a duplicate, and the order the server holds
+        // waits for the ERP with that answer; no error of its own.
         EXPECT_EQ(enviar(p), 0);
-        EXPECT_EQ(reread(p).status, "erro_sync");
+        EXPECT_EQ(reread(p).status, "enviado");
+        EXPECT_EQ(reread(p).tipoMotivo(), TipoMotivo::aguardaErp);
         EXPECT_TRUE(reread(p).erroEnvio->contains("duplicate key value"))
             << reread(p).erroEnvio->toStdString();
 

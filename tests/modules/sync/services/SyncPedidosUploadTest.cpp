@@ -226,9 +226,12 @@ TEST_F(SyncPedidosUploadTest, RefusalsAreRecordedWithTheirText) {
         Api::enviarPedidos(db, rig.api, 9, QStringLiteral("ana"), rig.clock, &lembrado);
     EXPECT_EQ(contagem.count, 0);
     EXPECT_EQ(contagem.recusados, 0) << "kept back here: the server refused nothing";
-    ASSERT_EQ(contagem.recusas.size(), 3) << "named, each waiting for a correction";
+    ASSERT_EQ(contagem.recusas.size(), 3) << "named, each waiting for a correction or the office";
     for (const RegistroRecusado &r : contagem.recusas)
-        EXPECT_EQ(r.situacao, RegistroRecusado::Situacao::corrigir) << r.registro.toStdString();
+        EXPECT_EQ(r.situacao, r.registro.startsWith("Pedido E3")
+                                  ? RegistroRecusado::Situacao::corrigir
+                                  : RegistroRecusado::Situacao::clienteBloqueado)
+            << r.registro.toStdString();
     EXPECT_TRUE(contagem.complete);
     EXPECT_EQ(row(a).erroEnvio,
               "Exception: Cliente bloqueado para vendas (Inadimplente). Pedido nao enviado ao Hadrel.");

@@ -5,6 +5,8 @@
 // a client whose contact waits refused.
 
 #include "database/modules/DatabaseRecusados.h"
+#include "modules/order/PedidoLista.h"
+#include "modules/order/widgets/PedidoStatusVisual.h"
 #include "support/LogFileCapture.h"
 #include "support/erp/FakeErpDadosCompletos.h"
 #include "support/sync/SyncUploadsRun.h"
@@ -50,7 +52,7 @@ TEST_F(SyncRefusedRecordsRun, TheRunNamesTheFirstRefusedRecordsWithTheServersWor
     const SyncResult primeira = rodar();
     // The server's own words, on one line, without what we add around them ("Exception: ",
     // "Erro ao criar pedido na API: "); three named in the order the run met them (the newest
-    // order first), the rest counted.
+    // order first), the rest left to the notice.
     EXPECT_EQ(
         primeira.mensagem,
         "Sincronização com recusas. O servidor recusou 5 registros (Envio de clientes: 1, Envio de "
@@ -58,7 +60,8 @@ TEST_F(SyncRefusedRecordsRun, TheRunNamesTheFirstRefusedRecordsWithTheServersWor
         "cadastrado em outra filial”. Corrija e sincronize novamente. Telefone (19) 99876-5432 de Mercado "
         "Central Ltda — recusado pelo servidor: “Telefone inválido”. Corrija e sincronize novamente. Pedido "
         "PED3 de Mercado Central Ltda — recusado pelo servidor: “Dados inválidos: acrescimoPercentual "
-        "Detalhes: {acrescimoPercentual: máximo 100}”. Corrija e sincronize novamente. E mais 2.")
+        "Detalhes: {acrescimoPercentual: máximo 100}”. Corrija e sincronize novamente. Os demais estão no "
+        "aviso de registros não enviados da tela inicial.")
         << primeira.mensagem.toStdString();
     EXPECT_EQ(primeira.recusas.size(), 5);
     EXPECT_FALSE(completa());
@@ -96,7 +99,8 @@ TEST_F(SyncRefusedRecordsRun, TheRunNamesTheFirstRefusedRecordsWithTheServersWor
 // an order, a cancellation) first and counted as refused; an order held back for its refused
 // client names that client; an order that failed on the way, and a new client that cannot be
 // sent, are no refusals. A refused cancellation, dismissed, no longer makes a run "com recusas";
-// once the client is taken, its order waits only for the ERP, then goes.
+// once the client is taken, its order waits only for the ERP, then goes, and the client that
+// cannot be sent still keeps every run "com pendências".
 TEST_F(SyncRefusedRecordsRun, EachRecordIsWordedByWhatTheSellerCanDoAlikeInTheRunAndTheNotice) {
     using S = RegistroRecusado::Situacao;
     const qint64 padaria = db.insertCliente({.razaoSocial = QStringLiteral("Padaria Nova"),
@@ -133,7 +137,9 @@ TEST_F(SyncRefusedRecordsRun, EachRecordIsWordedByWhatTheSellerCanDoAlikeInTheRu
         "servidor: “CPF já cadastrado em outra filial”. Corrija e sincronize novamente. Pedido PEDB de "
         "Mercado Central Ltda — recusado pelo servidor: “Cliente sem limite de crédito disponível”. "
         "Corrija e sincronize novamente. Cancelamento do pedido CAN1 de Mercado Central Ltda — recusado "
-        "pelo servidor: “Pedido já faturado”. Resolva com o escritório. E mais 1.")
+        "pelo servidor: “Pedido já faturado”. Resolva com o escritório. Os demais estão no aviso de "
+        "registros "
+        "não enviados da tela inicial.")
         << primeira.mensagem.toStdString();
 
     // The notice reads the same records back, worded alike, with those the run did not name.
@@ -150,7 +156,7 @@ TEST_F(SyncRefusedRecordsRun, EachRecordIsWordedByWhatTheSellerCanDoAlikeInTheRu
                          {"Pedido PEDF de Mercado Central Ltda", S::falhou},
                          {"Pedido PEDA de Padaria Nova", S::aguardaCorrecao},
                      }));
-    EXPECT_TRUE(primeira.mensagem.endsWith(RegistroRecusado::linhas(aviso, 3 + 1).join(' ')))
+    EXPECT_TRUE(primeira.mensagem.endsWith(RegistroRecusado::linhasComAviso(aviso).join(' ')))
         << "the run's named records read as the notice's first lines";
     EXPECT_EQ(RegistroRecusado::linha(aviso.at(5)),
               "Pedido PEDA de Padaria Nova — aguarda a correção do cliente Padaria Nova. Nada a corrigir no "
@@ -158,12 +164,16 @@ TEST_F(SyncRefusedRecordsRun, EachRecordIsWordedByWhatTheSellerCanDoAlikeInTheRu
 
     // Settled with the office, and the client corrected: the ERP has not given it its person id
     // yet, so its order waits for nothing but the ERP.
-    EXPECT_TRUE(db.dispensarCancelamentoRecusado(cancelado));
+    EXPECT_TRUE(db.dispensarCancelamentoRecusado(cancelado, *db.getPedido(cancelado)->erroEnvio));
     clientes.setPersonIdOnCreate(false);
     rig.erp.http().clearLog();
     const SyncResult segunda = rodar();
-    EXPECT_EQ(segunda.mensagem, "Sincronização com pendências. Pedido PEDA de Padaria Nova — aguarda o ERP "
-                                "cadastrar o cliente Padaria Nova. Nada a corrigir: será enviado em seguida.")
+    const QString semNome =
+        "Cliente sem nome — não pode ser enviado: Razão social em branco. Corrija-o neste computador.";
+    EXPECT_EQ(segunda.mensagem,
+              "Sincronização com pendências. " + semNome +
+                  " Pedido PEDA de Padaria Nova — aguarda o ERP cadastrar o cliente Padaria "
+                  "Nova. Nada a corrigir: será enviado em seguida.")
         << segunda.mensagem.toStdString();
     EXPECT_EQ(escritas("DELETE", QString()), 0) << "a dismissed cancellation is not sent again";
     EXPECT_EQ(escritas("POST", "pedidos"), 2);
@@ -171,13 +181,115 @@ TEST_F(SyncRefusedRecordsRun, EachRecordIsWordedByWhatTheSellerCanDoAlikeInTheRu
     ASSERT_TRUE(retido);
     EXPECT_EQ(retido->situacao, S::aguardaErp);
 
-    // Taken in by the ERP: the order goes; the client that cannot be sent keeps the run green.
+    // Taken in by the ERP: the order goes. The client that cannot be sent is the one record left
+    // open: the run says so as the notice does, and records no completion.
     clientes.assignPersonId(*db.getCliente(padaria)->idRemoto, 500900);
-    EXPECT_EQ(rodar().mensagem, "Sincronização concluída");
+    EXPECT_EQ(rodar().mensagem, "Sincronização com pendências. " + semNome);
+    EXPECT_FALSE(completa());
     EXPECT_TRUE(db.getPedido(aguarda)->sincronizado);
     const QList<RegistroRecusado> resta = db.getRegistrosRecusados(seed.loja, seed.vendedor);
     ASSERT_EQ(resta.size(), 1);
     EXPECT_EQ(resta.first().situacao, S::corrigir);
+}
+
+// An ERP that takes orders in by hand: a sent order stays on the server without an ERP id until
+// the office keys it in. Every run meanwhile finds it so, posts it again as the order flow does
+// and hears that the server has it already (409). The order is told as what it is, alike in the
+// run, the notice and the order list: received by the server, waiting for the ERP, nothing to
+// correct and nothing to send again; not "Erro SYNC", no order to send, no failure on the way, so
+// the run reads "com pendências", never "incompleta". Once the ERP takes it in, the next run
+// confirms it and nothing is left.
+TEST_F(SyncRefusedRecordsRun, AnOrderTheServerHoldsWaitsForTheErpAndIsNeverToldAsNotSent) {
+    pedidos.setAutoConfirm(false); // the ERP takes orders in by hand
+    const qint64 id = seed.pedidoFinalizado(QStringLiteral("MAO1"), rig.clock.now());
+    EXPECT_EQ(rodar().mensagem, "Sincronização concluída");
+    ASSERT_EQ(pedidos.recordsWithCode("MAO1").size(), 1);
+    const qint64 servidor = pedidos.recordsWithCode("MAO1").first().value("id").toInteger();
+    EXPECT_EQ(db.getPedido(id)->status, "enviado");
+
+    const QString linha =
+        "Pedido MAO1 de Mercado Central Ltda — recebido pelo servidor, aguarda a entrada no "
+        "ERP. Nada a corrigir e nada a reenviar.";
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez);
+        rig.erp.http().clearLog();
+        sql("DELETE FROM sync_control");
+        const SyncResult r = rodar();
+        EXPECT_EQ(r.mensagem, "Sincronização com pendências. " + linha) << r.mensagem.toStdString();
+        EXPECT_TRUE(r.incompletos.isEmpty());
+        EXPECT_TRUE(r.recusados.isEmpty());
+        EXPECT_FALSE(completa());
+        EXPECT_EQ(pedidos.count(), 1) << "never a second copy";
+        EXPECT_EQ(escritas("POST", "pedidos"), 1) << "the order flow's own resend, answered 409";
+        const Pedido p = *db.getPedido(id);
+        EXPECT_EQ(p.status, "enviado");
+        EXPECT_FALSE(p.sincronizado);
+        EXPECT_EQ(p.tipoMotivo(), TipoMotivo::aguardaErp);
+        EXPECT_TRUE(p.erroEnvio.value_or(QString()).contains("duplicate key")) << "the server's answer stays";
+        EXPECT_EQ(PedidoStatusVisual::de(p).texto, "Enviado");
+        EXPECT_FALSE(PedidoLista::temErroSincronizacao(p.status, PedidoLista::temErroEnvio(p)));
+        EXPECT_EQ(db.countPedidosAEnviar(seed.loja, std::nullopt), 0);
+        const QList<RegistroRecusado> aviso = db.getRegistrosRecusados(seed.loja, std::nullopt);
+        ASSERT_EQ(aviso.size(), 1);
+        EXPECT_EQ(RegistroRecusado::linha(aviso.first()), linha);
+    }
+
+    pedidos.confirm(servidor); // the office keys it in
+    EXPECT_EQ(rodar().mensagem, "Sincronização concluída");
+    EXPECT_TRUE(completa());
+    const Pedido p = *db.getPedido(id);
+    EXPECT_EQ(p.status, "sincronizado");
+    EXPECT_TRUE(p.sincronizado);
+    EXPECT_FALSE(p.erroEnvio);
+    EXPECT_FALSE(p.erroTipo);
+    EXPECT_EQ(pedidos.count(), 1);
+    EXPECT_TRUE(db.getRegistrosRecusados(seed.loja, std::nullopt).isEmpty());
+}
+
+// An answer the next run will not change (an order answered 403 for a branch the seller may not
+// use) is no failure on the way: the run promises nothing of it ("com pendências", not
+// "incompleta"), says what the server answered and to settle it with the office, and the notice
+// reads the same from the kind the order keeps.
+TEST_F(SyncRefusedRecordsRun, AnAnswerTheNextRunWillNotChangeIsToldAsTheServersAnswer) {
+    const qint64 id = seed.pedidoFinalizado(QStringLiteral("P403"), rig.clock.now());
+    rig.erp.appRoute("POST", "pedidos")
+        .then(FakeErpServer::failureReply(403, "FORBIDDEN", "Vendedor sem acesso à filial 1"));
+
+    const SyncResult r = rodar();
+    const QString linha =
+        "Pedido P403 de Mercado Central Ltda — o servidor respondeu: “Vendedor sem acesso à "
+        "filial 1”. Sincronizar de novo não muda a resposta: resolva com o escritório.";
+    EXPECT_EQ(r.mensagem, "Sincronização com pendências. " + linha) << r.mensagem.toStdString();
+    EXPECT_TRUE(r.incompletos.isEmpty());
+    EXPECT_EQ(db.getPedido(id)->tipoMotivo(), TipoMotivo::resposta);
+    const QList<RegistroRecusado> aviso = db.getRegistrosRecusados(seed.loja, std::nullopt);
+    ASSERT_EQ(aviso.size(), 1);
+    EXPECT_EQ(RegistroRecusado::linha(aviso.first()), linha);
+}
+
+// The run's message and the notice never give counts that contradict each other: the run names
+// its first records and leaves the rest to the notice (which lists every record still waiting,
+// those of earlier runs too) without counting them itself.
+TEST_F(SyncRefusedRecordsRun, TheRunsMessageAndTheNoticeGiveNoCountsThatDisagree) {
+    db.insertCliente({.razaoSocial = QStringLiteral(" "),
+                      .cpf = QStringLiteral("123"),
+                      .dataCriacao = rig.clock.now(),
+                      .novoCliente = true});
+    for (int i = 1; i <= 5; ++i)
+        seed.pedidoFinalizado(QStringLiteral("PC%1").arg(i), rig.clock.now().addSecs(i));
+    for (int i = 0; i < 4; ++i)
+        pedidos.refuseNext("POST", FakeErpServer::Refusal::successFalse, kMotivo);
+    pedidos.refuseNext("POST", FakeErpServer::Refusal::status500, kMotivo);
+
+    const SyncResult r = rodar();
+    EXPECT_TRUE(r.mensagem.contains("O servidor recusou 4 registros (Envio de pedidos: 4)."))
+        << r.mensagem.toStdString();
+    EXPECT_FALSE(r.mensagem.contains("E mais")) << r.mensagem.toStdString();
+    EXPECT_TRUE(r.mensagem.endsWith("Os demais estão no aviso de registros não enviados da tela inicial."));
+    const QList<RegistroRecusado> aviso = db.getRegistrosRecusados(seed.loja, std::nullopt);
+    EXPECT_EQ(aviso.size(), 6);
+    EXPECT_EQ(RegistroRecusado::linhas(aviso, int(aviso.size())).last(), "E mais 3.");
+    EXPECT_EQ(RegistroRecusado::titulo(int(aviso.size())), "6 registros não foram enviados");
 }
 
 // The addresses, e-mails and phones of a client without its server id wait for the server's

@@ -411,8 +411,14 @@ TEST_F(SyncUploadsRun, AnOrderKeptBackHereWaitsAndTheRunSaysSo) {
                     "enviado: %2")
                     .arg(c.codigo, c.motivo)))
                 << primeira.mensagem.toStdString();
-            EXPECT_TRUE(primeira.mensagem.endsWith(". Corrija-o neste computador."))
-                << primeira.mensagem.toStdString();
+            // Only the office lifts the ERP's block; the other seller's order is corrected here.
+            const QString oQueFazer = c.codigo == "BLQ1"
+                                          ? ". Só o escritório pode desbloquear o cliente no ERP; nada a "
+                                            "corrigir neste computador."
+                                          : ". Corrija-o neste computador.";
+            EXPECT_TRUE(primeira.mensagem.endsWith(oQueFazer)) << primeira.mensagem.toStdString();
+            EXPECT_EQ(db.getPedido(id)->tipoMotivo(),
+                      c.codigo == "BLQ1" ? TipoMotivo::bloqueio : TipoMotivo::correcao);
             EXPECT_TRUE(primeira.recusados.isEmpty());
         } else {
             EXPECT_EQ(primeira.mensagem, "Sincronização incompleta: Envio de pedidos.");
@@ -598,7 +604,7 @@ TEST_F(SyncUploadsRun, ACancellationWhoseLookUpFailedWaitsForOneThatAnswers) {
         EXPECT_FALSE(depois.sincronizado);
         if (c.comIdErp) {
             const QString motivo = depois.erroEnvio.value_or(QString());
-            EXPECT_TRUE(motivo.startsWith("Cancelamento não enviado: ")) << motivo.toStdString();
+            EXPECT_EQ(depois.erroTipo, TipoMotivo::falha) << "a failure on the way";
             EXPECT_TRUE(motivo.contains(c.motivo)) << motivo.toStdString();
         } else {
             EXPECT_FALSE(depois.erroEnvio) << "the server may never have had it";

@@ -1,0 +1,50 @@
+#include "models/TipoMotivo.h"
+
+#include <array>
+#include <utility>
+
+namespace {
+
+const std::array<std::pair<TipoMotivo, QLatin1StringView>, 7> &textos() {
+    static const std::array<std::pair<TipoMotivo, QLatin1StringView>, 7> lista{{
+        {TipoMotivo::recusa, QLatin1StringView("recusa")},
+        {TipoMotivo::correcao, QLatin1StringView("correcao")},
+        {TipoMotivo::falha, QLatin1StringView("falha")},
+        {TipoMotivo::resposta, QLatin1StringView("resposta")},
+        {TipoMotivo::bloqueio, QLatin1StringView("bloqueio")},
+        {TipoMotivo::aguardaErp, QLatin1StringView("aguarda_erp")},
+        {TipoMotivo::dispensado, QLatin1StringView("dispensado")},
+    }};
+    return lista;
+}
+
+} // namespace
+
+namespace tipomotivo {
+
+QString texto(TipoMotivo tipo) {
+    for (const auto &[t, nome] : textos())
+        if (t == tipo)
+            return QString(nome);
+    return QStringLiteral("recusa");
+}
+
+TipoMotivo ler(const std::optional<QString> &texto) {
+    if (texto)
+        for (const auto &[t, nome] : textos())
+            if (*texto == nome)
+                return t;
+    return TipoMotivo::recusa;
+}
+
+} // namespace tipomotivo
+
+namespace rowmodel {
+
+std::optional<TipoMotivo> ValueTraits<TipoMotivo>::read(const QVariant &value, ReadFlags) {
+    if (value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    return tipomotivo::ler(value.toString());
+}
+
+} // namespace rowmodel
