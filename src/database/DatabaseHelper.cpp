@@ -184,7 +184,4 @@ void DatabaseHelper::replaceDatabaseFile(const std::function<void(const QString 
     replace(getDatabaseFilePath());
 }
 
-DadosNaoEnviados DatabaseHelper::contarDadosNaoEnviados() {
-    return DatabaseNaoEnviados::contar(*database());
-}
 // ---- end of backup and restore ----

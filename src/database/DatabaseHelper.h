@@ -4,7 +4,6 @@
 #include "database/DatabaseLifecycle.h"
 #include "database/modules/DatabaseClientes.h"
 #include "database/modules/DatabaseGeral.h"
-#include "database/modules/DatabaseNaoEnviados.h"
 #include "database/modules/DatabasePedidos.h"
 #include "database/modules/DatabaseProdutos.h"
 #include "database/modules/DatabaseRecusados.h"
@@ -269,9 +268,6 @@ public:
     // database() opens whatever replace left there. Throws (nothing closed) when readers keep
     // the log from being copied.
     void replaceDatabaseFile(const std::function<void(const QString &path)> &replace);
-    // What a restore would lose: the records not yet sent and the work of this device only
-    // (DatabaseNaoEnviados).
-    DadosNaoEnviados contarDadosNaoEnviados();
     // ---- end of backup and restore ----
 
     // Test seam: replaces the create, upgrade and start-up steps (closes any open connection).
