@@ -143,7 +143,8 @@ const std::vector<TableShape> kSchema = {
       "data_criacao TEXT",
       "ultima_sincronizacao TEXT",
       "sincronizado INTEGER DEFAULT 0",
-      "erro_envio TEXT", "erro_tipo TEXT"},
+      "erro_envio TEXT",
+      "erro_tipo TEXT"},
      {"idx_enderecos_cliente_cliente (id_cliente)", "idx_enderecos_cliente_padrao (id_cliente, padrao)",
       "ux_enderecos_cliente_cliente_pes_end UNIQUE (id_cliente, id_pes_end) PARTIAL",
       "ux_enderecos_cliente_cliente_composto UNIQUE (id_cliente, <expr>, <expr>, <expr>, <expr>, <expr>) "

@@ -94,9 +94,10 @@ TEST_F(SyncCancellationRun, ACancellationFoundUnderAnIdThatIsNotANumberWaitsAndT
             QJsonObject{{"pedidos", QJsonArray{QJsonObject{{"idPedidoApp", "IDX1"}, {"id", "PV-IDX1"}}}}}));
 
     const SyncResult primeira = rodar();
-    const QString linha = "Cancelamento do pedido IDX1 de Mercado Central Ltda — o servidor respondeu: “pedido "
-                          "informado com o id “PV-IDX1”, que não é um número”. Sincronizar de novo não muda a "
-                          "resposta: resolva com o escritório.";
+    const QString linha =
+        "Cancelamento do pedido IDX1 de Mercado Central Ltda — o servidor respondeu: “pedido "
+        "informado com o id “PV-IDX1”, que não é um número”. Sincronizar de novo não muda a "
+        "resposta: resolva com o escritório.";
     EXPECT_EQ(primeira.mensagem, "Sincronização com pendências. " + linha) << primeira.mensagem.toStdString();
     EXPECT_FALSE(completa());
     EXPECT_EQ(escritas("DELETE", QString()), 0);
