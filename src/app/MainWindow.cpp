@@ -26,6 +26,9 @@
 #include <QPointer>
 #include <QStackedWidget>
 
+#include <memory>
+#include <optional>
+
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
     , stack_(new QStackedWidget(this))
@@ -125,17 +128,28 @@ void MainWindow::closeEvent(QCloseEvent *event) {
     if (askingToLeave_)
         return;
     askingToLeave_ = true;
+    // An answer given at once (the page had nothing to ask) decides this close itself: a close
+    // put off to a later one would read as refused to whoever asked (the system, at a logout).
+    auto inThisClose = std::make_shared<bool>(true);
+    auto answeredNow = std::make_shared<std::optional<bool>>();
     const QPointer<MainWindow> self(this);
-    check->confirmLeave([self](bool leave) {
+    check->confirmLeave([self, inThisClose, answeredNow](bool leave) {
         if (!self)
             return;
         self->askingToLeave_ = false;
+        if (*inThisClose) {
+            *answeredNow = leave;
+            return;
+        }
         if (!leave)
             return;
         self->leaveConfirmed_ = true;
         // Queued: the answer may come while this close is still being handled.
         QMetaObject::invokeMethod(self.data(), &QWidget::close, Qt::QueuedConnection);
     });
+    *inThisClose = false;
+    if (answeredNow->value_or(false))
+        QMainWindow::closeEvent(event);
 }
 
 void MainWindow::applyTheme() {

@@ -43,8 +43,9 @@ public:
     PedidoExportador &documentosPedido();
 
 protected:
-    // Closing or quitting asks the topmost page that holds input first (LeaveCheck), as its back
-    // button does; the window goes only once that page agreed.
+    // Closing or quitting asks the topmost page that holds input first (LeaveCheck: an order
+    // form, the home screen during a synchronisation), as its back button does; the window goes
+    // only once that page agreed, within this close when the page answered at once.
     void closeEvent(QCloseEvent *event) override;
 
 private:

@@ -4,6 +4,7 @@
 #include "models/RegistroRecusado.h"
 #include "modules/sync/models/SyncRun.h"
 #include "services/LojasPermitidas.h"
+#include "widgets/LeaveCheck.h"
 #include "widgets/SyncProgressDialog.h"
 #include "widgets/ThemedIcon.h"
 
@@ -23,6 +24,7 @@ class Clock;
 class DatabaseHelper;
 class ElidedLabel;
 class MenuCard;
+class MessageDialog;
 class Navigator;
 class OrderFormLauncher;
 class PedidoExportador;
@@ -68,7 +70,10 @@ struct HomeContext {
 // grants), the seller, the last synchronisation, the finished orders still to send, a warning
 // while the last synchronisation stayed incomplete, the four work areas, the settings and the
 // logout. It follows every change of the application state.
-class HomePage : public QWidget {
+//
+// Closing the window while a manual synchronisation shows its progress asks first whether to
+// stop it (LeaveCheck); so does the progress dialog's own close button.
+class HomePage : public QWidget, public LeaveCheck {
     Q_OBJECT
 public:
     static constexpr const char *kLogoResource = ":/assets/images/Corvenne_semfundo.png";
@@ -148,6 +153,11 @@ public:
     // and the synchronisation counts as incomplete; the run's end, should it still come, is
     // handled as usual.
     void pararSincronizacao();
+    // Leaving (the window closed) while a manual run shows its progress: asks whether to stop
+    // the run and close. Yes stops it as pararSincronizacao() does; at once without such a run.
+    void confirmLeave(std::function<void(bool mayLeave)> answer) override;
+    // The question of confirmLeave() while it is open.
+    MessageDialog *perguntaParada() const;
     SyncProgressDialog *progressoDialog() const { return progressoDialog_; }
     const SyncProgress &progresso() const { return progresso_; }
 
@@ -186,7 +196,12 @@ private:
     // True when a repeat after an accepted re-login took over.
     bool tratarFalha(std::exception_ptr error, bool aposReloginRemote);
     void repararLoja(qint64 lojaAntes);
+    // Opens the run's progress dialog; the screen under it takes no input while it shows.
+    void abrirProgresso();
     void fecharProgresso();
+    // Asks whether to stop the manual run and close; a request while the question is open waits
+    // for the same answer. `resposta` gets true once the run was asked to stop.
+    void perguntarParada(std::function<void(bool parar)> resposta);
     void mostrarDialogoAtualizacao(const QString &mensagem, const QString &downloadUrl);
     void aplicarCooldownAposSyncManual(const QDateTime &ate);
     void agendarTickerCooldownManual();
@@ -238,6 +253,8 @@ private:
     QTimer *relogioUltimaSincronizacao_ = nullptr;
     SyncProgress progresso_;
     QPointer<SyncProgressDialog> progressoDialog_;
+    QPointer<MessageDialog> perguntaParada_;
+    QList<std::function<void(bool)>> aguardandoParada_; // the requests the open question answers
 
     QFrame *titleBar_ = nullptr;
     QToolButton *logo_ = nullptr;

@@ -21,9 +21,12 @@
 #include "widgets/MessageDialog.h"
 #include "widgets/SyncProgressDialog.h"
 #include <QDebug>
+#include <QLayout>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
+
+#include <utility>
 
 using namespace homepage;
 
@@ -95,10 +98,7 @@ void HomePage::sincronizar(bool aposReloginRemote, bool doEsperaRetry) {
     const bool aplicaCooldown = !aposReloginRemote;
     sincronizando_ = true;
     progresso_ = SyncProgressDialog::inicio();
-    auto *dialog = new SyncProgressDialog(this);
-    dialog->setProgress(progresso_);
-    progressoDialog_ = dialog;
-    dialog->open();
+    abrirProgresso();
     refreshSyncButton();
 
     const AppStateProvider &app = context_.appState;
@@ -146,13 +146,85 @@ void HomePage::aoProgresso(const SyncProgress &progress) {
         progressoDialog_->setProgress(progress);
 }
 
+namespace {
+
+// The screen's own parts (title bar, body, bottom bar): the dialogs parented here are windows
+// of their own and stay enabled.
+void permitirEntrada(QWidget &page, bool permitir) {
+    for (int i = 0; i < page.layout()->count(); ++i)
+        if (QWidget *parte = page.layout()->itemAt(i)->widget())
+            parte->setEnabled(permitir);
+}
+
+} // namespace
+
+void HomePage::abrirProgresso() {
+    auto *dialog = new SyncProgressDialog(this);
+    dialog->setProgress(progresso_);
+    progressoDialog_ = dialog;
+    connect(dialog, &SyncProgressDialog::fecharPedido, this, [this] {
+        perguntarParada([this](bool parar) {
+            if (parar)
+                window()->close();
+        });
+    });
+    // Not modal: a modal window keeps the system's close request from the main window, which
+    // is then dropped without a word. The screen under the dialog takes no input instead.
+    permitirEntrada(*this, false);
+    dialog->show();
+}
+
 void HomePage::fecharProgresso() {
     // This run's own dialog, never "whatever is in front" (that may be another dialog).
     if (SyncProgressDialog *dialog = progressoDialog_) {
         progressoDialog_.clear();
         dialog->accept();
         dialog->deleteLater();
+        permitirEntrada(*this, true);
     }
+}
+
+void HomePage::confirmLeave(std::function<void(bool)> answer) {
+    // Only a manual run showing its progress asks: one asked to stop already is ending, and the
+    // automatic retry's, which shows nothing, stops with the application as on any stop request.
+    if (!ativa() || !progressoDialog_) {
+        answer(true);
+        return;
+    }
+    perguntarParada(std::move(answer));
+}
+
+MessageDialog *HomePage::perguntaParada() const {
+    return perguntaParada_;
+}
+
+void HomePage::perguntarParada(std::function<void(bool parar)> resposta) {
+    aguardandoParada_.append(std::move(resposta));
+    if (perguntaParada_)
+        return; // asked already: the answer given there answers this request too
+    auto *pergunta = new MessageDialog(
+        tr("Sincronização em andamento"),
+        tr("A sincronização ainda não terminou. O que já foi sincronizado fica guardado, e o restante "
+           "fica para a próxima sincronização.\n\nDeseja interromper a sincronização e fechar?"),
+        this);
+    pergunta->setObjectName(QStringLiteral("pararSincronizacaoPergunta"));
+    pergunta->setAttribute(Qt::WA_DeleteOnClose);
+    pergunta->addButton(tr("Interromper e fechar"), true, MessageDialog::ButtonStyle::Destructive,
+                        QStringLiteral("interromperEFecharButton"));
+    pergunta->addButton(tr("Continuar sincronizando"), false, MessageDialog::ButtonStyle::Filled,
+                        QStringLiteral("continuarSincronizandoButton"));
+    perguntaParada_ = pergunta;
+    connect(pergunta, &QDialog::finished, this, [this](int resultado) {
+        const bool parar = resultado == QDialog::Accepted;
+        // Stopped as on the system's request: the dialog closes, the run ends at its next safe
+        // point, incomplete. A run that ended meanwhile has nothing left to stop; the window
+        // still closes, as asked.
+        if (parar)
+            pararSincronizacao();
+        for (const std::function<void(bool)> &aguardando : std::exchange(aguardandoParada_, {}))
+            aguardando(parar);
+    });
+    pergunta->open();
 }
 
 void HomePage::pararSincronizacao() {

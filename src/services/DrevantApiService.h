@@ -32,9 +32,9 @@ class DrevantAuthService;
 // A 2xx answer is returned whole, whatever its "success" says.
 //
 // Work whose stop flag is raised (StopFlag, the synchronisation run's) sends no further request,
-// gives up the one in flight and its back-off wait, and gets StopFlag::Stopped. The token calls
-// are never given up: a refresh the server answered with a rotated token, dropped, would end the
-// session.
+// gives up the one in flight, its back-off wait and the health check, and gets
+// StopFlag::Stopped. The token refresh is never given up: a refresh the server answered with a
+// rotated token, dropped, would end the session (the login is: DrevantAuthService).
 //
 // A repeated request's failure passes straight out: the repetition has its own rules (with the
 // counts so far) and its failure is never handled a second time by the request that repeated it.

@@ -2,6 +2,7 @@
 
 #include "database/DatabaseHelper.h"
 #include "database/DatabaseTables.h"
+#include "platform/StopFlag.h"
 #include "services/DrevantApiService.h"
 #include "shared/errors/DrevantReauthRequiredException.h"
 #include "shared/errors/PlainError.h"
@@ -291,6 +292,9 @@ QVariantMap DrevantAuthService::login(const QString &usuario, const QString &sen
             QJsonDocument(QJsonObject{{QStringLiteral("usuario"), usuario}, {QStringLiteral("senha"), senha}})
                 .toJson(QJsonDocument::Compact);
         request.timeouts = HttpTimeouts::withTotal(api_.timeouts().token);
+        // Work asked to stop gives the login up (StopFlag::Stopped passes every handler here):
+        // a login whose answer is lost loses nothing, the device holding no token of it yet.
+        request.stop = StopFlag::current();
         const HttpResponse response = http_.send(request);
 
         if (response.status == 429) {
@@ -415,6 +419,8 @@ bool DrevantAuthService::tentarLoginAutomatico() {
         const std::optional<Credentials> credentials = obterCredenciaisCriptografadas();
         if (!credentials)
             return false;
+        // A login given up at a stop throws past this: it is no refused login, and the saved
+        // one stays for the next run.
         if (login(credentials->usuario, credentials->senha).value(QStringLiteral("sucesso")).toBool())
             return true;
         qWarning().noquote() << "⚠️ [DREVANT AUTH] Login automático falhou; login guardado removido";

@@ -44,18 +44,21 @@ public:
     QVariantMap getTokenInfo();
 
     // Renews the access token with the saved refresh token; true only when a new access token
-    // was stored. Throws RateLimitException on 429, and DrevantReauthRequiredException (after
+    // was stored. Never given up at a stop: a rotated token the server sent, dropped, would end
+    // the session. Throws RateLimitException on 429, and DrevantReauthRequiredException (after
     // deleting the tokens) when the server refuses the refresh token; any other failure is false.
     bool refreshAccessToken();
 
-    // ERP login; never throws. "sucesso", "mensagem", and on success "accessToken",
-    // "refreshToken" (when one came), "user", "tenant"; "rateLimit" on 429;
+    // ERP login; never throws, but for StopFlag::Stopped when the calling thread's work is asked
+    // to stop meanwhile (the login is then given up). "sucesso", "mensagem", and on success
+    // "accessToken", "refreshToken" (when one came), "user", "tenant"; "rateLimit" on 429;
     // "tenantNaoConfigurado" when the company check failed.
     QVariantMap login(const QString &usuario, const QString &senha);
     // Adopts the identity platform's tokens as the ERP API's. Throws PlainError
     // "Token do Pivra ausente." for an empty access token, and when the tokens cannot be stored.
     void usarSessaoPivra(const QString &accessToken, const QString &refreshToken);
-    // Login with the saved credentials; anything but success removes them.
+    // Login with the saved credentials; anything but success removes them, but a login given up
+    // at a stop (StopFlag::Stopped passes on), which refused nothing.
     bool tentarLoginAutomatico();
     std::optional<QString> obterUsuarioSalvoParaReautenticacao();
 

@@ -22,7 +22,6 @@ SyncProgressDialog::SyncProgressDialog(QWidget *parent)
     , etapas_(new QLabel(this)) {
     setObjectName(QStringLiteral("syncProgressDialog"));
     setWindowTitle(tr("Sincronizando..."));
-    setModal(true);
     setMinimumWidth(380);
 
     auto *title = new QLabel(tr("Sincronizando..."), this);
@@ -76,9 +75,10 @@ QString SyncProgressDialog::etapas() const {
 }
 
 void SyncProgressDialog::reject() {
-    // Esc and the close button: the run decides when this closes.
+    // Esc: the run decides when this closes.
 }
 
 void SyncProgressDialog::closeEvent(QCloseEvent *event) {
     event->ignore();
+    emit fecharPedido();
 }

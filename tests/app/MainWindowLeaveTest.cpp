@@ -1,19 +1,38 @@
 #include "app/MainWindow.h"
 #include "app/Navigator.h"
+#include "database/modules/DatabaseSyncControl.h"
 #include "modules/auth/screens/LoginPage.h"
 #include "modules/order/screens/OrderFormPage.h"
 #include "modules/order/screens/SelecionarProdutoPage.h"
+#include "modules/sync/services/SyncRateLimitService.h"
+#include "modules/sync/services/SyncService.h"
+#include "modules/sync/services/SyncServiceRunner.h"
 #include "platform/InMemoryPreferenceStore.h"
 #include "platform/InMemorySecureStore.h"
 #include "providers/AppStateProvider.h"
+#include "providers/SyncRateLimitProvider.h"
+#include "screens/HomePage.h"
+#include "support/Screenshots.h"
+#include "support/erp/ErpClientRig.h"
+#include "support/erp/FakeErpReferenceData.h"
 #include "support/order/OrderSeed.h"
+#include "support/sync/SyncRunOutcome.h"
 #include "widgets/Animations.h"
+#include "widgets/MessageBar.h"
+#include "widgets/MessageDialog.h"
+#include "widgets/SyncProgressDialog.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace {
 
@@ -115,6 +134,150 @@ TEST_F(MainWindowLeaveTest, SaveAndLeaveSavesThenClosesTheWindowEvenUnderThePick
     EXPECT_EQ(pedidos(), 1);
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(window->navigator().depth(), 1) << "the picker went with the form";
+}
+
+// The home screen in the window, its synchronisation runs against the fake ERP, whose users
+// page the server holds until the test lets it go.
+class MainWindowSyncCloseTest : public MainWindowLeaveTest {
+protected:
+    void SetUp() override {
+        MainWindowLeaveTest::SetUp();
+        rig.signIn();
+        fakeerp::serveUsuarios(rig.erp, fakeerp::usuarios());
+        rig.erp.onRequest([this](const LoggedRequest &r) {
+            if (r.path.endsWith(QStringLiteral("/users")))
+                FakeErpServer::waitUntil([this] { return liberado.load(); });
+        });
+        ops.sincronizarUsuarios = SyncOperations::standard().sincronizarUsuarios;
+        home = new HomePage(
+            {window->navigator(),
+             appState,
+             syncRateLimit,
+             OrderSeed::helper(),
+             clock,
+             [](qint64) { return UsuarioPermissaoService::FiliaisDisponiveis{}; },
+             [] {},
+             preferences,
+             [this] {
+                 return std::make_unique<SyncServiceRunner>(std::make_unique<SyncService>(
+                     SyncService::Services{OrderSeed::helper(), rig.api, rig.auth, rateLimitService,
+                                           rig.clock, [] { return false; },
+                                           [] { return PivraManagedAppUpdateDecision{}; }, ops}));
+             },
+             {},
+             {}});
+        QSignalSpy carregado(home, &HomePage::dadosCarregados);
+        window->navigator().push(home);
+        ASSERT_TRUE(carregado.wait(5000));
+    }
+    void TearDown() override {
+        liberado = true;
+        MainWindowLeaveTest::TearDown(); // the home screen goes with the window, before its services
+        rig.erp.onRequest({});
+    }
+
+    // Starts a manual run and waits until the server holds its users page.
+    void sincronizar() {
+        liberado = false;
+        rig.erp.http().clearLog();
+        home->findChild<QPushButton *>(QStringLiteral("syncButton"))->click();
+        ASSERT_TRUE(home->progressoDialog() && home->progressoDialog()->isVisible());
+        ASSERT_TRUE(FakeErpServer::waitUntil([this] { return !rig.erp.appRequests("users").isEmpty(); }));
+    }
+    void responder(const char *botao) {
+        MessageDialog *pergunta = home->perguntaParada();
+        ASSERT_NE(pergunta, nullptr) << botao;
+        pergunta->findChild<QPushButton *>(QString::fromLatin1(botao))->click();
+        QApplication::processEvents();
+    }
+    bool completa() {
+        return OrderSeed::helper().getUltimaSincronizacao(SyncControlKeys::sincronizacaoCompleta).has_value();
+    }
+    // A user only the ERP's list brings.
+    int bruno() { return seed.db().scalar("SELECT COUNT(*) FROM usuarios WHERE usuario = 'bruno'").toInt(); }
+
+    ErpClientRig rig;
+    std::atomic_bool liberado{true};
+    SyncOperations ops;
+    SyncRateLimitService rateLimitService{preferences, clock};
+    SyncRateLimitProvider syncRateLimit{rateLimitService, preferences};
+    HomePage *home = nullptr;
+};
+
+// Closing the window while a synchronisation shows its progress, by the title bar or by the
+// progress dialog's own close, asks whether to stop it: "Continuar sincronizando" keeps the
+// window and the run, which finishes as usual; "Interromper e fechar" stops the run at its next
+// safe point (incomplete, no completion recorded, its dialog closed) and closes the window. A
+// close while the question is open asks nothing more. The dialog is no modal window: a modal
+// one keeps the system's close request from the window, which then does nothing at all.
+TEST_F(MainWindowSyncCloseTest, ClosingDuringASynchronisationAsksWhetherToStopIt) {
+    // The dialog's close, then the window's while the question is open; the run goes on.
+    sincronizar();
+    EXPECT_EQ(QGuiApplication::modalWindow(), nullptr) << "the system's close reaches the window";
+    QWidget *sair = home->findChild<QWidget *>(QStringLiteral("logoutButton"));
+    EXPECT_FALSE(sair->isEnabled()) << "the screen under the dialog takes no input";
+    home->progressoDialog()->close();
+    QApplication::processEvents();
+    MessageDialog *pergunta = home->perguntaParada();
+    ASSERT_TRUE(pergunta && pergunta->isVisible());
+    EXPECT_EQ(pergunta->windowTitle(), QString::fromUtf8("Sincronização em andamento"));
+    EXPECT_EQ(
+        pergunta->text(),
+        QString::fromUtf8("A sincronização ainda não terminou. O que já foi sincronizado fica guardado, e "
+                          "o restante fica para a próxima sincronização.\n\nDeseja interromper a "
+                          "sincronização e fechar?"));
+    Screenshots::renderLightAndDark(*pergunta, "home-sync-parar-pergunta");
+    EXPECT_THAT(Screenshots::shownTexts(*pergunta),
+                testing::IsSupersetOf({"Interromper e fechar", "Continuar sincronizando"}));
+    EXPECT_FALSE(fechar());
+    EXPECT_EQ(home->findChildren<MessageDialog *>(QStringLiteral("pararSincronizacaoPergunta")).size(), 1)
+        << "asked once";
+    responder("continuarSincronizandoButton");
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(home->sincronizando());
+    EXPECT_TRUE(home->progressoDialog() && home->progressoDialog()->isVisible());
+    liberado = true;
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !home->sincronizando(); }, 10000));
+    EXPECT_EQ(MessageBar::history().last().text, QString::fromUtf8("Sincronização concluída"));
+    EXPECT_TRUE(completa());
+    EXPECT_EQ(bruno(), 1);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(sair->isEnabled());
+
+    // The window's close, answered yes: the run stops at once and the window goes.
+    seed.db().execute("DELETE FROM usuarios WHERE usuario = 'bruno'");
+    seed.db().execute("DELETE FROM sync_control");
+    clock.setNow(clock.now().addSecs(HomePage::kCooldownSecs));
+    home->tickCooldownManual();
+    sincronizar();
+    const QPointer<SyncProgressDialog> dialog = home->progressoDialog();
+    EXPECT_FALSE(fechar());
+    QElapsedTimer relogio;
+    relogio.start();
+    responder("interromperEFecharButton");
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(dialog && dialog->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([] { return !SyncService::emAndamento(); }, 10000));
+    EXPECT_LT(relogio.elapsed(), 3000);
+    EXPECT_FALSE(completa());
+    EXPECT_TRUE(syncRateLimit.sincronizacaoParcialPendente());
+    EXPECT_EQ(bruno(), 0) << "nothing of the page held when the stop came";
+    EXPECT_EQ(rig.erp.appRequests("users").size(), 1) << "nothing asked for after the stop";
+
+    // Nothing lost: the next run brings it all.
+    liberado = true;
+    EXPECT_EQ(syncRunOutcome(rig, rateLimitService, ops), QString());
+    EXPECT_EQ(bruno(), 1);
+}
+
+// With nothing to ask (no synchronisation under way), the home screen lets the window go within
+// the close itself: the system, closing the windows at a logout, reads a close put off as
+// refused.
+TEST_F(MainWindowSyncCloseTest, WithNothingToAskTheCloseIsTakenAtOnce) {
+    QCloseEvent fechamento;
+    QApplication::sendEvent(window.get(), &fechamento);
+    EXPECT_TRUE(fechamento.isAccepted());
+    EXPECT_EQ(home->perguntaParada(), nullptr);
 }
 
 } // namespace

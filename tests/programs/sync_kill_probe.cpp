@@ -7,6 +7,9 @@
 //                                   (the run on a worker under the application's event loop,
 //                                   which the system's stop requests end, as main does; prints
 //                                   the run's message when it ends by itself)
+//   sync_kill_probe DATA_DIR PORT SELLER_PERSON_ID --sinais --login
+//                                   (the same for a run that must log in again: no tokens, the
+//                                   ERP login "vendedor" / "segredo1" saved)
 //   sync_kill_probe DATA_DIR        (only opens the database, making it when missing)
 #include "database/DatabaseHelper.h"
 #include "modules/sync/services/SyncRateLimitService.h"
@@ -18,6 +21,7 @@
 #include "platform/StopSignals.h"
 #include "services/DrevantApiService.h"
 #include "services/DrevantAuthService.h"
+#include "shared/EncryptionService.h"
 
 #include <QCoreApplication>
 
@@ -26,8 +30,9 @@
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    const bool sinais = args.size() == 4 && args.at(3) == QStringLiteral("--sinais");
-    if (args.size() != 3 && args.size() != 1 && !sinais)
+    const bool sinais = args.size() >= 4 && args.at(3) == QStringLiteral("--sinais");
+    const bool login = sinais && args.size() == 5 && args.at(4) == QStringLiteral("--login");
+    if (args.size() != 3 && args.size() != 1 && !(sinais && (args.size() == 4 || login)))
         return 2;
     qputenv("TARNELO_DATA_DIR", args.at(0).toUtf8());
     DatabaseHelper &db = DatabaseHelper::instance();
@@ -45,7 +50,16 @@ int main(int argc, char **argv) {
     DrevantApiService api(http, Clock::system(), Sleeper::system(), secureStore);
     DrevantAuthService auth(api, http, Clock::system(), preferences, secureStore);
     api.setAuthService(&auth);
-    auth.usarSessaoPivra(QStringLiteral("access-0"), QStringLiteral("refresh-0"));
+    if (login) {
+        // As after a refused refresh token: the run's gate logs in with the saved login.
+        db.database()->execute(QStringLiteral("DELETE FROM drevant_tokens"));
+        const EncryptionService encryption(secureStore);
+        preferences.setString(DrevantAuthService::keyUsuario(),
+                              encryption.encrypt(QStringLiteral("vendedor")));
+        preferences.setString(DrevantAuthService::keySenha(), encryption.encrypt(QStringLiteral("segredo1")));
+    } else {
+        auth.usarSessaoPivra(QStringLiteral("access-0"), QStringLiteral("refresh-0"));
+    }
     SyncRateLimitService rateLimit(preferences, Clock::system());
     SyncService service(SyncService::Services{db, api, auth, rateLimit, Clock::system(), [] { return true; },
                                               [] { return PivraManagedAppUpdateDecision{}; },

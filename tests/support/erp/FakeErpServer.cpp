@@ -18,6 +18,8 @@ struct FakeErpServer::State {
     std::function<bool(const LoggedRequest &)> expireWhen;
     std::function<void(const LoggedRequest &)> onRequest;
     bool expired = false;
+    std::chrono::milliseconds loginDelay{0};
+    std::chrono::milliseconds refreshDelay{0};
     QString lastAccess;
     QList<std::shared_ptr<FakeErpPagedList>> lists;
 
@@ -75,9 +77,10 @@ FakeErpServer::FakeErpServer(ScriptedLoopbackServer::Options options)
         std::lock_guard lock(state->mutex);
         if (refresh.isEmpty() || !state->refreshTokens.contains(refresh))
             return failureReply(401, QStringLiteral("REFRESH_TOKEN_EXPIRED"),
-                                QStringLiteral("Refresh token expirado"));
+                                QStringLiteral("Refresh token expirado"))
+                .after(state->refreshDelay);
         state->refreshTokens.remove(refresh);
-        return okReply(state->issue());
+        return okReply(state->issue()).after(state->refreshDelay);
     });
     loginRoute().handle([state](const LoggedRequest &request) {
         const QJsonObject body = request.jsonBody();
@@ -85,13 +88,14 @@ FakeErpServer::FakeErpServer(ScriptedLoopbackServer::Options options)
         if (state->usuario.isEmpty() || body.value("usuario").toString() != state->usuario ||
             body.value("senha").toString() != state->senha)
             return failureReply(401, QStringLiteral("INVALID_CREDENTIALS"),
-                                QStringLiteral("Usuário ou senha inválidos"));
+                                QStringLiteral("Usuário ou senha inválidos"))
+                .after(state->loginDelay);
         QJsonObject data = state->issue();
         data.insert("user", QJsonObject{{"usuario", state->usuario}});
         data.insert(
             "tenant",
             QJsonObject{{"cnpj", QString::fromUtf8(request.header("X-Tenant-ID").value_or(QByteArray()))}});
-        return okReply(data);
+        return okReply(data).after(state->loginDelay);
     });
 }
 
@@ -225,6 +229,16 @@ void FakeErpServer::setAccount(const QString &usuario, const QString &senha) {
     std::lock_guard lock(state_->mutex);
     state_->usuario = usuario;
     state_->senha = senha;
+}
+
+void FakeErpServer::delayLogin(std::chrono::milliseconds wait) {
+    std::lock_guard lock(state_->mutex);
+    state_->loginDelay = wait;
+}
+
+void FakeErpServer::delayRefresh(std::chrono::milliseconds wait) {
+    std::lock_guard lock(state_->mutex);
+    state_->refreshDelay = wait;
 }
 
 QString FakeErpServer::lastIssuedAccessToken() const {

@@ -19,6 +19,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -95,6 +96,10 @@ public:
     void onRequest(std::function<void(const LoggedRequest &)> hook);
     // The user name and password "auth/login" accepts.
     void setAccount(const QString &usuario, const QString &senha);
+    // The login and the token refresh answer only after these waits, their work done first (a
+    // login so held has issued its tokens, as a slow server's has). Zero: at once.
+    void delayLogin(std::chrono::milliseconds wait);
+    void delayRefresh(std::chrono::milliseconds wait);
     QString lastIssuedAccessToken() const;
 
     // Whether ready() (say, a look at the request log) comes true within 10 s: for requests

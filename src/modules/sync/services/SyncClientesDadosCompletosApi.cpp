@@ -6,6 +6,7 @@
 #include "database/modules/DatabaseSyncControl.h"
 #include "modules/sync/services/SyncNextRequest.h"
 #include "modules/sync/services/SyncPageLoop.h"
+#include "platform/StopFlag.h"
 #include "services/DrevantApiService.h"
 #include "shared/errors/DrevantReauthRequiredException.h"
 #include "shared/errors/PayloadTooLargeException.h"
@@ -196,6 +197,9 @@ QList<qint64> SyncClientesDadosCompletosApi::processarLote(DatabaseHelper &db, D
         // applied); its failure is handled here all the same.
         QJsonObject resposta =
             proximo.pending() ? proximo.take() : api.post(kEndpoint, _bodyBatch(idPessoas));
+        // A run asked to stop applies no further answer, not even one asked for early or come
+        // while the stop was asked: its clients stay marked for the next run.
+        StopFlag::throwIfRaised();
         if (!lotes.seguinte.isEmpty())
             proximo.start([&api, corpo = _bodyBatch(lotes.seguinte)] { return api.post(kEndpoint, corpo); });
         const QList<qint64> pendentes = aplicarResposta(db, resposta, idPessoas, selecao, contadores, clock);
@@ -230,8 +234,9 @@ QList<qint64> SyncClientesDadosCompletosApi::processarLote(DatabaseHelper &db, D
     for (qsizetype inicio = 0; inicio < idPessoas.size(); inicio += kLoteReduzido) {
         const QList<qint64> parte = idPessoas.mid(inicio, kLoteReduzido);
         try {
-            pendentes += aplicarResposta(db, api.post(kEndpoint, _bodyBatch(parte)), parte, selecao,
-                                         contadores, clock);
+            const QJsonObject resposta = api.post(kEndpoint, _bodyBatch(parte));
+            StopFlag::throwIfRaised();
+            pendentes += aplicarResposta(db, resposta, parte, selecao, contadores, clock);
         } catch (const std::exception &error) {
             DrevantReauthRequiredException::rethrowIfReauth(error);
             qWarning().noquote() << "⚠️ [SYNC API] Dados completos: parte ignorada:" << texto(error);

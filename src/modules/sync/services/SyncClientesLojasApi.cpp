@@ -7,6 +7,7 @@
 #include "modules/sync/services/SyncPageLoop.h"
 #include "modules/sync/services/SyncRecusas.h"
 #include "platform/PreferenceStore.h"
+#include "platform/StopFlag.h"
 #include "services/DrevantApiService.h"
 #include "shared/errors/DrevantReauthRequiredException.h"
 #include "shared/errors/RateLimitException.h"
@@ -247,6 +248,9 @@ SyncCount SyncClientesLojasApi::receber(DatabaseHelper &db, DrevantApiService &a
         anterior = std::pair{pagina, since};
         try {
             const QJsonObject resposta = seguinte.pending() ? seguinte.take() : pedir(pagina, since);
+            // Between pages: a run asked to stop applies no further page, not even one fetched
+            // early or come while the stop was asked.
+            StopFlag::throwIfRaised();
             const QJsonValue dataValue = resposta.value(L("data"));
             if (resposta.value(L("success")) != QJsonValue(true) || dataValue.isUndefined() ||
                 dataValue.isNull())

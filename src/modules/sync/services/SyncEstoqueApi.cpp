@@ -6,6 +6,7 @@
 #include "modules/sync/services/SyncPageLoop.h"
 #include "modules/sync/services/SyncProdutoLookup.h"
 #include "modules/sync/services/SyncWatermarks.h"
+#include "platform/StopFlag.h"
 #include "services/DrevantApiService.h"
 #include "shared/errors/DrevantReauthRequiredException.h"
 #include "shared/errors/RateLimitException.h"
@@ -150,6 +151,9 @@ SyncCount SyncEstoqueApi::sincronizarEstoque(DatabaseHelper &db, DrevantApiServi
                                      << "):" << LogText::failure(error);
                 throw;
             }
+            // Between batches: a run asked to stop writes no further batch, not even one fetched
+            // early or come while the stop was asked.
+            StopFlag::throwIfRaised();
             if (!data) {
                 modoPagina = primeira;
                 break;

@@ -224,9 +224,16 @@ void SyncService::runGates(const SyncRunArgs &args) {
             throw PlainError(mensagemSemConexao());
     }
 
+    // The stop is looked at after each token call, so that it costs at most the call under way:
+    // the login gives itself up at a stop (its answer lost, the device holds no token of it),
+    // the refresh never does (a rotated token dropped would end the session).
     DrevantAuthService &auth = services_.auth;
-    if (!auth.temTokensSalvos() && !auth.tentarLoginAutomatico())
-        throw DrevantReauthRequiredException(mensagemReconexaoFalhou());
+    if (!auth.temTokensSalvos()) {
+        const bool conectado = auth.tentarLoginAutomatico();
+        StopFlag::throwIfRaised();
+        if (!conectado)
+            throw DrevantReauthRequiredException(mensagemReconexaoFalhou());
+    }
 
     auth.carregarTokens();
     try {
@@ -242,6 +249,7 @@ void SyncService::runGates(const SyncRunArgs &args) {
         qWarning().noquote() << "⚠️ [SYNC] Renovação do token falhou; seguindo com os tokens salvos:"
                              << LogText::failure(error);
     }
+    StopFlag::throwIfRaised();
     services_.api.carregarTokens(true);
 
     std::optional<PivraManagedAppUpdateDecision> decision;

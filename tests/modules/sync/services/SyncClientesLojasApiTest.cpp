@@ -5,6 +5,7 @@
 
 #include "database/DatabaseHelper.h"
 #include "database/modules/DatabaseClientes.h"
+#include "platform/StopFlag.h"
 #include "shared/errors/RateLimitException.h"
 #include "support/LogFileCapture.h"
 #include "support/erp/ErpClientRig.h"
@@ -13,6 +14,8 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QUrl>
+#include <QUrlQuery>
 #include <gtest/gtest.h>
 
 namespace {
@@ -399,6 +402,29 @@ TEST_F(SyncClientesLojasApiTest, AClientSavedOrDeletedBetweenTwoPagesIsSeenByThe
                                [&](const QVariantList &row) { vinculados.append(row.at(0).toLongLong()); });
         EXPECT_EQ(vinculados, esperados);
     }
+}
+
+// A run asked to stop once the second page, asked for while the first is applied, came whole:
+// the first page's links stay, nothing of the second is applied, and the cursor stays where the
+// first page left it, so the next run asks for the second page again.
+TEST_F(SyncClientesLojasApiTest, AStopAppliesNoPageAfterIt) {
+    loja("7");
+    sql().transaction([&] {
+        for (int i = 1; i <= 600; ++i)
+            cliente(500000 + i, QVariant());
+    });
+    servidor.setRows(linhas(600), {.pagination = false});
+    const auto parada = std::make_shared<StopFlag>();
+    const StopFlag::Scope escopo(parada);
+    rig.onAnswer([&parada](const HttpRequest &r, const HttpResponse &) {
+        if (r.method == "GET" && QUrlQuery(QUrl(r.url)).hasQueryItem(QStringLiteral("since")))
+            parada->raise();
+    });
+    EXPECT_THROW(sincronizar(), StopFlag::Stopped);
+    rig.onAnswer({});
+    EXPECT_EQ(downloads().size(), 2);
+    EXPECT_EQ(sql().scalar("SELECT COUNT(*) FROM clientes_lojas").toInt(), 500) << "the first page alone";
+    EXPECT_EQ(rig.preferences.getString(Api::kSinceKey), "2024-03-05T10:08:20.000Z");
 }
 
 } // namespace

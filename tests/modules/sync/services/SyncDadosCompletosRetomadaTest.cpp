@@ -7,6 +7,7 @@
 #include "database/modules/DatabaseSyncControl.h"
 #include "modules/sync/services/SyncClientesDadosCompletosApi.h"
 #include "modules/sync/services/SyncRateLimitService.h"
+#include "platform/StopFlag.h"
 #include "shared/errors/RateLimitException.h"
 #include "support/QtTestPrinters.h"
 #include "support/erp/ErpClientRig.h"
@@ -149,6 +150,33 @@ TEST_F(SyncDadosCompletosRetomadaTest, ASliceAskedForEarlyClearsItsMarksOnlyOnce
     EXPECT_TRUE(pedidoDuranteOPrimeiro);
     EXPECT_EQ(servidor.requests().size(), 1 + 3);
     EXPECT_EQ(marcados(), kClientes - SyncClientesDadosCompletosApi::kLote);
+}
+
+// A run asked to stop once the second slice's answer, asked for while the first is applied, came
+// whole: the first slice is applied and its marks cleared, nothing of the second is written, and
+// its clients, like the third's, stay marked for the next run.
+TEST_F(SyncDadosCompletosRetomadaTest, AStopAppliesNoSliceAfterIt) {
+    bancoNovo();
+    sincronizar(paradaAposClientes());
+    ASSERT_EQ(marcados(), kClientes);
+    rig.erp.http().clearLog();
+    const auto parada = std::make_shared<StopFlag>();
+    const StopFlag::Scope escopo(parada);
+    std::atomic<int> respostas = 0;
+    rig.onAnswer([&](const HttpRequest &r, const HttpResponse &) {
+        if (r.url.endsWith(QStringLiteral("/clientes/dados-completos-batch")) && ++respostas == 2)
+            parada->raise();
+    });
+    EXPECT_THROW(SyncClientesDadosCompletosApi::sincronizar(db, rig.api, {}, rig.clock), StopFlag::Stopped);
+    rig.onAnswer({});
+    EXPECT_EQ(servidor.requests().size(), 2);
+    EXPECT_EQ(marcados(), kClientes - SyncClientesDadosCompletosApi::kLote);
+    EXPECT_EQ(db.database()
+                  ->scalar("SELECT COUNT(*) FROM enderecos_cliente e JOIN clientes c ON c.id = e.id_cliente "
+                           "JOIN clientes_dados_completos_pendentes p ON p.id_pessoa = c.id_pessoa")
+                  .toInt(),
+              0)
+        << "no client still marked got its data";
 }
 
 // A contact the user saves between the interrupted run and the next one is still the user's

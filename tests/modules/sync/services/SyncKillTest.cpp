@@ -181,26 +181,36 @@ TEST_F(SyncKillTest, EveryKilledRunLeavesAWholeFileAndTheNextRunEndsWithTheSameR
 }
 
 // The system asks the process to stop (SIGTERM) while the server keeps a download page or an
-// upload's answer waiting for half a minute: the run gives the request up and the process ends
-// within seconds, as after a close, its run not recorded as complete; the next run completes.
-// Each stop's time is printed.
-TEST_F(SyncKillTest, ASystemStopEndsTheProcessWithinSecondsDuringAPageOrAnUpload) {
+// upload's answer waiting for half a minute, or, in a run that must log in again, while its login
+// answers slowly and its token refresh is held: the run gives the request up and the process
+// ends within seconds, as after a close, its run not recorded as complete; the next run
+// completes. Each stop's time is printed.
+TEST_F(SyncKillTest, ASystemStopEndsTheProcessWithinSecondsDuringAPageAnUploadOrTheLogin) {
     const struct {
         const char *nome;
         QByteArray metodo;
         QString caminho;
     } cases[] = {{"a download page", "GET", QStringLiteral("produtos")},
-                 {"an upload", "POST", QStringLiteral("clientes")}};
+                 {"an upload", "POST", QStringLiteral("clientes")},
+                 {"the login", "POST", QStringLiteral("auth/login")}};
+    erp.setAccount(QStringLiteral("vendedor"), QStringLiteral("segredo1"));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.nome);
+        const bool login = c.caminho == QLatin1String("auth/login");
         QTemporaryDir dir;
         preparar(dir);
         // With a document, the device's client is sent (no client of the tenant has this one).
         Database::open(arquivo(dir))
             ->update(QStringLiteral("UPDATE clientes SET cnpj = ? WHERE razao_social = ?"),
                      {QStringLiteral("98765432000198"), kClienteLocal});
-        erp.appRoute(c.metodo, c.caminho)
-            .then(ScriptedReply::json(200, QJsonObject{{"success", true}}).after(std::chrono::seconds(30)));
+        if (login) {
+            erp.delayLogin(std::chrono::seconds(5));
+            erp.delayRefresh(std::chrono::seconds(30));
+        } else {
+            erp.appRoute(c.metodo, c.caminho)
+                .then(
+                    ScriptedReply::json(200, QJsonObject{{"success", true}}).after(std::chrono::seconds(30)));
+        }
         erp.acceptRefreshToken(QStringLiteral("refresh-0"));
         erp.http().clearLog();
         const auto pedido = [&] {
@@ -211,8 +221,11 @@ TEST_F(SyncKillTest, ASystemStopEndsTheProcessWithinSecondsDuringAPageOrAnUpload
         };
         QProcess probe;
         probe.setProcessChannelMode(QProcess::MergedChannels);
-        probe.start(kProbe, {dir.path(), QString::number(erp.port()),
-                             QString::number(fakeerp::kVendedorPessoa), QStringLiteral("--sinais")});
+        QStringList argumentos{dir.path(), QString::number(erp.port()),
+                               QString::number(fakeerp::kVendedorPessoa), QStringLiteral("--sinais")};
+        if (login)
+            argumentos.append(QStringLiteral("--login"));
+        probe.start(kProbe, argumentos);
         ASSERT_TRUE(probe.waitForStarted());
         ASSERT_TRUE(FakeErpServer::waitUntil(pedido)) << probe.readAll().right(3000).toStdString();
 
@@ -230,6 +243,8 @@ TEST_F(SyncKillTest, ASystemStopEndsTheProcessWithinSecondsDuringAPageOrAnUpload
             << impresso.right(3000).toStdString();
         conferirArquivo(dir);
         EXPECT_FALSE(completa(dir));
+        erp.delayLogin(std::chrono::milliseconds(0));
+        erp.delayRefresh(std::chrono::milliseconds(0));
 
         ASSERT_TRUE(rodar(dir, -1)) << saida.right(3000).toStdString();
         conferirArquivo(dir);

@@ -3,10 +3,13 @@
 #include "modules/sync/services/SyncProdutosTabelasPrecoApi.h"
 
 #include "database/DatabaseHelper.h"
+#include "platform/StopFlag.h"
 #include "support/erp/ErpClientRig.h"
 #include "support/erp/FakeErpCatalogo.h"
 
 #include <QTimeZone>
+#include <QUrl>
+#include <QUrlQuery>
 #include <gtest/gtest.h>
 
 using Fault = FakeErpPagedList::Fault;
@@ -278,6 +281,29 @@ TEST_F(SyncPrecosEstoqueTest, AStockRowThatFailsToBeWrittenComesAgainWithTheNext
         EXPECT_EQ(estoqueDe(b), QStringList{"1:7"});
         EXPECT_EQ(db.getUltimaSincronizacao(SyncControlKeys::estoqueApiSince), kAgora);
     }
+}
+
+// A run asked to stop once the cursor's second batch, asked for while the first is written, came
+// whole: the first batch stays, nothing of the second is written, and neither watermark moves,
+// so the next run asks for the stock again.
+TEST_F(SyncPrecosEstoqueTest, AStopWritesNoStockBatchAfterIt) {
+    for (int i = 1; i <= 3; ++i)
+        produto(fakeerp::codigoProduto(i));
+    fakeerp::serveEstoque(rig.erp,
+                          FakeErpServer::generate(1500, [](int i) { return fakeerp::estoque(i, 3); }));
+    const auto parada = std::make_shared<StopFlag>();
+    const StopFlag::Scope escopo(parada);
+    rig.onAnswer([&parada](const HttpRequest &r, const HttpResponse &) {
+        if (QUrlQuery(QUrl(r.url)).queryItemValue(QStringLiteral("after_id")) == QLatin1String("1000"))
+            parada->raise();
+    });
+    EXPECT_THROW(estoque(), StopFlag::Stopped);
+    rig.onAnswer({});
+    EXPECT_EQ(queries("produtos/estoque"),
+              (QStringList{"limit=1000&after_id=0", "limit=1000&after_id=1000"}));
+    EXPECT_EQ(sql.scalar("SELECT COUNT(*) FROM produtos_estoque").toInt(), 1000) << "the first batch alone";
+    EXPECT_FALSE(db.getUltimaSincronizacao(SyncControlKeys::estoqueApiSince));
+    EXPECT_FALSE(db.getUltimaSincronizacao(SyncControlKeys::estoqueLastFullSync));
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 
 #include <QElapsedTimer>
 #include <QTest>
+#include <QUrl>
+#include <QUrlQuery>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -31,11 +33,18 @@ const char *nome(Modo modo) {
     return modo == Modo::parar ? "parar()" : "the service destroyed";
 }
 
+// Whether the request was for the application path `caminho` with `chave` = `valor` in its query.
+bool pedido(const HttpRequest &request, const QString &caminho, const QString &chave, const QString &valor) {
+    const QUrl url(request.url);
+    return url.path() == FakeErpServer::appBase() + QLatin1Char('/') + caminho &&
+           QUrlQuery(url).queryItemValue(chave) == valor;
+}
+
 class SyncStopTest : public SyncUploadsRun {
 public:
     std::unique_ptr<SyncService> servico(const SyncOperations &ops) {
         return std::make_unique<SyncService>(
-            SyncService::Services{db, rig.api, rig.auth, rateLimit, rig.clock, [] { return false; },
+            SyncService::Services{db, rig.api, rig.auth, rateLimit, rig.clock, enderecoAtualizado,
                                   [] { return PivraManagedAppUpdateDecision{}; }, ops});
     }
 
@@ -81,8 +90,14 @@ public:
             .toLongLong();
     }
 
+    bool loginGuardado() {
+        return rig.auth.obterUsuarioSalvoParaReautenticacao() == QStringLiteral("ana.erp");
+    }
+
     QObject receptor;
     std::optional<SyncOutcome> fim;
+    // The endpoint refresh of the run's connection check.
+    std::function<bool()> enderecoAtualizado = [] { return false; };
 };
 
 // Products: page 1 written, page 2 kept waiting by the server (asked for early, while page 1 is
@@ -116,23 +131,128 @@ TEST_F(SyncStopTest, AStopDuringADownloadPageEndsTheRunBetweenPages) {
         EXPECT_TRUE(completa());
     }
 
-    // Asked to stop while page 2, asked for early, is on its way and answered at once: page 2
-    // is not written either.
+    // Asked to stop once page 2, asked for early, came whole (nothing can give it up any more):
+    // page 2 is not written either.
     sql("DELETE FROM produtos WHERE id_produto_hadrel > 100000");
     sql("DELETE FROM sync_control");
     fim.reset();
     std::unique_ptr<SyncService> service = servico(ops);
     SyncService *alvo = service.get();
-    rig.erp.onRequest([alvo](const LoggedRequest &r) {
-        if (r.path.endsWith("/produtos") && r.queryValue("page") == "2")
+    rig.onAnswer([alvo](const HttpRequest &r, const HttpResponse &) {
+        if (pedido(r, QStringLiteral("produtos"), QStringLiteral("page"), QStringLiteral("2")))
             alvo->parar();
     });
     ASSERT_TRUE(service->iniciar({}, &receptor, {}, [this](const SyncOutcome &outcome) { fim = outcome; }));
     EXPECT_TRUE(QTest::qWaitFor([this] { return fim.has_value(); }, 10000));
-    rig.erp.onRequest({});
+    rig.onAnswer({});
     service.reset();
     conferirInterrompida(Modo::parar);
     EXPECT_EQ(produtos(), 500);
+    EXPECT_FALSE(db.getUltimaSincronizacao("produtos_api_since"));
+}
+
+// The server's health check keeps its answer: a stop gives the check up rather than wait out its
+// 5 s (twice, with the address refreshed between), and the run ends stopped, not as a server
+// that cannot be reached.
+TEST_F(SyncStopTest, AStopDuringTheConnectionCheckGivesTheCheckUp) {
+    enderecoAtualizado = [] { return true; };
+    rig.erp.healthRoute().reply(ScriptedReply::json(200, QJsonObject{{"status", "ok"}}).after(kEspera));
+    const qint64 ms = pararDuranteEspera(SyncOperations{}, Modo::parar,
+                                         [this] { return !rig.erp.http().requestsTo("/health").isEmpty(); });
+    rig.erp.healthRoute().reply(ScriptedReply::json(200, QJsonObject{{"status", "ok"}}));
+    EXPECT_LT(ms, kLimiteMs);
+    conferirInterrompida(Modo::parar);
+    EXPECT_EQ(rig.erp.http().requestsTo("/health").size(), 1);
+}
+
+// A stop asked while a step runs that makes no request (it only counts, say) ends the run before
+// the next step: none of the later steps runs, and the run is not recorded as complete.
+TEST_F(SyncStopTest, AStopDuringAStepRunsNoFurtherStep) {
+    SyncService *alvo = nullptr;
+    QStringList etapas;
+    SyncOperations ops;
+    ops.sincronizarUsuarios = [&](const SyncStepContext &) {
+        etapas.append(QStringLiteral("usuários"));
+        alvo->parar();
+        return SyncCount(1);
+    };
+    ops.sincronizarVendedores = [&](const SyncStepContext &) {
+        etapas.append(QStringLiteral("vendedores"));
+        return SyncCount(1);
+    };
+    const std::unique_ptr<SyncService> service = servico(ops);
+    alvo = service.get();
+    const SyncResult result = service->sincronizar({}, {});
+    EXPECT_EQ(etapas, QStringList{"usuários"});
+    EXPECT_EQ(result.mensagem, "Sincronização incompleta: interrompida pelo sistema.");
+    EXPECT_FALSE(completa());
+}
+
+// A run that must log in again: no saved tokens (as after a refused refresh token), the ERP login
+// saved. The server's login answers slowly and its refresh is held. A stop during the login gives
+// it up; one right after its answer came is seen before the refresh. Either way the run ends at
+// once, incomplete, having renewed and sent nothing, and the saved login stays (nothing refused
+// it). The next run logs in when it has to and sends the order once.
+TEST_F(SyncStopTest, AStopDuringTheLoginEndsTheRunAtOnceAndKeepsTheSavedLogin) {
+    rig.erp.setAccount(QStringLiteral("ana.erp"), QStringLiteral("segredo1"));
+    ASSERT_TRUE(rig.auth.login(QStringLiteral("ana.erp"), QStringLiteral("segredo1"))
+                    .value(QStringLiteral("sucesso"))
+                    .toBool());
+    using O = SyncOperations;
+    const SyncOperations ops = syncOnly(&O::enviarPedidos);
+    const struct {
+        const char *nome;
+        bool durante; // the login still under way when stopped
+    } casos[] = {{"during the login", true}, {"right after the login's answer came", false}};
+    int rodada = 0;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString codigo = QStringLiteral("LGN%1").arg(++rodada);
+        const qint64 id = seed.pedidoFinalizado(codigo, rig.clock.now());
+        sql("DELETE FROM drevant_tokens");
+        sql("DELETE FROM sync_control");
+        fim.reset();
+        rig.erp.http().clearLog();
+        rig.erp.delayRefresh(kEspera);
+        qint64 ms = 0;
+        if (c.durante) {
+            rig.erp.delayLogin(3s);
+            ms = pararDuranteEspera(ops, Modo::parar,
+                                    [this] { return !rig.erp.appRequests("auth/login").isEmpty(); });
+        } else {
+            std::unique_ptr<SyncService> service = servico(ops);
+            SyncService *alvo = service.get();
+            rig.onAnswer([alvo](const HttpRequest &r, const HttpResponse &) {
+                if (r.url.endsWith(QStringLiteral("/auth/login")))
+                    alvo->parar();
+            });
+            QElapsedTimer relogio;
+            relogio.start();
+            ASSERT_TRUE(service->iniciar({.idPessoa = OrderSeed::kPessoaVendedor}, &receptor, {},
+                                         [this](const SyncOutcome &outcome) { fim = outcome; }));
+            EXPECT_TRUE(QTest::qWaitFor([this] { return fim.has_value(); }, 10000));
+            ms = relogio.elapsed();
+            rig.onAnswer({});
+        }
+        rig.erp.delayLogin(0ms);
+        rig.erp.delayRefresh(0ms);
+        EXPECT_LT(ms, kLimiteMs);
+        conferirInterrompida(Modo::parar);
+        EXPECT_EQ(rig.erp.appRequests("auth/login").size(), 1);
+        EXPECT_TRUE(rig.erp.http().requestsTo("/api/v1/auth/refresh").isEmpty()) << "nothing renewed";
+        EXPECT_EQ(escritas("POST", QStringLiteral("pedidos")), 0);
+        EXPECT_TRUE(loginGuardado());
+        EXPECT_EQ(db.getPedido(id)->status, "finalizado");
+
+        rig.erp.http().clearLog();
+        EXPECT_EQ(rodar().mensagem, "Sincronização concluída");
+        EXPECT_EQ(rig.erp.appRequests("auth/login").size(), c.durante ? 1 : 0)
+            << "the tokens of a login whose answer came are kept";
+        EXPECT_EQ(escritas("POST", QStringLiteral("pedidos")), 1);
+        EXPECT_EQ(pedidos.recordsWithCode(codigo).size(), 1);
+        EXPECT_TRUE(db.getPedido(id)->sincronizado);
+        EXPECT_TRUE(loginGuardado());
+    }
 }
 
 // Two finished orders; the server stores the first one sent and keeps its answer waiting. The
