@@ -98,7 +98,8 @@ private:
     // The file's bytes into `out`, its header naming the rollback journal: a copy that opens
     // alone, in any version.
     static void writeWholeCopy(QFile &source, QFileDevice &out);
-    // The closed database file, with whatever its log still holds, copied whole to `target`.
+    // The closed database file, with whatever its log still holds, copied whole to `target`, a
+    // new file of its own (nothing of it stays when the copy fails).
     static void keepClosedFile(const QString &live, const QString &target);
     // Empty when the file may be restored, else the reason it may not.
     QString refusalReason(const QString &path) const;

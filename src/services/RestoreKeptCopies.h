@@ -38,14 +38,19 @@ public:
     static QString pendingPath(const QString &path) { return path + QStringLiteral(".novo"); }
 
     QString folder() const { return folder_; }
-    // A name for a copy made at `when` that no copy has, under either of its names.
-    QString freshPath(const QDateTime &when) const;
+    // A name for a copy made at `when` that no copy has, under either of its names (a link under
+    // one of them is none of ours and does not take the name), with whatever stood under them
+    // removed as a name, never followed: the copy is then created under its pending name
+    // exclusively. Throws when a name cannot be freed.
+    QString claimFreshPath(const QDateTime &when) const;
     // Every copy in the folder, under its own name or still under its pending one, by name. A link
     // named like a copy is none of ours.
     QStringList all() const;
     // The copy that path names, under the copy's own path: a file chosen elsewhere may be a link
     // to a copy, and only the copy's own name may be removed from the folder.
     std::optional<QString> find(const QString &path) const;
+    // Whether `path` names a copy of this folder, there or not.
+    bool names(const QString &path) const;
     // The copies with what each holds that `live`, the database in use, lacks (none without it),
     // newest first. Reads every copy: run it on a worker.
     QList<Copia> ler(Database *live) const;
@@ -70,5 +75,7 @@ public:
     QStringList removeOlderHoldingNothing(const QString &latest, Database &live) const;
 
 private:
+    QString freshPath(const QDateTime &when) const;
+
     QString folder_;
 };
