@@ -159,6 +159,22 @@ protected:
                ". Uma cópia dos dados atuais ficará guardada e aparecerá na lista \"Cópias guardadas\", no "
                "fim desta tela, de onde pode ser restaurada.\n\nDeseja continuar?";
     }
+    // Two restores of an empty backup an hour apart over the unsent work: the older copy keeps that
+    // work, the newer nothing more. Answers the backup.
+    QString duasCopiasGuardadas() {
+        const QString vazio = backupNamed("vazio.db");
+        semearNaoEnviados();
+        EXPECT_EQ(service.restaurarBackup(vazio).value("success"), true);
+        clock.advanceSecs(3600);
+        EXPECT_EQ(service.restaurarBackup(vazio).value("success"), true);
+        return vazio;
+    }
+    // A button of the kept copy listed at `index`.
+    QPushButton *rowButton(int index, const char *name) const {
+        return copiesCard()
+            ->findChild<QWidget *>(QString("keptCopy%1").arg(index))
+            ->findChild<QPushButton *>(name);
+    }
     static MessageBar::Shown lastMessage() {
         return MessageBar::history().isEmpty() ? MessageBar::Shown{} : MessageBar::history().last();
     }
@@ -499,11 +515,6 @@ TEST_F(ConfigBackupRestorePageTest, KeptCopiesAreListedAndRestoredOrDeletedFromT
     EXPECT_THAT(rowTexts(1),
                 testing::ElementsAre("Guardada em 10/03/2025 às 09:15:00", size(older).toStdString(),
                                      holds.toStdString(), "Restaurar", "Excluir"));
-    const auto rowButton = [&](int index, const char *name) {
-        return copiesCard()
-            ->findChild<QWidget *>(QString("keptCopy%1").arg(index))
-            ->findChild<QPushButton *>(name);
-    };
 
     // "Excluir" asks first; "Cancelar" keeps the copy.
     QString asked;
@@ -568,11 +579,7 @@ TEST_F(ConfigBackupRestorePageTest, KeptCopiesAreListedAndRestoredOrDeletedFromT
 // "Restaurar" and "Excluir" say that it no longer exists, log it and read the list again, asking
 // nothing; the list is read again each time the screen shows.
 TEST_F(ConfigBackupRestorePageTest, ACopyRemovedBehindTheApplicationsBackIsNotOffered) {
-    const QString vazio = backupNamed("vazio.db");
-    semearNaoEnviados();
-    ASSERT_EQ(service.restaurarBackup(vazio).value("success"), true);
-    clock.advanceSecs(3600);
-    ASSERT_EQ(service.restaurarBackup(vazio).value("success"), true);
+    const QString vazio = duasCopiasGuardadas();
     const QString older = copiaGuardada();
     const QString newer =
         service.copiasAnteriores().folder() + "/tarnelo_antes_da_restauracao_20250310_101500.db";
@@ -585,11 +592,6 @@ TEST_F(ConfigBackupRestorePageTest, ACopyRemovedBehindTheApplicationsBackIsNotOf
         return n;
     };
     ASSERT_EQ(rows(), 2);
-    const auto rowButton = [&](int index, const char *name) {
-        return copiesCard()
-            ->findChild<QWidget *>(QString("keptCopy%1").arg(index))
-            ->findChild<QPushButton *>(name);
-    };
     QStringList asked;
     for (const char *question : {"restoreQuestionDialog", "deleteKeptCopyDialog"})
         whenDialog(question, [&asked](MessageDialog *d) {
@@ -645,11 +647,7 @@ TEST_F(ConfigBackupRestorePageTest, ACopyRemovedBehindTheApplicationsBackIsNotOf
 
 // The list of kept copies and the question before deleting one, in the light and dark looks.
 TEST_F(ConfigBackupRestorePageTest, KeptCopiesRenderInLightAndDark) {
-    const QString vazio = backupNamed("vazio.db");
-    semearNaoEnviados();
-    ASSERT_EQ(service.restaurarBackup(vazio).value("success"), true);
-    clock.advanceSecs(3600);
-    ASSERT_EQ(service.restaurarBackup(vazio).value("success"), true);
+    duasCopiasGuardadas();
     makePage(dialogs);
     ASSERT_TRUE(copiesRead());
     page->resize(760, 1000);
@@ -671,10 +669,7 @@ TEST_F(ConfigBackupRestorePageTest, KeptCopiesRenderInLightAndDark) {
         }
         click(d, "cancelButton");
     });
-    copiesCard()
-        ->findChild<QWidget *>("keptCopy1")
-        ->findChild<QPushButton *>("deleteKeptCopyButton")
-        ->click();
+    rowButton(1, "deleteKeptCopyButton")->click();
     EXPECT_EQ(service.copiasAnteriores().all().size(), 2);
 }
 
