@@ -49,7 +49,7 @@ public:
     QVariantMap restaurarBackup(const QString &path);
 
     // What a restore of `backup` would lose, for the question asked before it: the work the
-    // database holds that the backup lacks or holds in an older state. "Atenção: 2 pedidos e 1
+    // database holds that the backup lacks or holds otherwise. "Atenção: 2 pedidos e 1
     // cliente ainda não enviados ao servidor ficarão só na cópia guardada, fora dos dados
     // restaurados.", or with work of this device only "Atenção: 1 rascunho de pedido e 1 rota que só
     // existem neste aparelho ficarão só [...]"; empty when there is none, and a sentence saying so

@@ -58,7 +58,7 @@ public:
     qint64 totalBytes() const;
     // Which side of a comparison of a file with the database in use.
     enum class Lado { Arquivo, BancoEmUso };
-    // The work `lado` holds that the other lacks or holds in an older state
+    // The work `lado` holds that the other lacks or holds otherwise
     // (DatabaseNaoEnviados::contarFaltando): on the file's side what deleting it would lose, on the
     // database's what restoring the file would leave only in the kept copy. The file is attached
     // read-only to `live` meanwhile; errors reach the caller.
@@ -70,8 +70,8 @@ public:
     // listed.
     bool remove(const QString &path) const;
     // Removes every copy but `latest` that holds nothing the servers lack beyond what `live`, the
-    // database in use, holds as it is or newer; a copy that cannot be read is kept, since what it
-    // holds is not known. Answers the paths removed.
+    // database in use, holds the same; a copy that cannot be read is kept, since what it holds is
+    // not known. Answers the paths removed.
     QStringList removeOlderHoldingNothing(const QString &latest, Database &live) const;
 
 private:

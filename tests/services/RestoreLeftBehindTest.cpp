@@ -123,10 +123,10 @@ TEST_F(RestoreLeftBehindTest, OneBackupRestoredThreeTimesNamesNothingAndKeepsOne
     }
 }
 
-// Work the backup lacks, or holds in an older state, is still named, by kind; the copy that keeps
-// it says so in the list and outlives the next restores. Work the backup holds in a newer state
-// than the database in use is not left behind.
-TEST_F(RestoreLeftBehindTest, WorkTheBackupLacksOrHoldsOlderIsStillNamed) {
+// Work the backup lacks, or holds otherwise (a stop or an item since removed included), is still
+// named, by kind; the copy that keeps it says so in the list and outlives the next restores. A row
+// that differs from the backup's only in when it last changed is the same work.
+TEST_F(RestoreLeftBehindTest, WorkTheBackupLacksOrHoldsOtherwiseIsStillNamed) {
     const struct {
         const char *caso;
         std::function<void(Database &)> depoisDoBackup;
