@@ -70,8 +70,10 @@ int main(int argc, char **argv) {
     if (const QStringList narrowed =
             DataDirectoryAccess::narrowAtStart(dataDirectory, AppPaths::dataDirectoryOverridden());
         !narrowed.isEmpty())
-        qInfo().noquote() << "[APP] Acesso de outras contas do computador retirado da pasta de dados"
-                          << dataDirectory << ":" << narrowed.join(QStringLiteral(", "));
+        qInfo().noquote() << QStringLiteral(
+                                 "[APP] Acesso de outras contas do computador retirado da pasta de "
+                                 "dados %1: %2")
+                                 .arg(dataDirectory, narrowed.join(QStringLiteral(", ")));
     for (const QString &folder : ProcessTempFolder::removeStale(QDir::tempPath()))
         qInfo().noquote() << "[APP] Pasta temporária de uma execução interrompida removida:" << folder;
     qInfo().noquote() << "[APP] Tarnelo" << AppVersion::getFullVersion() << "iniciado";
