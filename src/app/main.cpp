@@ -6,6 +6,7 @@
 #include "modules/route/controllers/ExecuteRouteController.h"
 #include "platform/AppLog.h"
 #include "platform/AppPaths.h"
+#include "platform/DataDirectoryAccess.h"
 #include "platform/DataDirectoryLock.h"
 #include "platform/ProcessTempFolder.h"
 #include "platform/StopSignals.h"
@@ -65,6 +66,14 @@ int main(int argc, char **argv) {
     }
     AppVersion::initialize();
     AppLog::install(AppPaths::dataDirectory());
+    // What earlier versions left readable by other accounts of the computer.
+    if (const QStringList narrowed =
+            DataDirectoryAccess::narrowAtStart(dataDirectory, AppPaths::dataDirectoryOverridden());
+        !narrowed.isEmpty())
+        qInfo().noquote() << QStringLiteral(
+                                 "[APP] Acesso de outras contas do computador retirado da pasta de "
+                                 "dados %1: %2")
+                                 .arg(dataDirectory, narrowed.join(QStringLiteral(", ")));
     for (const QString &folder : ProcessTempFolder::removeStale(QDir::tempPath()))
         qInfo().noquote() << "[APP] Pasta temporária de uma execução interrompida removida:" << folder;
     qInfo().noquote() << "[APP] Tarnelo" << AppVersion::getFullVersion() << "iniciado";

@@ -1,5 +1,6 @@
 #include "database/Database.h"
 #include "database/DatabaseLogCopier.h"
+#include "platform/PrivateFiles.h"
 
 #include <QStringEncoder>
 #include <QStringList>
@@ -60,6 +61,10 @@ bool DatabaseError::refusedByForeignKey(const std::exception &error) {
 }
 
 std::shared_ptr<Database> Database::open(const QString &path) {
+    // SQLite would create a missing file with the umask's mode, and its log and index take the
+    // database's: made here first, the seller's alone.
+    if (!path.isEmpty() && path != QLatin1String(":memory:") && !path.startsWith(QLatin1String("file:")))
+        PrivateFiles::createIfMissing(path);
     return openWithFlags(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI);
 }
 

@@ -2,6 +2,7 @@
 
 #include "database/DatabaseJournal.h"
 #include "platform/AppPaths.h"
+#include "platform/PrivateFiles.h"
 
 #include <QDebug>
 #include <QDir>
@@ -51,7 +52,7 @@ std::shared_ptr<Database> DatabaseHelper::database() {
 std::shared_ptr<Database> DatabaseHelper::openFile() {
     const QString path = getDatabaseFilePath();
     const QFileInfo info(path);
-    if (!info.exists() && !QDir().mkpath(info.absolutePath()))
+    if (!info.exists() && !PrivateFiles::makeFolder(info.absolutePath()))
         throw DatabaseError(
             QStringLiteral("Não foi possível criar a pasta do banco de dados: %1").arg(info.absolutePath()),
             SQLITE_CANTOPEN);

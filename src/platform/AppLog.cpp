@@ -1,5 +1,7 @@
 #include "platform/AppLog.h"
 
+#include "platform/PrivateFiles.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -38,9 +40,8 @@ void rotate(State &s) {
         QFile::rename(current, rotated(s, 1));
     else
         QFile::remove(current);
-    s.file.setFileName(current);
-    if (!s.file.open(QIODevice::WriteOnly | QIODevice::Append))
-        std::fprintf(stderr, "[LOG] %s\n", qUtf8Printable(s.file.errorString()));
+    if (const QString error = PrivateFiles::openToAppend(s.file, current); !error.isEmpty())
+        std::fprintf(stderr, "[LOG] %s: %s\n", qUtf8Printable(current), qUtf8Printable(error));
 }
 
 void handle(QtMsgType type, const QMessageLogContext &, const QString &message) {
@@ -76,11 +77,11 @@ void AppLog::install(const QString &dataDirectory, const Options &options) {
         s.options = options;
         s.options.files = qMax(1, options.files);
         s.directory = directoryIn(dataDirectory);
-        if (QDir().mkpath(s.directory)) {
-            s.file.setFileName(QDir(s.directory).filePath(fileName()));
-            if (!s.file.open(QIODevice::WriteOnly | QIODevice::Append))
-                std::fprintf(stderr, "[LOG] %s: %s\n", qUtf8Printable(s.file.fileName()),
-                             qUtf8Printable(s.file.errorString()));
+        // The lines name clients and orders: the folder and its files are the seller's alone.
+        if (PrivateFiles::makeFolder(s.directory)) {
+            const QString path = QDir(s.directory).filePath(fileName());
+            if (const QString error = PrivateFiles::openToAppend(s.file, path); !error.isEmpty())
+                std::fprintf(stderr, "[LOG] %s: %s\n", qUtf8Printable(path), qUtf8Printable(error));
         } else {
             std::fprintf(stderr, "[LOG] Pasta de log não criada: %s\n", qUtf8Printable(s.directory));
         }

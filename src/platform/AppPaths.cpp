@@ -20,5 +20,5 @@ bool AppPaths::dataDirectoryOverridden() {
 }
 
 QString AppPaths::databasesDirectory() {
-    return QDir(dataDirectory()).filePath(QStringLiteral("databases"));
+    return QDir(dataDirectory()).filePath(databasesFolderName());
 }

@@ -13,5 +13,6 @@ public:
     static QString dataDirectory();
     // True when TARNELO_DATA_DIR names the data directory.
     static bool dataDirectoryOverridden();
+    static QString databasesFolderName() { return QStringLiteral("databases"); }
     static QString databasesDirectory();
 };

@@ -1,11 +1,18 @@
 #include "platform/DataDirectoryLock.h"
 
+#include "platform/PrivateFiles.h"
+
 #include <QDir>
 #include <QFileInfo>
 
 namespace {
 
 constexpr std::chrono::milliseconds kRetry{100};
+
+// QLockFile makes its file with the umask's mode; it names this process and computer.
+void narrowTaken(const QString &path) {
+    PrivateFiles::narrow(QFileInfo(path).absolutePath(), QFileInfo(path).fileName());
+}
 
 } // namespace
 
@@ -20,7 +27,8 @@ DataDirectoryLock::DataDirectoryLock(const QString &dataDirectory, const Clock &
 }
 
 DataDirectoryLock::Outcome DataDirectoryLock::acquire(const Wait &wait) {
-    if (!QDir().mkpath(QFileInfo(path_).absolutePath()))
+    // The first start makes the data folder here: the seller's alone.
+    if (!PrivateFiles::makeFolder(QFileInfo(path_).absolutePath()))
         return Outcome::Unavailable;
     const QDateTime start = clock_.now();
     QLockFile restartMark(QDir(QFileInfo(path_).absolutePath()).filePath(restartMarkFileName()));
@@ -38,8 +46,8 @@ DataDirectoryLock::Outcome DataDirectoryLock::acquire(const Wait &wait) {
         const std::chrono::milliseconds waited{start.msecsTo(clock_.now())};
         if (restarterHolds) {
             // Taken again while missing: a copy that starts looks at it by taking it for a moment.
-            if (!restartMark.isLocked())
-                restartMark.tryLock(0);
+            if (!restartMark.isLocked() && restartMark.tryLock(0))
+                narrowTaken(restartMark.fileName());
             if (waited >= wait.restarter)
                 return Outcome::RestarterStillHolds;
             sleeper_.sleepFor(std::min(kRetry, wait.restarter - waited));
@@ -49,6 +57,7 @@ DataDirectoryLock::Outcome DataDirectoryLock::acquire(const Wait &wait) {
             return Outcome::Held;
         sleeper_.sleepFor(std::min(kRetry, wait.closing - waited));
     }
+    narrowTaken(path_);
     return Outcome::Taken;
 }
 

@@ -107,7 +107,11 @@ bool DurableFiles::removeIfPresent(const QString &path) {
     return removeOwnFile(info.absolutePath(), info.fileName());
 }
 
-bool DurableFiles::removeOwnFile(const QString &folder, const QString &name) {
+namespace {
+
+// Removes the entry `name` of `folder` through the folder's descriptor; `anyButFolder` removes a
+// link or another user's file too, as a name, else only a plain file of this user goes.
+bool removeEntry(const QString &folder, const QString &name, bool anyButFolder) {
     const QString path = QDir(folder).filePath(name);
     const auto leave = [&path](const char *why) {
         qWarning().noquote() << "⚠️ [ARQUIVOS] Não removido," << why << ":" << path;
@@ -116,7 +120,7 @@ bool DurableFiles::removeOwnFile(const QString &folder, const QString &name) {
 #ifdef Q_OS_WIN
     const QFileInfo info(path);
     if (info.isSymLink() || info.isJunction())
-        return leave("é um atalho");
+        return anyButFolder ? QFile::remove(path) || leave("falhou") : leave("é um atalho");
     if (!info.exists())
         return true;
     if (!info.isFile())
@@ -133,9 +137,11 @@ bool DurableFiles::removeOwnFile(const QString &folder, const QString &name) {
     struct stat st {};
     if (::fstatat(dir, entry.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         removed = errno == ENOENT || leave("não foi possível ler");
-    else if (!S_ISREG(st.st_mode))
+    else if (S_ISDIR(st.st_mode))
+        removed = leave("é uma pasta");
+    else if (!anyButFolder && !S_ISREG(st.st_mode))
         removed = leave("não é um arquivo comum");
-    else if (st.st_uid != ::geteuid())
+    else if (!anyButFolder && st.st_uid != ::geteuid())
         removed = leave("pertence a outro usuário");
     // unlinkat removes the name itself, whatever was swapped in under it since the check: never
     // what a link points to.
@@ -143,11 +149,24 @@ bool DurableFiles::removeOwnFile(const QString &folder, const QString &name) {
         removed = leave("falhou");
     else {
         removed = true;
+        if (S_ISLNK(st.st_mode) || st.st_uid != ::geteuid())
+            qWarning().noquote() << "⚠️ [ARQUIVOS] Removido, por estar sob um nome do aplicativo:" << path
+                                 << (S_ISLNK(st.st_mode) ? "(um atalho, não seguido)" : "(de outro usuário)");
         ::fsync(dir);
     }
     ::close(dir);
     return removed;
 #endif
+}
+
+} // namespace
+
+bool DurableFiles::removeOwnFile(const QString &folder, const QString &name) {
+    return removeEntry(folder, name, false);
+}
+
+bool DurableFiles::removeName(const QString &folder, const QString &name) {
+    return removeEntry(folder, name, true);
 }
 
 void DurableFiles::writeAll(const QString &path, const QByteArray &bytes) {

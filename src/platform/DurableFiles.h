@@ -51,4 +51,9 @@ public:
     // folder moved elsewhere): it is opened where it leads. True when nothing of that name is left
     // of ours to remove.
     static bool removeOwnFile(const QString &folder, const QString &name);
+    // Removes the entry `name` of `folder` as a name, whatever it is but a folder: a link goes
+    // itself (never what it points to), a file of someone else too, with a log line. For the
+    // application's own names in its own folders (a restore's staged file, a copy's pending name),
+    // where anything found is a leftover or planted. True when no entry of that name is left.
+    static bool removeName(const QString &folder, const QString &name);
 };

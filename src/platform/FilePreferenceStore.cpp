@@ -1,6 +1,7 @@
 #include "platform/FilePreferenceStore.h"
 
 #include "platform/AppPaths.h"
+#include "platform/PrivateFiles.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -17,7 +18,7 @@ FilePreferenceStore::FilePreferenceStore(const QString &path)
 }
 
 QString FilePreferenceStore::defaultPath() {
-    return QDir(AppPaths::dataDirectory()).filePath(QStringLiteral("preferences.json"));
+    return QDir(AppPaths::dataDirectory()).filePath(fileName());
 }
 
 std::optional<PreferenceStore::Value> FilePreferenceStore::value(const QString &key) const {
@@ -99,9 +100,12 @@ void FilePreferenceStore::save() {
         std::visit([&](const auto &v) { object.insert(it.key(), QJsonValue(v)); }, it.value());
     }
 
-    QDir().mkpath(QFileInfo(path_).absolutePath());
+    PrivateFiles::makeFolder(QFileInfo(path_).absolutePath());
     QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly))
+    // The new file is the seller's alone, whatever mode the one it replaces had: the rename keeps
+    // the temporary file's.
+    if (!file.open(QIODevice::WriteOnly) ||
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         throw PreferenceError(QStringLiteral("Could not write %1: %2").arg(path_, file.errorString()));
     // QSaveFile renames even after a write failed (a full disk), which would put a truncated
     // file in place: the whole write and the flush are checked first, and a failure leaves the

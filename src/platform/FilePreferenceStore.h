@@ -16,7 +16,8 @@ class FilePreferenceStore : public PreferenceStore {
 public:
     explicit FilePreferenceStore(const QString &path);
 
-    // "preferences.json" in the data directory.
+    static QString fileName() { return QStringLiteral("preferences.json"); }
+    // fileName() in the data directory.
     static QString defaultPath();
     QString path() const { return path_; }
 

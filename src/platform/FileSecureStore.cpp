@@ -1,6 +1,7 @@
 #include "platform/FileSecureStore.h"
 
 #include "platform/AppPaths.h"
+#include "platform/PrivateFiles.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -14,7 +15,7 @@ FileSecureStore::FileSecureStore(const QString &path)
     : path_(path) {}
 
 QString FileSecureStore::defaultPath() {
-    return QDir(AppPaths::dataDirectory()).filePath(QStringLiteral("secure-store.json"));
+    return QDir(AppPaths::dataDirectory()).filePath(fileName());
 }
 
 std::optional<QString> FileSecureStore::read(const QString &key) {
@@ -66,7 +67,7 @@ QJsonObject FileSecureStore::load(bool forRewrite) {
 }
 
 void FileSecureStore::save(const QJsonObject &entries) {
-    QDir().mkpath(QFileInfo(path_).absolutePath());
+    PrivateFiles::makeFolder(QFileInfo(path_).absolutePath());
     QSaveFile file(path_);
     // Restrict the temporary file before any secret is written into it; the rename keeps the mode.
     if (!file.open(QIODevice::WriteOnly) ||

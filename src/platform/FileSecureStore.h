@@ -13,7 +13,8 @@ class FileSecureStore : public SecureStore {
 public:
     explicit FileSecureStore(const QString &path);
 
-    // "secure-store.json" in the data directory.
+    static QString fileName() { return QStringLiteral("secure-store.json"); }
+    // fileName() in the data directory.
     static QString defaultPath();
 
     std::optional<QString> read(const QString &key) override;

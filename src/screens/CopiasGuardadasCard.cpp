@@ -6,6 +6,7 @@
 #include "widgets/MessageDialog.h"
 #include "widgets/PlainLabel.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QFutureWatcher>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -90,6 +92,28 @@ void CopiasGuardadasCard::recarregar() {
     watcher->setFuture(QtConcurrent::run([service = &service_] { return service->lerCopiasAnteriores(); }));
 }
 
+void CopiasGuardadasCard::showEvent(QShowEvent *event) {
+    QFrame::showEvent(event);
+    // Copies may have been deleted or moved behind the application's back meanwhile.
+    if (exibida_ && !event->spontaneous())
+        recarregar();
+    exibida_ = true;
+}
+
+bool CopiasGuardadasCard::aindaExiste(const RestoreKeptCopies::Copia &copia) {
+    const QFileInfo info(copia.path);
+    if (info.isFile() && !info.isSymLink())
+        return true;
+    qWarning().noquote() << "⚠️ [BACKUP] Cópia guardada não existe mais (apagada ou movida por fora do "
+                            "aplicativo):"
+                         << copia.path;
+    MessageBar::error(this, tr("A cópia guardada em %1 não existe mais: foi apagada ou movida por fora do "
+                               "aplicativo. A lista foi atualizada.")
+                                .arg(quando(copia)));
+    recarregar();
+    return false;
+}
+
 void CopiasGuardadasCard::limparLinhas() {
     while (QLayoutItem *item = linhas_->takeAt(0)) {
         delete item->widget();
@@ -134,8 +158,10 @@ QWidget *CopiasGuardadasCard::linha(const RestoreKeptCopies::Copia &copia, int i
     auto *restaurar = new QPushButton(tr("Restaurar"), row);
     restaurar->setObjectName(QStringLiteral("restoreKeptCopyButton"));
     restaurar->setProperty("variant", "outlined");
-    connect(restaurar, &QPushButton::clicked, this,
-            [this, path = copia.path, nome = quando(copia)] { emit restaurarSolicitado(path, nome); });
+    connect(restaurar, &QPushButton::clicked, this, [this, copia] {
+        if (aindaExiste(copia))
+            emit restaurarSolicitado(copia.path, quando(copia));
+    });
     auto *excluir = new QPushButton(tr("Excluir"), row);
     excluir->setObjectName(QStringLiteral("deleteKeptCopyButton"));
     excluir->setProperty("variant", "text");
@@ -147,6 +173,8 @@ QWidget *CopiasGuardadasCard::linha(const RestoreKeptCopies::Copia &copia, int i
 }
 
 void CopiasGuardadasCard::excluir(const RestoreKeptCopies::Copia &copia) {
+    if (!aindaExiste(copia))
+        return;
     QString perda;
     if (!copia.conteudo)
         perda = tr("Não foi possível ler o que ela guarda.");
@@ -168,7 +196,7 @@ void CopiasGuardadasCard::excluir(const RestoreKeptCopies::Copia &copia) {
     question.addButton(tr("Excluir"), true, MessageDialog::ButtonStyle::Destructive,
                        QStringLiteral("confirmButton"));
     QPointer<CopiasGuardadasCard> self(this);
-    if (question.exec() != QDialog::Accepted || !self)
+    if (question.exec() != QDialog::Accepted || !self || !aindaExiste(copia))
         return;
     if (service_.excluirCopia(copia.path))
         MessageBar::success(this, tr("Cópia excluída."));

@@ -12,7 +12,9 @@ class QVBoxLayout;
 // "Cópias guardadas" on the backup screen: the databases restores replaced, newest first, each
 // with when it was kept, its size and what it holds that the servers and the data in use lack,
 // and the buttons "Restaurar" and "Excluir"; their total size above the list. What each copy
-// holds is read on a worker; the list says so meanwhile.
+// holds is read on a worker; the list says so meanwhile. The list is read again each time it is
+// shown, and a copy removed behind the application's back since is not acted on: the list says
+// that it no longer exists and is read again.
 class CopiasGuardadasCard : public QFrame {
     Q_OBJECT
 public:
@@ -34,7 +36,12 @@ signals:
     // The list shows what it read.
     void carregada();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    // Whether the copy is still there; when not, says so (logged) and reads the list again.
+    bool aindaExiste(const RestoreKeptCopies::Copia &copia);
     void mostrar(const QList<RestoreKeptCopies::Copia> &copias);
     QWidget *linha(const RestoreKeptCopies::Copia &copia, int index);
     void excluir(const RestoreKeptCopies::Copia &copia);
@@ -44,6 +51,8 @@ private:
     QLabel *resumo_ = nullptr;
     QVBoxLayout *linhas_ = nullptr;
     bool loading_ = false;
+    // The first showing finds the reading the constructor started.
+    bool exibida_ = false;
     // Which reading the list waits for: an older one that ends later is dropped.
     int leitura_ = 0;
 };

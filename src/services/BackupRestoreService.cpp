@@ -7,6 +7,7 @@
 #include "platform/DurableFiles.h"
 #include "platform/FileDialogs.h"
 #include "platform/PreferenceStore.h"
+#include "platform/PrivateFiles.h"
 #include "providers/SyncRateLimitProvider.h"
 #include "services/V1BackupImportService.h"
 #include "utils/DateTimeCodec.h"
@@ -317,9 +318,9 @@ bool BackupRestoreService::stageRestore(const QString &source, const QString &st
         QFile in(source);
         if (!in.open(QIODevice::ReadOnly))
             fail(QStringLiteral("não foi possível ler o backup: %1").arg(in.errorString()));
-        QFile out(staging);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            fail(QStringLiteral("não foi possível criar a cópia de trabalho: %1").arg(out.errorString()));
+        // Made by this restore alone, the seller's alone, never where a link under its name leads.
+        QFile out;
+        PrivateFiles::createNew(out, staging);
         copyBytes(in, out, [this] { step(RestoreStep::Copy); });
         step(RestoreStep::Flush);
         DurableFiles::syncToDisk(out);
@@ -351,18 +352,29 @@ bool BackupRestoreService::stageRestore(const QString &source, const QString &st
 }
 
 QVariantMap BackupRestoreService::restaurarBackup(const QString &path) {
-    if (!QFileInfo(path).isFile())
+    if (!QFileInfo(path).isFile()) {
+        const bool copia = copiasAnteriores().names(path);
+        qWarning().noquote() << (copia ? "⚠️ [BACKUP] Cópia guardada a restaurar não existe mais:"
+                                       : "⚠️ [BACKUP] Backup a restaurar não encontrado:")
+                             << path;
         return {{QStringLiteral("success"), false},
-                {QStringLiteral("message"), QStringLiteral("Arquivo de backup não encontrado.")}};
+                {QStringLiteral("message"),
+                 copia
+                     ? QStringLiteral("A cópia guardada escolhida não existe mais: foi apagada ou movida por "
+                                      "fora do aplicativo.")
+                     : QStringLiteral("Arquivo de backup não encontrado.")}};
+    }
 
     std::lock_guard restoreLock(restoreMutex());
     const QString staging = restoreStagingPath();
     const RestoreKeptCopies copies = copiasAnteriores();
     // A copy restored is live again: it leaves the list once the restore is done.
     const std::optional<QString> chosenCopy = copies.find(path);
+    // Names of this application's own: whatever stands under them, a link too, goes as a name.
     const auto removeStaging = [&staging] {
+        const QFileInfo info(staging);
         for (const QString &suffix : QStringList{QString()} + DatabaseJournal::companionSuffixes())
-            DurableFiles::removeIfPresent(staging + suffix);
+            DurableFiles::removeName(info.absolutePath(), info.fileName() + suffix);
     };
     // This restore's copy of the replaced database: a name no earlier copy has, written under its
     // pending name first. Empty until it is written.
@@ -385,16 +397,17 @@ QVariantMap BackupRestoreService::restaurarBackup(const QString &path) {
         database_.replaceDatabaseFile([&](const QString &live) {
             step(RestoreStep::Keep);
             // A first start restores before any database was made: nothing to keep then.
-            const QString kept = QFileInfo::exists(live) ? copies.freshPath(clock_.now()) : QString();
+            const QString kept = QFileInfo::exists(live) ? copies.claimFreshPath(clock_.now()) : QString();
             if (!kept.isEmpty()) {
+                keepClosedFile(live, RestoreKeptCopies::pendingPath(kept));
                 keptPending = RestoreKeptCopies::pendingPath(kept);
-                keepClosedFile(live, keptPending);
             }
             // The old file holds every commit of its log by now (replaceDatabaseFile), so a
             // companion file holds nothing it needs; left in place, SQLite would read a stale log
             // or journal as the new file's own.
+            const QFileInfo liveInfo(live);
             for (const QString &suffix : DatabaseJournal::companionSuffixes())
-                if (!DurableFiles::removeIfPresent(live + suffix))
+                if (!DurableFiles::removeName(liveInfo.absolutePath(), liveInfo.fileName() + suffix))
                     fail(QStringLiteral("não foi possível remover %1").arg(live + suffix));
             step(RestoreStep::Rename);
             substituido = QFileInfo(live).size();
@@ -556,11 +569,16 @@ void BackupRestoreService::keepClosedFile(const QString &live, const QString &ta
         db->close();
     }
     QFile source(live);
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        fail(QStringLiteral("não foi possível criar %1: %2").arg(target, out.errorString()));
-    writeWholeCopy(source, out);
-    DurableFiles::syncToDisk(out);
+    QFile out;
+    PrivateFiles::createNew(out, target);
+    try {
+        writeWholeCopy(source, out);
+        DurableFiles::syncToDisk(out);
+    } catch (...) {
+        out.close();
+        DurableFiles::removeIfPresent(target);
+        throw;
+    }
 }
 
 // ---- Import of the previous generation ----

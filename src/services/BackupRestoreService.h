@@ -49,7 +49,7 @@ public:
     QVariantMap restaurarBackup(const QString &path);
 
     // What a restore of `backup` would lose, for the question asked before it: the work the
-    // database holds that the backup lacks or holds in an older state. "Atenção: 2 pedidos e 1
+    // database holds that the backup lacks or holds otherwise. "Atenção: 2 pedidos e 1
     // cliente ainda não enviados ao servidor ficarão só na cópia guardada, fora dos dados
     // restaurados.", or with work of this device only "Atenção: 1 rascunho de pedido e 1 rota que só
     // existem neste aparelho ficarão só [...]"; empty when there is none, and a sentence saying so
@@ -98,7 +98,8 @@ private:
     // The file's bytes into `out`, its header naming the rollback journal: a copy that opens
     // alone, in any version.
     static void writeWholeCopy(QFile &source, QFileDevice &out);
-    // The closed database file, with whatever its log still holds, copied whole to `target`.
+    // The closed database file, with whatever its log still holds, copied whole to `target`, a
+    // new file of its own (nothing of it stays when the copy fails).
     static void keepClosedFile(const QString &live, const QString &target);
     // Empty when the file may be restored, else the reason it may not.
     QString refusalReason(const QString &path) const;

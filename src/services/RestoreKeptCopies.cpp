@@ -37,13 +37,27 @@ RestoreKeptCopies::RestoreKeptCopies(QString folder)
 QString RestoreKeptCopies::freshPath(const QDateTime &when) const {
     const QString base = prefix() + QLatin1Char('_') + when.toString(QStringLiteral("yyyyMMdd_HHmmss"));
     const QDir dir(folder_);
+    // A link is never a copy (looked at itself, not where it leads); anything else is taken.
+    const auto taken = [](const QString &path) {
+        const QFileInfo info(path);
+        return !info.isSymLink() && info.exists();
+    };
     // Two restores within one second, or a clock set back, must not meet an earlier copy.
     for (int n = 1;; ++n) {
         const QString path =
             dir.filePath(base + (n == 1 ? QString() : QStringLiteral("_%1").arg(n)) + QStringLiteral(".db"));
-        if (!QFileInfo::exists(path) && !QFileInfo::exists(pendingPath(path)))
+        if (!taken(path) && !taken(pendingPath(path)))
             return path;
     }
+}
+
+QString RestoreKeptCopies::claimFreshPath(const QDateTime &when) const {
+    const QString path = freshPath(when);
+    for (const QString &name : {path, pendingPath(path)})
+        if (!DurableFiles::removeName(folder_, QFileInfo(name).fileName()))
+            throw std::runtime_error(
+                QStringLiteral("não foi possível liberar o nome %1").arg(name).toStdString());
+    return path;
 }
 
 QStringList RestoreKeptCopies::all() const {
@@ -65,13 +79,20 @@ std::optional<QString> RestoreKeptCopies::find(const QString &path) const {
     return std::nullopt;
 }
 
+bool RestoreKeptCopies::names(const QString &path) const {
+    const QFileInfo info(path);
+    return info.fileName().startsWith(prefix()) && QDir(info.absolutePath()) == QDir(folder_);
+}
+
 DadosNaoEnviados RestoreKeptCopies::soEm(Lado lado, Database &live, const QString &path) {
     static const QString alias = QStringLiteral("comparado");
     if (!QFileInfo(path).isFile())
         throw std::runtime_error(QStringLiteral("%1 não existe").arg(path).toStdString());
     // The attach and the count in one hold of the connection: no other statement meets the file.
+    // The file alone, as a restore's byte copy of it reads: a log a hand copy of a data folder
+    // brought along beside it is not the restore's, and nothing is made beside it.
     std::lock_guard lock(live.mutex());
-    live.attach(V1BackupSource::readOnlyUri(path), alias);
+    live.attach(V1BackupSource::readOnlyUri(path, true), alias);
     try {
         const DadosNaoEnviados counted =
             lado == Lado::Arquivo ? DatabaseNaoEnviados::contarFaltando(live, alias, QStringLiteral("main"))

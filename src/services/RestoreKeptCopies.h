@@ -38,14 +38,19 @@ public:
     static QString pendingPath(const QString &path) { return path + QStringLiteral(".novo"); }
 
     QString folder() const { return folder_; }
-    // A name for a copy made at `when` that no copy has, under either of its names.
-    QString freshPath(const QDateTime &when) const;
+    // A name for a copy made at `when` that no copy has, under either of its names (a link under
+    // one of them is none of ours and does not take the name), with whatever stood under them
+    // removed as a name, never followed: the copy is then created under its pending name
+    // exclusively. Throws when a name cannot be freed.
+    QString claimFreshPath(const QDateTime &when) const;
     // Every copy in the folder, under its own name or still under its pending one, by name. A link
     // named like a copy is none of ours.
     QStringList all() const;
     // The copy that path names, under the copy's own path: a file chosen elsewhere may be a link
     // to a copy, and only the copy's own name may be removed from the folder.
     std::optional<QString> find(const QString &path) const;
+    // Whether `path` names a copy of this folder, there or not.
+    bool names(const QString &path) const;
     // The copies with what each holds that `live`, the database in use, lacks (none without it),
     // newest first. Reads every copy: run it on a worker.
     QList<Copia> ler(Database *live) const;
@@ -53,7 +58,7 @@ public:
     qint64 totalBytes() const;
     // Which side of a comparison of a file with the database in use.
     enum class Lado { Arquivo, BancoEmUso };
-    // The work `lado` holds that the other lacks or holds in an older state
+    // The work `lado` holds that the other lacks or holds otherwise
     // (DatabaseNaoEnviados::contarFaltando): on the file's side what deleting it would lose, on the
     // database's what restoring the file would leave only in the kept copy. The file is attached
     // read-only to `live` meanwhile; errors reach the caller.
@@ -65,10 +70,12 @@ public:
     // listed.
     bool remove(const QString &path) const;
     // Removes every copy but `latest` that holds nothing the servers lack beyond what `live`, the
-    // database in use, holds as it is or newer; a copy that cannot be read is kept, since what it
-    // holds is not known. Answers the paths removed.
+    // database in use, holds the same; a copy that cannot be read is kept, since what it holds is
+    // not known. Answers the paths removed.
     QStringList removeOlderHoldingNothing(const QString &latest, Database &live) const;
 
 private:
+    QString freshPath(const QDateTime &when) const;
+
     QString folder_;
 };

@@ -48,12 +48,13 @@ V1BackupSource::~V1BackupSource() {
     }
 }
 
-QString V1BackupSource::readOnlyUri(const QString &path) {
+QString V1BackupSource::readOnlyUri(const QString &path, bool fileAlone) {
     QString absolute = QDir::fromNativeSeparators(QFileInfo(path).absoluteFilePath());
     if (!absolute.startsWith(QLatin1Char('/')))
         absolute.prepend(QLatin1Char('/')); // a Windows drive: file:///C:/...
     const QByteArray encoded = absolute.toUtf8().toPercentEncoding("/:");
-    return QStringLiteral("file://") + QString::fromLatin1(encoded) + QStringLiteral("?mode=ro");
+    return QStringLiteral("file://") + QString::fromLatin1(encoded) + QStringLiteral("?mode=ro") +
+           (fileAlone ? QStringLiteral("&immutable=1") : QString());
 }
 
 QString V1BackupSource::quoted(const QString &identifier) {

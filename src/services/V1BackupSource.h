@@ -24,8 +24,9 @@ public:
     V1BackupSource &operator=(const V1BackupSource &) = delete;
 
     // The "file:" URI that opens `path` read-only, every byte outside [A-Za-z0-9/._~-]
-    // percent-encoded.
-    static QString readOnlyUri(const QString &path);
+    // percent-encoded. With `fileAlone` only the file's own bytes are read ("immutable"), as a
+    // byte copy of it reads: a log beside it is left unread, and nothing is made beside it.
+    static QString readOnlyUri(const QString &path, bool fileAlone = false);
     static QString quoted(const QString &identifier);
 
     Database &db() { return db_; }

@@ -46,15 +46,18 @@ public:
     }
 
     QProcess *start(const QString &name = QStringLiteral("dados")) {
-        auto *copy = new QProcess;
         QProcessEnvironment env = env_;
         env.insert("TARNELO_DATA_DIR", dataDir(name));
-        copy->setProcessEnvironment(env);
-        copy->start(QStringLiteral(TARNELO_APP_PROGRAM), {});
-        copies_ << copy;
-        EXPECT_TRUE(copy->waitForStarted());
-        return copy;
+        return launch(env);
     }
+    // A copy on the data folder of a user who set none: the system's place for it, below the
+    // helper's XDG_DATA_HOME (defaultDataDir()).
+    QProcess *startInDefaultDataFolder() {
+        QProcessEnvironment env = env_;
+        env.remove("TARNELO_DATA_DIR");
+        return launch(env);
+    }
+    QString defaultDataDir() const { return QDir(root_.path()).filePath("xdg_data_home/Corvenne/Tarnelo"); }
 
     static QString read(const QString &path) {
         QFile file(path);
@@ -62,6 +65,15 @@ public:
     }
 
 private:
+    QProcess *launch(const QProcessEnvironment &env) {
+        auto *copy = new QProcess;
+        copy->setProcessEnvironment(env);
+        copy->start(QStringLiteral(TARNELO_APP_PROGRAM), {});
+        copies_ << copy;
+        EXPECT_TRUE(copy->waitForStarted());
+        return copy;
+    }
+
     QTemporaryDir root_;
     QProcessEnvironment env_;
     QList<QProcess *> copies_;

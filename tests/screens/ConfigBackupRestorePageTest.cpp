@@ -159,6 +159,22 @@ protected:
                ". Uma cópia dos dados atuais ficará guardada e aparecerá na lista \"Cópias guardadas\", no "
                "fim desta tela, de onde pode ser restaurada.\n\nDeseja continuar?";
     }
+    // Two restores of an empty backup an hour apart over the unsent work: the older copy keeps that
+    // work, the newer nothing more. Answers the backup.
+    QString duasCopiasGuardadas() {
+        const QString vazio = backupNamed("vazio.db");
+        semearNaoEnviados();
+        EXPECT_EQ(service.restaurarBackup(vazio).value("success"), true);
+        clock.advanceSecs(3600);
+        EXPECT_EQ(service.restaurarBackup(vazio).value("success"), true);
+        return vazio;
+    }
+    // A button of the kept copy listed at `index`.
+    QPushButton *rowButton(int index, const char *name) const {
+        return copiesCard()
+            ->findChild<QWidget *>(QString("keptCopy%1").arg(index))
+            ->findChild<QPushButton *>(name);
+    }
     static MessageBar::Shown lastMessage() {
         return MessageBar::history().isEmpty() ? MessageBar::Shown{} : MessageBar::history().last();
     }
@@ -499,11 +515,6 @@ TEST_F(ConfigBackupRestorePageTest, KeptCopiesAreListedAndRestoredOrDeletedFromT
     EXPECT_THAT(rowTexts(1),
                 testing::ElementsAre("Guardada em 10/03/2025 às 09:15:00", size(older).toStdString(),
                                      holds.toStdString(), "Restaurar", "Excluir"));
-    const auto rowButton = [&](int index, const char *name) {
-        return copiesCard()
-            ->findChild<QWidget *>(QString("keptCopy%1").arg(index))
-            ->findChild<QPushButton *>(name);
-    };
 
     // "Excluir" asks first; "Cancelar" keeps the copy.
     QString asked;
@@ -564,13 +575,79 @@ TEST_F(ConfigBackupRestorePageTest, KeptCopiesAreListedAndRestoredOrDeletedFromT
     EXPECT_TRUE(rowButton(0, "restoreKeptCopyButton")->isEnabled());
 }
 
-// The list of kept copies and the question before deleting one, in the light and dark looks.
-TEST_F(ConfigBackupRestorePageTest, KeptCopiesRenderInLightAndDark) {
-    const QString vazio = backupNamed("vazio.db");
-    semearNaoEnviados();
-    ASSERT_EQ(service.restaurarBackup(vazio).value("success"), true);
+// A copy deleted or moved behind the application's back (by the file manager) is not acted on:
+// "Restaurar" and "Excluir" say that it no longer exists, log it and read the list again, asking
+// nothing; the list is read again each time the screen shows.
+TEST_F(ConfigBackupRestorePageTest, ACopyRemovedBehindTheApplicationsBackIsNotOffered) {
+    const QString vazio = duasCopiasGuardadas();
+    const QString older = copiaGuardada();
+    const QString newer =
+        service.copiasAnteriores().folder() + "/tarnelo_antes_da_restauracao_20250310_101500.db";
+    makePage(dialogs);
+    ASSERT_TRUE(copiesRead());
+    const auto rows = [&] {
+        int n = 0;
+        while (copiesCard()->findChild<QWidget *>(QString("keptCopy%1").arg(n)))
+            ++n;
+        return n;
+    };
+    ASSERT_EQ(rows(), 2);
+    QStringList asked;
+    for (const char *question : {"restoreQuestionDialog", "deleteKeptCopyDialog"})
+        whenDialog(question, [&asked](MessageDialog *d) {
+            asked << d->objectName();
+            click(d, "cancelButton");
+        });
+
+    const struct {
+        const char *button;
+        int row;
+        QString copy;
+        QString when;
+    } actions[] = {{"restoreKeptCopyButton", 1, older, "10/03/2025 às 09:15:00"},
+                   {"deleteKeptCopyButton", 0, newer, "10/03/2025 às 10:15:00"}};
+    int left = 2;
+    for (const auto &action : actions) {
+        SCOPED_TRACE(action.button);
+        ASSERT_TRUE(QFile::remove(action.copy));
+        LogFileCapture log;
+        rowButton(action.row, action.button)->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !lastMessage().text.isEmpty(); }, 5000));
+        EXPECT_EQ(lastMessage().text, "A cópia guardada em " + action.when +
+                                          " não existe mais: foi apagada ou movida por fora do aplicativo. A "
+                                          "lista foi atualizada.");
+        ASSERT_TRUE(copiesRead());
+        EXPECT_EQ(rows(), --left);
+        const QString logged = log.finish().join('\n');
+        EXPECT_TRUE(logged.contains(
+            "Cópia guardada não existe mais (apagada ou movida por fora do aplicativo): " + action.copy))
+            << logged.toStdString();
+        if (action.row == 1) { // the message over the list, in both looks
+            for (const Screenshots::Rendered &shot :
+                 Screenshots::renderLightAndDark(*page, "config-backup-copia-inexistente")) {
+                EXPECT_THAT(Screenshots::shownTexts(*page),
+                            testing::Contains(lastMessage().text.toStdString()))
+                    << shot.dark;
+            }
+        }
+        MessageBar::clearHistory();
+    }
+    QTest::qWait(50);
+    EXPECT_EQ(asked, QStringList()) << "nothing was asked about a copy that is gone";
+    EXPECT_EQ(restarts, 0);
+
+    // A copy made meanwhile shows when the screen shows again.
     clock.advanceSecs(3600);
     ASSERT_EQ(service.restaurarBackup(vazio).value("success"), true);
+    page->hide();
+    page->show();
+    ASSERT_TRUE(copiesRead());
+    EXPECT_EQ(rows(), 1);
+}
+
+// The list of kept copies and the question before deleting one, in the light and dark looks.
+TEST_F(ConfigBackupRestorePageTest, KeptCopiesRenderInLightAndDark) {
+    duasCopiasGuardadas();
     makePage(dialogs);
     ASSERT_TRUE(copiesRead());
     page->resize(760, 1000);
@@ -592,10 +669,7 @@ TEST_F(ConfigBackupRestorePageTest, KeptCopiesRenderInLightAndDark) {
         }
         click(d, "cancelButton");
     });
-    copiesCard()
-        ->findChild<QWidget *>("keptCopy1")
-        ->findChild<QPushButton *>("deleteKeptCopyButton")
-        ->click();
+    rowButton(1, "deleteKeptCopyButton")->click();
     EXPECT_EQ(service.copiasAnteriores().all().size(), 2);
 }
 

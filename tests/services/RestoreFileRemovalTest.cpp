@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/InMemoryPreferenceStore.h"
 #include "platform/ScriptedFileDialogs.h"
+#include "support/FileModes.h"
 #include "support/QtTestPrinters.h"
 
 #include <QDir>
@@ -14,6 +15,8 @@
 
 #include <functional>
 #include <stdexcept>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -163,6 +166,84 @@ TEST_F(RestoreFileRemovalTest, ACopyWhoseCompanionStaysIsNotDeleted) {
         EXPECT_TRUE(copies.remove(copy));
         EXPECT_EQ(keptCopies(), QStringList());
     }
+}
+
+// Links planted under the names a restore writes, its staged file and its copy's pending name,
+// pointing at a file outside the data folder (or where none is yet): each goes as a name, never
+// followed. The file outside stays as it was (or is never made), the database in use is a plain
+// file of the folder, and the replaced data are kept as a listed copy of its own.
+TEST_F(RestoreFileRemovalTest, LinksUnderTheRestoresOwnNamesAreRemovedNeverFollowed) {
+    const struct {
+        const char *what;
+        bool targetExists;
+    } cases[] = {{"links to a private file outside", true}, {"dangling links", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString root = file(c.what);
+        useDataFolder(root + "/dados");
+        helper.database();
+        dialogs.answerSave(root + "/vazio");
+        ASSERT_EQ(service.salvarBackup(dialogs).value("success"), true);
+        helper.database()->insertRow("clientes",
+                                     {{"razao_social", "Novo"}, {"data_criacao", "x"}, {"novo_cliente", 1}});
+        ASSERT_TRUE(QDir().mkpath(root + "/fora"));
+        const QString outside = root + "/fora/privado.db";
+        if (c.targetExists)
+            FileModes::write(outside, 0600, "só do vendedor");
+        const QString kept = databaseFolder() + "/tarnelo_antes_da_restauracao_" +
+                             clock.now().toString("yyyyMMdd_HHmmss") + ".db";
+        for (const QString &name : {service.restoreStagingPath(), kept + ".novo"})
+            ASSERT_TRUE(QFile::link(outside, name)) << name.toStdString();
+
+        const QVariantMap result = service.restaurarBackup(root + "/vazio.db");
+        ASSERT_EQ(result.value("success"), true) << result.value("message").toString().toStdString();
+        if (c.targetExists) {
+            QFile left(outside);
+            ASSERT_TRUE(left.open(QIODevice::ReadOnly));
+            EXPECT_EQ(left.readAll(), "só do vendedor");
+            EXPECT_EQ(FileModes::of(outside), 0600);
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(outside));
+        }
+        EXPECT_EQ(QDir(root + "/fora").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+                  c.targetExists ? QStringList{"privado.db"} : QStringList());
+        const QFileInfo live(helper.getDatabaseFilePath());
+        EXPECT_TRUE(live.isFile() && !live.isSymLink());
+        EXPECT_EQ(result.value("copiaAnterior").toString(), kept);
+        EXPECT_EQ(keptCopies(), QStringList{kept});
+        EXPECT_EQ(leftBeside(), QStringList{QFileInfo(kept).fileName()});
+        EXPECT_EQ(unsentClients(), 0) << "the backup is in use";
+        EXPECT_TRUE(service.copiasAnteriores().remove(kept));
+        clock.advanceSecs(60);
+    }
+}
+
+// What the application keeps is the seller's alone (folders 0700, files 0600), also when an
+// earlier version left the database and the backup chosen readable by all: the restored database,
+// its log and the copy a restore keeps. A backup the seller saves where they choose is theirs and
+// takes the system's usual mode.
+TEST_F(RestoreFileRemovalTest, WhatABackupAndARestoreKeepIsTheSellersAlone) {
+    useDataFolder(file("dados"));
+    helper.database();
+    helper.database()->insertRow("clientes",
+                                 {{"razao_social", "Novo"}, {"data_criacao", "x"}, {"novo_cliente", 1}});
+    dialogs.answerSave(file("salvo"));
+    ASSERT_EQ(service.salvarBackup(dialogs).value("success"), true);
+    const mode_t umask = ::umask(0);
+    ::umask(umask);
+    EXPECT_EQ(FileModes::of(file("salvo.db")), int(0666 & ~umask));
+    EXPECT_EQ(FileModes::notPrivate(file("dados")), QStringList());
+
+    // As an earlier version left them.
+    ASSERT_EQ(::chmod(QFile::encodeName(helper.getDatabaseFilePath()).constData(), 0644), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(file("salvo.db")).constData(), 0644), 0);
+    const QVariantMap result = service.restaurarBackup(file("salvo.db"));
+    ASSERT_EQ(result.value("success"), true) << result.value("message").toString().toStdString();
+    helper.database()->insertRow("clientes", {{"razao_social", "Outro"}, {"data_criacao", "x"}});
+    EXPECT_TRUE(QFileInfo::exists(helper.getDatabaseFilePath() + "-wal"));
+    EXPECT_EQ(keptCopies().size(), 1);
+    EXPECT_EQ(FileModes::notPrivate(file("dados")), QStringList());
+    EXPECT_EQ(FileModes::of(file("salvo.db")), 0644) << "the chosen file is left as it is";
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 
 #include <QSet>
 
-#include <algorithm>
 #include <optional>
 
 namespace {
@@ -57,23 +56,18 @@ std::optional<Filhos> filhosDe(const QString &tabela) {
     return std::nullopt;
 }
 
-// Tables that record when a row last changed: what makes two rows the same one, and that time.
-struct Alteracao {
-    QStringList identidade;
-    QString quando;
-};
-
-std::optional<Alteracao> alteracaoDe(const QString &tabela) {
+// The column where a table writes when a row last changed. A row that differs from the other
+// file's only there holds the same work: leaving a route run's screen saves the run again with a
+// new time, and that time tells nothing of which side is newer either, since an older state saved
+// again reads as the newest.
+QString alteracaoDe(const QString &tabela) {
     if (tabela == QLatin1String("rota_execucao"))
-        return Alteracao{{QStringLiteral("id_rota"), QStringLiteral("data_execucao")},
-                         QStringLiteral("data_ultima_atualizacao")};
+        return QStringLiteral("data_ultima_atualizacao");
     if (tabela == QLatin1String("rota_execucao_status"))
-        return Alteracao{{QStringLiteral("id_execucao"), QStringLiteral("id_cliente")},
-                         QStringLiteral("data_atualizacao")};
+        return QStringLiteral("data_atualizacao");
     if (tabela == QLatin1String("clientes_lojas"))
-        return Alteracao{{QStringLiteral("id_cliente"), QStringLiteral("id_loja")},
-                         QStringLiteral("edited_at")};
-    return std::nullopt;
+        return QStringLiteral("edited_at");
+    return {};
 }
 
 QString quoted(const QString &identifier) {
@@ -91,27 +85,18 @@ public:
         , outro_(std::move(outro)) {}
 
     // Whether `outro` holds row `a` of `origem`'s `tabela`: the same id with the same values (its
-    // items or stops alike), or, where the table records its last change, the same row changed
-    // there as late or later. Empty when `outro` cannot hold it.
+    // items or stops alike), the time of its last change aside. Empty when `outro` cannot hold it.
     QString tem(const QString &tabela, const QString &a) {
-        const QStringList comuns = colunasComuns(tabela);
+        QStringList comuns = colunasComuns(tabela);
         if (!comuns.contains(QStringLiteral("id")))
             return {};
+        comuns.removeAll(alteracaoDe(tabela));
         const QString b = a + QStringLiteral("_b");
         QString igual = iguais(comuns, a, b);
         if (const std::optional<Filhos> filhos = filhosDe(tabela))
             igual += QStringLiteral(" AND ") + filhosIguais(*filhos, a);
-        QString mesmo = QStringLiteral("(%1)").arg(igual);
-        if (const std::optional<Alteracao> alteracao = alteracaoDe(tabela);
-            alteracao && comuns.contains(alteracao->quando) &&
-            std::ranges::all_of(alteracao->identidade,
-                                [&](const QString &c) { return comuns.contains(c); })) {
-            // julianday() reads every ISO-8601 spelling; a time it cannot read is no later one.
-            mesmo += QStringLiteral(" OR (%1 AND julianday(%2.%3) >= julianday(%4.%3))")
-                         .arg(iguais(alteracao->identidade, a, b), b, quoted(alteracao->quando), a);
-        }
-        return QStringLiteral("EXISTS (SELECT 1 FROM %1 AS %2 WHERE %2.\"id\" = %3.\"id\" AND (%4))")
-            .arg(tabelaEm(outro_, tabela), b, a, mesmo);
+        return QStringLiteral("EXISTS (SELECT 1 FROM %1 AS %2 WHERE %2.\"id\" = %3.\"id\" AND %4)")
+            .arg(tabelaEm(outro_, tabela), b, a, igual);
     }
 
     QString tabelaEm(const QString &schema, const QString &tabela) const {

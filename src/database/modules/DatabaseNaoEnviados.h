@@ -44,9 +44,10 @@ public:
     // One read of every count; errors (DatabaseError) reach the caller.
     static DadosNaoEnviados contar(Database &db);
     // The work schema `origem` holds that schema `outro` of the same connection ("main" or an
-    // attached file) lacks or holds in an older state, each kind picked as contar picks it. A row
+    // attached file) lacks or holds otherwise, each kind picked as contar picks it. A row
     // `outro` has under the same id with the same values (an order's items and a route's stops
-    // alike) is held there; so is a route run, a visit outcome or a client-store link that
-    // `outro` has changed as late or later. A table `outro` lacks holds nothing.
+    // alike) is held there. Route runs, visit outcomes and client-store links are compared by what
+    // they hold, never by the time of their last change: a row that differs only there (a run
+    // saved again as its screen closes) is the same work. A table `outro` lacks holds nothing.
     static DadosNaoEnviados contarFaltando(Database &db, const QString &origem, const QString &outro);
 };
