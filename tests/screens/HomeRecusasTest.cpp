@@ -328,9 +328,9 @@ TEST_F(HomeRecusasTest, TheNoticeWordsEachKindOfRecordByWhatTheSellerCanDo) {
          "Pedido PED-24 de Mercado Bom Preço — recebido pelo servidor, aguarda a entrada no ERP. Nada a "
          "corrigir e nada a reenviar.",
          false},
+        // Read as what it is even while its client lacks the ERP's person id.
         {"alteracao-recusada",
          [&] {
-             db.update("UPDATE clientes SET id_pessoa = 7001 WHERE id = ?", {cliente});
              retido("PED-25", cliente,
                     "Erro ao atualizar pedido na API: Pedido já sincronizado (SYNCED_ORDER)",
                     "alteracao_recusada");
