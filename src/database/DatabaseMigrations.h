@@ -56,6 +56,7 @@ public:
     static void verificarEaplicarMigracaoCodFilialPedido(Database &db);
     static void verificarEaplicarMigracaoPedidoServidorUpdatedAt(Database &db);
     static void verificarEaplicarMigracaoPedidoAlteradoViaErp(Database &db);
+    static void verificarEaplicarMigracaoPedidoAlteradoAposEnvio(Database &db);
     static void verificarEaplicarMigracaoErroEnvioCliente(Database &db);
     // Where an address, e-mail or phone keeps the ERP's reason for refusing it.
     static void verificarEaplicarMigracaoErroEnvioContatos(Database &db);

@@ -558,6 +558,12 @@ void DatabaseMigrations::verificarEaplicarMigracaoPedidoAlteradoViaErp(Database 
                 {{u"alterado_via_erp"_s, u"INTEGER DEFAULT 0"_s}});
 }
 
+// Rows of earlier files start unmarked: a change saved before it cannot be told from none.
+void DatabaseMigrations::verificarEaplicarMigracaoPedidoAlteradoAposEnvio(Database &db) {
+    columnCheck(db, u"⚠️ Aviso ao verificar migração alterado_apos_envio pedido: "_s, u"pedidos"_s,
+                Needs::Table, {{u"alterado_apos_envio"_s, u"INTEGER DEFAULT 0"_s}});
+}
+
 void DatabaseMigrations::verificarEaplicarMigracaoLojasCnpj(Database &db) {
     columnCheck(db, u"❌ Erro ao verificar migração lojas (cnpj): "_s, u"lojas"_s, Needs::Nothing,
                 {{u"cnpj"_s, u"TEXT"_s}});
@@ -735,6 +741,7 @@ const StartupCheck kStartupChecks[] = {
     TARNELO_CHECK(verificarEaplicarMigracaoCodFilialPedido),
     TARNELO_CHECK(verificarEaplicarMigracaoPedidoServidorUpdatedAt),
     TARNELO_CHECK(verificarEaplicarMigracaoPedidoAlteradoViaErp),
+    TARNELO_CHECK(verificarEaplicarMigracaoPedidoAlteradoAposEnvio),
     TARNELO_CHECK(verificarEaplicarMigracaoErroEnvioCliente),
     TARNELO_CHECK(verificarEaplicarMigracaoErroEnvioContatos),
     TARNELO_CHECK(verificarEaplicarMigracaoErroTipo),

@@ -401,7 +401,8 @@ const QStringList kCreateStatements = {
         alterado_via_erp INTEGER DEFAULT 0,
         id_forma INTEGER REFERENCES formas_pagamento (id),
         id_condicao INTEGER REFERENCES condicoes_pagamento (id),
-        erro_tipo TEXT
+        erro_tipo TEXT,
+        alterado_apos_envio INTEGER DEFAULT 0
     ))",
     R"(CREATE TABLE pedidos_itens (
         id INTEGER PRIMARY KEY AUTOINCREMENT,

@@ -1,6 +1,7 @@
 #include "models/Pedido.h"
 
 #include <QRandomGenerator>
+#include <QStringList>
 
 using namespace rowmodel;
 
@@ -42,6 +43,7 @@ const RowSchema<Pedido> &Pedido::schema() {
             column("servidor_updated_at", &Pedido::servidorUpdatedAt, Lenient{}),
             column("alterado_via_erp", &Pedido::alteradoViaErp, Default{false}, Lenient{}),
             column("erro_tipo", &Pedido::erroTipo, Lenient{}),
+            column("alterado_apos_envio", &Pedido::alteradoAposEnvio, Default{false}, Lenient{}),
         });
     return schema;
 }
@@ -78,6 +80,12 @@ std::optional<TipoMotivo> Pedido::tipoMotivo() const {
 
 bool Pedido::aguardaEstadoErp() const {
     return erroTipo == TipoMotivo::dispensado && status == QLatin1String("cancelado") && sincronizado;
+}
+
+bool Pedido::candidatoDoEnvio() const {
+    static const QStringList statuses{QStringLiteral("finalizado"), QStringLiteral("enviado"),
+                                      QStringLiteral("erro_sync")};
+    return !sincronizado && statuses.contains(status);
 }
 
 Pedido Pedido::fromMap(const QVariantMap &row) {

@@ -48,6 +48,11 @@ struct Pedido {
     // What erroEnvio is (a refusal, a failure on the way...). A reason and its kind change
     // together: semMotivo() and comMotivo() set both.
     std::optional<TipoMotivo> erroTipo{};
+    // The seller saved the order after a run may have sent it: the server's copy may lack the
+    // change. Set by the order's save (PedidoGravacao), cleared only once the server's copy
+    // holds the change (an accepted create or update, or a server copy found equal to it).
+    // NULL or anything but 1 reads false.
+    bool alteradoAposEnvio = false;
 
     // The code of a new order: the decimal number (the seller's ERP person id where known),
     // the day and the month of data as two digits each, then four characters drawn
@@ -77,6 +82,11 @@ struct Pedido {
     // A refused cancellation the seller dismissed: until a run brings the ERP's state back, the
     // order is neither cancelled nor anything else here.
     bool aguardaEstadoErp() const;
+    // The upload sends it: "finalizado", "enviado" or "erro_sync", and not synchronised.
+    bool candidatoDoEnvio() const;
+    // A change (alteradoAposEnvio) of an order the upload still sends: no server copy may be
+    // merged over it before the change went as an update.
+    bool alteracaoPorEnviar() const { return alteradoAposEnvio && candidatoDoEnvio(); }
 
     static const RowSchema<Pedido> &schema();
     static Pedido fromMap(const QVariantMap &row);

@@ -98,6 +98,8 @@ RegistroRecusado::Situacao RegistroRecusado::situacaoDe(TipoMotivo tipo, bool ca
         return Situacao::clienteBloqueado;
     case TipoMotivo::aguardaErp:
         return Situacao::recebidoAguardaErp;
+    case TipoMotivo::alteracaoRecusada:
+        return Situacao::alteracaoRecusada;
     }
     return cancelamento ? Situacao::cancelamentoRecusado : Situacao::recusado;
 }
@@ -108,6 +110,8 @@ QString RegistroRecusado::rotulo(Situacao situacao) {
         return QStringLiteral("Recusado pelo servidor");
     case Situacao::cancelamentoRecusado:
         return QStringLiteral("Cancelamento recusado pelo servidor");
+    case Situacao::alteracaoRecusada:
+        return QStringLiteral("Alteração recusada pelo servidor");
     case Situacao::respostaDoServidor:
         return QStringLiteral("Resposta do servidor, a resolver com o escritório");
     case Situacao::corrigir:
@@ -136,6 +140,10 @@ QString RegistroRecusado::linha(const RegistroRecusado &r) {
                QStringLiteral("recusado pelo servidor: “%1”. Corrija e sincronize novamente.").arg(motivo);
     case Situacao::cancelamentoRecusado:
         return nome + QStringLiteral("recusado pelo servidor: “%1”. Resolva com o escritório.").arg(motivo);
+    case Situacao::alteracaoRecusada:
+        return nome + QStringLiteral("a alteração salva neste computador não chegou ao ERP; o servidor "
+                                     "respondeu: “%1”. Resolva com o escritório.")
+                          .arg(motivo);
     case Situacao::respostaDoServidor:
         return nome + QStringLiteral("o servidor respondeu: “%1”. Sincronizar de novo não muda a resposta: "
                                      "resolva com o escritório.")

@@ -19,6 +19,7 @@ struct RegistroRecusado {
     enum class Situacao {
         recusado,             // the server refused it: `motivo` in the server's words
         cancelamentoRecusado, // the server refused the cancellation: nothing here corrects it
+        alteracaoRecusada,    // the server refused a change to an order it holds: for the office
         respostaDoServidor,   // an answer the next run will not change (`motivo`): for the office
         corrigir,             // cannot be sent until corrected here: `motivo` says what is missing
         clienteBloqueado,     // an order of a client the ERP blocks: only the office lifts it
@@ -45,7 +46,7 @@ struct RegistroRecusado {
     // change (a failure on the way, or a record kept back here, is neither).
     bool doServidor() const {
         return situacao == Situacao::recusado || situacao == Situacao::cancelamentoRecusado ||
-               situacao == Situacao::respostaDoServidor;
+               situacao == Situacao::alteracaoRecusada || situacao == Situacao::respostaDoServidor;
     }
 
     // An order by its code (its local number when it has none) and its client's name.

@@ -5,8 +5,8 @@
 
 namespace {
 
-const std::array<std::pair<TipoMotivo, QLatin1StringView>, 7> &textos() {
-    static const std::array<std::pair<TipoMotivo, QLatin1StringView>, 7> lista{{
+const std::array<std::pair<TipoMotivo, QLatin1StringView>, 8> &textos() {
+    static const std::array<std::pair<TipoMotivo, QLatin1StringView>, 8> lista{{
         {TipoMotivo::recusa, QLatin1StringView("recusa")},
         {TipoMotivo::correcao, QLatin1StringView("correcao")},
         {TipoMotivo::falha, QLatin1StringView("falha")},
@@ -14,6 +14,7 @@ const std::array<std::pair<TipoMotivo, QLatin1StringView>, 7> &textos() {
         {TipoMotivo::bloqueio, QLatin1StringView("bloqueio")},
         {TipoMotivo::aguardaErp, QLatin1StringView("aguarda_erp")},
         {TipoMotivo::dispensado, QLatin1StringView("dispensado")},
+        {TipoMotivo::alteracaoRecusada, QLatin1StringView("alteracao_recusada")},
     }};
     return lista;
 }

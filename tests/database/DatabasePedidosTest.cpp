@@ -120,13 +120,17 @@ TEST_F(DatabasePedidosTest, OrderWriteRunsTheOrderColumnChecksFirst) {
     // A restored older file: a later column missing, and an order written before the
     // client's ERP id and the store's branch code were copied onto orders.
     db->execute("ALTER TABLE pedidos DROP COLUMN alterado_via_erp");
+    db->execute("ALTER TABLE pedidos DROP COLUMN alterado_apos_envio");
     const qint64 antigo = pedidoRow("2024-03-01T09:00:00.000");
     ASSERT_TRUE(db->scalar("SELECT id_pessoa_cliente FROM pedidos WHERE id = ?", {antigo}).isNull());
 
     Pedido pedido = novoPedido("2024-03-05T10:00:00.000");
     pedido.alteradoViaErp = true;
+    pedido.alteradoAposEnvio = true;
     const qint64 id = helper().insertPedido(pedido);
     EXPECT_TRUE(helper().getPedido(id)->alteradoViaErp);
+    EXPECT_TRUE(helper().getPedido(id)->alteradoAposEnvio);
+    EXPECT_FALSE(helper().getPedido(antigo)->alteradoAposEnvio) << "an older row starts unmarked";
     EXPECT_EQ(db->scalar("SELECT id_pessoa_cliente FROM pedidos WHERE id = ?", {antigo}), 55LL);
     EXPECT_EQ(db->scalar("SELECT cod_filial FROM pedidos WHERE id = ?", {antigo}), 3LL);
 

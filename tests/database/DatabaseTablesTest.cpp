@@ -255,7 +255,8 @@ const std::vector<TableShape> kSchema = {
       "alterado_via_erp INTEGER DEFAULT 0",
       "id_forma INTEGER",
       "id_condicao INTEGER",
-      "erro_tipo TEXT"},
+      "erro_tipo TEXT",
+      "alterado_apos_envio INTEGER DEFAULT 0"},
      {"idx_pedidos_vendedor (id_vendedor)", "idx_pedidos_cliente (id_cliente)",
       "idx_pedidos_lista (id_vendedor, id_loja, data_pedido, id, status, erro_envio, erro_tipo, valor_total, "
       "id_cliente, "

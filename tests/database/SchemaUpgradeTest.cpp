@@ -259,6 +259,7 @@ TEST_F(SchemaUpgradeTest, ColumnsAddedToOldRowsHoldTheirDefaults) {
         {"pedidos", 7, "cod_filial", qint64(12)},
         {"pedidos", 7, "id_pessoa_cliente", {}},
         {"pedidos", 7, "alterado_via_erp", qint64(0)},
+        {"pedidos", 7, "alterado_apos_envio", qint64(0)},
     };
     for (const Expected &e : expected) {
         const auto row = db->queryFirst(QString("SELECT * FROM %1 WHERE id = ?").arg(e.table), {e.id});

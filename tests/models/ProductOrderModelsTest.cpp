@@ -118,7 +118,8 @@ QList<ModelCase> validRows() {
           {"cliente_snapshot", "12345678000190 · Mercado"},
           {"servidor_updated_at", "2024-03-06T08:00:00.000Z"},
           {"alterado_via_erp", 1LL},
-          {"erro_tipo", "aguarda_erp"}},
+          {"erro_tipo", "aguarda_erp"},
+          {"alterado_apos_envio", 1LL}},
          roundTripOf<Pedido>()},
         {"pedidos_itens",
          {{"id", 7LL},
@@ -244,6 +245,8 @@ TEST(ProductOrderModelsTest, DefaultsAndLenientColumnsReadAsDocumented) {
         {"pedidos", "alterado_via_erp", QVariant(), 0LL},
         {"pedidos", "alterado_via_erp", 2LL, 0LL},
         {"pedidos", "alterado_via_erp", "1", 0LL},
+        {"pedidos", "alterado_apos_envio", QVariant(), 0LL},
+        {"pedidos", "alterado_apos_envio", 2LL, 0LL},
         {"pedidos", "data_pedido", "2024-03-05 10:00", "2024-03-05T10:00:00.000"},
         {"pedidos_itens", "desconto_valor", QVariant(), QVariant()},
         {"pedidos_itens", "quantidade", 3LL, 3.0},
@@ -276,7 +279,8 @@ TEST(ProductOrderModelsTest, NewOrderWritesItsDefaults) {
     EXPECT_TRUE(map.value("codigo").isNull());
     EXPECT_TRUE(map.value("servidor_updated_at").isNull());
     EXPECT_TRUE(map.value("erro_tipo").isNull());
-    EXPECT_EQ(Pedido::schema().columnNames().size(), 34);
+    EXPECT_EQ(map.value("alterado_apos_envio"), 0LL);
+    EXPECT_EQ(Pedido::schema().columnNames().size(), 35);
 }
 
 TEST(ProductOrderModelsTest, PackagingDisplayText) {

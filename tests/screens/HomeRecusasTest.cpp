@@ -328,6 +328,17 @@ TEST_F(HomeRecusasTest, TheNoticeWordsEachKindOfRecordByWhatTheSellerCanDo) {
          "Pedido PED-24 de Mercado Bom Preço — recebido pelo servidor, aguarda a entrada no ERP. Nada a "
          "corrigir e nada a reenviar.",
          false},
+        // Read as what it is even while its client lacks the ERP's person id.
+        {"alteracao-recusada",
+         [&] {
+             retido("PED-25", cliente,
+                    "Erro ao atualizar pedido na API: Pedido já sincronizado (SYNCED_ORDER)",
+                    "alteracao_recusada");
+         },
+         "Um registro não foi enviado",
+         "Pedido PED-25 de Mercado Bom Preço — a alteração salva neste computador não chegou ao ERP; o "
+         "servidor respondeu: “Pedido já sincronizado (SYNCED_ORDER)”. Resolva com o escritório.",
+         false},
         {"falhou",
          [&] {
              db.update("UPDATE clientes SET id_pessoa = 7001 WHERE id = ?", {cliente});

@@ -75,13 +75,13 @@ QList<RegistroRecusado> lerPedidos(Database &db, const QString &filtro, const QV
     // other than a failure on the way, for its upload when the client failed on the way, else for
     // the ERP.
     const QString sql =
-        QStringLiteral(
-            "SELECT t.id, t.codigo, t.status, t.erro_envio, c.razao_social, t.erro_tipo, "
-            "coalesce(t.erro_tipo, '') NOT IN ('recusa', 'resposta', 'bloqueio', 'aguarda_erp') AND "
-            "c.id IS NOT NULL AND c.id_pessoa IS NULL, "
-            "CASE WHEN trim(coalesce(c.erro_envio, '')) = '' THEN NULL ELSE "
-            "coalesce(c.erro_tipo, 'recusa') END FROM pedidos t LEFT JOIN clientes c ON "
-            "c.id = t.id_cliente WHERE ") +
+        QStringLiteral("SELECT t.id, t.codigo, t.status, t.erro_envio, c.razao_social, t.erro_tipo, "
+                       "coalesce(t.erro_tipo, '') NOT IN ('recusa', 'resposta', 'bloqueio', 'aguarda_erp', "
+                       "'alteracao_recusada') AND "
+                       "c.id IS NOT NULL AND c.id_pessoa IS NULL, "
+                       "CASE WHEN trim(coalesce(c.erro_envio, '')) = '' THEN NULL ELSE "
+                       "coalesce(c.erro_tipo, 'recusa') END FROM pedidos t LEFT JOIN clientes c ON "
+                       "c.id = t.id_cliente WHERE ") +
         filtro + QStringLiteral(" AND ") + kComMotivo +
         QStringLiteral(" AND (t.status = 'erro_sync' OR t.erro_tipo = 'aguarda_erp' OR "
                        "t.status = 'cancelado') "

@@ -60,6 +60,11 @@ bool OrderFormController::pedidoAguardaEstadoErp() const {
     return p && p->aguardaEstadoErp();
 }
 
+bool OrderFormController::alteracaoRecusadaPeloServidor() const {
+    const auto &p = argumentos_.pedido;
+    return p && p->tipoMotivo() == TipoMotivo::alteracaoRecusada;
+}
+
 bool OrderFormController::pedidoBloqueadoParaEdicaoViaHadrel() const {
     return pedidoFechadoViaHadrel() || pedidoCanceladoViaHadrel();
 }

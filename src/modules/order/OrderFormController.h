@@ -93,6 +93,9 @@ public:
     // A refused cancellation the seller dismissed: stored cancelled until a run brings the ERP's
     // state back, which nobody knows until then. Read-only as a cancelled order, told apart.
     bool pedidoAguardaEstadoErp() const;
+    // The server refused the change the seller saved to this order after it was sent: the order
+    // keeps the seller's values, which the ERP does not have.
+    bool alteracaoRecusadaPeloServidor() const;
     bool pedidoBloqueadoParaEdicaoViaHadrel() const;
     bool podeEditar() const { return !pedidoBloqueadoParaEdicaoViaHadrel(); }
 

@@ -56,8 +56,17 @@ Pedido PedidoGravacao::gravar(DatabaseHelper &database, const Pedido &pedido,
                 throw PlainError(QStringLiteral("Erro: Pedido inserido mas não encontrado no banco"));
             gravado = *lido;
         } else {
-            database.updatePedido(pedido);
-            gravado = database.getPedido(*pedido.id).value_or(pedido);
+            // A save of an order a run may have sent (finalised once, or known to the ERP) marks
+            // it changed, as stored now: the form's copy may be older than what a run stored
+            // meanwhile. The mark stays until the server's copy holds the change.
+            Pedido alterado = pedido;
+            if (const std::optional<Pedido> armazenado = database.getPedido(*pedido.id))
+                alterado.alteradoAposEnvio =
+                    armazenado->alteradoAposEnvio || armazenado->status != QStringLiteral("rascunho") ||
+                    armazenado->idPedVendaHadrel ||
+                    !armazenado->codPedVendaHadrel.value_or(QString()).trimmed().isEmpty();
+            database.updatePedido(alterado);
+            gravado = database.getPedido(*pedido.id).value_or(alterado);
             database.deletePedidoItensByPedido(*pedido.id);
         }
         for (PedidoItem item : itens) {

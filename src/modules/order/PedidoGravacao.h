@@ -38,7 +38,8 @@ public:
     static QString statusAoSalvar(const std::optional<Pedido> &armazenado);
 
     // Writes `pedido` and `itens` (their ids dropped, id_pedido set, per-item expenses empty, an
-    // R$ discount as the item's total applies it) and returns the row read back. Throws on any
+    // R$ discount as the item's total applies it) and returns the row read back. A stored order
+    // that was no draft is marked changed since it was sent (alteradoAposEnvio). Throws on any
     // failure, after rolling everything back.
     static Pedido gravar(DatabaseHelper &database, const Pedido &pedido, const QList<PedidoItem> &itens);
 };

@@ -4,6 +4,8 @@
 #include "providers/AppStateProvider.h"
 #include "support/order/OrderSeed.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <functional>
 #include <gtest/gtest.h>
@@ -121,17 +123,25 @@ TEST_F(OrderFormSaveTest, NewOrderRowColumnByColumnAndItsResave) {
     EXPECT_EQ(contar("pedidos_itens"), 2);
 }
 
+// The status a save writes, and whether it marks the order changed since a run may have sent it
+// (anything but a draft the ERP never knew; a mark stays until a run clears it).
 TEST_F(OrderFormSaveTest, StatusWrittenByASave) {
     const struct {
         QVariantMap armazenado;
         const char *status;
+        int alteradoAposEnvio;
     } cases[] = {
-        {{{"status", "erro_sync"}, {"erro_envio", "falhou"}}, "erro_sync"},
-        {{{"status", "rascunho"}, {"id_ped_venda_hadrel", 900}}, "finalizado"},
-        {{{"status", "sincronizado"}}, "finalizado"},
-        {{{"status", "enviado"}}, "enviado"},
+        {{{"status", "erro_sync"}, {"erro_envio", "falhou"}}, "erro_sync", 1},
+        {{{"status", "rascunho"}, {"id_ped_venda_hadrel", 900}}, "finalizado", 1},
+        {{{"status", "sincronizado"}}, "finalizado", 1},
+        {{{"status", "enviado"}}, "enviado", 1},
+        {{{"status", "finalizado"}}, "finalizado", 1},
+        {{{"status", "rascunho"}}, "rascunho", 0},
+        {{{"status", "rascunho"}, {"cod_ped_venda_hadrel", "PV9"}}, "rascunho", 1},
+        {{{"status", "rascunho"}, {"alterado_apos_envio", 1}}, "rascunho", 1},
     };
     for (const auto &caso : cases) {
+        SCOPED_TRACE(QJsonDocument(QJsonObject::fromVariantMap(caso.armazenado)).toJson().toStdString());
         QVariantMap values = caso.armazenado;
         values.insert({{"id_vendedor", seed.vendedor},
                        {"id_loja", seed.loja},
@@ -148,6 +158,7 @@ TEST_F(OrderFormSaveTest, StatusWrittenByASave) {
         EXPECT_EQ(r["status"], caso.status);
         EXPECT_EQ(r["sincronizado"], 0);
         EXPECT_TRUE(r["erro_envio"].isNull());
+        EXPECT_EQ(r["alterado_apos_envio"], caso.alteradoAposEnvio);
     }
 }
 

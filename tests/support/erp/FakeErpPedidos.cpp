@@ -18,6 +18,7 @@ struct FakeErpPedidos::State {
     bool autoConfirm = true;
     std::optional<double> confirmedTotal;
     bool refusePutAsSynced = false;
+    bool refuseUpdatesOnceTakenIn = false;
     QMap<QByteArray, QList<Fault>> faults;
     std::chrono::milliseconds stall{1500};
     std::function<void(const LoggedRequest &)> onCreate;
@@ -206,13 +207,19 @@ FakeErpPedidos::FakeErpPedidos(FakeErpServer &erp)
             const qint64 id = request.path.section('/', -1).toLongLong();
             if (!s->records.contains(id))
                 return FakeErpServer::failureReply(404, "NOT_FOUND", "Pedido não encontrado (NOT_FOUND)");
-            if (s->refusePutAsSynced) {
+            QJsonObject record = s->records.value(id);
+            const bool takenIn = record.contains("idPedVendaHadrel");
+            if (s->refusePutAsSynced || (s->refuseUpdatesOnceTakenIn && takenIn)) {
                 s->refusePutAsSynced = false;
                 return FakeErpServer::failureReply(409, "SYNCED_ORDER",
                                                    "Pedido já sincronizado (SYNCED_ORDER)");
             }
-            QJsonObject record = s->records.value(id);
             const QJsonObject body = request.jsonBody();
+            const QString code = State::appCode(body);
+            if (!code.isEmpty() && code != State::appCode(record) && !s->withCode(code).isEmpty())
+                return FakeErpServer::failureReply(
+                    409, "DUPLICATE",
+                    R"(duplicate key value violates unique constraint "app_pedidos_id_pedido_app_key")");
             for (auto it = body.begin(); it != body.end(); ++it)
                 record[it.key()] = it.value();
             record["id"] = id;
@@ -266,6 +273,10 @@ void FakeErpPedidos::refuseNext(const QByteArray &method, FakeErpServer::Refusal
 void FakeErpPedidos::refuseNextPutAsSynced() {
     std::lock_guard lock(state_->mutex);
     state_->refusePutAsSynced = true;
+}
+void FakeErpPedidos::setRefuseUpdatesOnceTakenIn(bool on) {
+    std::lock_guard lock(state_->mutex);
+    state_->refuseUpdatesOnceTakenIn = on;
 }
 void FakeErpPedidos::faultNext(const QByteArray &method, Fault fault) {
     std::lock_guard lock(state_->mutex);

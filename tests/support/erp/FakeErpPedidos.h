@@ -2,7 +2,9 @@
 
 // The ERP API's orders as a small stateful store: POST "pedidos" keeps the payload under a new
 // id (a second copy of an "idPedidoApp" is refused as the server's unique key refuses it),
-// GET "pedidos" finds by "idPedidoApp" or "id_pedido_app" with "limit", GET/PUT "pedidos/<id>".
+// GET "pedidos" finds by "idPedidoApp" or "id_pedido_app" with "limit", GET "pedidos/<id>", and
+// PUT "pedidos/<id>" replaces the keys sent in the held copy (one copy per code still: a PUT
+// that would give a record another record's code is refused as the create is).
 //
 //   FakeErpPedidos pedidos(rig.erp);           // auto-confirms every create
 //   pedidos.faultNext("POST", FakeErpPedidos::Fault::DropAfterCommit);
@@ -54,6 +56,10 @@ public:
                  const QString &status = QStringLiteral("finalizado"));
     // The next PUT is refused as an order the ERP has synchronised already.
     void refuseNextPutAsSynced();
+    // On, an ERP that takes orders in by hand: every PUT of a record it took in (one with an ERP
+    // id) is refused with 409 "SYNCED_ORDER", as the ERP keeps the copy it took; held records are
+    // still updated.
+    void setRefuseUpdatesOnceTakenIn(bool on);
     // The next request of that method ("POST", "PUT" or "DELETE") commits and then fails.
     void faultNext(const QByteArray &method, Fault fault);
     // The next write of that method ("POST", "PUT" or "DELETE") is turned down as `kind` says,

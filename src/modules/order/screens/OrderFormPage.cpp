@@ -2,6 +2,7 @@
 
 #include "app/Navigator.h"
 #include "database/DatabaseHelper.h"
+#include "models/RegistroRecusado.h"
 #include "modules/client/screens/ClientListPage.h"
 #include "modules/order/ProdutoCache.h"
 #include "modules/order/screens/ItemEditorDialog.h"
@@ -109,7 +110,11 @@ void OrderFormPage::construir() {
                                   ThemeMetrics::kSpaceM);
         const bool fechado = controller_->pedidoFechadoViaHadrel();
         const bool aguarda = controller_->pedidoAguardaEstadoErp();
-        const QColor cor = fechado ? verde() : aguarda ? QColor(0x60, 0x7D, 0x8B) : vermelho();
+        const bool alteracao = mostraAlteracaoRecusada();
+        const QColor cor = fechado     ? verde()
+                           : aguarda   ? QColor(0x60, 0x7D, 0x8B)
+                           : alteracao ? QColor(0xE6, 0x51, 0x00)
+                                       : vermelho();
         linha->addWidget(icone(fechado   ? &PaintedIcons::lock
                                : aguarda ? &PaintedIcons::sync
                                          : &PaintedIcons::warning,
@@ -118,7 +123,8 @@ void OrderFormPage::construir() {
             rotulo(fechado   ? tr("Este pedido foi fechado no Hadrel e esta disponivel apenas para consulta.")
                    : aguarda ? tr("Cancelamento recusado dispensado: o pedido aguarda a situação do ERP, que "
                                   "volta na próxima sincronização. Até lá, fica apenas para consulta.")
-                             : tr("Este pedido foi cancelado no Hadrel e nao pode ser editado."),
+                   : alteracao ? textoAlteracaoRecusada()
+                               : tr("Este pedido foi cancelado no Hadrel e nao pode ser editado."),
                    QStringLiteral("color: %1; font-weight: 600;").arg(cor.name()));
         bannerTexto_->setObjectName(QStringLiteral("bannerTexto"));
         bannerTexto_->setWordWrap(true);
@@ -128,7 +134,7 @@ void OrderFormPage::construir() {
                 .arg(css(tom(cor, 0.12)), css(tom(cor, 0.5))));
         banner_->setProperty("tom", cor.name());
     }
-    banner_->setVisible(!controller_->podeEditar());
+    banner_->setVisible(!controller_->podeEditar() || mostraAlteracaoRecusada());
     coluna->addWidget(banner_);
 
     paginas_ = new QStackedWidget(conteudo_);
@@ -372,12 +378,27 @@ void OrderFormPage::atualizarAppBar() {
     actFinalizar_->setVisible(pedido && pedido->status == QStringLiteral("rascunho"));
 }
 
+bool OrderFormPage::mostraAlteracaoRecusada() const {
+    return controller_->podeEditar() && controller_->alteracaoRecusadaPeloServidor();
+}
+
+QString OrderFormPage::textoAlteracaoRecusada() const {
+    const Pedido &pedido = *controller_->argumentos().pedido;
+    const std::optional<Cliente> &cliente = controller_->clienteSelecionado();
+    return RegistroRecusado::linha({RegistroRecusado::pedido(pedido.codigo, pedido.id.value_or(0),
+                                                             cliente ? cliente->razaoSocial : QString()),
+                                    pedido.erroEnvio.value_or(QString()),
+                                    RegistroRecusado::situacaoDe(TipoMotivo::alteracaoRecusada)});
+}
+
 void OrderFormPage::atualizar() {
     atualizarAppBar();
     const OrderFormController &c = *controller_;
     corpo_->setCurrentWidget(c.carregando() ? carregando_ : conteudo_);
     if (c.carregando())
         return;
+    if (mostraAlteracaoRecusada()) // with the client's name, once it is read
+        bannerTexto_->setText(textoAlteracaoRecusada());
 
     PedidoDadosWidget::Dados d;
     d.cliente = c.clienteSelecionado();

@@ -61,6 +61,10 @@ public:
     // The title lines and the bar height for a store (none: no store selected).
     QString titulo() const;
     QString subtitulo() const;
+    // Whether the banner tells of a change the server refused (an editable order), and its words:
+    // the notice's line for the order.
+    bool mostraAlteracaoRecusada() const;
+    QString textoAlteracaoRecusada() const;
     int alturaAppBar() const;
 
     // The leave hook (the back button): the last-products page returns to the form; otherwise

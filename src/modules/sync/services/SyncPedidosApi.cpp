@@ -400,6 +400,12 @@ bool Download::mesclar(const QJsonObject &record, const Pedido &local, const Ped
     const std::optional<QList<PedidoItem>> itensServidor = mapearItens(consultas_, record, id);
     const bool itensMudaram =
         itensServidor && SyncPedidosApi::_pedidoItensMudaram(itensLocais, *itensServidor);
+    // A change the seller saved since the order was sent goes first, as an update (the upload,
+    // later in this run): the server's copy is merged over the order only once it holds the change
+    // (the update went, or the office keyed the change in), which also ends the mark.
+    const bool alteracao = local.alteracaoPorEnviar();
+    if (alteracao && (!itensServidor || itensMudaram || SyncPedidosApi::_pedidoHeaderMudou(local, server)))
+        return false;
 
     Pedido m = local; // id, codigo, id_rota, id_forma, id_condicao, data_criacao stay
     m.idVendedor = server.idVendedor;
@@ -436,6 +442,8 @@ bool Download::mesclar(const QJsonObject &record, const Pedido &local, const Ped
     if (m.erroTipo == TipoMotivo::dispensado)
         m.erroTipo.reset();
     m.servidorUpdatedAt = tempoServidor ? tempoServidor : local.servidorUpdatedAt;
+    if (alteracao)
+        m.alteradoAposEnvio = false;
     m.alteradoViaErp = (itensMudaram || SyncPedidosApi::_pedidoHeaderMudou(local, server) || cancelado) &&
                        !porCodigo && tempoServidor &&
                        (!local.servidorUpdatedAt || *local.servidorUpdatedAt < *tempoServidor);

@@ -34,11 +34,15 @@ bool emDia(const Pedido &p, qint64 erpId, const QString &erpCodigo, const std::o
 
 // The merge of a confirmed server copy, written only while the row still reads as the rules saw
 // it; a save or another write meanwhile wins and the order waits for the next pass. A
-// cancellation made here and not yet sent is kept unless the server cancelled the order too.
+// cancellation made here and not yet sent is kept unless the server cancelled the order too, and
+// a change the seller saved since the order was sent is never merged over: it goes first, as an
+// update, with the next upload.
 void mesclarConfirmado(DatabaseHelper &db, const Pedido &local, const QJsonObject &record, qint64 erpId,
                        const QString &erpCodigo, const Clock &clock) {
     if (local.status == QStringLiteral("cancelado") && !local.sincronizado &&
         !cancelStatus(Api::_apiPedidoStatus(record)))
+        return;
+    if (local.alteracaoPorEnviar())
         return;
     const Pedido mesclado = Api::_mergePedidoConfirmadoComApi(local, record, erpId, erpCodigo, clock);
     db.database()->transaction([&] {

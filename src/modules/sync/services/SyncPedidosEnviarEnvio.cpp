@@ -70,20 +70,35 @@ namespace {
 
 const QString kFalhaAtualizar = RegistroRecusado::prefixoFalhaAtualizar();
 
-// Stores the result when the order is still as it was sent. An order edited or removed
-// meanwhile keeps the edit: only a missing ERP id and code are added, so the edit stays pending
-// and reaches the server at the next run.
-void gravarResultado(DatabaseHelper &db, const Snapshot &snapshot, const Pedido &resultado) {
+// The server refused an update of an order the seller changed since it was sent: the change did
+// not reach the ERP. The text is the one the order keeps; palavrasDoServidor the server's own.
+class AlteracaoRecusada : public RecusaDoServidor {
+public:
+    using RecusaDoServidor::RecusaDoServidor;
+};
+
+// An update answered that the ERP synchronised the order already, of an order with nothing of
+// the seller's left to send: nothing more happens to it, and the ERP's copy comes back with the
+// confirmation pass.
+class SincronizadoNoErp : public PlainError {
+public:
+    using PlainError::PlainError;
+};
+
+// Stores the result when the order is still as it was sent, and answers so. An order edited or
+// removed meanwhile keeps the edit: only a missing ERP id and code are added, so the edit stays
+// pending (with its mark) and reaches the server at the next run.
+bool gravarResultado(DatabaseHelper &db, const Snapshot &snapshot, const Pedido &resultado) {
     if (!snapshot.pedido.id)
-        return;
+        return false;
     const qint64 id = *snapshot.pedido.id;
-    db.database()->transaction([&] {
+    return db.database()->transaction([&] {
         const std::optional<Pedido> atual = db.getPedido(id);
         if (!atual)
-            return;
+            return false;
         if (atual->toMap() == snapshot.row && itensDe(db, id) == snapshot.itens) {
             db.updatePedido(resultado);
-            return;
+            return true;
         }
         if (!atual->idPedVendaHadrel && resultado.idPedVendaHadrel)
             db.database()->update(QStringLiteral("UPDATE pedidos SET id_ped_venda_hadrel = ? WHERE id = ?"),
@@ -92,25 +107,68 @@ void gravarResultado(DatabaseHelper &db, const Snapshot &snapshot, const Pedido 
             resultado.codPedVendaHadrel)
             db.database()->update(QStringLiteral("UPDATE pedidos SET cod_ped_venda_hadrel = ? WHERE id = ?"),
                                   {*resultado.codPedVendaHadrel, id});
+        return false;
     });
+}
+
+// A server copy the ERP has not taken in yet: not synchronised, without an ERP id or code, and
+// neither closed nor cancelled there.
+bool retida(const QJsonObject &record) {
+    return !sincronizado(record) && !Api::_apiPedidoTerminal(record) &&
+           (!Api::_apiIdPedVendaHadrel(record) || !Api::_apiCodPedVendaHadrel(record));
+}
+
+// What an order the server holds for the ERP keeps as its reason: the server's own note on it,
+// else what the run found.
+QString motivoRetida(const std::optional<QJsonObject> &record, std::optional<qint64> servidorId) {
+    if (record)
+        if (const auto nota = Api::_apiSyncError(*record))
+            return *nota;
+    return servidorId ? QStringLiteral("Pedido recebido pelo servidor (id %1), ainda sem número no ERP.")
+                            .arg(*servidorId)
+                      : QStringLiteral("Pedido recebido pelo servidor, ainda sem número no ERP.");
+}
+
+// The result of a create or update the server accepted: the server's copy now holds what was
+// sent, so the order is no longer marked changed. An order the server holds for the ERP is
+// named in the run as the home screen's notice names it.
+void gravarEnviado(DatabaseHelper &db, const Snapshot &snapshot, Pedido resultado, SyncCount &contagem) {
+    resultado.alteradoAposEnvio = false;
+    if (!gravarResultado(db, snapshot, resultado) || resultado.tipoMotivo() != TipoMotivo::aguardaErp)
+        return;
+    contagem.recusas.append({nomeParaVendedor(db, resultado), *resultado.erroEnvio,
+                             RegistroRecusado::situacaoDe(TipoMotivo::aguardaErp)});
+    qInfo().noquote() << "[SYNC API]" << nomeNoLog(resultado)
+                      << "está no servidor e aguarda a entrada no ERP";
 }
 
 // A failure is recorded against the row the send started from, so that a save made while the
 // order was on its way is never overwritten by the error, with its kind (SyncRecusas::tipo): the
-// server refusing the order counts as a refusal, an answer the next run will not change and an
-// order the ERP has not taken in are named, and anything else failed on the way and leaves the
-// upload incomplete. Either way the order stays a candidate of the next run.
+// server refusing the order counts as a refusal, an answer the next run will not change is
+// named, and anything else failed on the way and leaves the upload incomplete. A refused change
+// keeps the seller's order as saved, with the server's answer: for the office. Either way the
+// order (and its mark) stays a candidate of the next run.
 void registrarFalha(DatabaseHelper &db, const Snapshot &snapshot, const std::exception &e,
                     SyncCount &contagem, const Clock &clock) {
     const QString texto = textoFalha(e);
+    const bool alteracao = dynamic_cast<const AlteracaoRecusada *>(&e);
+    const TipoMotivo tipo = alteracao ? TipoMotivo::alteracaoRecusada : SyncRecusas::tipo(e);
     try {
         SyncPedidosUtils::registrarErroSincronizacao(db, Pedido::fromMap(snapshot.row), texto, {}, clock,
-                                                     SyncRecusas::tipo(e));
+                                                     tipo);
     } catch (const std::exception &erro) {
         qWarning("pedido %lld: erro não gravado: %s", static_cast<long long>(snapshot.pedido.id.value_or(0)),
                  qUtf8Printable(LogText::failure(erro)));
     }
-    SyncRecusas::contarFalha(e, nomeNoLog(snapshot.pedido), contagem, nomeParaVendedor(db, snapshot.pedido));
+    if (!alteracao) {
+        SyncRecusas::contarFalha(e, nomeNoLog(snapshot.pedido), contagem,
+                                 nomeParaVendedor(db, snapshot.pedido));
+        return;
+    }
+    ++contagem.recusados;
+    contagem.recusas.append({nomeParaVendedor(db, snapshot.pedido), SyncRecusas::palavrasDoServidor(e),
+                             RegistroRecusado::situacaoDe(tipo)});
+    SyncRecusas::logRecusa(nomeNoLog(snapshot.pedido), SyncRecusas::texto(e));
 }
 
 // The look-up by app code of the sending steps: the second key only when the first found
@@ -140,12 +198,30 @@ bool duplicidadeCodigoApp(const QString &text) {
     return chave && codigoApp;
 }
 
-// The result of an update read back from the server.
+// The server answered that the order is synchronised in the ERP already.
+bool jaSincronizado(const QString &texto) {
+    return texto.contains(QStringLiteral("já sincronizado")) ||
+           texto.contains(QStringLiteral("SYNCED_ORDER"));
+}
+
+bool naoEncontradoNoTexto(const QString &texto) {
+    return texto.contains(QStringLiteral("404")) || texto.contains(QStringLiteral("não encontrado")) ||
+           texto.contains(QStringLiteral("NOT_FOUND"));
+}
+
+// The result of an update read back from the server. `retidaAntes`: the copy updated was held
+// for the ERP when it was found, which stands when the read-back tells nothing.
 void gravarAposAtualizar(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot, qint64 alvo,
-                         const Clock &clock) {
+                         bool retidaAntes, SyncCount &contagem, const Clock &clock) {
     Pedido resultado = snapshot.pedido;
     resultado.status = QStringLiteral("enviado");
     resultado.sincronizado = false;
+    // Until the read-back tells otherwise: a copy held for the ERP still is, and a refusal of an
+    // earlier try of the change no longer holds now that the server took it.
+    if (retidaAntes)
+        resultado.comMotivo(motivoRetida(std::nullopt, alvo), TipoMotivo::aguardaErp);
+    else if (resultado.erroTipo == TipoMotivo::alteracaoRecusada)
+        resultado.semMotivo();
     std::exception_ptr fimDaSessao;
     try {
         const QJsonObject answer = api.get(caminhoPedido(alvo));
@@ -164,7 +240,10 @@ void gravarAposAtualizar(DrevantApiService &api, DatabaseHelper &db, const Snaps
                 resultado.status = QStringLiteral("sincronizado");
                 resultado.sincronizado = true;
             }
-            resultado.comMotivo(Api::_apiSyncError(*record), {});
+            if (retida(*record))
+                resultado.comMotivo(motivoRetida(record, alvo), TipoMotivo::aguardaErp);
+            else
+                resultado.comMotivo(Api::_apiSyncError(*record), {});
             if (const auto tempo = servidorTempo(*record))
                 resultado.servidorUpdatedAt = tempo;
         }
@@ -177,13 +256,60 @@ void gravarAposAtualizar(DrevantApiService &api, DatabaseHelper &db, const Snaps
     }
     resultado.ultimaSincronizacao = clock.now();
     resultado.alteradoViaErp = false;
-    gravarResultado(db, snapshot, resultado);
+    gravarEnviado(db, snapshot, resultado, contagem);
     if (fimDaSessao)
         std::rethrow_exception(fimDaSessao);
 }
 
+// PUT "pedidos/<alvo>" with the order. A refusal of an order the seller changed since it was sent
+// is the change refused (AlteracaoRecusada: its own error, "SYNCED_ORDER", "já sincronizado", a
+// 4xx); a "not found" is no refusal (the caller may look the order up again), nor is a failure
+// on the way.
+void enviarAtualizacao(DrevantApiService &api, const Snapshot &snapshot, qint64 alvo,
+                       const QJsonObject &payload) {
+    try {
+        exigirAceite(api.put(caminhoPedido(alvo), payload), kFalhaAtualizar);
+    } catch (const std::exception &e) {
+        DrevantReauthRequiredException::rethrowIfReauth(e);
+        const QString texto = textoFalha(e);
+        if (naoEncontradoNoTexto(texto))
+            throw;
+        const TipoMotivo tipo = SyncRecusas::tipo(e);
+        const bool recusada =
+            tipo == TipoMotivo::recusa || tipo == TipoMotivo::resposta || jaSincronizado(texto);
+        if (recusada && snapshot.pedido.alteracaoPorEnviar())
+            throw AlteracaoRecusada(SyncRecusas::texto(e), SyncRecusas::palavrasDoServidor(e));
+        if (jaSincronizado(texto))
+            throw SincronizadoNoErp(SyncRecusas::texto(e));
+        throw;
+    }
+}
+
+// The order as an update of the server's copy `alvo`, and its result read back.
+void atualizar(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot, qint64 alvo,
+               const QJsonObject &payload, bool retidaAntes, SyncCount &contagem, const Clock &clock) {
+    enviarAtualizacao(api, snapshot, alvo, payload);
+    gravarAposAtualizar(api, db, snapshot, alvo, retidaAntes, contagem, clock);
+}
+
+// A copy the server holds under the order's code, with an integer "id": updated with the order
+// while the ERP has not taken it in, or when the seller changed the order since it was sent (the
+// change goes before any copy is merged over it); otherwise the confirmed copy is taken.
+void tratarCopia(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot,
+                 const QJsonObject &record, const QJsonObject &payload, SyncCount &contagem,
+                 const Clock &clock) {
+    const auto erpId = Api::_apiIdPedVendaHadrel(record);
+    const auto erpCodigo = Api::_apiCodPedVendaHadrel(record);
+    if (!erpId || !erpCodigo || snapshot.pedido.alteracaoPorEnviar())
+        atualizar(api, db, snapshot, *idInteiro(record), payload, retida(record), contagem, clock);
+    else
+        gravarResultado(
+            db, snapshot,
+            Api::_mergePedidoConfirmadoComApi(snapshot.pedido, record, *erpId, *erpCodigo, clock));
+}
+
 void criar(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot, const QJsonObject &payload,
-           const Clock &clock);
+           SyncCount &contagem, const Clock &clock);
 
 // After a "not found" answer to an update: the copy under the app code is updated, or the
 // order created.
@@ -193,11 +319,11 @@ void fallbackNaoEncontrado(DrevantApiService &api, DatabaseHelper &db, const Sna
     const auto record = buscarPorCodigo(api, codigo, true);
     const auto id = record ? idInteiro(*record) : std::nullopt;
     if (!id) {
-        criar(api, db, snapshot, payload, clock);
+        criar(api, db, snapshot, payload, contagem, clock);
         ++contagem.count;
         return;
     }
-    exigirAceite(api.put(caminhoPedido(*id), payload), kFalhaAtualizar);
+    enviarAtualizacao(api, snapshot, *id, payload);
     Pedido resultado = snapshot.pedido;
     resultado.status = QStringLiteral("enviado");
     resultado.sincronizado = false;
@@ -208,12 +334,12 @@ void fallbackNaoEncontrado(DrevantApiService &api, DatabaseHelper &db, const Sna
     resultado.semMotivo();
     resultado.ultimaSincronizacao = clock.now();
     resultado.alteradoViaErp = false;
-    gravarResultado(db, snapshot, resultado);
+    gravarEnviado(db, snapshot, resultado, contagem);
     ++contagem.count;
 }
 
 void criar(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot, const QJsonObject &payload,
-           const Clock &clock) {
+           SyncCount &contagem, const Clock &clock) {
     const Pedido &pedido = snapshot.pedido;
     std::exception_ptr fimDaSessao;
     try {
@@ -223,17 +349,17 @@ void criar(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot,
         const QJsonValue dataValue = answer.value(QStringLiteral("data"));
         const std::optional<QJsonObject> data =
             dataValue.isObject() ? std::optional(dataValue.toObject()) : std::nullopt;
+        // What the server told of its copy: the answer's record, then the one read back.
+        std::optional<QJsonObject> copia = data;
         std::optional<qint64> servidorId;
         std::optional<qint64> erpId;
         std::optional<QString> erpCodigo;
-        std::optional<QString> erroSync = pedido.erroEnvio;
         QString status = pedido.status;
         bool sinc = false;
         if (data) {
             servidorId = Api::_parseIntApi(data->value(QStringLiteral("id")));
             erpId = Api::_apiIdPedVendaHadrel(*data);
             erpCodigo = Api::_apiCodPedVendaHadrel(*data);
-            erroSync = Api::_apiSyncError(*data);
             if (sincronizado(*data) && erpId && erpCodigo) {
                 const auto serverStatus = Api::_apiPedidoStatus(*data);
                 if (Api::_apiPedidoTerminal(*data) && serverStatus) {
@@ -249,6 +375,7 @@ void criar(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot,
             try {
                 const QJsonObject lida = api.get(caminhoPedido(*servidorId));
                 if (const auto record = dataObjeto(lida)) {
+                    copia = record;
                     const auto rErpId = Api::_apiIdPedVendaHadrel(*record);
                     const auto rCodigo = Api::_apiCodPedVendaHadrel(*record);
                     const auto rStatus = Api::_apiPedidoStatus(*record);
@@ -268,7 +395,6 @@ void criar(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot,
                         status = QStringLiteral("enviado");
                         sinc = false;
                     }
-                    erroSync = Api::_apiSyncError(*record);
                 }
             } catch (const std::exception &e) {
                 // The order is on the server; only its confirmation is unknown. A session that
@@ -288,24 +414,32 @@ void criar(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot,
             resultado.idPedVendaHadrel = erpId;
         if (erpCodigo)
             resultado.codPedVendaHadrel = erpCodigo;
-        // The order's own reason keeps its kind; what the server notes has none.
-        resultado.comMotivo(erroSync, erroSync == pedido.erroEnvio ? pedido.erroTipo : std::nullopt);
+        // The reason's kind comes from what the server told: a copy it holds for the ERP waits
+        // for it; what it notes on any other copy has no kind; without a word of its copy the
+        // order keeps its own reason and kind.
+        if (copia && retida(*copia)) {
+            resultado.status = QStringLiteral("enviado");
+            resultado.comMotivo(motivoRetida(copia, servidorId), TipoMotivo::aguardaErp);
+        } else if (copia) {
+            resultado.comMotivo(Api::_apiSyncError(*copia), {});
+        }
         resultado.ultimaSincronizacao = clock.now();
         resultado.alteradoViaErp = false;
         resultado.servidorUpdatedAt.reset();
-        gravarResultado(db, snapshot, resultado);
+        gravarEnviado(db, snapshot, resultado, contagem);
         if (fimDaSessao)
             std::rethrow_exception(fimDaSessao);
     } catch (const std::exception &e) {
         DrevantReauthRequiredException::rethrowIfReauth(e);
-        // A refused duplicate of the app code: the server holds the order already, and a
-        // confirmed copy is taken; anything else (the look-up failing included) is the refusal.
+        // A refused duplicate of the app code: the server holds the order already, and its copy
+        // is taken, or updated with the order (tratarCopia); anything else (the look-up failing
+        // included) is the refusal.
         const std::exception_ptr recusa = std::current_exception();
         const QString codigoApp = payload.value(QStringLiteral("idPedidoApp")).toString().trimmed();
         if (!duplicidadeCodigoApp(textoFalha(e)) || codigoApp.isEmpty())
             std::rethrow_exception(recusa);
-        // The server holds the order but its copy cannot be taken yet: nothing was refused
-        // about the order itself, and the next run takes the copy. Same text, no refusal.
+        // The server holds the order but its copy cannot be found to be updated or taken: the
+        // next run looks again. Same text, no refusal.
         const QString respostaDuplicidade = [&e] {
             if (const auto *plain = dynamic_cast<const PlainError *>(&e))
                 return plain->message();
@@ -321,14 +455,7 @@ void criar(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot,
         }
         if (!record || !mesmoCodigo(*record, codigoApp) || !idInteiro(*record))
             throw aindaNaoConfirmado();
-        const auto erpId = Api::_apiIdPedVendaHadrel(*record);
-        const auto erpCodigo = Api::_apiCodPedVendaHadrel(*record);
-        // Found under its code, without the ERP's id: the server has it and the ERP has not
-        // taken it in yet. Nothing to correct, nothing for the seller to send again.
-        if (!erpId || !erpCodigo)
-            throw AguardaEntradaNoErp(respostaDuplicidade);
-        gravarResultado(db, snapshot,
-                        Api::_mergePedidoConfirmadoComApi(pedido, *record, *erpId, *erpCodigo, clock));
+        tratarCopia(api, db, snapshot, *record, payload, contagem, clock);
     }
 }
 
@@ -336,7 +463,8 @@ void criar(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot,
 
 void SyncPedidosEnviarApi::_criarPedidoNaApi(DrevantApiService &api, DatabaseHelper &db, const Pedido &pedido,
                                              const QJsonObject &payload, const Clock &clock) {
-    criar(api, db, tirarSnapshot(db, pedido), payload, clock);
+    SyncCount contagem;
+    criar(api, db, tirarSnapshot(db, pedido), payload, contagem, clock);
 }
 
 void SyncPedidosEnviarApi::enviarPedidoPronto(DatabaseHelper &db, DrevantApiService &api,
@@ -361,31 +489,20 @@ void enviarComSnapshot(DatabaseHelper &db, DrevantApiService &api, const Snapsho
                        const QString &codigo, const QJsonObject &payload, std::optional<qint64> idPessoa,
                        SyncCount &contagem, const Clock &clock) {
     const Pedido &pedido = snapshot.pedido;
-    if (!pedido.idPedVendaHadrel) {
-        try {
-            const auto record = buscarPorCodigo(api, codigo);
-            if (record && mesmoCodigo(*record, codigo)) {
-                const auto erpId = Api::_apiIdPedVendaHadrel(*record);
-                const auto erpCodigo = Api::_apiCodPedVendaHadrel(*record);
-                if (idPessoa && Api::_apiIdVendedor(*record) == idPessoa && idInteiro(*record) && erpId &&
-                    erpCodigo) {
-                    gravarResultado(
-                        db, snapshot,
-                        Api::_mergePedidoConfirmadoComApi(pedido, *record, *erpId, *erpCodigo, clock));
-                    ++contagem.count;
-                    return;
-                }
-            }
-            criar(api, db, snapshot, payload, clock);
-            ++contagem.count;
-        } catch (const std::exception &e) {
-            DrevantReauthRequiredException::rethrowIfReauth(e);
-            registrarFalha(db, snapshot, e, contagem, clock);
-        }
-        return;
-    }
-
     try {
+        if (!pedido.idPedVendaHadrel) {
+            // A copy of the working seller found under the code is the order's own: updated or
+            // taken (tratarCopia), never created again.
+            const auto record = buscarPorCodigo(api, codigo);
+            if (record && mesmoCodigo(*record, codigo) && idPessoa &&
+                Api::_apiIdVendedor(*record) == idPessoa && idInteiro(*record))
+                tratarCopia(api, db, snapshot, *record, payload, contagem, clock);
+            else
+                criar(api, db, snapshot, payload, contagem, clock);
+            ++contagem.count;
+            return;
+        }
+
         std::optional<QJsonObject> record = Api::_buscarPedidoApiPorCodigo(api, codigo);
         if (!record) {
             const QJsonObject answer = api.get(caminhoPedido(*pedido.idPedVendaHadrel));
@@ -393,30 +510,35 @@ void enviarComSnapshot(DatabaseHelper &db, DrevantApiService &api, const Snapsho
             record = dataObjeto(answer);
         }
         if (!record) {
-            criar(api, db, snapshot, payload, clock);
+            criar(api, db, snapshot, payload, contagem, clock);
             ++contagem.count;
             return;
         }
         const auto erpId = Api::_apiIdPedVendaHadrel(*record);
         const auto erpCodigo = Api::_apiCodPedVendaHadrel(*record);
-        if (sincronizado(*record) && Api::_apiPedidoTerminal(*record) && erpId && erpCodigo) {
+        // A copy the ERP closed or cancelled is taken, unless the seller changed the order since
+        // it was sent: the change goes first.
+        if (sincronizado(*record) && Api::_apiPedidoTerminal(*record) && erpId && erpCodigo &&
+            !pedido.alteracaoPorEnviar()) {
             gravarResultado(db, snapshot,
                             Api::_mergePedidoConfirmadoComApi(pedido, *record, *erpId, *erpCodigo, clock));
             ++contagem.count;
             return;
         }
         const qint64 alvo = idInteiro(*record).value_or(*pedido.idPedVendaHadrel);
-        exigirAceite(api.put(caminhoPedido(alvo), payload), kFalhaAtualizar);
-        gravarAposAtualizar(api, db, snapshot, alvo, clock);
+        atualizar(api, db, snapshot, alvo, payload, retida(*record), contagem, clock);
         ++contagem.count;
     } catch (const std::exception &e) {
         DrevantReauthRequiredException::rethrowIfReauth(e);
         const QString texto = textoFalha(e);
-        if (texto.contains(QStringLiteral("já sincronizado")) ||
-            texto.contains(QStringLiteral("SYNCED_ORDER")))
+        const bool alteracao = dynamic_cast<const AlteracaoRecusada *>(&e);
+        // Synchronised in the ERP already, with nothing of the seller's left to send: the
+        // confirmation pass takes the ERP's copy.
+        if (dynamic_cast<const SincronizadoNoErp *>(&e) ||
+            (pedido.idPedVendaHadrel && !alteracao && jaSincronizado(texto)))
             return;
-        if (texto.contains(QStringLiteral("404")) || texto.contains(QStringLiteral("não encontrado")) ||
-            texto.contains(QStringLiteral("NOT_FOUND"))) {
+        // Of an order with an ERP id: gone where it was looked for; looked up by its code.
+        if (pedido.idPedVendaHadrel && !alteracao && naoEncontradoNoTexto(texto)) {
             try {
                 fallbackNaoEncontrado(api, db, snapshot, codigo, payload, contagem, clock);
             } catch (const std::exception &fallback) {

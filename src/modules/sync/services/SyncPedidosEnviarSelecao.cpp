@@ -24,12 +24,6 @@ using namespace pedidosenviar;
 
 namespace {
 
-bool candidato(const Pedido &p) {
-    static const QStringList statuses{QStringLiteral("finalizado"), QStringLiteral("enviado"),
-                                      QStringLiteral("erro_sync")};
-    return !p.sincronizado && statuses.contains(p.status);
-}
-
 // Why an order is not sent now. A refusal is recorded on the order; an order passed over
 // keeps its row and waits for the next run.
 struct Passado {};
@@ -257,7 +251,7 @@ std::optional<qint64> Envio::idProdutoHadrel(const std::optional<Produto> &produ
 std::optional<Preparado> Envio::preparar(qint64 idPedido) {
     std::optional<Pedido> pedido = db.getPedido(idPedido);
     lido = pedido;
-    if (!pedido || !candidato(*pedido))
+    if (!pedido || !pedido->candidatoDoEnvio())
         return std::nullopt;
     const QList<PedidoItem> itens = db.getPedidoItensByPedido(idPedido);
     if (itens.isEmpty())
@@ -368,7 +362,7 @@ std::optional<Preparado> Envio::preparar(qint64 idPedido) {
     // From here on the order as now stored: the client link and code repaired above included.
     pedido = db.getPedido(idPedido);
     lido = pedido;
-    if (!pedido || !candidato(*pedido))
+    if (!pedido || !pedido->candidatoDoEnvio())
         return std::nullopt;
     codigo = pedido->codigo.value_or(QString()).trimmed();
     if (codigo.isEmpty())
@@ -417,7 +411,7 @@ SyncCount SyncPedidosEnviarApi::enviarPedidos(DatabaseHelper &db, DrevantApiServ
     // One load picks the candidates; each is read again when its turn comes.
     QList<qint64> ids;
     for (const Pedido &p : db.getAllPedidos())
-        if (p.id && candidato(p))
+        if (p.id && p.candidatoDoEnvio())
             ids.append(*p.id);
 
     Envio envio{db, api, clock, *idPessoa, nomeUsuario, {}, {}, {}, false, {}};
@@ -440,7 +434,7 @@ SyncCount SyncPedidosEnviarApi::enviarPedidos(DatabaseHelper &db, DrevantApiServ
                 envio.adiado = QStringLiteral("o pedido mudou enquanto era preparado");
             }
             if (!preparado) {
-                if (envio.adiado && envio.lido && candidato(*envio.lido)) {
+                if (envio.adiado && envio.lido && envio.lido->candidatoDoEnvio()) {
                     contagem.complete = false;
                     SyncRecusas::logPendente(nomeNoLog(*envio.lido), *envio.adiado);
                 }

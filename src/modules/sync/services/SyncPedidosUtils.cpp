@@ -75,29 +75,25 @@ void SyncPedidosUtils::registrarErroSincronizacao(DatabaseHelper &db, const Pedi
                       static_cast<long long>(*pedido.id));
                 return;
             }
-            const bool recebido = tipo == TipoMotivo::aguardaErp;
-            if (!recebido) {
-                // Key order matters to readers of the log: status, erro, stack_trace.
-                const QString valorNovo =
-                    QStringLiteral(R"({"status":"erro_sync","erro":%1,"stack_trace":%2})")
-                        .arg(jsonString(erroTexto), jsonString(traceTexto));
-                db.insertPedidoHistorico({.idPedido = *pedido.id,
-                                          .idPedVendaHadrel = atual->idPedVendaHadrel,
-                                          .dataAlteracao = clock.now(),
-                                          .tipoAlteracao = QStringLiteral("erro_sincronizacao"),
-                                          .campoAlterado = QStringLiteral("status"),
-                                          .valorAnterior = atual->status,
-                                          .valorNovo = valorNovo,
-                                          .descricao = QStringLiteral("Erro na sincronização: ") + erroTexto,
-                                          .origem = QStringLiteral("app"),
-                                          .usuarioHadrel = QString()});
-            }
+            // Key order matters to readers of the log: status, erro, stack_trace.
+            const QString valorNovo = QStringLiteral(R"({"status":"erro_sync","erro":%1,"stack_trace":%2})")
+                                          .arg(jsonString(erroTexto), jsonString(traceTexto));
+            db.insertPedidoHistorico({.idPedido = *pedido.id,
+                                      .idPedVendaHadrel = atual->idPedVendaHadrel,
+                                      .dataAlteracao = clock.now(),
+                                      .tipoAlteracao = QStringLiteral("erro_sincronizacao"),
+                                      .campoAlterado = QStringLiteral("status"),
+                                      .valorAnterior = atual->status,
+                                      .valorNovo = valorNovo,
+                                      .descricao = QStringLiteral("Erro na sincronização: ") + erroTexto,
+                                      .origem = QStringLiteral("app"),
+                                      .usuarioHadrel = QString()});
+            // The mark of a change not yet on the server (alterado_apos_envio) stays.
             db.database()->update(
                 QStringLiteral(
-                    "UPDATE pedidos SET status = ?, sincronizado = 0, erro_envio = ?, erro_tipo = ?, "
-                    "alterado_via_erp = 0, servidor_updated_at = NULL WHERE id = ?"),
-                {recebido ? QStringLiteral("enviado") : QStringLiteral("erro_sync"), erroTexto,
-                 tipomotivo::texto(tipo), *pedido.id});
+                    "UPDATE pedidos SET status = 'erro_sync', sincronizado = 0, erro_envio = ?, "
+                    "erro_tipo = ?, alterado_via_erp = 0, servidor_updated_at = NULL WHERE id = ?"),
+                {erroTexto, tipomotivo::texto(tipo), *pedido.id});
         });
     } catch (const std::exception &e) {
         qWarning("registrarErroSincronizacao: %s", e.what());

@@ -24,8 +24,7 @@ public:
     // version must not undo it, so nothing is written and the edit stays pending for the next
     // run. Never throws; when nothing can be written the order stays as it was.
     // `tipo` says what the text is (the server's refusal, a check here that the order fails, a
-    // failure on the way...), stored with it. An order the server holds and the ERP has not taken
-    // in (TipoMotivo::aguardaErp) failed nothing: it is stored "enviado", with no change-log row.
+    // failure on the way, a change the server refused...), stored with it.
     static void registrarErroSincronizacao(DatabaseHelper &db, const Pedido &pedido, const QString &erro,
                                            const QString &stackTrace = {},
                                            const Clock &clock = Clock::system(),

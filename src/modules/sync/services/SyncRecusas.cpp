@@ -23,8 +23,6 @@ bool SyncRecusas::eRecusa(const std::exception &error) {
 TipoMotivo SyncRecusas::tipo(const std::exception &error) {
     if (eRecusa(error))
         return TipoMotivo::recusa;
-    if (dynamic_cast<const AguardaEntradaNoErp *>(&error))
-        return TipoMotivo::aguardaErp;
     if (dynamic_cast<const RespostaDuradoura *>(&error))
         return TipoMotivo::resposta;
     // A 403 in the API's own words is a permission only the office changes. A 404 that reaches
@@ -51,11 +49,7 @@ TipoMotivo SyncRecusas::contarFalha(const std::exception &error, const QString &
     if (!nome.isEmpty())
         contagem.recusas.append(
             {nome, palavrasDoServidor(error), RegistroRecusado::situacaoDe(kind, cancelamento)});
-    if (kind == TipoMotivo::aguardaErp)
-        qInfo().noquote() << "[SYNC API]" << registro
-                          << "está no servidor e aguarda a entrada no ERP:" << LogText::outside(texto(error));
-    else
-        logRecusa(registro, texto(error));
+    logRecusa(registro, texto(error));
     return kind;
 }
 

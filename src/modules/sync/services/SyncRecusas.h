@@ -24,13 +24,6 @@ private:
     std::optional<QString> palavras_;
 };
 
-// The server holds the record (it answered that it has it already) but the ERP has not taken it
-// in: nothing was refused and nothing failed; the text is the server's answer the record keeps.
-class AguardaEntradaNoErp : public PlainError {
-public:
-    using PlainError::PlainError;
-};
-
 // The server answered about the record in a way the next run will not change, without refusing
 // its data (an order it holds under an id no request can carry): for the office to settle.
 class RespostaDuradoura : public PlainError {
@@ -51,17 +44,15 @@ public:
     static bool eRecusa(const std::exception &error);
     // What the failure leaves on the record (stored with its text): a refusal (eRecusa), an
     // answer the next run will not change (RespostaDuradoura, or a 403 in the server's own
-    // words), an order the ERP has not taken in (AguardaEntradaNoErp), else a failure on the way,
-    // the only one a next run may mend by itself.
+    // words), else a failure on the way, the only one a next run may mend by itself.
     static TipoMotivo tipo(const std::exception &error);
 
     // One record's upload failed: a session that ended is thrown on; otherwise the record is
     // counted in its step's answer as tipo() tells (a refusal adds one refused; an answer that
-    // will not change, or an order the ERP has not taken in, is named but neither refused nor
-    // left for the next run; a failure on the way leaves the step incomplete) and logged with the
-    // server's text. `nome` is how the seller knows the record (RegistroRecusado), named in the
-    // run's message as its kind reads (`cancelamento`: the record is an order's cancellation).
-    // Answers the kind.
+    // will not change is named but neither refused nor left for the next run; a failure on the
+    // way leaves the step incomplete) and logged with the server's text. `nome` is how the seller knows the
+    // record (RegistroRecusado), named in the run's message as its kind reads (`cancelamento`: the record is
+    // an order's cancellation). Answers the kind.
     static TipoMotivo contarFalha(const std::exception &error, const QString &registro, SyncCount &contagem,
                                   const QString &nome = {}, bool cancelamento = false);
 

@@ -929,6 +929,36 @@ TEST_F(OrderFormPageTest, SaveDialogsRenderInLightAndDark) {
                                        "Salvar PDF", "Abrir PDF", "Compartilhar", "Imprimir", "Cancelar"}));
 }
 
+// An order whose change the server refused: the form says so above the order, in the words of
+// the home screen's notice, and the order stays editable (a new save sends the change again).
+TEST_F(OrderFormPageTest, ARefusedChangeIsToldAboveTheOrderInLightAndDark) {
+    const qint64 id = pedidoRow({{"codigo", "ALT9"},
+                                 {"status", "erro_sync"},
+                                 {"erro_envio", "Erro ao atualizar pedido na API: Pedido já sincronizado "
+                                                "(SYNCED_ORDER)"},
+                                 {"erro_tipo", "alteracao_recusada"},
+                                 {"alterado_apos_envio", 1},
+                                 {"id_forma", seed.formaBoleto}});
+    abrir({.pedido = pedido(id)});
+    const QString linha = QString::fromUtf8(
+        "Pedido ALT9 de Padaria Sol — a alteração salva neste computador não chegou ao ERP; o servidor "
+        "respondeu: “Pedido já sincronizado (SYNCED_ORDER)”. Resolva com o escritório.");
+    EXPECT_TRUE(visivel("bannerSomenteLeitura"));
+    EXPECT_EQ(texto("bannerTexto"), linha);
+    EXPECT_EQ(texto("tituloPedido"), "Editar Pedido");
+    EXPECT_FALSE(w<QPlainTextEdit>("txtObservacoes")->isReadOnly());
+    EXPECT_TRUE(w<QPushButton>("btnSalvarPedido")->isEnabled());
+    for (const auto &r : Screenshots::renderLightAndDark(*page, "pedido-form-alteracao-recusada"))
+        EXPECT_TRUE(Screenshots::anyPixel(r, *page, *w("bannerSomenteLeitura"), Screenshots::isOrange))
+            << r.dark;
+    EXPECT_THAT(Screenshots::shownTexts(*page), testing::Contains(linha.toStdString()));
+
+    // An order with another reason, or none, shows no banner.
+    seed.db().execute("UPDATE pedidos SET erro_tipo = 'recusa' WHERE id = ?", {id});
+    abrir({.pedido = pedido(id)});
+    EXPECT_FALSE(visivel("bannerSomenteLeitura"));
+}
+
 TEST_F(OrderFormPageTest, RendersInLightAndDark) {
     seed.db().execute("UPDATE clientes SET descricao_situacao = 'Ativo' WHERE id = ?", {seed.cliente2});
     abrir({.clienteInicial = *OrderSeed::helper().getCliente(seed.cliente2)});

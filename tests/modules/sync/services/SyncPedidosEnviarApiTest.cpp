@@ -281,6 +281,34 @@ TEST_F(SyncPedidosEnviarApiTest, CreateAnswersWithoutDataOrFailingReadBack) {
     EXPECT_EQ(historico(semLeitura), 0);
 }
 
+// What the server answers of its copy says what the order's reason is, whatever its words: a copy
+// held for the ERP whose note repeats the refusal the order kept is waiting for the ERP, no longer
+// a refusal; an answer that tells nothing of the copy leaves the order's own reason and kind.
+TEST_F(SyncPedidosEnviarApiTest, TheReasonsKindComesFromWhatTheServerAnswersNotFromItsWords) {
+    const struct {
+        const char *codigo;
+        QJsonObject resposta;
+        std::optional<TipoMotivo> tipo;
+    } casos[] = {
+        {"K1",
+         {{"success", true},
+          {"data", QJsonObject{{"id", 9001}, {"syncStatus", "pending"}, {"syncError", "Em conferência"}}}},
+         TipoMotivo::aguardaErp},
+        {"K2", {{"success", true}}, TipoMotivo::recusa},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.codigo);
+        Pedido p = pedido(caso.codigo);
+        p.status = QStringLiteral("erro_sync");
+        p.comMotivo(QStringLiteral("Em conferência"), TipoMotivo::recusa);
+        db.updatePedido(p);
+        rig.erp.appRoute("POST", "pedidos").then(ScriptedReply::json(201, caso.resposta));
+        EXPECT_EQ(enviar(p), 1);
+        EXPECT_EQ(reread(p).erroEnvio, QStringLiteral("Em conferência"));
+        EXPECT_EQ(reread(p).erroTipo, caso.tipo);
+    }
+}
+
 TEST_F(SyncPedidosEnviarApiTest, RecordedErrorIsCutAndLogged) {
     const Pedido p = pedido("D1");
     const QString longo = QString(700, QLatin1Char('x'));
@@ -331,12 +359,14 @@ TEST_F(SyncPedidosEnviarApiTest, CreateCommittedButUnansweredNeverMakesASecondCo
                 << reread(p).erroEnvio->toStdString();
         }
 
-        // Found unconfirmed: the create is answered as a duplicate, and the order the server holds
-        // waits for the ERP with that answer; no error of its own.
-        EXPECT_EQ(enviar(p), 0);
+        // Found unconfirmed: the copy the server holds is updated with the order (never created
+        // again), and the order waits for the ERP; no error of its own.
+        log();
+        EXPECT_EQ(enviar(p), 1);
+        EXPECT_FALSE(log().contains("POST pedidos"));
         EXPECT_EQ(reread(p).status, "enviado");
         EXPECT_EQ(reread(p).tipoMotivo(), TipoMotivo::aguardaErp);
-        EXPECT_TRUE(reread(p).erroEnvio->contains("duplicate key value"))
+        EXPECT_TRUE(reread(p).erroEnvio->startsWith("Pedido recebido pelo servidor"))
             << reread(p).erroEnvio->toStdString();
 
         server.confirm(server.recordsWithCode(code).first().value("id").toInteger());

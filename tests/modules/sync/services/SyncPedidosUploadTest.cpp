@@ -435,12 +435,12 @@ TEST_F(SyncPedidosUploadTest, GeneratedCodeIsStoredBeforeTheCreateAndReused) {
     EXPECT_EQ(posted(), QStringList{codigo});
     EXPECT_EQ(row(id).status, "erro_sync");
 
-    // The next call carries the same code: the copy is found, the create refused as a duplicate.
+    // The next call carries the same code: the copy is found and updated, never created again.
     clearLog();
-    EXPECT_EQ(enviar(), 0);
-    EXPECT_EQ(posted(), QStringList{codigo});
+    EXPECT_EQ(enviar(), 1);
+    EXPECT_TRUE(posted().isEmpty());
     EXPECT_EQ(row(id).codigo, codigo);
-    EXPECT_TRUE(row(id).erroEnvio->contains("duplicate key value"));
+    EXPECT_EQ(row(id).tipoMotivo(), TipoMotivo::aguardaErp);
 
     server.confirm(server.recordsWithCode(codigo).first().value("id").toInteger());
     clearLog();

@@ -193,24 +193,20 @@ TEST_F(SyncRefusedRecordsRun, EachRecordIsWordedByWhatTheSellerCanDoAlikeInTheRu
 }
 
 // An ERP that takes orders in by hand: a sent order stays on the server without an ERP id until
-// the office keys it in. Every run meanwhile finds it so, posts it again as the order flow does
-// and hears that the server has it already (409). The order is told as what it is, alike in the
-// run, the notice and the order list: received by the server, waiting for the ERP, nothing to
-// correct and nothing to send again; not "Erro SYNC", no order to send, no failure on the way, so
-// the run reads "com pendências", never "incompleta". Once the ERP takes it in, the next run
-// confirms it and nothing is left.
+// the office keys it in. The run that sends it and every run meanwhile find it so (later runs
+// update the held copy with the order, never create it again). The order is told as what it is,
+// alike in the run, the notice and the order list: received by the server, waiting for the ERP,
+// nothing to correct and nothing to send again; not "Erro SYNC", no order to send, no failure on
+// the way, so the run reads "com pendências", never "incompleta". Once the ERP takes it in, the
+// next run confirms it and nothing is left.
 TEST_F(SyncRefusedRecordsRun, AnOrderTheServerHoldsWaitsForTheErpAndIsNeverToldAsNotSent) {
     pedidos.setAutoConfirm(false); // the ERP takes orders in by hand
     const qint64 id = seed.pedidoFinalizado(QStringLiteral("MAO1"), rig.clock.now());
-    EXPECT_EQ(rodar().mensagem, "Sincronização concluída");
-    ASSERT_EQ(pedidos.recordsWithCode("MAO1").size(), 1);
-    const qint64 servidor = pedidos.recordsWithCode("MAO1").first().value("id").toInteger();
-    EXPECT_EQ(db.getPedido(id)->status, "enviado");
 
     const QString linha =
         "Pedido MAO1 de Mercado Central Ltda — recebido pelo servidor, aguarda a entrada no "
         "ERP. Nada a corrigir e nada a reenviar.";
-    for (int vez = 0; vez < 2; ++vez) {
+    for (int vez = 0; vez < 3; ++vez) {
         SCOPED_TRACE(vez);
         rig.erp.http().clearLog();
         sql("DELETE FROM sync_control");
@@ -220,12 +216,17 @@ TEST_F(SyncRefusedRecordsRun, AnOrderTheServerHoldsWaitsForTheErpAndIsNeverToldA
         EXPECT_TRUE(r.recusados.isEmpty());
         EXPECT_FALSE(completa());
         EXPECT_EQ(pedidos.count(), 1) << "never a second copy";
-        EXPECT_EQ(escritas("POST", "pedidos"), 1) << "the order flow's own resend, answered 409";
+        const qint64 servidor = pedidos.recordsWithCode("MAO1").value(0).value("id").toInteger();
+        EXPECT_EQ(escritas("POST", "pedidos"), vez == 0 ? 1 : 0) << "created once";
+        EXPECT_EQ(escritas("PUT", QStringLiteral("pedidos/%1").arg(servidor)), vez == 0 ? 0 : 1)
+            << "the held copy updated with the order";
         const Pedido p = *db.getPedido(id);
         EXPECT_EQ(p.status, "enviado");
         EXPECT_FALSE(p.sincronizado);
         EXPECT_EQ(p.tipoMotivo(), TipoMotivo::aguardaErp);
-        EXPECT_TRUE(p.erroEnvio.value_or(QString()).contains("duplicate key")) << "the server's answer stays";
+        EXPECT_EQ(
+            p.erroEnvio,
+            QStringLiteral("Pedido recebido pelo servidor (id %1), ainda sem número no ERP.").arg(servidor));
         EXPECT_EQ(PedidoStatusVisual::de(p).texto, "Enviado");
         EXPECT_FALSE(PedidoLista::temErroSincronizacao(p.status, PedidoLista::temErroEnvio(p)));
         EXPECT_EQ(db.countPedidosAEnviar(seed.loja, std::nullopt), 0);
@@ -234,7 +235,7 @@ TEST_F(SyncRefusedRecordsRun, AnOrderTheServerHoldsWaitsForTheErpAndIsNeverToldA
         EXPECT_EQ(RegistroRecusado::linha(aviso.first()), linha);
     }
 
-    pedidos.confirm(servidor); // the office keys it in
+    pedidos.confirm(pedidos.recordsWithCode("MAO1").first().value("id").toInteger()); // the office keys it in
     EXPECT_EQ(rodar().mensagem, "Sincronização concluída");
     EXPECT_TRUE(completa());
     const Pedido p = *db.getPedido(id);
