@@ -5,8 +5,8 @@
 
 namespace {
 
-const std::array<std::pair<TipoMotivo, QLatin1StringView>, 7> &textos() {
-    static const std::array<std::pair<TipoMotivo, QLatin1StringView>, 7> lista{{
+const std::array<std::pair<TipoMotivo, QLatin1StringView>, 8> &textos() {
+    static const std::array<std::pair<TipoMotivo, QLatin1StringView>, 8> lista{{
         {TipoMotivo::recusa, QLatin1StringView("recusa")},
         {TipoMotivo::correcao, QLatin1StringView("correcao")},
         {TipoMotivo::falha, QLatin1StringView("falha")},
@@ -14,6 +14,7 @@ const std::array<std::pair<TipoMotivo, QLatin1StringView>, 7> &textos() {
         {TipoMotivo::bloqueio, QLatin1StringView("bloqueio")},
         {TipoMotivo::aguardaErp, QLatin1StringView("aguarda_erp")},
         {TipoMotivo::dispensado, QLatin1StringView("dispensado")},
+        {TipoMotivo::idNaoNumerico, QLatin1StringView("id_nao_numerico")},
     }};
     return lista;
 }
@@ -27,6 +28,20 @@ QString texto(TipoMotivo tipo) {
         if (t == tipo)
             return QString(nome);
     return QStringLiteral("recusa");
+}
+
+QList<TipoMotivo> todos() {
+    QList<TipoMotivo> lista;
+    for (const auto &[t, nome] : textos())
+        lista.append(t);
+    return lista;
+}
+
+std::optional<TipoMotivo> doMotivo(const std::optional<QString> &motivo,
+                                   const std::optional<TipoMotivo> &tipo) {
+    if (!motivo || motivo->trimmed().isEmpty())
+        return std::nullopt;
+    return tipo.value_or(TipoMotivo::recusa);
 }
 
 TipoMotivo ler(const std::optional<QString> &texto) {

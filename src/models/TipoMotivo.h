@@ -2,6 +2,7 @@
 
 #include "models/RowSchema.h"
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -16,15 +17,24 @@ enum class TipoMotivo {
     bloqueio,   // an order of a client the ERP blocks for sales: only the office lifts it
     aguardaErp, // the server holds the order; the ERP has not taken it in yet
     dispensado, // a refused cancellation the seller dismissed: the order waits for the ERP's state
+    // The server holds the order under an id that is not a number, so no cancellation can name it;
+    // the reason keeps that id.
+    idNaoNumerico,
 };
 
 namespace tipomotivo {
 // The stored text of each kind ("recusa", "correcao", "falha", "resposta", "bloqueio",
-// "aguarda_erp", "dispensado").
+// "aguarda_erp", "dispensado", "id_nao_numerico"): the one place it is written.
 QString texto(TipoMotivo tipo);
+// Every kind, in the order above.
+QList<TipoMotivo> todos();
 // A stored kind. A reason kept without one was a refusal (files of earlier versions), and so is
 // a kind this version does not know.
 TipoMotivo ler(const std::optional<QString> &texto);
+// The kind of a reason a record keeps (`motivo`, with the kind stored beside it): none without
+// one (blanks are no reason), a refusal when kept without a kind.
+std::optional<TipoMotivo> doMotivo(const std::optional<QString> &motivo,
+                                   const std::optional<TipoMotivo> &tipo);
 } // namespace tipomotivo
 
 namespace rowmodel {

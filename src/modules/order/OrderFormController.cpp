@@ -61,7 +61,9 @@ bool OrderFormController::pedidoAguardaEstadoErp() const {
 }
 
 bool OrderFormController::pedidoBloqueadoParaEdicaoViaHadrel() const {
-    return pedidoFechadoViaHadrel() || pedidoCanceladoViaHadrel();
+    // A dismissed cancellation waits for the ERP's state, which nobody knows until then: only
+    // looked at, whether or not the ERP has the order yet.
+    return pedidoFechadoViaHadrel() || pedidoCanceladoViaHadrel() || pedidoAguardaEstadoErp();
 }
 
 std::optional<qint64> OrderFormController::codFilialSelecionada() const {

@@ -8,6 +8,7 @@
 #include "models/PedidoItem.h"
 #include "models/Produto.h"
 #include "models/ProdutoEmbalagem.h"
+#include "models/RegistroRecusado.h"
 #include "models/TabelaPreco.h"
 #include "models/TipoPedido.h"
 #include "models/Vendedor.h"
@@ -94,6 +95,9 @@ public:
     // state back, which nobody knows until then. Read-only as a cancelled order, told apart.
     bool pedidoAguardaEstadoErp() const;
     bool pedidoBloqueadoParaEdicaoViaHadrel() const;
+    // What of the stored order still waits (a reason it keeps, a dismissed cancellation), as the
+    // home screen's notice words it; none for a new order or one with nothing waiting.
+    const std::optional<RegistroRecusado> &registro() const { return registro_; }
     bool podeEditar() const { return !pedidoBloqueadoParaEdicaoViaHadrel(); }
 
     // ---- Loading ----
@@ -241,5 +245,6 @@ private:
     std::optional<int> falhaAposLeituras_;
     std::optional<QString> falhaAntesDeSalvar_;
     std::optional<QVariantList> estadoCarregado_;
+    std::optional<RegistroRecusado> registro_;
     int leituras_ = 0;
 };

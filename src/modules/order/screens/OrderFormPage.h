@@ -3,7 +3,9 @@
 #include "modules/order/OrderFormController.h"
 #include "modules/order/PedidoExportador.h"
 #include "widgets/LeaveCheck.h"
+#include "widgets/ThemedIcon.h"
 
+#include <QColor>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
@@ -107,11 +109,22 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // A full-width band above the pages: an icon and a text in the tones of one colour.
+    struct Faixa {
+        QFrame *frame = nullptr;
+        QLabel *icone = nullptr;
+        QLabel *texto = nullptr;
+    };
+    static Faixa faixa(QWidget *parent, const QString &nome);
+    static void tingir(const Faixa &faixa, const QColor &cor, IconPainter desenho);
     void construir();
     QWidget *construirAppBar();
     QWidget *construirFormulario();
     void atualizar();
     void atualizarAppBar();
+    // The band of what of the order still waits, and the read-only banner's words for a
+    // dismissed cancellation, once the order's record is read.
+    void atualizarRegistro();
     void mostrarMensagem(const QString &texto, OrderFormController::TipoMensagem tipo, int duracaoMs);
     void fecharCom(const QVariant &resultado);
     void salvarVerificado(bool pendenciaConfirmada, std::function<void(std::optional<qint64>)> depois,
@@ -140,6 +153,7 @@ private:
     QWidget *conteudo_ = nullptr;
     QFrame *banner_ = nullptr;
     QLabel *bannerTexto_ = nullptr;
+    Faixa avisoRegistro_;
     QStackedWidget *paginas_ = nullptr;
     PedidoDadosWidget *dados_ = nullptr;
     PedidoItensListaWidget *itens_ = nullptr;

@@ -1,10 +1,13 @@
 #include "modules/order/screens/OrderListPage.h"
+
+#include "database/Database.h"
 #include "modules/order/widgets/PedidoCardDelegate.h"
 #include "modules/order/widgets/PedidoListaModel.h"
 #include "modules/order/widgets/PedidoStatusVisual.h"
 #include "platform/InMemoryPreferenceStore.h"
 #include "providers/AppStateProvider.h"
 #include "support/PopupPlacement.h"
+#include "support/QtTestPrinters.h"
 #include "support/Screenshots.h"
 #include "support/order/OrderSeed.h"
 #include "support/route/ScriptedOrderFormLauncher.h"
@@ -298,34 +301,146 @@ TEST_F(OrderListPageTest, ACancellationTheErpHasNotTakenIsMarkedOnItsCard) {
     abrir();
     ASSERT_EQ(page->idsMostrados(), (QList<qint64>{aceito, nuncaEnviado, aEnviar, recusado}));
     Screenshots::renderLightAndDark(*page, "pedidos-cancelamento-pendente");
-    // The refusal's reason is where the seller looks for it, told as what its kind says.
+    // The refusal's reason is where the seller looks for it, told as the notice tells it, then
+    // the text the order keeps.
     clicar(3, PedidoCardDelegate::Alvo::erro);
-    EXPECT_EQ(textoDialogo(), "Erro no envio|Cancelamento recusado pelo servidor:\n" + recusa);
+    EXPECT_EQ(
+        textoDialogo(),
+        QStringLiteral("Erro no envio|Cancelamento do pedido nº %1 de Padaria Sol — recusado pelo servidor: "
+                       "“Pedido já faturado”. Resolva com o escritório.\n\nDetalhe: ")
+                .arg(recusado) +
+            recusa);
     responder("Fechar");
 }
 
 // Orders waiting for the ERP are no upload errors: one the server holds that the ERP has not taken
-// in reads "Enviado" with its chip, under ENVIADO; a refused cancellation the seller dismissed reads
-// "Aguardando o ERP" until a run brings the ERP's state, neither cancelled nor a sync error.
+// in reads "Enviado" with its chip, under ENVIADO; a refused cancellation the seller dismissed
+// is sent, neither cancelled nor a sync error, and its chip says what it waits for (the ERP's
+// taking the order in, while the ERP has not, else its state): it counts under ENVIADO, so the
+// footer counts every order listed, and the ENVIADO tile lists it.
 TEST_F(OrderListPageTest, OrdersWaitingForTheErpAreNeitherErrorsNorCancelled) {
-    const qint64 recebido = pedido({{"status", "enviado"},
-                                    {"erro_envio", "duplicate key value (app_pedidos_id_pedido_app_key)"},
-                                    {"erro_tipo", "aguarda_erp"}});
-    const qint64 dispensado =
-        pedido({{"status", "cancelado"}, {"sincronizado", 1}, {"erro_tipo", "dispensado"}});
-    QStringList chips;
-    for (const qint64 id : {recebido, dispensado})
-        for (const PedidoCardDelegate::Chip &chip : PedidoCardDelegate::chips(lido(id)))
+    const struct {
+        const char *nome;
+        QVariantMap linha;
+        QStringList chips;
+    } cases[] = {
+        {"received, waiting for the ERP",
+         {{"status", "enviado"},
+          {"erro_envio", "duplicate key value (app_pedidos_id_pedido_app_key)"},
+          {"erro_tipo", "aguarda_erp"}},
+         {"VENDA", "Enviado", "Aguardando entrada no ERP"}},
+        {"dismissed, the ERP has it",
+         {{"status", "cancelado"},
+          {"sincronizado", 1},
+          {"id_ped_venda_hadrel", 880},
+          {"erro_tipo", "dispensado"}},
+         {"VENDA", "Enviado", "Aguardando o ERP"}},
+        {"dismissed, the ERP has not taken it in",
+         {{"status", "cancelado"}, {"sincronizado", 1}, {"erro_tipo", "dispensado"}},
+         {"VENDA", "Enviado", "Aguardando entrada no ERP"}},
+    };
+    QList<qint64> ids;
+    for (const auto &c : cases) {
+        ids.prepend(pedido(c.linha));
+        QStringList chips;
+        for (const PedidoCardDelegate::Chip &chip : PedidoCardDelegate::chips(lido(ids.first())))
             chips << chip.texto;
-    EXPECT_EQ(chips,
-              (QStringList{"VENDA", "Enviado", "Aguardando entrada no ERP", "VENDA", "Aguardando o ERP"}));
+        EXPECT_EQ(chips, c.chips) << c.nome;
+    }
+    pedido({{"status", "cancelado"}, {"sincronizado", 1}, {"id_ped_venda_hadrel", 990}});
     abrir();
-    ASSERT_EQ(page->idsMostrados().size(), 2);
-    const std::pair<const char *, int> tiles[] = {{"ENVIADO", 1}, {"ERRO SYNC", 0}, {"CANCELADO", 0}};
+    ASSERT_EQ(page->idsMostrados().size(), 4);
+    const std::pair<const char *, int> tiles[] = {{"ENVIADO", 3}, {"ERRO SYNC", 0}, {"CANCELADO", 1}};
     for (const auto &[rotulo, quantos] : tiles)
         EXPECT_EQ(rodape()->tile(rotulo)->count(), quantos) << rotulo;
-    EXPECT_FALSE(page->model().temErroEnvio(0) || page->model().temErroEnvio(1));
+    for (int row = 0; row < 3; ++row)
+        EXPECT_FALSE(page->model().temErroEnvio(row + 1)) << cases[2 - row].nome;
     Screenshots::renderLightAndDark(*page, "pedidos-aguardando-erp");
+    rodape()->tile("ENVIADO")->click();
+    esperar();
+    EXPECT_EQ(page->idsMostrados(), ids) << "the ENVIADO tile lists what it counts";
+}
+
+// "Ver motivo do erro" shows first what the home screen's notice says of the order, in its kind's
+// words (for an order kept back, those of what its client waits for), then the text the order
+// keeps as the detail: the same words wherever the record is shown.
+TEST_F(OrderListPageTest, TheCardsReasonReadsAsTheNoticeThenTheTextItKeeps) {
+    Database &db = seed.db();
+    db.update("UPDATE clientes SET id_pessoa = 7001 WHERE id = ?", {seed.cliente1});
+    db.update("UPDATE clientes SET erro_envio = 'CPF já cadastrado em outra filial.', erro_tipo = 'recusa' "
+              "WHERE id = ?",
+              {seed.cliente2});
+    const QString esperando = "Exception: Cliente ainda aguardando o codigo do Hadrel. Sincronize novamente; "
+                              "assim que o cadastro for confirmado, o pedido sera enviado automaticamente.";
+    const struct {
+        const char *nome;
+        QVariantMap linha;
+        QString texto; // the notice's words, %1 the order's code
+    } cases[] = {
+        {"recusado",
+         {{"codigo", "R-1"},
+          {"status", "erro_sync"},
+          {"erro_envio", "Exception: Sem limite."},
+          {"erro_tipo", "recusa"}},
+         "Pedido R-1 de Mercado Central Ltda — recusado pelo servidor: “Sem limite”. Corrija e sincronize "
+         "novamente."},
+        {"resposta",
+         {{"codigo", "R-2"},
+          {"status", "erro_sync"},
+          {"erro_envio", "Vendedor sem acesso à filial 1"},
+          {"erro_tipo", "resposta"}},
+         "Pedido R-2 de Mercado Central Ltda — o servidor respondeu: “Vendedor sem acesso à filial 1”. "
+         "Sincronizar de novo não muda a resposta: resolva com o escritório."},
+        {"bloqueio",
+         {{"codigo", "R-3"},
+          {"status", "erro_sync"},
+          {"erro_envio", "Exception: Cliente bloqueado para vendas."},
+          {"erro_tipo", "bloqueio"}},
+         "Pedido R-3 de Mercado Central Ltda — não pode ser enviado: Cliente bloqueado para vendas. Só o "
+         "escritório pode desbloquear o cliente no ERP; nada a corrigir neste computador."},
+        {"falha",
+         {{"codigo", "R-4"},
+          {"status", "erro_sync"},
+          {"erro_envio", "Falha HTTP 503"},
+          {"erro_tipo", "falha"}},
+         "Pedido R-4 de Mercado Central Ltda — não enviado por falha na comunicação (Falha HTTP 503). Será "
+         "enviado na próxima sincronização."},
+        {"aguarda-correcao-do-cliente",
+         {{"codigo", "R-5"},
+          {"id_cliente", seed.cliente2},
+          {"status", "erro_sync"},
+          {"erro_envio", esperando},
+          {"erro_tipo", "correcao"}},
+         "Pedido R-5 de Padaria Sol — aguarda a correção do cliente Padaria Sol. Nada a corrigir no pedido."},
+        {"cancelamento-id-nao-numerico",
+         {{"codigo", "R-6"},
+          {"status", "cancelado"},
+          {"erro_envio", "PV-000006"},
+          {"erro_tipo", "id_nao_numerico"}},
+         "Cancelamento do pedido R-6 de Mercado Central Ltda — o aplicativo encontrou o pedido no servidor "
+         "com o id "
+         "“PV-000006”, que não é um número, e não tem como enviar o cancelamento com ele. Sincronizar de "
+         "novo não "
+         "muda isso: resolva com o escritório."},
+    };
+    for (const auto &c : cases) {
+        QVariantMap linha = c.linha;
+        if (!linha.contains("id_cliente"))
+            linha.insert("id_cliente", seed.cliente1);
+        pedido(linha);
+    }
+    abrir();
+    ASSERT_EQ(page->model().rowCount(), int(std::size(cases)));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const auto &c = cases[std::size(cases) - 1 - i]; // newest first
+        SCOPED_TRACE(c.nome);
+        clicar(i, PedidoCardDelegate::Alvo::erro);
+        EXPECT_EQ(textoDialogo(),
+                  "Erro no envio|" + c.texto + "\n\nDetalhe: " + c.linha.value("erro_envio").toString());
+        Screenshots::renderLightAndDark(*page->dialogoAberto(),
+                                        QStringLiteral("pedidos-motivo-%1").arg(c.nome));
+        responder("Fechar");
+    }
 }
 
 // The new-order button floats over the list's bottom corner: scrolled to its end, the list shows
@@ -345,7 +460,9 @@ TEST_F(OrderListPageTest, TheNewOrderButtonNeverCoversTheLastCard) {
     EXPECT_TRUE(lista->viewport()->rect().contains(g.cartao)) << "the last card shows whole";
     EXPECT_FALSE(cartao.intersects(botao->geometry())) << "the button lies over the last card";
     clicar(ultima, PedidoCardDelegate::Alvo::erro);
-    EXPECT_EQ(textoDialogo(), "Erro no envio|Cliente sem limite de crédito disponível.");
+    EXPECT_TRUE(textoDialogo().startsWith("Erro no envio|Pedido nº ")) << textoDialogo().toStdString();
+    EXPECT_TRUE(textoDialogo().endsWith("\n\nDetalhe: Cliente sem limite de crédito disponível."))
+        << textoDialogo().toStdString();
     responder("Fechar");
 }
 

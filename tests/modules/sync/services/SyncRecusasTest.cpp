@@ -54,4 +54,38 @@ TEST(SyncRecusasTest, OnlyTheServersOwnWordAboutTheRecordIsARefusal) {
     }
 }
 
+// What a failure leaves on the record: only an answer in the API's own words is the server's; a
+// 403 without them (a proxy's page, a gateway) says nothing of the record, and the next run may
+// meet another answer, so it stays a failure on the way.
+TEST(SyncRecusasTest, EachFailureLeavesTheKindOfWhatItIs) {
+    const struct {
+        const char *nome;
+        std::function<void()> falha;
+        TipoMotivo tipo;
+    } cases[] = {
+        {"refused", [] { throw RecusaDoServidor("Pedido já faturado"); }, TipoMotivo::recusa},
+        {"403 in the API's words", [] { throw ErpAnswerError("Sem permissão", 403, true); },
+         TipoMotivo::resposta},
+        {"403 not in the API's words", [] { throw ErpAnswerError("Erro na requisição: 403", 403, false); },
+         TipoMotivo::falha},
+        {"an answer that will not change", [] { throw RespostaDuradoura("Pedido bloqueado"); },
+         TipoMotivo::resposta},
+        {"an order under an id that is not a number", [] { throw IdNaoNumerico("PV-000006"); },
+         TipoMotivo::idNaoNumerico},
+        {"held for the ERP", [] { throw AguardaEntradaNoErp("duplicate key value"); },
+         TipoMotivo::aguardaErp},
+        {"500", [] { throw ErpAnswerError("Falha interna", 500, true); }, TipoMotivo::falha},
+        {"a time-out", [] { throw HttpError(HttpFailureKind::Timeout); }, TipoMotivo::falha},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.nome);
+        try {
+            c.falha();
+            ADD_FAILURE() << "no failure";
+        } catch (const std::exception &e) {
+            EXPECT_EQ(SyncRecusas::tipo(e), c.tipo);
+        }
+    }
+}
+
 } // namespace
