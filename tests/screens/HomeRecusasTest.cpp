@@ -44,6 +44,15 @@ public:
         QApplication::processEvents();
         return textos.join('|');
     }
+    // A new client not sent, with the reason it keeps and its kind.
+    qint64 novoCliente(const QString &nome, const QVariant &erro, const QVariant &tipo) {
+        return helper().database()->insertRow("clientes", {{"razao_social", nome},
+                                                           {"novo_cliente", 1},
+                                                           {"sincronizado", 0},
+                                                           {"erro_envio", erro},
+                                                           {"erro_tipo", tipo},
+                                                           {"data_criacao", "2025-03-10T09:00:00.000"}});
+    }
     QStringList listados() const {
         QStringList nomes;
         for (const RegistroRecusado &r : page->recusasPendentes())
@@ -216,14 +225,6 @@ TEST_F(HomeRecusasTest, ADismissalThatFailsSaysWhy) {
 // a calm tone, with neither the error's red nor its icon.
 TEST_F(HomeRecusasTest, TheNoticeWordsEachKindOfRecordByWhatTheSellerCanDo) {
     Database &db = *helper().database();
-    const auto novoCliente = [&](const QString &nome, const QVariant &erro, const QVariant &tipo) {
-        return db.insertRow("clientes", {{"razao_social", nome},
-                                         {"novo_cliente", 1},
-                                         {"sincronizado", 0},
-                                         {"erro_envio", erro},
-                                         {"erro_tipo", tipo},
-                                         {"data_criacao", "2025-03-10T09:00:00.000"}});
-    };
     const auto retido = [&](const char *codigo, qint64 idCliente, const QString &erro, const char *tipo) {
         const qint64 id = pedido(centro, vendedor, "erro_sync", false);
         db.update("UPDATE pedidos SET codigo = ?, id_cliente = ?, erro_envio = ?, erro_tipo = ? WHERE id = ?",
@@ -498,14 +499,6 @@ TEST_F(HomeRecusasTest, EveryRefusedCancellationTheNoticeCountsCanBeReadAndDismi
 TEST_F(HomeRecusasTest, EitherNoticeOpensTheWholeListOfEveryRecordItCounts) {
     Database &db = *helper().database();
     db.update("UPDATE clientes SET id_pessoa = 7001 WHERE id = ?", {cliente});
-    const auto novoCliente = [&](const QString &nome, const QVariant &erro, const QVariant &tipo) {
-        return db.insertRow("clientes", {{"razao_social", nome},
-                                         {"novo_cliente", 1},
-                                         {"sincronizado", 0},
-                                         {"erro_envio", erro},
-                                         {"erro_tipo", tipo},
-                                         {"data_criacao", "2025-03-10T09:00:00.000"}});
-    };
     int n = 0;
     const auto doPedido = [&](const char *status, bool sincronizado, qint64 idCliente, const QVariant &erro,
                               const QVariant &tipo, const QVariant &idErp = {}) {

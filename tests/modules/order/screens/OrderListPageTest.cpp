@@ -363,80 +363,127 @@ TEST_F(OrderListPageTest, OrdersWaitingForTheErpAreNeitherErrorsNorCancelled) {
 
 // "Ver motivo do erro" shows first what the home screen's notice says of the order, in its kind's
 // words (for an order kept back, those of what its client waits for), then the text the order
-// keeps as the detail: the same words wherever the record is shown.
+// keeps as the detail: the same words wherever the record is shown. Twenty orders of every kind;
+// those that only wait for the ERP have no error button, and their chip says what they wait for.
 TEST_F(OrderListPageTest, TheCardsReasonReadsAsTheNoticeThenTheTextItKeeps) {
     Database &db = seed.db();
     db.update("UPDATE clientes SET id_pessoa = 7001 WHERE id = ?", {seed.cliente1});
     db.update("UPDATE clientes SET erro_envio = 'CPF já cadastrado em outra filial.', erro_tipo = 'recusa' "
               "WHERE id = ?",
               {seed.cliente2});
+    const qint64 casaAzul =
+        seed.cliente("Casa Azul", {{"erro_envio", "Falha HTTP 503"}, {"erro_tipo", "falha"}});
+    const qint64 casaVerde = seed.cliente("Casa Verde");
     const QString esperando = "Exception: Cliente ainda aguardando o codigo do Hadrel. Sincronize novamente; "
                               "assim que o cadastro for confirmado, o pedido sera enviado automaticamente.";
+    const auto linha = [](const char *status, const QVariant &erro, const QVariant &tipo,
+                          QVariantMap mais = {}) {
+        mais.insert("status", status);
+        mais.insert("erro_envio", erro);
+        mais.insert("erro_tipo", tipo);
+        return mais;
+    };
     const struct {
         const char *nome;
         QVariantMap linha;
-        QString texto; // the notice's words, %1 the order's code
+        QString texto; // the notice's words after the record's name; empty: a wait, with no error button
+        const char *chip = nullptr;
     } cases[] = {
-        {"recusado",
-         {{"codigo", "R-1"},
-          {"status", "erro_sync"},
-          {"erro_envio", "Exception: Sem limite."},
-          {"erro_tipo", "recusa"}},
-         "Pedido R-1 de Mercado Central Ltda — recusado pelo servidor: “Sem limite”. Corrija e sincronize "
-         "novamente."},
-        {"resposta",
-         {{"codigo", "R-2"},
-          {"status", "erro_sync"},
-          {"erro_envio", "Vendedor sem acesso à filial 1"},
-          {"erro_tipo", "resposta"}},
-         "Pedido R-2 de Mercado Central Ltda — o servidor respondeu: “Vendedor sem acesso à filial 1”. "
-         "Sincronizar de novo não muda a resposta: resolva com o escritório."},
-        {"bloqueio",
-         {{"codigo", "R-3"},
-          {"status", "erro_sync"},
-          {"erro_envio", "Exception: Cliente bloqueado para vendas."},
-          {"erro_tipo", "bloqueio"}},
-         "Pedido R-3 de Mercado Central Ltda — não pode ser enviado: Cliente bloqueado para vendas. Só o "
-         "escritório pode desbloquear o cliente no ERP; nada a corrigir neste computador."},
-        {"falha",
-         {{"codigo", "R-4"},
-          {"status", "erro_sync"},
-          {"erro_envio", "Falha HTTP 503"},
-          {"erro_tipo", "falha"}},
-         "Pedido R-4 de Mercado Central Ltda — não enviado por falha na comunicação (Falha HTTP 503). Será "
-         "enviado na próxima sincronização."},
+        {"recusado", linha("erro_sync", "Exception: Sem limite.", "recusa"),
+         "recusado pelo servidor: “Sem limite”. Corrija e sincronize novamente."},
+        {"recusado-sem-tipo",
+         linha("erro_sync", "Exception: Erro ao criar pedido na API: Tabela de preço inativa.", QVariant()),
+         "recusado pelo servidor: “Tabela de preço inativa”. Corrija e sincronize novamente."},
+        {"recusado-produto", linha("erro_sync", "Exception: Produto fora de linha.", "recusa"),
+         "recusado pelo servidor: “Produto fora de linha”. Corrija e sincronize novamente."},
+        {"resposta", linha("erro_sync", "Vendedor sem acesso à filial 1", "resposta"),
+         "o servidor respondeu: “Vendedor sem acesso à filial 1”. Sincronizar de novo não muda a resposta: "
+         "resolva com o escritório."},
+        {"resposta-bonificacao", linha("erro_sync", "Sem permissão para vender bonificação.", "resposta"),
+         "o servidor respondeu: “Sem permissão para vender bonificação”. Sincronizar de novo não muda a "
+         "resposta: resolva com o escritório."},
+        {"bloqueio", linha("erro_sync", "Exception: Cliente bloqueado para vendas.", "bloqueio"),
+         "não pode ser enviado: Cliente bloqueado para vendas. Só o escritório pode desbloquear o cliente no "
+         "ERP; nada a corrigir neste computador."},
+        {"correcao", linha("erro_sync", "Exception: Produto sem código no ERP.", "correcao"),
+         "não pode ser enviado: Produto sem código no ERP. Corrija-o neste computador."},
+        {"falha", linha("erro_sync", "Falha HTTP 503", "falha"),
+         "não enviado por falha na comunicação (Falha HTTP 503). Será enviado na próxima sincronização."},
+        {"falha-tempo", linha("erro_sync", "Tempo esgotado", "falha"),
+         "não enviado por falha na comunicação (Tempo esgotado). Será enviado na próxima sincronização."},
         {"aguarda-correcao-do-cliente",
-         {{"codigo", "R-5"},
-          {"id_cliente", seed.cliente2},
-          {"status", "erro_sync"},
-          {"erro_envio", esperando},
-          {"erro_tipo", "correcao"}},
-         "Pedido R-5 de Padaria Sol — aguarda a correção do cliente Padaria Sol. Nada a corrigir no pedido."},
-        {"cancelamento-id-nao-numerico",
-         {{"codigo", "R-6"},
-          {"status", "cancelado"},
-          {"erro_envio", "PV-000006"},
-          {"erro_tipo", "id_nao_numerico"}},
-         "Cancelamento do pedido R-6 de Mercado Central Ltda — o aplicativo encontrou o pedido no servidor "
-         "com o id "
-         "“PV-000006”, que não é um número, e não tem como enviar o cancelamento com ele. Sincronizar de "
-         "novo não "
-         "muda isso: resolva com o escritório."},
+         linha("erro_sync", esperando, "correcao", {{"id_cliente", seed.cliente2}}),
+         "aguarda a correção do cliente Padaria Sol. Nada a corrigir no pedido."},
+        {"aguarda-envio-do-cliente", linha("erro_sync", esperando, "correcao", {{"id_cliente", casaAzul}}),
+         "aguarda o envio do cliente Casa Azul, que não chegou ao ERP por falha na comunicação. O cliente "
+         "vai "
+         "primeiro na próxima sincronização; nada a corrigir no pedido."},
+        {"aguarda-erp-cadastrar-cliente",
+         linha("erro_sync", esperando, "correcao", {{"id_cliente", casaVerde}}),
+         "aguarda o ERP cadastrar o cliente Casa Verde. Nada a corrigir: será enviado em seguida."},
+        {"cancelamento-recusado",
+         linha("cancelado", "Pedido já faturado.", "recusa", {{"id_ped_venda_hadrel", 880}}),
+         "recusado pelo servidor: “Pedido já faturado”. Resolva com o escritório."},
+        {"cancelamento-resposta",
+         linha("cancelado", "Sem permissão para cancelar pedidos da filial 1.", "resposta",
+               {{"id_ped_venda_hadrel", 881}}),
+         "o servidor respondeu: “Sem permissão para cancelar pedidos da filial 1”. Sincronizar de novo não "
+         "muda "
+         "a resposta: resolva com o escritório."},
+        {"cancelamento-id-nao-numerico", linha("cancelado", "PV-000006", "id_nao_numerico"),
+         "o aplicativo encontrou o pedido no servidor com o id “PV-000006”, que não é um número, e não tem "
+         "como enviar o cancelamento com ele. Sincronizar de novo não muda isso: resolva com o escritório."},
+        {"cancelamento-falha", linha("cancelado", "Falha HTTP 502", "falha", {{"id_ped_venda_hadrel", 883}}),
+         "não enviado por falha na comunicação (Falha HTTP 502). Será enviado na próxima sincronização."},
+        {"recebido",
+         linha("enviado", "duplicate key value (app_pedidos_id_pedido_app_key)", "aguarda_erp"),
+         {},
+         "Aguardando entrada no ERP"},
+        {"recebido-2",
+         linha("enviado", "duplicate key value (app_pedidos_id_pedido_app_key)", "aguarda_erp"),
+         {},
+         "Aguardando entrada no ERP"},
+        {"dispensado-entrada",
+         linha("cancelado", QVariant(), "dispensado", {{"sincronizado", 1}}),
+         {},
+         "Aguardando entrada no ERP"},
+        {"dispensado-situacao",
+         linha("cancelado", QVariant(), "dispensado", {{"sincronizado", 1}, {"id_ped_venda_hadrel", 884}}),
+         {},
+         "Aguardando o ERP"},
     };
+    int n = 0;
     for (const auto &c : cases) {
-        QVariantMap linha = c.linha;
-        if (!linha.contains("id_cliente"))
-            linha.insert("id_cliente", seed.cliente1);
-        pedido(linha);
+        QVariantMap valores = c.linha;
+        valores.insert("codigo", QStringLiteral("R-%1").arg(++n, 2, 10, QChar('0')));
+        if (!valores.contains("id_cliente"))
+            valores.insert("id_cliente", seed.cliente1);
+        pedido(valores);
     }
     abrir();
     ASSERT_EQ(page->model().rowCount(), int(std::size(cases)));
+    Screenshots::renderLightAndDark(*page, "pedidos-motivos-todos");
     for (int i = 0; i < int(std::size(cases)); ++i) {
-        const auto &c = cases[std::size(cases) - 1 - i]; // newest first
+        const int indice = int(std::size(cases)) - 1 - i; // newest first
+        const auto &c = cases[indice];
         SCOPED_TRACE(c.nome);
+        const Pedido p = lido(page->idsMostrados().at(i));
+        const QString nome = (p.status == "cancelado" ? QStringLiteral("Cancelamento do pedido ")
+                                                      : QStringLiteral("Pedido ")) +
+                             *p.codigo + " de " + OrderSeed::helper().getCliente(p.idCliente)->razaoSocial;
+        EXPECT_EQ(page->model().temErroEnvio(i), !c.texto.isEmpty());
+        if (c.texto.isEmpty()) {
+            QStringList chips;
+            for (const PedidoCardDelegate::Chip &chip : PedidoCardDelegate::chips(p))
+                chips << chip.texto;
+            EXPECT_TRUE(chips.contains(QString::fromUtf8(c.chip))) << chips.join(", ").toStdString();
+            continue;
+        }
+        page->lista()->scrollTo(page->model().index(i));
+        QApplication::processEvents();
         clicar(i, PedidoCardDelegate::Alvo::erro);
-        EXPECT_EQ(textoDialogo(),
-                  "Erro no envio|" + c.texto + "\n\nDetalhe: " + c.linha.value("erro_envio").toString());
+        EXPECT_EQ(textoDialogo(), "Erro no envio|" + nome + " — " + c.texto +
+                                      "\n\nDetalhe: " + c.linha.value("erro_envio").toString());
         Screenshots::renderLightAndDark(*page->dialogoAberto(),
                                         QStringLiteral("pedidos-motivo-%1").arg(c.nome));
         responder("Fechar");

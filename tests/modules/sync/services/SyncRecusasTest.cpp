@@ -16,6 +16,17 @@
 
 namespace {
 
+// Runs `falha`, which must throw, and checks what it threw.
+void comFalha(const std::function<void()> &falha,
+              const std::function<void(const std::exception &)> &verificar) {
+    try {
+        falha();
+        ADD_FAILURE() << "no failure";
+    } catch (const std::exception &e) {
+        verificar(e);
+    }
+}
+
 TEST(SyncRecusasTest, OnlyTheServersOwnWordAboutTheRecordIsARefusal) {
     ManualClock clock;
     const struct {
@@ -45,12 +56,7 @@ TEST(SyncRecusasTest, OnlyTheServersOwnWordAboutTheRecordIsARefusal) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.nome);
-        try {
-            c.falha();
-            ADD_FAILURE() << "no failure";
-        } catch (const std::exception &e) {
-            EXPECT_EQ(SyncRecusas::eRecusa(e), c.recusa);
-        }
+        comFalha(c.falha, [&](const std::exception &e) { EXPECT_EQ(SyncRecusas::eRecusa(e), c.recusa); });
     }
 }
 
@@ -79,12 +85,7 @@ TEST(SyncRecusasTest, EachFailureLeavesTheKindOfWhatItIs) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.nome);
-        try {
-            c.falha();
-            ADD_FAILURE() << "no failure";
-        } catch (const std::exception &e) {
-            EXPECT_EQ(SyncRecusas::tipo(e), c.tipo);
-        }
+        comFalha(c.falha, [&](const std::exception &e) { EXPECT_EQ(SyncRecusas::tipo(e), c.tipo); });
     }
 }
 
