@@ -27,7 +27,7 @@ QString texto(TipoMotivo tipo) {
     for (const auto &[t, nome] : textos())
         if (t == tipo)
             return QString(nome);
-    return QStringLiteral("recusa");
+    return QString(textos().front().second); // every kind is in the table: never reached
 }
 
 QList<TipoMotivo> todos() {
