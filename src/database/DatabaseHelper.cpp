@@ -173,6 +173,10 @@ QList<RegistroRecusado> DatabaseHelper::getContatosRecusados(qint64 idCliente) {
     return DatabaseRecusados::contatosRecusados(*database(), idCliente);
 }
 
+std::optional<RegistroRecusado> DatabaseHelper::getRegistroDoPedido(qint64 idPedido) {
+    return DatabaseRecusados::doPedido(*database(), idPedido);
+}
+
 // ---- Backup and restore ----
 
 void DatabaseHelper::replaceDatabaseFile(const std::function<void(const QString &path)> &replace) {

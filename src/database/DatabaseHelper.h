@@ -260,6 +260,8 @@ public:
                                                   std::optional<qint64> idVendedor);
     QSet<qint64> getClientesComContatoRecusado(const std::optional<QList<qint64>> &entre = std::nullopt);
     QList<RegistroRecusado> getContatosRecusados(qint64 idCliente);
+    // The order's record as the home screen's notice words it, when something of it waits.
+    std::optional<RegistroRecusado> getRegistroDoPedido(qint64 idPedido);
     bool dispensarCancelamentoRecusado(qint64 idPedido, const QString &motivo);
 
     // ---- Backup and restore ----

@@ -62,7 +62,8 @@ public:
     static void verificarEaplicarMigracaoErroEnvioContatos(Database &db);
     // What a client's, contact's or order's erro_envio is (TipoMotivo, column erro_tipo). The
     // cancellations of earlier versions told it by how their reason began: those words become
-    // the stored kind.
+    // the stored kind, on rows that have none. In a file of a version that kept no kind on the
+    // contacts, a reason stored as a failure on the way may have been a 403: it goes.
     static void verificarEaplicarMigracaoErroTipo(Database &db);
     // The column alone, on orders (the order model writes it).
     static void verificarEaplicarMigracaoErroTipoPedido(Database &db);

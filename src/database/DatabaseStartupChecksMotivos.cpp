@@ -11,6 +11,62 @@
 using namespace Qt::StringLiterals;
 using namespace startupchecks;
 
+namespace {
+
+// The words earlier versions began a cancellation's reason with, before its kind was stored
+// beside it. Only a reason kept without a kind is theirs: a kind's own text may begin alike (a
+// server's refusal in those very words), and a second start finds nothing left to turn.
+//   "Cancelamento recusado pelo servidor: X": refused, in the server's words X;
+//   "Cancelamento não enviado: o servidor informou o pedido com o id “ID”, que não é um número":
+//       an order held under an id no request can carry, ID;
+//   "Cancelamento não enviado: X": anything else; the failures on the way, and a 403, read so,
+//       and cannot be told apart: the reason goes, and the next run tells what it is.
+void converterCancelamentos(Database &db) {
+    const QString recusado = u"Cancelamento recusado pelo servidor: "_s;
+    const QString naoEnviado = u"Cancelamento não enviado: "_s;
+    const QString idAntes = u"o servidor informou o pedido com o id “"_s;
+    const QString idDepois = u"”, que não é um número"_s;
+    const DbTable linhas = db.queryTable(
+        u"SELECT id, erro_envio FROM pedidos WHERE erro_tipo IS NULL AND (substr(erro_envio, 1, ?) = ? OR "
+        u"substr(erro_envio, 1, ?) = ?)"_s,
+        {qint64(recusado.size()), recusado, qint64(naoEnviado.size()), naoEnviado});
+    if (linhas.rows.isEmpty())
+        return;
+    db.transaction([&] {
+        for (const QVariantList &linha : linhas.rows) {
+            const QString texto = linha.value(1).toString();
+            QVariant motivo;
+            QVariant tipo;
+            if (texto.startsWith(recusado)) {
+                motivo = texto.mid(recusado.size());
+                tipo = tipomotivo::texto(TipoMotivo::recusa);
+            } else if (const QString resto = texto.mid(naoEnviado.size());
+                       resto.startsWith(idAntes) && resto.endsWith(idDepois)) {
+                motivo = resto.mid(idAntes.size(), resto.size() - idAntes.size() - idDepois.size());
+                tipo = tipomotivo::texto(TipoMotivo::idNaoNumerico);
+            }
+            db.update(u"UPDATE pedidos SET erro_envio = ?, erro_tipo = ? WHERE id = ? AND erro_tipo IS NULL "
+                      u"AND erro_envio = ?"_s,
+                      {motivo, tipo, linha.value(0), texto});
+        }
+    });
+}
+
+// The reasons an earlier version kept as failures on the way: it stored a 403 so too, and a 403
+// answers the same at every run. Promising the next run for them would be a guess; the records
+// stay pending without a reason, and the next run sends them and tells what each is.
+void esquecerFalhasAnteriores(Database &db) {
+    db.transaction([&] {
+        for (const QString &table : {u"pedidos"_s, u"clientes"_s})
+            if (db.tableExists(table))
+                db.update(
+                    u"UPDATE %1 SET erro_envio = NULL, erro_tipo = NULL WHERE erro_tipo = ?"_s.arg(table),
+                    {tipomotivo::texto(TipoMotivo::falha)});
+    });
+}
+
+} // namespace
+
 void DatabaseMigrations::verificarEaplicarMigracaoErroEnvioCliente(Database &db) {
     columnCheck(db, u"⚠️ Aviso ao verificar migração erro_envio cliente: "_s, u"clientes"_s,
                 Needs::Nothing, {{u"erro_envio"_s, u"TEXT"_s}});
@@ -28,38 +84,23 @@ void DatabaseMigrations::verificarEaplicarMigracaoErroTipoPedido(Database &db) {
 }
 
 void DatabaseMigrations::verificarEaplicarMigracaoErroTipo(Database &db) {
+    // A file whose contacts keep no kind was written by a version that stored a 403 as a failure
+    // on the way: what it stored so cannot be told from a real one.
+    bool arquivoAnterior = false;
+    guarded(db, u"⚠️ Aviso ao verificar migração erro_tipo: "_s, [&] {
+        arquivoAnterior = db.tableExists(u"enderecos_cliente"_s) &&
+                          !db.columnExists(u"enderecos_cliente"_s, u"erro_tipo"_s);
+    });
     verificarEaplicarMigracaoErroTipoPedido(db);
     for (const QString &table :
          {u"clientes"_s, u"enderecos_cliente"_s, u"emails_cliente"_s, u"telefones_cliente"_s})
         columnCheck(db, u"⚠️ Aviso ao verificar migração erro_tipo de "_s + table + u": "_s, table,
                     Needs::Table, {{u"erro_tipo"_s, u"TEXT"_s}});
     guarded(db, u"⚠️ Aviso ao verificar o tipo dos motivos de cancelamento: "_s, [&] {
-        if (!db.tableExists(u"pedidos"_s))
-            return;
-        // The words earlier versions began a cancellation's reason with, and the kind each said;
-        // the one answer no run changes (an id that is not a number) read as a failure there.
-        struct Prefixo {
-            QString texto;
-            QString tipo;
-            QString excetoInicio; // after the words: the text that makes it an answer instead
-        };
-        const Prefixo prefixos[] = {
-            {u"Cancelamento recusado pelo servidor: "_s, tipomotivo::texto(TipoMotivo::recusa), {}},
-            {u"Cancelamento não enviado: "_s, tipomotivo::texto(TipoMotivo::falha),
-             u"o servidor informou o pedido com o id "_s},
-        };
-        for (const Prefixo &p : prefixos) {
-            const QVariantList inicio{qint64(p.texto.size()), p.texto};
-            if (!db.scalar(u"SELECT EXISTS (SELECT 1 FROM pedidos WHERE substr(erro_envio, 1, ?) = ?)"_s,
-                           inicio)
-                     .toBool())
-                continue;
-            const qint64 depois = p.texto.size() + 1;
-            db.update(u"UPDATE pedidos SET erro_tipo = CASE WHEN ? <> '' AND substr(erro_envio, ?, ?) = ? "
-                      u"THEN ? ELSE ? END, erro_envio = substr(erro_envio, ?) "
-                      u"WHERE substr(erro_envio, 1, ?) = ?"_s,
-                      {p.excetoInicio, depois, qint64(p.excetoInicio.size()), p.excetoInicio,
-                       tipomotivo::texto(TipoMotivo::resposta), p.tipo, depois, inicio.at(0), inicio.at(1)});
-        }
+        if (db.tableExists(u"pedidos"_s))
+            converterCancelamentos(db);
     });
+    if (arquivoAnterior)
+        guarded(db, u"⚠️ Aviso ao verificar os motivos de falha de versões anteriores: "_s,
+                [&] { esquecerFalhasAnteriores(db); });
 }

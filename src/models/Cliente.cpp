@@ -42,6 +42,7 @@ const RowSchema<Cliente> &Cliente::schema() {
             column("id_situacao", &Cliente::idSituacao),
             column("descricao_situacao", &Cliente::descricaoSituacao),
             column("erro_envio", &Cliente::erroEnvio),
+            column("erro_tipo", &Cliente::erroTipo, Lenient{}),
             column("aviso_cliente_servidor", &Cliente::avisoClienteServidor, Default{false}),
         });
     return schema;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/RowSchema.h"
+#include "models/TipoMotivo.h"
 
 // A client (clientes): a company or a person the sellers sell to. cnpj and cpf hold the text as
 // typed, with or without punctuation; the lookups compare digits.
@@ -39,7 +40,8 @@ struct Cliente {
     bool bloqueado = false;              // blocked in the ERP: may not buy
     std::optional<qint64> idSituacao{};  // ERP status
     std::optional<QString> descricaoSituacao{};
-    std::optional<QString> erroEnvio{}; // text of the last failed upload
+    std::optional<QString> erroEnvio{};   // text of the last failed upload
+    std::optional<TipoMotivo> erroTipo{}; // what erroEnvio is; none without it
     // The server's list no longer carries this client (it stays only on this device).
     bool avisoClienteServidor = false;
 

@@ -31,6 +31,7 @@ const RowSchema<EmailCliente> &EmailCliente::schema() {
             column("ultima_sincronizacao", &EmailCliente::ultimaSincronizacao),
             column("sincronizado", &EmailCliente::sincronizado, Default{false}),
             column("erro_envio", &EmailCliente::erroEnvio),
+            column("erro_tipo", &EmailCliente::erroTipo, Lenient{}),
         });
     return schema;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/RowSchema.h"
+#include "models/TipoMotivo.h"
 
 // An e-mail address of a client (emails_cliente). Written as an upsert by the data access: the
 // same address, whatever its case or surrounding blanks, is one row per client.
@@ -16,6 +17,7 @@ struct EmailCliente {
     bool sincronizado = false;
     // Why the ERP refused the row's last upload; none once it is sent or saved again.
     std::optional<QString> erroEnvio{};
+    std::optional<TipoMotivo> erroTipo{}; // what erroEnvio is; none without it
 
     // What copyWith may replace (a member left as none keeps its value); dataCriacao is
     // always kept.

@@ -54,6 +54,7 @@ const RowSchema<EnderecoCliente> &EnderecoCliente::schema() {
             column("ultima_sincronizacao", &EnderecoCliente::ultimaSincronizacao),
             column("sincronizado", &EnderecoCliente::sincronizado, Default{false}),
             column("erro_envio", &EnderecoCliente::erroEnvio),
+            column("erro_tipo", &EnderecoCliente::erroTipo, Lenient{}),
         });
     return schema;
 }

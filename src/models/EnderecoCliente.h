@@ -2,6 +2,7 @@
 
 #include "models/Cidade.h"
 #include "models/RowSchema.h"
+#include "models/TipoMotivo.h"
 
 // An address of a client (enderecos_cliente). The same address can come from the form and from
 // the ERP, so the data access writes addresses as upserts (DatabaseClientes).
@@ -28,6 +29,7 @@ struct EnderecoCliente {
     bool sincronizado = false;
     // Why the ERP refused the row's last upload; none once it is sent or saved again.
     std::optional<QString> erroEnvio{};
+    std::optional<TipoMotivo> erroTipo{}; // what erroEnvio is; none without it
     // The city picked in the form; never stored (none after fromMap, left out of toMap).
     std::optional<Cidade> cidadeSelecionada{};
 

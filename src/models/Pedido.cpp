@@ -66,16 +66,16 @@ QString Pedido::gerarCodigo(qint64 numero, const QDateTime &data, QRandomGenerat
 }
 
 bool Pedido::cancelamentoPendente() const {
-    const bool conhecido = idPedVendaHadrel ||
-                           (codPedVendaHadrel && !codPedVendaHadrel->trimmed().isEmpty()) ||
-                           (erroEnvio && !erroEnvio->isEmpty());
+    const bool conhecido = erpTemPedido() || (erroEnvio && !erroEnvio->isEmpty());
     return status == QLatin1String("cancelado") && !sincronizado && conhecido;
 }
 
+bool Pedido::erpTemPedido() const {
+    return idPedVendaHadrel || (codPedVendaHadrel && !codPedVendaHadrel->trimmed().isEmpty());
+}
+
 std::optional<TipoMotivo> Pedido::tipoMotivo() const {
-    if (!erroEnvio || erroEnvio->trimmed().isEmpty())
-        return std::nullopt;
-    return erroTipo.value_or(TipoMotivo::recusa);
+    return tipomotivo::doMotivo(erroEnvio, erroTipo);
 }
 
 bool Pedido::aguardaEstadoErp() const {

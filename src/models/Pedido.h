@@ -67,6 +67,8 @@ struct Pedido {
     // the ERP still holds the order live. A cancelled order the server never had has nothing to
     // send. DatabasePedidos::cancelamentoPendenteSql() is the same rule in SQL.
     bool cancelamentoPendente() const;
+    // The ERP took the order in: it gave the order its id or code.
+    bool erpTemPedido() const;
 
     // The order's reason and its kind, set or cleared together.
     void semMotivo() {

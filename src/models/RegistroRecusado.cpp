@@ -9,7 +9,7 @@ QString semBrancos(const std::optional<QString> &texto) {
 }
 
 // " de <client>" when the client has a name.
-QString doCliente(const QString &cliente) {
+QString deCliente(const QString &cliente) {
     const QString nome = cliente.simplified();
     return nome.isEmpty() ? QString() : QStringLiteral(" de ") + nome;
 }
@@ -19,15 +19,21 @@ QString codigoDoPedido(const std::optional<QString> &codigo, qint64 id) {
     return texto.isEmpty() ? QStringLiteral("nº %1").arg(id) : texto;
 }
 
+QString minusculaInicial(QString texto) {
+    if (!texto.isEmpty())
+        texto[0] = texto.at(0).toLower();
+    return texto;
+}
+
 } // namespace
 
 QString RegistroRecusado::pedido(const std::optional<QString> &codigo, qint64 id, const QString &cliente) {
-    return QStringLiteral("Pedido ") + codigoDoPedido(codigo, id) + doCliente(cliente);
+    return QStringLiteral("Pedido ") + codigoDoPedido(codigo, id) + deCliente(cliente);
 }
 
 QString RegistroRecusado::cancelamento(const std::optional<QString> &codigo, qint64 id,
                                        const QString &cliente) {
-    return QStringLiteral("Cancelamento do pedido ") + codigoDoPedido(codigo, id) + doCliente(cliente);
+    return QStringLiteral("Cancelamento do pedido ") + codigoDoPedido(codigo, id) + deCliente(cliente);
 }
 
 QString RegistroRecusado::cliente(const QString &razaoSocial) {
@@ -43,15 +49,15 @@ QString RegistroRecusado::endereco(const std::optional<QString> &rua, const std:
     if (lugar.isEmpty())
         lugar = semBrancos(cidade);
     return QStringLiteral("Endereço") + (lugar.isEmpty() ? QString() : QLatin1Char(' ') + lugar) +
-           doCliente(cliente);
+           deCliente(cliente);
 }
 
 QString RegistroRecusado::email(const QString &email, const QString &cliente) {
-    return QStringLiteral("E-mail ") + email.simplified() + doCliente(cliente);
+    return QStringLiteral("E-mail ") + email.simplified() + deCliente(cliente);
 }
 
 QString RegistroRecusado::telefone(const QString &telefone, const QString &cliente) {
-    return QStringLiteral("Telefone ") + telefone.simplified() + doCliente(cliente);
+    return QStringLiteral("Telefone ") + telefone.simplified() + deCliente(cliente);
 }
 
 QString RegistroRecusado::motivoCurto(const QString &texto) {
@@ -70,23 +76,10 @@ QString RegistroRecusado::motivoCurto(const QString &texto) {
     return motivo;
 }
 
-QString RegistroRecusado::listar(const QList<RegistroRecusado> &recusas, int total, int mostrar) {
-    QStringList partes;
-    for (const RegistroRecusado &r : recusas) {
-        if (partes.size() == mostrar)
-            break;
-        partes.append(QStringLiteral("%1: “%2”").arg(r.registro, motivoCurto(r.motivo)));
-    }
-    QString texto = partes.join(QStringLiteral("; "));
-    if (const int resto = total - int(partes.size()); resto > 0 && !partes.isEmpty())
-        texto += QStringLiteral(" e mais %1").arg(resto);
-    return texto;
-}
-
-RegistroRecusado::Situacao RegistroRecusado::situacaoDe(TipoMotivo tipo, bool cancelamento) {
+RegistroRecusado::Situacao RegistroRecusado::situacaoDe(TipoMotivo tipo, bool cancelamento,
+                                                        bool erpTemPedido) {
     switch (tipo) {
     case TipoMotivo::recusa:
-    case TipoMotivo::dispensado:
         break;
     case TipoMotivo::correcao:
         return Situacao::corrigir;
@@ -98,10 +91,57 @@ RegistroRecusado::Situacao RegistroRecusado::situacaoDe(TipoMotivo tipo, bool ca
         return Situacao::clienteBloqueado;
     case TipoMotivo::aguardaErp:
         return Situacao::recebidoAguardaErp;
+    case TipoMotivo::dispensado:
+        return erpTemPedido ? Situacao::dispensadoAguardaSituacao : Situacao::dispensadoAguardaEntrada;
+    case TipoMotivo::idNaoNumerico:
+        return Situacao::idNaoNumerico;
     case TipoMotivo::alteracaoRecusada:
         return Situacao::alteracaoRecusada;
     }
     return cancelamento ? Situacao::cancelamentoRecusado : Situacao::recusado;
+}
+
+std::optional<RegistroRecusado::Situacao> RegistroRecusado::situacaoDoPedido(const Pedido &pedido) {
+    if (pedido.aguardaEstadoErp())
+        return situacaoDe(TipoMotivo::dispensado, true, pedido.erpTemPedido());
+    if (const std::optional<TipoMotivo> tipo = pedido.tipoMotivo())
+        return situacaoDe(*tipo, pedido.status == QLatin1String("cancelado"), pedido.erpTemPedido());
+    return std::nullopt;
+}
+
+std::optional<RegistroRecusado> RegistroRecusado::doCliente(const Cliente &c) {
+    const std::optional<TipoMotivo> tipo = tipomotivo::doMotivo(c.erroEnvio, c.erroTipo);
+    if (!tipo)
+        return std::nullopt;
+    return RegistroRecusado{cliente(c.razaoSocial), *c.erroEnvio, situacaoDe(*tipo)};
+}
+
+bool RegistroRecusado::doServidor(Situacao situacao) {
+    return situacao == Situacao::recusado || situacao == Situacao::cancelamentoRecusado ||
+           situacao == Situacao::alteracaoRecusada || situacao == Situacao::respostaDoServidor ||
+           situacao == Situacao::idNaoNumerico;
+}
+
+bool RegistroRecusado::espera(Situacao situacao) {
+    return situacao == Situacao::recebidoAguardaErp || situacao == Situacao::dispensadoAguardaEntrada ||
+           situacao == Situacao::dispensadoAguardaSituacao;
+}
+
+QList<TipoMotivo> RegistroRecusado::tiposDeEspera() {
+    QList<TipoMotivo> tipos;
+    for (const TipoMotivo tipo : tipomotivo::todos())
+        if (espera(situacaoDe(tipo, true, false)) || espera(situacaoDe(tipo, true, true)))
+            tipos.append(tipo);
+    return tipos;
+}
+
+QList<TipoMotivo> RegistroRecusado::tiposDispensaveis() {
+    QList<TipoMotivo> tipos;
+    // A refused change is no cancellation's answer: what the seller dismisses is a cancellation.
+    for (const TipoMotivo tipo : tipomotivo::todos())
+        if (doServidor(situacaoDe(tipo, true)) && tipo != TipoMotivo::alteracaoRecusada)
+            tipos.append(tipo);
+    return tipos;
 }
 
 QString RegistroRecusado::rotulo(Situacao situacao) {
@@ -114,6 +154,8 @@ QString RegistroRecusado::rotulo(Situacao situacao) {
         return QStringLiteral("Alteração recusada pelo servidor");
     case Situacao::respostaDoServidor:
         return QStringLiteral("Resposta do servidor, a resolver com o escritório");
+    case Situacao::idNaoNumerico:
+        return QStringLiteral("Pedido no servidor com um id que não é um número");
     case Situacao::corrigir:
     case Situacao::aguardaCorrecao:
     case Situacao::aguardaEnvioCliente:
@@ -123,65 +165,106 @@ QString RegistroRecusado::rotulo(Situacao situacao) {
         return QStringLiteral("Cliente bloqueado no ERP");
     case Situacao::recebidoAguardaErp:
         return QStringLiteral("Recebido pelo servidor, aguarda a entrada no ERP");
+    case Situacao::dispensadoAguardaEntrada:
+        return QStringLiteral("Cancelamento dispensado, aguarda a entrada no ERP");
+    case Situacao::dispensadoAguardaSituacao:
+        return QStringLiteral("Cancelamento dispensado, aguarda a situação do ERP");
     case Situacao::falhou:
         break;
     }
     return QStringLiteral("Não enviado por falha na comunicação");
 }
 
-QString RegistroRecusado::linha(const RegistroRecusado &r) {
+QString RegistroRecusado::frase(const RegistroRecusado &r) {
     const QString motivo = motivoCurto(r.motivo);
-    const QString nome = r.registro + QStringLiteral(" — ");
     const QString cliente =
         r.aguarda.simplified().isEmpty() ? QStringLiteral("sem nome") : r.aguarda.simplified();
     switch (r.situacao) {
     case Situacao::recusado:
-        return nome +
-               QStringLiteral("recusado pelo servidor: “%1”. Corrija e sincronize novamente.").arg(motivo);
+        return QStringLiteral("recusado pelo servidor: “%1”. Corrija e sincronize novamente.").arg(motivo);
     case Situacao::cancelamentoRecusado:
-        return nome + QStringLiteral("recusado pelo servidor: “%1”. Resolva com o escritório.").arg(motivo);
+        return QStringLiteral("recusado pelo servidor: “%1”. Resolva com o escritório.").arg(motivo);
     case Situacao::alteracaoRecusada:
-        return nome + QStringLiteral("a alteração salva neste computador não chegou ao ERP; o servidor "
-                                     "respondeu: “%1”. Resolva com o escritório.")
-                          .arg(motivo);
+        return QStringLiteral("a alteração salva neste computador não chegou ao ERP; o servidor respondeu: "
+                              "“%1”. Resolva com o escritório.")
+            .arg(motivo);
     case Situacao::respostaDoServidor:
-        return nome + QStringLiteral("o servidor respondeu: “%1”. Sincronizar de novo não muda a resposta: "
-                                     "resolva com o escritório.")
-                          .arg(motivo);
+        return QStringLiteral("o servidor respondeu: “%1”. Sincronizar de novo não muda a resposta: resolva "
+                              "com o escritório.")
+            .arg(motivo);
+    case Situacao::idNaoNumerico:
+        // What this application found, not the server's words: the id is the server's.
+        return QStringLiteral("o aplicativo encontrou o pedido no servidor com o id “%1”, que não é um "
+                              "número, e não tem como enviar o cancelamento com ele. Sincronizar de novo "
+                              "não muda isso: resolva com o escritório.")
+            .arg(motivo);
     case Situacao::corrigir:
-        return nome + QStringLiteral("não pode ser enviado: %1. Corrija-o neste computador.").arg(motivo);
+        return QStringLiteral("não pode ser enviado: %1. Corrija-o neste computador.").arg(motivo);
     case Situacao::clienteBloqueado:
-        return nome +
-               QStringLiteral("não pode ser enviado: %1. Só o escritório pode desbloquear o cliente no "
-                              "ERP; nada a corrigir neste computador.")
-                   .arg(motivo);
+        return QStringLiteral("não pode ser enviado: %1. Só o escritório pode desbloquear o cliente no ERP; "
+                              "nada a corrigir neste computador.")
+            .arg(motivo);
     case Situacao::aguardaCorrecao:
-        return nome +
-               QStringLiteral("aguarda a correção do cliente %1. Nada a corrigir no pedido.").arg(cliente);
+        return QStringLiteral("aguarda a correção do cliente %1. Nada a corrigir no pedido.").arg(cliente);
     case Situacao::aguardaEnvioCliente:
-        return nome + QStringLiteral("aguarda o envio do cliente %1, que não chegou ao ERP por falha na "
-                                     "comunicação. O cliente vai primeiro na próxima sincronização; nada a "
-                                     "corrigir no pedido.")
-                          .arg(cliente);
+        return QStringLiteral("aguarda o envio do cliente %1, que não chegou ao ERP por falha na "
+                              "comunicação. O cliente vai primeiro na próxima sincronização; nada a "
+                              "corrigir no pedido.")
+            .arg(cliente);
     case Situacao::aguardaErp:
-        return nome + QStringLiteral(
-                          "aguarda o ERP cadastrar o cliente %1. Nada a corrigir: será enviado em seguida.")
-                          .arg(cliente);
+        return QStringLiteral(
+                   "aguarda o ERP cadastrar o cliente %1. Nada a corrigir: será enviado em seguida.")
+            .arg(cliente);
     case Situacao::recebidoAguardaErp:
-        return nome +
-               QStringLiteral("recebido pelo servidor, aguarda a entrada no ERP. Nada a corrigir e nada "
-                              "a reenviar.");
+        return QStringLiteral(
+            "recebido pelo servidor, aguarda a entrada no ERP. Nada a corrigir e nada a reenviar.");
+    case Situacao::dispensadoAguardaEntrada:
+        return QStringLiteral("recusado e dispensado: o pedido aguarda a entrada no ERP, e a situação do ERP "
+                              "volta na primeira sincronização depois dela. Até lá, fica apenas para "
+                              "consulta.");
+    case Situacao::dispensadoAguardaSituacao:
+        return QStringLiteral("recusado e dispensado: o pedido aguarda a situação do ERP, que volta na "
+                              "próxima sincronização. Até lá, fica apenas para consulta.");
     case Situacao::falhou:
-        return nome + QStringLiteral("não enviado por falha na comunicação (%1). Será enviado na próxima "
-                                     "sincronização.")
-                          .arg(motivo);
+        break;
     }
-    return nome + motivo;
+    return QStringLiteral("não enviado por falha na comunicação (%1). Será enviado na próxima sincronização.")
+        .arg(motivo);
+}
+
+QString RegistroRecusado::linha(const RegistroRecusado &r) {
+    return r.registro + QStringLiteral(" — ") + frase(r);
+}
+
+QString RegistroRecusado::comDetalhe(const RegistroRecusado &r, const std::optional<QString> &guardado) {
+    const QString detalhe = guardado.value_or(QString()).trimmed();
+    return detalhe.isEmpty() ? linha(r) : linha(r) + QStringLiteral("\n\nDetalhe: ") + detalhe;
+}
+
+QString RegistroRecusado::resumo(const RegistroRecusado &r, bool comRegistro) {
+    const QString motivo = motivoCurto(r.motivo);
+    QString texto = rotulo(r.situacao);
+    if (!motivo.isEmpty())
+        texto += QStringLiteral(": “%1”").arg(motivo);
+    return comRegistro ? r.registro + QStringLiteral(": ") + minusculaInicial(texto) : texto;
+}
+
+std::optional<QString> RegistroRecusado::etiqueta(Situacao situacao) {
+    switch (situacao) {
+    case Situacao::recebidoAguardaErp:
+    case Situacao::dispensadoAguardaEntrada:
+        return QStringLiteral("Aguardando entrada no ERP");
+    case Situacao::dispensadoAguardaSituacao:
+        return QStringLiteral("Aguardando o ERP");
+    default:
+        return std::nullopt;
+    }
 }
 
 QList<RegistroRecusado> RegistroRecusado::ordenados(QList<RegistroRecusado> registros) {
-    std::stable_partition(registros.begin(), registros.end(),
-                          [](const RegistroRecusado &r) { return r.doServidor(); });
+    const auto fim = std::stable_partition(registros.begin(), registros.end(),
+                                           [](const RegistroRecusado &r) { return !r.espera(); });
+    std::stable_partition(registros.begin(), fim, [](const RegistroRecusado &r) { return r.doServidor(); });
     return registros;
 }
 
@@ -197,33 +280,27 @@ QStringList RegistroRecusado::linhas(const QList<RegistroRecusado> &registros, i
     return texto;
 }
 
-QStringList RegistroRecusado::linhasComAviso(const QList<RegistroRecusado> &registros, int mostrar) {
-    QStringList texto;
-    for (const RegistroRecusado &r : ordenados(registros)) {
-        if (texto.size() == mostrar)
-            break;
-        texto.append(linha(r));
-    }
-    if (registros.size() > texto.size() && !texto.isEmpty())
-        texto.append(QStringLiteral("Os demais estão no aviso de registros não enviados da tela inicial."));
-    return texto;
+QString RegistroRecusado::tituloEsperas(const QList<RegistroRecusado> &esperas) {
+    // Every wait is an order's; they wait for its taking in, or for its state.
+    const bool entrada = std::all_of(esperas.begin(), esperas.end(), [](const RegistroRecusado &r) {
+        return r.situacao == Situacao::recebidoAguardaErp || r.situacao == Situacao::dispensadoAguardaEntrada;
+    });
+    const QString oQue = entrada ? QStringLiteral("a entrada no ERP") : QStringLiteral("o ERP");
+    return esperas.size() == 1 ? QStringLiteral("Um pedido aguarda ") + oQue
+                               : QStringLiteral("%1 pedidos aguardam ").arg(esperas.size()) + oQue;
 }
 
 QString RegistroRecusado::titulo(const QList<RegistroRecusado> &registros) {
-    const auto recebidos = std::count_if(registros.begin(), registros.end(), [](const RegistroRecusado &r) {
-        return r.situacao == Situacao::recebidoAguardaErp;
-    });
-    const int naoEnviados = int(registros.size() - recebidos);
-    if (recebidos == 0)
+    QList<RegistroRecusado> esperas;
+    for (const RegistroRecusado &r : registros)
+        if (r.espera())
+            esperas.append(r);
+    const int naoEnviados = int(registros.size() - esperas.size());
+    if (esperas.isEmpty())
         return titulo(naoEnviados);
-    const QString aguardam = recebidos == 1
-                                 ? QStringLiteral("Um pedido aguarda a entrada no ERP")
-                                 : QStringLiteral("%1 pedidos aguardam a entrada no ERP").arg(recebidos);
     if (naoEnviados == 0)
-        return aguardam;
-    return titulo(naoEnviados) + QStringLiteral("; ") +
-           (recebidos == 1 ? QStringLiteral("um") : QString::number(recebidos)) +
-           aguardam.mid(aguardam.indexOf(QLatin1Char(' ')));
+        return tituloEsperas(esperas);
+    return titulo(naoEnviados) + QStringLiteral("; ") + minusculaInicial(tituloEsperas(esperas));
 }
 
 QString RegistroRecusado::titulo(int total) {

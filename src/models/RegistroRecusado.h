@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/Cliente.h"
+#include "models/Pedido.h"
 #include "models/TipoMotivo.h"
 
 #include <QList>
@@ -9,30 +11,43 @@
 
 // A record that did not reach the ERP, named as the seller knows it ("Pedido A-12 de Mercado
 // Sol"), with what the seller can do about it: correct it (the server refused it, in its words, or
-// it cannot go as it is), wait for another record, for the ERP or for the next run (it failed on
-// the way), or settle it with the office (a cancellation the server refused, an answer the next
-// run will not change, a client the ERP blocks). A synchronisation names the records it met in its
-// message; the home screen reads the ones still waiting from the database. Both word them here,
-// from the kind each record stores (TipoMotivo), so the two read alike.
+// it cannot go as it is), wait for another record or for the next run (it failed on the way), or
+// settle it with the office (a cancellation the server refused, an answer the next run will not
+// change, a client the ERP blocks). Some records only wait for the ERP (an order the server holds,
+// a dismissed cancellation): nothing to do, told apart from the rest. A synchronisation names the
+// records it met; the home screen, the order and client lists and the forms read the ones still
+// waiting from the database. All of them take their words here, from the kind each record stores
+// (TipoMotivo), so they read alike: a kind added later needs its words here and nowhere else.
 struct RegistroRecusado {
-    // In the order the records are shown: what the server refused first.
+    // In the order the records are shown: what the server refused first, the waits for the ERP
+    // last.
     enum class Situacao {
         recusado,             // the server refused it: `motivo` in the server's words
         cancelamentoRecusado, // the server refused the cancellation: nothing here corrects it
         alteracaoRecusada,    // the server refused a change to an order it holds: for the office
         respostaDoServidor,   // an answer the next run will not change (`motivo`): for the office
+        idNaoNumerico,        // a cancellation of an order the server holds under the id `motivo`
         corrigir,             // cannot be sent until corrected here: `motivo` says what is missing
         clienteBloqueado,     // an order of a client the ERP blocks: only the office lifts it
         aguardaCorrecao,      // an order whose client (`aguarda`) needs a correction first
         aguardaEnvioCliente,  // an order whose client (`aguarda`) failed on the way: it goes first
         aguardaErp,           // an order whose client (`aguarda`) the ERP has not taken in yet
-        recebidoAguardaErp,   // an order the server holds; the ERP has not taken it in yet
         falhou,               // failed on the way (`motivo`): goes at the next run
+        // Waits for the ERP, with nothing to correct or send:
+        recebidoAguardaErp,        // an order the server holds; the ERP has not taken it in yet
+        dispensadoAguardaEntrada,  // a dismissed cancellation of an order the ERP has not taken in
+        dispensadoAguardaSituacao, // a dismissed cancellation: the ERP's state comes at the next run
     };
 
-    // How a record with a reason of that kind reads; `cancelamento`: the reason is about the
-    // order's cancellation.
-    static Situacao situacaoDe(TipoMotivo tipo, bool cancelamento = false);
+    // How a record with a reason of that kind reads. `cancelamento`: the reason is about the
+    // order's cancellation; `erpTemPedido`: the ERP has taken the order in (Pedido::erpTemPedido).
+    static Situacao situacaoDe(TipoMotivo tipo, bool cancelamento = false, bool erpTemPedido = true);
+    // An order's own record as its stored kind tells it (a dismissed cancellation included); none
+    // when nothing of it waits. The notice may word an order kept back for its client by that
+    // client (DatabaseRecusados).
+    static std::optional<Situacao> situacaoDoPedido(const Pedido &pedido);
+    // A client's own reason as a record, when it keeps one.
+    static std::optional<RegistroRecusado> doCliente(const Cliente &cliente);
 
     QString registro;
     QString motivo;
@@ -44,10 +59,16 @@ struct RegistroRecusado {
 
     // Whether the server turned it down: refused it, or answered what the next run will not
     // change (a failure on the way, or a record kept back here, is neither).
-    bool doServidor() const {
-        return situacao == Situacao::recusado || situacao == Situacao::cancelamentoRecusado ||
-               situacao == Situacao::alteracaoRecusada || situacao == Situacao::respostaDoServidor;
-    }
+    static bool doServidor(Situacao situacao);
+    bool doServidor() const { return doServidor(situacao); }
+    // Whether it only waits for the ERP: information, not a problem; a run that leaves nothing
+    // else open is a completed one.
+    static bool espera(Situacao situacao);
+    bool espera() const { return espera(situacao); }
+    // The kinds whose records only wait for the ERP, and those of a cancellation the seller may
+    // dismiss once settled with the office (for the statements that select them).
+    static QList<TipoMotivo> tiposDeEspera();
+    static QList<TipoMotivo> tiposDispensaveis();
 
     // An order by its code (its local number when it has none) and its client's name.
     static QString pedido(const std::optional<QString> &codigo, qint64 id, const QString &cliente);
@@ -69,27 +90,36 @@ struct RegistroRecusado {
     static QString prefixoFalhaCriar() { return QStringLiteral("Erro ao criar pedido na API: "); }
     static QString prefixoFalhaAtualizar() { return QStringLiteral("Erro ao atualizar pedido na API: "); }
 
-    // What a reason of that kind is, as a heading over its text ("Cancelamento recusado pelo
-    // servidor").
+    // What a record of that kind is, as a heading ("Cancelamento recusado pelo servidor").
     static QString rotulo(Situacao situacao);
-    // The record and what the seller can do, as one sentence ("Pedido A-1 de X — recusado pelo
+    // What a record is and what the seller can do, after its name ("recusado pelo servidor:
+    // “motivo”. Corrija e sincronize novamente.").
+    static QString frase(const RegistroRecusado &registro);
+    // The record and that sentence: the notice's line ("Pedido A-1 de X — recusado pelo
     // servidor: “motivo”. Corrija e sincronize novamente.").
     static QString linha(const RegistroRecusado &registro);
-    // The records in the order they are shown: the server's refusals first, otherwise as given.
+    // The line, then the text the record keeps as its detail (when it keeps one): what a card's
+    // or a form's look at one record shows.
+    static QString comDetalhe(const RegistroRecusado &registro, const std::optional<QString> &guardado);
+    // The heading and the reason in a few words, for a card's line ("Recusado pelo servidor:
+    // “motivo”"); `comRegistro` puts the record's name first.
+    static QString resumo(const RegistroRecusado &registro, bool comRegistro = false);
+    // The short words of a wait for an order's card ("Aguardando entrada no ERP"); none for a
+    // record that is no wait.
+    static std::optional<QString> etiqueta(Situacao situacao);
+
+    // The records in the order they are shown: the server's refusals first, the waits for the ERP
+    // last, otherwise as given.
     static QList<RegistroRecusado> ordenados(QList<RegistroRecusado> registros);
     // The lines of the first `mostrar` of them (ordenados), then "E mais N." for the rest of
     // `total`.
     static constexpr int kMostrados = 3;
     static QStringList linhas(const QList<RegistroRecusado> &registros, int total, int mostrar = kMostrados);
-    // The same lines without a count of the rest: a sentence that sends the seller to the home
-    // screen's notice, which lists every record still waiting, when some are left out.
-    static QStringList linhasComAviso(const QList<RegistroRecusado> &registros, int mostrar = kMostrados);
-    // The records named one after another with their reasons ("Pedido A-1 de X: “motivo”; Cliente
-    // Y: “motivo”"), the first `mostrar` of them, then " e mais N" for the rest of `total`.
-    static QString listar(const QList<RegistroRecusado> &recusas, int total, int mostrar = kMostrados);
-    // The home screen notice's title for `total` records.
+    // The title of `total` records not sent ("3 registros não foram enviados").
     static QString titulo(int total);
-    // The title for these records: the orders the server holds are not counted as not sent, but
-    // as waiting for the ERP ("2 registros não foram enviados; 1 pedido aguarda a entrada no ERP").
+    // The title of records that wait for the ERP ("Um pedido aguarda a entrada no ERP").
+    static QString tituloEsperas(const QList<RegistroRecusado> &esperas);
+    // The title of these records, the waits told apart ("2 registros não foram enviados; um
+    // pedido aguarda a entrada no ERP").
     static QString titulo(const QList<RegistroRecusado> &registros);
 };

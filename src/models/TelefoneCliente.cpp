@@ -35,6 +35,7 @@ const RowSchema<TelefoneCliente> &TelefoneCliente::schema() {
             column("ultima_sincronizacao", &TelefoneCliente::ultimaSincronizacao),
             column("sincronizado", &TelefoneCliente::sincronizado, Default{false}),
             column("erro_envio", &TelefoneCliente::erroEnvio),
+            column("erro_tipo", &TelefoneCliente::erroTipo, Lenient{}),
         });
     return schema;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/RowSchema.h"
+#include "models/TipoMotivo.h"
 
 // A phone of a client (telefones_cliente). Written plainly: the table's unique indexes refuse a
 // second row with the same ERP id or the same digits.
@@ -19,6 +20,7 @@ struct TelefoneCliente {
     bool sincronizado = false;
     // Why the ERP refused the row's last upload; none once it is sent or saved again.
     std::optional<QString> erroEnvio{};
+    std::optional<TipoMotivo> erroTipo{}; // what erroEnvio is; none without it
 
     // What copyWith may replace (a member left as none keeps its value). The ERP ids and
     // dataCriacao are always kept: a phone's ERP identity cannot change through the form.

@@ -5,8 +5,8 @@
 
 namespace {
 
-const std::array<std::pair<TipoMotivo, QLatin1StringView>, 8> &textos() {
-    static const std::array<std::pair<TipoMotivo, QLatin1StringView>, 8> lista{{
+const std::array<std::pair<TipoMotivo, QLatin1StringView>, 9> &textos() {
+    static const std::array<std::pair<TipoMotivo, QLatin1StringView>, 9> lista{{
         {TipoMotivo::recusa, QLatin1StringView("recusa")},
         {TipoMotivo::correcao, QLatin1StringView("correcao")},
         {TipoMotivo::falha, QLatin1StringView("falha")},
@@ -14,6 +14,7 @@ const std::array<std::pair<TipoMotivo, QLatin1StringView>, 8> &textos() {
         {TipoMotivo::bloqueio, QLatin1StringView("bloqueio")},
         {TipoMotivo::aguardaErp, QLatin1StringView("aguarda_erp")},
         {TipoMotivo::dispensado, QLatin1StringView("dispensado")},
+        {TipoMotivo::idNaoNumerico, QLatin1StringView("id_nao_numerico")},
         {TipoMotivo::alteracaoRecusada, QLatin1StringView("alteracao_recusada")},
     }};
     return lista;
@@ -27,7 +28,21 @@ QString texto(TipoMotivo tipo) {
     for (const auto &[t, nome] : textos())
         if (t == tipo)
             return QString(nome);
-    return QStringLiteral("recusa");
+    return QString(textos().front().second); // every kind is in the table: never reached
+}
+
+QList<TipoMotivo> todos() {
+    QList<TipoMotivo> lista;
+    for (const auto &[t, nome] : textos())
+        lista.append(t);
+    return lista;
+}
+
+std::optional<TipoMotivo> doMotivo(const std::optional<QString> &motivo,
+                                   const std::optional<TipoMotivo> &tipo) {
+    if (!motivo || motivo->trimmed().isEmpty())
+        return std::nullopt;
+    return tipo.value_or(TipoMotivo::recusa);
 }
 
 TipoMotivo ler(const std::optional<QString> &texto) {

@@ -2,6 +2,7 @@
 
 #include "models/RowSchema.h"
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -9,23 +10,35 @@
 // What the reason a record keeps while it waits to be sent (its erro_envio) is, stored beside it
 // in erro_tipo: every reader tells the record from this, never from the reason's words.
 enum class TipoMotivo {
-    recusa,            // the server refused the record (or its cancellation): the server's words
-    correcao,          // a check here keeps it back until it is corrected on this computer
-    falha,             // failed on the way (no answer, time-out, 5xx, 429): goes at the next run
-    resposta,          // the server answered in a way the next run will not change (403, an unusable id)
-    bloqueio,          // an order of a client the ERP blocks for sales: only the office lifts it
-    aguardaErp,        // the server holds the order; the ERP has not taken it in yet
-    dispensado,        // a refused cancellation the seller dismissed: the order waits for the ERP's state
-    alteracaoRecusada, // the server refused a change saved after the order was sent: for the office
+    recusa,     // the server refused the record (or its cancellation): the server's words
+    correcao,   // a check here keeps it back until it is corrected on this computer
+    falha,      // failed on the way (no answer, time-out, 5xx, 429): goes at the next run
+    resposta,   // the server answered in a way the next run will not change (403, an unusable id)
+    bloqueio,   // an order of a client the ERP blocks for sales: only the office lifts it
+    aguardaErp, // the server holds the order; the ERP has not taken it in yet
+    dispensado, // a refused cancellation the seller dismissed: the order waits for the ERP's state
+    // The server holds the order under an id that is not a number, so no cancellation can name it;
+    // the reason keeps that id.
+    idNaoNumerico,
+    // The server refused a change saved after the order was sent: the seller's values stay, for
+    // the office to settle.
+    alteracaoRecusada,
 };
 
 namespace tipomotivo {
 // The stored text of each kind ("recusa", "correcao", "falha", "resposta", "bloqueio",
-// "aguarda_erp", "dispensado", "alteracao_recusada").
+// "aguarda_erp", "dispensado", "id_nao_numerico", "alteracao_recusada"): the one place it is
+// written.
 QString texto(TipoMotivo tipo);
+// Every kind, in the order above.
+QList<TipoMotivo> todos();
 // A stored kind. A reason kept without one was a refusal (files of earlier versions), and so is
 // a kind this version does not know.
 TipoMotivo ler(const std::optional<QString> &texto);
+// The kind of a reason a record keeps (`motivo`, with the kind stored beside it): none without
+// one (blanks are no reason), a refusal when kept without a kind.
+std::optional<TipoMotivo> doMotivo(const std::optional<QString> &motivo,
+                                   const std::optional<TipoMotivo> &tipo);
 } // namespace tipomotivo
 
 namespace rowmodel {

@@ -152,7 +152,7 @@ QWidget *HomePage::buildBody() {
     bannerTexts->addWidget(bannerText);
     bannerRow->addLayout(bannerTexts, 1);
     column->addWidget(banner_);
-    column->addWidget(buildRecusasAviso());
+    buildAvisosRegistros(column);
 
     column->addWidget(buildStoreCard());
     column->addWidget(buildMenu());
@@ -309,8 +309,11 @@ void HomePage::refreshColors() {
             frame->setStyleSheet(style);
     };
     aviso(banner_, kAvisoLaranja, 0x26);
-    // The error colour is lighter on the dark page: more of it there.
-    aviso(recusasAviso_, c.error, AppTheme::current().dark ? 0x40 : 0x1F);
+    // The error colour is lighter on the dark page: more of it there. What only waits for the ERP
+    // is no problem: a calm tone.
+    aviso(recusasAviso_.frame, c.error, AppTheme::current().dark ? 0x40 : 0x1F);
+    aviso(esperasAviso_.frame, AppTheme::espera(), AppTheme::current().dark ? 0x40 : 0x1F);
+    esperasIcone_->setPixmap(iconPixmap(&PaintedIcons::clock, AppTheme::espera(), kIconSize + 6));
     syncButton_->setProperty("estilo", QVariant());
     refresh();
 }

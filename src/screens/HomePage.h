@@ -3,6 +3,7 @@
 #include "models/Loja.h"
 #include "models/RegistroRecusado.h"
 #include "modules/sync/models/SyncRun.h"
+#include "screens/RegistrosPendentesDialog.h"
 #include "services/LojasPermitidas.h"
 #include "widgets/LeaveCheck.h"
 #include "widgets/SyncProgressDialog.h"
@@ -37,6 +38,7 @@ class QPushButton;
 class QTimer;
 class QToolButton;
 class QUrl;
+class QVBoxLayout;
 
 class SyncRateLimitProvider;
 class SyncRunner;
@@ -120,13 +122,17 @@ public:
     int cancelamentosPendentes() const { return cancelamentosPendentes_; }
     const std::optional<QString> &hostDrevant() const { return hostDrevant_; }
 
-    // ---- Refused records
-    // The records the ERP refused that still wait for a correction, read from the database on a
-    // worker (orders of the store and seller the orders card counts, clients and their
-    // contacts); ends with recusasCarregadas(), unless the read failed (the notice stays as it
-    // was) or a newer read took over. The notice shows while there are any.
+    // ---- Records not sent
+    // The records that did not reach the ERP and still wait (a correction, the office, the next
+    // run, or only the ERP), read from the database on a worker (orders of the store and seller
+    // the orders card counts, clients and their contacts); ends with recusasCarregadas(), unless
+    // the read failed (the notices stay as they were) or a newer read took over. The notices show
+    // while there are any: those not sent, and apart those that only wait for the ERP.
     void carregarRecusas();
     const QList<RegistroRecusado> &recusasPendentes() const { return recusas_; }
+    // The whole list of them, over the screen (either notice opens it).
+    void abrirListaRegistros();
+    RegistrosPendentesDialog *listaRegistros() const { return listaRegistros_; }
 
     // ---- Manual synchronisation
     // One run: refused while one runs or, unless armed by the logo or started from the wait for
@@ -166,6 +172,7 @@ signals:
     void recusasCarregadas();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
@@ -179,7 +186,18 @@ private:
     QWidget *buildStoreCard();
     QWidget *buildMenu();
     QWidget *buildBottomBar();
-    QWidget *buildRecusasAviso();
+    // One notice of records: an icon, a title, the first lines and its buttons; shows the whole list
+    // when clicked.
+    struct AvisoRegistros {
+        QFrame *frame = nullptr;
+        QLabel *titulo = nullptr;
+        QLabel *texto = nullptr;
+        QPushButton *verTodos = nullptr;
+        QVBoxLayout *botoes = nullptr;
+    };
+    AvisoRegistros buildAvisoRegistros(const QString &nome, QWidget *icone);
+    // The notices of records not sent and of waits for the ERP, added to the screen's column.
+    void buildAvisosRegistros(QVBoxLayout *column);
 
     // Keeps the chosen store in step with the application state.
     void onAppStateChanged();
@@ -218,10 +236,14 @@ private:
     void refreshServerIndicator();
     void refreshSyncButton();
     void refreshRecusas();
-    // The refused cancellations on the notice's lines, which its button dismisses.
+    // The refused cancellations the notice counts, which its button (and the list's) dismisses
+    // after a question shown over `sobre`.
     QList<RegistroRecusado> cancelamentosDispensaveis() const;
-    void dispensarCancelamentosRecusados();
+    void dispensarCancelamentosRecusados(QWidget *sobre);
     void dispensar(const QList<RegistroRecusado> &cancelamentos);
+    // The message of a run that left records, shown once the notice has read them again
+    // (`avisoLido`: the read succeeded), so that it sends the seller there only for what is there.
+    void mostrarMensagemDaSincronizacao(bool avisoLido);
 
     HomeContext context_;
 
@@ -234,7 +256,15 @@ private:
     std::optional<QString> hostDrevant_;
     QList<RegistroRecusado> recusas_;
     int geracaoRecusas_ = 0; // only the latest read of the refused records applies
-    int geracaoCarga_ = 0;   // only the latest load applies its result
+    bool dispensando_ = false;
+    struct MensagemPendente {
+        QString texto;
+        QList<RegistroRecusado> registros; // the records the run named
+        QString posfacio;                  // when the next run can start, for a run that stopped early
+        int duracaoMs = 0;
+    };
+    std::optional<MensagemPendente> mensagemPendente_;
+    int geracaoCarga_ = 0; // only the latest load applies its result
     struct ReparoLoja {
         int geracao = 0; // the load it belongs to
         qint64 loja = 0;
@@ -260,10 +290,11 @@ private:
     QToolButton *logo_ = nullptr;
     QLabel *serverIndicator_ = nullptr;
     QFrame *banner_ = nullptr;
-    QFrame *recusasAviso_ = nullptr;
-    QLabel *recusasTitulo_ = nullptr;
-    QLabel *recusasTexto_ = nullptr;
+    AvisoRegistros recusasAviso_;
+    AvisoRegistros esperasAviso_;
+    QLabel *esperasIcone_ = nullptr;
     QPushButton *recusasDispensar_ = nullptr;
+    QPointer<RegistrosPendentesDialog> listaRegistros_;
     ElidedLabel *lojaLabel_ = nullptr;
     QComboBox *lojaSelector_ = nullptr;
     QWidget *vendedorLine_ = nullptr;

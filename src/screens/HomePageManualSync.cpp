@@ -251,26 +251,34 @@ void HomePage::aoTerminar(const SyncOutcome &outcome, bool aposReloginRemote, bo
         if (outcome.error)
             std::rethrow_exception(outcome.error);
         // A run whose steps stopped early, or whose records the server refused, went through its
-        // steps but is not complete, and the message names what is missing. Where trying again
-        // helps (a step stopped early) the incomplete-run notice stays on and the message says
-        // when the button allows it: this run's cooldown, or one still running. Refused records
-        // wait for a correction instead: their own notice names them (carregarRecusas).
+        // steps but is not complete, and the message says what happened, in short. Where trying
+        // again helps (a step stopped early) the incomplete-run notice stays on and the message
+        // says when the button allows it: this run's cooldown, or one still running. The records
+        // left wait for a correction, the office or the next run instead: their own notice lists
+        // them, and the message, shown once the notice has read them, sends the seller there
+        // (carregarRecusas).
         if (outcome.result && !outcome.result->sucesso) {
             const bool incompleta = !outcome.result->incompletos.isEmpty();
             if (incompleta)
                 context_.syncRateLimit.marcarSincronizacaoParcial();
             else
                 context_.syncRateLimit.marcarSincronizacaoCompleta();
-            QString mensagem = outcome.result->mensagem;
-            if (incompleta)
-                mensagem +=
-                    QLatin1Char(' ') + textoNovaTentativa(fimCooldown ? fimCooldown : cooldownManualAte_);
-            // Records named with the server's words take longer to read than a count.
-            MessageBar::warning(this, mensagem, outcome.result->recusas.isEmpty() ? 5000 : 10000);
+            const QString depois =
+                incompleta ? textoNovaTentativa(fimCooldown ? fimCooldown : cooldownManualAte_) : QString();
+            if (outcome.result->recusas.isEmpty())
+                MessageBar::warning(
+                    this, outcome.result->mensagem + (incompleta ? QLatin1Char(' ') + depois : QString()),
+                    5000);
+            else
+                mensagemPendente_ =
+                    MensagemPendente{outcome.result->mensagem, outcome.result->recusas, depois, 8000};
         } else {
+            // Complete; records that only wait for the ERP are named, with nothing to do.
             context_.syncRateLimit.marcarSincronizacaoCompleta();
-            MessageBar::success(
-                this, outcome.result ? outcome.result->mensagem : SyncService::mensagemConcluida(), 3000);
+            const bool esperas = outcome.result && !outcome.result->recusas.isEmpty();
+            MessageBar::success(this,
+                                outcome.result ? outcome.result->mensagem : SyncService::mensagemConcluida(),
+                                esperas ? 5000 : 3000);
         }
         carregarDados(lojaSelecionada_ ? lojaSelecionada_->id : std::nullopt);
         carregarUltimaSincronizacao();

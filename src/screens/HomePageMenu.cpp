@@ -139,6 +139,7 @@ void HomePage::carregarPedidosAEnviar() {
         } catch (const std::exception &e) {
             qWarning().noquote() << "⚠️ [HOME] Pedidos a enviar não contados; fica a contagem anterior:"
                                  << texto(e);
+            carregarRecusas(); // a read of its own, which a run's message waits for
             return;
         }
     }

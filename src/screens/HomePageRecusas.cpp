@@ -1,7 +1,9 @@
-// The home screen's notice of records that did not reach the ERP: read from the reason each
-// record keeps, so it outlives the run that met it (and a restart) and goes once the records are
-// corrected or sent. Each line says what the seller can do, in the run's own words; a refused
-// cancellation, which nothing here corrects, can be dismissed once settled with the office.
+// The home screen's notices of records that did not reach the ERP: read from the reason each
+// record keeps, so they outlive the run that met them (and a restart) and go once the records are
+// corrected or sent. One notice for the records not sent, one apart, in a calm tone, for the
+// orders that only wait for the ERP; each names its first records and opens the whole list. A
+// refused cancellation, which nothing here corrects, can be dismissed once settled with the
+// office, from the notice or the list.
 #include "screens/HomePage.h"
 #include "screens/HomePageShared.h"
 
@@ -17,39 +19,78 @@
 #include "widgets/PlainLabel.h"
 
 #include <QDebug>
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
 
 using namespace ThemeMetrics;
 using namespace homepage;
 
-QWidget *HomePage::buildRecusasAviso() {
-    recusasAviso_ = new QFrame(this);
-    recusasAviso_->setObjectName(QStringLiteral("recusasAviso"));
-    auto *row = new QHBoxLayout(recusasAviso_);
+HomePage::AvisoRegistros HomePage::buildAvisoRegistros(const QString &nome, QWidget *icone) {
+    AvisoRegistros aviso;
+    aviso.frame = new QFrame(this);
+    aviso.frame->setObjectName(nome);
+    // The whole notice opens the list.
+    aviso.frame->setCursor(Qt::PointingHandCursor);
+    aviso.frame->installEventFilter(this);
+    auto *row = new QHBoxLayout(aviso.frame);
     row->setContentsMargins(kSpaceL, kSpaceM, kSpaceL, kSpaceM);
     row->setSpacing(kSpaceM);
-    row->addWidget(
-        new IconLabel(&PaintedIcons::syncProblem, &AppTheme::Colors::error, kIconSize + 6, recusasAviso_), 0,
-        Qt::AlignTop);
+    icone->setParent(aviso.frame);
+    row->addWidget(icone, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    recusasTitulo_ = new PlainLabel(QString(), "cardTitle", recusasAviso_);
-    recusasTitulo_->setObjectName(QStringLiteral("recusasAvisoTitulo"));
-    recusasTexto_ = new PlainLabel(QString(), nullptr, recusasAviso_);
-    recusasTexto_->setObjectName(QStringLiteral("recusasAvisoTexto"));
-    recusasDispensar_ = new QPushButton(tr("Dispensar cancelamentos recusados"), recusasAviso_);
+    aviso.titulo = new PlainLabel(QString(), "cardTitle", aviso.frame);
+    aviso.titulo->setObjectName(nome + QStringLiteral("Titulo"));
+    aviso.texto = new PlainLabel(QString(), nullptr, aviso.frame);
+    aviso.texto->setObjectName(nome + QStringLiteral("Texto"));
+    aviso.verTodos = new QPushButton(tr("Ver a lista completa"), aviso.frame);
+    aviso.verTodos->setObjectName(nome + QStringLiteral("VerTodos"));
+    aviso.verTodos->setProperty("variant", "text");
+    aviso.verTodos->setCursor(Qt::PointingHandCursor);
+    connect(aviso.verTodos, &QPushButton::clicked, this, &HomePage::abrirListaRegistros);
+    // One under the other: side by side they would not fit a narrow window.
+    aviso.botoes = new QVBoxLayout;
+    aviso.botoes->setSpacing(kSpaceXs);
+    aviso.botoes->addWidget(aviso.verTodos, 0, Qt::AlignLeft);
+    texts->addWidget(aviso.titulo);
+    texts->addWidget(aviso.texto);
+    texts->addLayout(aviso.botoes);
+    row->addLayout(texts, 1);
+    aviso.frame->hide();
+    return aviso;
+}
+
+void HomePage::buildAvisosRegistros(QVBoxLayout *column) {
+    recusasAviso_ = buildAvisoRegistros(
+        QStringLiteral("recusasAviso"),
+        new IconLabel(&PaintedIcons::syncProblem, &AppTheme::Colors::error, kIconSize + 6));
+    recusasDispensar_ = new QPushButton(tr("Dispensar cancelamentos recusados"), recusasAviso_.frame);
     recusasDispensar_->setObjectName(QStringLiteral("recusasAvisoDispensar"));
     recusasDispensar_->setToolTip(tr("Depois de resolver com o escritório: o pedido deixa de esperar o "
                                      "cancelamento e volta a seguir o ERP."));
-    connect(recusasDispensar_, &QPushButton::clicked, this, &HomePage::dispensarCancelamentosRecusados);
-    texts->addWidget(recusasTitulo_);
-    texts->addWidget(recusasTexto_);
-    texts->addWidget(recusasDispensar_, 0, Qt::AlignLeft);
-    row->addLayout(texts, 1);
-    recusasAviso_->hide();
-    return recusasAviso_;
+    connect(recusasDispensar_, &QPushButton::clicked, this,
+            [this] { dispensarCancelamentosRecusados(this); });
+    recusasAviso_.botoes->addWidget(recusasDispensar_, 0, Qt::AlignLeft);
+    esperasIcone_ = new QLabel; // drawn in the theme's calm tone by refreshColors
+    esperasAviso_ = buildAvisoRegistros(QStringLiteral("esperasAviso"), esperasIcone_);
+    column->addWidget(recusasAviso_.frame);
+    column->addWidget(esperasAviso_.frame);
+}
+
+bool HomePage::eventFilter(QObject *watched, QEvent *event) {
+    if ((watched == recusasAviso_.frame || watched == esperasAviso_.frame) &&
+        event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        abrirListaRegistros();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void HomePage::carregarRecusas() {
@@ -74,22 +115,53 @@ void HomePage::carregarRecusas() {
                 qWarning().noquote()
                     << "⚠️ [HOME] Registros recusados não lidos; o aviso fica como estava:"
                     << errorText(outcome.error);
+                mostrarMensagemDaSincronizacao(false);
                 return;
             }
             recusas_ = std::move(*outcome.value);
             refreshRecusas();
+            // The list shows what was read; only then (a change of look repaints the notices,
+            // and must not rebuild the list under the application's feet).
+            if (listaRegistros_) {
+                if (recusas_.isEmpty())
+                    listaRegistros_->accept();
+                else
+                    listaRegistros_->mostrar(recusas_, !cancelamentosDispensaveis().isEmpty());
+            }
+            mostrarMensagemDaSincronizacao(true);
             emit recusasCarregadas();
         });
 }
 
 void HomePage::refreshRecusas() {
-    recusasAviso_->setVisible(!recusas_.isEmpty());
-    if (recusas_.isEmpty())
-        return;
-    const int total = int(recusas_.size());
-    recusasTitulo_->setText(RegistroRecusado::titulo(recusas_));
-    recusasTexto_->setText(RegistroRecusado::linhas(recusas_, total).join(QLatin1Char('\n')));
+    QList<RegistroRecusado> naoEnviados;
+    QList<RegistroRecusado> esperas;
+    for (const RegistroRecusado &r : recusas_)
+        (r.espera() ? esperas : naoEnviados).append(r);
+    const auto mostrar = [](const AvisoRegistros &aviso, const QString &titulo,
+                            const QList<RegistroRecusado> &registros) {
+        aviso.frame->setVisible(!registros.isEmpty());
+        if (registros.isEmpty())
+            return;
+        aviso.titulo->setText(titulo);
+        aviso.texto->setText(
+            RegistroRecusado::linhas(registros, int(registros.size())).join(QLatin1Char('\n')));
+    };
+    mostrar(recusasAviso_, RegistroRecusado::titulo(int(naoEnviados.size())), naoEnviados);
+    mostrar(esperasAviso_, esperas.isEmpty() ? QString() : RegistroRecusado::tituloEsperas(esperas), esperas);
     recusasDispensar_->setVisible(!cancelamentosDispensaveis().isEmpty());
+}
+
+void HomePage::abrirListaRegistros() {
+    if (recusas_.isEmpty() || listaRegistros_)
+        return;
+    auto *lista = new RegistrosPendentesDialog(this);
+    lista->setAttribute(Qt::WA_DeleteOnClose);
+    lista->mostrar(recusas_, !cancelamentosDispensaveis().isEmpty());
+    connect(lista, &RegistrosPendentesDialog::dispensarPedido, this,
+            [this, lista] { dispensarCancelamentosRecusados(lista); });
+    listaRegistros_ = lista;
+    lista->open();
 }
 
 QList<RegistroRecusado> HomePage::cancelamentosDispensaveis() const {
@@ -101,9 +173,9 @@ QList<RegistroRecusado> HomePage::cancelamentosDispensaveis() const {
     return cancelamentos;
 }
 
-void HomePage::dispensarCancelamentosRecusados() {
+void HomePage::dispensarCancelamentosRecusados(QWidget *sobre) {
     const QList<RegistroRecusado> cancelamentos = cancelamentosDispensaveis();
-    if (cancelamentos.isEmpty())
+    if (cancelamentos.isEmpty() || dispensando_)
         return;
     // The seller dismisses only what the question showed, each with the server's words.
     QStringList linhas;
@@ -118,7 +190,7 @@ void HomePage::dispensarCancelamentosRecusados() {
              : tr("Depois de resolver com o escritório, estes cancelamentos deixam de ser enviados, e cada "
                   "pedido volta à situação do ERP na próxima sincronização:")) +
             QStringLiteral("\n\n") + linhas.join(QLatin1Char('\n')),
-        tr("Dispensar"), this);
+        tr("Dispensar"), sobre);
     pergunta->setObjectName(QStringLiteral("dispensarCancelamentosPergunta"));
     pergunta->setAttribute(Qt::WA_DeleteOnClose);
     connect(pergunta, &QDialog::finished, this, [this, cancelamentos](int resposta) {
@@ -132,6 +204,7 @@ void HomePage::dispensar(const QList<RegistroRecusado> &cancelamentos) {
     DatabaseHelper *database = &context_.database;
     // One dismissal at a time: a second click would find the orders already dismissed and read
     // them as changed.
+    dispensando_ = true;
     recusasDispensar_->setEnabled(false);
     struct Resultado {
         QStringList erros;
@@ -153,6 +226,7 @@ void HomePage::dispensar(const QList<RegistroRecusado> &cancelamentos) {
             return resultado;
         },
         [this](WorkerOutcome<Resultado> outcome) {
+            dispensando_ = false;
             recusasDispensar_->setEnabled(true);
             if (!ativa())
                 return;
@@ -170,4 +244,32 @@ void HomePage::dispensar(const QList<RegistroRecusado> &cancelamentos) {
             // The badge counts them too.
             carregarPedidosAEnviar();
         });
+}
+
+void HomePage::mostrarMensagemDaSincronizacao(bool avisoLido) {
+    if (!mensagemPendente_)
+        return;
+    const MensagemPendente pendente = *std::exchange(mensagemPendente_, std::nullopt);
+    // The run names its records briefly; where each is, and what to do about it, the notice says.
+    // Only what the notice now holds is sent there; a record it does not hold (another store's
+    // order) is named here.
+    QStringList noAviso;
+    QStringList fora;
+    for (const RegistroRecusado &r : pendente.registros) {
+        const bool listado =
+            avisoLido && std::any_of(recusas_.cbegin(), recusas_.cend(),
+                                     [&r](const RegistroRecusado &a) { return a.registro == r.registro; });
+        (listado ? noAviso : fora).append(RegistroRecusado::linha(r));
+    }
+    QString mensagem = pendente.texto;
+    if (!noAviso.isEmpty())
+        mensagem += QLatin1Char(' ') +
+                    (noAviso.size() == 1 ? tr("O registro e o que fazer estão no aviso da tela inicial.")
+                                         : tr("Os registros e o que fazer com cada um estão no aviso da tela "
+                                              "inicial."));
+    if (!fora.isEmpty())
+        mensagem += QLatin1Char(' ') + fora.join(QLatin1Char(' '));
+    if (!pendente.posfacio.isEmpty())
+        mensagem += QLatin1Char(' ') + pendente.posfacio;
+    MessageBar::warning(this, mensagem, pendente.duracaoMs);
 }

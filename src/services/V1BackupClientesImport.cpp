@@ -20,10 +20,14 @@ const QString kCpf = QStringLiteral("cpf");
 const QString kIdCliente = QStringLiteral("id_cliente");
 
 // What the synchronisation keeps on a client: an old copy must not undo it.
-const QStringList kClienteBookkeeping = {
-    QStringLiteral("id_pessoa"),    QStringLiteral("cod_pessoa"),           QStringLiteral("id_remoto"),
-    QStringLiteral("sincronizado"), QStringLiteral("ultima_sincronizacao"), QStringLiteral("novo_cliente"),
-    QStringLiteral("erro_envio")};
+const QStringList kClienteBookkeeping = {QStringLiteral("id_pessoa"),
+                                         QStringLiteral("cod_pessoa"),
+                                         QStringLiteral("id_remoto"),
+                                         QStringLiteral("sincronizado"),
+                                         QStringLiteral("ultima_sincronizacao"),
+                                         QStringLiteral("novo_cliente"),
+                                         QStringLiteral("erro_envio"),
+                                         QStringLiteral("erro_tipo")};
 
 // What a link change still to be sent keeps: an old copy must not undo it.
 const QStringList kVinculoPendente = {QStringLiteral("pendente_sync"), QStringLiteral("edited_at"),

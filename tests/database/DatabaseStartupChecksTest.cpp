@@ -1,5 +1,6 @@
 #include "database/DatabaseHelper.h"
 #include "database/DatabaseMigrations.h"
+#include "models/RegistroRecusado.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -523,36 +524,101 @@ TEST_F(StartupChecksTest, AFileWithoutTheOrderListIndexGetsTheNewFilesOne) {
 
 // A file of the earlier release told a cancellation's kind by how its reason began, and its
 // order list index lacks the kind: the kinds are stored, the words they began with go, the index
-// is made anew, and the pass after it writes nothing.
+// is made anew, and the pass after it writes nothing. Only a reason kept without a kind is read
+// so: a kind's own words may begin alike, and stay as they are. An old "não enviado" was a
+// failure on the way or a 403, which cannot be told apart: the reason goes and the next run
+// tells. An order held under an id that is not a number keeps that id as its reason.
 TEST_F(StartupChecksTest, AFileThatToldCancellationsByTheirWordsGetsTheirStoredKind) {
     const QString indice = "SELECT sql FROM sqlite_master WHERE name = 'idx_pedidos_lista'";
     const std::string novo = values(*db, indice);
     db->executeScript(
         "INSERT INTO clientes (id, razao_social, data_criacao) VALUES (1, 'A', 'd');" + kOrder +
-        ", status, erro_envio) VALUES "
-        "(1, 1, 1, 1, 'd', 'd', 'cancelado', 'Cancelamento recusado pelo servidor: Pedido já faturado.'),"
-        "(2, 1, 1, 1, 'd', 'd', 'cancelado', 'Cancelamento não enviado: Falha HTTP 503'),"
+        ", status, erro_envio, erro_tipo) VALUES "
+        "(1, 1, 1, 1, 'd', 'd', 'cancelado', 'Cancelamento recusado pelo servidor: Pedido já faturado.', "
+        "NULL),"
+        "(2, 1, 1, 1, 'd', 'd', 'cancelado', 'Cancelamento não enviado: Falha HTTP 503', NULL),"
         "(3, 1, 1, 1, 'd', 'd', 'cancelado', "
-        "'Cancelamento não enviado: o servidor informou o pedido com o id “PV-3”, que não é um número'),"
-        "(4, 1, 1, 1, 'd', 'd', 'erro_sync', 'Cancelamento recusado? Não: um texto do servidor');"
+        "'Cancelamento não enviado: o servidor informou o pedido com o id “PV-3”, que não é um número', "
+        "NULL),"
+        "(4, 1, 1, 1, 'd', 'd', 'erro_sync', 'Cancelamento recusado? Não: um texto do servidor', NULL),"
+        "(5, 1, 1, 1, 'd', 'd', 'cancelado', 'Cancelamento não enviado: palavras do próprio servidor', "
+        "'recusa'),"
+        "(6, 1, 1, 1, 'd', 'd', 'cancelado', "
+        "'Cancelamento recusado pelo servidor: Cancelamento recusado pelo servidor: dito duas vezes', NULL);"
         "DROP INDEX idx_pedidos_lista;"
         "CREATE INDEX idx_pedidos_lista ON pedidos (id_vendedor, id_loja, data_pedido, id, status, "
         "erro_envio, "
         "valor_total, id_cliente, codigo, cod_ped_venda_hadrel)");
+    const QString motivos =
+        "SELECT id || '=' || coalesce(erro_tipo, 'NULL') || ':' || coalesce(erro_envio, 'NULL') FROM pedidos "
+        "ORDER BY id";
 
     DatabaseMigrations::aplicarMigracoesManuais(*db);
 
-    EXPECT_EQ(values(*db, "SELECT erro_tipo || ':' || erro_envio FROM pedidos WHERE id < 4 ORDER BY id"),
-              "recusa:Pedido já faturado.|falha:Falha HTTP 503|"
-              "resposta:o servidor informou o pedido com o id “PV-3”, que não é um número");
-    EXPECT_EQ(
-        values(*db, "SELECT coalesce(erro_tipo, 'NULL') || ':' || erro_envio FROM pedidos WHERE id = 4"),
-        "NULL:Cancelamento recusado? Não: um texto do servidor");
+    EXPECT_EQ(values(*db, motivos), "1=recusa:Pedido já faturado.|2=NULL:NULL|3=id_nao_numerico:PV-3|"
+                                    "4=NULL:Cancelamento recusado? Não: um texto do servidor|"
+                                    "5=recusa:Cancelamento não enviado: palavras do próprio servidor|"
+                                    "6=recusa:Cancelamento recusado pelo servidor: dito duas vezes");
     EXPECT_EQ(values(*db, indice), novo);
 
     const qint64 changes = db->scalar("SELECT total_changes()").toLongLong();
     DatabaseMigrations::aplicarMigracoesManuais(*db);
     EXPECT_EQ(db->scalar("SELECT total_changes()").toLongLong(), changes) << "nothing left to write";
+    EXPECT_EQ(values(*db, motivos), "1=recusa:Pedido já faturado.|2=NULL:NULL|3=id_nao_numerico:PV-3|"
+                                    "4=NULL:Cancelamento recusado? Não: um texto do servidor|"
+                                    "5=recusa:Cancelamento não enviado: palavras do próprio servidor|"
+                                    "6=recusa:Cancelamento recusado pelo servidor: dito duas vezes")
+        << "a second start changes nothing";
+}
+
+// A file of the release before kept no kind on the contacts, and stored a 403 as a failure on
+// the way. Each contact table gains its kind, so the notice reads a refused address again; the
+// failures on the way it kept lose their reason rather than promise the next run (a 403 answers
+// alike every time), and wait as any record not sent yet; refusals keep theirs.
+TEST_F(StartupChecksTest, AnOlderFilesContactsGetTheirKindAndItsFailuresOnTheWayPromiseNothing) {
+    const QStringList tabelas{"enderecos_cliente", "emails_cliente", "telefones_cliente"};
+    db->executeScript(
+        "INSERT INTO clientes (id, razao_social, data_criacao, erro_envio, erro_tipo) VALUES "
+        "(1, 'A', 'd', 'Exception: Sem permissão para a filial.', 'falha'),"
+        "(2, 'B', 'd', 'CPF já cadastrado.', 'recusa');"
+        "INSERT INTO enderecos_cliente (id_cliente, endereco, numero, erro_envio) VALUES "
+        "(2, 'Rua A', '1', 'CEP inválido.');" +
+        kOrder +
+        ", status, erro_envio, erro_tipo) VALUES "
+        "(1, 1, 1, 2, 'd', 'd', 'erro_sync', 'Exception: Vendedor sem acesso à filial 1', 'falha'),"
+        "(2, 1, 1, 2, 'd', 'd', 'erro_sync', 'Exception: Cliente sem limite.', 'recusa')");
+    for (const QString &tabela : tabelas)
+        db->executeScript("ALTER TABLE " + tabela + " DROP COLUMN erro_tipo");
+
+    DatabaseMigrations::aplicarMigracoesManuais(*db);
+
+    for (const QString &tabela : tabelas)
+        EXPECT_EQ(
+            values(*db, "SELECT name FROM pragma_table_info('" + tabela + "') WHERE name = 'erro_tipo'"),
+            "erro_tipo")
+            << tabela.toStdString();
+    EXPECT_EQ(values(*db, "SELECT id || '=' || coalesce(erro_tipo, 'NULL') || ':' || coalesce(erro_envio, "
+                          "'NULL') FROM clientes ORDER BY id"),
+              "1=NULL:NULL|2=recusa:CPF já cadastrado.");
+    EXPECT_EQ(values(*db, "SELECT id || '=' || coalesce(erro_tipo, 'NULL') || ':' || coalesce(erro_envio, "
+                          "'NULL') FROM pedidos ORDER BY id"),
+              "1=NULL:NULL|2=recusa:Exception: Cliente sem limite.");
+    QStringList aviso;
+    for (const RegistroRecusado &r : DatabaseHelper::instance().getRegistrosRecusados(1, std::nullopt))
+        aviso << RegistroRecusado::linha(r);
+    EXPECT_EQ(aviso,
+              (QStringList{"Cliente B — recusado pelo servidor: “CPF já cadastrado”. Corrija e "
+                           "sincronize novamente.",
+                           "Endereço Rua A, 1 de B — recusado pelo servidor: “CEP inválido”. Corrija e "
+                           "sincronize novamente.",
+                           "Pedido nº 2 de B — recusado pelo servidor: “Cliente sem limite”. Corrija e "
+                           "sincronize novamente."}));
+
+    // A file of this release keeps its failures on the way: their kind is its own.
+    db->executeScript("UPDATE clientes SET erro_envio = 'Falha HTTP 503', erro_tipo = 'falha' WHERE id = 1");
+    DatabaseMigrations::aplicarMigracoesManuais(*db);
+    EXPECT_EQ(values(*db, "SELECT erro_tipo || ':' || erro_envio FROM clientes WHERE id = 1"),
+              "falha:Falha HTTP 503");
 }
 
 // A file of the earlier release keeps its contacts, and they gain the place where a refusal's

@@ -57,6 +57,7 @@ QVariantMap clienteRow() {
             {"id_situacao", 3LL},
             {"descricao_situacao", "Ativo"},
             {"erro_envio", null},
+            {"erro_tipo", null},
             {"aviso_cliente_servidor", 0LL}};
 }
 
@@ -81,7 +82,8 @@ QVariantMap enderecoRow() {
             {"data_criacao", kCriacaoTexto},
             {"ultima_sincronizacao", QVariant()},
             {"sincronizado", 1LL},
-            {"erro_envio", QVariant()}};
+            {"erro_envio", QVariant()},
+            {"erro_tipo", QVariant()}};
 }
 
 QVariantMap telefoneRow() {
@@ -97,7 +99,8 @@ QVariantMap telefoneRow() {
             {"data_criacao", kCriacaoTexto},
             {"ultima_sincronizacao", QVariant()},
             {"sincronizado", 0LL},
-            {"erro_envio", "Exception: Telefone sem DDD válido."}};
+            {"erro_envio", "Exception: Telefone sem DDD válido."},
+            {"erro_tipo", "recusa"}};
 }
 
 QVariantMap emailRow() {
@@ -110,7 +113,8 @@ QVariantMap emailRow() {
             {"data_criacao", QVariant()},
             {"ultima_sincronizacao", QVariant()},
             {"sincronizado", 0LL},
-            {"erro_envio", QVariant()}};
+            {"erro_envio", QVariant()},
+            {"erro_tipo", QVariant()}};
 }
 
 QVariantMap fotoRow() {

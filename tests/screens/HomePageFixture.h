@@ -64,14 +64,16 @@ public:
         runs_->append({args, receiver, std::move(onProgress), std::move(onFinished)});
         return true;
     }
-    // Every scripted run counts as under way until the test ends it.
+    // A scripted run counts as under way until the test ends it, unless the test says its worker
+    // has ended it already (`emAndamento` false: its end not heard yet).
     bool parar() override {
         ++paradas;
-        return true;
+        return emAndamento;
     }
 
-    static inline bool recusar = false; // a run already under way elsewhere in the process
-    static inline int paradas = 0;      // stop requests, of every runner
+    static inline bool recusar = false;    // a run already under way elsewhere in the process
+    static inline int paradas = 0;         // stop requests, of every runner
+    static inline bool emAndamento = true; // what a stop request finds
 
 private:
     std::shared_ptr<QList<Run>> runs_;
@@ -190,6 +192,7 @@ public:
         HomePageFixture::SetUp();
         MessageBar::clearHistory();
         ScriptedSyncRunner::recusar = false;
+        ScriptedSyncRunner::emAndamento = true;
         login();
         page = abrirHome();
     }

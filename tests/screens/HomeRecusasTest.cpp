@@ -7,6 +7,8 @@
 #include "modules/order/widgets/PedidoStatusVisual.h"
 #include "modules/sync/services/SyncService.h"
 #include "screens/HomePageFixture.h"
+#include "screens/RegistrosPendentesDialog.h"
+#include "support/QtTestPrinters.h"
 #include "support/Screenshots.h"
 #include "widgets/ConfirmDialog.h"
 #include "widgets/MessageBar.h"
@@ -15,6 +17,8 @@
 #include <QLabel>
 
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <gmock/gmock.h>
@@ -39,6 +43,15 @@ public:
         (sim ? pergunta->confirmButton() : pergunta->cancelButton())->click();
         QApplication::processEvents();
         return textos.join('|');
+    }
+    // A new client not sent, with the reason it keeps and its kind.
+    qint64 novoCliente(const QString &nome, const QVariant &erro, const QVariant &tipo) {
+        return helper().database()->insertRow("clientes", {{"razao_social", nome},
+                                                           {"novo_cliente", 1},
+                                                           {"sincronizado", 0},
+                                                           {"erro_envio", erro},
+                                                           {"erro_tipo", tipo},
+                                                           {"data_criacao", "2025-03-10T09:00:00.000"}});
     }
     QStringList listados() const {
         QStringList nomes;
@@ -85,18 +98,16 @@ TEST_F(HomeRecusasTest, RefusedRecordsAreNamedAndStayOnTheHomeScreenUntilCorrect
     QSignalSpy lidas(page, &HomePage::recusasCarregadas);
     botao()->click();
     runs->last().finish(
-        {SyncResult{false, SyncService::mensagemNaoConcluida({}, partes, recusas), {}, {}, partes, recusas},
-         nullptr});
+        {SyncResult{false, SyncService::mensagemNaoConcluida({}, partes), {}, {}, partes, recusas}, nullptr});
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return !lidas.isEmpty() && page->recusasPendentes().size() == 3; }, 5000));
 
-    EXPECT_EQ(ultimaMensagem().text,
-              "Sincronização com recusas. O servidor recusou 3 registros (Envio de telefones: 1, Envio de "
-              "pedidos: 1, Cancelamentos de pedidos: 1). Telefone (19) 3232-1010 de Mercado Bom Preço — "
-              "recusado pelo servidor: “Telefone sem DDD válido”. Corrija e sincronize novamente. Pedido "
-              "PED-12 de Mercado Bom Preço — recusado pelo servidor: “Dados inválidos: acrescimoPercentual "
-              "Detalhes: {…}”. Corrija e sincronize novamente. Cancelamento do pedido PED-9 de Mercado Bom "
-              "Preço — recusado pelo servidor: “Pedido já faturado”. Resolva com o escritório.");
+    // Short: what happened, the counts, and where the records are, which the notice now holds.
+    EXPECT_EQ(
+        ultimaMensagem().text,
+        "Sincronização com recusas. O servidor recusou 3 registros (Envio de telefones: 1, Envio de "
+        "pedidos: 1, Cancelamentos de pedidos: 1). Os registros e o que fazer com cada um estão no aviso "
+        "da tela inicial.");
     EXPECT_EQ(ultimaMensagem().background, MessageBar::warningColor());
     EXPECT_FALSE(bannerVisivel()) << "syncing again cannot help a refused record";
     EXPECT_FALSE(syncRateLimit.sincronizacaoParcialPendente());
@@ -122,7 +133,7 @@ TEST_F(HomeRecusasTest, RefusedRecordsAreNamedAndStayOnTheHomeScreenUntilCorrect
              "Pedido PED-12 de Mercado Bom Preço — recusado pelo servidor: “Dados inválidos: "
              "acrescimoPercentual Detalhes: {acrescimoPercentual: máximo 100}”. Corrija e sincronize "
              "novamente.",
-             "Dispensar cancelamentos recusados", "3 a enviar (1 cancelamento)"}));
+             "Dispensar cancelamentos recusados", "Ver a lista completa", "3 a enviar (1 cancelamento)"}));
     EXPECT_THAT(Screenshots::shownTexts(*page->window()),
                 testing::Not(testing::Contains("Opa, alguns dados ainda não foram atualizados!")));
 
@@ -142,17 +153,24 @@ TEST_F(HomeRecusasTest, RefusedRecordsAreNamedAndStayOnTheHomeScreenUntilCorrect
               "Cancelamento do pedido PED-9 de Mercado Bom Preço — recusado pelo servidor: “Pedido já "
               "faturado”. Resolva com o escritório.");
 
-    // Settled with the office: dismissed, it waits no more, for the notice, the badge and the runs.
+    // Settled with the office: dismissed, it is no problem any more, for the notice, the badge and
+    // the runs; it only waits for the ERP's state, apart and calm.
     auto *dispensar = page->findChild<QPushButton *>("recusasAvisoDispensar");
     ASSERT_TRUE(dispensar->isVisibleTo(page));
     MessageBar::clearHistory();
     dispensar->click();
     responderDispensa(true);
     dispensar->click(); // a second click while the first is written does nothing
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return page->recusasPendentes().size() == 1 && page->recusasPendentes().first().espera(); },
+        5000));
     QTest::qWait(50);
     EXPECT_TRUE(MessageBar::history().isEmpty()) << "a dismissal that took reports no failure";
     EXPECT_FALSE(page->findChild<QWidget *>("recusasAviso")->isVisibleTo(page));
+    EXPECT_TRUE(page->findChild<QWidget *>("esperasAviso")->isVisibleTo(page));
+    EXPECT_EQ(page->findChild<QLabel *>("esperasAvisoTexto")->text(),
+              "Cancelamento do pedido PED-9 de Mercado Bom Preço — recusado e dispensado: o pedido aguarda a "
+              "situação do ERP, que volta na próxima sincronização. Até lá, fica apenas para consulta.");
     EXPECT_EQ(page->cancelamentosPendentes(), 0);
     const Pedido depois = *helper().getPedido(cancelado);
     EXPECT_EQ(depois.status, "cancelado");
@@ -198,21 +216,15 @@ TEST_F(HomeRecusasTest, ADismissalThatFailsSaysWhy) {
     }
 }
 
-// Each kind of record the notice lists reads as what the seller can do about it, in light and
+// Each kind of record the notices list reads as what the seller can do about it, in light and
 // dark: the server's refusal (correct it), a refused cancellation (settle it with the office, and
 // dismiss it), a record that cannot go until corrected here (what is missing), an order waiting
 // for its client (which client, and nothing to correct on the order), and a failure on the way
-// (it goes at the next run). The server's refusals come first.
+// (it goes at the next run). The server's refusals come first. What only waits for the ERP (an
+// order the server holds, a dismissed cancellation) is no problem: it has a notice of its own, in
+// a calm tone, with neither the error's red nor its icon.
 TEST_F(HomeRecusasTest, TheNoticeWordsEachKindOfRecordByWhatTheSellerCanDo) {
     Database &db = *helper().database();
-    const auto novoCliente = [&](const QString &nome, const QVariant &erro, const QVariant &tipo) {
-        return db.insertRow("clientes", {{"razao_social", nome},
-                                         {"novo_cliente", 1},
-                                         {"sincronizado", 0},
-                                         {"erro_envio", erro},
-                                         {"erro_tipo", tipo},
-                                         {"data_criacao", "2025-03-10T09:00:00.000"}});
-    };
     const auto retido = [&](const char *codigo, qint64 idCliente, const QString &erro, const char *tipo) {
         const qint64 id = pedido(centro, vendedor, "erro_sync", false);
         db.update("UPDATE pedidos SET codigo = ?, id_cliente = ?, erro_envio = ?, erro_tipo = ? WHERE id = ?",
@@ -227,6 +239,7 @@ TEST_F(HomeRecusasTest, TheNoticeWordsEachKindOfRecordByWhatTheSellerCanDo) {
         QString titulo;
         QString texto;
         bool dispensar;
+        bool espera = false; // the calm notice of the waits for the ERP
     } cases[] = {
         {"recusado",
          [&] {
@@ -260,13 +273,27 @@ TEST_F(HomeRecusasTest, TheNoticeWordsEachKindOfRecordByWhatTheSellerCanDo) {
          [&] {
              db.update(
                  "UPDATE pedidos SET codigo = 'PED-8', erro_envio = ?, erro_tipo = 'resposta' WHERE id = ?",
-                 {"pedido informado com o id “PV-8”, que não é um número",
+                 {"Sem permissão para cancelar pedidos da filial 1.",
                   pedido(centro, vendedor, "cancelado", false)});
          },
          "Um registro não foi enviado",
-         "Cancelamento do pedido PED-8 de Mercado Bom Preço — o servidor respondeu: “pedido informado com o "
-         "id "
-         "“PV-8”, que não é um número”. Sincronizar de novo não muda a resposta: resolva com o escritório.",
+         "Cancelamento do pedido PED-8 de Mercado Bom Preço — o servidor respondeu: “Sem permissão para "
+         "cancelar "
+         "pedidos da filial 1”. Sincronizar de novo não muda a resposta: resolva com o escritório.",
+         true},
+        {"cancelamento-id-nao-numerico",
+         [&] {
+             db.update(
+                 "UPDATE pedidos SET codigo = 'PED-7', erro_envio = 'PV-7', erro_tipo = 'id_nao_numerico' "
+                 "WHERE id = ?",
+                 {pedido(centro, vendedor, "cancelado", false)});
+         },
+         "Um registro não foi enviado",
+         "Cancelamento do pedido PED-7 de Mercado Bom Preço — o aplicativo encontrou o pedido no servidor "
+         "com o "
+         "id “PV-7”, que não é um número, e não tem como enviar o cancelamento com ele. Sincronizar de novo "
+         "não "
+         "muda isso: resolva com o escritório.",
          true},
         {"corrigir", [&] { novoCliente(" ", "CPF ou CNPJ incompleto.", "correcao"); },
          "Um registro não foi enviado",
@@ -327,16 +354,38 @@ TEST_F(HomeRecusasTest, TheNoticeWordsEachKindOfRecordByWhatTheSellerCanDo) {
          "Um pedido aguarda a entrada no ERP",
          "Pedido PED-24 de Mercado Bom Preço — recebido pelo servidor, aguarda a entrada no ERP. Nada a "
          "corrigir e nada a reenviar.",
-         false},
+         false, true},
+        {"dispensado-aguarda-entrada",
+         [&] {
+             db.update("UPDATE pedidos SET codigo = 'PED-25', erro_tipo = 'dispensado' WHERE id = ?",
+                       {pedido(centro, vendedor, "cancelado", true)});
+         },
+         "Um pedido aguarda a entrada no ERP",
+         "Cancelamento do pedido PED-25 de Mercado Bom Preço — recusado e dispensado: o pedido aguarda a "
+         "entrada "
+         "no ERP, e a situação do ERP volta na primeira sincronização depois dela. Até lá, fica apenas para "
+         "consulta.",
+         false, true},
+        {"dispensado-aguarda-situacao",
+         [&] {
+             db.update(
+                 "UPDATE pedidos SET codigo = 'PED-26', id_ped_venda_hadrel = 926, erro_tipo = 'dispensado' "
+                 "WHERE id = ?",
+                 {pedido(centro, vendedor, "cancelado", true)});
+         },
+         "Um pedido aguarda o ERP",
+         "Cancelamento do pedido PED-26 de Mercado Bom Preço — recusado e dispensado: o pedido aguarda a "
+         "situação do ERP, que volta na próxima sincronização. Até lá, fica apenas para consulta.",
+         false, true},
         // Read as what it is even while its client lacks the ERP's person id.
         {"alteracao-recusada",
          [&] {
-             retido("PED-25", cliente,
+             retido("PED-27", cliente,
                     "Erro ao atualizar pedido na API: Pedido já sincronizado (SYNCED_ORDER)",
                     "alteracao_recusada");
          },
          "Um registro não foi enviado",
-         "Pedido PED-25 de Mercado Bom Preço — a alteração salva neste computador não chegou ao ERP; o "
+         "Pedido PED-27 de Mercado Bom Preço — a alteração salva neste computador não chegou ao ERP; o "
          "servidor respondeu: “Pedido já sincronizado (SYNCED_ORDER)”. Resolva com o escritório.",
          false},
         {"falhou",
@@ -358,10 +407,25 @@ TEST_F(HomeRecusasTest, TheNoticeWordsEachKindOfRecordByWhatTheSellerCanDo) {
         QSignalSpy lidas(page, &HomePage::recusasCarregadas);
         page->carregarPedidosAEnviar();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !lidas.isEmpty(); }, 5000));
-        EXPECT_EQ(page->findChild<QLabel *>("recusasAvisoTitulo")->text(), c.titulo);
-        EXPECT_EQ(page->findChild<QLabel *>("recusasAvisoTexto")->text(), c.texto);
+        const QString aviso = c.espera ? "esperasAviso" : "recusasAviso";
+        EXPECT_EQ(page->findChild<QLabel *>(aviso + "Titulo")->text(), c.titulo);
+        EXPECT_EQ(page->findChild<QLabel *>(aviso + "Texto")->text(), c.texto);
         EXPECT_EQ(page->findChild<QPushButton *>("recusasAvisoDispensar")->isVisibleTo(page), c.dispensar);
-        Screenshots::renderLightAndDark(*page->window(), QStringLiteral("home-recusas-%1").arg(c.nome));
+        QWidget *recusas = page->findChild<QWidget *>("recusasAviso");
+        QWidget *esperas = page->findChild<QWidget *>("esperasAviso");
+        EXPECT_EQ(recusas->isVisibleTo(page), !c.espera);
+        EXPECT_EQ(esperas->isVisibleTo(page), c.espera);
+        for (const Screenshots::Rendered &r :
+             Screenshots::renderLightAndDark(*page->window(), QStringLiteral("home-recusas-%1").arg(c.nome)))
+            if (c.espera) {
+                EXPECT_FALSE(Screenshots::anyPixel(r, *page->window(), *esperas, Screenshots::isRed))
+                    << r.dark;
+                const QColor fundo = Screenshots::fillOf(r, *page->window(), *esperas, 6);
+                EXPECT_GE(fundo.blue(), fundo.red()) << "a calm tone, " << r.dark;
+            } else {
+                EXPECT_TRUE(Screenshots::anyPixel(r, *page->window(), *recusas, Screenshots::isRed))
+                    << r.dark;
+            }
     }
 
     // Together: the server's refusals on the visible lines first, the rest counted.
@@ -377,15 +441,15 @@ TEST_F(HomeRecusasTest, TheNoticeWordsEachKindOfRecordByWhatTheSellerCanDo) {
     db.update("UPDATE pedidos SET status = 'enviado' WHERE codigo = 'PED-34'");
     page->carregarPedidosAEnviar();
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().size() == 7; }, 5000));
-    EXPECT_EQ(page->findChild<QLabel *>("recusasAvisoTitulo")->text(),
-              "6 registros não foram enviados; um pedido aguarda a entrada no ERP");
+    EXPECT_EQ(page->findChild<QLabel *>("recusasAvisoTitulo")->text(), "6 registros não foram enviados");
+    EXPECT_EQ(page->findChild<QLabel *>("esperasAvisoTitulo")->text(), "Um pedido aguarda a entrada no ERP");
     const QStringList linhas = page->findChild<QLabel *>("recusasAvisoTexto")->text().split('\n');
     ASSERT_EQ(linhas.size(), 4);
     EXPECT_TRUE(linhas[0].startsWith("Cliente Padaria Nova — recusado")) << linhas[0].toStdString();
     EXPECT_TRUE(linhas[1].startsWith("Pedido PED-31 de Mercado Bom Preço — recusado"))
         << linhas[1].toStdString();
     EXPECT_TRUE(linhas[2].startsWith("Cliente sem nome — não pode ser enviado")) << linhas[2].toStdString();
-    EXPECT_EQ(linhas[3], "E mais 4.");
+    EXPECT_EQ(linhas[3], "E mais 3.");
     Screenshots::renderLightAndDark(*page->window(), "home-recusas-todas");
 }
 
@@ -427,14 +491,177 @@ TEST_F(HomeRecusasTest, EveryRefusedCancellationTheNoticeCountsCanBeReadAndDismi
 
     dispensar->click();
     responderDispensa(true, "home-recusas-dispensar-pergunta");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().size() == 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return page->recusasPendentes().size() == 4 && !dispensar->isVisibleTo(page); }, 5000));
     EXPECT_FALSE(dispensar->isVisibleTo(page));
     const Pedido depois = *helper().getPedido(cancelado);
     EXPECT_TRUE(depois.sincronizado);
     EXPECT_TRUE(depois.aguardaEstadoErp());
-    EXPECT_EQ(PedidoStatusVisual::de(depois).texto, "Aguardando o ERP") << "not read as cancelled";
+    EXPECT_EQ(PedidoStatusVisual::de(depois).texto, "Enviado") << "not read as cancelled";
     EXPECT_EQ(db.scalar("SELECT count(*) FROM pedidos WHERE erro_tipo = 'recusa'").toInt(), 3)
         << "the refused orders stay as they were";
+}
+
+// The notices name their first records; either opens the whole list: every record they count,
+// in their order and in their words, the records not sent first under the error's colour, the
+// waits for the ERP apart. Twenty-four records of every kind: the list scrolls, and the dialog
+// keeps inside a 1366x768 window. The dismissal of refused cancellations is there too, asked over
+// the list.
+TEST_F(HomeRecusasTest, EitherNoticeOpensTheWholeListOfEveryRecordItCounts) {
+    Database &db = *helper().database();
+    db.update("UPDATE clientes SET id_pessoa = 7001 WHERE id = ?", {cliente});
+    int n = 0;
+    const auto doPedido = [&](const char *status, bool sincronizado, qint64 idCliente, const QVariant &erro,
+                              const QVariant &tipo, const QVariant &idErp = {}) {
+        const qint64 id = pedido(centro, vendedor, status, sincronizado);
+        db.update("UPDATE pedidos SET codigo = ?, id_cliente = ?, erro_envio = ?, erro_tipo = ?, "
+                  "id_ped_venda_hadrel = ?, data_pedido = ? WHERE id = ?",
+                  {QStringLiteral("PED-%1").arg(++n, 2, 10, QChar('0')), idCliente, erro, tipo, idErp,
+                   QStringLiteral("2025-03-10T09:%1:00.000").arg(n, 2, 10, QChar('0')), id});
+    };
+    const qint64 padaria = novoCliente("Padaria Nova", "CPF já cadastrado em outra filial.", "recusa");
+    novoCliente(" ", "Razão social em branco.", "correcao");
+    const qint64 casaAzul = novoCliente("Casa Azul", "Falha HTTP 503: Serviço indisponível", "falha");
+    novoCliente("Loja Sete", "Sem permissão para cadastrar clientes na filial 1.", "resposta");
+    const qint64 casaVerde = novoCliente("Casa Verde", QVariant(), QVariant());
+    db.insertRow("enderecos_cliente", {{"id_cliente", cliente},
+                                       {"endereco", "Rua das Flores"},
+                                       {"numero", "10"},
+                                       {"erro_envio", "CEP inexistente."},
+                                       {"erro_tipo", "recusa"}});
+    db.insertRow("emails_cliente", {{"id_cliente", cliente},
+                                    {"email", "compras@bompreco.com.br"},
+                                    {"erro_envio", "Sem permissão para alterar e-mails."},
+                                    {"erro_tipo", "resposta"}});
+    db.insertRow("telefones_cliente", {{"id_cliente", cliente},
+                                       {"telefone", "(19) 3232-1010"},
+                                       {"erro_envio", "Exception: Telefone sem DDD válido."}});
+    for (const char *motivo : {"Exception: Cliente sem limite.", "Exception: Tabela de preço inativa.",
+                               "Exception: Produto fora de linha."})
+        doPedido("erro_sync", false, cliente, motivo, "recusa");
+    doPedido("erro_sync", false, cliente, "Vendedor sem acesso à filial 1", "resposta");
+    doPedido("erro_sync", false, cliente, "Exception: Cliente bloqueado para vendas (Inadimplente).",
+             "bloqueio");
+    doPedido("erro_sync", false, cliente,
+             "Erro ao atualizar pedido na API: Pedido já sincronizado (SYNCED_ORDER)", "alteracao_recusada");
+    doPedido("erro_sync", false, cliente, "Falha HTTP 502: Bad Gateway", "falha");
+    const QString esperando = "Cliente ainda aguardando o codigo do Hadrel.";
+    doPedido("erro_sync", false, padaria, esperando, "correcao");
+    doPedido("erro_sync", false, casaAzul, esperando, "correcao");
+    doPedido("erro_sync", false, casaVerde, esperando, "correcao");
+    for (int i = 0; i < 2; ++i)
+        doPedido("enviado", false, cliente, "duplicate key value (app_pedidos_id_pedido_app_key)",
+                 "aguarda_erp");
+    doPedido("cancelado", false, cliente, "Pedido já faturado.", "recusa", 880);
+    doPedido("cancelado", false, cliente, "Sem permissão para cancelar pedidos da filial 1.", "resposta",
+             881);
+    doPedido("cancelado", false, cliente, "PV-000006", "id_nao_numerico");
+    doPedido("cancelado", true, cliente, QVariant(), "dispensado");
+    doPedido("cancelado", true, cliente, QVariant(), "dispensado", 882);
+    stack.resize(1366, 768);
+    page->carregarPedidosAEnviar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().size() == 24; }, 5000));
+
+    // A click anywhere on the notice opens the list.
+    QWidget *aviso = page->findChild<QWidget *>("recusasAviso");
+    QTest::mouseClick(aviso, Qt::LeftButton, {}, QPoint(aviso->width() / 2, 8));
+    RegistrosPendentesDialog *lista = page->listaRegistros();
+    ASSERT_TRUE(lista);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(lista));
+    const QStringList textos = lista->textos();
+    ASSERT_EQ(textos.size(), 26) << textos.join('\n').toStdString();
+    EXPECT_EQ(textos.first(), "20 registros não foram enviados");
+    EXPECT_EQ(textos.at(21), "4 pedidos aguardam o ERP");
+    // In the notice's order: the server's refusals first, the waits for the ERP apart, last.
+    QStringList esperados;
+    const QList<RegistroRecusado> ordenados = RegistroRecusado::ordenados(page->recusasPendentes());
+    for (const RegistroRecusado &r : ordenados)
+        esperados << RegistroRecusado::linha(r);
+    esperados.insert(20, "4 pedidos aguardam o ERP");
+    esperados.prepend("20 registros não foram enviados");
+    EXPECT_EQ(textos, esperados);
+    EXPECT_EQ(textos.at(1),
+              "Cliente Loja Sete — o servidor respondeu: “Sem permissão para cadastrar clientes "
+              "na filial 1”. Sincronizar de novo não muda a resposta: resolva com o escritório.");
+    EXPECT_EQ(ordenados.at(19).registro, "Pedido PED-05 de Mercado Bom Preço") << "the last one not sent";
+    EXPECT_EQ(textos.at(22),
+              "Cancelamento do pedido PED-17 de Mercado Bom Preço — recusado e dispensado: o "
+              "pedido aguarda a situação do ERP, que volta na próxima sincronização. Até lá, fica "
+              "apenas para consulta.");
+    EXPECT_EQ(textos.last(),
+              "Pedido PED-11 de Mercado Bom Preço — recebido pelo servidor, aguarda a entrada no "
+              "ERP. Nada a corrigir e nada a reenviar.");
+    EXPECT_EQ(lista->findChild<QLabel *>("registrosTitulo")->text(),
+              "20 registros não foram enviados; 4 pedidos aguardam o ERP");
+
+    // It scrolls, and keeps inside the window.
+    auto *area = lista->findChild<QScrollArea *>("registrosLista");
+    EXPECT_GT(area->verticalScrollBar()->maximum(), 0) << "twenty-four records scroll";
+    EXPECT_LE(lista->height(), 768);
+    EXPECT_LE(lista->width(), 1366);
+    EXPECT_TRUE(page->window()->geometry().contains(lista->geometry()))
+        << "window " << page->window()->geometry().height() << ", list " << lista->geometry().top() << "+"
+        << lista->height();
+    Screenshots::renderLightAndDark(*lista, "home-registros-lista");
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    Screenshots::renderLightAndDark(*lista, "home-registros-lista-fim");
+
+    // The dismissal, asked over the list: every refused cancellation, with the server's words.
+    auto *dispensar = lista->findChild<QPushButton *>("registrosDispensar");
+    ASSERT_TRUE(dispensar->isVisibleTo(lista));
+    dispensar->click();
+    auto *pergunta = lista->findChild<ConfirmDialog *>("dispensarCancelamentosPergunta");
+    ASSERT_TRUE(pergunta) << "the question opens over the list";
+    QStringList perguntaTextos;
+    for (const QLabel *label : pergunta->findChildren<QLabel *>())
+        perguntaTextos << label->text();
+    EXPECT_TRUE(perguntaTextos.contains("Dispensar 3 cancelamentos recusados"))
+        << perguntaTextos.join('|').toStdString();
+    EXPECT_TRUE(perguntaTextos.join('|').contains(
+        "• Cancelamento do pedido PED-15 de Mercado Bom Preço: “PV-000006”"))
+        << perguntaTextos.join('|').toStdString();
+    pergunta->cancelButton()->click();
+    lista->findChild<QPushButton *>("registrosFechar")->click();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(page->listaRegistros());
+
+    // The notice of the waits opens the same list.
+    page->findChild<QPushButton *>("esperasAvisoVerTodos")->click();
+    ASSERT_TRUE(page->listaRegistros());
+    EXPECT_EQ(page->listaRegistros()->textos(), textos);
+    page->listaRegistros()->findChild<QPushButton *>("registrosFechar")->click();
+}
+
+// A run's message is short: what happened, the counts, and where the records are. It sends the
+// seller to the notice only for the records the notice holds once read again; one it does not
+// hold (an order of another store than the one shown) is named in the message itself. When the
+// next run can start comes last.
+TEST_F(HomeRecusasTest, TheRunsMessageSendsToTheNoticeOnlyWhatTheNoticeHolds) {
+    Database &db = *helper().database();
+    db.update("UPDATE clientes SET id_pessoa = 7001 WHERE id = ?", {cliente});
+    for (const auto &[codigo, loja] : {std::pair{"PED-12", centro}, std::pair{"PED-77", norte}})
+        db.update(
+            "UPDATE pedidos SET codigo = ?, erro_envio = 'Exception: Sem limite.', erro_tipo = 'recusa' "
+            "WHERE id = ?",
+            {codigo, pedido(loja, vendedor, "erro_sync", false)});
+    const QList<RegistroRecusado> recusas{{"Pedido PED-12 de Mercado Bom Preço", "Sem limite."},
+                                          {"Pedido PED-77 de Mercado Bom Preço", "Sem limite."}};
+    const QList<std::pair<QString, int>> partes{{"Envio de pedidos", 2}};
+    const QStringList incompletos{"Estoque"};
+    QSignalSpy lidas(page, &HomePage::recusasCarregadas);
+    botao()->click();
+    runs->last().finish(
+        {SyncResult{
+             false, SyncService::mensagemNaoConcluida(incompletos, partes), {}, incompletos, partes, recusas},
+         nullptr});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !lidas.isEmpty() && !MessageBar::history().isEmpty(); }, 5000));
+    EXPECT_EQ(
+        ultimaMensagem().text,
+        "Sincronização incompleta: Estoque. O servidor recusou 2 registros (Envio de pedidos: 2). O registro "
+        "e o que fazer estão no aviso da tela inicial. Pedido PED-77 de Mercado Bom Preço — recusado pelo "
+        "servidor: “Sem limite”. Corrija e sincronize novamente. Nova tentativa disponível em 5 minutos.");
+    EXPECT_EQ(ultimaMensagem().background, MessageBar::warningColor());
 }
 
 // A seller is told of the orders of their own only, as the orders card counts them; staff, of

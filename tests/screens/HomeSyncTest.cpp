@@ -529,6 +529,25 @@ TEST_F(HomeSyncTest, AStopRequestStopsTheRunAndClosesItsProgressDialog) {
     EXPECT_TRUE(bannerVisivel());
 }
 
+// A stop request that finds the run already ended on its worker (its end not heard yet) marks
+// nothing: that run may have completed. Only a run still under way counts as incomplete.
+TEST_F(HomeSyncTest, AStopMarksTheSynchronisationIncompleteOnlyWhileARunIsUnderWay) {
+    for (const bool emAndamento : {false, true}) {
+        SCOPED_TRACE(emAndamento ? "under way" : "ended on its worker");
+        syncRateLimit.marcarSincronizacaoCompleta();
+        preferences.remove(HomePage::kCooldownKey);
+        navigator.pop();
+        page = abrirHome();
+        ScriptedSyncRunner::emAndamento = emAndamento;
+        botao()->click();
+        ASSERT_TRUE(page->sincronizando());
+        page->pararSincronizacao();
+        EXPECT_EQ(syncRateLimit.sincronizacaoParcialPendente(), emAndamento);
+        EXPECT_EQ(bannerVisivel(), emAndamento);
+        runs->last().finish(sucesso());
+    }
+}
+
 // The same with the application's runner against the fake ERP, whose users page never comes:
 // the request is given up and the run ends within seconds, recording no completion; a home
 // screen closed mid-run takes its dialog away before it waits for the run to end.

@@ -2,6 +2,8 @@
 
 #include "database/DatabaseMigrations.h"
 #include "database/RowModelAccess.h"
+#include "database/SqlMotivos.h"
+#include "models/RegistroRecusado.h"
 #include "utils/DateTimeCodec.h"
 
 #include <QHash>
@@ -73,16 +75,23 @@ PedidosComFiltrosArgs semBusca(const PedidosComFiltrosArgs &args) {
 }
 
 const QString kOrdemLista = QStringLiteral(" ORDER BY p.data_pedido DESC, p.id DESC");
-// The status the list counts: a cancellation the seller dismissed is not counted as cancelled
-// while it waits for the ERP's state (Pedido::aguardaEstadoErp; only a synchronised order keeps
-// that mark).
-const QString kStatusNaLista =
-    QStringLiteral("CASE WHEN p.erro_tipo = 'dispensado' AND p.status = 'cancelado' THEN 'aguardando_erp' "
-                   "ELSE p.status END");
-// An upload error: a reason other than that of an order the server holds and the ERP has not
-// taken in yet (PedidoLista::temErroEnvio reads the same).
-const QString kTemErroEnvio =
-    QStringLiteral("(p.erro_envio IS NOT NULL AND p.erro_envio <> '' AND p.erro_tipo IS NOT 'aguarda_erp')");
+// The status the list counts: a cancellation the seller dismissed is not cancelled while it
+// waits for the ERP's state (Pedido::aguardaEstadoErp; only a synchronised order keeps that mark):
+// the server still holds the order it sent, and the list counts it as sent
+// (PedidoLista::statusNaLista reads the same). Its kind is bound in `params`.
+QString statusNaLista(QVariantList &params) {
+    params << SqlMotivos::um(TipoMotivo::dispensado);
+    return QStringLiteral(
+        "CASE WHEN p.erro_tipo = ? AND p.status = 'cancelado' THEN 'enviado' ELSE p.status END");
+}
+// An upload error: a reason other than that of a record that only waits for the ERP
+// (PedidoLista::temErroEnvio reads the same). Its kinds are bound in `params`.
+QString temErroEnvio(QVariantList &params) {
+    params << SqlMotivos::lista(RegistroRecusado::tiposDeEspera());
+    return QStringLiteral("(p.erro_envio IS NOT NULL AND p.erro_envio <> '' AND (p.erro_tipo IS NULL OR "
+                          "NOT %1))")
+        .arg(SqlMotivos::em(QStringLiteral("p.erro_tipo")));
+}
 
 } // namespace
 
@@ -94,13 +103,20 @@ QList<Pedido> DatabasePedidos::getPedidosComFiltros(Database &db, const PedidosC
 
 QList<PedidoListaLinha> DatabasePedidos::getPedidosListaPagina(Database &db,
                                                                const PedidosListaPaginaArgs &args) {
+    // Bound in the order the statement names them: the selected columns, the filters, the
+    // conditions; one binding part per statement, since the order of a + chain's operands is
+    // not set.
     QVariantList params;
-    QString sql = QStringLiteral("SELECT p.id, p.status, %1").arg(kTemErroEnvio) +
-                  deOndeComFiltros(args.filtros, params);
+    QString sql = QStringLiteral("SELECT p.id, ") + statusNaLista(params);
+    sql += QStringLiteral(", ") + temErroEnvio(params);
+    QVariantList filtros;
+    sql += deOndeComFiltros(args.filtros, filtros);
+    params << filtros;
     for (const PedidoStatusCondicao &c : args.condicoes) {
-        sql += c.ouComErroEnvio ? QStringLiteral(" AND (p.status = ? OR %1)").arg(kTemErroEnvio)
-                                : QStringLiteral(" AND p.status = ?");
+        sql += QStringLiteral(" AND (") + statusNaLista(params) + QStringLiteral(" = ?");
         params << c.status;
+        sql += c.ouComErroEnvio ? QStringLiteral(" OR ") + temErroEnvio(params) + QLatin1Char(')')
+                                : QStringLiteral(")");
     }
     sql += kOrdemLista;
     if (args.limite > 0) {
@@ -115,27 +131,29 @@ QList<PedidoListaLinha> DatabasePedidos::getPedidosListaPagina(Database &db,
 }
 
 PedidosListaPeriodo DatabasePedidos::getPedidosListaPeriodo(Database &db, const PedidosComFiltrosArgs &args) {
+    // One binding part per statement: the order of a + chain's operands is not set.
     QVariantList params;
-    const QString deOnde = deOndeComFiltros(semBusca(args), params);
+    QString colunas = QStringLiteral("SELECT p.id, ") + statusNaLista(params);
+    colunas += QStringLiteral(", ") + temErroEnvio(params) + QStringLiteral(", p.valor_total");
+    QVariantList filtros;
+    const QString deOnde = deOndeComFiltros(semBusca(args), filtros);
+    params << filtros;
     PedidosListaPeriodo periodo;
     // Orders come in runs of one status often enough that the last one is tried first.
     QList<QByteArray> lidos;
     qint32 ultimo = -1;
-    db.forEachRowView(
-        QStringLiteral("SELECT p.id, %1, %2, p.valor_total").arg(kStatusNaLista, kTemErroEnvio) + deOnde +
-            kOrdemLista,
-        params, [&](const DbRowView &row) {
-            const QByteArrayView status = row.utf8(1);
-            if (ultimo < 0 || lidos.at(ultimo) != status) {
-                ultimo = qint32(lidos.indexOf(status));
-                if (ultimo < 0) {
-                    ultimo = qint32(lidos.size());
-                    lidos.append(status.toByteArray());
-                    periodo.status.append(QString::fromUtf8(status));
-                }
+    db.forEachRowView(colunas + deOnde + kOrdemLista, params, [&](const DbRowView &row) {
+        const QByteArrayView status = row.utf8(1);
+        if (ultimo < 0 || lidos.at(ultimo) != status) {
+            ultimo = qint32(lidos.indexOf(status));
+            if (ultimo < 0) {
+                ultimo = qint32(lidos.size());
+                lidos.append(status.toByteArray());
+                periodo.status.append(QString::fromUtf8(status));
             }
-            periodo.pedidos.append({row.toInt64(0), row.toDouble(3), ultimo, row.toInt64(2) != 0});
-        });
+        }
+        periodo.pedidos.append({row.toInt64(0), row.toDouble(3), ultimo, row.toInt64(2) != 0});
+    });
     return periodo;
 }
 

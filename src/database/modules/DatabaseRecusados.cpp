@@ -2,6 +2,7 @@
 
 #include "database/Database.h"
 #include "database/SqlIdList.h"
+#include "database/SqlMotivos.h"
 
 #include <functional>
 
@@ -21,8 +22,8 @@ std::optional<QString> opcional(const QVariant &value) {
 
 using Situacao = RegistroRecusado::Situacao;
 
-Situacao situacaoDe(const QVariant &erroTipo, bool cancelamento = false) {
-    return RegistroRecusado::situacaoDe(tipomotivo::ler(opcional(erroTipo)), cancelamento);
+Situacao situacaoDe(const QVariant &erroTipo, bool cancelamento = false, bool erpTemPedido = true) {
+    return RegistroRecusado::situacaoDe(tipomotivo::ler(opcional(erroTipo)), cancelamento, erpTemPedido);
 }
 
 // One kind of contact: its table, the columns that name a row, and the name made of them.
@@ -67,33 +68,39 @@ QList<RegistroRecusado> lerContatos(Database &db, const QString &filtro, const Q
     return recusados;
 }
 
-// The orders the upload refused, held back or left waiting, and the cancellations not sent, that
-// `filtro` (SQL of this file, its arguments first) selects, newest first.
+// The orders the upload refused, held back or left waiting, the cancellations not sent and those
+// the seller dismissed while they wait for the ERP, that `filtro` (SQL of this file, its arguments
+// first) selects, newest first.
 QList<RegistroRecusado> lerPedidos(Database &db, const QString &filtro, const QVariantList &args) {
-    // An order kept back here (no answer of the server) waits for its client while the ERP has
-    // not given that client its person id: for its correction when the client keeps a reason
-    // other than a failure on the way, for its upload when the client failed on the way, else for
-    // the ERP.
+    // An order kept back here (with no answer of the server about it) waits for its client while
+    // the ERP has not given that client its person id: for its correction when the client keeps a
+    // reason other than a failure on the way, for its upload when the client failed on the way,
+    // else for the ERP.
+    static const QList<TipoMotivo> kRetidoAqui{TipoMotivo::correcao, TipoMotivo::falha};
     const QString sql =
         QStringLiteral("SELECT t.id, t.codigo, t.status, t.erro_envio, c.razao_social, t.erro_tipo, "
-                       "coalesce(t.erro_tipo, '') NOT IN ('recusa', 'resposta', 'bloqueio', 'aguarda_erp', "
-                       "'alteracao_recusada') AND "
-                       "c.id IS NOT NULL AND c.id_pessoa IS NULL, "
-                       "CASE WHEN trim(coalesce(c.erro_envio, '')) = '' THEN NULL ELSE "
-                       "coalesce(c.erro_tipo, 'recusa') END FROM pedidos t LEFT JOIN clientes c ON "
-                       "c.id = t.id_cliente WHERE ") +
-        filtro + QStringLiteral(" AND ") + kComMotivo +
-        QStringLiteral(" AND (t.status = 'erro_sync' OR t.erro_tipo = 'aguarda_erp' OR "
-                       "t.status = 'cancelado') "
-                       "ORDER BY t.data_pedido DESC, t.id DESC");
+                       "(t.erro_tipo IS NULL OR %1) AND c.id IS NOT NULL AND c.id_pessoa IS NULL, "
+                       "trim(coalesce(c.erro_envio, '')) <> '', c.erro_tipo, "
+                       "t.id_ped_venda_hadrel, t.cod_ped_venda_hadrel FROM pedidos t LEFT JOIN clientes c "
+                       "ON c.id = t.id_cliente WHERE ")
+            .arg(SqlMotivos::em(QStringLiteral("t.erro_tipo"))) +
+        filtro +
+        QStringLiteral(" AND ((%1 AND (t.status = 'erro_sync' OR t.status = 'cancelado' OR %2)) OR "
+                       "(t.erro_tipo = ? AND t.status = 'cancelado' AND t.sincronizado = 1)) "
+                       "ORDER BY t.data_pedido DESC, t.id DESC")
+            .arg(kComMotivo, SqlMotivos::em(QStringLiteral("t.erro_tipo")));
+    const QVariantList valores = QVariantList{SqlMotivos::lista(kRetidoAqui)} + args +
+                                 QVariantList{SqlMotivos::lista(RegistroRecusado::tiposDeEspera()),
+                                              SqlMotivos::um(TipoMotivo::dispensado)};
     QList<RegistroRecusado> lidos;
-    for (const QVariantList &r : db.queryTable(sql, args).rows) {
+    for (const QVariantList &r : db.queryTable(sql, valores).rows) {
         const qint64 id = r.value(0).toLongLong();
         const QString cliente = texto(r.value(4));
         const QString motivo = texto(r.value(3));
+        const bool erpTemPedido = !r.value(9).isNull() || !texto(r.value(10)).trimmed().isEmpty();
         if (texto(r.value(2)) == QLatin1String("cancelado")) {
             RegistroRecusado registro{RegistroRecusado::cancelamento(opcional(r.value(1)), id, cliente),
-                                      motivo, situacaoDe(r.value(5), true)};
+                                      motivo, situacaoDe(r.value(5), true, erpTemPedido)};
             // What only the office settles can be dismissed once settled.
             if (registro.doServidor())
                 registro.idPedido = id;
@@ -101,11 +108,12 @@ QList<RegistroRecusado> lerPedidos(Database &db, const QString &filtro, const QV
             continue;
         }
         RegistroRecusado registro{RegistroRecusado::pedido(opcional(r.value(1)), id, cliente), motivo,
-                                  situacaoDe(r.value(5))};
+                                  situacaoDe(r.value(5), false, erpTemPedido)};
         if (r.value(6).toBool()) {
-            const std::optional<QString> doCliente = opcional(r.value(7));
-            registro.situacao = !doCliente ? Situacao::aguardaErp
-                                : tipomotivo::ler(doCliente) == TipoMotivo::falha
+            // A client's reason kept without a kind was a refusal: its order waits for a correction.
+            const bool clienteComMotivo = r.value(7).toBool();
+            registro.situacao = !clienteComMotivo ? Situacao::aguardaErp
+                                : tipomotivo::ler(opcional(r.value(8))) == TipoMotivo::falha
                                     ? Situacao::aguardaEnvioCliente
                                     : Situacao::aguardaCorrecao;
             registro.aguarda = cliente;
@@ -144,11 +152,13 @@ std::optional<RegistroRecusado> DatabaseRecusados::doPedido(Database &db, qint64
 
 bool DatabaseRecusados::dispensarCancelamento(Database &db, qint64 idPedido, const QString &motivo) {
     // The kind stays as the order's mark until a run brings the ERP's state back; the reason goes.
+    // A reason kept without a kind was a refusal.
     return db.update(QStringLiteral("UPDATE pedidos SET sincronizado = 1, erro_envio = NULL, erro_tipo = ?, "
                                     "servidor_updated_at = NULL WHERE id = ? AND status = 'cancelado' AND "
-                                    "sincronizado IS NOT 1 AND coalesce(erro_tipo, 'recusa') IN "
-                                    "('recusa', 'resposta') AND erro_envio = ?"),
-                     {tipomotivo::texto(TipoMotivo::dispensado), idPedido, motivo}) > 0;
+                                    "sincronizado IS NOT 1 AND (erro_tipo IS NULL OR %1) AND erro_envio = ?")
+                         .arg(SqlMotivos::em(QStringLiteral("erro_tipo"))),
+                     {SqlMotivos::um(TipoMotivo::dispensado), idPedido,
+                      SqlMotivos::lista(RegistroRecusado::tiposDispensaveis()), motivo}) > 0;
 }
 
 QSet<qint64> DatabaseRecusados::clientesComContatoRecusado(Database &db,

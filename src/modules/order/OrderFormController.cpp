@@ -60,13 +60,10 @@ bool OrderFormController::pedidoAguardaEstadoErp() const {
     return p && p->aguardaEstadoErp();
 }
 
-bool OrderFormController::alteracaoRecusadaPeloServidor() const {
-    const auto &p = argumentos_.pedido;
-    return p && p->tipoMotivo() == TipoMotivo::alteracaoRecusada;
-}
-
 bool OrderFormController::pedidoBloqueadoParaEdicaoViaHadrel() const {
-    return pedidoFechadoViaHadrel() || pedidoCanceladoViaHadrel();
+    // A dismissed cancellation waits for the ERP's state, which nobody knows until then: only
+    // looked at, whether or not the ERP has the order yet.
+    return pedidoFechadoViaHadrel() || pedidoCanceladoViaHadrel() || pedidoAguardaEstadoErp();
 }
 
 std::optional<qint64> OrderFormController::codFilialSelecionada() const {

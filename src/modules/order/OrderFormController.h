@@ -8,6 +8,7 @@
 #include "models/PedidoItem.h"
 #include "models/Produto.h"
 #include "models/ProdutoEmbalagem.h"
+#include "models/RegistroRecusado.h"
 #include "models/TabelaPreco.h"
 #include "models/TipoPedido.h"
 #include "models/Vendedor.h"
@@ -93,10 +94,10 @@ public:
     // A refused cancellation the seller dismissed: stored cancelled until a run brings the ERP's
     // state back, which nobody knows until then. Read-only as a cancelled order, told apart.
     bool pedidoAguardaEstadoErp() const;
-    // The server refused the change the seller saved to this order after it was sent: the order
-    // keeps the seller's values, which the ERP does not have.
-    bool alteracaoRecusadaPeloServidor() const;
     bool pedidoBloqueadoParaEdicaoViaHadrel() const;
+    // What of the stored order still waits (a reason it keeps, a dismissed cancellation), as the
+    // home screen's notice words it; none for a new order or one with nothing waiting.
+    const std::optional<RegistroRecusado> &registro() const { return registro_; }
     bool podeEditar() const { return !pedidoBloqueadoParaEdicaoViaHadrel(); }
 
     // ---- Loading ----
@@ -244,5 +245,6 @@ private:
     std::optional<int> falhaAposLeituras_;
     std::optional<QString> falhaAntesDeSalvar_;
     std::optional<QVariantList> estadoCarregado_;
+    std::optional<RegistroRecusado> registro_;
     int leituras_ = 0;
 };

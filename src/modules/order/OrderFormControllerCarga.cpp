@@ -101,6 +101,17 @@ void OrderFormController::carregarDados() {
 }
 
 void OrderFormController::carregarPedido(const Pedido &pedido, std::optional<qint64> filial) {
+    // What of the order still waits, as the home screen's notice words it. Its failure takes
+    // nothing else of the form away.
+    registro_.reset();
+    if (pedido.id) {
+        try {
+            registro_ = database_.getRegistroDoPedido(*pedido.id);
+        } catch (const std::exception &e) {
+            qWarning().noquote() << "⚠️ [ORDER FORM] situação do pedido" << *pedido.id
+                                 << "não lida:" << e.what();
+        }
+    }
     leitura();
     const std::optional<Vendedor> vendedor = database_.getVendedor(pedido.idVendedor);
     vendedorSelecionado_ = vendedor;

@@ -2,6 +2,7 @@
 
 #include "database/DatabaseHelper.h"
 #include "models/PedidoItem.h"
+#include "models/RegistroRecusado.h"
 #include "modules/order/OrderFormController.h"
 #include "shared/errors/PlainError.h"
 
@@ -26,7 +27,12 @@ QString tr(const char *text) {
 } // namespace
 
 bool temErroEnvio(const Pedido &pedido) {
-    return pedido.erroEnvio && !pedido.erroEnvio->isEmpty() && pedido.erroTipo != TipoMotivo::aguardaErp;
+    return pedido.erroEnvio && !pedido.erroEnvio->isEmpty() &&
+           !(pedido.erroTipo && RegistroRecusado::tiposDeEspera().contains(*pedido.erroTipo));
+}
+
+QString statusNaLista(const Pedido &pedido) {
+    return pedido.aguardaEstadoErp() ? QStringLiteral("enviado") : pedido.status;
 }
 
 bool temErroSincronizacao(const QString &status, bool erroEnvio) {

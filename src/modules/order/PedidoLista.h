@@ -24,9 +24,12 @@ namespace PedidoLista {
 // The key of the footer tile that selects the orders with a synchronisation error.
 inline const QString kFiltroErroSincronizacao = QStringLiteral("erro_sincronizacao");
 
-// An order's upload error counts when erro_envio holds any text (blanks included), unless the
-// server holds the order and only the ERP's taking it in is awaited (no error: it reads "Enviado").
+// An order's upload error counts when erro_envio holds any text (blanks included), unless its
+// kind only waits for the ERP (no error: the server holds the order, and it reads "Enviado").
 bool temErroEnvio(const Pedido &pedido);
+// The status the list shows and counts an order under: its own, except a refused cancellation the
+// seller dismissed, which waits for the ERP's state on an order the server still holds: "enviado".
+QString statusNaLista(const Pedido &pedido);
 // "erro_sync", or any status with an upload error.
 bool temErroSincronizacao(const QString &status, bool erroEnvio);
 

@@ -168,6 +168,10 @@ const AppTheme::Theme &AppTheme::current() {
     return currentTheme();
 }
 
+QColor AppTheme::espera() {
+    return current().dark ? QColor(0x90, 0xA4, 0xAE) : QColor(0x60, 0x7D, 0x8B);
+}
+
 AppTheme::GlassDecoration AppTheme::glassDecoration(qreal radius, qreal borderWidth,
                                                     std::optional<QColor> background,
                                                     std::optional<QColor> borderColor) {

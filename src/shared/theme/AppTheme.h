@@ -70,6 +70,9 @@ public:
     static void apply(QApplication &app, const Theme &theme);
     // The theme last applied (the light theme with default colours before that).
     static const Theme &current();
+    // The calm tone of what only waits (for the ERP: nothing to correct), apart from the
+    // warnings' and errors' colours: blue grey, lighter on the dark page.
+    static QColor espera();
 
     // Frosted panel: the given background, else white at half opacity; the border in its
     // colour, else the background at 30 %, else white at a quarter.

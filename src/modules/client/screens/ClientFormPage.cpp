@@ -2,6 +2,7 @@
 
 #include "BuildSettings.h"
 #include "database/DatabaseHelper.h"
+#include "models/RegistroRecusado.h"
 #include "modules/client/services/ClienteCnpjPreenchimento.h"
 #include "modules/client/services/ClienteDadosValidacao.h"
 #include "modules/client/services/ClienteFormCarga.h"
@@ -9,6 +10,7 @@
 #include "modules/client/services/ClienteGeolocHelper.h"
 #include "modules/client/services/CnpjService.h"
 #include "modules/client/widgets/ClienteDadosBasicosWidget.h"
+#include "modules/client/widgets/ClienteFormStyle.h"
 #include "modules/client/widgets/ClienteObservacoesWidget.h"
 #include "modules/client/widgets/ClienteRegimeTributarioWidget.h"
 #include "modules/client/widgets/ClienteSituacaoCard.h"
@@ -267,6 +269,21 @@ QWidget *ClientFormPage::buildDadosCliente() {
     salvarFim_->setFixedHeight(kAlturaSalvar);
     connect(salvarFim_, &QPushButton::clicked, this, &ClientFormPage::salvar);
 
+    // What of the client still waits to reach the ERP, in the notice's words with the text it
+    // keeps; its contacts say theirs on their own cards.
+    if (cliente_)
+        if (const std::optional<RegistroRecusado> registro = RegistroRecusado::doCliente(*cliente_)) {
+            auto *motivo = textoSimples(RegistroRecusado::comDetalhe(*registro, cliente_->erroEnvio), coluna);
+            motivo->setObjectName(QStringLiteral("motivoCliente"));
+            motivo->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            ClienteFormStyle::aplicarEstilo(
+                motivo, ClienteFormStyle::caixaTingida(QStringLiteral("QLabel"),
+                                                       ClienteFormStyle::Tom::vermelho, kInputRadius) +
+                            QStringLiteral(" QLabel { color: %1; padding: %2px; }")
+                                .arg(ClienteFormStyle::cor(ClienteFormStyle::Tom::vermelho).name())
+                                .arg(kSpaceM));
+            colunaDados_->addWidget(motivo);
+        }
     colunaDados_->addWidget(situacao_);
     colunaDados_->addWidget(basicos_);
     colunaDados_->addWidget(telefones_);

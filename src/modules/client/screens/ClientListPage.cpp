@@ -655,15 +655,13 @@ void ClientListPage::mostrarErroEnvio(const Cliente &cliente) {
         erroAguardado_ = cliente.id;
         return;
     }
+    // Each in the notice's words, then the text it keeps as the detail.
     QStringList textos;
-    if (!cliente.erroEnvio.value_or(QString()).trimmed().isEmpty())
-        textos.append(*cliente.erroEnvio);
-    QStringList contatos;
+    if (const std::optional<RegistroRecusado> proprio = RegistroRecusado::doCliente(cliente))
+        textos.append(RegistroRecusado::comDetalhe(*proprio, cliente.erroEnvio));
     if (detalhes)
         for (const RegistroRecusado &r : detalhes->recusados)
-            contatos.append(r.registro + QStringLiteral(": ") + r.motivo);
-    if (!contatos.isEmpty())
-        textos.append(contatos.join(QLatin1Char('\n')));
+            textos.append(RegistroRecusado::comDetalhe(r, r.motivo));
     MessageDialog dialogo(tr("Erro na sincronização"), textos.join(QStringLiteral("\n\n")), this);
     dialogo.setObjectName(QStringLiteral("dialogoErroEnvio"));
     dialogo.setTitleIcon(PaintedIcons::syncProblem(kLaranjaProfundo));

@@ -116,6 +116,7 @@ Cliente montarCliente(const ClienteFormDados &dados, const std::optional<Cliente
     c.sincronizado = false;
     c.novoCliente = armazenado ? armazenado->novoCliente : true;
     c.erroEnvio = std::nullopt;
+    c.erroTipo.reset();
     return c;
 }
 
@@ -139,6 +140,7 @@ void salvarEnderecos(DatabaseHelper &database, QList<EnderecoCliente> enderecos,
         endereco.idCliente = idCliente;
         endereco.sincronizado = false;
         endereco.erroEnvio.reset(); // saved again: the ERP's refusal was about what it held before
+        endereco.erroTipo.reset();
         if (endereco.id && idsArmazenados.contains(*endereco.id)) {
             database.updateEnderecoCliente(endereco);
             escritos.insert(*endereco.id);
@@ -188,6 +190,7 @@ QList<TelefoneCliente> salvarTelefones(DatabaseHelper &database, QList<TelefoneC
         telefone.idCliente = idCliente;
         telefone.sincronizado = false;
         telefone.erroEnvio.reset();
+        telefone.erroTipo.reset();
         if (telefone.id && idsArmazenados.contains(*telefone.id))
             database.updateTelefoneCliente(telefone);
         else
@@ -219,6 +222,7 @@ void salvarEmails(DatabaseHelper &database, QList<EmailCliente> emails, qint64 i
         email.idCliente = idCliente;
         email.sincronizado = false;
         email.erroEnvio.reset();
+        email.erroTipo.reset();
         if (email.id && idsArmazenados.contains(*email.id))
             database.updateEmailCliente(email);
         else

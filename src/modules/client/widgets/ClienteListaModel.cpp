@@ -102,11 +102,16 @@ const ClienteListaModel::Detalhes *ClienteListaModel::detalhesSeLidos(int row) c
 QString ClienteListaModel::textoRecusa(const ClienteListaEstado::Item &item, const Detalhes *detalhes) {
     if (!item.erroEnvio)
         return {};
+    // The kind's words first, then the reason: the client's own, then its first refused contact.
     QStringList partes;
-    if (const QString proprio = item.cliente.erroEnvio.value_or(QString()); !proprio.trimmed().isEmpty())
-        partes << QStringLiteral("“%1”").arg(RegistroRecusado::motivoCurto(proprio));
-    if (detalhes && !detalhes->recusados.isEmpty())
-        partes << RegistroRecusado::listar(detalhes->recusados, int(detalhes->recusados.size()), 1);
+    if (const std::optional<RegistroRecusado> proprio = RegistroRecusado::doCliente(item.cliente))
+        partes << RegistroRecusado::resumo(*proprio);
+    if (detalhes && !detalhes->recusados.isEmpty()) {
+        QString contatos = RegistroRecusado::resumo(detalhes->recusados.first(), true);
+        if (const qsizetype resto = detalhes->recusados.size() - 1; resto > 0)
+            contatos += QStringLiteral(" e mais %1").arg(resto);
+        partes << contatos;
+    }
     return partes.join(QStringLiteral("; "));
 }
 

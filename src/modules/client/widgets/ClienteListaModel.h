@@ -50,8 +50,9 @@ public:
     // The phone lines of a card: one per stored row with a number; without rows (or before they
     // are read) the client's own phone as "TEL".
     static QList<Telefone> telefones(const Detalhes *detalhes, const Cliente &cliente);
-    // What the card says of a client's upload error: its own reason, then its refused contacts
-    // (the first by name, "e mais N" for the rest); the contacts only once the details are read.
+    // What the card says of a client's upload error, each in its kind's words before its reason:
+    // its own, then its first refused contact by name ("e mais N" for the rest); the contacts only
+    // once the details are read.
     static QString textoRecusa(const ClienteListaEstado::Item &item, const Detalhes *detalhes);
     int leiturasDeDetalhes() const { return leituras_; }
     int rowOf(qint64 idCliente) const;

@@ -90,13 +90,16 @@ void ContatoCard::mostrarCabecalho(bool padrao, bool podeRemover, bool podeDefin
     remover_->setVisible(podeRemover);
 }
 
-void ContatoCard::mostrarRecusa(bool sincronizado, const std::optional<QString> &erroEnvio) {
-    // The same rule as the list of refused records: a reason counts while the row waits to be sent.
-    const QString motivo = erroEnvio.value_or(QString()).trimmed();
-    const bool recusado = !sincronizado && !motivo.isEmpty();
-    recusa_->setText(recusado ? tr("Recusado pelo servidor: “%1”").arg(RegistroRecusado::motivoCurto(motivo))
-                              : QString());
-    recusa_->setToolTip(recusado ? plainToolTip(motivo) : QString());
+void ContatoCard::mostrarRecusa(bool sincronizado, const std::optional<QString> &erroEnvio,
+                                const std::optional<TipoMotivo> &erroTipo) {
+    // The same rule as the list of refused records: a reason counts while the row waits to be
+    // sent, told in its kind's words before it.
+    const std::optional<TipoMotivo> tipo = tipomotivo::doMotivo(erroEnvio, erroTipo);
+    const bool recusado = !sincronizado && tipo;
+    recusa_->setText(recusado
+                         ? RegistroRecusado::resumo({{}, *erroEnvio, RegistroRecusado::situacaoDe(*tipo)})
+                         : QString());
+    recusa_->setToolTip(recusado ? plainToolTip(erroEnvio->trimmed()) : QString());
     recusa_->setVisible(recusado);
 }
 

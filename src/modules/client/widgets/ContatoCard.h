@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/TipoMotivo.h"
+
 #include <QFrame>
 
 #include <functional>
@@ -40,10 +42,11 @@ protected:
     // Repaints the header for the entry's default flag, with the entry's icon.
     void pintarCabecalho(bool padrao, const QIcon &icone);
 
-    // The server's refusal of the entry as last sent ("Recusado pelo servidor: “…”", in red):
-    // shown while the entry waits to be sent with a reason, hidden otherwise. The card places
-    // `recusa()` under its header.
-    void mostrarRecusa(bool sincronizado, const std::optional<QString> &erroEnvio);
+    // Why the entry as last sent waits, in its kind's words before the reason ("Recusado pelo
+    // servidor: “…”", in red): shown while the entry waits to be sent with a reason, hidden
+    // otherwise. The card places `recusa()` under its header.
+    void mostrarRecusa(bool sincronizado, const std::optional<QString> &erroEnvio,
+                       const std::optional<TipoMotivo> &erroTipo);
     QLabel *recusa() const { return recusa_; }
 
     // Called on every palette change (also while the card is still being built or torn down,

@@ -50,7 +50,7 @@ void EmailCard::mostrar(const EmailCliente &email, bool podeRemover, bool podeDe
     email_ = email;
     titulo()->setText(email.padrao ? tr("E-mail Padrão") : tr("E-mail"));
     mostrarCabecalho(email.padrao, podeRemover, podeDefinirPadrao);
-    mostrarRecusa(email.sincronizado, email.erroEnvio);
+    mostrarRecusa(email.sincronizado, email.erroEnvio, email.erroTipo);
     if (preencher)
         campo_->setText(email.email);
     refreshLook();

@@ -260,7 +260,7 @@ void EnderecoCardWidget::setDados(const EnderecoCliente &endereco, const QList<T
     mostrarTipo_ = mostrarTipo;
     tiposBloqueados_ = tiposBloqueados;
     carregado_ = true;
-    mostrarRecusa(endereco.sincronizado, endereco.erroEnvio);
+    mostrarRecusa(endereco.sincronizado, endereco.erroEnvio, endereco.erroTipo);
 
     if (primeiraVez || tiposChegaram || anterior.idTipoEnd != endereco.idTipoEnd)
         atualizarTipoSelecionado();

@@ -98,7 +98,7 @@ void TelefoneCard::mostrar(const TelefoneCliente &telefone, const QList<TipoTele
     tipoDescricao_->setText(desc);
     tipoDescricao_->setVisible(!desc.isEmpty());
     mostrarCabecalho(telefone.padrao, podeRemover, podeDefinirPadrao);
-    mostrarRecusa(telefone.sincronizado, telefone.erroEnvio);
+    mostrarRecusa(telefone.sincronizado, telefone.erroEnvio, telefone.erroTipo);
 
     {
         const QSignalBlocker block(tipo_);

@@ -58,7 +58,33 @@ QToolButton *acao(const char *nome, IconPainter icon, const QString &dica, QWidg
     return botao;
 }
 
+// The amber of an upload error (the order list's "Erro SYNC").
+const QColor kCorErroEnvio(0xFF, 0xA0, 0x00);
+
 } // namespace
+
+OrderFormPage::Faixa OrderFormPage::faixa(QWidget *parent, const QString &nome) {
+    auto *frame = new QFrame(parent);
+    frame->setObjectName(nome);
+    auto *linha = new QHBoxLayout(frame);
+    linha->setContentsMargins(ThemeMetrics::kSpaceL, ThemeMetrics::kSpaceM, ThemeMetrics::kSpaceL,
+                              ThemeMetrics::kSpaceM);
+    auto *icone = new QLabel(frame);
+    linha->addWidget(icone, 0, Qt::AlignTop);
+    QLabel *texto = rotulo(QString(), {}, frame);
+    texto->setWordWrap(true);
+    texto->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    linha->addWidget(texto, 1);
+    return {frame, icone, texto};
+}
+
+void OrderFormPage::tingir(const Faixa &f, const QColor &cor, IconPainter desenho) {
+    f.icone->setPixmap(desenho(cor).pixmap(20, 20));
+    f.texto->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(cor.name()));
+    f.frame->setStyleSheet(QStringLiteral("#%1 { background: %2; border-bottom: 1px solid %3; }")
+                               .arg(f.frame->objectName(), css(tom(cor, 0.12)), css(tom(cor, 0.5))));
+    f.frame->setProperty("tom", cor.name());
+}
 
 OrderFormPage::OrderFormPage(OrderFormController::Argumentos argumentos, Contexto contexto, QWidget *parent)
     : QWidget(parent)
@@ -102,40 +128,30 @@ void OrderFormPage::construir() {
     auto *coluna = new QVBoxLayout(conteudo_);
     coluna->setContentsMargins(0, 0, 0, 0);
     coluna->setSpacing(0);
-    banner_ = new QFrame(conteudo_);
-    banner_->setObjectName(QStringLiteral("bannerSomenteLeitura"));
-    {
-        auto *linha = new QHBoxLayout(banner_);
-        linha->setContentsMargins(ThemeMetrics::kSpaceL, ThemeMetrics::kSpaceM, ThemeMetrics::kSpaceL,
-                                  ThemeMetrics::kSpaceM);
-        const bool fechado = controller_->pedidoFechadoViaHadrel();
-        const bool aguarda = controller_->pedidoAguardaEstadoErp();
-        const bool alteracao = mostraAlteracaoRecusada();
-        const QColor cor = fechado     ? verde()
-                           : aguarda   ? QColor(0x60, 0x7D, 0x8B)
-                           : alteracao ? QColor(0xE6, 0x51, 0x00)
-                                       : vermelho();
-        linha->addWidget(icone(fechado   ? &PaintedIcons::lock
-                               : aguarda ? &PaintedIcons::sync
-                                         : &PaintedIcons::warning,
-                               cor, 20));
-        bannerTexto_ =
-            rotulo(fechado   ? tr("Este pedido foi fechado no Hadrel e esta disponivel apenas para consulta.")
-                   : aguarda ? tr("Cancelamento recusado dispensado: o pedido aguarda a situação do ERP, que "
-                                  "volta na próxima sincronização. Até lá, fica apenas para consulta.")
-                   : alteracao ? textoAlteracaoRecusada()
-                               : tr("Este pedido foi cancelado no Hadrel e nao pode ser editado."),
-                   QStringLiteral("color: %1; font-weight: 600;").arg(cor.name()));
-        bannerTexto_->setObjectName(QStringLiteral("bannerTexto"));
-        bannerTexto_->setWordWrap(true);
-        linha->addWidget(bannerTexto_, 1);
-        banner_->setStyleSheet(
-            QStringLiteral("#bannerSomenteLeitura { background: %1; border-bottom: 1px solid %2; }")
-                .arg(css(tom(cor, 0.12)), css(tom(cor, 0.5))));
-        banner_->setProperty("tom", cor.name());
-    }
-    banner_->setVisible(!controller_->podeEditar() || mostraAlteracaoRecusada());
+    // Above the pages: the read-only state of an order the ERP closed or cancelled, or whose
+    // dismissed cancellation waits for the ERP (in the notice's words, once read); and what of the
+    // order still waits, in the notice's words with the text it keeps.
+    const bool fechado = controller_->pedidoFechadoViaHadrel();
+    const bool aguarda = controller_->pedidoAguardaEstadoErp();
+    const QColor corBanner = fechado ? verde() : aguarda ? AppTheme::espera() : vermelho();
+    const Faixa banner = faixa(conteudo_, QStringLiteral("bannerSomenteLeitura"));
+    tingir(banner, corBanner,
+           fechado   ? &PaintedIcons::lock
+           : aguarda ? &PaintedIcons::sync
+                     : &PaintedIcons::warning);
+    banner_ = banner.frame;
+    bannerTexto_ = banner.texto;
+    bannerTexto_->setObjectName(QStringLiteral("bannerTexto"));
+    if (!aguarda)
+        bannerTexto_->setText(
+            fechado ? tr("Este pedido foi fechado no Hadrel e esta disponivel apenas para consulta.")
+                    : tr("Este pedido foi cancelado no Hadrel e nao pode ser editado."));
+    banner_->setVisible(!controller_->podeEditar());
     coluna->addWidget(banner_);
+    avisoRegistro_ = faixa(conteudo_, QStringLiteral("avisoRegistro"));
+    avisoRegistro_.texto->setObjectName(QStringLiteral("avisoRegistroTexto"));
+    avisoRegistro_.frame->hide();
+    coluna->addWidget(avisoRegistro_.frame);
 
     paginas_ = new QStackedWidget(conteudo_);
     paginas_->setObjectName(QStringLiteral("paginasPedido"));
@@ -378,27 +394,12 @@ void OrderFormPage::atualizarAppBar() {
     actFinalizar_->setVisible(pedido && pedido->status == QStringLiteral("rascunho"));
 }
 
-bool OrderFormPage::mostraAlteracaoRecusada() const {
-    return controller_->podeEditar() && controller_->alteracaoRecusadaPeloServidor();
-}
-
-QString OrderFormPage::textoAlteracaoRecusada() const {
-    const Pedido &pedido = *controller_->argumentos().pedido;
-    const std::optional<Cliente> &cliente = controller_->clienteSelecionado();
-    return RegistroRecusado::linha({RegistroRecusado::pedido(pedido.codigo, pedido.id.value_or(0),
-                                                             cliente ? cliente->razaoSocial : QString()),
-                                    pedido.erroEnvio.value_or(QString()),
-                                    RegistroRecusado::situacaoDe(TipoMotivo::alteracaoRecusada)});
-}
-
 void OrderFormPage::atualizar() {
     atualizarAppBar();
     const OrderFormController &c = *controller_;
     corpo_->setCurrentWidget(c.carregando() ? carregando_ : conteudo_);
     if (c.carregando())
         return;
-    if (mostraAlteracaoRecusada()) // with the client's name, once it is read
-        bannerTexto_->setText(textoAlteracaoRecusada());
 
     PedidoDadosWidget::Dados d;
     d.cliente = c.clienteSelecionado();
@@ -430,11 +431,34 @@ void OrderFormPage::atualizar() {
         itens_->setItens(c.itens());
     }
 
+    atualizarRegistro();
+
     salvar_->setBusy(c.salvando());
     salvar_->setEnabled(!c.salvando() && c.podeEditar() && !c.clientes().isEmpty());
     historico_->setIdCliente(c.clienteSelecionado() ? c.clienteSelecionado()->id : std::nullopt);
     if (paginas_->currentIndex() != c.paginaAtual())
         paginas_->setCurrentIndex(c.paginaAtual());
+}
+
+void OrderFormPage::atualizarRegistro() {
+    const std::optional<RegistroRecusado> &registro = controller_->registro();
+    // A dismissed cancellation is the read-only banner's own text; anything else waiting, the
+    // band's, with the text the order keeps: calm for what only waits for the ERP, else in the
+    // amber of an upload error.
+    if (controller_->pedidoAguardaEstadoErp()) {
+        if (registro)
+            bannerTexto_->setText(RegistroRecusado::linha(*registro));
+        avisoRegistro_.frame->hide();
+        return;
+    }
+    avisoRegistro_.frame->setVisible(registro.has_value());
+    if (!registro)
+        return;
+    const bool espera = registro->espera();
+    tingir(avisoRegistro_, espera ? AppTheme::espera() : kCorErroEnvio,
+           espera ? &PaintedIcons::sync : &PaintedIcons::warning);
+    avisoRegistro_.texto->setText(
+        RegistroRecusado::comDetalhe(*registro, controller_->argumentos().pedido->erroEnvio));
 }
 
 void OrderFormPage::mostrarPagina(int pagina) {

@@ -3,7 +3,9 @@
 #include "modules/order/OrderFormController.h"
 #include "modules/order/PedidoExportador.h"
 #include "widgets/LeaveCheck.h"
+#include "widgets/ThemedIcon.h"
 
+#include <QColor>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
@@ -61,10 +63,6 @@ public:
     // The title lines and the bar height for a store (none: no store selected).
     QString titulo() const;
     QString subtitulo() const;
-    // Whether the banner tells of a change the server refused (an editable order), and its words:
-    // the notice's line for the order.
-    bool mostraAlteracaoRecusada() const;
-    QString textoAlteracaoRecusada() const;
     int alturaAppBar() const;
 
     // The leave hook (the back button): the last-products page returns to the form; otherwise
@@ -111,11 +109,22 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // A full-width band above the pages: an icon and a text in the tones of one colour.
+    struct Faixa {
+        QFrame *frame = nullptr;
+        QLabel *icone = nullptr;
+        QLabel *texto = nullptr;
+    };
+    static Faixa faixa(QWidget *parent, const QString &nome);
+    static void tingir(const Faixa &faixa, const QColor &cor, IconPainter desenho);
     void construir();
     QWidget *construirAppBar();
     QWidget *construirFormulario();
     void atualizar();
     void atualizarAppBar();
+    // The band of what of the order still waits, and the read-only banner's words for a
+    // dismissed cancellation, once the order's record is read.
+    void atualizarRegistro();
     void mostrarMensagem(const QString &texto, OrderFormController::TipoMensagem tipo, int duracaoMs);
     void fecharCom(const QVariant &resultado);
     void salvarVerificado(bool pendenciaConfirmada, std::function<void(std::optional<qint64>)> depois,
@@ -144,6 +153,7 @@ private:
     QWidget *conteudo_ = nullptr;
     QFrame *banner_ = nullptr;
     QLabel *bannerTexto_ = nullptr;
+    Faixa avisoRegistro_;
     QStackedWidget *paginas_ = nullptr;
     PedidoDadosWidget *dados_ = nullptr;
     PedidoItensListaWidget *itens_ = nullptr;

@@ -434,13 +434,20 @@ void OrderListPage::aoAcionarCartao(int row, int alvo) {
 }
 
 void OrderListPage::mostrarErroEnvio(const Pedido &pedido) {
-    // What the reason is, from its stored kind (a cancellation's reads as the cancellation's);
-    // what the server notes on an order it holds has no kind and stands alone.
-    QString texto = pedido.erroEnvio.value_or(QString());
-    if (pedido.erroTipo)
-        texto = RegistroRecusado::rotulo(RegistroRecusado::situacaoDe(
-                    *pedido.erroTipo, pedido.status == QLatin1String("cancelado"))) +
-                QStringLiteral(":\n") + texto;
+    // First what the notice says of the order (its kind's words, and for an order kept back, of
+    // its client), then the text it keeps as the detail; what the server notes on an order it
+    // holds is no record of the notice and stands alone.
+    std::optional<RegistroRecusado> registro;
+    if (pedido.id) {
+        try {
+            registro = contexto_.database.getRegistroDoPedido(*pedido.id);
+        } catch (const std::exception &e) {
+            qWarning().noquote() << "⚠️ [PEDIDOS] situação do pedido" << *pedido.id
+                                 << "não lida; mostrado o texto guardado:" << errorText(e);
+        }
+    }
+    const QString texto = registro ? RegistroRecusado::comDetalhe(*registro, pedido.erroEnvio)
+                                   : pedido.erroEnvio.value_or(QString());
     auto *dialog = new MessageDialog(tr("Erro no envio"), texto, this);
     dialog->setObjectName(QStringLiteral("dialogoErroEnvio"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);

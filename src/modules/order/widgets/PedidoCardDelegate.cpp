@@ -1,5 +1,6 @@
 #include "modules/order/widgets/PedidoCardDelegate.h"
 
+#include "models/RegistroRecusado.h"
 #include "modules/order/OrderNumberText.h"
 #include "modules/order/PedidoLista.h"
 #include "modules/order/widgets/PedidoListaModel.h"
@@ -237,10 +238,10 @@ QList<PedidoCardDelegate::Chip> PedidoCardDelegate::chips(const Pedido &pedido) 
     if (pedido.cancelamentoPendente())
         lista.append({tr("Cancelamento pendente"), QColor(0xFF, 0xEB, 0xEE), QColor(0xC6, 0x28, 0x28),
                       &PaintedIcons::cloudUpload});
-    // The server holds the order; only the ERP's taking it in is awaited.
-    if (pedido.tipoMotivo() == TipoMotivo::aguardaErp)
-        lista.append({tr("Aguardando entrada no ERP"), QColor(0xE0, 0xF7, 0xFA), QColor(0x00, 0x69, 0x7A),
-                      &PaintedIcons::sync});
+    // What the order waits for, when it only waits for the ERP: nothing to correct.
+    if (const std::optional<RegistroRecusado::Situacao> situacao = RegistroRecusado::situacaoDoPedido(pedido))
+        if (const std::optional<QString> espera = RegistroRecusado::etiqueta(*situacao))
+            lista.append({*espera, QColor(0xE0, 0xF7, 0xFA), QColor(0x00, 0x69, 0x7A), &PaintedIcons::sync});
     if (pedido.alteradoViaErp)
         lista.append({tr("Alterado via ERP"), QColor(0xFF, 0xE0, 0xB2), QColor(0xE6, 0x51, 0x00),
                       &PaintedIcons::sync});

@@ -3,13 +3,8 @@
 #include "modules/order/PedidoLista.h"
 #include "widgets/PaintedIcons.h"
 
-#include <QCoreApplication>
-
 PedidoStatusVisual PedidoStatusVisual::de(const Pedido &pedido) {
-    if (pedido.aguardaEstadoErp())
-        return {QCoreApplication::translate("PedidoStatusVisual", "Aguardando o ERP"),
-                QColor(0x60, 0x7D, 0x8B), &PaintedIcons::sync};
-    return de(pedido.status, PedidoLista::temErroEnvio(pedido));
+    return de(PedidoLista::statusNaLista(pedido), PedidoLista::temErroEnvio(pedido));
 }
 
 PedidoStatusVisual PedidoStatusVisual::de(const QString &status, bool erroEnvio) {

@@ -15,7 +15,7 @@ struct PedidoStatusVisual {
     IconPainter icone;
 
     static PedidoStatusVisual de(const QString &status, bool erroEnvio);
-    // An order's card: as its status and upload error read, except a cancellation the seller
-    // dismissed, which reads as waiting for the ERP's state until a run brings it back.
+    // An order's card: as the list counts its status (PedidoLista::statusNaLista) and its upload
+    // error.
     static PedidoStatusVisual de(const Pedido &pedido);
 };

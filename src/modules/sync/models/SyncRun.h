@@ -62,22 +62,24 @@ struct SyncCount {
     bool complete;
     int recusados;
     // The records left waiting that the seller knows by name, each with what the seller can do:
-    // refused by the server (with its words; links are counted only), or kept back here (not
-    // counted as refused). The run's message lists them.
+    // refused by the server (with its words; links are counted only), kept back here (not
+    // counted as refused), or waiting for the ERP. The run's result carries them to the screen.
     QList<RegistroRecusado> recusas{};
 };
 
 // A run that went through all its steps. sucesso is false when some of them stopped early
-// (`incompletos` names them) or the server refused records (`recusados`: how many, per step
-// or part of a step, in the order they came); `mensagem` says so. Such a run is not a
-// completed one.
+// (`incompletos` names them), the server refused records (`recusados`: how many, per step or
+// part of a step, in the order they came) or records wait for anything but the ERP; `mensagem`
+// says so, in short. Such a run is not a completed one; one whose records only wait for the ERP
+// is, and its message names the wait.
 struct SyncResult {
     bool sucesso = true;
     QString mensagem;
     SyncCounters detalhes;
     QStringList incompletos{};
     QList<std::pair<QString, int>> recusados{};
-    // The records left waiting by name, in the order they came (some refusals have none).
+    // The records left waiting by name, in the order they came (some refusals have none): the
+    // home screen's notice lists them, with what to do about each.
     QList<RegistroRecusado> recusas{};
 };
 

@@ -128,6 +128,7 @@ void mesclar(Cliente &m, const Cliente &d, bool &herdou) {
     if (d.ultimaSincronizacao && (!m.ultimaSincronizacao || *d.ultimaSincronizacao > *m.ultimaSincronizacao))
         m.ultimaSincronizacao = d.ultimaSincronizacao;
     m.erroEnvio = std::nullopt;
+    m.erroTipo.reset();
 }
 
 // ---- Moving a duplicate's rows to the kept client

@@ -543,6 +543,7 @@ void SyncClientesApi::processarRegistro(DatabaseHelper &db, RegistroCliente &reg
         adotado.ultimaSincronizacao = clock.now();
         adotado.novoCliente = false;
         adotado.erroEnvio.reset();
+        adotado.erroTipo.reset();
         adotado.avisoClienteServidor = false;
         if (adotado.id)
             download.lidosDaPagina.remove(*adotado.id);
@@ -621,6 +622,7 @@ Cliente SyncClientesApi::mesclar(const Cliente &local, const Cliente &recebido, 
     presente(&Cliente::idSituacao);
     presente(&Cliente::descricaoSituacao);
     m.erroEnvio.reset();
+    m.erroTipo.reset();
     m.avisoClienteServidor = false;
     return m;
 }

@@ -158,6 +158,8 @@ void gravarEnviado(DatabaseHelper &db, const Envio &envio, std::optional<qint64>
             atual->sincronizado = true;
             atual->novoCliente = novoCliente;
             atual->erroEnvio.reset();
+            atual->erroTipo.reset();
+            atual->erroTipo.reset();
         }
         db.updateCliente(*atual);
     });
@@ -176,6 +178,7 @@ void gravarAdocao(DatabaseHelper &db, const Envio &envio, qint64 idPessoa, qint6
         atual->idRemoto = idRemoto;
         atual->novoCliente = false;
         atual->erroEnvio.reset();
+        atual->erroTipo.reset();
         db.updateCliente(*atual);
     });
 }

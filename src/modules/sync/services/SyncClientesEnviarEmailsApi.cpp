@@ -37,6 +37,7 @@ bool enviarEmail(DatabaseHelper &db, DrevantApiService &api, qint64 remoto,
     resultado.ultimaSincronizacao = clock.now();
     resultado.sincronizado = true;
     resultado.erroEnvio.reset();
+    resultado.erroTipo.reset();
     if (resposta->criado) {
         const std::optional<QJsonObject> data =
             resposta->data.isObject() ? std::optional(resposta->data.toObject()) : std::nullopt;

@@ -53,6 +53,7 @@ bool enviarEndereco(DatabaseHelper &db, DrevantApiService &api, qint64 remoto,
     EnderecoCliente resultado = endereco;
     resultado.ultimaSincronizacao = clock.now();
     resultado.erroEnvio.reset();
+    resultado.erroTipo.reset();
     const auto idDe = [](const QJsonObject &o) {
         return Api::_intValue(o, L("idPesEndHadrel"), L("id_pes_end_hadrel"));
     };

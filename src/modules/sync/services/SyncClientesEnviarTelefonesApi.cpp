@@ -41,6 +41,7 @@ bool enviarTelefone(DatabaseHelper &db, DrevantApiService &api, qint64 remoto,
     resultado.ultimaSincronizacao = clock.now();
     resultado.sincronizado = true;
     resultado.erroEnvio.reset();
+    resultado.erroTipo.reset();
     if (resposta->criado) {
         // Read as the e-mail's creation answer is: without the ERP id, a later change of the
         // digits could not find this entry again and would create a second one.

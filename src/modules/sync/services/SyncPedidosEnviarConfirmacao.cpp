@@ -296,8 +296,7 @@ SyncCount SyncPedidosEnviarApi::enviarCancelamentos(DatabaseHelper &db, DrevantA
                 // The server holds the order, under an id no request can carry: it may still be
                 // shipped, so the cancellation waits, and says why, until the server answers one.
                 // The next run meets the same id: the office settles it.
-                throw RespostaDuradoura(
-                    QStringLiteral("pedido informado com o id “%1”, que não é um número").arg(idLido));
+                throw IdNaoNumerico(idLido);
             else
                 continue; // the server never had it: nothing to cancel there
             try {

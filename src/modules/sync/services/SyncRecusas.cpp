@@ -23,6 +23,8 @@ bool SyncRecusas::eRecusa(const std::exception &error) {
 TipoMotivo SyncRecusas::tipo(const std::exception &error) {
     if (eRecusa(error))
         return TipoMotivo::recusa;
+    if (dynamic_cast<const IdNaoNumerico *>(&error))
+        return TipoMotivo::idNaoNumerico;
     if (dynamic_cast<const RespostaDuradoura *>(&error))
         return TipoMotivo::resposta;
     // A 403 in the API's own words is a permission only the office changes. A 404 that reaches
@@ -49,7 +51,12 @@ TipoMotivo SyncRecusas::contarFalha(const std::exception &error, const QString &
     if (!nome.isEmpty())
         contagem.recusas.append(
             {nome, palavrasDoServidor(error), RegistroRecusado::situacaoDe(kind, cancelamento)});
-    logRecusa(registro, texto(error));
+    if (kind == TipoMotivo::idNaoNumerico)
+        qWarning().noquote() << "⚠️ [SYNC API]" << registro
+                             << "não enviado: o servidor tem o pedido com um id que não é um número:"
+                             << LogText::outside(texto(error));
+    else
+        logRecusa(registro, texto(error));
     return kind;
 }
 

@@ -31,6 +31,13 @@ public:
     using PlainError::PlainError;
 };
 
+// The server holds the order under an id that is not a number, which no request can carry: what
+// this application found, for the office to settle. The text is the id, as the server gave it.
+class IdNaoNumerico : public RespostaDuradoura {
+public:
+    using RespostaDuradoura::RespostaDuradoura;
+};
+
 // How the uploads tell a record the server refused from one that failed on the way, and the
 // log line each gets.
 class SyncRecusas {
@@ -44,7 +51,8 @@ public:
     static bool eRecusa(const std::exception &error);
     // What the failure leaves on the record (stored with its text): a refusal (eRecusa), an
     // answer the next run will not change (RespostaDuradoura, or a 403 in the server's own
-    // words), else a failure on the way, the only one a next run may mend by itself.
+    // words; an order under an id that is not a number has a kind of its own), else a failure on
+    // the way, the only one a next run may mend by itself.
     static TipoMotivo tipo(const std::exception &error);
 
     // One record's upload failed: a session that ended is thrown on; otherwise the record is

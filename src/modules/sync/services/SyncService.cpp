@@ -265,9 +265,15 @@ void SyncService::runGates(const SyncRunArgs &args) {
                                          decision->latest->downloadUrl);
 }
 
+QString SyncService::mensagemConcluida(const QList<RegistroRecusado> &esperas) {
+    if (esperas.isEmpty())
+        return mensagemConcluida();
+    return mensagemConcluida() + QStringLiteral(". ") + RegistroRecusado::tituloEsperas(esperas) +
+           QStringLiteral(": nada a corrigir e nada a reenviar.");
+}
+
 QString SyncService::mensagemNaoConcluida(const QStringList &incompletos,
-                                          const QList<std::pair<QString, int>> &recusados,
-                                          const QList<RegistroRecusado> &recusas) {
+                                          const QList<std::pair<QString, int>> &recusados) {
     int total = 0;
     QStringList partes;
     for (const auto &[nome, quantos] : recusados) {
@@ -283,11 +289,6 @@ QString SyncService::mensagemNaoConcluida(const QStringList &incompletos,
                         .arg(total)
                         .arg(total == 1 ? QStringLiteral("registro") : QStringLiteral("registros"),
                              partes.join(QStringLiteral(", ")));
-    // Syncing again meets the same refusal: the seller learns which records, and what to do
-    // about each, in the words of the home screen's notice. The rest are left to the notice,
-    // which lists every record still waiting: a count of them here would count another set.
-    if (!recusas.isEmpty())
-        mensagem += QLatin1Char(' ') + RegistroRecusado::linhasComAviso(recusas).join(QLatin1Char(' '));
     return mensagem;
 }
 
@@ -400,17 +401,22 @@ SyncResult SyncService::runSteps(const SyncRunArgs &args, const SyncProgressHand
             qInfo().noquote() << linha;
     }
 
-    // A run with a step that stopped early, or with records the server refused, is not a
-    // completed one: the home screen keeps its last-synchronisation time and shows the
-    // incomplete-run notice or the refused records, and the next run sends or asks again.
+    // A run with a step that stopped early, or with records the server refused or that wait for
+    // something else than the ERP, is not a completed one: the home screen keeps its
+    // last-synchronisation time and shows the incomplete-run notice or the records left, and the
+    // next run sends or asks again. Records that only wait for the ERP leave nothing open: the
+    // run completes and says what they wait for.
     result.incompletos = pendencias.incompletos;
     result.recusados = pendencias.recusados;
     result.recusas = pendencias.recusas;
-    if (!result.incompletos.isEmpty() || !result.recusados.isEmpty() || !result.recusas.isEmpty()) {
+    const bool soEsperas = std::all_of(result.recusas.cbegin(), result.recusas.cend(),
+                                       [](const RegistroRecusado &r) { return r.espera(); });
+    if (!result.incompletos.isEmpty() || !result.recusados.isEmpty() || !soEsperas) {
         result.sucesso = false;
-        result.mensagem = mensagemNaoConcluida(result.incompletos, result.recusados, result.recusas);
+        result.mensagem = mensagemNaoConcluida(result.incompletos, result.recusados);
         return result;
     }
+    result.mensagem = mensagemConcluida(result.recusas);
     // An end that is not recorded is no completed run either: the home screen would show the
     // previous run's time and no notice. The start takes the completion's own time, so that any
     // later start, whatever the clock says by then, differs from it; it is written first, so that

@@ -51,13 +51,15 @@ public:
     static QString mensagemSessaoExpirada() {
         return QStringLiteral("Sessão expirada. Informe usuário e senha para sincronizar.");
     }
-    // A run that is not clean: the steps named in `incompletos` stopped early ("Estoque",
-    // "Cidades"), and the server refused the `recusados` records (how many per step or part),
-    // the first few of `recusas` named with the server's words and the advice to correct them.
-    // When to try again is not said here: the screen that offers the next run knows.
+    // A completed run that leaves records only waiting for the ERP (SyncResult::recusas) says
+    // what they wait for: nothing to do about them.
+    static QString mensagemConcluida(const QList<RegistroRecusado> &esperas);
+    // A run that is not clean, in short: the steps named in `incompletos` stopped early
+    // ("Estoque", "Cidades"), and the server refused the `recusados` records (how many per step
+    // or part). The records themselves, with what to do about each, are the home screen's notice
+    // to list; when to try again is the screen's to say.
     static QString mensagemNaoConcluida(const QStringList &incompletos,
-                                        const QList<std::pair<QString, int>> &recusados = {},
-                                        const QList<RegistroRecusado> &recusas = {});
+                                        const QList<std::pair<QString, int>> &recusados = {});
     // How the run's message names its own end when it could not be recorded.
     static QString registroDaConclusao() { return QStringLiteral("Registro da sincronização"); }
     // How the message of a run stopped on request (a shutdown or logout of the system) says so.

@@ -9,6 +9,7 @@
 #include "platform/RecordingUrlOpener.h"
 #include "providers/ThemeProvider.h"
 #include "shared/theme/AppTheme.h"
+#include "support/QtTestPrinters.h"
 #include "support/Screenshots.h"
 #include "support/lookup/FakeCepServer.h"
 #include "support/lookup/FakeCnpjServer.h"
@@ -168,6 +169,24 @@ TEST_F(ClientFormPageTest, NewAndStoredClients) {
     ASSERT_TRUE(page->dados().cidadeSelecionada);
     EXPECT_EQ(page->dados().cidadeSelecionada->descCidade, "São Paulo") << "the stored city, matched by case";
     EXPECT_EQ(page->dados().enderecoProprio.cidade, "São Paulo");
+}
+
+// A client that keeps a reason shows it above its data as the home screen's notice tells it, in
+// its kind's words, then the text it keeps; one with no reason shows none.
+TEST_F(ClientFormPageTest, AClientThatWaitsShowsWhatTheNoticeSaysOfItThenItsText) {
+    Cliente novo = salvo("Padaria Nova", std::nullopt, "123");
+    novo.erroEnvio = "CPF ou CNPJ incompleto.";
+    novo.erroTipo = TipoMotivo::correcao;
+    abrir(novo);
+    ASSERT_TRUE(page->findChild<QLabel *>("motivoCliente"));
+    EXPECT_EQ(
+        in<QLabel>("motivoCliente")->text(),
+        "Cliente Padaria Nova — não pode ser enviado: CPF ou CNPJ incompleto. Corrija-o neste computador.\n\n"
+        "Detalhe: CPF ou CNPJ incompleto.");
+    Screenshots::renderLightAndDark(*page, "client-form-motivo");
+
+    abrir(salvo("Ana", std::nullopt, "12345678901"));
+    EXPECT_FALSE(page->findChild<QLabel *>("motivoCliente"));
 }
 
 TEST_F(ClientFormPageTest, LocalDuplicates) {

@@ -314,7 +314,9 @@ TEST_F(ClientListPageTest, SearchFooterDialogsAndAFailingRead) {
         auto *d = qobject_cast<MessageDialog *>(dialog);
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->windowTitle(), "Erro na sincronização");
-        EXPECT_EQ(d->text(), "<b>x</b>");
+        EXPECT_EQ(d->text(),
+                  "Cliente Bia — recusado pelo servidor: “<b>x</b>”. Corrija e sincronize novamente.\n\n"
+                  "Detalhe: <b>x</b>");
         d->findChild<QPushButton *>("fecharButton")->click();
     });
     script.then([](QWidget *dialog) {
@@ -392,7 +394,8 @@ TEST_F(ClientListPageTest, AContactTheErpRefusedShowsOnItsClientsCard) {
               "Sincronizado");
     EXPECT_EQ(
         ClienteListaModel::textoRecusa(cartao, page->model()->detalhesSeLidos(linha("Mercado Central Ltda"))),
-        QString::fromUtf8("E-mail compras@mercado.com.br: “E-mail já usado por outro cliente” e mais 1"));
+        QString::fromUtf8("E-mail compras@mercado.com.br: recusado pelo servidor: “E-mail já usado por outro "
+                          "cliente” e mais 1"));
     const QRect recusa = area("Mercado Central Ltda", Area::recusa);
     ASSERT_FALSE(recusa.isEmpty());
     EXPECT_TRUE(area("Padaria Sol", Area::recusa).isEmpty());
@@ -420,9 +423,13 @@ TEST_F(ClientListPageTest, AContactTheErpRefusedShowsOnItsClientsCard) {
     ModalScript script;
     for (int vez = 0; vez < 2; ++vez)
         script.then([](QWidget *d) {
-            EXPECT_EQ(d->findChild<QLabel *>("dialogText")->text(),
-                      "E-mail compras@mercado.com.br: E-mail já usado por outro cliente.\n"
-                      "Telefone (19) 3232-1010: Exception: Telefone sem DDD válido.");
+            // Each in the notice's words, then the text it keeps as the detail.
+            EXPECT_EQ(
+                d->findChild<QLabel *>("dialogText")->text(),
+                "E-mail compras@mercado.com.br — recusado pelo servidor: “E-mail já usado por outro "
+                "cliente”. Corrija e sincronize novamente.\n\nDetalhe: E-mail já usado por outro cliente.\n\n"
+                "Telefone (19) 3232-1010 — recusado pelo servidor: “Telefone sem DDD válido”. Corrija e "
+                "sincronize novamente.\n\nDetalhe: Exception: Telefone sem DDD válido.");
             Screenshots::renderLightAndDark(*d, "client-list-contato-recusado-dialog");
             EXPECT_THAT(Screenshots::shownTexts(*d), testing::Contains("Erro na sincronização"));
             d->findChild<QPushButton *>("fecharButton")->click();
@@ -532,9 +539,14 @@ TEST_F(ClientListPageTest, ARefusedAddressIsNamedByItsStreetElseByItsCity) {
         QTest::qWait(10);
     ModalScript script;
     script.then([](QWidget *d) {
-        EXPECT_EQ(d->findChild<QLabel *>("dialogText")->text(), "Endereço Rua A, 1: CEP inválido.\n"
-                                                                "Endereço Campinas: CEP inválido.\n"
-                                                                "Endereço: CEP inválido.");
+        EXPECT_EQ(
+            d->findChild<QLabel *>("dialogText")->text(),
+            "Endereço Rua A, 1 — recusado pelo servidor: “CEP inválido”. Corrija e sincronize novamente."
+            "\n\nDetalhe: CEP inválido.\n\n"
+            "Endereço Campinas — recusado pelo servidor: “CEP inválido”. Corrija e sincronize novamente."
+            "\n\nDetalhe: CEP inválido.\n\n"
+            "Endereço — recusado pelo servidor: “CEP inválido”. Corrija e sincronize novamente.\n\n"
+            "Detalhe: CEP inválido.");
         d->findChild<QPushButton *>("fecharButton")->click();
     });
     clicar("Mercado Central Ltda", Area::erroEnvio);
@@ -596,7 +608,8 @@ TEST_F(ClientListPageTest, RendersInLightAndDark) {
                           {"sincronizado", 1},
                           {"cod_pessoa", 1234},
                           {"descricao_situacao", "Ativo"},
-                          {"erro_envio", "Falha ao enviar"}});
+                          {"erro_envio", "Falha ao enviar"},
+                          {"erro_tipo", "falha"}});
     const qint64 carlos = cliente("Carlos Bloqueado", {{"cpf", "2"},
                                                        {"id_pessoa", 10},
                                                        {"sincronizado", 0},
@@ -671,7 +684,10 @@ TEST_F(ClientListPageTest, RendersInLightAndDark) {
     });
     script.then([](QWidget *d) {
         EXPECT_TRUE(d->findChild<QLabel *>("dialogTitleIcon")->isVisible());
-        EXPECT_EQ(d->findChild<QLabel *>("dialogText")->text(), "Falha ao enviar");
+        // The kind's words first, as the home screen's notice gives them, then the text kept.
+        EXPECT_EQ(d->findChild<QLabel *>("dialogText")->text(),
+                  "Cliente Bia Souza — não enviado por falha na comunicação (Falha ao enviar). Será enviado "
+                  "na próxima sincronização.\n\nDetalhe: Falha ao enviar");
         Screenshots::renderLightAndDark(*d, "client-list-error-dialog");
         d->findChild<QPushButton *>("fecharButton")->click();
     });

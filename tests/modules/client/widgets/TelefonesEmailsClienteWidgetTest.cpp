@@ -346,7 +346,8 @@ TEST_F(ContatosClienteWidgetTest, AnEmailListWithTheSameIdsIsNotAdopted) {
 }
 
 // A phone, e-mail or address the server refused shows the server's reason beside it, in red,
-// while it waits to be sent; one sent since (or with no reason) shows none.
+// after its kind's words (those of the home screen's notice: a refusal, or an answer only the
+// office settles), while it waits to be sent; one sent since (or with no reason) shows none.
 TEST_F(ContatosClienteWidgetTest, ARefusedContactShowsTheServersReasonBesideIt) {
     TelefoneCliente telefoneRecusado = telefone(1, "1932321010", true);
     telefoneRecusado.erroEnvio = "Exception: Telefone sem DDD válido.";
@@ -362,7 +363,8 @@ TEST_F(ContatosClienteWidgetTest, ARefusedContactShowsTheServersReasonBesideIt) 
     enderecoRecusado.padrao = true;
     enderecoRecusado.endereco = "Rua das Flores";
     enderecoRecusado.numero = "10";
-    enderecoRecusado.erroEnvio = "CEP inexistente";
+    enderecoRecusado.erroEnvio = "Sem permissão para alterar endereços da filial 1.";
+    enderecoRecusado.erroTipo = TipoMotivo::resposta; // an answer only the office settles
 
     QWidget form;
     form.resize(1280, 700);
@@ -393,7 +395,9 @@ TEST_F(ContatosClienteWidgetTest, ARefusedContactShowsTheServersReasonBesideIt) 
     } cases[] = {
         {shownCard(telefones.widget), "Recusado pelo servidor: “Telefone sem DDD válido”"},
         {shownCard(mails.widget), "Recusado pelo servidor: “E-mail já usado por outro cliente”"},
-        {endereco, "Recusado pelo servidor: “CEP inexistente”"},
+        {endereco,
+         "Resposta do servidor, a resolver com o escritório: “Sem permissão para alterar endereços da "
+         "filial 1”"},
         {phoneCards.at(0) == shownCard(telefones.widget) ? phoneCards.at(1) : phoneCards.at(0), nullptr},
         {emailCards.at(0) == shownCard(mails.widget) ? emailCards.at(1) : emailCards.at(0), nullptr},
     };

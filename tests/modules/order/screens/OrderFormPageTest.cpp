@@ -15,6 +15,7 @@
 #include "providers/AppStateProvider.h"
 #include "providers/ThemeProvider.h"
 #include "shared/theme/AppTheme.h"
+#include "support/QtTestPrinters.h"
 #include "support/Screenshots.h"
 #include "support/order/OrderSeed.h"
 #include "widgets/Animations.h"
@@ -160,6 +161,51 @@ protected:
     QVariant resultado;
 };
 
+// What of a stored order still waits shows above the form as the home screen's notice says it,
+// then the text the order keeps: in the amber of an upload error, or in a calm tone for what only
+// waits for the ERP. An order with nothing waiting shows no band.
+TEST_F(OrderFormPageTest, AnOrderThatWaitsShowsWhatTheNoticeSaysOfItThenItsText) {
+    seed.db().execute("UPDATE clientes SET id_pessoa = 7001 WHERE id = ?", {seed.cliente2});
+    const struct {
+        const char *nome;
+        QVariantMap row;
+        const char *texto; // none: no band
+        const char *tom;
+    } cases[] = {
+        {"refused",
+         {{"codigo", "MOT-1"},
+          {"status", "erro_sync"},
+          {"erro_envio", "Exception: Sem limite."},
+          {"erro_tipo", "recusa"}},
+         "Pedido MOT-1 de Padaria Sol — recusado pelo servidor: “Sem limite”. Corrija e sincronize "
+         "novamente.\n\n"
+         "Detalhe: Exception: Sem limite.",
+         "#ffa000"},
+        {"waiting for the ERP",
+         {{"codigo", "MOT-2"},
+          {"status", "enviado"},
+          {"erro_envio", "duplicate key value (app_pedidos_id_pedido_app_key)"},
+          {"erro_tipo", "aguarda_erp"}},
+         "Pedido MOT-2 de Padaria Sol — recebido pelo servidor, aguarda a entrada no ERP. Nada a corrigir e "
+         "nada a "
+         "reenviar.\n\nDetalhe: duplicate key value (app_pedidos_id_pedido_app_key)",
+         "#607d8b"},
+        {"nothing waits", {{"codigo", "MOT-3"}, {"status", "finalizado"}}, nullptr, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.nome);
+        abrir({.pedido = pedido(pedidoRow(c.row))});
+        EXPECT_EQ(visivel("avisoRegistro"), c.texto != nullptr);
+        if (!c.texto)
+            continue;
+        EXPECT_EQ(texto("avisoRegistroTexto"), QString::fromUtf8(c.texto));
+        EXPECT_EQ(w("avisoRegistro")->property("tom").toString(), c.tom);
+        EXPECT_FALSE(visivel("bannerSomenteLeitura"));
+        Screenshots::renderLightAndDark(
+            *page, QStringLiteral("pedido-form-motivo-%1").arg(c.nome).replace(' ', '-'));
+    }
+}
+
 TEST_F(OrderFormPageTest, TitleBannerAndActionsFollowTheOrder) {
     seed.db().execute("UPDATE clientes SET aviso_cliente_servidor = 1 WHERE id = ?", {seed.cliente2});
     const struct {
@@ -208,6 +254,30 @@ TEST_F(OrderFormPageTest, TitleBannerAndActionsFollowTheOrder) {
          "Este pedido foi cancelado no Hadrel e nao pode ser editado.",
          false},
         {"finalised", {{"status", "finalizado"}}, "Editar Pedido", "", 96, nullptr, false},
+        // A dismissed cancellation waits for the ERP, told in the notice's words: for its state, or,
+        // while the ERP has not taken the order in, for that first.
+        {"dismissed cancellation",
+         {{"codigo", "DSP-1"},
+          {"status", "cancelado"},
+          {"id_ped_venda_hadrel", 903},
+          {"sincronizado", 1},
+          {"erro_tipo", "dispensado"}},
+         "Visualizar Pedido",
+         "",
+         96,
+         "Cancelamento do pedido DSP-1 de Padaria Sol — recusado e dispensado: o pedido aguarda a situação "
+         "do "
+         "ERP, que volta na próxima sincronização. Até lá, fica apenas para consulta.",
+         false},
+        {"dismissed cancellation the ERP has not taken in",
+         {{"codigo", "DSP-2"}, {"status", "cancelado"}, {"sincronizado", 1}, {"erro_tipo", "dispensado"}},
+         "Visualizar Pedido",
+         "",
+         96,
+         "Cancelamento do pedido DSP-2 de Padaria Sol — recusado e dispensado: o pedido aguarda a entrada no "
+         "ERP, e a situação do ERP volta na primeira sincronização depois dela. Até lá, fica apenas para "
+         "consulta.",
+         false},
     };
     for (const auto &caso : cases) {
         SCOPED_TRACE(caso.name);
@@ -930,7 +1000,8 @@ TEST_F(OrderFormPageTest, SaveDialogsRenderInLightAndDark) {
 }
 
 // An order whose change the server refused: the form says so above the order, in the words of
-// the home screen's notice, and the order stays editable (a new save sends the change again).
+// the home screen's notice with the text the order keeps, and the order stays editable (a new save
+// sends the change again).
 TEST_F(OrderFormPageTest, ARefusedChangeIsToldAboveTheOrderInLightAndDark) {
     const qint64 id = pedidoRow({{"codigo", "ALT9"},
                                  {"status", "erro_sync"},
@@ -943,20 +1014,22 @@ TEST_F(OrderFormPageTest, ARefusedChangeIsToldAboveTheOrderInLightAndDark) {
     const QString linha = QString::fromUtf8(
         "Pedido ALT9 de Padaria Sol — a alteração salva neste computador não chegou ao ERP; o servidor "
         "respondeu: “Pedido já sincronizado (SYNCED_ORDER)”. Resolva com o escritório.");
-    EXPECT_TRUE(visivel("bannerSomenteLeitura"));
-    EXPECT_EQ(texto("bannerTexto"), linha);
+    const QString detalhe =
+        QString::fromUtf8("Detalhe: Erro ao atualizar pedido na API: Pedido já sincronizado (SYNCED_ORDER)");
+    EXPECT_TRUE(visivel("avisoRegistro"));
+    EXPECT_EQ(texto("avisoRegistroTexto"), linha + "\n\n" + detalhe);
+    EXPECT_FALSE(visivel("bannerSomenteLeitura")) << "editable: no read-only banner";
     EXPECT_EQ(texto("tituloPedido"), "Editar Pedido");
     EXPECT_FALSE(w<QPlainTextEdit>("txtObservacoes")->isReadOnly());
     EXPECT_TRUE(w<QPushButton>("btnSalvarPedido")->isEnabled());
     for (const auto &r : Screenshots::renderLightAndDark(*page, "pedido-form-alteracao-recusada"))
-        EXPECT_TRUE(Screenshots::anyPixel(r, *page, *w("bannerSomenteLeitura"), Screenshots::isOrange))
-            << r.dark;
-    EXPECT_THAT(Screenshots::shownTexts(*page), testing::Contains(linha.toStdString()));
+        EXPECT_TRUE(Screenshots::anyPixel(r, *page, *w("avisoRegistro"), Screenshots::isOrange)) << r.dark;
+    EXPECT_THAT(Screenshots::shownTexts(*page), testing::Contains((linha + "\n\n" + detalhe).toStdString()));
 
-    // An order with another reason, or none, shows no banner.
-    seed.db().execute("UPDATE pedidos SET erro_tipo = 'recusa' WHERE id = ?", {id});
+    // An order with nothing waiting shows no band.
+    seed.db().execute("UPDATE pedidos SET erro_envio = NULL, erro_tipo = NULL WHERE id = ?", {id});
     abrir({.pedido = pedido(id)});
-    EXPECT_FALSE(visivel("bannerSomenteLeitura"));
+    EXPECT_FALSE(visivel("avisoRegistro"));
 }
 
 TEST_F(OrderFormPageTest, RendersInLightAndDark) {

@@ -1,10 +1,13 @@
 #include "modules/order/screens/OrderListPage.h"
+
+#include "database/Database.h"
 #include "modules/order/widgets/PedidoCardDelegate.h"
 #include "modules/order/widgets/PedidoListaModel.h"
 #include "modules/order/widgets/PedidoStatusVisual.h"
 #include "platform/InMemoryPreferenceStore.h"
 #include "providers/AppStateProvider.h"
 #include "support/PopupPlacement.h"
+#include "support/QtTestPrinters.h"
 #include "support/Screenshots.h"
 #include "support/order/OrderSeed.h"
 #include "support/route/ScriptedOrderFormLauncher.h"
@@ -298,34 +301,193 @@ TEST_F(OrderListPageTest, ACancellationTheErpHasNotTakenIsMarkedOnItsCard) {
     abrir();
     ASSERT_EQ(page->idsMostrados(), (QList<qint64>{aceito, nuncaEnviado, aEnviar, recusado}));
     Screenshots::renderLightAndDark(*page, "pedidos-cancelamento-pendente");
-    // The refusal's reason is where the seller looks for it, told as what its kind says.
+    // The refusal's reason is where the seller looks for it, told as the notice tells it, then
+    // the text the order keeps.
     clicar(3, PedidoCardDelegate::Alvo::erro);
-    EXPECT_EQ(textoDialogo(), "Erro no envio|Cancelamento recusado pelo servidor:\n" + recusa);
+    EXPECT_EQ(
+        textoDialogo(),
+        QStringLiteral("Erro no envio|Cancelamento do pedido nº %1 de Padaria Sol — recusado pelo servidor: "
+                       "“Pedido já faturado”. Resolva com o escritório.\n\nDetalhe: ")
+                .arg(recusado) +
+            recusa);
     responder("Fechar");
 }
 
 // Orders waiting for the ERP are no upload errors: one the server holds that the ERP has not taken
-// in reads "Enviado" with its chip, under ENVIADO; a refused cancellation the seller dismissed reads
-// "Aguardando o ERP" until a run brings the ERP's state, neither cancelled nor a sync error.
+// in reads "Enviado" with its chip, under ENVIADO; a refused cancellation the seller dismissed
+// is sent, neither cancelled nor a sync error, and its chip says what it waits for (the ERP's
+// taking the order in, while the ERP has not, else its state): it counts under ENVIADO, so the
+// footer counts every order listed, and the ENVIADO tile lists it.
 TEST_F(OrderListPageTest, OrdersWaitingForTheErpAreNeitherErrorsNorCancelled) {
-    const qint64 recebido = pedido({{"status", "enviado"},
-                                    {"erro_envio", "duplicate key value (app_pedidos_id_pedido_app_key)"},
-                                    {"erro_tipo", "aguarda_erp"}});
-    const qint64 dispensado =
-        pedido({{"status", "cancelado"}, {"sincronizado", 1}, {"erro_tipo", "dispensado"}});
-    QStringList chips;
-    for (const qint64 id : {recebido, dispensado})
-        for (const PedidoCardDelegate::Chip &chip : PedidoCardDelegate::chips(lido(id)))
+    const struct {
+        const char *nome;
+        QVariantMap linha;
+        QStringList chips;
+    } cases[] = {
+        {"received, waiting for the ERP",
+         {{"status", "enviado"},
+          {"erro_envio", "duplicate key value (app_pedidos_id_pedido_app_key)"},
+          {"erro_tipo", "aguarda_erp"}},
+         {"VENDA", "Enviado", "Aguardando entrada no ERP"}},
+        {"dismissed, the ERP has it",
+         {{"status", "cancelado"},
+          {"sincronizado", 1},
+          {"id_ped_venda_hadrel", 880},
+          {"erro_tipo", "dispensado"}},
+         {"VENDA", "Enviado", "Aguardando o ERP"}},
+        {"dismissed, the ERP has not taken it in",
+         {{"status", "cancelado"}, {"sincronizado", 1}, {"erro_tipo", "dispensado"}},
+         {"VENDA", "Enviado", "Aguardando entrada no ERP"}},
+    };
+    QList<qint64> ids;
+    for (const auto &c : cases) {
+        ids.prepend(pedido(c.linha));
+        QStringList chips;
+        for (const PedidoCardDelegate::Chip &chip : PedidoCardDelegate::chips(lido(ids.first())))
             chips << chip.texto;
-    EXPECT_EQ(chips,
-              (QStringList{"VENDA", "Enviado", "Aguardando entrada no ERP", "VENDA", "Aguardando o ERP"}));
+        EXPECT_EQ(chips, c.chips) << c.nome;
+    }
+    pedido({{"status", "cancelado"}, {"sincronizado", 1}, {"id_ped_venda_hadrel", 990}});
     abrir();
-    ASSERT_EQ(page->idsMostrados().size(), 2);
-    const std::pair<const char *, int> tiles[] = {{"ENVIADO", 1}, {"ERRO SYNC", 0}, {"CANCELADO", 0}};
+    ASSERT_EQ(page->idsMostrados().size(), 4);
+    const std::pair<const char *, int> tiles[] = {{"ENVIADO", 3}, {"ERRO SYNC", 0}, {"CANCELADO", 1}};
     for (const auto &[rotulo, quantos] : tiles)
         EXPECT_EQ(rodape()->tile(rotulo)->count(), quantos) << rotulo;
-    EXPECT_FALSE(page->model().temErroEnvio(0) || page->model().temErroEnvio(1));
+    for (int row = 0; row < 3; ++row)
+        EXPECT_FALSE(page->model().temErroEnvio(row + 1)) << cases[2 - row].nome;
     Screenshots::renderLightAndDark(*page, "pedidos-aguardando-erp");
+    rodape()->tile("ENVIADO")->click();
+    esperar();
+    EXPECT_EQ(page->idsMostrados(), ids) << "the ENVIADO tile lists what it counts";
+}
+
+// "Ver motivo do erro" shows first what the home screen's notice says of the order, in its kind's
+// words (for an order kept back, those of what its client waits for), then the text the order
+// keeps as the detail: the same words wherever the record is shown. Twenty orders of every kind;
+// those that only wait for the ERP have no error button, and their chip says what they wait for.
+TEST_F(OrderListPageTest, TheCardsReasonReadsAsTheNoticeThenTheTextItKeeps) {
+    Database &db = seed.db();
+    db.update("UPDATE clientes SET id_pessoa = 7001 WHERE id = ?", {seed.cliente1});
+    db.update("UPDATE clientes SET erro_envio = 'CPF já cadastrado em outra filial.', erro_tipo = 'recusa' "
+              "WHERE id = ?",
+              {seed.cliente2});
+    const qint64 casaAzul =
+        seed.cliente("Casa Azul", {{"erro_envio", "Falha HTTP 503"}, {"erro_tipo", "falha"}});
+    const qint64 casaVerde = seed.cliente("Casa Verde");
+    const QString esperando = "Exception: Cliente ainda aguardando o codigo do Hadrel. Sincronize novamente; "
+                              "assim que o cadastro for confirmado, o pedido sera enviado automaticamente.";
+    const auto linha = [](const char *status, const QVariant &erro, const QVariant &tipo,
+                          QVariantMap mais = {}) {
+        mais.insert("status", status);
+        mais.insert("erro_envio", erro);
+        mais.insert("erro_tipo", tipo);
+        return mais;
+    };
+    const struct {
+        const char *nome;
+        QVariantMap linha;
+        QString texto; // the notice's words after the record's name; empty: a wait, with no error button
+        const char *chip = nullptr;
+    } cases[] = {
+        {"recusado", linha("erro_sync", "Exception: Sem limite.", "recusa"),
+         "recusado pelo servidor: “Sem limite”. Corrija e sincronize novamente."},
+        {"recusado-sem-tipo",
+         linha("erro_sync", "Exception: Erro ao criar pedido na API: Tabela de preço inativa.", QVariant()),
+         "recusado pelo servidor: “Tabela de preço inativa”. Corrija e sincronize novamente."},
+        {"recusado-produto", linha("erro_sync", "Exception: Produto fora de linha.", "recusa"),
+         "recusado pelo servidor: “Produto fora de linha”. Corrija e sincronize novamente."},
+        {"resposta", linha("erro_sync", "Vendedor sem acesso à filial 1", "resposta"),
+         "o servidor respondeu: “Vendedor sem acesso à filial 1”. Sincronizar de novo não muda a resposta: "
+         "resolva com o escritório."},
+        {"resposta-bonificacao", linha("erro_sync", "Sem permissão para vender bonificação.", "resposta"),
+         "o servidor respondeu: “Sem permissão para vender bonificação”. Sincronizar de novo não muda a "
+         "resposta: resolva com o escritório."},
+        {"bloqueio", linha("erro_sync", "Exception: Cliente bloqueado para vendas.", "bloqueio"),
+         "não pode ser enviado: Cliente bloqueado para vendas. Só o escritório pode desbloquear o cliente no "
+         "ERP; nada a corrigir neste computador."},
+        {"correcao", linha("erro_sync", "Exception: Produto sem código no ERP.", "correcao"),
+         "não pode ser enviado: Produto sem código no ERP. Corrija-o neste computador."},
+        {"falha", linha("erro_sync", "Falha HTTP 503", "falha"),
+         "não enviado por falha na comunicação (Falha HTTP 503). Será enviado na próxima sincronização."},
+        {"falha-tempo", linha("erro_sync", "Tempo esgotado", "falha"),
+         "não enviado por falha na comunicação (Tempo esgotado). Será enviado na próxima sincronização."},
+        {"aguarda-correcao-do-cliente",
+         linha("erro_sync", esperando, "correcao", {{"id_cliente", seed.cliente2}}),
+         "aguarda a correção do cliente Padaria Sol. Nada a corrigir no pedido."},
+        {"aguarda-envio-do-cliente", linha("erro_sync", esperando, "correcao", {{"id_cliente", casaAzul}}),
+         "aguarda o envio do cliente Casa Azul, que não chegou ao ERP por falha na comunicação. O cliente "
+         "vai "
+         "primeiro na próxima sincronização; nada a corrigir no pedido."},
+        {"aguarda-erp-cadastrar-cliente",
+         linha("erro_sync", esperando, "correcao", {{"id_cliente", casaVerde}}),
+         "aguarda o ERP cadastrar o cliente Casa Verde. Nada a corrigir: será enviado em seguida."},
+        {"cancelamento-recusado",
+         linha("cancelado", "Pedido já faturado.", "recusa", {{"id_ped_venda_hadrel", 880}}),
+         "recusado pelo servidor: “Pedido já faturado”. Resolva com o escritório."},
+        {"cancelamento-resposta",
+         linha("cancelado", "Sem permissão para cancelar pedidos da filial 1.", "resposta",
+               {{"id_ped_venda_hadrel", 881}}),
+         "o servidor respondeu: “Sem permissão para cancelar pedidos da filial 1”. Sincronizar de novo não "
+         "muda "
+         "a resposta: resolva com o escritório."},
+        {"cancelamento-id-nao-numerico", linha("cancelado", "PV-000006", "id_nao_numerico"),
+         "o aplicativo encontrou o pedido no servidor com o id “PV-000006”, que não é um número, e não tem "
+         "como enviar o cancelamento com ele. Sincronizar de novo não muda isso: resolva com o escritório."},
+        {"cancelamento-falha", linha("cancelado", "Falha HTTP 502", "falha", {{"id_ped_venda_hadrel", 883}}),
+         "não enviado por falha na comunicação (Falha HTTP 502). Será enviado na próxima sincronização."},
+        {"recebido",
+         linha("enviado", "duplicate key value (app_pedidos_id_pedido_app_key)", "aguarda_erp"),
+         {},
+         "Aguardando entrada no ERP"},
+        {"recebido-2",
+         linha("enviado", "duplicate key value (app_pedidos_id_pedido_app_key)", "aguarda_erp"),
+         {},
+         "Aguardando entrada no ERP"},
+        {"dispensado-entrada",
+         linha("cancelado", QVariant(), "dispensado", {{"sincronizado", 1}}),
+         {},
+         "Aguardando entrada no ERP"},
+        {"dispensado-situacao",
+         linha("cancelado", QVariant(), "dispensado", {{"sincronizado", 1}, {"id_ped_venda_hadrel", 884}}),
+         {},
+         "Aguardando o ERP"},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        QVariantMap valores = c.linha;
+        valores.insert("codigo", QStringLiteral("R-%1").arg(++n, 2, 10, QChar('0')));
+        if (!valores.contains("id_cliente"))
+            valores.insert("id_cliente", seed.cliente1);
+        pedido(valores);
+    }
+    abrir();
+    ASSERT_EQ(page->model().rowCount(), int(std::size(cases)));
+    Screenshots::renderLightAndDark(*page, "pedidos-motivos-todos");
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const int indice = int(std::size(cases)) - 1 - i; // newest first
+        const auto &c = cases[indice];
+        SCOPED_TRACE(c.nome);
+        const Pedido p = lido(page->idsMostrados().at(i));
+        const QString nome = (p.status == "cancelado" ? QStringLiteral("Cancelamento do pedido ")
+                                                      : QStringLiteral("Pedido ")) +
+                             *p.codigo + " de " + OrderSeed::helper().getCliente(p.idCliente)->razaoSocial;
+        EXPECT_EQ(page->model().temErroEnvio(i), !c.texto.isEmpty());
+        if (c.texto.isEmpty()) {
+            QStringList chips;
+            for (const PedidoCardDelegate::Chip &chip : PedidoCardDelegate::chips(p))
+                chips << chip.texto;
+            EXPECT_TRUE(chips.contains(QString::fromUtf8(c.chip))) << chips.join(", ").toStdString();
+            continue;
+        }
+        page->lista()->scrollTo(page->model().index(i));
+        QApplication::processEvents();
+        clicar(i, PedidoCardDelegate::Alvo::erro);
+        EXPECT_EQ(textoDialogo(), "Erro no envio|" + nome + " — " + c.texto +
+                                      "\n\nDetalhe: " + c.linha.value("erro_envio").toString());
+        Screenshots::renderLightAndDark(*page->dialogoAberto(),
+                                        QStringLiteral("pedidos-motivo-%1").arg(c.nome));
+        responder("Fechar");
+    }
 }
 
 // The new-order button floats over the list's bottom corner: scrolled to its end, the list shows
@@ -345,7 +507,9 @@ TEST_F(OrderListPageTest, TheNewOrderButtonNeverCoversTheLastCard) {
     EXPECT_TRUE(lista->viewport()->rect().contains(g.cartao)) << "the last card shows whole";
     EXPECT_FALSE(cartao.intersects(botao->geometry())) << "the button lies over the last card";
     clicar(ultima, PedidoCardDelegate::Alvo::erro);
-    EXPECT_EQ(textoDialogo(), "Erro no envio|Cliente sem limite de crédito disponível.");
+    EXPECT_TRUE(textoDialogo().startsWith("Erro no envio|Pedido nº ")) << textoDialogo().toStdString();
+    EXPECT_TRUE(textoDialogo().endsWith("\n\nDetalhe: Cliente sem limite de crédito disponível."))
+        << textoDialogo().toStdString();
     responder("Fechar");
 }
 

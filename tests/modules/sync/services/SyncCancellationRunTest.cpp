@@ -3,6 +3,7 @@
 // look-up by code answers under an id no request can carry; and of a refused cancellation the
 // office then makes in the ERP.
 
+#include "models/RegistroRecusado.h"
 #include "modules/order/PedidoLista.h"
 #include "modules/order/widgets/PedidoStatusVisual.h"
 #include "support/QtTestPrinters.h"
@@ -94,17 +95,20 @@ TEST_F(SyncCancellationRun, ACancellationFoundUnderAnIdThatIsNotANumberWaitsAndT
             QJsonObject{{"pedidos", QJsonArray{QJsonObject{{"idPedidoApp", "IDX1"}, {"id", "PV-IDX1"}}}}}));
 
     const SyncResult primeira = rodar();
+    // What this application found, worded so: the server's id quoted once, as the server gave it.
     const QString linha =
-        "Cancelamento do pedido IDX1 de Mercado Central Ltda — o servidor respondeu: “pedido "
-        "informado com o id “PV-IDX1”, que não é um número”. Sincronizar de novo não muda a "
-        "resposta: resolva com o escritório.";
-    EXPECT_EQ(primeira.mensagem, "Sincronização com pendências. " + linha) << primeira.mensagem.toStdString();
+        "Cancelamento do pedido IDX1 de Mercado Central Ltda — o aplicativo encontrou o pedido no servidor "
+        "com o id “PV-IDX1”, que não é um número, e não tem como enviar o cancelamento com ele. "
+        "Sincronizar de novo não muda isso: resolva com o escritório.";
+    EXPECT_EQ(primeira.mensagem, "Sincronização com pendências.") << primeira.mensagem.toStdString();
+    ASSERT_EQ(primeira.recusas.size(), 1);
+    EXPECT_EQ(RegistroRecusado::linha(primeira.recusas.first()), linha);
     EXPECT_FALSE(completa());
     EXPECT_EQ(escritas("DELETE", QString()), 0);
     const Pedido depois = *db.getPedido(id);
     EXPECT_FALSE(depois.sincronizado);
-    EXPECT_EQ(depois.tipoMotivo(), TipoMotivo::resposta);
-    EXPECT_TRUE(depois.erroEnvio.value_or(QString()).contains("PV-IDX1"));
+    EXPECT_EQ(depois.tipoMotivo(), TipoMotivo::idNaoNumerico);
+    EXPECT_EQ(depois.erroEnvio, "PV-IDX1");
     EXPECT_EQ(db.countCancelamentosPendentes(seed.loja, std::nullopt), 1);
     const QList<RegistroRecusado> aviso = db.getRegistrosRecusados(seed.loja, std::nullopt);
     ASSERT_EQ(aviso.size(), 1);
@@ -166,8 +170,10 @@ TEST_F(SyncCancellationRun, ARefusedCancellationTheErpThenMakesEndsCancelledWith
 }
 
 // A refused cancellation the seller settled with the office and dismissed: no run sends it again,
-// and until a run brings the ERP's state back the order reads as waiting for it, not as
-// cancelled. The next run's order download brings it back, and nothing of the cancellation stays.
+// and until a run brings the ERP's state back the order waits for it, told apart from the errors:
+// the order list reads it as sent (it counts under ENVIADO) with the chip "Aguardando o ERP", not
+// as cancelled, and the notice names the wait. The next run's order download brings the state
+// back, and nothing of the cancellation stays.
 TEST_F(SyncCancellationRun, ADismissedCancellationWaitsForTheErpsStateUntilTheNextRunBringsItBack) {
     pedidos.put(QJsonObject{{"idPedidoApp", "CAN2"},
                             {"idVendedor", OrderSeed::kPessoaVendedor},
@@ -185,8 +191,15 @@ TEST_F(SyncCancellationRun, ADismissedCancellationWaitsForTheErpsStateUntilTheNe
     ASSERT_EQ(recusado.tipoMotivo(), TipoMotivo::recusa);
 
     ASSERT_TRUE(db.dispensarCancelamentoRecusado(id, *recusado.erroEnvio));
-    EXPECT_EQ(naLista(id), std::make_pair(QStringLiteral("Aguardando o ERP"), false));
-    EXPECT_TRUE(db.getRegistrosRecusados(seed.loja, std::nullopt).isEmpty());
+    EXPECT_EQ(naLista(id), std::make_pair(QStringLiteral("Enviado"), false));
+    EXPECT_EQ(RegistroRecusado::etiqueta(*RegistroRecusado::situacaoDoPedido(*db.getPedido(id))),
+              "Aguardando o ERP");
+    const QList<RegistroRecusado> aviso = db.getRegistrosRecusados(seed.loja, std::nullopt);
+    ASSERT_EQ(aviso.size(), 1);
+    EXPECT_TRUE(aviso.first().espera());
+    EXPECT_EQ(RegistroRecusado::linha(aviso.first()),
+              "Cancelamento do pedido CAN2 de Mercado Central Ltda — recusado e dispensado: o pedido aguarda "
+              "a situação do ERP, que volta na próxima sincronização. Até lá, fica apenas para consulta.");
     EXPECT_EQ(db.countCancelamentosPendentes(seed.loja, std::nullopt), 0);
 
     rig.erp.http().clearLog();
@@ -196,7 +209,48 @@ TEST_F(SyncCancellationRun, ADismissedCancellationWaitsForTheErpsStateUntilTheNe
     EXPECT_FALSE(depois.aguardaEstadoErp());
     EXPECT_FALSE(depois.erroTipo);
     EXPECT_NE(depois.status, "cancelado");
-    EXPECT_NE(naLista(id).first, "Aguardando o ERP");
+    EXPECT_FALSE(RegistroRecusado::situacaoDoPedido(depois));
+    EXPECT_TRUE(db.getRegistrosRecusados(seed.loja, std::nullopt).isEmpty());
+}
+
+// A refused cancellation of an order the ERP has not taken in yet, dismissed: the ERP's state can
+// only come once the ERP takes the order in, so every run meanwhile leaves it waiting for that,
+// and says so (notice, chip), completing as a run with nothing else open does. Taken in, the next
+// run brings its state back.
+TEST_F(SyncCancellationRun, ADismissedCancellationOfAnOrderTheErpHasNotTakenInWaitsForItsTakingIn) {
+    const auto [id, servidor] = cancelado(QStringLiteral("CAN3"));
+    pedidos.refuseNext("DELETE", FakeErpServer::Refusal::status400, QStringLiteral("Pedido em separação."));
+    rodar();
+    const Pedido recusado = *db.getPedido(id);
+    ASSERT_EQ(recusado.tipoMotivo(), TipoMotivo::recusa);
+    ASSERT_TRUE(db.dispensarCancelamentoRecusado(id, *recusado.erroEnvio));
+
+    const QString linha = "Cancelamento do pedido CAN3 de Mercado Central Ltda — recusado e dispensado: o "
+                          "pedido aguarda a entrada no ERP, e a situação do ERP volta na primeira "
+                          "sincronização depois dela. Até lá, fica apenas para consulta.";
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez);
+        sql("DELETE FROM sync_control");
+        rig.erp.http().clearLog();
+        EXPECT_EQ(rodarCom(true).mensagem, "Sincronização concluída");
+        EXPECT_TRUE(completa());
+        EXPECT_EQ(escritas("DELETE", QString()), 0);
+        const Pedido p = *db.getPedido(id);
+        EXPECT_TRUE(p.aguardaEstadoErp());
+        EXPECT_EQ(naLista(id), std::make_pair(QStringLiteral("Enviado"), false));
+        EXPECT_EQ(RegistroRecusado::etiqueta(*RegistroRecusado::situacaoDoPedido(p)),
+                  "Aguardando entrada no ERP");
+        const QList<RegistroRecusado> aviso = db.getRegistrosRecusados(seed.loja, std::nullopt);
+        ASSERT_EQ(aviso.size(), 1);
+        EXPECT_EQ(RegistroRecusado::linha(aviso.first()), linha);
+    }
+
+    pedidos.confirm(servidor); // the office keys it in
+    rodarCom(true);
+    const Pedido depois = *db.getPedido(id);
+    EXPECT_FALSE(depois.aguardaEstadoErp());
+    EXPECT_NE(depois.status, "cancelado");
+    EXPECT_TRUE(db.getRegistrosRecusados(seed.loja, std::nullopt).isEmpty());
 }
 
 } // namespace

@@ -142,7 +142,8 @@ TEST_F(SyncPedidoAlteradoRun, AChangeToAnOrderTheServerHoldsReachesItAndTheErpTa
     EXPECT_EQ(db.getPedido(id)->status, "enviado");
     EXPECT_EQ(db.getPedido(id)->tipoMotivo(), TipoMotivo::aguardaErp) << "told at the first run";
     EXPECT_TRUE(nomeia(r, Situacao::recebidoAguardaErp)) << r.mensagem.toStdString();
-    EXPECT_TRUE(r.mensagem.contains(linhaAguarda("ALT1"))) << r.mensagem.toStdString();
+    EXPECT_EQ(r.mensagem, "Sincronização concluída. Um pedido aguarda a entrada no ERP: nada a corrigir e "
+                          "nada a reenviar.");
     EXPECT_EQ(aviso(), linhaAguarda("ALT1").toStdString());
 
     alterar(id, 3, kObservacoes);
@@ -252,9 +253,10 @@ TEST_F(SyncPedidoAlteradoRun, ARefusedChangeKeepsTheSellersValuesAndIsToldUntilT
             EXPECT_EQ(copia(codigo), antes) << "the server's copy lacks the change";
             const QString linha = linhaRecusada(codigo, caso.resposta);
             EXPECT_FALSE(r.sucesso);
-            EXPECT_TRUE(r.mensagem.contains("O servidor recusou 1 registro (Envio de pedidos: 1).") &&
-                        r.mensagem.contains(linha))
+            EXPECT_TRUE(r.mensagem.contains("O servidor recusou 1 registro (Envio de pedidos: 1)."))
                 << r.mensagem.toStdString();
+            ASSERT_EQ(r.recusas.size(), 1) << r.mensagem.toStdString();
+            EXPECT_EQ(RegistroRecusado::linha(r.recusas.first()), linha);
             EXPECT_FALSE(r.mensagem.contains("nada a reenviar")) << r.mensagem.toStdString();
             EXPECT_TRUE(r.incompletos.isEmpty());
             EXPECT_EQ(aviso(), linha.toStdString());

@@ -16,6 +16,17 @@
 
 namespace {
 
+// Runs `falha`, which must throw, and checks what it threw.
+void comFalha(const std::function<void()> &falha,
+              const std::function<void(const std::exception &)> &verificar) {
+    try {
+        falha();
+        ADD_FAILURE() << "no failure";
+    } catch (const std::exception &e) {
+        verificar(e);
+    }
+}
+
 TEST(SyncRecusasTest, OnlyTheServersOwnWordAboutTheRecordIsARefusal) {
     ManualClock clock;
     const struct {
@@ -45,12 +56,34 @@ TEST(SyncRecusasTest, OnlyTheServersOwnWordAboutTheRecordIsARefusal) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.nome);
-        try {
-            c.falha();
-            ADD_FAILURE() << "no failure";
-        } catch (const std::exception &e) {
-            EXPECT_EQ(SyncRecusas::eRecusa(e), c.recusa);
-        }
+        comFalha(c.falha, [&](const std::exception &e) { EXPECT_EQ(SyncRecusas::eRecusa(e), c.recusa); });
+    }
+}
+
+// What a failure leaves on the record: only an answer in the API's own words is the server's; a
+// 403 without them (a proxy's page, a gateway) says nothing of the record, and the next run may
+// meet another answer, so it stays a failure on the way.
+TEST(SyncRecusasTest, EachFailureLeavesTheKindOfWhatItIs) {
+    const struct {
+        const char *nome;
+        std::function<void()> falha;
+        TipoMotivo tipo;
+    } cases[] = {
+        {"refused", [] { throw RecusaDoServidor("Pedido já faturado"); }, TipoMotivo::recusa},
+        {"403 in the API's words", [] { throw ErpAnswerError("Sem permissão", 403, true); },
+         TipoMotivo::resposta},
+        {"403 not in the API's words", [] { throw ErpAnswerError("Erro na requisição: 403", 403, false); },
+         TipoMotivo::falha},
+        {"an answer that will not change", [] { throw RespostaDuradoura("Pedido bloqueado"); },
+         TipoMotivo::resposta},
+        {"an order under an id that is not a number", [] { throw IdNaoNumerico("PV-000006"); },
+         TipoMotivo::idNaoNumerico},
+        {"500", [] { throw ErpAnswerError("Falha interna", 500, true); }, TipoMotivo::falha},
+        {"a time-out", [] { throw HttpError(HttpFailureKind::Timeout); }, TipoMotivo::falha},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.nome);
+        comFalha(c.falha, [&](const std::exception &e) { EXPECT_EQ(SyncRecusas::tipo(e), c.tipo); });
     }
 }
 

@@ -8,6 +8,7 @@
 #include "modules/order/PedidoLista.h"
 #include "modules/order/widgets/PedidoStatusVisual.h"
 #include "support/LogFileCapture.h"
+#include "support/QtTestPrinters.h"
 #include "support/erp/FakeErpDadosCompletos.h"
 #include "support/sync/SyncUploadsRun.h"
 
@@ -31,7 +32,7 @@ public:
     }
 };
 
-TEST_F(SyncRefusedRecordsRun, TheRunNamesTheFirstRefusedRecordsWithTheServersWordsAndCountsTheRest) {
+TEST_F(SyncRefusedRecordsRun, TheRunCountsTheRefusedRecordsAndNamesEachWithTheServersWords) {
     const qint64 cliente = db.insertCliente({.razaoSocial = QStringLiteral("Padaria Nova"),
                                              .cpf = QStringLiteral("98765432100"),
                                              .dataCriacao = rig.clock.now(),
@@ -50,19 +51,26 @@ TEST_F(SyncRefusedRecordsRun, TheRunNamesTheFirstRefusedRecordsWithTheServersWor
     pedidos.refuseNext("POST", Refusal::successFalse, kMotivo);
 
     const SyncResult primeira = rodar();
-    // The server's own words, on one line, without what we add around them ("Exception: ",
-    // "Erro ao criar pedido na API: "); three named in the order the run met them (the newest
-    // order first), the rest left to the notice.
-    EXPECT_EQ(
-        primeira.mensagem,
-        "Sincronização com recusas. O servidor recusou 5 registros (Envio de clientes: 1, Envio de "
-        "telefones: 1, Envio de pedidos: 3). Cliente Padaria Nova — recusado pelo servidor: “CPF já "
-        "cadastrado em outra filial”. Corrija e sincronize novamente. Telefone (19) 99876-5432 de Mercado "
-        "Central Ltda — recusado pelo servidor: “Telefone inválido”. Corrija e sincronize novamente. Pedido "
-        "PED3 de Mercado Central Ltda — recusado pelo servidor: “Dados inválidos: acrescimoPercentual "
-        "Detalhes: {acrescimoPercentual: máximo 100}”. Corrija e sincronize novamente. Os demais estão no "
-        "aviso de registros não enviados da tela inicial.")
+    // The message says what happened and how many, in short; the records, each in the server's
+    // own words on one line without what we add around them ("Exception: ", "Erro ao criar
+    // pedido na API: "), go with the result, in the order the run met them (the newest order
+    // first), for the home screen's notice.
+    EXPECT_EQ(primeira.mensagem,
+              "Sincronização com recusas. O servidor recusou 5 registros (Envio de clientes: 1, Envio de "
+              "telefones: 1, Envio de pedidos: 3).")
         << primeira.mensagem.toStdString();
+    QStringList nomeados;
+    for (const RegistroRecusado &r : primeira.recusas)
+        nomeados << RegistroRecusado::linha(r);
+    EXPECT_EQ(
+        nomeados.mid(0, 3),
+        (QStringList{"Cliente Padaria Nova — recusado pelo servidor: “CPF já cadastrado em outra filial”. "
+                     "Corrija e sincronize novamente.",
+                     "Telefone (19) 99876-5432 de Mercado Central Ltda — recusado pelo servidor: "
+                     "“Telefone inválido”. Corrija e sincronize novamente.",
+                     "Pedido PED3 de Mercado Central Ltda — recusado pelo servidor: “Dados inválidos: "
+                     "acrescimoPercentual Detalhes: {acrescimoPercentual: máximo 100}”. Corrija e "
+                     "sincronize novamente."}));
     EXPECT_EQ(primeira.recusas.size(), 5);
     EXPECT_FALSE(completa());
 
@@ -133,13 +141,7 @@ TEST_F(SyncRefusedRecordsRun, EachRecordIsWordedByWhatTheSellerCanDoAlikeInTheRu
     EXPECT_EQ(
         primeira.mensagem,
         "Sincronização incompleta: Envio de pedidos. O servidor recusou 3 registros (Envio de clientes: "
-        "1, Envio de pedidos: 1, Cancelamentos de pedidos: 1). Cliente Padaria Nova — recusado pelo "
-        "servidor: “CPF já cadastrado em outra filial”. Corrija e sincronize novamente. Pedido PEDB de "
-        "Mercado Central Ltda — recusado pelo servidor: “Cliente sem limite de crédito disponível”. "
-        "Corrija e sincronize novamente. Cancelamento do pedido CAN1 de Mercado Central Ltda — recusado "
-        "pelo servidor: “Pedido já faturado”. Resolva com o escritório. Os demais estão no aviso de "
-        "registros "
-        "não enviados da tela inicial.")
+        "1, Envio de pedidos: 1, Cancelamentos de pedidos: 1).")
         << primeira.mensagem.toStdString();
 
     // The notice reads the same records back, worded alike, with those the run did not name.
@@ -156,8 +158,12 @@ TEST_F(SyncRefusedRecordsRun, EachRecordIsWordedByWhatTheSellerCanDoAlikeInTheRu
                          {"Pedido PEDF de Mercado Central Ltda", S::falhou},
                          {"Pedido PEDA de Padaria Nova", S::aguardaCorrecao},
                      }));
-    EXPECT_TRUE(primeira.mensagem.endsWith(RegistroRecusado::linhasComAviso(aviso).join(' ')))
-        << "the run's named records read as the notice's first lines";
+    QStringList linhasDoAviso;
+    for (const RegistroRecusado &r : aviso)
+        linhasDoAviso << RegistroRecusado::linha(r);
+    for (const RegistroRecusado &r : primeira.recusas)
+        EXPECT_TRUE(linhasDoAviso.contains(RegistroRecusado::linha(r)))
+            << "the run names it as the notice does: " << RegistroRecusado::linha(r).toStdString();
     EXPECT_EQ(RegistroRecusado::linha(aviso.at(5)),
               "Pedido PEDA de Padaria Nova — aguarda a correção do cliente Padaria Nova. Nada a corrigir no "
               "pedido.");
@@ -170,11 +176,13 @@ TEST_F(SyncRefusedRecordsRun, EachRecordIsWordedByWhatTheSellerCanDoAlikeInTheRu
     const SyncResult segunda = rodar();
     const QString semNome =
         "Cliente sem nome — não pode ser enviado: Razão social em branco. Corrija-o neste computador.";
-    EXPECT_EQ(segunda.mensagem,
-              "Sincronização com pendências. " + semNome +
-                  " Pedido PEDA de Padaria Nova — aguarda o ERP cadastrar o cliente Padaria "
-                  "Nova. Nada a corrigir: será enviado em seguida.")
-        << segunda.mensagem.toStdString();
+    EXPECT_EQ(segunda.mensagem, "Sincronização com pendências.") << segunda.mensagem.toStdString();
+    QStringList nomeados;
+    for (const RegistroRecusado &r : segunda.recusas)
+        nomeados << RegistroRecusado::linha(r);
+    EXPECT_EQ(nomeados,
+              (QStringList{semNome, "Pedido PEDA de Padaria Nova — aguarda o ERP cadastrar o cliente "
+                                    "Padaria Nova. Nada a corrigir: será enviado em seguida."}));
     EXPECT_EQ(escritas("DELETE", QString()), 0) << "a dismissed cancellation is not sent again";
     EXPECT_EQ(escritas("POST", "pedidos"), 2);
     const std::optional<RegistroRecusado> retido = DatabaseRecusados::doPedido(*db.database(), aguarda);
@@ -182,14 +190,19 @@ TEST_F(SyncRefusedRecordsRun, EachRecordIsWordedByWhatTheSellerCanDoAlikeInTheRu
     EXPECT_EQ(retido->situacao, S::aguardaErp);
 
     // Taken in by the ERP: the order goes. The client that cannot be sent is the one record left
-    // open: the run says so as the notice does, and records no completion.
+    // open: the run says so as the notice does, and records no completion. The dismissed
+    // cancellation only waits for the ERP's state, apart.
     clientes.assignPersonId(*db.getCliente(padaria)->idRemoto, 500900);
-    EXPECT_EQ(rodar().mensagem, "Sincronização com pendências. " + semNome);
+    const SyncResult terceira = rodar();
+    EXPECT_EQ(terceira.mensagem, "Sincronização com pendências.");
+    ASSERT_EQ(terceira.recusas.size(), 1);
+    EXPECT_EQ(RegistroRecusado::linha(terceira.recusas.first()), semNome);
     EXPECT_FALSE(completa());
     EXPECT_TRUE(db.getPedido(aguarda)->sincronizado);
-    const QList<RegistroRecusado> resta = db.getRegistrosRecusados(seed.loja, seed.vendedor);
-    ASSERT_EQ(resta.size(), 1);
-    EXPECT_EQ(resta.first().situacao, S::corrigir);
+    QList<S> resta;
+    for (const RegistroRecusado &r : db.getRegistrosRecusados(seed.loja, seed.vendedor))
+        resta << r.situacao;
+    EXPECT_EQ(resta, (QList<S>{S::corrigir, S::dispensadoAguardaSituacao}));
 }
 
 // An ERP that takes orders in by hand: a sent order stays on the server without an ERP id until
@@ -197,8 +210,9 @@ TEST_F(SyncRefusedRecordsRun, EachRecordIsWordedByWhatTheSellerCanDoAlikeInTheRu
 // update the held copy with the order, never create it again). The order is told as what it is,
 // alike in the run, the notice and the order list: received by the server, waiting for the ERP,
 // nothing to correct and nothing to send again; not "Erro SYNC", no order to send, no failure on
-// the way, so the run reads "com pendências", never "incompleta". Once the ERP takes it in, the
-// next run confirms it and nothing is left.
+// the way. It is information, no problem: a run that leaves nothing else open reads
+// "Sincronização concluída", names the wait, and records its completion. Once the ERP takes it
+// in, the next run confirms it and nothing is left.
 TEST_F(SyncRefusedRecordsRun, AnOrderTheServerHoldsWaitsForTheErpAndIsNeverToldAsNotSent) {
     pedidos.setAutoConfirm(false); // the ERP takes orders in by hand
     const qint64 id = seed.pedidoFinalizado(QStringLiteral("MAO1"), rig.clock.now());
@@ -211,10 +225,14 @@ TEST_F(SyncRefusedRecordsRun, AnOrderTheServerHoldsWaitsForTheErpAndIsNeverToldA
         rig.erp.http().clearLog();
         sql("DELETE FROM sync_control");
         const SyncResult r = rodar();
-        EXPECT_EQ(r.mensagem, "Sincronização com pendências. " + linha) << r.mensagem.toStdString();
+        EXPECT_EQ(r.mensagem,
+                  "Sincronização concluída. Um pedido aguarda a entrada no ERP: nada a corrigir e "
+                  "nada a reenviar.")
+            << r.mensagem.toStdString();
+        EXPECT_TRUE(r.sucesso);
         EXPECT_TRUE(r.incompletos.isEmpty());
         EXPECT_TRUE(r.recusados.isEmpty());
-        EXPECT_FALSE(completa());
+        EXPECT_TRUE(completa()) << "information, not a pending problem";
         EXPECT_EQ(pedidos.count(), 1) << "never a second copy";
         const qint64 servidor = pedidos.recordsWithCode("MAO1").value(0).value("id").toInteger();
         EXPECT_EQ(escritas("POST", "pedidos"), vez == 0 ? 1 : 0) << "created once";
@@ -233,9 +251,11 @@ TEST_F(SyncRefusedRecordsRun, AnOrderTheServerHoldsWaitsForTheErpAndIsNeverToldA
         const QList<RegistroRecusado> aviso = db.getRegistrosRecusados(seed.loja, std::nullopt);
         ASSERT_EQ(aviso.size(), 1);
         EXPECT_EQ(RegistroRecusado::linha(aviso.first()), linha);
+        EXPECT_TRUE(aviso.first().espera());
     }
 
     pedidos.confirm(pedidos.recordsWithCode("MAO1").first().value("id").toInteger()); // the office keys it in
+    sql("DELETE FROM sync_control");
     EXPECT_EQ(rodar().mensagem, "Sincronização concluída");
     EXPECT_TRUE(completa());
     const Pedido p = *db.getPedido(id);
@@ -260,17 +280,54 @@ TEST_F(SyncRefusedRecordsRun, AnAnswerTheNextRunWillNotChangeIsToldAsTheServersA
     const QString linha =
         "Pedido P403 de Mercado Central Ltda — o servidor respondeu: “Vendedor sem acesso à "
         "filial 1”. Sincronizar de novo não muda a resposta: resolva com o escritório.";
-    EXPECT_EQ(r.mensagem, "Sincronização com pendências. " + linha) << r.mensagem.toStdString();
+    EXPECT_EQ(r.mensagem, "Sincronização com pendências.") << r.mensagem.toStdString();
+    ASSERT_EQ(r.recusas.size(), 1);
+    EXPECT_EQ(RegistroRecusado::linha(r.recusas.first()), linha);
     EXPECT_TRUE(r.incompletos.isEmpty());
+    EXPECT_FALSE(completa());
     EXPECT_EQ(db.getPedido(id)->tipoMotivo(), TipoMotivo::resposta);
     const QList<RegistroRecusado> aviso = db.getRegistrosRecusados(seed.loja, std::nullopt);
     ASSERT_EQ(aviso.size(), 1);
     EXPECT_EQ(RegistroRecusado::linha(aviso.first()), linha);
 }
 
-// The run's message and the notice never give counts that contradict each other: the run names
-// its first records and leaves the rest to the notice (which lists every record still waiting,
-// those of earlier runs too) without counting them itself.
+// What the server notes on the copy a create made ("syncError") is its own text, of no kind of
+// ours, even in the very words the order kept: it replaces the order's earlier reason and kind.
+// (An answer that tells nothing of the copy leaves both: SyncPedidosEnviarApiTest.)
+TEST_F(SyncRefusedRecordsRun, ACreateAnswersNoteReplacesTheOrdersReasonAndKind) {
+    const QString nota = QStringLiteral("Aguardando aprovação do crédito.");
+    QString notaDaVez;
+    pedidos.onCreate([this, &notaDaVez](const LoggedRequest &request) {
+        const QString codigo = request.jsonBody().value("idPedidoApp").toString();
+        pedidos.change(pedidos.recordsWithCode(codigo).first().value("id").toInteger(),
+                       {{"syncError", notaDaVez}});
+    });
+    const struct {
+        const char *codigo;
+        QString antes;
+        const char *tipoAntes;
+        std::optional<TipoMotivo> depois;
+    } cases[] = {
+        {"NOTA1", "Falha HTTP 503", "falha", std::nullopt},
+        {"NOTA2", nota, "resposta", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.codigo);
+        const qint64 id = seed.pedidoFinalizado(QString::fromLatin1(c.codigo), rig.clock.now());
+        sql("UPDATE pedidos SET status = 'erro_sync', erro_envio = ?, erro_tipo = ? WHERE id = ?",
+            {c.antes, c.tipoAntes, id});
+        notaDaVez = nota;
+        rodar();
+        const Pedido p = *db.getPedido(id);
+        EXPECT_EQ(pedidos.recordsWithCode(QString::fromLatin1(c.codigo)).size(), 1);
+        EXPECT_EQ(p.erroEnvio, nota);
+        EXPECT_EQ(p.erroTipo, c.depois);
+    }
+}
+
+// The run's message and the notice never give counts that contradict each other: the run counts
+// only what the server refused in it, and leaves the records themselves to the notice (which
+// lists every record still waiting, those of earlier runs too) without a count of its own.
 TEST_F(SyncRefusedRecordsRun, TheRunsMessageAndTheNoticeGiveNoCountsThatDisagree) {
     db.insertCliente({.razaoSocial = QStringLiteral(" "),
                       .cpf = QStringLiteral("123"),
@@ -283,14 +340,12 @@ TEST_F(SyncRefusedRecordsRun, TheRunsMessageAndTheNoticeGiveNoCountsThatDisagree
     pedidos.refuseNext("POST", FakeErpServer::Refusal::status500, kMotivo);
 
     const SyncResult r = rodar();
-    EXPECT_TRUE(r.mensagem.contains("O servidor recusou 4 registros (Envio de pedidos: 4)."))
-        << r.mensagem.toStdString();
-    EXPECT_FALSE(r.mensagem.contains("E mais")) << r.mensagem.toStdString();
-    EXPECT_TRUE(r.mensagem.endsWith("Os demais estão no aviso de registros não enviados da tela inicial."));
+    EXPECT_EQ(r.mensagem, "Sincronização incompleta: Envio de pedidos. O servidor recusou 4 registros (Envio "
+                          "de pedidos: 4).");
     const QList<RegistroRecusado> aviso = db.getRegistrosRecusados(seed.loja, std::nullopt);
     EXPECT_EQ(aviso.size(), 6);
     EXPECT_EQ(RegistroRecusado::linhas(aviso, int(aviso.size())).last(), "E mais 3.");
-    EXPECT_EQ(RegistroRecusado::titulo(int(aviso.size())), "6 registros não foram enviados");
+    EXPECT_EQ(RegistroRecusado::titulo(aviso), "6 registros não foram enviados");
 }
 
 // The addresses, e-mails and phones of a client without its server id wait for the server's

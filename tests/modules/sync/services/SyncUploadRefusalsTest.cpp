@@ -4,6 +4,7 @@
 // and records, what the record keeps, what the log says, and what the next run sends.
 
 #include "support/LogFileCapture.h"
+#include "support/QtTestPrinters.h"
 #include "support/sync/SyncUploadsRun.h"
 
 #include <QJsonArray>
@@ -235,17 +236,22 @@ TEST_P(SyncUploadRefusalsTest, TheRunTellsTheRefusalAndTheNextRunSendsTheRecordO
     // The run says what happened, by the step's own name, and is no completed run. A refused
     // record is named as the seller knows it, with the server's own words, and what to do.
     EXPECT_FALSE(primeira.sucesso);
-    const QString recusada =
-        QStringLiteral("Sincronização com recusas. O servidor recusou 1 registro (%1: 1).").arg(envio.parte);
     EXPECT_EQ(primeira.mensagem,
-              !recusa.doRegistro() ? QStringLiteral("Sincronização incompleta: %1.").arg(envio.parte)
-              : envio.naMensagem.isEmpty()
-                  ? recusada
-                  : recusada + QStringLiteral(" %1 — recusado pelo servidor: “Cliente sem limite de crédito "
-                                              "disponível”. %2")
-                                   .arg(envio.naMensagem, envio.parte == "Cancelamentos de pedidos"
-                                                              ? "Resolva com o escritório."
-                                                              : "Corrija e sincronize novamente."));
+              !recusa.doRegistro()
+                  ? QStringLiteral("Sincronização incompleta: %1.").arg(envio.parte)
+                  : QStringLiteral("Sincronização com recusas. O servidor recusou 1 registro (%1: 1).")
+                        .arg(envio.parte));
+    QStringList nomeados;
+    for (const RegistroRecusado &r : primeira.recusas)
+        nomeados << RegistroRecusado::linha(r);
+    EXPECT_EQ(nomeados,
+              !recusa.doRegistro() || envio.naMensagem.isEmpty()
+                  ? QStringList()
+                  : QStringList{QStringLiteral("%1 — recusado pelo servidor: “Cliente sem limite de crédito "
+                                               "disponível”. %2")
+                                    .arg(envio.naMensagem, envio.parte == "Cancelamentos de pedidos"
+                                                               ? "Resolva com o escritório."
+                                                               : "Corrija e sincronize novamente.")});
     EXPECT_FALSE(completa());
     EXPECT_EQ(envio.escritas(*this), envio.escritasNaRecusa);
 
@@ -405,18 +411,19 @@ TEST_F(SyncUploadsRun, AnOrderKeptBackHereWaitsAndTheRunSaysSo) {
         if (c.desfecho == recusado) {
             // Named as the seller knows it, with the reason and what to do; the server refused
             // nothing.
-            EXPECT_TRUE(primeira.mensagem.startsWith(
-                QStringLiteral(
-                    "Sincronização com pendências. Pedido %1 de Mercado Central Ltda — não pode ser "
-                    "enviado: %2")
+            EXPECT_EQ(primeira.mensagem, "Sincronização com pendências.");
+            ASSERT_EQ(primeira.recusas.size(), 1);
+            const QString linha = RegistroRecusado::linha(primeira.recusas.first());
+            EXPECT_TRUE(linha.startsWith(
+                QStringLiteral("Pedido %1 de Mercado Central Ltda — não pode ser enviado: %2")
                     .arg(c.codigo, c.motivo)))
-                << primeira.mensagem.toStdString();
+                << linha.toStdString();
             // Only the office lifts the ERP's block; the other seller's order is corrected here.
             const QString oQueFazer = c.codigo == "BLQ1"
                                           ? ". Só o escritório pode desbloquear o cliente no ERP; nada a "
                                             "corrigir neste computador."
                                           : ". Corrija-o neste computador.";
-            EXPECT_TRUE(primeira.mensagem.endsWith(oQueFazer)) << primeira.mensagem.toStdString();
+            EXPECT_TRUE(linha.endsWith(oQueFazer)) << linha.toStdString();
             EXPECT_EQ(db.getPedido(id)->tipoMotivo(),
                       c.codigo == "BLQ1" ? TipoMotivo::bloqueio : TipoMotivo::correcao);
             EXPECT_TRUE(primeira.recusados.isEmpty());

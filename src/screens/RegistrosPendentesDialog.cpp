@@ -1,0 +1,158 @@
+#include "screens/RegistrosPendentesDialog.h"
+
+#include "shared/theme/AppTheme.h"
+#include "shared/theme/ThemeMetrics.h"
+#include "widgets/DialogPlacement.h"
+#include "widgets/PaintedIcons.h"
+#include "widgets/PlainLabel.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace ThemeMetrics;
+
+RegistrosPendentesDialog::RegistrosPendentesDialog(QWidget *parent)
+    : QDialog(parent)
+    , titulo_(new PlainLabel(QString(), "cardTitle", this))
+    , area_(new QScrollArea(this))
+    , dispensar_(new QPushButton(tr("Dispensar cancelamentos recusados"), this)) {
+    setObjectName(QStringLiteral("registrosPendentesDialog"));
+    setWindowTitle(tr("Registros pendentes"));
+    setModal(true);
+    setMinimumWidth(520);
+    setMaximumWidth(640);
+
+    titulo_->setObjectName(QStringLiteral("registrosTitulo"));
+    area_->setObjectName(QStringLiteral("registrosLista"));
+    area_->setWidgetResizable(true);
+    area_->setFrameShape(QFrame::NoFrame);
+    area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    dispensar_->setObjectName(QStringLiteral("registrosDispensar"));
+    dispensar_->setProperty("variant", "text");
+    dispensar_->setCursor(Qt::PointingHandCursor);
+    dispensar_->setAutoDefault(false);
+    dispensar_->setToolTip(tr("Depois de resolver com o escritório: o pedido deixa de esperar o "
+                              "cancelamento e volta a seguir o ERP."));
+    connect(dispensar_, &QPushButton::clicked, this, &RegistrosPendentesDialog::dispensarPedido);
+    auto *fechar = new QPushButton(tr("Fechar"), this);
+    fechar->setObjectName(QStringLiteral("registrosFechar"));
+    fechar->setDefault(true);
+    connect(fechar, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto *botoes = new QHBoxLayout;
+    botoes->setSpacing(kSpaceS);
+    botoes->addWidget(dispensar_);
+    botoes->addStretch();
+    botoes->addWidget(fechar);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kSpaceXl, kSpaceXl, kSpaceXl, kSpaceL);
+    layout->setSpacing(kSpaceL);
+    layout->addWidget(titulo_);
+    layout->addWidget(area_, 1);
+    layout->addLayout(botoes);
+}
+
+void RegistrosPendentesDialog::mostrar(const QList<RegistroRecusado> &registros, bool dispensaveis) {
+    titulo_->setText(RegistroRecusado::titulo(registros));
+    QList<RegistroRecusado> naoEnviados;
+    QList<RegistroRecusado> esperas;
+    for (const RegistroRecusado &r : RegistroRecusado::ordenados(registros))
+        (r.espera() ? esperas : naoEnviados).append(r);
+
+    icones_.clear();
+    lista_ = new QWidget;
+    lista_->setObjectName(QStringLiteral("registrosConteudo"));
+    linhas_ = new QVBoxLayout(lista_);
+    linhas_->setContentsMargins(0, 0, kSpaceS, 0);
+    linhas_->setSpacing(kSpaceS);
+    if (!naoEnviados.isEmpty())
+        secao(QStringLiteral("secaoNaoEnviados"), RegistroRecusado::titulo(int(naoEnviados.size())),
+              naoEnviados, false);
+    if (!esperas.isEmpty())
+        secao(QStringLiteral("secaoEsperas"), RegistroRecusado::tituloEsperas(esperas), esperas, true);
+    linhas_->addStretch();
+    area_->setWidget(lista_); // the earlier list goes with it
+    dispensar_->setVisible(dispensaveis);
+    pintar();
+
+    // As tall as the list at the dialog's narrowest, up to its room: a short list leaves no empty
+    // band, a long one scrolls.
+    const int largura = minimumWidth() - 2 * kSpaceXl - kSpaceS;
+    const int altura = lista_->layout()->hasHeightForWidth() ? lista_->layout()->heightForWidth(largura)
+                                                             : lista_->sizeHint().height();
+    area_->setMinimumHeight(qBound(kSpaceXl, altura, kAlturaMaximaLista));
+    area_->setMaximumHeight(kAlturaMaximaLista);
+    adjustSize();
+}
+
+void RegistrosPendentesDialog::secao(const QString &objectName, const QString &titulo,
+                                     const QList<RegistroRecusado> &registros, bool espera) {
+    auto *cabecalho = new QWidget(lista_);
+    cabecalho->setObjectName(objectName);
+    auto *linha = new QHBoxLayout(cabecalho);
+    linha->setContentsMargins(0, linhas_->count() > 0 ? kSpaceM : 0, 0, 0);
+    linha->setSpacing(kSpaceS);
+    auto *icone = new QLabel(cabecalho);
+    icone->setProperty("espera", espera); // drawn by pintar, in the look's colours
+    icones_.append(icone);
+    linha->addWidget(icone, 0, Qt::AlignTop);
+    auto *rotulo = new PlainLabel(titulo, "sectionTitle", cabecalho);
+    rotulo->setObjectName(objectName + QStringLiteral("Titulo"));
+    rotulo->setProperty("espera", espera);
+    linha->addWidget(rotulo, 1);
+    linhas_->addWidget(cabecalho);
+    for (const RegistroRecusado &r : registros) {
+        auto *texto = new PlainLabel(RegistroRecusado::linha(r), nullptr, lista_);
+        texto->setObjectName(QStringLiteral("registroLinha"));
+        texto->setProperty("espera", espera);
+        texto->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        linhas_->addWidget(texto);
+    }
+}
+
+void RegistrosPendentesDialog::pintar() {
+    if (!lista_)
+        return;
+    // Each section's title in its colour: the error's, or the calm one of a wait.
+    const QColor erro = AppTheme::current().colors.error;
+    const QColor espera = AppTheme::espera();
+    for (QLabel *icone : std::as_const(icones_)) {
+        const bool daEspera = icone->property("espera").toBool();
+        icone->setPixmap((daEspera ? PaintedIcons::clock(espera) : PaintedIcons::syncProblem(erro))
+                             .pixmap(kIconSize, kIconSize));
+    }
+    const QString estilo = QStringLiteral("QLabel#registroLinha { padding: 2px 0 2px 12px; } "
+                                          "QLabel[espera=\"false\"][role=\"sectionTitle\"] { color: %1; } "
+                                          "QLabel[espera=\"true\"][role=\"sectionTitle\"] { color: %2; }")
+                               .arg(erro.name(), espera.name());
+    // Set only when it differs: a style sheet set changes the palette again.
+    if (lista_->styleSheet() != estilo)
+        lista_->setStyleSheet(estilo);
+}
+
+QStringList RegistrosPendentesDialog::textos() const {
+    QStringList lidos;
+    if (!lista_)
+        return lidos;
+    for (const QLabel *label : lista_->findChildren<QLabel *>())
+        if (!label->text().isEmpty())
+            lidos.append(label->text());
+    return lidos;
+}
+
+void RegistrosPendentesDialog::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    placeInsideWindow(*this);
+}
+
+void RegistrosPendentesDialog::changeEvent(QEvent *event) {
+    QDialog::changeEvent(event);
+    // After the application's change of theme is done, not in its midst.
+    if (event->type() == QEvent::PaletteChange)
+        QMetaObject::invokeMethod(this, &RegistrosPendentesDialog::pintar, Qt::QueuedConnection);
+}

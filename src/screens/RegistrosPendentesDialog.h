@@ -1,0 +1,50 @@
+#pragma once
+
+#include "models/RegistroRecusado.h"
+
+#include <QDialog>
+#include <QList>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+// The whole list behind the home screen's notices: every record they count, in their order, each
+// in its own words (RegistroRecusado::linha): first the records not sent, under the error's
+// colour, then apart, in a calm tone, the orders that only wait for the ERP. The list scrolls
+// and the dialog keeps inside its window. The dismissal of refused cancellations is offered here
+// too; the screen asks and does it (dispensarPedido).
+class RegistrosPendentesDialog : public QDialog {
+    Q_OBJECT
+public:
+    // The list's room: at most this tall, however many records (it scrolls).
+    static constexpr int kAlturaMaximaLista = 440;
+
+    explicit RegistrosPendentesDialog(QWidget *parent = nullptr);
+
+    // Shows these records (again, when they change while it is open); `dispensaveis`: offer the
+    // dismissal of refused cancellations.
+    void mostrar(const QList<RegistroRecusado> &registros, bool dispensaveis);
+    // The lines shown, in order, with their section titles.
+    QStringList textos() const;
+
+signals:
+    void dispensarPedido();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void secao(const QString &objectName, const QString &titulo, const QList<RegistroRecusado> &registros,
+               bool espera);
+    void pintar();
+
+    QLabel *titulo_;
+    QScrollArea *area_;
+    QWidget *lista_ = nullptr;
+    QVBoxLayout *linhas_ = nullptr;
+    QList<QLabel *> icones_; // the sections' icons, of the list shown
+    QPushButton *dispensar_;
+};
