@@ -353,13 +353,8 @@ int contarDaLoja(Database &db, const QString &condicao, qint64 idLoja, std::opti
 int DatabasePedidos::countPedidosAEnviar(Database &db, qint64 idLoja, std::optional<qint64> idVendedor) {
     // The order model reads sincronizado as true only for the integer 1; "IS NOT 1" says the same.
     // An order the server refused ("erro_sync") is still to be sent: the seller must see it, and
-    // so is a change saved to a sent order. (Only here: a file of an older version, which a
-    // comparison with aEnviarSql may read, lacks the mark's column.)
-    return contarDaLoja(db,
-                        QStringLiteral("(%1 OR (status = 'enviado' AND sincronizado IS NOT 1 AND "
-                                       "alterado_apos_envio = 1))")
-                            .arg(aEnviarSql()),
-                        idLoja, idVendedor);
+    // so is a change saved to a sent order (a save writes it "finalizado").
+    return contarDaLoja(db, aEnviarSql(), idLoja, idVendedor);
 }
 
 QString DatabasePedidos::aEnviarSql() {

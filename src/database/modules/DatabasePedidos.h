@@ -166,9 +166,9 @@ public:
     // Local client id -> number of its orders; clients without orders are absent.
     static QMap<qint64, int> countPedidosGroupByCliente(Database &db);
 
-    // Finished orders of the store not sent yet, those the server refused (sincronizado not 1:
-    // NULL counts as not sent) and sent ones with a change the server does not hold yet
-    // (Pedido::alteracaoPorEnviar), of one seller when idVendedor is given. The home screen's badge.
+    // Finished orders of the store not sent yet (a sent one saved again with a change among them)
+    // and those the server refused (sincronizado not 1: NULL counts as not sent), of one seller
+    // when idVendedor is given. The home screen's badge.
     static int countPedidosAEnviar(Database &db, qint64 idLoja, std::optional<qint64> idVendedor);
     // Cancellations still waiting for the server (Pedido::cancelamentoPendente) of the store, of
     // one seller when idVendedor is given: the badge's other count.

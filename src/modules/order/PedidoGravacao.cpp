@@ -40,7 +40,8 @@ PedidoGravacao::Valores PedidoGravacao::calcularValores(const QList<PedidoItem> 
 QString PedidoGravacao::statusAoSalvar(const std::optional<Pedido> &armazenado) {
     if (!armazenado)
         return QStringLiteral("rascunho");
-    if (armazenado->idPedVendaHadrel || armazenado->status == QStringLiteral("sincronizado"))
+    if (armazenado->idPedVendaHadrel || armazenado->status == QStringLiteral("sincronizado") ||
+        armazenado->status == QStringLiteral("enviado"))
         return QStringLiteral("finalizado");
     return armazenado->status;
 }

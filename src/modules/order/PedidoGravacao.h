@@ -33,8 +33,9 @@ public:
                                    const PedidoCalculosHelper::AjustesPedido &ajustes,
                                    bool descontoPercentualDigitado, bool acrescimoPercentualDigitado);
 
-    // The status a save writes: "rascunho" for a new order, "finalizado" for one the ERP knows
-    // (its order id, or "sincronizado"), any other stored status unchanged.
+    // The status a save writes: "rascunho" for a new order, "finalizado" for one the server has
+    // (its order id, "sincronizado", or "enviado": the change saved now is not there yet, and
+    // goes at the next run), any other stored status unchanged.
     static QString statusAoSalvar(const std::optional<Pedido> &armazenado);
 
     // Writes `pedido` and `itens` (their ids dropped, id_pedido set, per-item expenses empty, an

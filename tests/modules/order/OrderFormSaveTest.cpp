@@ -134,7 +134,8 @@ TEST_F(OrderFormSaveTest, StatusWrittenByASave) {
         {{{"status", "erro_sync"}, {"erro_envio", "falhou"}}, "erro_sync", 1},
         {{{"status", "rascunho"}, {"id_ped_venda_hadrel", 900}}, "finalizado", 1},
         {{{"status", "sincronizado"}}, "finalizado", 1},
-        {{{"status", "enviado"}}, "enviado", 1},
+        // Its change is not on the server yet: ready to be sent, as any finished order.
+        {{{"status", "enviado"}}, "finalizado", 1},
         {{{"status", "finalizado"}}, "finalizado", 1},
         {{{"status", "rascunho"}}, "rascunho", 0},
         {{{"status", "rascunho"}, {"cod_ped_venda_hadrel", "PV9"}}, "rascunho", 1},

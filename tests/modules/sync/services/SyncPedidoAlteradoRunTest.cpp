@@ -4,6 +4,7 @@
 // merged over the seller's order; a refused change keeps the seller's values and is told as what
 // it is, in the run, the notice and the order list, until the server's copy holds the change.
 
+#include "database/modules/DatabaseNaoEnviados.h"
 #include "modules/order/OrderFormController.h"
 #include "modules/order/PedidoCalculosHelper.h"
 #include "modules/order/PedidoLista.h"
@@ -148,7 +149,12 @@ TEST_F(SyncPedidoAlteradoRun, AChangeToAnOrderTheServerHoldsReachesItAndTheErpTa
 
     alterar(id, 3, kObservacoes);
     EXPECT_TRUE(db.getPedido(id)->alteradoAposEnvio);
+    // Told as what it is, alike everywhere: finished, with a change still to send.
+    EXPECT_EQ(db.getPedido(id)->status, "finalizado");
+    EXPECT_EQ(PedidoStatusVisual::de(*db.getPedido(id)).texto, "Finalizado");
+    EXPECT_EQ(aviso(), "") << "no longer \"nada a reenviar\"";
     EXPECT_EQ(db.countPedidosAEnviar(seed.loja, std::nullopt), 1) << "the change waits to be sent";
+    EXPECT_EQ(DatabaseNaoEnviados::contar(*db.database()).pedidos, 1) << "a restore warns of it";
     EXPECT_EQ(copia("ALT1"), std::make_pair(2.0, QString()));
 
     r = rodarPedidos();
