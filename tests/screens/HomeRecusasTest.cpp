@@ -602,6 +602,7 @@ TEST_F(HomeRecusasTest, EitherNoticeOpensTheWholeListOfEveryRecordItCounts) {
     EXPECT_TRUE(page->window()->geometry().contains(lista->geometry()))
         << "window " << page->window()->geometry().height() << ", list " << lista->geometry().top() << "+"
         << lista->height();
+    // Kept under TARNELO_SCREENSHOT_DIR, light and dark, from the top and scrolled to the end.
     Screenshots::renderLightAndDark(*lista, "home-registros-lista");
     area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
     Screenshots::renderLightAndDark(*lista, "home-registros-lista-fim");
