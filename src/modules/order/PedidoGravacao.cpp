@@ -62,10 +62,9 @@ Pedido PedidoGravacao::gravar(DatabaseHelper &database, const Pedido &pedido,
             // meanwhile. The mark stays until the server's copy holds the change.
             Pedido alterado = pedido;
             if (const std::optional<Pedido> armazenado = database.getPedido(*pedido.id))
-                alterado.alteradoAposEnvio =
-                    armazenado->alteradoAposEnvio || armazenado->status != QStringLiteral("rascunho") ||
-                    armazenado->idPedVendaHadrel ||
-                    !armazenado->codPedVendaHadrel.value_or(QString()).trimmed().isEmpty();
+                alterado.alteradoAposEnvio = armazenado->alteradoAposEnvio ||
+                                             armazenado->status != QStringLiteral("rascunho") ||
+                                             armazenado->erpTemPedido();
             database.updatePedido(alterado);
             gravado = database.getPedido(*pedido.id).value_or(alterado);
             database.deletePedidoItensByPedido(*pedido.id);
