@@ -57,14 +57,17 @@ bool PrivateFiles::makeFolder(const QString &path) {
 #endif
 }
 
-void PrivateFiles::createNew(QFile &file, const QString &path) {
+void PrivateFiles::createNew(QFile &file, const QString &path, FileAccess access) {
     file.setFileName(path);
 #ifdef Q_OS_WIN
+    Q_UNUSED(access);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         fail(QStringLiteral("não foi possível criar %1: %2").arg(path, file.errorString()));
 #else
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kPrivateFile);
+    // open takes the mode less the umask: for the usual access, what any program's new file gets.
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+               access == FileAccess::SellerAlone ? kPrivateFile : mode_t(0666));
     if (fd < 0)
         fail(QStringLiteral("não foi possível criar %1: %2").arg(path, systemText(errno)));
     struct stat created {};
@@ -106,6 +109,29 @@ QString PrivateFiles::openToAppend(QFile &file, const QString &path) {
         return systemText(errno);
     narrowOpen(fd);
     if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return file.errorString();
+    }
+    return {};
+#endif
+}
+
+QString PrivateFiles::openToRead(QFile &file, const QString &path) {
+    file.setFileName(path);
+#ifdef Q_OS_WIN
+    return file.open(QIODevice::ReadOnly) ? QString() : file.errorString();
+#else
+    // Not blocking on a pipe planted under the name: only a plain file is read.
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return systemText(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return QStringLiteral("não é um arquivo comum");
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return file.errorString();
     }

@@ -17,7 +17,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QStorageInfo>
 
 #include <mutex>
@@ -145,19 +144,14 @@ void BackupRestoreService::copyDatabaseTo(const QString &target) {
     DatabaseJournal::checkpointIntoFile(*db);
 
     QFile source(db->path());
-    // QSaveFile replaces an existing file only with a complete copy.
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        fail(QStringLiteral("não foi possível criar %1: %2").arg(target, out.errorString()));
-    writeWholeCopy(source, out);
-    // A failed flush still lets commit() rename the partial copy into place.
-    if (!out.flush())
-        DurableFiles::failWrite(out);
-    if (!out.commit())
-        DurableFiles::failWrite(out);
+    // A file already there is replaced only by a whole copy. The seller's own file, where they
+    // chose: the usual access.
+    DurableFiles::replaceWith(target, FileAccess::Usual,
+                              [&](QFileDevice &out) { writeWholeCopy(source, out); });
 }
 
-void BackupRestoreService::writeWholeCopy(QFile &source, QFileDevice &out) {
+void BackupRestoreService::writeWholeCopy(QFile &source, QFileDevice &out,
+                                          const std::function<void()> &afterFirstChunk) {
     if (!source.isOpen() && !source.open(QIODevice::ReadOnly))
         fail(QStringLiteral("não foi possível ler %1: %2").arg(source.fileName(), source.errorString()));
     // The copy names the rollback journal, the one every version opens a lone file with; the
