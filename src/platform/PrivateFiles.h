@@ -36,9 +36,12 @@ public:
     // it is. For SQLite, which would create the database with the umask's mode (its log and index
     // then take the database's mode).
     static void createIfMissing(const QString &path);
-    // Opens `file` to append to `path`, creating it 0600 when missing, never through a link; a
-    // file of ours that others may read is narrowed first. Empty when open, else the reason.
-    static QString openToAppend(QFile &file, const QString &path);
+    // Opens `file` to append to `path`: the plain file of this user there (narrowed first when
+    // others may read it), else a new one created exclusively, 0600. Anything else under the name
+    // (a link, dangling or not, a pipe, another user's file) is removed as a name first, never
+    // followed nor opened for writing, and `replaced` then says what it was; a folder stays.
+    // Empty when open, else the reason.
+    static QString openToAppend(QFile &file, const QString &path, QString *replaced = nullptr);
     // Takes every access of the group and of others from the entry `name` of `folder` when it is
     // a plain file or a folder of this user; a link, or anything another user owns, stays as it
     // is. The folder itself is opened where a link leads (the seller's data folder may be one).
