@@ -66,6 +66,11 @@ int main(int argc, char **argv) {
     }
     AppVersion::initialize();
     AppLog::install(AppPaths::dataDirectory());
+    if (const QString left = dataDirectoryLock.takenOver(); !left.isEmpty())
+        qInfo().noquote() << QStringLiteral(
+                                 "[APP] Trava da pasta de dados que nenhum processo segurava assumida: "
+                                 "%1 (era %2)")
+                                 .arg(dataDirectoryLock.path(), left);
     // What earlier versions left readable by other accounts of the computer.
     if (const QStringList narrowed =
             DataDirectoryAccess::narrowAtStart(dataDirectory, AppPaths::dataDirectoryOverridden());
