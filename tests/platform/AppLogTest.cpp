@@ -1,5 +1,6 @@
 #include "platform/AppLog.h"
 #include "support/FileModes.h"
+#include "support/QtTestPrinters.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/Sleeper.h"
 #include "support/FileModes.h"
+#include "support/QtTestPrinters.h"
 
 #include <QCoreApplication>
 #include <QDir>

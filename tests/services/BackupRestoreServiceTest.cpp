@@ -10,6 +10,7 @@
 #include "support/DatabaseSeed.h"
 #include "support/LegacyDatabaseFixtures.h"
 #include "support/LogFileCapture.h"
+#include "support/QtTestPrinters.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -14,6 +14,7 @@
 #include "services/UsuarioPermissaoService.h"
 #include "support/FileModes.h"
 #include "support/LogFileCapture.h"
+#include "support/QtTestPrinters.h"
 #include "support/erp/ErpClientRig.h"
 #include "support/erp/FakeErpReferenceData.h"
 #include "support/pivra/FakePivraServer.h"
