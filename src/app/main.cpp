@@ -10,6 +10,7 @@
 #include "platform/DataDirectoryLock.h"
 #include "platform/ProcessTempFolder.h"
 #include "platform/StopSignals.h"
+#include "services/BackupRestoreService.h"
 #include "utils/AppVersion.h"
 #include "widgets/MessageDialog.h"
 
@@ -66,6 +67,11 @@ int main(int argc, char **argv) {
     }
     AppVersion::initialize();
     AppLog::install(AppPaths::dataDirectory());
+    if (const QString left = dataDirectoryLock.takenOver(); !left.isEmpty())
+        qInfo().noquote() << QStringLiteral(
+                                 "[APP] Trava da pasta de dados que nenhum processo segurava assumida: "
+                                 "%1 (era %2)")
+                                 .arg(dataDirectoryLock.path(), left);
     // What earlier versions left readable by other accounts of the computer.
     if (const QStringList narrowed =
             DataDirectoryAccess::narrowAtStart(dataDirectory, AppPaths::dataDirectoryOverridden());
@@ -74,6 +80,8 @@ int main(int argc, char **argv) {
                                  "[APP] Acesso de outras contas do computador retirado da pasta de "
                                  "dados %1: %2")
                                  .arg(dataDirectory, narrowed.join(QStringLiteral(", ")));
+    // A kept copy a restore cut off was writing is no copy: never offered, gone now.
+    BackupRestoreService::instance().copiasAnteriores().removeCutWrites();
     for (const QString &folder : ProcessTempFolder::removeStale(QDir::tempPath()))
         qInfo().noquote() << "[APP] Pasta temporária de uma execução interrompida removida:" << folder;
     qInfo().noquote() << "[APP] Tarnelo" << AppVersion::getFullVersion() << "iniciado";

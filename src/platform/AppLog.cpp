@@ -7,7 +7,9 @@
 #include <QFile>
 
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
+#include <system_error>
 
 namespace {
 
@@ -29,19 +31,56 @@ QString rotated(const State &s, int number) {
     return QDir(s.directory).filePath(AppLog::fileName() + QLatin1Char('.') + QString::number(number));
 }
 
+// Renames the entry itself, replacing whatever has the new name (a link too, never its target);
+// a missing one is nothing to move.
+void moveName(const QString &from, const QString &to) {
+    std::error_code ignored;
+    std::filesystem::rename(std::filesystem::path(from.toStdU16String()),
+                            std::filesystem::path(to.toStdU16String()), ignored);
+}
+
+// Writes one line to the file alone, under the state's lock: the message handler cannot be called
+// from here.
+void writeToFile(State &s, QtMsgType type, const QString &message) {
+    if (s.file.isOpen()) {
+        s.file.write((AppLog::formatLine(type, message) + QLatin1Char('\n')).toUtf8());
+        s.file.flush();
+    }
+}
+
+// Opens the log's current file. Whatever stood under its name but a plain file of the seller's
+// (a link, a pipe) was removed as a name and a file of ours made in its place: the session keeps
+// its log, which says so once.
+void openCurrent(State &s) {
+    const QString path = QDir(s.directory).filePath(AppLog::fileName());
+    QString replaced;
+    if (const QString error = PrivateFiles::openToAppend(s.file, path, &replaced); !error.isEmpty()) {
+        std::fprintf(stderr, "[LOG] %s: %s\n", qUtf8Printable(path), qUtf8Printable(error));
+        return;
+    }
+    if (!replaced.isEmpty()) {
+        const QString line =
+            QStringLiteral("⚠️ [LOG] %1 no lugar do arquivo de log removido (não seguido), "
+                           "o log recomeça num arquivo novo: %2")
+                .arg(replaced, path);
+        if (s.options.toStderr)
+            std::fprintf(stderr, "%s\n", qUtf8Printable(AppLog::formatLine(QtWarningMsg, line)));
+        writeToFile(s, QtWarningMsg, line);
+    }
+}
+
 // tarnelo.log becomes tarnelo.log.1, .1 becomes .2, ...; the one past the kept number goes.
 void rotate(State &s) {
     s.file.close();
-    QFile::remove(rotated(s, s.options.files - 1));
-    for (int n = s.options.files - 2; n >= 1; --n)
-        QFile::rename(rotated(s, n), rotated(s, n + 1));
     const QString current = QDir(s.directory).filePath(AppLog::fileName());
-    if (s.options.files > 1)
-        QFile::rename(current, rotated(s, 1));
-    else
+    if (s.options.files > 1) {
+        for (int n = s.options.files - 2; n >= 1; --n)
+            moveName(rotated(s, n), rotated(s, n + 1));
+        moveName(current, rotated(s, 1));
+    } else {
         QFile::remove(current);
-    if (const QString error = PrivateFiles::openToAppend(s.file, current); !error.isEmpty())
-        std::fprintf(stderr, "[LOG] %s: %s\n", qUtf8Printable(current), qUtf8Printable(error));
+    }
+    openCurrent(s);
 }
 
 void handle(QtMsgType type, const QMessageLogContext &, const QString &message) {
@@ -79,9 +118,7 @@ void AppLog::install(const QString &dataDirectory, const Options &options) {
         s.directory = directoryIn(dataDirectory);
         // The lines name clients and orders: the folder and its files are the seller's alone.
         if (PrivateFiles::makeFolder(s.directory)) {
-            const QString path = QDir(s.directory).filePath(fileName());
-            if (const QString error = PrivateFiles::openToAppend(s.file, path); !error.isEmpty())
-                std::fprintf(stderr, "[LOG] %s: %s\n", qUtf8Printable(path), qUtf8Printable(error));
+            openCurrent(s);
         } else {
             std::fprintf(stderr, "[LOG] Pasta de log não criada: %s\n", qUtf8Printable(s.directory));
         }

@@ -1,19 +1,20 @@
 #pragma once
 
 #include "platform/Clock.h"
+#include "platform/ProcessLockFile.h"
 #include "platform/Sleeper.h"
 
-#include <QLockFile>
 #include <QString>
 
 #include <chrono>
 #include <optional>
 
 // One copy of the application per data directory: two would synchronise the same database at
-// once (each sending the same new records to the ERP) and fight over its file. The lock is a
-// file in the data directory ("tarnelo.lock", QLockFile) held for the life of the process and
-// removed when it ends; a lock left by a process that no longer runs (a crash, a kill) is taken
-// over.
+// once (each sending the same new records to the ERP) and fight over its file. The lock is the
+// operating system's lock on a file in the data directory ("tarnelo.lock", ProcessLockFile) held
+// for the life of the process, and the file is removed when it ends. Only a running process holds
+// it: a file left by one that no longer runs (a crash, a kill), whatever it holds (nothing, a
+// process of another computer, a link in its place), is taken over.
 class DataDirectoryLock {
 public:
     static QString fileName() { return QStringLiteral("tarnelo.lock"); }
@@ -61,10 +62,13 @@ public:
     // The process that holds the lock, when the file names one.
     std::optional<qint64> holder() const;
     QString path() const { return path_; }
+    // What stood under the lock's name, held by no process, when acquire took it over; empty when
+    // there was nothing (ProcessLockFile::takenOver).
+    QString takenOver() const { return lock_.takenOver(); }
 
 private:
     QString path_;
-    QLockFile lock_;
+    ProcessLockFile lock_;
     const Clock &clock_;
     Sleeper &sleeper_;
 };

@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <filesystem>
@@ -169,18 +169,43 @@ bool DurableFiles::removeName(const QString &folder, const QString &name) {
     return removeEntry(folder, name, true);
 }
 
-void DurableFiles::writeAll(const QString &path, const QByteArray &bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        fail(QStringLiteral("não foi possível criar %1: %2").arg(path, file.errorString()));
+void DurableFiles::replaceWith(const QString &path, FileAccess access,
+                               const std::function<void(QFileDevice &)> &fill) {
+    const QFileInfo target(path);
+    const QString folder = target.absolutePath();
+    // A name of its own: two writers of the same file (two stores on one path) never meet.
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString writing;
+    for (int tries = 0; writing.isEmpty() || QFileInfo(writing).isSymLink() || QFileInfo::exists(writing);
+         ++tries) {
+        if (tries == 100)
+            fail(QStringLiteral("não foi possível criar um arquivo temporário em %1").arg(folder));
+        QString suffix;
+        for (int i = 0; i < 6; ++i)
+            suffix += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof(kLetters)) - 1)]);
+        writing = QDir(folder).filePath(target.fileName() + writingMark() + suffix);
+    }
+    QFile file;
+    PrivateFiles::createNew(file, writing, access);
     try {
-        write(file, bytes);
-        if (!file.flush())
-            failWrite(file);
-    } catch (const std::exception &) {
-        file.cancelWriting();
+#ifndef Q_OS_WIN
+        // As a save over it would have left it: the mode the seller gave a file of theirs.
+        struct stat old {};
+        if (access == FileAccess::Usual && ::lstat(QFile::encodeName(path).constData(), &old) == 0 &&
+            S_ISREG(old.st_mode) && old.st_uid == ::geteuid())
+            ::fchmod(file.handle(), old.st_mode & 07777);
+#endif
+        fill(file);
+        syncToDisk(file);
+        file.close();
+        replace(writing, path);
+    } catch (...) {
+        file.close();
+        removeOwnFile(folder, QFileInfo(writing).fileName());
         throw;
     }
-    if (!file.commit())
-        failWrite(file);
+}
+
+void DurableFiles::writeAll(const QString &path, const QByteArray &bytes, FileAccess access) {
+    replaceWith(path, access, [&bytes](QFileDevice &file) { write(file, bytes); });
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/PrivateFiles.h"
+
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <stdexcept>
 
 class QFileDevice;
@@ -39,10 +42,21 @@ public:
     // Moves `source` over `target` in one step: a reader sees the old file or the new one,
     // never a mix. Both must be on the same volume.
     static void replace(const QString &source, const QString &target);
-    // Writes the bytes as the whole new content of `path` in one replacement: a failed write
-    // (full disk, no permission) leaves the old file as it was. Each step is checked before the
-    // rename, because QSaveFile renames even after a failed write.
-    static void writeAll(const QString &path, const QByteArray &bytes);
+    // The one way a file is replaced. `fill` writes the new content into a file created
+    // exclusively beside `path` (PrivateFiles::createNew: never where a link leads), which is
+    // forced to the disk and renamed over `path`: the rename replaces whatever stands under the
+    // name, a link itself and never what it points to, and the folder is synced so that the new
+    // name survives a power cut. A failure at any step (a full disk, no permission, `fill`
+    // throwing) leaves `path` as it was and removes the unfinished file. A file of the usual
+    // access keeps the mode of the plain file of ours it replaces; the seller's alone is 0600.
+    static void replaceWith(const QString &path, FileAccess access,
+                            const std::function<void(QFileDevice &)> &fill);
+    // replaceWith, the bytes being the whole new content.
+    static void writeAll(const QString &path, const QByteArray &bytes, FileAccess access);
+    // What the name of a file being written for replaceWith carries after the name it replaces
+    // ("preferences.json.gravando-Xk3p9Q"): no reader of the application's files takes it for the
+    // file itself, and what a process cut off left can be told by it.
+    static QString writingMark() { return QStringLiteral(".gravando-"); }
     // Removes a file if it is there, as removeOwnFile does; false when it stays.
     static bool removeIfPresent(const QString &path);
     // Removes the file `name` of `folder` when it is a plain file of this user, through the

@@ -1,6 +1,7 @@
 #include "platform/FilePreferenceStore.h"
 
 #include "platform/AppPaths.h"
+#include "platform/DurableFiles.h"
 #include "platform/PrivateFiles.h"
 
 #include <QDateTime>
@@ -10,7 +11,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 FilePreferenceStore::FilePreferenceStore(const QString &path)
     : path_(path) {
@@ -43,13 +43,21 @@ void FilePreferenceStore::remove(const QString &key) {
 
 void FilePreferenceStore::load() {
     QFileInfo info(path_);
+    // A link is none of ours: what it leads to is never read, and the first save puts the
+    // preferences in its place (the link itself goes, never its target).
+    if (info.isSymLink()) {
+        qWarning().noquote() << "⚠️ [PREFS] Atalho no lugar do arquivo de preferências, não seguido; o "
+                                "próximo salvamento o substitui:"
+                             << path_;
+        return;
+    }
     if (!info.exists())
         return;
 
-    QFile file(path_);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (const QString error = PrivateFiles::openToRead(file, path_); !error.isEmpty()) {
         qWarning().noquote() << "⚠️ [PREFS] Arquivo de preferências ilegível, valores ignorados:"
-                             << path_ << file.errorString();
+                             << path_ << error;
         damagedFileInPlace_ = true;
         return;
     }
@@ -101,16 +109,12 @@ void FilePreferenceStore::save() {
     }
 
     PrivateFiles::makeFolder(QFileInfo(path_).absolutePath());
-    QSaveFile file(path_);
-    // The new file is the seller's alone, whatever mode the one it replaces had: the rename keeps
-    // the temporary file's.
-    if (!file.open(QIODevice::WriteOnly) ||
-        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        throw PreferenceError(QStringLiteral("Could not write %1: %2").arg(path_, file.errorString()));
-    // QSaveFile renames even after a write failed (a full disk), which would put a truncated
-    // file in place: the whole write and the flush are checked first, and a failure leaves the
-    // old file where it was.
-    const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Indented);
-    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit())
-        throw PreferenceError(QStringLiteral("Could not write %1: %2").arg(path_, file.errorString()));
+    // A failed write (a full disk) leaves the old file where it was.
+    try {
+        DurableFiles::writeAll(path_, QJsonDocument(object).toJson(QJsonDocument::Indented),
+                               FileAccess::SellerAlone);
+    } catch (const std::exception &e) {
+        throw PreferenceError(
+            QStringLiteral("Could not write %1: %2").arg(path_, QString::fromUtf8(e.what())));
+    }
 }

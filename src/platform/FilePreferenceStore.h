@@ -6,8 +6,9 @@
 
 #include <mutex>
 
-// Preferences kept in one JSON file. Every change rewrites the file atomically (QSaveFile),
-// so a crash leaves either the old or the new file, never half of one.
+// Preferences kept in one JSON file. Every change replaces the file in one step
+// (DurableFiles::writeAll), so a crash leaves either the old or the new file, never half of one,
+// and a link under its name is replaced itself, never written through.
 //
 // A file that cannot be read or parsed must not stop the application: its values read as
 // absent (with a warning), and before the first write replaces it the file is moved aside

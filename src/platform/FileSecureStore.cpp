@@ -1,6 +1,7 @@
 #include "platform/FileSecureStore.h"
 
 #include "platform/AppPaths.h"
+#include "platform/DurableFiles.h"
 #include "platform/PrivateFiles.h"
 
 #include <QDateTime>
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 FileSecureStore::FileSecureStore(const QString &path)
     : path_(path) {}
@@ -43,13 +43,21 @@ void FileSecureStore::remove(const QString &key) {
 }
 
 QJsonObject FileSecureStore::load(bool forRewrite) {
+    // A link is none of ours: what it leads to is never read, and the next write puts the store in
+    // its place (the link itself goes, never its target).
+    if (QFileInfo(path_).isSymLink()) {
+        qWarning().noquote() << "⚠️ [SECURE STORE] Atalho no lugar do arquivo, não seguido; a próxima "
+                                "gravação o substitui:"
+                             << path_;
+        return {};
+    }
     if (!QFileInfo::exists(path_))
         return {};
 
-    QFile file(path_);
+    QFile file;
     QJsonParseError error{};
     QJsonDocument document;
-    if (QFileInfo(path_).isFile() && file.open(QIODevice::ReadOnly))
+    if (PrivateFiles::openToRead(file, path_).isEmpty())
         document = QJsonDocument::fromJson(file.readAll(), &error);
     if (file.isOpen() && error.error == QJsonParseError::NoError && document.isObject())
         return document.object();
@@ -68,13 +76,12 @@ QJsonObject FileSecureStore::load(bool forRewrite) {
 
 void FileSecureStore::save(const QJsonObject &entries) {
     PrivateFiles::makeFolder(QFileInfo(path_).absolutePath());
-    QSaveFile file(path_);
-    // Restrict the temporary file before any secret is written into it; the rename keeps the mode.
-    if (!file.open(QIODevice::WriteOnly) ||
-        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        throw SecureStoreError(QStringLiteral("Could not write %1: %2").arg(path_, file.errorString()));
-    // Checked before the rename: QSaveFile renames even after a failed write (a full disk).
-    const QByteArray bytes = QJsonDocument(entries).toJson(QJsonDocument::Compact);
-    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit())
-        throw SecureStoreError(QStringLiteral("Could not write %1: %2").arg(path_, file.errorString()));
+    // Written 0600 from its first byte; a failed write (a full disk) leaves the old file as it was.
+    try {
+        DurableFiles::writeAll(path_, QJsonDocument(entries).toJson(QJsonDocument::Compact),
+                               FileAccess::SellerAlone);
+    } catch (const std::exception &e) {
+        throw SecureStoreError(
+            QStringLiteral("Could not write %1: %2").arg(path_, QString::fromUtf8(e.what())));
+    }
 }

@@ -43,5 +43,5 @@ void MailShareSheet::compartilhar(const ShareRequest &request) {
     if (origem.error() != QFileDevice::NoError)
         throw std::runtime_error(
             QStringLiteral("não foi possível ler %1").arg(request.arquivo).toStdString());
-    DurableFiles::writeAll(*destino, bytes);
+    DurableFiles::writeAll(*destino, bytes, FileAccess::Usual);
 }

@@ -57,14 +57,17 @@ bool PrivateFiles::makeFolder(const QString &path) {
 #endif
 }
 
-void PrivateFiles::createNew(QFile &file, const QString &path) {
+void PrivateFiles::createNew(QFile &file, const QString &path, FileAccess access) {
     file.setFileName(path);
 #ifdef Q_OS_WIN
+    Q_UNUSED(access);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         fail(QStringLiteral("não foi possível criar %1: %2").arg(path, file.errorString()));
 #else
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kPrivateFile);
+    // open takes the mode less the umask: for the usual access, what any program's new file gets.
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+               access == FileAccess::SellerAlone ? kPrivateFile : mode_t(0666));
     if (fd < 0)
         fail(QStringLiteral("não foi possível criar %1: %2").arg(path, systemText(errno)));
     struct stat created {};
@@ -95,17 +98,91 @@ void PrivateFiles::createIfMissing(const QString &path) {
 #endif
 }
 
-QString PrivateFiles::openToAppend(QFile &file, const QString &path) {
+QString PrivateFiles::openToAppend(QFile &file, const QString &path, QString *replaced) {
     file.setFileName(path);
 #ifdef Q_OS_WIN
+    Q_UNUSED(replaced);
     return file.open(QIODevice::WriteOnly | QIODevice::Append) ? QString() : file.errorString();
 #else
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, kPrivateFile);
+    const QFileInfo info(path);
+    const int dir =
+        ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return systemText(errno);
+    const QByteArray name = QFile::encodeName(info.fileName());
+    int fd = -1;
+    QString reason;
+    // A few rounds at most: something may be put under the name between its removal and the
+    // exclusive creation.
+    for (int attempt = 0; attempt < 3 && fd < 0 && reason.isEmpty(); ++attempt) {
+        // Never blocking on a pipe: without a reader its open would wait for ever.
+        fd = ::openat(dir, name.constData(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const int error = errno;
+        QString what;
+        struct stat st {};
+        if (fd >= 0) {
+            if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+                break;
+            what = S_ISREG(st.st_mode) ? QStringLiteral("um arquivo de outro usuário")
+                                       : QStringLiteral("um arquivo especial");
+            ::close(fd);
+            fd = -1;
+        } else if (error == ELOOP) {
+            what = QStringLiteral("um atalho");
+        } else if (error == ENXIO) {
+            what = QStringLiteral("um arquivo especial");
+        } else if (error == EACCES && ::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                   st.st_uid != ::geteuid()) {
+            what = QStringLiteral("um arquivo de outro usuário");
+        } else if (error != ENOENT) {
+            reason = systemText(error);
+            break;
+        }
+        // unlinkat removes the name itself, never what a link points to; a folder is refused.
+        if (!what.isEmpty()) {
+            if (::unlinkat(dir, name.constData(), 0) != 0 && errno != ENOENT) {
+                reason = QStringLiteral("%1 no lugar do log não pôde ser removido: %2")
+                             .arg(what, systemText(errno));
+                break;
+            }
+            if (replaced)
+                *replaced = what;
+        }
+        fd = ::openat(dir, name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      kPrivateFile);
+        if (fd < 0 && errno != EEXIST)
+            reason = systemText(errno);
+    }
+    ::close(dir);
+    if (fd < 0)
+        return reason.isEmpty() ? QStringLiteral("o nome continua ocupado") : reason;
+    narrowOpen(fd);
+    // Writes wait for the disk as any file's do.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return file.errorString();
+    }
+    return {};
+#endif
+}
+
+QString PrivateFiles::openToRead(QFile &file, const QString &path) {
+    file.setFileName(path);
+#ifdef Q_OS_WIN
+    return file.open(QIODevice::ReadOnly) ? QString() : file.errorString();
+#else
+    // Not blocking on a pipe planted under the name: only a plain file is read.
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return systemText(errno);
-    narrowOpen(fd);
-    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return QStringLiteral("não é um arquivo comum");
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return file.errorString();
     }

@@ -17,7 +17,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QStorageInfo>
 
 #include <mutex>
@@ -145,19 +144,14 @@ void BackupRestoreService::copyDatabaseTo(const QString &target) {
     DatabaseJournal::checkpointIntoFile(*db);
 
     QFile source(db->path());
-    // QSaveFile replaces an existing file only with a complete copy.
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        fail(QStringLiteral("não foi possível criar %1: %2").arg(target, out.errorString()));
-    writeWholeCopy(source, out);
-    // A failed flush still lets commit() rename the partial copy into place.
-    if (!out.flush())
-        DurableFiles::failWrite(out);
-    if (!out.commit())
-        DurableFiles::failWrite(out);
+    // A file already there is replaced only by a whole copy. The seller's own file, where they
+    // chose: the usual access.
+    DurableFiles::replaceWith(target, FileAccess::Usual,
+                              [&](QFileDevice &out) { writeWholeCopy(source, out); });
 }
 
-void BackupRestoreService::writeWholeCopy(QFile &source, QFileDevice &out) {
+void BackupRestoreService::writeWholeCopy(QFile &source, QFileDevice &out,
+                                          const std::function<void()> &afterFirstChunk) {
     if (!source.isOpen() && !source.open(QIODevice::ReadOnly))
         fail(QStringLiteral("não foi possível ler %1: %2").arg(source.fileName(), source.errorString()));
     // The copy names the rollback journal, the one every version opens a lone file with; the
@@ -165,7 +159,7 @@ void BackupRestoreService::writeWholeCopy(QFile &source, QFileDevice &out) {
     QByteArray header = source.read(kHeaderBytes);
     DatabaseJournal::markRollbackJournal(header);
     DurableFiles::write(out, header);
-    copyBytes(source, out);
+    copyBytes(source, out, afterFirstChunk);
 }
 
 // ---- Restore ----
@@ -389,6 +383,7 @@ QVariantMap BackupRestoreService::restaurarBackup(const QString &path) {
             fail(QStringLiteral("o arquivo escolhido é o próprio banco de dados em uso."));
         // A crash during an earlier restore may have left its copies behind.
         removeStaging();
+        copies.removeCutWrites();
         checkFreeSpace(path, copies);
         // Staged first: the file chosen may be a copy an earlier restore kept.
         incompleta = stageRestore(path, staging);
@@ -560,7 +555,7 @@ std::optional<qint64> BackupRestoreService::freeSpaceIn(const QString &folder) {
     return storage.bytesAvailable();
 }
 
-void BackupRestoreService::keepClosedFile(const QString &live, const QString &target) {
+void BackupRestoreService::keepClosedFile(const QString &live, const QString &target) const {
     // Commits a closed file may still hold in its log alone (a reader kept the log when the
     // connection closed) go into the file first.
     if (QFileInfo(live + QStringLiteral("-wal")).size() > 0) {
@@ -569,16 +564,11 @@ void BackupRestoreService::keepClosedFile(const QString &live, const QString &ta
         db->close();
     }
     QFile source(live);
-    QFile out;
-    PrivateFiles::createNew(out, target);
-    try {
-        writeWholeCopy(source, out);
-        DurableFiles::syncToDisk(out);
-    } catch (...) {
-        out.close();
-        DurableFiles::removeIfPresent(target);
-        throw;
-    }
+    // A restore cut off meanwhile leaves the unfinished copy under the name of a file being
+    // written, which the list never offers and the next start removes.
+    DurableFiles::replaceWith(target, FileAccess::SellerAlone, [&](QFileDevice &out) {
+        writeWholeCopy(source, out, [this] { step(RestoreStep::KeepWrite); });
+    });
 }
 
 // ---- Import of the previous generation ----

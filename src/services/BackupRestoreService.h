@@ -79,7 +79,8 @@ public:
 
     // The steps of a restore, for tests that make one of them fail.
     // KeepName: the kept copy takes its own name, after the new database is in place.
-    enum class RestoreStep { Copy, Flush, Upgrade, Close, Keep, Rename, KeepName };
+    // KeepWrite: the kept copy is being written, some of its bytes out, none of its names taken.
+    enum class RestoreStep { Copy, Flush, Upgrade, Close, Keep, Rename, KeepName, KeepWrite };
     void setRestoreStepHook(std::function<void(RestoreStep)> hook) { restoreStepHook_ = std::move(hook); }
 
     // Where a restore stages its copy, beside the database file.
@@ -96,11 +97,13 @@ public:
 private:
     void copyDatabaseTo(const QString &target);
     // The file's bytes into `out`, its header naming the rollback journal: a copy that opens
-    // alone, in any version.
-    static void writeWholeCopy(QFile &source, QFileDevice &out);
-    // The closed database file, with whatever its log still holds, copied whole to `target`, a
-    // new file of its own (nothing of it stays when the copy fails).
-    static void keepClosedFile(const QString &live, const QString &target);
+    // alone, in any version. `afterFirstChunk` runs once some bytes are out.
+    static void writeWholeCopy(QFile &source, QFileDevice &out,
+                               const std::function<void()> &afterFirstChunk = {});
+    // The closed database file, with whatever its log still holds, copied whole to `target`: written
+    // under a name the list of kept copies does not read, it takes `target` only once whole and on
+    // the disk (nothing of it stays when the copy fails).
+    void keepClosedFile(const QString &live, const QString &target) const;
     // Empty when the file may be restored, else the reason it may not.
     QString refusalReason(const QString &path) const;
     static QString foreignObjects(Database &db);

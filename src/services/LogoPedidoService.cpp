@@ -47,7 +47,7 @@ bool LogoPedidoService::setLogoFromFile(const QString &path) {
         const QString destino = QDir(documentos_.path()).filePath(kArquivo);
         // A failed replacement keeps the old logo whole: a truncated copy would fail every
         // document until the logo was chosen again.
-        DurableFiles::writeAll(destino, bytes);
+        DurableFiles::writeAll(destino, bytes, FileAccess::Usual);
         preferencias_.setString(kPreferencia, destino);
         return true;
     } catch (const std::exception &) {

@@ -154,6 +154,21 @@ bool RestoreKeptCopies::remove(const QString &path) const {
     return companionsGone && DurableFiles::removeOwnFile(folder_, name);
 }
 
+QStringList RestoreKeptCopies::removeCutWrites() const {
+    QStringList removed;
+    // Links too: whatever stands under such a name goes as a name.
+    for (const QString &name : QDir(folder_).entryList(
+             {prefix() + QLatin1Char('*') + DurableFiles::writingMark() + QLatin1Char('*')},
+             QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        const QString path = QDir(folder_).filePath(name);
+        if (!DurableFiles::removeName(folder_, name))
+            continue;
+        qInfo().noquote() << "💾 [BACKUP] Cópia guardada cuja gravação foi interrompida removida:" << path;
+        removed << path;
+    }
+    return removed;
+}
+
 QStringList RestoreKeptCopies::removeOlderHoldingNothing(const QString &latest, Database &live) const {
     QStringList removed;
     for (const QString &path : all()) {

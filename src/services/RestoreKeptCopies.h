@@ -12,8 +12,9 @@
 class Database;
 
 // The databases that restores replaced, kept beside the live one: one whole file per restore,
-// "tarnelo_antes_da_restauracao_<yyyyMMdd_HHmmss>.db", written first under that name plus
-// ".novo" and renamed once the new database is in place. A copy that holds work the servers do
+// "tarnelo_antes_da_restauracao_<yyyyMMdd_HHmmss>.db". It is written under a name of a file being
+// written (DurableFiles::replaceWith), which no list reads, takes that name plus ".novo" once whole
+// and on the disk, and its own name once the new database is in place. A copy that holds work the servers do
 // not have (records still to send, or work of this device only such as draft orders and routes)
 // stays until the seller restores it (its data is then live again and the copy goes) or deletes
 // it from the backup screen's list; an older copy with none that the database in use lacks goes
@@ -69,6 +70,10 @@ public:
     // false when something of it stays. A copy whose companion stays keeps its file and stays
     // listed.
     bool remove(const QString &path) const;
+    // Removes, as names, what a restore cut off while it wrote a copy left (under the name of a
+    // file being written), with a log line each: never a copy, nor anything else of the folder's.
+    // Answers the paths removed.
+    QStringList removeCutWrites() const;
     // Removes every copy but `latest` that holds nothing the servers lack beyond what `live`, the
     // database in use, holds the same; a copy that cannot be read is kept, since what it holds is
     // not known. Answers the paths removed.

@@ -2,6 +2,7 @@
 
 #include "database/DatabaseHelper.h"
 #include "platform/Clock.h"
+#include "platform/DurableFiles.h"
 #include "platform/FileDialogs.h"
 #include "platform/Sleeper.h"
 #include "shared/errors/PlainError.h"
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonValue>
-#include <QSaveFile>
 
 namespace {
 
@@ -362,12 +362,8 @@ QVariantMap SyncRotasBackupService::salvarBackup(FileDialogs &dialogs, qint64 id
         if (!destino.endsWith(QLatin1String(".json")))
             destino += QStringLiteral(".json");
 
-        // A failed write must leave no partial file: QSaveFile renames even after a short write,
-        // so the whole write and the flush are checked before the commit.
-        QSaveFile arquivoDisco(destino);
-        if (!arquivoDisco.open(QIODevice::WriteOnly) || arquivoDisco.write(bytes) != bytes.size() ||
-            !arquivoDisco.flush() || !arquivoDisco.commit())
-            return falha(QStringLiteral("Erro ao salvar backup: ") + arquivoDisco.errorString());
+        // A failed write leaves no partial file, and a file already there as it was.
+        DurableFiles::writeAll(destino, bytes, FileAccess::Usual);
 
         QVariantMap resultado{
             {QStringLiteral("success"), true},

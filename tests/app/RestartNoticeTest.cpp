@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QLockFile>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -70,8 +69,8 @@ TEST(RestartNoticeTest, TheWaitShowsUntilTheOldCopyLetsGoOrTheBoundPasses) {
     for (const bool letsGo : {true, false}) {
         SCOPED_TRACE(letsGo ? "the old copy lets go" : "it never does");
         // The old copy: this process, through a lock of its own on the folder.
-        QLockFile old(QDir(dir.path()).filePath(DataDirectoryLock::fileName()));
-        ASSERT_TRUE(old.tryLock(0));
+        ProcessLockFile old(QDir(dir.path()).filePath(DataDirectoryLock::fileName()));
+        ASSERT_EQ(old.tryLock(), ProcessLockFile::Result::Taken);
         bool shown = false;
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {

@@ -1,10 +1,17 @@
 #include "platform/AppLog.h"
+#include "support/FileModes.h"
+#include "support/QtTestPrinters.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -72,6 +79,51 @@ TEST_F(AppLogTest, AReopenedLogAppendsToTheFileOfTheLastRun) {
     qWarning() << "segunda execução";
     AppLog::uninstall();
     EXPECT_EQ(linesOf(logFile()).size(), 2);
+}
+
+// Anything but a plain file of the seller's under the log's name (a link to a file of theirs, one
+// leading nowhere, a pipe) is removed as a name, never followed nor written: the session keeps its
+// log in a new plain file, the seller's alone, whose first line says once what it replaced.
+TEST(AppLogEntryTest, AnEntryThatIsNoPlainFileOfOursIsReplacedAndTheSessionKeepsItsLog) {
+    QTemporaryDir elsewhere;
+    const QString outside = QDir(elsewhere.path()).filePath("notas.txt");
+    FileModes::write(outside, 0644, "do vendedor");
+    const QString nowhere = QDir(elsewhere.path()).filePath("nada");
+    const struct {
+        const char *what;
+        std::function<bool(const QString &)> plant;
+        QString said;
+    } cases[] = {
+        {"a link to a file of the seller's", [&](const QString &at) { return QFile::link(outside, at); },
+         "um atalho"},
+        {"a link leading nowhere", [&](const QString &at) { return QFile::link(nowhere, at); }, "um atalho"},
+        {"a pipe", [](const QString &at) { return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0; },
+         "um arquivo especial"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir data;
+        const QString log = QDir(AppLog::directoryIn(data.path())).filePath(AppLog::fileName());
+        ASSERT_TRUE(QDir().mkpath(AppLog::directoryIn(data.path())));
+        ASSERT_TRUE(c.plant(log));
+
+        AppLog::install(data.path(), {.toStderr = false});
+        qWarning() << "linha da sessão";
+        AppLog::uninstall();
+
+        EXPECT_FALSE(QFileInfo(log).isSymLink());
+        EXPECT_TRUE(QFileInfo(log).isFile());
+        EXPECT_EQ(FileModes::of(log), 0600);
+        const QStringList lines = linesOf(log);
+        ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
+        EXPECT_TRUE(
+            lines[0].contains(" WARN  ⚠️ [LOG] " + c.said + " no lugar do arquivo de log removido"))
+            << lines[0].toStdString();
+        EXPECT_TRUE(lines[1].endsWith(" WARN  linha da sessão")) << lines[1].toStdString();
+        EXPECT_EQ(linesOf(outside), QStringList{"do vendedor"}) << "the link was written through";
+        EXPECT_EQ(FileModes::of(outside), 0644);
+        EXPECT_FALSE(QFileInfo::exists(nowhere)) << "the dangling link's target was made";
+    }
 }
 
 // Qt names the whole address it could not open; an order's e-mail carries the client's data in

@@ -3,17 +3,24 @@
 #include "platform/ApplicationCopies.h"
 #include "platform/Clock.h"
 #include "platform/Sleeper.h"
+#include "support/FileModes.h"
+#include "support/QtTestPrinters.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -68,6 +75,136 @@ TEST(DataDirectoryLockTest, ASecondCopyStaysOutAndADeadCopysLockIsTakenOver) {
     EXPECT_EQ(copies.lockHolder(), QString::number(third->processId()));
 }
 
+// What a lock file says never decides: only a running process holds the folder. Whatever a copy
+// that no longer runs left under the lock's name, or under the restart's, is taken over at once,
+// and the start says what it found: an empty file, one naming a process of another computer or
+// one of this computer that is gone, one that reads as nothing, one the seller cannot read, a link
+// (to a file of the seller's, or leading nowhere) or a pipe. A link is replaced itself, never
+// followed. The file taken names this process, the seller's alone.
+TEST(DataDirectoryLockTest, ALockFileNoProcessHoldsIsTakenOverWhateverItHolds) {
+    QTemporaryDir elsewhere;
+    const QString sellers = QDir(elsewhere.path()).filePath("notas.txt");
+    FileModes::write(sellers, 0644, "do vendedor");
+    const QString nowhere = QDir(elsewhere.path()).filePath("nada");
+    const auto file = [](const QByteArray &bytes, int mode = 0644) {
+        return [bytes, mode](const QString &at) {
+            FileModes::write(at, mode, bytes);
+            return QFileInfo(at).isFile();
+        };
+    };
+    // A process of this computer that no longer runs.
+    QProcess gone;
+    gone.start("true", {});
+    ASSERT_TRUE(gone.waitForStarted());
+    const QByteArray gonePid = QByteArray::number(gone.processId());
+    ASSERT_TRUE(gone.waitForFinished());
+    const struct {
+        const char *what;
+        std::function<bool(const QString &)> plant;
+        QString said;
+    } cases[] = {
+        {"an empty file", file(""), "um arquivo vazio"},
+        {"another computer's lock", file("4242\nTarnelo\noutro-computador\n"),
+         "o processo 4242 em outro-computador"},
+        {"a gone process of this computer",
+         file(gonePid + "\nTarnelo\n" + QSysInfo::machineHostName().toUtf8() + "\n"),
+         "o processo " + gonePid + " em " + QSysInfo::machineHostName()},
+        {"text that names nothing", file("\x01\x02 trava"), "um arquivo ilegível"},
+        // Root reads it all the same, and finds what it names.
+        {"a file the seller cannot read", file("4242\nTarnelo\noutro-computador\n", 0),
+         ::geteuid() == 0 ? "o processo 4242 em outro-computador" : "um arquivo sem permissão de leitura"},
+        {"a link to a file of the seller's", [&](const QString &at) { return QFile::link(sellers, at); },
+         "um atalho"},
+        {"a link leading nowhere", [&](const QString &at) { return QFile::link(nowhere, at); }, "um atalho"},
+        {"a pipe", [](const QString &at) { return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0; },
+         "um arquivo especial"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString lockFile = QDir(dir.path()).filePath(DataDirectoryLock::fileName());
+        ASSERT_TRUE(c.plant(lockFile));
+        ASSERT_TRUE(c.plant(QDir(dir.path()).filePath(DataDirectoryLock::restartMarkFileName())));
+        EXPECT_FALSE(DataDirectoryLock::restartUnderWay(dir.path())) << "no copy is restarting";
+
+        RecordingSleeper sleeper;
+        DataDirectoryLock lock(dir.path(), Clock::system(), sleeper);
+        ASSERT_EQ(lock.acquire(std::chrono::milliseconds(2000)), DataDirectoryLock::Outcome::Taken);
+        EXPECT_TRUE(sleeper.waitsMs().isEmpty()) << "taken at once, without waiting for anybody";
+        EXPECT_EQ(lock.takenOver(), c.said);
+        EXPECT_FALSE(QFileInfo(lockFile).isSymLink());
+        EXPECT_EQ(FileModes::of(lockFile), 0600);
+        EXPECT_EQ(lock.holder(), QCoreApplication::applicationPid());
+        EXPECT_EQ(ApplicationCopies::read(sellers), "do vendedor") << "the link was written through";
+        EXPECT_FALSE(QFileInfo::exists(nowhere)) << "the dangling link's target was made";
+
+        // Held now, by a running process: another lock on the folder is refused.
+        DataDirectoryLock second(dir.path(), Clock::system(), sleeper);
+        EXPECT_EQ(second.acquire(std::chrono::milliseconds(0)), DataDirectoryLock::Outcome::Held);
+    }
+}
+
+// At run level: a start on a data folder whose lock file is empty, names another computer or is a
+// link takes the folder and says so in its log, and the copy that took it keeps out the next one.
+TEST(DataDirectoryLockTest, AStartTakesALeftLockAndItsCopyStillKeepsTheNextOut) {
+    ApplicationCopies copies;
+    QTemporaryDir elsewhere;
+    const QString sellers = QDir(elsewhere.path()).filePath("notas.txt");
+    FileModes::write(sellers, 0644, "do vendedor");
+    const struct {
+        const char *folder;
+        std::function<bool(const QString &)> plant;
+        QString said;
+    } cases[] = {
+        {"vazia",
+         [](const QString &at) {
+             FileModes::write(at, 0644, "");
+             return QFileInfo::exists(at);
+         },
+         "um arquivo vazio"},
+        {"outro-computador",
+         [](const QString &at) {
+             FileModes::write(at, 0644, "4242\nTarnelo\noutro-computador\n");
+             return QFileInfo::exists(at);
+         },
+         "o processo 4242 em outro-computador"},
+        {"atalho", [&](const QString &at) { return QFile::link(sellers, at); }, "um atalho"},
+    };
+    QList<QProcess *> started;
+    for (const auto &c : cases) {
+        ASSERT_TRUE(QDir().mkpath(copies.dataDir(c.folder)));
+        ASSERT_TRUE(c.plant(QDir(copies.dataDir(c.folder)).filePath(DataDirectoryLock::fileName())));
+        started << copies.start(c.folder);
+    }
+    for (qsizetype i = 0; i < started.size(); ++i) {
+        SCOPED_TRACE(cases[i].folder);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return copies.logText(cases[i].folder).contains("iniciado"); }, 60000))
+            << started[i]->readAllStandardError().toStdString();
+        EXPECT_TRUE(
+            copies.logText(cases[i].folder)
+                .contains("Trava da pasta de dados que nenhum processo segurava assumida: " +
+                          QDir(copies.dataDir(cases[i].folder)).filePath(DataDirectoryLock::fileName()) +
+                          " (era " + cases[i].said + ")"))
+            << copies.logText(cases[i].folder).toStdString();
+        EXPECT_EQ(copies.lockHolder(cases[i].folder), QString::number(started[i]->processId()));
+    }
+    EXPECT_EQ(ApplicationCopies::read(sellers), "do vendedor") << "the link was written through";
+
+    QProcess *second = copies.start(cases[0].folder);
+    QString said;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            said += QString::fromUtf8(second->readAllStandardError());
+            return said.contains("já está aberto");
+        },
+        30000))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains("(processo " + QString::number(started[0]->processId()) + ")"))
+        << said.toStdString();
+    EXPECT_EQ(copies.logText(cases[0].folder).count("iniciado"), 1);
+}
+
 // After a restore the application restarts itself: the new copy starts while the old one is
 // still closing, and waits for it rather than refusing.
 TEST(DataDirectoryLockTest, ARestartedCopyWaitsForTheCopyThatRestartedIt) {
@@ -99,7 +236,7 @@ TEST(DataDirectoryLockTest, ARestartedCopyWaitsForTheCopyThatRestartedIt) {
 // the application is restarting.
 class WaitingClock : public Sleeper {
 public:
-    WaitingClock(std::optional<std::chrono::milliseconds> releaseAfter, QLockFile *held,
+    WaitingClock(std::optional<std::chrono::milliseconds> releaseAfter, ProcessLockFile *held,
                  QString dataDirectory)
         : releaseAfter_(releaseAfter)
         , held_(held)
@@ -117,7 +254,7 @@ public:
 
 private:
     std::optional<std::chrono::milliseconds> releaseAfter_;
-    QLockFile *held_;
+    ProcessLockFile *held_;
     QString dataDirectory_;
 };
 
@@ -164,9 +301,9 @@ TEST(DataDirectoryLockTest, ARestartedCopyWaitsForItsOwnRestarterOnlyUpToABound)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         // The other copy: this process, through a lock of its own on the folder.
-        QLockFile held(QDir(dir.path()).filePath(DataDirectoryLock::fileName()));
+        ProcessLockFile held(QDir(dir.path()).filePath(DataDirectoryLock::fileName()));
         if (c.holderLetsGoAfter) {
-            ASSERT_TRUE(held.tryLock(0));
+            ASSERT_EQ(held.tryLock(), ProcessLockFile::Result::Taken);
         }
         if (c.mark)
             qputenv(DataDirectoryLock::kRestartedFromVariable, *c.mark);

@@ -76,7 +76,8 @@ TEST(PrivateFilesTest, MakesFoldersAndFilesTheSellersAloneNeverThroughALink) {
     EXPECT_EQ(FileModes::of(d.filePath("antigo.db")), 0644);
     EXPECT_EQ(contentOf(d.filePath("antigo.db")), "antigo");
 
-    // The log: made private, or narrowed when an earlier version left it open; never a link.
+    // The log: made private, or narrowed when an earlier version left it open; a link under its
+    // name is replaced by a file of ours, never followed.
     QFile log;
     ASSERT_EQ(PrivateFiles::openToAppend(log, d.filePath("tarnelo.log")), "");
     log.write("1\n");
@@ -88,8 +89,15 @@ TEST(PrivateFilesTest, MakesFoldersAndFilesTheSellersAloneNeverThroughALink) {
     log.close();
     EXPECT_EQ(FileModes::of(d.filePath("tarnelo.log.antigo")), 0600);
     EXPECT_EQ(contentOf(d.filePath("tarnelo.log.antigo")), "0\n1\n");
-    for (const char *link : {"link", "pendurado"})
-        EXPECT_NE(PrivateFiles::openToAppend(log, d.filePath(link)), "") << link;
+    for (const char *link : {"link", "pendurado"}) {
+        QString replaced;
+        ASSERT_EQ(PrivateFiles::openToAppend(log, d.filePath(link), &replaced), "") << link;
+        log.write("2\n");
+        log.close();
+        EXPECT_EQ(replaced, "um atalho") << link;
+        EXPECT_EQ(FileModes::of(d.filePath(link)), 0600) << link;
+        EXPECT_EQ(contentOf(d.filePath(link)), "2\n") << link;
+    }
 
     EXPECT_EQ(contentOf(outside), "do vendedor");
     EXPECT_EQ(FileModes::of(outside), 0644);

@@ -1,6 +1,7 @@
 #include "services/BackupRestoreService.h"
 
 #include "database/DatabaseHelper.h"
+#include "platform/ApplicationCopies.h"
 #include "platform/Clock.h"
 #include "platform/DurableFiles.h"
 #include "platform/InMemoryPreferenceStore.h"
@@ -9,6 +10,7 @@
 #include "support/DatabaseSeed.h"
 #include "support/LegacyDatabaseFixtures.h"
 #include "support/LogFileCapture.h"
+#include "support/QtTestPrinters.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,6 +19,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -939,6 +942,56 @@ TEST_F(BackupRestoreServiceTest, TheIncompleteRunNoticeFollowsTheRestoredDatabas
         ASSERT_EQ(service.restaurarBackup(file(QString(c.name) + ".db")).value("success"), true);
         EXPECT_EQ(preferences.getBool(key), c.incomplete);
     }
+}
+
+// A restore cut off while it writes the copy it keeps (the process killed once some of the copy's
+// bytes are out) leaves no copy behind: what it wrote is under a name the list of kept copies never
+// reads, and the next start of the application removes it, with a line in its log. The seller's
+// database stays as it was.
+TEST_F(BackupRestoreServiceTest, AKeptCopyCutMidWriteIsNeverOfferedAndGoesAtTheNextStart) {
+    const QString backup = emptyBackup();
+    // The database being replaced: several chunks of copy.
+    live()->transaction([&] {
+        for (int i = 0; i < 3000; ++i)
+            addUnsentClient(QString("Cliente %1 ").arg(i) + QString(1000, QChar('x')));
+    });
+    dialogs.answerSave(file("grande"));
+    ASSERT_EQ(service.salvarBackup(dialogs).value("success"), true);
+    ApplicationCopies copies;
+    const QString databases = QDir(copies.dataDir()).filePath("databases");
+    ASSERT_TRUE(QDir().mkpath(databases));
+    ASSERT_TRUE(QFile::copy(file("grande.db"), QDir(databases).filePath("tarnelo.db")));
+    const qint64 liveBytes = QFileInfo(file("grande.db")).size();
+    ASSERT_GT(liveBytes, 2 << 20);
+
+    QProcess probe;
+    probe.start(QStringLiteral(TARNELO_TEST_BINARY_DIR "/restore_probe"),
+                {copies.dataDir(), backup, QString::number(int(Step::KeepWrite))});
+    ASSERT_TRUE(probe.waitForFinished(30000));
+    ASSERT_EQ(probe.exitStatus(), QProcess::CrashExit) << probe.readAllStandardOutput().toStdString();
+    const QStringList cut = QDir(databases).entryList({"*" + DurableFiles::writingMark() + "*"}, QDir::Files);
+    ASSERT_EQ(cut.size(), 1) << QDir(databases).entryList(QDir::Files).join(' ').toStdString();
+    const QString cutPath = QDir(databases).filePath(cut[0]);
+    EXPECT_GT(QFileInfo(cutPath).size(), 0);
+    EXPECT_LT(QFileInfo(cutPath).size(), liveBytes) << "the copy was cut before it was whole";
+    const RestoreKeptCopies kept(databases);
+    EXPECT_EQ(kept.all(), QStringList()) << "a copy cut mid-write is offered";
+    EXPECT_EQ(kept.totalBytes(), 0);
+    {
+        const auto database = Database::open(QDir(databases).filePath("tarnelo.db"));
+        EXPECT_EQ(database->scalar("SELECT COUNT(*) FROM clientes WHERE novo_cliente = 1").toLongLong(), 3000)
+            << "the seller's database was changed";
+        database->close();
+    }
+
+    QProcess *app = copies.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return copies.logText().contains("iniciado"); }, 60000))
+        << app->readAllStandardError().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(cutPath));
+    EXPECT_TRUE(
+        copies.logText().contains("Cópia guardada cuja gravação foi interrompida removida: " + cutPath))
+        << copies.logText().toStdString();
+    EXPECT_EQ(kept.all(), QStringList());
 }
 
 // A restore killed at any moment leaves the old database or the new one, never a mix.

@@ -59,7 +59,7 @@ QString PedidoPdfService::gerarPdfArquivo(Pedido pedido, LayoutRelatorioPedido l
                                 .filePath(QStringLiteral("pedido_%1_%2.pdf")
                                               .arg(*pedido.id)
                                               .arg(clock_.now().toString(QStringLiteral("yyyyMMdd_HHmmss"))));
-    DurableFiles::writeAll(arquivo, pdf);
+    DurableFiles::writeAll(arquivo, pdf, FileAccess::Usual);
     return arquivo;
 }
 

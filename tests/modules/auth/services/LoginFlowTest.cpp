@@ -5,17 +5,25 @@
 #include "modules/auth/services/LoginInteraction.h"
 #include "modules/auth/services/RememberedPivraLoginService.h"
 #include "modules/sync/services/SyncRateLimitService.h"
+#include "platform/AppPaths.h"
+#include "platform/FilePreferenceStore.h"
+#include "platform/FileSecureStore.h"
 #include "platform/ScriptedFileDialogs.h"
 #include "providers/AppStateProvider.h"
 #include "services/BackupRestoreService.h"
 #include "services/UsuarioPermissaoService.h"
+#include "support/FileModes.h"
 #include "support/LogFileCapture.h"
+#include "support/QtTestPrinters.h"
 #include "support/erp/ErpClientRig.h"
 #include "support/erp/FakeErpReferenceData.h"
 #include "support/pivra/FakePivraServer.h"
 #include "support/sync/SyncRunOutcome.h"
 #include "utils/DateTimeCodec.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -389,6 +397,84 @@ TEST_F(LoginFlowTest, EachLoginIsOneLineOfTheLogNamingWhoNeverASecret) {
     for (const QString &line : lines)
         for (const QString &secret : {QString("s3nha"), account.accessToken, account.refreshToken})
             EXPECT_FALSE(line.contains(secret)) << line.toStdString();
+}
+
+// The preferences and the secure store a login writes in the data folder, with a link planted
+// under each name: one to a private file of the seller's elsewhere (another program's settings),
+// one leading nowhere. Neither is written through: the private file stays as it was, nothing is
+// made where the dangling link points, and the login's values are in plain files of the data
+// folder, the seller's alone.
+TEST(LoginFilesTest, ALoginWritesNoStoreThroughALink) {
+    QTemporaryDir elsewhere;
+    const QString privateFile = QDir(elsewhere.path()).filePath("outro-programa.json");
+    const QByteArray privateBytes = R"({"conta": "pessoal"})";
+    FileModes::write(privateFile, 0600, privateBytes);
+    const QString nowhere = QDir(elsewhere.path()).filePath("segredos.json");
+    const QDir data(AppPaths::dataDirectory());
+    ASSERT_TRUE(data.mkpath("."));
+    ASSERT_TRUE(QFile::link(privateFile, data.filePath(FilePreferenceStore::fileName())));
+    ASSERT_TRUE(QFile::link(nowhere, data.filePath(FileSecureStore::fileName())));
+
+    DatabaseHelper &helper = DatabaseHelper::instance();
+    helper.resetLocalDatabase();
+    FakePivraServer pivra;
+    ErpClientRig rig;
+    FakePivraAccount account;
+    account.drevantUrl = rig.erp.rootUrl();
+    account.hadrelPersonId = 321;
+    rig.erp.acceptAccessToken(account.accessToken);
+    rig.erp.appRoute("GET", "users")
+        .reply(
+            FakeErpServer::okReply(QJsonObject{{"usuarios", QJsonArray{QJsonObject{{"email", account.email},
+                                                                                   {"idPessoa", 321},
+                                                                                   {"vendedor", "S"},
+                                                                                   {"nome", "Vendedor"},
+                                                                                   {"idUsuario", 9}}}}}));
+    rig.erp.appRoute("GET", "users/321/filiais")
+        .reply(FakeErpServer::okReply(QJsonArray{QJsonObject{{"codFilial", 1}}}));
+    pivra.loginRoute().reply(ScriptedReply::json(200, FakePivraServer::loginAnswer(account)));
+
+    // The stores of the data folder, as the application has them; the platform's address as the
+    // seller set it on the endpoint screen.
+    FilePreferenceStore preferences(FilePreferenceStore::defaultPath());
+    FileSecureStore secrets(FileSecureStore::defaultPath());
+    InMemorySecureStore endpoints;
+    EndpointConfigRepository repository{endpoints};
+    repository.save(EndpointConfig{.pivraApiBaseUrl = pivra.baseUrl()});
+    DrevantApiService api(rig.answered, rig.clock, rig.sleeper, secrets);
+    DrevantAuthService erpAuth(api, rig.answered, rig.clock, preferences, secrets);
+    api.setAuthService(&erpAuth);
+    PivraAuthService auth{repository};
+    PivraManagedAppUpdateService updates{repository};
+    Remembered remembered{preferences, rig.clock};
+    UsuarioPermissaoService permissoes{api};
+    ErpUserLinker linker{api, helper, permissoes, rig.clock};
+    AppStateProvider appState{preferences, helper, rig.clock};
+    ScriptedInteraction ui;
+    LoginFlow flow{
+        LoginFlow::Services{auth, updates, repository, remembered, linker, erpAuth, helper, rig.clock},
+        appState, ui};
+
+    const LoginResult result = flow.fazerLogin(account.email, "s3nha");
+    ASSERT_FALSE(result.failure) << result.failure->text.toStdString();
+    ASSERT_TRUE(result.enterHome);
+
+    EXPECT_EQ(FileModes::of(privateFile), 0600);
+    QFile kept(privateFile);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), privateBytes) << "the private file the link led to was written";
+    EXPECT_FALSE(QFileInfo::exists(nowhere)) << "the dangling link's target was made";
+    for (const QString &name : {FilePreferenceStore::fileName(), FileSecureStore::fileName()}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_FALSE(QFileInfo(data.filePath(name)).isSymLink());
+        EXPECT_EQ(FileModes::of(data.filePath(name)), 0600);
+    }
+    EXPECT_EQ(FilePreferenceStore(FilePreferenceStore::defaultPath()).getString(Remembered::kUserLoginKey),
+              account.email);
+    EXPECT_FALSE(FilePreferenceStore(FilePreferenceStore::defaultPath()).contains("conta"))
+        << "what the link led to was read as preferences";
+    EXPECT_TRUE(FileSecureStore(FileSecureStore::defaultPath()).read("tarnelo_v2.crypto.credentials_key"));
+    helper.closeAndReset();
 }
 
 class RememberedEntryTest : public LoginFlowTest {
