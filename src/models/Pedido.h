@@ -49,8 +49,9 @@ struct Pedido {
     // together: semMotivo() and comMotivo() set both.
     std::optional<TipoMotivo> erroTipo{};
     // The seller saved the order after a run may have sent it: the server's copy may lack the
-    // change. Set by the order's save (PedidoGravacao), cleared only once the server's copy
-    // holds the change (an accepted create or update, or a server copy found equal to it).
+    // change. Set by the order's save (PedidoGravacao), cleared only by a create or update the
+    // server accepted with the order as stored; never by a server copy that merely reads alike
+    // (what a comparison does not read, the type or the payment, would be lost).
     // NULL or anything but 1 reads false.
     bool alteradoAposEnvio = false;
 

@@ -412,7 +412,7 @@ QJsonObject DrevantApiService::handleResponse(const HttpResponse &response) {
         serverMessage.value_or(QStringLiteral("Erro na requisição: %1").arg(response.status));
     const QJsonValue details = error.value(QStringLiteral("details"));
     const auto failure = [&](const QString &text) {
-        return ErpAnswerError(text, response.status, serverMessage.has_value());
+        return ErpAnswerError(text, response.status, serverMessage.has_value(), code);
     };
 
     if (message.contains(kMuitasRequisicoes) || message.contains(QLatin1String("RATE_LIMIT")))

@@ -4,15 +4,27 @@
 
 #include <cmath>
 
-double FinancialPrecision::roundTo(double value) {
+namespace {
+
+double roundAt(double value, double escala) {
     if (!std::isfinite(value))
         return value;
-    const double rounded = std::round(value * kEscala);
+    const double rounded = std::round(value * escala);
     // 2^63 is exactly representable; anything from there on would overflow the cast.
     constexpr double kLimite = 9223372036854775808.0;
     if (!(rounded < kLimite && rounded >= -kLimite))
         return value;
-    return static_cast<double>(static_cast<qint64>(rounded)) / kEscala;
+    return static_cast<double>(static_cast<qint64>(rounded)) / escala;
+}
+
+} // namespace
+
+double FinancialPrecision::roundTo(double value) {
+    return roundAt(value, kEscala);
+}
+
+double FinancialPrecision::roundToCents(double value) {
+    return roundAt(value, 100.0);
 }
 
 QString FinancialPrecision::formatUnitPrice(double value) {

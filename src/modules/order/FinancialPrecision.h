@@ -3,9 +3,10 @@
 #include <QString>
 
 // The unit-price precision of the system: unit prices carry 4 decimal places. Money amounts
-// (item totals, subtotals, discounts, order totals) are never rounded here; screens write them
-// with 2 decimals (OrderNumberText::reais). The order synchronisation compares prices with the
-// same rules, so every order price goes through these three functions.
+// (item totals, subtotals, discounts, order totals) are kept as computed; screens write them
+// with 2 decimals (OrderNumberText::reais), and what leaves the device carries them so
+// (roundToCents). The order synchronisation compares prices with the same rules, so every order
+// price goes through these functions.
 class FinancialPrecision {
 public:
     static constexpr double kEscala = 10000.0;
@@ -16,6 +17,10 @@ public:
     // product is 10000.500000000002). A value that is not finite, or whose product leaves the
     // 64-bit range, is returned unchanged.
     static double roundTo(double value);
+
+    // A money amount as the seller reads it: to the cent, halves away from zero, by the same
+    // steps as roundTo (83.69999999999999 is 83.7).
+    static double roundToCents(double value);
 
     // roundTo(value) with exactly 4 decimals, a point and no thousands separator ("12.5000");
     // a value that rounds to zero is "0.0000", never "-0.0000".

@@ -385,6 +385,7 @@ qint64 duplicar(DatabaseHelper &db, const Pedido &pedido, const QDateTime &agora
     copia.dataCriacao = agora;
     copia.sincronizado = false;
     copia.alteradoViaErp = false;
+    copia.alteradoAposEnvio = false; // a new order: nothing of it was ever sent
     copia.ultimaSincronizacao.reset();
     copia.idPedVendaHadrel.reset();
     copia.codPedVendaHadrel.reset();

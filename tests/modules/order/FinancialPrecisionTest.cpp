@@ -1,6 +1,8 @@
 #include "modules/order/FinancialPrecision.h"
 #include "modules/order/OrderNumberText.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,6 +22,32 @@ TEST(FinancialPrecisionTest, RoundToFourPlacesHalvesAwayFromZeroOnTheDoubleProdu
     };
     for (const auto &c : cases)
         EXPECT_EQ(FinancialPrecision::roundTo(c.value), c.expected) << c.value;
+}
+
+// What leaves the device carries an amount as the seller reads it, without the binary noise of
+// the sums behind it.
+TEST(FinancialPrecisionTest, RoundToCentsGivesTheAmountAsWrittenOnScreen) {
+    const struct {
+        double value;
+        double expected;
+        const char *json; // as the payload's number is written
+    } cases[] = {
+        {27.9 * 3, 83.7, "83.7"},
+        {0.1 + 0.2, 0.3, "0.3"},
+        {51.8, 51.8, "51.8"},
+        {0.125, 0.13, "0.13"},
+        {-0.125, -0.13, "-0.13"},
+        {10.0 / 3.0, 3.33, "3.33"},
+        {1234567.891, 1234567.89, "1234567.89"},
+        {0.004, 0.0, "0"},
+    };
+    for (const auto &c : cases) {
+        const double cents = FinancialPrecision::roundToCents(c.value);
+        EXPECT_EQ(cents, c.expected) << c.value;
+        EXPECT_EQ(QJsonDocument(QJsonArray{cents}).toJson(QJsonDocument::Compact),
+                  QByteArray("[") + c.json + "]")
+            << c.value;
+    }
 }
 
 TEST(FinancialPrecisionTest, ValuesOutsideTheIntegerRangeComeBackUnchanged) {

@@ -371,6 +371,7 @@ TEST_F(PedidoListaTest, DuplicateCopiesColumnByColumnInOneTransaction) {
                                   {"id_forma", seed.formaBoleto},
                                   {"sincronizado", 1},
                                   {"alterado_via_erp", 1},
+                                  {"alterado_apos_envio", 1},
                                   {"id_ped_venda_hadrel", 900 + contar("pedidos")},
                                   {"cod_ped_venda_hadrel", "9001"},
                                   {"erro_envio", "x"},
@@ -390,6 +391,7 @@ TEST_F(PedidoListaTest, DuplicateCopiesColumnByColumnInOneTransaction) {
         EXPECT_EQ(c.value("data_criacao"), "2024-06-12T15:45:10.000");
         EXPECT_EQ(c.value("sincronizado"), 0);
         EXPECT_EQ(c.value("alterado_via_erp"), 0);
+        EXPECT_EQ(c.value("alterado_apos_envio"), 0) << "a new order has no change of a sent one";
         for (const char *nulo : {"ultima_sincronizacao", "id_ped_venda_hadrel", "cod_ped_venda_hadrel",
                                  "erro_envio", "cliente_snapshot", "servidor_updated_at"})
             EXPECT_TRUE(c.value(nulo).isNull()) << nulo;

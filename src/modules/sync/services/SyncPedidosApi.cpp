@@ -382,6 +382,11 @@ bool Download::mesclar(const QJsonObject &record, const Pedido &local, const Ped
     // A cancellation made here waits for its sender unless the server cancelled too.
     if (Api::_isCancelStatus(local.status) && !local.sincronizado && !cancelado)
         return false;
+    // A change the seller saved since the order was sent goes first, as an update (the upload,
+    // later in this run). No copy is merged over it, however alike it reads: only the server
+    // accepting the order as stored ends the mark.
+    if (local.alteracaoPorEnviar())
+        return false;
     const bool repouso = emRepouso(local);
     if (!repouso && !confirmado && !cancelado)
         return false;
@@ -400,12 +405,6 @@ bool Download::mesclar(const QJsonObject &record, const Pedido &local, const Ped
     const std::optional<QList<PedidoItem>> itensServidor = mapearItens(consultas_, record, id);
     const bool itensMudaram =
         itensServidor && SyncPedidosApi::_pedidoItensMudaram(itensLocais, *itensServidor);
-    // A change the seller saved since the order was sent goes first, as an update (the upload,
-    // later in this run): the server's copy is merged over the order only once it holds the change
-    // (the update went, or the office keyed the change in), which also ends the mark.
-    const bool alteracao = local.alteracaoPorEnviar();
-    if (alteracao && (!itensServidor || itensMudaram || SyncPedidosApi::_pedidoHeaderMudou(local, server)))
-        return false;
 
     Pedido m = local; // id, codigo, id_rota, id_forma, id_condicao, data_criacao stay
     m.idVendedor = server.idVendedor;
@@ -442,8 +441,6 @@ bool Download::mesclar(const QJsonObject &record, const Pedido &local, const Ped
     if (m.erroTipo == TipoMotivo::dispensado)
         m.erroTipo.reset();
     m.servidorUpdatedAt = tempoServidor ? tempoServidor : local.servidorUpdatedAt;
-    if (alteracao)
-        m.alteradoAposEnvio = false;
     m.alteradoViaErp = (itensMudaram || SyncPedidosApi::_pedidoHeaderMudou(local, server) || cancelado) &&
                        !porCodigo && tempoServidor &&
                        (!local.servidorUpdatedAt || *local.servidorUpdatedAt < *tempoServidor);

@@ -19,9 +19,10 @@ class RememberedPivraLoginService;
 // Sends finished orders to the ERP API server without ever creating a second server copy of
 // one order: before any create the server is asked, by the order's app code, whether it holds
 // the order already, and only an answered look-up that found no usable copy leads to a POST. A
-// copy found is updated with the order while the ERP has not taken it in, or when the seller
-// changed the order since it was sent (Pedido::alteracaoPorEnviar: no copy is merged over such a
-// change before it went); otherwise the ERP's confirmed copy is taken.
+// change the seller saved since the order was sent (Pedido::alteracaoPorEnviar) goes to the copy
+// found as an update before anything is merged over it. Without one, a copy the server holds for
+// the ERP holds the order already (it waits; nothing is written again) and the ERP's confirmed
+// copy is taken.
 //
 // Server order records are read tolerantly (the readers below never fail). Every result is
 // written in one transaction that first reads the order and its items again: an order the user

@@ -79,7 +79,8 @@ void exigirSucesso(const QJsonObject &answer, const QString &what);
 // server refused it (RecusaDoServidor, with `what` and the server's message).
 void exigirAceite(const QJsonObject &answer, const QString &what);
 // The API itself answered that what was asked for does not exist: a 404 in its own JSON
-// envelope. A proxy's 404 page says nothing about the order and is no such answer.
+// envelope, or its own code "NOT_FOUND". A proxy's 404 page says nothing about the order and is
+// no such answer, and neither are words: a refusal may quote a 404.
 bool naoEncontrado(const std::exception &error);
 // "id" only when it is an integer.
 std::optional<qint64> idInteiro(const QJsonObject &record);
@@ -88,6 +89,10 @@ std::optional<QDateTime> servidorTempo(const QJsonObject &record);
 QJsonArray listaPedidos(const QJsonObject &answer, bool objetoApenas = false);
 DrevantApiService::QueryParams consulta(const QString &key, const QString &codigo);
 bool mesmoCodigo(const QJsonObject &record, const QString &codigo);
+// The server's copy holds every value the payload carries (the upload's own "updatedAt" and
+// "nomeUsuario" aside): each key present, numbers within the 4 decimals sent, texts trimmed,
+// items in any order. A value the copy lacks, or shows in another form, is not held.
+bool copiaTemPedido(const QJsonObject &record, const QJsonObject &payload);
 bool sincronizado(const QJsonObject &record);
 QString caminhoPedido(qint64 id);
 // A scalar as text: integers without a fraction, none for other kinds.

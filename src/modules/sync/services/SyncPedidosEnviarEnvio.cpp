@@ -129,17 +129,23 @@ QString motivoRetida(const std::optional<QJsonObject> &record, std::optional<qin
                       : QStringLiteral("Pedido recebido pelo servidor, ainda sem número no ERP.");
 }
 
-// The result of a create or update the server accepted: the server's copy now holds what was
-// sent, so the order is no longer marked changed. An order the server holds for the ERP is
+// Stores what the server told of the order's copy; an order the server holds for the ERP is
 // named in the run as the home screen's notice names it.
-void gravarEnviado(DatabaseHelper &db, const Snapshot &snapshot, Pedido resultado, SyncCount &contagem) {
-    resultado.alteradoAposEnvio = false;
+void gravarComoNoServidor(DatabaseHelper &db, const Snapshot &snapshot, const Pedido &resultado,
+                          SyncCount &contagem) {
     if (!gravarResultado(db, snapshot, resultado) || resultado.tipoMotivo() != TipoMotivo::aguardaErp)
         return;
     contagem.recusas.append({nomeParaVendedor(db, resultado), *resultado.erroEnvio,
                              RegistroRecusado::situacaoDe(TipoMotivo::aguardaErp)});
     qInfo().noquote() << "[SYNC API]" << nomeNoLog(resultado)
                       << "está no servidor e aguarda a entrada no ERP";
+}
+
+// The result of a create or update the server accepted: the server's copy now holds the order as
+// stored, so the order is no longer marked changed. This is the only end of the mark.
+void gravarEnviado(DatabaseHelper &db, const Snapshot &snapshot, Pedido resultado, SyncCount &contagem) {
+    resultado.alteradoAposEnvio = false;
+    gravarComoNoServidor(db, snapshot, resultado, contagem);
 }
 
 // A failure is recorded against the row the send started from, so that a save made while the
@@ -204,11 +210,6 @@ bool jaSincronizado(const QString &texto) {
            texto.contains(QStringLiteral("SYNCED_ORDER"));
 }
 
-bool naoEncontradoNoTexto(const QString &texto) {
-    return texto.contains(QStringLiteral("404")) || texto.contains(QStringLiteral("não encontrado")) ||
-           texto.contains(QStringLiteral("NOT_FOUND"));
-}
-
 // The result of an update read back from the server. `retidaAntes`: the copy updated was held
 // for the ERP when it was found, which stands when the read-back tells nothing.
 void gravarAposAtualizar(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot, qint64 alvo,
@@ -263,17 +264,18 @@ void gravarAposAtualizar(DrevantApiService &api, DatabaseHelper &db, const Snaps
 
 // PUT "pedidos/<alvo>" with the order. A refusal of an order the seller changed since it was sent
 // is the change refused (AlteracaoRecusada: its own error, "SYNCED_ORDER", "já sincronizado", a
-// 4xx); a "not found" is no refusal (the caller may look the order up again), nor is a failure
-// on the way.
+// 4xx); the API answering that the copy does not exist is no refusal (the caller may look the
+// order up again), nor is a failure on the way. Which it is comes from the answer's status and
+// code, never from its words: a refusal may well quote a 404 (an amount, an id).
 void enviarAtualizacao(DrevantApiService &api, const Snapshot &snapshot, qint64 alvo,
                        const QJsonObject &payload) {
     try {
         exigirAceite(api.put(caminhoPedido(alvo), payload), kFalhaAtualizar);
     } catch (const std::exception &e) {
         DrevantReauthRequiredException::rethrowIfReauth(e);
-        const QString texto = textoFalha(e);
-        if (naoEncontradoNoTexto(texto))
+        if (naoEncontrado(e))
             throw;
+        const QString texto = textoFalha(e);
         const TipoMotivo tipo = SyncRecusas::tipo(e);
         const bool recusada =
             tipo == TipoMotivo::recusa || tipo == TipoMotivo::resposta || jaSincronizado(texto);
@@ -292,23 +294,66 @@ void atualizar(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snaps
     gravarAposAtualizar(api, db, snapshot, alvo, retidaAntes, contagem, clock);
 }
 
-// A copy the server holds under the order's code, with an integer "id": updated with the order
-// while the ERP has not taken it in, or when the seller changed the order since it was sent (the
-// change goes before any copy is merged over it); otherwise the confirmed copy is taken.
-void tratarCopia(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot,
+// A change the seller saved since the order was sent that the copy found lacks: it goes as an
+// update before anything of the copy is stored. A copy that holds every value the update would
+// send has it already (the office keyed it in by hand, or an update's answer was lost): what is
+// stored from that copy ends the mark.
+bool alteracaoFaltaNaCopia(const Pedido &pedido, const QJsonObject &record, const QJsonObject &payload) {
+    return pedido.alteracaoPorEnviar() && !copiaTemPedido(record, payload);
+}
+
+// The order's copy the server holds for the ERP, holding the order as stored: the order waits for
+// the ERP, and nothing is sent again (an ERP that re-queues an updated order would show the
+// office a change at every run). Answers whether this is news: the order was not yet known to
+// wait (its create's answer was lost, say), so it counts as sent in this run.
+bool gravarAguardando(DatabaseHelper &db, const Snapshot &snapshot, const QJsonObject &record,
+                      SyncCount &contagem) {
+    const bool jaAguardava = snapshot.pedido.status == QStringLiteral("enviado") &&
+                             snapshot.pedido.tipoMotivo() == TipoMotivo::aguardaErp;
+    Pedido resultado = snapshot.pedido;
+    resultado.alteradoAposEnvio = false;
+    resultado.status = QStringLiteral("enviado");
+    resultado.sincronizado = false;
+    if (const auto erpId = Api::_apiIdPedVendaHadrel(record))
+        resultado.idPedVendaHadrel = erpId;
+    if (const auto erpCodigo = Api::_apiCodPedVendaHadrel(record))
+        resultado.codPedVendaHadrel = erpCodigo;
+    resultado.comMotivo(motivoRetida(record, idInteiro(record)), TipoMotivo::aguardaErp);
+    gravarComoNoServidor(db, snapshot, resultado, contagem);
+    return !jaAguardava;
+}
+
+// The ERP's confirmed, closed or cancelled copy taken into the order; it holds the order as
+// stored (alteracaoFaltaNaCopia is false), so no mark stays.
+void tomarCopia(DatabaseHelper &db, const Snapshot &snapshot, const QJsonObject &record, qint64 erpId,
+                const QString &erpCodigo, const Clock &clock) {
+    Pedido resultado = Api::_mergePedidoConfirmadoComApi(snapshot.pedido, record, erpId, erpCodigo, clock);
+    resultado.alteradoAposEnvio = false;
+    gravarResultado(db, snapshot, resultado);
+}
+
+// A copy the server holds under the order's code, with an integer "id". A change the seller saved
+// since the order was sent that the copy lacks goes first, as an update. Otherwise a copy held
+// for the ERP holds the order already (the order waits, nothing is sent), a confirmed copy is
+// taken, and any other (closed or cancelled before the ERP gave it its id and code) is updated
+// with the order. Answers whether the order counts as sent in this run.
+bool tratarCopia(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot,
                  const QJsonObject &record, const QJsonObject &payload, SyncCount &contagem,
                  const Clock &clock) {
     const auto erpId = Api::_apiIdPedVendaHadrel(record);
     const auto erpCodigo = Api::_apiCodPedVendaHadrel(record);
-    if (!erpId || !erpCodigo || snapshot.pedido.alteracaoPorEnviar())
+    if (alteracaoFaltaNaCopia(snapshot.pedido, record, payload) ||
+        (!retida(record) && (!erpId || !erpCodigo))) {
         atualizar(api, db, snapshot, *idInteiro(record), payload, retida(record), contagem, clock);
-    else
-        gravarResultado(
-            db, snapshot,
-            Api::_mergePedidoConfirmadoComApi(snapshot.pedido, record, *erpId, *erpCodigo, clock));
+        return true;
+    }
+    if (retida(record))
+        return gravarAguardando(db, snapshot, record, contagem);
+    tomarCopia(db, snapshot, record, *erpId, *erpCodigo, clock);
+    return true;
 }
 
-void criar(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot, const QJsonObject &payload,
+bool criar(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot, const QJsonObject &payload,
            SyncCount &contagem, const Clock &clock);
 
 // After a "not found" answer to an update: the copy under the app code is updated, or the
@@ -319,8 +364,7 @@ void fallbackNaoEncontrado(DrevantApiService &api, DatabaseHelper &db, const Sna
     const auto record = buscarPorCodigo(api, codigo, true);
     const auto id = record ? idInteiro(*record) : std::nullopt;
     if (!id) {
-        criar(api, db, snapshot, payload, contagem, clock);
-        ++contagem.count;
+        contagem.count += criar(api, db, snapshot, payload, contagem, clock);
         return;
     }
     enviarAtualizacao(api, snapshot, *id, payload);
@@ -338,7 +382,9 @@ void fallbackNaoEncontrado(DrevantApiService &api, DatabaseHelper &db, const Sna
     ++contagem.count;
 }
 
-void criar(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot, const QJsonObject &payload,
+// POST "pedidos" and the result read back. Answers whether the order counts as sent: always,
+// unless the server held it already (a refused duplicate of its code) and nothing was sent.
+bool criar(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot, const QJsonObject &payload,
            SyncCount &contagem, const Clock &clock) {
     const Pedido &pedido = snapshot.pedido;
     std::exception_ptr fimDaSessao;
@@ -429,6 +475,7 @@ void criar(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot,
         gravarEnviado(db, snapshot, resultado, contagem);
         if (fimDaSessao)
             std::rethrow_exception(fimDaSessao);
+        return true;
     } catch (const std::exception &e) {
         DrevantReauthRequiredException::rethrowIfReauth(e);
         // A refused duplicate of the app code: the server holds the order already, and its copy
@@ -455,7 +502,7 @@ void criar(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot,
         }
         if (!record || !mesmoCodigo(*record, codigoApp) || !idInteiro(*record))
             throw aindaNaoConfirmado();
-        tratarCopia(api, db, snapshot, *record, payload, contagem, clock);
+        return tratarCopia(api, db, snapshot, *record, payload, contagem, clock);
     }
 }
 
@@ -496,10 +543,9 @@ void enviarComSnapshot(DatabaseHelper &db, DrevantApiService &api, const Snapsho
             const auto record = buscarPorCodigo(api, codigo);
             if (record && mesmoCodigo(*record, codigo) && idPessoa &&
                 Api::_apiIdVendedor(*record) == idPessoa && idInteiro(*record))
-                tratarCopia(api, db, snapshot, *record, payload, contagem, clock);
+                contagem.count += tratarCopia(api, db, snapshot, *record, payload, contagem, clock);
             else
-                criar(api, db, snapshot, payload, contagem, clock);
-            ++contagem.count;
+                contagem.count += criar(api, db, snapshot, payload, contagem, clock);
             return;
         }
 
@@ -510,18 +556,16 @@ void enviarComSnapshot(DatabaseHelper &db, DrevantApiService &api, const Snapsho
             record = dataObjeto(answer);
         }
         if (!record) {
-            criar(api, db, snapshot, payload, contagem, clock);
-            ++contagem.count;
+            contagem.count += criar(api, db, snapshot, payload, contagem, clock);
             return;
         }
+        const bool alteracao = alteracaoFaltaNaCopia(pedido, *record, payload);
         const auto erpId = Api::_apiIdPedVendaHadrel(*record);
         const auto erpCodigo = Api::_apiCodPedVendaHadrel(*record);
-        // A copy the ERP closed or cancelled is taken, unless the seller changed the order since
-        // it was sent: the change goes first.
-        if (sincronizado(*record) && Api::_apiPedidoTerminal(*record) && erpId && erpCodigo &&
-            !pedido.alteracaoPorEnviar()) {
-            gravarResultado(db, snapshot,
-                            Api::_mergePedidoConfirmadoComApi(pedido, *record, *erpId, *erpCodigo, clock));
+        // A copy the ERP closed or cancelled is taken, unless it lacks a change the seller saved
+        // since the order was sent: the change goes first.
+        if (sincronizado(*record) && Api::_apiPedidoTerminal(*record) && erpId && erpCodigo && !alteracao) {
+            tomarCopia(db, snapshot, *record, *erpId, *erpCodigo, clock);
             ++contagem.count;
             return;
         }
@@ -538,7 +582,7 @@ void enviarComSnapshot(DatabaseHelper &db, DrevantApiService &api, const Snapsho
             (pedido.idPedVendaHadrel && !alteracao && jaSincronizado(texto)))
             return;
         // Of an order with an ERP id: gone where it was looked for; looked up by its code.
-        if (pedido.idPedVendaHadrel && !alteracao && naoEncontradoNoTexto(texto)) {
+        if (pedido.idPedVendaHadrel && !alteracao && naoEncontrado(e)) {
             try {
                 fallbackNaoEncontrado(api, db, snapshot, codigo, payload, contagem, clock);
             } catch (const std::exception &fallback) {

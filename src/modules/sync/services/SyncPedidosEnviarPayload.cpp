@@ -17,6 +17,13 @@ QJsonValue ouNulo(const std::optional<QString> &v) {
     return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null);
 }
 
+// Amounts go as the seller reads them, to the cent, and every other number (percentages,
+// quantities, unit prices) at the system's 4 decimals: the arithmetic behind a total leaves
+// binary noise (83.69999999999999 for R$ 83,70) that the server would store as sent.
+double reais(double valor) {
+    return FinancialPrecision::roundToCents(valor);
+}
+
 } // namespace
 
 namespace pedidosenviar {
@@ -47,15 +54,15 @@ QJsonObject montarPayload(const Pedido &p, const Cliente &cliente, const QString
         {"dataPedido", p.dataPedido.isValid() ? QJsonValue(DateTimeCodec::toIso(p.dataPedido.toLocalTime()))
                                               : QJsonValue(QJsonValue::Null)},
         {"tipo", p.tipo == TipoPedido::venda ? "VENDA" : "BONIFICACAO"},
-        {"subtotal", p.subtotal},
-        {"desconto", p.desconto},
-        {"descontoPercentual", p.descontoPercentual},
-        {"acrescimo", p.acrescimo},
-        {"acrescimoPercentual", p.acrescimoPercentual},
-        {"frete", p.frete},
-        {"seguro", p.seguro},
-        {"outrasDespesas", p.outrasDespesas},
-        {"valorTotal", p.valorTotal},
+        {"subtotal", reais(p.subtotal)},
+        {"desconto", reais(p.desconto)},
+        {"descontoPercentual", FinancialPrecision::roundTo(p.descontoPercentual)},
+        {"acrescimo", reais(p.acrescimo)},
+        {"acrescimoPercentual", FinancialPrecision::roundTo(p.acrescimoPercentual)},
+        {"frete", reais(p.frete)},
+        {"seguro", reais(p.seguro)},
+        {"outrasDespesas", reais(p.outrasDespesas)},
+        {"valorTotal", reais(p.valorTotal)},
         {"observacoes", ouNulo(p.observacoes)},
         {"nomeUsuario", ouNulo(nomeUsuario)},
         {"updatedAt", atualizado.isValid() ? QJsonValue(DateTimeCodec::toIso(atualizado.toUTC()))
@@ -99,14 +106,14 @@ QJsonObject SyncPedidosEnviarApi::_mapItemToApi(const PedidoItem &item, qint64 i
     const double unitario = FinancialPrecision::roundTo(item.precoUnitario);
     return {
         {"idProduto", idProdutoHadrel},
-        {"quantidade", item.quantidade},
+        {"quantidade", FinancialPrecision::roundTo(item.quantidade)},
         {"precoUnitario", unitario},
         {"precoNegociado",
          item.precoNegociado ? FinancialPrecision::roundTo(*item.precoNegociado) : unitario},
-        {"descontoPercentual", item.descontoPercentual.value_or(0)},
-        {"descontoValor", item.descontoValor.value_or(0)},
-        {"acrescimoPercentual", item.acrescimoPercentual.value_or(0)},
-        {"acrescimoValor", item.acrescimoValor.value_or(0)},
-        {"valorTotal", item.valorTotal},
+        {"descontoPercentual", FinancialPrecision::roundTo(item.descontoPercentual.value_or(0))},
+        {"descontoValor", reais(item.descontoValor.value_or(0))},
+        {"acrescimoPercentual", FinancialPrecision::roundTo(item.acrescimoPercentual.value_or(0))},
+        {"acrescimoValor", reais(item.acrescimoValor.value_or(0))},
+        {"valorTotal", reais(item.valorTotal)},
     };
 }

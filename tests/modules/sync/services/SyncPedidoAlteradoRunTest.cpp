@@ -8,6 +8,7 @@
 #include "modules/order/OrderFormController.h"
 #include "modules/order/PedidoCalculosHelper.h"
 #include "modules/order/PedidoLista.h"
+#include "modules/order/PedidoValoresTextos.h"
 #include "modules/order/widgets/PedidoStatusVisual.h"
 #include "platform/InMemoryPreferenceStore.h"
 #include "providers/AppStateProvider.h"
@@ -19,6 +20,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
+#include <string>
+#include <tuple>
 
 namespace {
 
@@ -34,6 +38,7 @@ public:
         pedidos.setAutoConfirm(false); // the office keys each order in
         // The company's payment forms, as their download writes them.
         sql("UPDATE formas_pagamento SET tenant_cnpj = ?", {ErpClientRig::cnpjDigits()});
+        sql("UPDATE condicoes_pagamento SET tenant_cnpj = ?", {ErpClientRig::cnpjDigits()});
         appState.setUsuarioLogado(db.getUsuarioByUsuario(QStringLiteral("ana")), false);
         appState.setLoja(db.getLoja(seed.loja));
         appState.setVendedor(db.getVendedor(seed.vendedor));
@@ -56,26 +61,41 @@ public:
                              {.idPessoa = OrderSeed::kPessoaVendedor, .nomeUsuario = QStringLiteral("ana")});
     }
 
-    // The seller opens the order with the order form, sets the first item's quantity and the
-    // notes, and saves.
-    void alterar(qint64 id, double quantidade, const QString &observacoes) {
+    // The seller opens the order with the order form, makes the change and saves.
+    void alterarCom(qint64 id, const std::function<void(OrderFormController &)> &mudanca) {
         OrderFormController form({.pedido = db.getPedido(id)}, appState, db, rig.clock);
         QStringList mensagens;
         QObject::connect(&form, &OrderFormController::mensagem,
                          [&](const QString &texto, auto, int) { mensagens << texto; });
         form.carregarDados();
         ASSERT_FALSE(form.itens().isEmpty());
+        mudanca(form);
+        ASSERT_EQ(form.verificarAntesDeSalvar(), OrderFormController::Verificacao::ok)
+            << mensagens.join('\n').toStdString();
+        ASSERT_TRUE(form.salvarPedido()) << mensagens.join('\n').toStdString();
+    }
+    static void mudarQuantidade(OrderFormController &form, double quantidade) {
         PedidoItem item = form.itens().first();
         item.quantidade = quantidade;
         item.valorTotal =
             PedidoCalculosHelper::recalcularValorTotalItem(PedidoCalculosHelper::valoresDe(item));
         form.substituirItem(0, item);
-        form.setObservacoes(observacoes);
-        ASSERT_EQ(form.verificarAntesDeSalvar(), OrderFormController::Verificacao::ok)
-            << mensagens.join('\n').toStdString();
-        ASSERT_TRUE(form.salvarPedido()) << mensagens.join('\n').toStdString();
+    }
+    // The first item's quantity and the notes.
+    void alterar(qint64 id, double quantidade, const QString &observacoes) {
+        alterarCom(id, [&](OrderFormController &form) {
+            mudarQuantidade(form, quantidade);
+            form.setObservacoes(observacoes);
+        });
     }
 
+    // The office keys the server's copy into the ERP as the server holds it, after the seller's
+    // save: the ERP gives it its id and code and a later change time.
+    void digitarNoErp(qint64 servidor) {
+        pedidos.confirm(servidor);
+        pedidos.change(servidor,
+                       {{"updatedAt", rig.clock.now().addSecs(600).toUTC().toString(Qt::ISODateWithMs)}});
+    }
     qint64 servidor(const QString &codigo) {
         return pedidos.recordsWithCode(codigo).value(0).value("id").toInteger();
     }
@@ -313,6 +333,381 @@ TEST_F(SyncPedidoAlteradoRun, AChangeThatFailedOnTheWayGoesAtTheNextRun) {
     EXPECT_EQ(p.tipoMotivo(), TipoMotivo::aguardaErp);
     EXPECT_FALSE(p.alteradoAposEnvio);
     EXPECT_TRUE(r.incompletos.isEmpty()) << r.mensagem.toStdString();
+}
+
+// One change the seller can make to a held order with the order form, and the changed value as the
+// order and the server's copy read it.
+struct Mudanca {
+    const char *nome;
+    std::function<void(SyncPedidoAlteradoRun &, OrderFormController &)> fazer;
+    std::function<QVariant(SyncPedidoAlteradoRun &, qint64 id)> local;
+    std::function<QVariant(SyncPedidoAlteradoRun &)> localEsperado;
+    std::function<QJsonValue(const QJsonObject &copia)> servidor;
+    QJsonValue servidorEsperado;
+    QStringList chaves; // what of the payload the change moves, and nothing else
+};
+
+template <class T> std::optional<T> comId(const QList<T> &lista, qint64 id) {
+    for (const T &t : lista)
+        if (t.id == id)
+            return t;
+    return std::nullopt;
+}
+
+QVariant coluna(SyncPedidoAlteradoRun &t, qint64 id, const char *nome) {
+    return t.db.getPedido(id)->toMap().value(QString::fromLatin1(nome));
+}
+
+const Mudanca kMudancas[] = {
+    {"type",
+     [](SyncPedidoAlteradoRun &, OrderFormController &form) {
+         form.selecionarTipoPedido(TipoPedido::bonificacao);
+     },
+     [](SyncPedidoAlteradoRun &t, qint64 id) { return coluna(t, id, "tipo"); },
+     [](SyncPedidoAlteradoRun &) { return QVariant("BONIFICACAO"); },
+     [](const QJsonObject &c) { return c.value("tipo"); },
+     "BONIFICACAO",
+     // A bonus carries no payment: the form drops it with the type.
+     {"tipo", "idFormaPagamento", "idFormaHadrel", "idCondicaoPagamento", "idCondicaoHadrel"}},
+    {"payment form",
+     [](SyncPedidoAlteradoRun &t, OrderFormController &form) {
+         const auto boleto = comId(form.formasPagamentoDisponiveis(), t.seed.formaBoleto);
+         ASSERT_TRUE(boleto);
+         form.selecionarFormaPagamento(boleto);
+     },
+     [](SyncPedidoAlteradoRun &t, qint64 id) { return coluna(t, id, "id_forma"); },
+     [](SyncPedidoAlteradoRun &t) { return QVariant(t.seed.formaBoleto); },
+     [](const QJsonObject &c) { return c.value("idFormaPagamento"); },
+     2,
+     {"idFormaPagamento", "idFormaHadrel"}},
+    {"payment condition",
+     [](SyncPedidoAlteradoRun &t, OrderFormController &form) {
+         const auto condicao = comId(form.condicoesPagamentoDisponiveis(), t.seed.condicao3060);
+         ASSERT_TRUE(condicao);
+         form.selecionarCondicaoPagamento(condicao);
+     },
+     [](SyncPedidoAlteradoRun &t, qint64 id) { return coluna(t, id, "id_condicao"); },
+     [](SyncPedidoAlteradoRun &t) { return QVariant(t.seed.condicao3060); },
+     [](const QJsonObject &c) { return c.value("idCondicaoPagamento"); },
+     10,
+     {"idCondicaoPagamento", "idCondicaoHadrel"}},
+    {"notes",
+     [](SyncPedidoAlteradoRun &, OrderFormController &form) { form.setObservacoes(kObservacoes); },
+     [](SyncPedidoAlteradoRun &t, qint64 id) { return coluna(t, id, "observacoes"); },
+     [](SyncPedidoAlteradoRun &) { return QVariant(kObservacoes); },
+     [](const QJsonObject &c) { return c.value("observacoes"); },
+     kObservacoes,
+     {"observacoes"}},
+    {"freight",
+     [](SyncPedidoAlteradoRun &, OrderFormController &form) {
+         form.valores().setTexto(PedidoValoresTextos::Campo::frete, QStringLiteral("5"));
+     },
+     [](SyncPedidoAlteradoRun &t, qint64 id) { return coluna(t, id, "frete"); },
+     [](SyncPedidoAlteradoRun &) { return QVariant(5.0); },
+     [](const QJsonObject &c) { return c.value("frete"); },
+     5.0,
+     {"frete", "valorTotal"}},
+    {"items",
+     [](SyncPedidoAlteradoRun &, OrderFormController &form) {
+         SyncPedidoAlteradoRun::mudarQuantidade(form, 3);
+     },
+     [](SyncPedidoAlteradoRun &t, qint64 id) {
+         return QVariant(t.db.getPedidoItensByPedido(id).first().quantidade);
+     },
+     [](SyncPedidoAlteradoRun &) { return QVariant(3.0); },
+     [](const QJsonObject &c) { return c.value("itens").toArray().first().toObject().value("quantidade"); },
+     3.0,
+     {"itens", "subtotal", "valorTotal"}},
+};
+
+// A change confined to one part of a held order (the type, the payment form or condition, the
+// notes, one amount of the header, the items), with the office keying the server's copy into the
+// ERP before the run that sends the change, or not, and the server taking or refusing the update.
+// Taken, the server's copy and the order hold the seller's value, one server order per code, and
+// the order ends "Sincronizado"; refused, the seller's value stays, and the run and the notice say
+// that the change did not reach the ERP. No copy that lacks the change is merged over the order,
+// however alike the two read.
+class SyncPedidoAlteradoMudancaRun : public SyncPedidoAlteradoRun,
+                                     public testing::WithParamInterface<std::tuple<int, bool, bool>> {};
+
+TEST_P(SyncPedidoAlteradoMudancaRun, TheSellersValueReachesTheServerOrIsToldNeverMergedOver) {
+    const auto [indice, digitadaAntes, recusada] = GetParam();
+    const Mudanca &mudanca = kMudancas[indice];
+    const QString codigo = QStringLiteral("MUD%1").arg(indice);
+    const qint64 id = pedido(codigo);
+    sql("UPDATE pedidos SET id_condicao = ? WHERE id = ?", {seed.condicaoVista, id});
+    rodarPedidos();
+    const qint64 servidor = this->servidor(codigo);
+    const QJsonValue original = mudanca.servidor(pedidos.recordsWithCode(codigo).first());
+    QJsonObject primeiroPost;
+    for (const LoggedRequest &request : rig.erp.requests())
+        if (request.method == "POST" && request.path == FakeErpServer::appBase() + "/pedidos")
+            primeiroPost = request.jsonBody();
+    ASSERT_NE(original, mudanca.servidorEsperado) << "the change must be one";
+
+    alterarCom(id, [&](OrderFormController &form) { mudanca.fazer(*this, form); });
+    ASSERT_EQ(mudanca.local(*this, id), mudanca.localEsperado(*this))
+        << mudanca.local(*this, id).toString().toStdString();
+    ASSERT_TRUE(db.getPedido(id)->alteradoAposEnvio);
+    if (digitadaAntes)
+        digitarNoErp(servidor); // as the server holds it: without the change
+    if (recusada && digitadaAntes)
+        pedidos.setRefuseUpdatesOnceTakenIn(true);
+    else if (recusada)
+        pedidos.refuseNext("PUT", Refusal::status400, "Pedido em conferência pelo escritório");
+
+    SyncResult r = rodarPedidos();
+    EXPECT_EQ(pedidosEscritos("POST"), 0);
+    EXPECT_EQ(pedidosEscritos("PUT"), 1) << "the change goes as an update";
+    QStringList movidas;
+    const QJsonObject put = ultimoPut();
+    for (auto it = put.begin(); it != put.end(); ++it)
+        if (it.key() != "updatedAt" && it.value() != primeiroPost.value(it.key()))
+            movidas << it.key();
+    movidas.sort();
+    QStringList chaves = mudanca.chaves;
+    chaves.sort();
+    EXPECT_EQ(movidas.join(", ").toStdString(), chaves.join(", ").toStdString())
+        << "the change and what follows from it, nothing else";
+    EXPECT_EQ(mudanca.local(*this, id), mudanca.localEsperado(*this)) << "nothing merged over it";
+    EXPECT_EQ(pedidos.recordsWithCode(codigo).size(), 1);
+    Pedido p = *db.getPedido(id);
+    if (recusada) {
+        const QString resposta = digitadaAntes ? QStringLiteral("Pedido já sincronizado (SYNCED_ORDER)")
+                                               : QStringLiteral("Pedido em conferência pelo escritório");
+        EXPECT_EQ(mudanca.servidor(pedidos.recordsWithCode(codigo).first()), original);
+        EXPECT_TRUE(p.alteradoAposEnvio);
+        EXPECT_EQ(p.status, "erro_sync");
+        EXPECT_EQ(p.tipoMotivo(), TipoMotivo::alteracaoRecusada);
+        EXPECT_FALSE(r.sucesso);
+        ASSERT_EQ(r.recusas.size(), 1) << r.mensagem.toStdString();
+        EXPECT_EQ(RegistroRecusado::linha(r.recusas.first()), linhaRecusada(codigo, resposta));
+        EXPECT_EQ(aviso(), linhaRecusada(codigo, resposta).toStdString());
+        return;
+    }
+    EXPECT_EQ(mudanca.servidor(pedidos.recordsWithCode(codigo).first()), mudanca.servidorEsperado);
+    EXPECT_FALSE(p.alteradoAposEnvio) << "the server accepted the order as stored";
+    if (!digitadaAntes) {
+        EXPECT_EQ(p.tipoMotivo(), TipoMotivo::aguardaErp);
+        digitarNoErp(servidor); // now with the change
+        r = rodarPedidos();
+        EXPECT_EQ(pedidosEscritos("PUT"), 0);
+        EXPECT_EQ(pedidosEscritos("POST"), 0);
+    }
+    p = *db.getPedido(id);
+    EXPECT_EQ(p.status, "sincronizado") << r.mensagem.toStdString();
+    EXPECT_EQ(PedidoStatusVisual::de(p).texto, "Sincronizado");
+    EXPECT_EQ(mudanca.local(*this, id), mudanca.localEsperado(*this));
+    EXPECT_EQ(mudanca.servidor(pedidos.recordsWithCode(codigo).first()), mudanca.servidorEsperado);
+    EXPECT_EQ(pedidos.recordsWithCode(codigo).size(), 1);
+    EXPECT_EQ(aviso(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Mudancas, SyncPedidoAlteradoMudancaRun,
+                         testing::Combine(testing::Range(0, static_cast<int>(std::size(kMudancas))),
+                                          testing::Bool(), testing::Bool()),
+                         [](const testing::TestParamInfo<std::tuple<int, bool, bool>> &info) {
+                             std::string nome = kMudancas[std::get<0>(info.param)].nome;
+                             std::ranges::replace(nome, ' ', '_');
+                             return nome + (std::get<1>(info.param) ? "_KeyedInFirst" : "_StillHeld") +
+                                    (std::get<2>(info.param) ? "_Refused" : "_Taken");
+                         });
+
+// A changed order the ERP took in (it has its ERP id and code) whose copy the ERP then closes or
+// cancels: the change goes first, as an update, and the result is the ERP's state with the seller's
+// values; refused, it is told. A closed or cancelled copy is never taken over the change.
+TEST_F(SyncPedidoAlteradoRun, AChangedOrderWhoseCopyTheErpClosesOrCancelsSendsTheChangeFirstOrTellsIt) {
+    const struct Caso {
+        const char *codigo;
+        const char *nome;
+        bool cancelar;
+        bool recusar;
+    } casos[] = {
+        {"TER1", "closed, the update taken", false, false},
+        {"TER2", "closed, the update refused", false, true},
+        {"TER3", "cancelled, the update taken", true, false},
+        {"TER4", "cancelled, the update refused", true, true},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const QString codigo = QString::fromLatin1(caso.codigo);
+        const qint64 id = pedido(codigo);
+        rodarPedidos();
+        const qint64 servidor = this->servidor(codigo);
+        digitarNoErp(servidor);
+        rodarPedidos();
+        ASSERT_EQ(db.getPedido(id)->status, "sincronizado");
+        ASSERT_TRUE(db.getPedido(id)->idPedVendaHadrel);
+
+        alterar(id, 3, kObservacoes);
+        const QString depois = rig.clock.now().addSecs(1200).toUTC().toString(Qt::ISODateWithMs);
+        caso.cancelar ? pedidos.cancel(servidor, depois) : pedidos.close(servidor, depois);
+        pedidos.setRefuseUpdatesOnceTakenIn(caso.recusar);
+
+        const SyncResult r = rodarPedidos();
+        EXPECT_EQ(pedidosEscritos("PUT"), 1) << "the change goes first";
+        EXPECT_EQ(local(id), std::make_pair(3.0, kObservacoes)) << "never the ERP's copy over it";
+        const Pedido p = *db.getPedido(id);
+        if (caso.recusar) {
+            EXPECT_EQ(copia(codigo), std::make_pair(2.0, QString()));
+            EXPECT_TRUE(p.alteradoAposEnvio);
+            EXPECT_EQ(p.status, "erro_sync");
+            EXPECT_EQ(p.tipoMotivo(), TipoMotivo::alteracaoRecusada);
+            EXPECT_EQ(aviso(), linhaRecusada(codigo, "Pedido já sincronizado (SYNCED_ORDER)").toStdString());
+            EXPECT_TRUE(r.mensagem.contains("O servidor recusou 1 registro")) << r.mensagem.toStdString();
+        } else {
+            EXPECT_EQ(copia(codigo), std::make_pair(3.0, kObservacoes));
+            EXPECT_FALSE(p.alteradoAposEnvio);
+            EXPECT_EQ(p.status, caso.cancelar ? "cancelado" : "fechado");
+            EXPECT_TRUE(p.sincronizado);
+            EXPECT_EQ(aviso(), "");
+        }
+        pedidos.setRefuseUpdatesOnceTakenIn(false);
+        sql("DELETE FROM pedidos WHERE id = ?", {id}); // the next case's notice reads its order alone
+    }
+}
+
+// The office keys a refused change into the ERP by hand. The mark ends, with no update, only when
+// the server's copy shows every value the update would send (the items in any order); a copy
+// that lacks one, or shows another, keeps the mark, and the change goes again and is told.
+TEST_F(SyncPedidoAlteradoRun, AChangeKeyedInByHandEndsTheMarkOnlyWhenTheCopyShowsEveryValue) {
+    const struct Caso {
+        const char *codigo;
+        const char *nome;
+        std::function<void(QJsonObject &copia)> digitar; // from what the seller's update carried
+        bool copiaTemTudo;
+    } casos[] = {
+        {"MAN1", "every value", [](QJsonObject &) {}, true},
+        {"MAN2", "texts padded and amounts at more decimals",
+         [](QJsonObject &c) {
+             c["observacoes"] = "  " + c.value("observacoes").toString() + " ";
+             c["valorTotal"] = c.value("valorTotal").toDouble() + 0.00001;
+         },
+         true},
+        {"MAN3", "without the payment form", [](QJsonObject &c) { c["idFormaPagamento"] = QJsonValue::Null; },
+         false},
+        {"MAN4", "another type", [](QJsonObject &c) { c["tipo"] = "BONIFICACAO"; }, false},
+        {"MAN5", "an item's quantity as the order had it",
+         [](QJsonObject &c) {
+             QJsonArray itens = c.value("itens").toArray();
+             QJsonObject item = itens.first().toObject();
+             item["quantidade"] = 2;
+             itens[0] = item;
+             c["itens"] = itens;
+         },
+         false},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const QString codigo = QString::fromLatin1(caso.codigo);
+        const qint64 id = pedido(codigo);
+        rodarPedidos();
+        const qint64 servidor = this->servidor(codigo);
+        alterar(id, 3, kObservacoes);
+        pedidos.setRefuseUpdatesOnceTakenIn(true);
+        digitarNoErp(servidor);
+        rodarPedidos();
+        ASSERT_EQ(db.getPedido(id)->tipoMotivo(), TipoMotivo::alteracaoRecusada);
+
+        QJsonObject copia = ultimoPut();
+        caso.digitar(copia);
+        copia["updatedAt"] = rig.clock.now().addSecs(3600).toUTC().toString(Qt::ISODateWithMs);
+        pedidos.change(servidor, copia);
+        const SyncResult r = rodarPedidos();
+        const Pedido p = *db.getPedido(id);
+        EXPECT_EQ(db.getPedidoItensByPedido(id).first().quantidade, 3.0);
+        EXPECT_EQ(p.observacoes.value_or("").trimmed(), kObservacoes);
+        if (caso.copiaTemTudo) {
+            EXPECT_EQ(pedidosEscritos("PUT"), 0) << "nothing left to send";
+            EXPECT_FALSE(p.alteradoAposEnvio);
+            EXPECT_EQ(p.status, "sincronizado") << r.mensagem.toStdString();
+            EXPECT_EQ(aviso(), "");
+        } else {
+            EXPECT_EQ(pedidosEscritos("PUT"), 1) << "the change goes again";
+            EXPECT_TRUE(p.alteradoAposEnvio);
+            EXPECT_EQ(p.tipoMotivo(), TipoMotivo::alteracaoRecusada);
+            EXPECT_EQ(aviso(), linhaRecusada(codigo, "Pedido já sincronizado (SYNCED_ORDER)").toStdString());
+        }
+        pedidos.setRefuseUpdatesOnceTakenIn(false);
+        sql("DELETE FROM pedidos WHERE id = ?", {id}); // the next case's notice reads its order alone
+    }
+}
+
+// An order the server holds for the ERP, which the seller did not change, is not written again:
+// each run looks it up, finds it held and says it waits, with no update and no create.
+TEST_F(SyncPedidoAlteradoRun, AnUnchangedHeldOrderIsNotWrittenAgainAndStillWaits) {
+    const qint64 id = pedido(QStringLiteral("RET1"));
+    rodarPedidos();
+    ASSERT_EQ(pedidosEscritos("POST"), 1);
+    for (int vez = 1; vez <= 3; ++vez) {
+        SCOPED_TRACE(vez);
+        const SyncResult r = rodarPedidos();
+        EXPECT_EQ(pedidosEscritos("PUT"), 0);
+        EXPECT_EQ(pedidosEscritos("POST"), 0);
+        const Pedido p = *db.getPedido(id);
+        EXPECT_EQ(p.status, "enviado");
+        EXPECT_EQ(p.tipoMotivo(), TipoMotivo::aguardaErp);
+        EXPECT_EQ(aviso(), linhaAguarda("RET1").toStdString());
+        EXPECT_EQ(r.mensagem,
+                  "Sincronização concluída. Um pedido aguarda a entrada no ERP: nada a corrigir e "
+                  "nada a reenviar.");
+    }
+    EXPECT_EQ(pedidos.count(), 1);
+}
+
+// Whether an update's answer means "not found" comes from its status or the API's code, never from
+// its words: a refusal that quotes a 404 (an amount, an id) is the change refused, for a held order
+// and for one the ERP took in alike, with no second look-up and no second update.
+TEST_F(SyncPedidoAlteradoRun, ARefusalWhoseWordsHoldA404IsTheChangeRefused) {
+    const QString resposta = QStringLiteral("Desconto de R$ 404,00 acima do limite do vendedor");
+    for (const bool tomado : {false, true}) {
+        SCOPED_TRACE(tomado ? "taken in by the ERP" : "held for the ERP");
+        const QString codigo = tomado ? QStringLiteral("QN2") : QStringLiteral("QN1");
+        const qint64 id = pedido(codigo);
+        rodarPedidos();
+        if (tomado) {
+            digitarNoErp(servidor(codigo));
+            rodarPedidos();
+            ASSERT_TRUE(db.getPedido(id)->idPedVendaHadrel);
+        }
+        alterar(id, 3, kObservacoes);
+        pedidos.refuseNext("PUT", Refusal::status400, resposta);
+
+        const SyncResult r = rodarPedidos();
+        EXPECT_EQ(pedidosEscritos("PUT"), 1);
+        EXPECT_EQ(pedidosEscritos("POST"), 0);
+        const Pedido p = *db.getPedido(id);
+        EXPECT_EQ(p.tipoMotivo(), TipoMotivo::alteracaoRecusada);
+        EXPECT_TRUE(p.alteradoAposEnvio);
+        ASSERT_EQ(r.recusas.size(), 1) << r.mensagem.toStdString();
+        EXPECT_EQ(RegistroRecusado::linha(r.recusas.first()), linhaRecusada(codigo, resposta));
+        EXPECT_EQ(aviso(), linhaRecusada(codigo, resposta).toStdString());
+        sql("DELETE FROM pedidos WHERE id = ?", {id}); // the next case's notice reads its order alone
+    }
+}
+
+// Amounts leave the device as the seller reads them: an order of three at R$ 27,90, whose sums
+// leave 83.69999999999999, is sent as 83.7.
+TEST_F(SyncPedidoAlteradoRun, ThePayloadCarriesAmountsToTheCent) {
+    const qint64 id = pedido(QStringLiteral("CEN1"));
+    const double total = 27.9 * 3;
+    ASSERT_NE(total, 83.7) << "the sum must carry the noise";
+    sql("UPDATE pedidos SET valor_total = ?, subtotal = ? WHERE id = ?", {total, total, id});
+    sql("UPDATE pedidos_itens SET quantidade = 3, preco_unitario = 27.9, valor_total = ? WHERE id_pedido = ?",
+        {total, id});
+    rodarPedidos();
+    std::optional<LoggedRequest> post;
+    for (const LoggedRequest &request : rig.erp.requests())
+        if (request.method == "POST" && request.path == FakeErpServer::appBase() + "/pedidos")
+            post = request;
+    ASSERT_TRUE(post);
+    const QJsonObject payload = post->jsonBody();
+    EXPECT_EQ(payload.value("valorTotal").toDouble(), 83.7) << post->body.toStdString();
+    EXPECT_EQ(payload.value("subtotal").toDouble(), 83.7) << post->body.toStdString();
+    const QJsonObject item = payload.value("itens").toArray().first().toObject();
+    EXPECT_EQ(item.value("valorTotal").toDouble(), 83.7) << post->body.toStdString();
+    EXPECT_EQ(item.value("precoUnitario").toDouble(), 27.9) << post->body.toStdString();
+    EXPECT_FALSE(post->body.contains("83.69999")) << post->body.toStdString();
 }
 
 } // namespace

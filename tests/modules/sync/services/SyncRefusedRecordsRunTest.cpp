@@ -236,8 +236,8 @@ TEST_F(SyncRefusedRecordsRun, AnOrderTheServerHoldsWaitsForTheErpAndIsNeverToldA
         EXPECT_EQ(pedidos.count(), 1) << "never a second copy";
         const qint64 servidor = pedidos.recordsWithCode("MAO1").value(0).value("id").toInteger();
         EXPECT_EQ(escritas("POST", "pedidos"), vez == 0 ? 1 : 0) << "created once";
-        EXPECT_EQ(escritas("PUT", QStringLiteral("pedidos/%1").arg(servidor)), vez == 0 ? 0 : 1)
-            << "the held copy updated with the order";
+        EXPECT_EQ(escritas("PUT", QStringLiteral("pedidos/%1").arg(servidor)), 0)
+            << "the held copy holds the order: never written again";
         const Pedido p = *db.getPedido(id);
         EXPECT_EQ(p.status, "enviado");
         EXPECT_FALSE(p.sincronizado);
