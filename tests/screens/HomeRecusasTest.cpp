@@ -689,6 +689,59 @@ TEST_F(HomeRecusasTest, TheListShowsAServersLongAnswerWholeAndTheNoticeAShortLin
     lista->findChild<QPushButton *>("registrosFechar")->click();
 }
 
+// While a run shows its progress, nothing under it takes input, the notices included: a click
+// or a key on either notice, on its buttons or on the dismissal opens nothing and dismisses
+// nothing. Once the run has ended, the same click opens the list.
+TEST_F(HomeRecusasTest, DuringARunTheNoticesTakeNoClickNorKey) {
+    Database &db = *helper().database();
+    db.update("UPDATE clientes SET id_pessoa = 7001 WHERE id = ?", {cliente});
+    const qint64 cancelado = pedido(centro, vendedor, "cancelado", false);
+    db.update("UPDATE pedidos SET codigo = 'PED-9', id_ped_venda_hadrel = 880, erro_envio = ?, "
+              "erro_tipo = 'recusa' WHERE id = ?",
+              {"Pedido já faturado.", cancelado});
+    db.update(
+        "UPDATE pedidos SET codigo = 'PED-10', erro_envio = 'Exception: Sem limite.', erro_tipo = 'recusa' "
+        "WHERE id = ?",
+        {pedido(centro, vendedor, "erro_sync", false)});
+    db.update(
+        "UPDATE pedidos SET codigo = 'PED-11', erro_envio = 'duplicate key value', erro_tipo = 'aguarda_erp' "
+        "WHERE id = ?",
+        {pedido(centro, vendedor, "enviado", false)});
+    page->carregarPedidosAEnviar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().size() == 3; }, 5000));
+    const QStringList alvos{"recusasAviso", "esperasAviso", "recusasAvisoVerTodos", "esperasAvisoVerTodos",
+                            "recusasAvisoDispensar"};
+    for (const QString &alvo : alvos)
+        ASSERT_TRUE(page->findChild<QWidget *>(alvo)->isVisibleTo(page)) << alvo.toStdString();
+
+    botao()->click();
+    ASSERT_TRUE(page->sincronizando());
+    ASSERT_TRUE(page->progressoDialog() && page->progressoDialog()->isVisible());
+    for (const QString &alvo : alvos) {
+        SCOPED_TRACE(alvo.toStdString());
+        QWidget *w = page->findChild<QWidget *>(alvo);
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, qMin(8, w->height() / 2)));
+        for (const Qt::Key tecla : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter})
+            QTest::keyClick(w, tecla);
+        QApplication::processEvents();
+        EXPECT_FALSE(page->listaRegistros()) << "the list opened";
+        EXPECT_FALSE(page->findChild<ConfirmDialog *>("dispensarCancelamentosPergunta"))
+            << "the dismissal was asked";
+    }
+    QTest::qWait(50);
+    const Pedido cancelamento = *helper().getPedido(cancelado);
+    EXPECT_FALSE(cancelamento.sincronizado) << "dismissed during the run";
+    EXPECT_EQ(cancelamento.erroEnvio, "Pedido já faturado.");
+
+    // The run over, the same click opens the list.
+    runs->last().finish({SyncResult{true, "Sincronização concluída", {}}, nullptr});
+    ASSERT_FALSE(page->sincronizando());
+    QWidget *aviso = page->findChild<QWidget *>("recusasAviso");
+    QTest::mouseClick(aviso, Qt::LeftButton, {}, QPoint(aviso->width() / 2, 8));
+    ASSERT_TRUE(page->listaRegistros());
+    page->listaRegistros()->findChild<QPushButton *>("registrosFechar")->click();
+}
+
 // A run's message is short: what happened, the counts, and where the records are. It sends the
 // seller to the notice only for the records the notice holds once read again; one it does not
 // hold (an order of another store than the one shown) is named in the message itself. When the
