@@ -45,6 +45,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 
 namespace {
 
@@ -308,6 +309,8 @@ protected:
             if (s == BackupRestoreService::RestoreStep::Copy) {
                 copiando = true;
                 portao.acquire();
+                if (falhar)
+                    throw std::runtime_error("o disco do backup foi removido");
             }
         });
         page = new ConfigBackupRestorePage({&service, dialogs, [this] { ++reinicios; }});
@@ -339,6 +342,15 @@ protected:
     std::atomic_bool copiando{false};
     ConfigBackupRestorePage *page = nullptr;
     int reinicios = 0;
+    std::atomic_bool falhar{false}; // the restore fails at its copy, once let go
+    // Starts a restore of the backup and waits until it holds at its copy.
+    void restaurar(ModalScript &pergunta) {
+        pergunta.then([](QWidget *d) { d->findChild<QPushButton *>("confirmButton")->click(); });
+        dialogs->answerOpenPath(backup);
+        page->findChild<ActionTile *>("restoreBackupTile")->click();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return copiando.load(); }, 10000));
+        ASSERT_TRUE(page->isRestoring());
+    }
 };
 
 // Closing the window while a restore replaces the data waits for it, saying so on screen (a
@@ -348,11 +360,7 @@ protected:
 TEST_F(MainWindowRestoreCloseTest, ACloseDuringARestoreWaitsForItLogsItAndThenCloses) {
     LogFileCapture log;
     ModalScript pergunta;
-    pergunta.then([](QWidget *d) { d->findChild<QPushButton *>("confirmButton")->click(); });
-    dialogs->answerOpenPath(backup);
-    page->findChild<ActionTile *>("restoreBackupTile")->click();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return copiando.load(); }, 10000));
-    ASSERT_TRUE(page->isRestoring());
+    restaurar(pergunta);
 
     EXPECT_FALSE(fechar()) << "closed in the midst of the restore";
     auto *aviso = window->findChild<BusyDialog *>("restauracaoAoFechar");
@@ -379,6 +387,32 @@ TEST_F(MainWindowRestoreCloseTest, ACloseDuringARestoreWaitsForItLogsItAndThenCl
     EXPECT_TRUE(preferences.getString(BackupRestoreService::kBackupRestauradoEmKey).has_value());
     EXPECT_EQ(service.copiasAnteriores().all().size(), 1);
     EXPECT_EQ(depoisDoBackup(), 0);
+}
+
+// A restore that fails while a close waits for it says why before the window goes: the data
+// stays as it was, nothing is kept as a copy, and the failure is in the log.
+TEST_F(MainWindowRestoreCloseTest, ARestoreThatFailsWhileACloseWaitsIsToldThenTheWindowCloses) {
+    LogFileCapture log;
+    ModalScript dialogos;
+    restaurar(dialogos);
+    EXPECT_FALSE(fechar());
+    QString dito;
+    dialogos.then([&dito](QWidget *d) {
+        dito = qobject_cast<MessageDialog *>(d)->text();
+        Screenshots::renderLightAndDark(*d, "restauracao-ao-fechar-falhou");
+        d->findChild<QPushButton *>("closeButton")->click();
+    });
+    falhar = true;
+    portao.release();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !window->isVisible(); }, 10000)) << "the window stays";
+    EXPECT_EQ(dialogos.answered(), 2) << "the failure was not told before the window went";
+    EXPECT_EQ(dito, "Erro ao restaurar: o disco do backup foi removido");
+    const QStringList linhas = log.finish();
+    EXPECT_EQ(linhas.filter("[BACKUP] Restauração não concluída, com o fechamento do aplicativo").size(), 1)
+        << linhas.join('\n').toStdString();
+    EXPECT_EQ(reinicios, 0);
+    EXPECT_TRUE(service.copiasAnteriores().all().isEmpty());
+    EXPECT_EQ(depoisDoBackup(), 1) << "the data stays as it was";
 }
 
 } // namespace
