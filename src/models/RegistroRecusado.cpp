@@ -1,5 +1,7 @@
 #include "models/RegistroRecusado.h"
 
+#include "shared/errors/ErpAnswerError.h"
+
 #include <algorithm>
 
 namespace {
@@ -60,20 +62,34 @@ QString RegistroRecusado::telefone(const QString &telefone, const QString &clien
     return QStringLiteral("Telefone ") + telefone.simplified() + deCliente(cliente);
 }
 
-QString RegistroRecusado::motivoCurto(const QString &texto) {
-    QString motivo = texto.simplified();
+QString RegistroRecusado::palavras(const QString &texto) {
+    QString motivo = texto.trimmed();
     // What the uploads write around the server's words, so that a stored reason reads as the
     // run that met it said it.
     for (const QString &prefixo :
          {QStringLiteral("Exception: "), prefixoFalhaCriar(), prefixoFalhaAtualizar()})
         if (motivo.startsWith(prefixo))
-            motivo = motivo.mid(prefixo.size());
+            motivo = motivo.mid(prefixo.size()).trimmed();
+    if (motivo.endsWith(ErpAnswerError::conselhoNaoEncontrado()))
+        motivo.chop(ErpAnswerError::conselhoNaoEncontrado().size());
+    return motivo.trimmed();
+}
+
+QString RegistroRecusado::motivoInteiro(const QString &texto) {
+    QString motivo = palavras(texto).simplified();
     // One closing full stop is left to the sentence the reason sits in.
     if (motivo.endsWith(QLatin1Char('.')) && !motivo.endsWith(QStringLiteral("..")))
         motivo.chop(1);
-    if (motivo.size() > kMaxMotivo)
-        motivo = motivo.left(kMaxMotivo).trimmed() + QStringLiteral("…");
     return motivo;
+}
+
+QString RegistroRecusado::motivoCurto(const QString &texto) {
+    const QString motivo = motivoInteiro(texto);
+    if (motivo.size() <= kMaxMotivo)
+        return motivo;
+    // After the last word that ends within the room; a single word longer than that is cut.
+    const qsizetype espaco = motivo.left(kMaxMotivo + 1).lastIndexOf(QLatin1Char(' '));
+    return motivo.left(espaco > 0 ? espaco : kMaxMotivo).trimmed() + QStringLiteral("…");
 }
 
 RegistroRecusado::Situacao RegistroRecusado::situacaoDe(TipoMotivo tipo, bool cancelamento,
@@ -175,8 +191,8 @@ QString RegistroRecusado::rotulo(Situacao situacao) {
     return QStringLiteral("Não enviado por falha na comunicação");
 }
 
-QString RegistroRecusado::frase(const RegistroRecusado &r) {
-    const QString motivo = motivoCurto(r.motivo);
+QString RegistroRecusado::frase(const RegistroRecusado &r, Extensao extensao) {
+    const QString motivo = extensao == Extensao::inteira ? motivoInteiro(r.motivo) : motivoCurto(r.motivo);
     const QString cliente =
         r.aguarda.simplified().isEmpty() ? QStringLiteral("sem nome") : r.aguarda.simplified();
     switch (r.situacao) {
@@ -232,13 +248,21 @@ QString RegistroRecusado::frase(const RegistroRecusado &r) {
         .arg(motivo);
 }
 
-QString RegistroRecusado::linha(const RegistroRecusado &r) {
-    return r.registro + QStringLiteral(" — ") + frase(r);
+QString RegistroRecusado::linha(const RegistroRecusado &r, Extensao extensao) {
+    return r.registro + QStringLiteral(" — ") + frase(r, extensao);
 }
 
-QString RegistroRecusado::comDetalhe(const RegistroRecusado &r, const std::optional<QString> &guardado) {
-    const QString detalhe = guardado.value_or(QString()).trimmed();
-    return detalhe.isEmpty() ? linha(r) : linha(r) + QStringLiteral("\n\nDetalhe: ") + detalhe;
+std::optional<QString> RegistroRecusado::detalhe(const RegistroRecusado &r) {
+    // What this application found, advised or met on the way is the line's own, never the server's.
+    if (!doServidor(r.situacao) || r.situacao == Situacao::idNaoNumerico)
+        return std::nullopt;
+    const QString texto = palavras(r.motivo);
+    return texto.isEmpty() ? std::nullopt : std::optional(texto);
+}
+
+QString RegistroRecusado::comDetalhe(const RegistroRecusado &r) {
+    const std::optional<QString> palavrasDoServidor = detalhe(r);
+    return palavrasDoServidor ? linha(r) + QStringLiteral("\n\nDetalhe: ") + *palavrasDoServidor : linha(r);
 }
 
 QString RegistroRecusado::resumo(const RegistroRecusado &r, bool comRegistro) {

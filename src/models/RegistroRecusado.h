@@ -80,27 +80,40 @@ struct RegistroRecusado {
     static QString email(const QString &email, const QString &cliente);
     static QString telefone(const QString &telefone, const QString &cliente);
 
-    // A reason as a message shows it: without the "Exception: " that stored failures begin with,
-    // the order upload's "Erro ao criar pedido na API: " before the server's words, nor a closing
-    // full stop, on one line, and cut after kMaxMotivo characters.
+    // What a stored reason holds of its own words: without what the application writes around
+    // them (the "Exception: " stored failures begin with, the order upload's "Erro ao criar pedido
+    // na API: " before the server's words, the ERP client's advice after an answer that something
+    // was not found), whole, its line breaks kept.
+    static QString palavras(const QString &texto);
+    // A reason as a line shows it: its words (palavras) on one line, without a closing full stop
+    // (the sentence it sits in gives one). Whole, or cut after the last whole word within
+    // kMaxMotivo characters, with "…", for the notices' short lines.
     static constexpr int kMaxMotivo = 160;
+    static QString motivoInteiro(const QString &texto);
     static QString motivoCurto(const QString &texto);
     // What the order upload writes before the server's words when it refuses a new order or a
-    // change to one; motivoCurto leaves them out.
+    // change to one; palavras leaves them out.
     static QString prefixoFalhaCriar() { return QStringLiteral("Erro ao criar pedido na API: "); }
     static QString prefixoFalhaAtualizar() { return QStringLiteral("Erro ao atualizar pedido na API: "); }
 
     // What a record of that kind is, as a heading ("Cancelamento recusado pelo servidor").
     static QString rotulo(Situacao situacao);
+    // How much of a long reason a line gives: a short line (the notices, a card's look), or all
+    // of it (the whole list of records).
+    enum class Extensao { curta, inteira };
     // What a record is and what the seller can do, after its name ("recusado pelo servidor:
     // “motivo”. Corrija e sincronize novamente.").
-    static QString frase(const RegistroRecusado &registro);
+    static QString frase(const RegistroRecusado &registro, Extensao extensao = Extensao::curta);
     // The record and that sentence: the notice's line ("Pedido A-1 de X — recusado pelo
     // servidor: “motivo”. Corrija e sincronize novamente.").
-    static QString linha(const RegistroRecusado &registro);
-    // The line, then the text the record keeps as its detail (when it keeps one): what a card's
-    // or a form's look at one record shows.
-    static QString comDetalhe(const RegistroRecusado &registro, const std::optional<QString> &guardado);
+    static QString linha(const RegistroRecusado &registro, Extensao extensao = Extensao::curta);
+    // What the server itself said of the record, whole and as it wrote it: none where it said
+    // nothing of it (a check of this application, a failure on the way, a wait), and none for an
+    // id that is not a number, which the line gives whole.
+    static std::optional<QString> detalhe(const RegistroRecusado &registro);
+    // The notice's line, then the server's own words (detalhe) when it said any: what a card's or
+    // a form's look at one record shows.
+    static QString comDetalhe(const RegistroRecusado &registro);
     // The heading and the reason in a few words, for a card's line ("Recusado pelo servidor:
     // “motivo”"); `comRegistro` puts the record's name first.
     static QString resumo(const RegistroRecusado &registro, bool comRegistro = false);

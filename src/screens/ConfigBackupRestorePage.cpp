@@ -13,6 +13,7 @@
 #include "shared/theme/ThemeMetrics.h"
 #include "widgets/ActionTile.h"
 #include "widgets/AppBar.h"
+#include "widgets/BusyDialog.h"
 #include "widgets/MessageBar.h"
 #include "widgets/MessageDialog.h"
 #include "widgets/PaintedIcons.h"
@@ -30,6 +31,8 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <utility>
 
 using namespace ThemeMetrics;
 
@@ -301,12 +304,18 @@ bool ConfigBackupRestorePage::confirmarRestauracao(const QString &aviso, const Q
 
 void ConfigBackupRestorePage::executarRestauracao(const ArquivoEscolhido &arquivo) {
     restoring_ = true;
+    replacing_ = true;
     refreshTiles();
     BackupRestoreService *service = services_.backup;
     runOnWorker([service, arquivo] { return service->restaurarBackup(arquivo.path); },
                 [this](const QVariantMap &result) {
                     QPointer<ConfigBackupRestorePage> self(this);
                     const QString message = result.value(QStringLiteral("message")).toString();
+                    replacing_ = false;
+                    if (!fechamentos_.isEmpty()) {
+                        fecharAposRestauracao(result.value(QStringLiteral("success")).toBool(), message);
+                        return;
+                    }
                     // The copies changed with the restore, or may have with a failed one.
                     copiasCard_->recarregar();
                     if (result.value(QStringLiteral("success")).toBool())
@@ -318,6 +327,52 @@ void ConfigBackupRestorePage::executarRestauracao(const ArquivoEscolhido &arquiv
                     restoring_ = false;
                     refreshTiles();
                 });
+}
+
+void ConfigBackupRestorePage::confirmLeave(std::function<void(bool)> answer) {
+    if (!replacing_) {
+        answer(true);
+        return;
+    }
+    fechamentos_.append(std::move(answer));
+    if (avisoFechamento_)
+        return; // said already: this request waits with the first
+    qInfo().noquote() << "💾 [BACKUP] Fechamento pedido durante a restauração: o aplicativo fecha quando ela "
+                         "terminar";
+    auto *aviso = new BusyDialog(tr("Terminando a restauração; o aplicativo fecha em seguida."), this);
+    aviso->setObjectName(QStringLiteral("restauracaoAoFechar"));
+    aviso->setAttribute(Qt::WA_DeleteOnClose);
+    avisoFechamento_ = aviso;
+    aviso->open();
+}
+
+void ConfigBackupRestorePage::fecharAposRestauracao(bool success, const QString &message) {
+    QPointer<ConfigBackupRestorePage> self(this);
+    if (avisoFechamento_)
+        avisoFechamento_->accept();
+    // The restore has logged itself and recorded what the next start reads; the seller asked to
+    // close, so no restart follows. A failure leaves the data as it was, and is told before the
+    // window goes: nothing else would say it.
+    if (success) {
+        qInfo().noquote() << "💾 [BACKUP] Restauração concluída com o fechamento do aplicativo pedido durante "
+                             "ela: o aplicativo fecha sem reiniciar";
+    } else {
+        qWarning().noquote()
+            << "⚠️ [BACKUP] Restauração não concluída, com o fechamento do aplicativo pedido "
+               "durante ela:"
+            << message;
+        MessageDialog dialog(tr("Restauração não concluída"), message, this);
+        dialog.setObjectName(QStringLiteral("restoreFailedDialog"));
+        dialog.addButton(tr("Fechar"), true, MessageDialog::ButtonStyle::Filled,
+                         QStringLiteral("closeButton"));
+        dialog.exec();
+        if (!self)
+            return;
+    }
+    restoring_ = false;
+    refreshTiles();
+    for (const std::function<void(bool)> &answer : std::exchange(fechamentos_, {}))
+        answer(true);
 }
 
 void ConfigBackupRestorePage::mostrarRestauracaoConcluida(const QString &message) {

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "models/Loja.h"
+#include "widgets/LeaveCheck.h"
 
 #include <QHash>
+#include <QList>
+#include <QPointer>
 #include <QVariantMap>
 #include <QWidget>
 
@@ -14,6 +17,7 @@ class ActionTile;
 class AppBar;
 class ArquivoTemporario;
 class BackupRestoreService;
+class BusyDialog;
 class CopiasGuardadasCard;
 class FileDialogs;
 
@@ -23,7 +27,11 @@ class FileDialogs;
 // which restores through the same question. Each action runs on a worker; its entry shows a
 // spinner meanwhile. The others stay usable, except while a restore runs: then saving, importing
 // and the copies wait for it, shown disabled.
-class ConfigBackupRestorePage : public QWidget {
+//
+// Closing the window while a restore replaces the database waits for it to end (LeaveCheck),
+// saying so on screen: left to finish as the process ends, it would be in no log line, and what
+// the next start reads of it would be missing. The window then closes, without the restart.
+class ConfigBackupRestorePage : public QWidget, public LeaveCheck {
     Q_OBJECT
 public:
     struct Services {
@@ -38,6 +46,9 @@ public:
     bool isSaving() const { return saving_; }
     bool isRestoring() const { return restoring_; }
     bool isImporting() const { return importing_; }
+
+    // At once while no restore replaces the database; otherwise once it has ended.
+    void confirmLeave(std::function<void(bool mayLeave)> answer) override;
 
     // Texts of the import wizard.
     static QString texto(const QVariant &value);
@@ -82,6 +93,8 @@ private:
     std::optional<ArquivoEscolhido> selecionarArquivoBackupDb(const QString &title, const QString &prefix);
     void mostrarSnackBar(const QString &message, bool isError = false);
     void mostrarRestauracaoConcluida(const QString &message);
+    // The restore a close waited for has ended: the window may go (a failure is told first).
+    void fecharAposRestauracao(bool success, const QString &message);
     // Runs work on a worker and hands its result to done on this thread, unless the page
     // has been closed meanwhile.
     void setImporting(bool importing);
@@ -96,4 +109,7 @@ private:
     bool saving_ = false;
     bool restoring_ = false;
     bool importing_ = false;
+    bool replacing_ = false; // the restore itself runs (not the read before its question)
+    QList<std::function<void(bool)>> fechamentos_; // the close requests waiting for its end
+    QPointer<BusyDialog> avisoFechamento_;
 };

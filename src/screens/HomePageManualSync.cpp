@@ -251,12 +251,12 @@ void HomePage::aoTerminar(const SyncOutcome &outcome, bool aposReloginRemote, bo
         if (outcome.error)
             std::rethrow_exception(outcome.error);
         // A run whose steps stopped early, or whose records the server refused, went through its
-        // steps but is not complete, and the message says what happened, in short. Where trying
-        // again helps (a step stopped early) the incomplete-run notice stays on and the message
-        // says when the button allows it: this run's cooldown, or one still running. The records
-        // left wait for a correction, the office or the next run instead: their own notice lists
-        // them, and the message, shown once the notice has read them, sends the seller there
-        // (carregarRecusas).
+        // steps but is not clean, and the message says what happened, in short. Where trying
+        // again helps (a step stopped early: no completion recorded) the incomplete-run notice
+        // stays on and the message says when the button allows it: this run's cooldown, or one
+        // still running. A run that leaves only records completed (its time moves): they wait for
+        // a correction, the office or the next run instead, their own notice lists them, and the
+        // message, shown once the notice has read them, sends the seller there (carregarRecusas).
         if (outcome.result && !outcome.result->sucesso) {
             const bool incompleta = !outcome.result->incompletos.isEmpty();
             if (incompleta)

@@ -13,15 +13,14 @@
 #include "shared/theme/ThemeMetrics.h"
 #include "utils/ErrorText.h"
 #include "utils/WorkerTask.h"
+#include "widgets/ClickableFrame.h"
 #include "widgets/ConfirmDialog.h"
 #include "widgets/MessageBar.h"
 #include "widgets/PaintedIcons.h"
 #include "widgets/PlainLabel.h"
 
 #include <QDebug>
-#include <QEvent>
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -33,11 +32,12 @@ using namespace homepage;
 
 HomePage::AvisoRegistros HomePage::buildAvisoRegistros(const QString &nome, QWidget *icone) {
     AvisoRegistros aviso;
-    aviso.frame = new QFrame(this);
+    // The whole notice opens the list: a click target of its own, which a disabled screen (a run
+    // under way) keeps from taking it.
+    auto *frame = new ClickableFrame(this);
+    connect(frame, &ClickableFrame::clicked, this, &HomePage::abrirListaRegistros);
+    aviso.frame = frame;
     aviso.frame->setObjectName(nome);
-    // The whole notice opens the list.
-    aviso.frame->setCursor(Qt::PointingHandCursor);
-    aviso.frame->installEventFilter(this);
     auto *row = new QHBoxLayout(aviso.frame);
     row->setContentsMargins(kSpaceL, kSpaceM, kSpaceL, kSpaceM);
     row->setSpacing(kSpaceM);
@@ -81,16 +81,6 @@ void HomePage::buildAvisosRegistros(QVBoxLayout *column) {
     esperasAviso_ = buildAvisoRegistros(QStringLiteral("esperasAviso"), esperasIcone_);
     column->addWidget(recusasAviso_.frame);
     column->addWidget(esperasAviso_.frame);
-}
-
-bool HomePage::eventFilter(QObject *watched, QEvent *event) {
-    if ((watched == recusasAviso_.frame || watched == esperasAviso_.frame) &&
-        event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        abrirListaRegistros();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void HomePage::carregarRecusas() {

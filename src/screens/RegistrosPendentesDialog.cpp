@@ -79,9 +79,15 @@ void RegistrosPendentesDialog::mostrar(const QList<RegistroRecusado> &registros,
     area_->setWidget(lista_); // the earlier list goes with it
     dispensar_->setVisible(dispensaveis);
     pintar();
+    medir();
+}
 
+void RegistrosPendentesDialog::medir() {
     // As tall as the list at the dialog's narrowest, up to its room: a short list leaves no empty
-    // band, a long one scrolls.
+    // band, a long one scrolls. Measured in the look's own fonts and the lines' indent (polished
+    // first, and again when the look changes): a long reason measured in others would wrap to
+    // more lines than measured, and its last words be cut off.
+    ensurePolished();
     const int largura = minimumWidth() - 2 * kSpaceXl - kSpaceS;
     const int altura = lista_->layout()->hasHeightForWidth() ? lista_->layout()->heightForWidth(largura)
                                                              : lista_->sizeHint().height();
@@ -107,7 +113,8 @@ void RegistrosPendentesDialog::secao(const QString &objectName, const QString &t
     linha->addWidget(rotulo, 1);
     linhas_->addWidget(cabecalho);
     for (const RegistroRecusado &r : registros) {
-        auto *texto = new PlainLabel(RegistroRecusado::linha(r), nullptr, lista_);
+        auto *texto =
+            new PlainLabel(RegistroRecusado::linha(r, RegistroRecusado::Extensao::inteira), nullptr, lista_);
         texto->setObjectName(QStringLiteral("registroLinha"));
         texto->setProperty("espera", espera);
         texto->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -154,5 +161,13 @@ void RegistrosPendentesDialog::changeEvent(QEvent *event) {
     QDialog::changeEvent(event);
     // After the application's change of theme is done, not in its midst.
     if (event->type() == QEvent::PaletteChange)
-        QMetaObject::invokeMethod(this, &RegistrosPendentesDialog::pintar, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!lista_)
+                    return;
+                pintar();
+                medir();
+            },
+            Qt::QueuedConnection);
 }

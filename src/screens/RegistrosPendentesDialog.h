@@ -11,10 +11,10 @@ class QScrollArea;
 class QVBoxLayout;
 
 // The whole list behind the home screen's notices: every record they count, in their order, each
-// in its own words (RegistroRecusado::linha): first the records not sent, under the error's
-// colour, then apart, in a calm tone, the orders that only wait for the ERP. The list scrolls
-// and the dialog keeps inside its window. The dismissal of refused cancellations is offered here
-// too; the screen asks and does it (dispensarPedido).
+// in its own words, the server's whole however long (RegistroRecusado::linha, wrapped): first the
+// records not sent, under the error's colour, then apart, in a calm tone, the orders that only
+// wait for the ERP. The list scrolls and the dialog keeps inside its window. The dismissal of
+// refused cancellations is offered here too; the screen asks and does it (dispensarPedido).
 class RegistrosPendentesDialog : public QDialog {
     Q_OBJECT
 public:
@@ -40,6 +40,8 @@ private:
     void secao(const QString &objectName, const QString &titulo, const QList<RegistroRecusado> &registros,
                bool espera);
     void pintar();
+    // The list's height for what it shows in the current look.
+    void medir();
 
     QLabel *titulo_;
     QScrollArea *area_;

@@ -422,7 +422,7 @@ QJsonObject DrevantApiService::handleResponse(const HttpResponse &response) {
     if (code == QLatin1String("VALIDATION_ERROR") && !details.isUndefined() && !details.isNull())
         throw failure(message + QStringLiteral("\nDetalhes: ") + JsonValues::toDisplayText(details));
     if (message.contains(QStringLiteral("não encontrado")))
-        throw failure(message + QStringLiteral("\nVerifique se os dados foram sincronizados corretamente."));
+        throw failure(message + QLatin1Char('\n') + ErpAnswerError::conselhoNaoEncontrado());
     throw failure(message);
 }
 

@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 #include "app/Navigator.h"
+#include "database/Database.h"
 #include "database/modules/DatabaseSyncControl.h"
 #include "modules/auth/screens/LoginPage.h"
 #include "modules/order/screens/OrderFormPage.h"
@@ -9,15 +10,22 @@
 #include "modules/sync/services/SyncServiceRunner.h"
 #include "platform/InMemoryPreferenceStore.h"
 #include "platform/InMemorySecureStore.h"
+#include "platform/ScriptedFileDialogs.h"
 #include "providers/AppStateProvider.h"
 #include "providers/SyncRateLimitProvider.h"
+#include "screens/ConfigBackupRestorePage.h"
 #include "screens/HomePage.h"
+#include "services/BackupRestoreService.h"
+#include "support/LogFileCapture.h"
+#include "support/ModalScript.h"
 #include "support/Screenshots.h"
 #include "support/erp/ErpClientRig.h"
 #include "support/erp/FakeErpReferenceData.h"
 #include "support/order/OrderSeed.h"
 #include "support/sync/SyncRunOutcome.h"
+#include "widgets/ActionTile.h"
 #include "widgets/Animations.h"
+#include "widgets/BusyDialog.h"
 #include "widgets/MessageBar.h"
 #include "widgets/MessageDialog.h"
 #include "widgets/SyncProgressDialog.h"
@@ -25,14 +33,19 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 
 namespace {
 
@@ -278,6 +291,128 @@ TEST_F(MainWindowSyncCloseTest, WithNothingToAskTheCloseIsTakenAtOnce) {
     QApplication::sendEvent(window.get(), &fechamento);
     EXPECT_TRUE(fechamento.isAccepted());
     EXPECT_EQ(home->perguntaParada(), nullptr);
+}
+
+// The backup screen in the window, its restores held at their copy until the test lets them go.
+class MainWindowRestoreCloseTest : public MainWindowLeaveTest {
+protected:
+    void SetUp() override {
+        MainWindowLeaveTest::SetUp();
+        ScriptedFileDialogs save;
+        backup = QDir(dir.path()).filePath("backup.db");
+        save.answerSave(backup);
+        ASSERT_EQ(service.salvarBackup(save).value("success"), true);
+        // Written after the backup: the restored data does not hold it.
+        OrderSeed::helper().database()->insertRow(
+            "clientes", {{"razao_social", "Depois do backup"}, {"data_criacao", "x"}});
+        service.setRestoreStepHook([this](BackupRestoreService::RestoreStep s) {
+            if (s == BackupRestoreService::RestoreStep::Copy) {
+                copiando = true;
+                portao.acquire();
+                if (falhar)
+                    throw std::runtime_error("o disco do backup foi removido");
+            }
+        });
+        page = new ConfigBackupRestorePage({&service, dialogs, [this] { ++reinicios; }});
+        window->navigator().push(page);
+    }
+    void TearDown() override {
+        portao.release(10);
+        QThreadPool::globalInstance()->waitForDone();
+        MainWindowLeaveTest::TearDown();
+        for (const QString &copia : service.copiasAnteriores().all())
+            service.copiasAnteriores().remove(copia);
+        OrderSeed::helper().closeAndReset();
+    }
+    // Read from the database file itself: what the next start opens.
+    int depoisDoBackup() {
+        const std::shared_ptr<Database> arquivo = Database::open(OrderSeed::helper().getDatabaseFilePath());
+        const int n =
+            arquivo->scalar("SELECT COUNT(*) FROM clientes WHERE razao_social = 'Depois do backup'").toInt();
+        arquivo->close();
+        return n;
+    }
+
+    QTemporaryDir dir;
+    QString backup;
+    ManualClock relogio{QDateTime(QDate(2025, 3, 10), QTime(9, 15))};
+    BackupRestoreService service{OrderSeed::helper(), preferences, relogio};
+    std::shared_ptr<ScriptedFileDialogs> dialogs = std::make_shared<ScriptedFileDialogs>();
+    QSemaphore portao;
+    std::atomic_bool copiando{false};
+    ConfigBackupRestorePage *page = nullptr;
+    int reinicios = 0;
+    std::atomic_bool falhar{false}; // the restore fails at its copy, once let go
+    // Starts a restore of the backup and waits until it holds at its copy.
+    void restaurar(ModalScript &pergunta) {
+        pergunta.then([](QWidget *d) { d->findChild<QPushButton *>("confirmButton")->click(); });
+        dialogs->answerOpenPath(backup);
+        page->findChild<ActionTile *>("restoreBackupTile")->click();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return copiando.load(); }, 10000));
+        ASSERT_TRUE(page->isRestoring());
+    }
+};
+
+// Closing the window while a restore replaces the data waits for it, saying so on screen (a
+// second close asks nothing more); once it is done, the restore is in the log as any restore,
+// what the next start reads of it is recorded, and the window goes without the restart the
+// restore's message would offer.
+TEST_F(MainWindowRestoreCloseTest, ACloseDuringARestoreWaitsForItLogsItAndThenCloses) {
+    LogFileCapture log;
+    ModalScript pergunta;
+    restaurar(pergunta);
+
+    EXPECT_FALSE(fechar()) << "closed in the midst of the restore";
+    auto *aviso = window->findChild<BusyDialog *>("restauracaoAoFechar");
+    ASSERT_TRUE(aviso && aviso->isVisible()) << "nothing on screen says why the window stays";
+    EXPECT_EQ(aviso->text(), QString::fromUtf8("Terminando a restauração; o aplicativo fecha em seguida."));
+    for (const Screenshots::Rendered &r : Screenshots::renderLightAndDark(*aviso, "restauracao-ao-fechar"))
+        EXPECT_EQ(Screenshots::colourAt(r, *aviso, *aviso, {2, 2}).lightness() < 128, r.dark);
+    EXPECT_FALSE(fechar());
+    EXPECT_EQ(window->findChildren<BusyDialog *>("restauracaoAoFechar").size(), 1) << "said once";
+    EXPECT_EQ(depoisDoBackup(), 1) << "nothing replaced yet";
+
+    portao.release();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !window->isVisible(); }, 10000)) << "the window stays";
+    const QStringList linhas = log.finish();
+    EXPECT_EQ(linhas.filter("[BACKUP] Backup restaurado de " + backup).size(), 1)
+        << linhas.join('\n').toStdString();
+    EXPECT_EQ(linhas.filter("[BACKUP] Restauração concluída com o fechamento do aplicativo").size(), 1)
+        << linhas.join('\n').toStdString();
+    EXPECT_EQ(reinicios, 0) << "closed as asked, not restarted";
+    EXPECT_EQ(window->findChild<QWidget *>("restoreDoneDialog"), nullptr);
+    // What the next start reads, as after any restore: the restored data, the state of its last
+    // synchronisation and the copy of what it replaced.
+    EXPECT_TRUE(preferences.getBool(SyncRateLimitProvider::parcialPendenteKey()).has_value());
+    EXPECT_TRUE(preferences.getString(BackupRestoreService::kBackupRestauradoEmKey).has_value());
+    EXPECT_EQ(service.copiasAnteriores().all().size(), 1);
+    EXPECT_EQ(depoisDoBackup(), 0);
+}
+
+// A restore that fails while a close waits for it says why before the window goes: the data
+// stays as it was, nothing is kept as a copy, and the failure is in the log.
+TEST_F(MainWindowRestoreCloseTest, ARestoreThatFailsWhileACloseWaitsIsToldThenTheWindowCloses) {
+    LogFileCapture log;
+    ModalScript dialogos;
+    restaurar(dialogos);
+    EXPECT_FALSE(fechar());
+    QString dito;
+    dialogos.then([&dito](QWidget *d) {
+        dito = qobject_cast<MessageDialog *>(d)->text();
+        Screenshots::renderLightAndDark(*d, "restauracao-ao-fechar-falhou");
+        d->findChild<QPushButton *>("closeButton")->click();
+    });
+    falhar = true;
+    portao.release();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !window->isVisible(); }, 10000)) << "the window stays";
+    EXPECT_EQ(dialogos.answered(), 2) << "the failure was not told before the window went";
+    EXPECT_EQ(dito, "Erro ao restaurar: o disco do backup foi removido");
+    const QStringList linhas = log.finish();
+    EXPECT_EQ(linhas.filter("[BACKUP] Restauração não concluída, com o fechamento do aplicativo").size(), 1)
+        << linhas.join('\n').toStdString();
+    EXPECT_EQ(reinicios, 0);
+    EXPECT_TRUE(service.copiasAnteriores().all().isEmpty());
+    EXPECT_EQ(depoisDoBackup(), 1) << "the data stays as it was";
 }
 
 } // namespace

@@ -634,6 +634,114 @@ TEST_F(HomeRecusasTest, EitherNoticeOpensTheWholeListOfEveryRecordItCounts) {
     page->listaRegistros()->findChild<QPushButton *>("registrosFechar")->click();
 }
 
+// A server's long answer reads whole in the list, wrapped, its last words (what to do) included,
+// in light and dark; the notice keeps a short line, cut after a whole word with "…".
+TEST_F(HomeRecusasTest, TheListShowsAServersLongAnswerWholeAndTheNoticeAShortLine) {
+    Database &db = *helper().database();
+    db.update("UPDATE clientes SET id_pessoa = 7001 WHERE id = ?", {cliente});
+    const QString resposta =
+        "Desconto de 12,50% acima do limite de 10,00% permitido para a tabela Atacado na filial 1, "
+        "conforme a política comercial vigente, que considera o prazo médio de recebimento, o risco de "
+        "crédito do cliente e o custo financeiro da condição de pagamento escolhida (30/60/90 dias). Para "
+        "seguir, peça ao supervisor comercial a liberação do desconto no ERP ou refaça o pedido com "
+        "desconto menor, dentro do limite da tabela, e envie outra vez na nova sincronização.";
+    ASSERT_EQ(resposta.size(), 456);
+    db.update("UPDATE pedidos SET codigo = 'PED-40', erro_envio = ?, erro_tipo = 'recusa' WHERE id = ?",
+              {"Exception: Erro ao criar pedido na API: " + resposta,
+               pedido(centro, vendedor, "erro_sync", false)});
+    stack.resize(1366, 768);
+    page->carregarPedidosAEnviar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().size() == 1; }, 5000));
+
+    // The notice: a short line, cut after a whole word.
+    EXPECT_EQ(page->findChild<QLabel *>("recusasAvisoTexto")->text(),
+              "Pedido PED-40 de Mercado Bom Preço — recusado pelo servidor: “Desconto de 12,50% acima do "
+              "limite de 10,00% permitido para a tabela Atacado na filial 1, conforme a política comercial "
+              "vigente, que considera o prazo médio de…”. Corrija e sincronize novamente.");
+
+    // The list: the whole answer (without its closing full stop, which the sentence gives).
+    page->findChild<QPushButton *>("recusasAvisoVerTodos")->click();
+    RegistrosPendentesDialog *lista = page->listaRegistros();
+    ASSERT_TRUE(lista);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(lista));
+    const QString inteira = "Pedido PED-40 de Mercado Bom Preço — recusado pelo servidor: “" +
+                            resposta.chopped(1) + "”. Corrija e sincronize novamente.";
+    EXPECT_EQ(lista->textos(), (QStringList{"Um registro não foi enviado", inteira}));
+    auto *area = lista->findChild<QScrollArea *>("registrosLista");
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    const QLabel *linha = lista->findChild<QLabel *>("registroLinha");
+    ASSERT_TRUE(linha);
+    // Wrapped, and whole inside the list's view: its last line is not cut off.
+    EXPECT_GE(linha->height(), linha->heightForWidth(linha->width())) << "the label is cut";
+    const QRect naVista(linha->mapTo(area->viewport(), QPoint(0, 0)), linha->size());
+    EXPECT_TRUE(area->viewport()->rect().contains(naVista))
+        << "view " << area->viewport()->height() << ", label " << naVista.top() << "+" << naVista.height();
+    EXPECT_TRUE(page->window()->geometry().contains(lista->geometry()));
+    for (const Screenshots::Rendered &r :
+         Screenshots::renderLightAndDark(*lista, "home-registros-resposta-longa")) {
+        // Its text drawn down to the label's last line, in both looks.
+        const QRect ultimaLinha(0, linha->height() - linha->fontMetrics().height(), linha->width(),
+                                linha->fontMetrics().height());
+        EXPECT_TRUE(Screenshots::drawsIn(r, *lista, *linha, ultimaLinha)) << r.dark;
+    }
+    EXPECT_THAT(Screenshots::shownTexts(*lista), testing::Contains(inteira.toStdString()));
+    lista->findChild<QPushButton *>("registrosFechar")->click();
+}
+
+// While a run shows its progress, nothing under it takes input, the notices included: a click
+// or a key on either notice, on its buttons or on the dismissal opens nothing and dismisses
+// nothing. Once the run has ended, the same click opens the list.
+TEST_F(HomeRecusasTest, DuringARunTheNoticesTakeNoClickNorKey) {
+    Database &db = *helper().database();
+    db.update("UPDATE clientes SET id_pessoa = 7001 WHERE id = ?", {cliente});
+    const qint64 cancelado = pedido(centro, vendedor, "cancelado", false);
+    db.update("UPDATE pedidos SET codigo = 'PED-9', id_ped_venda_hadrel = 880, erro_envio = ?, "
+              "erro_tipo = 'recusa' WHERE id = ?",
+              {"Pedido já faturado.", cancelado});
+    db.update(
+        "UPDATE pedidos SET codigo = 'PED-10', erro_envio = 'Exception: Sem limite.', erro_tipo = 'recusa' "
+        "WHERE id = ?",
+        {pedido(centro, vendedor, "erro_sync", false)});
+    db.update(
+        "UPDATE pedidos SET codigo = 'PED-11', erro_envio = 'duplicate key value', erro_tipo = 'aguarda_erp' "
+        "WHERE id = ?",
+        {pedido(centro, vendedor, "enviado", false)});
+    page->carregarPedidosAEnviar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().size() == 3; }, 5000));
+    const QStringList alvos{"recusasAviso", "esperasAviso", "recusasAvisoVerTodos", "esperasAvisoVerTodos",
+                            "recusasAvisoDispensar"};
+    for (const QString &alvo : alvos)
+        ASSERT_TRUE(page->findChild<QWidget *>(alvo)->isVisibleTo(page)) << alvo.toStdString();
+
+    botao()->click();
+    ASSERT_TRUE(page->sincronizando());
+    ASSERT_TRUE(page->progressoDialog() && page->progressoDialog()->isVisible());
+    for (const QString &alvo : alvos) {
+        SCOPED_TRACE(alvo.toStdString());
+        QWidget *w = page->findChild<QWidget *>(alvo);
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, qMin(8, w->height() / 2)));
+        for (const Qt::Key tecla : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter})
+            QTest::keyClick(w, tecla);
+        QApplication::processEvents();
+        EXPECT_FALSE(page->listaRegistros()) << "the list opened";
+        EXPECT_FALSE(page->findChild<ConfirmDialog *>("dispensarCancelamentosPergunta"))
+            << "the dismissal was asked";
+    }
+    QTest::qWait(50);
+    const Pedido cancelamento = *helper().getPedido(cancelado);
+    EXPECT_FALSE(cancelamento.sincronizado) << "dismissed during the run";
+    EXPECT_EQ(cancelamento.erroEnvio, "Pedido já faturado.");
+
+    // The run over, the same click opens the list.
+    runs->last().finish({SyncResult{true, "Sincronização concluída", {}}, nullptr});
+    ASSERT_FALSE(page->sincronizando());
+    QWidget *aviso = page->findChild<QWidget *>("recusasAviso");
+    QTest::mouseClick(aviso, Qt::LeftButton, {}, QPoint(aviso->width() / 2, 8));
+    ASSERT_TRUE(page->listaRegistros());
+    page->listaRegistros()->findChild<QPushButton *>("registrosFechar")->click();
+}
+
 // A run's message is short: what happened, the counts, and where the records are. It sends the
 // seller to the notice only for the records the notice holds once read again; one it does not
 // hold (an order of another store than the one shown) is named in the message itself. When the

@@ -617,42 +617,81 @@ TEST_F(HomeSyncTest, SyncDirectionArrowTravelsEasedAcrossAFifthOfItsSize) {
     EXPECT_TRUE(arrow.animating()) << "a new direction keeps the animation";
 }
 
+// Real runs: one that completes, one whose every step ran but left an order the server refused
+// for good (it completes too: the footer's last update moves, the message and the notice name the
+// refusal), and one a step's failure ends (no completion: the footer keeps the last one).
 TEST_F(HomeSyncTest, RealRunsAgainstTheFakeErpServer) {
     ErpClientRig rig;
     rig.signIn();
+    // The stores of the company signed in: the screen offers them, and its notice reads their orders.
+    helper().database()->update("UPDATE lojas SET tenant_cnpj = ?", {ErpClientRig::cnpjDigits()});
     const struct {
         const char *nome;
         bool falhaNoMeio;
-    } cases[] = {{"complete", false}, {"a step fails halfway", true}};
+        bool recusa;
+        QString mensagem;
+    } cases[] = {
+        {"complete", false, false, "Sincronização concluída"},
+        {"an order refused for good", false, true,
+         "Sincronização com recusas. O servidor recusou 1 registro (Envio de pedidos: 1). O registro e o que "
+         "fazer estão no aviso da tela inicial."},
+        {"a step fails halfway", true, false, "Erro na sincronização: Erro na requisição: 500"},
+    };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.nome);
         helper().database()->execute("DELETE FROM sync_control");
+        helper().database()->execute("DELETE FROM pedidos");
+        // The last run that completed, a quarter of an hour ago.
+        helper().registrarSincronizacao(SyncControlKeys::sincronizacaoCompleta,
+                                        FixedClock(clock.now().addSecs(-900)));
         syncRateLimit.marcarSincronizacaoCompleta();
         preferences.remove(HomePage::kCooldownKey);
         SyncOperations ops;
         ops.sincronizarUsuarios = [](const SyncStepContext &ctx) {
-            ctx.db.registrarSincronizacaoEm("usuarios", ctx.clock.now());
+            ctx.db.registrarSincronizacaoEm("usuarios", ctx.clock.now().addSecs(-1800));
             return 1;
         };
         if (c.falhaNoMeio)
             ops.sincronizarProdutos = [](const SyncStepContext &) -> int {
                 throw PlainError("Erro na requisição: 500");
             };
+        if (c.recusa) {
+            // The order the server refused keeps its reason, as the upload stores it.
+            const qint64 id = pedido(centro, vendedor, "erro_sync", false);
+            helper().database()->update(
+                "UPDATE pedidos SET codigo = 'PED-1', erro_envio = ?, erro_tipo = 'recusa' WHERE id = ?",
+                {"Exception: Erro ao criar pedido na API: Sem limite de crédito.", id});
+            ops.enviarPedidos = [](const SyncStepContext &) {
+                SyncCount contagem(0, true, 1);
+                contagem.recusas = {{"Pedido PED-1 de Mercado Bom Preço", "Sem limite de crédito."}};
+                return contagem;
+            };
+        }
         fabricaRunner = [&rig, ops, this] {
             return std::make_unique<SyncServiceRunner>(std::make_unique<SyncService>(SyncService::Services{
-                helper(), rig.api, rig.auth, rateLimitService, rig.clock, [] { return false; },
+                helper(), rig.api, rig.auth, rateLimitService, clock, [] { return false; },
                 [] { return PivraManagedAppUpdateDecision{}; }, ops}));
         };
         navigator.pop();
         page = abrirHome();
+        QLabel *ultima = page->findChild<QLabel *>("ultimaSincronizacaoLabel");
+        ASSERT_TRUE(
+            QTest::qWaitFor([ultima] { return ultima->text() == "Última atualização: há 15 minutos"; }, 5000))
+            << ultima->text().toStdString();
         botao()->click();
         ASSERT_TRUE(QTest::qWaitFor([this] { return !page->sincronizando(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ultimaMensagem().text == c.mensagem; }, 5000))
+            << ultimaMensagem().text.toStdString();
         EXPECT_TRUE(helper().getUltimaSincronizacao("usuarios")) << "earlier steps' rows stay";
-        EXPECT_EQ(helper().getUltimaSincronizacao(SyncControlKeys::sincronizacaoCompleta).has_value(),
+        EXPECT_EQ(helper().getUltimaSincronizacao(SyncControlKeys::sincronizacaoCompleta) == clock.now(),
                   !c.falhaNoMeio);
-        EXPECT_EQ(ultimaMensagem().text, c.falhaNoMeio ? "Erro na sincronização: Erro na requisição: 500"
-                                                       : "Sincronização concluída");
+        EXPECT_EQ(ultima->text(), c.falhaNoMeio ? "Última atualização: há 15 minutos"
+                                                : "Última atualização: há alguns segundos");
+        EXPECT_EQ(ultimaMensagem().background, c.falhaNoMeio ? MessageBar::errorColor()
+                                               : c.recusa    ? MessageBar::warningColor()
+                                                             : MessageBar::successColor());
         EXPECT_EQ(bannerVisivel(), c.falhaNoMeio);
+        EXPECT_EQ(page->findChild<QWidget *>("recusasAviso")->isVisibleTo(page), c.recusa);
         EXPECT_EQ(page->progressoDialog(), nullptr);
     }
 }

@@ -15,6 +15,12 @@ public:
         , serverMessage_(serverMessage)
         , code_(std::move(code)) {}
 
+    // The advice the client adds, on a line of its own, after an answer that something was not
+    // found: the application's words, not the server's.
+    static QString conselhoNaoEncontrado() {
+        return QStringLiteral("Verifique se os dados foram sincronizados corretamente.");
+    }
+
     int status() const { return status_; }
     bool serverMessage() const { return serverMessage_; }
     const QString &code() const { return code_; }

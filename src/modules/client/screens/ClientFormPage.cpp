@@ -269,11 +269,11 @@ QWidget *ClientFormPage::buildDadosCliente() {
     salvarFim_->setFixedHeight(kAlturaSalvar);
     connect(salvarFim_, &QPushButton::clicked, this, &ClientFormPage::salvar);
 
-    // What of the client still waits to reach the ERP, in the notice's words with the text it
-    // keeps; its contacts say theirs on their own cards.
+    // What of the client still waits to reach the ERP, in the notice's words with the server's
+    // own; its contacts say theirs on their own cards.
     if (cliente_)
         if (const std::optional<RegistroRecusado> registro = RegistroRecusado::doCliente(*cliente_)) {
-            auto *motivo = textoSimples(RegistroRecusado::comDetalhe(*registro, cliente_->erroEnvio), coluna);
+            auto *motivo = textoSimples(RegistroRecusado::comDetalhe(*registro), coluna);
             motivo->setObjectName(QStringLiteral("motivoCliente"));
             motivo->setTextInteractionFlags(Qt::TextSelectableByMouse);
             ClienteFormStyle::aplicarEstilo(

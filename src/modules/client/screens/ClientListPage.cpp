@@ -655,13 +655,13 @@ void ClientListPage::mostrarErroEnvio(const Cliente &cliente) {
         erroAguardado_ = cliente.id;
         return;
     }
-    // Each in the notice's words, then the text it keeps as the detail.
+    // Each in the notice's words, then the server's own words as the detail.
     QStringList textos;
     if (const std::optional<RegistroRecusado> proprio = RegistroRecusado::doCliente(cliente))
-        textos.append(RegistroRecusado::comDetalhe(*proprio, cliente.erroEnvio));
+        textos.append(RegistroRecusado::comDetalhe(*proprio));
     if (detalhes)
         for (const RegistroRecusado &r : detalhes->recusados)
-            textos.append(RegistroRecusado::comDetalhe(r, r.motivo));
+            textos.append(RegistroRecusado::comDetalhe(r));
     MessageDialog dialogo(tr("Erro na sincronização"), textos.join(QStringLiteral("\n\n")), this);
     dialogo.setObjectName(QStringLiteral("dialogoErroEnvio"));
     dialogo.setTitleIcon(PaintedIcons::syncProblem(kLaranjaProfundo));

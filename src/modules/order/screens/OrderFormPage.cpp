@@ -443,7 +443,7 @@ void OrderFormPage::atualizar() {
 void OrderFormPage::atualizarRegistro() {
     const std::optional<RegistroRecusado> &registro = controller_->registro();
     // A dismissed cancellation is the read-only banner's own text; anything else waiting, the
-    // band's, with the text the order keeps: calm for what only waits for the ERP, else in the
+    // band's, with the server's own words: calm for what only waits for the ERP, else in the
     // amber of an upload error.
     if (controller_->pedidoAguardaEstadoErp()) {
         if (registro)
@@ -457,8 +457,7 @@ void OrderFormPage::atualizarRegistro() {
     const bool espera = registro->espera();
     tingir(avisoRegistro_, espera ? AppTheme::espera() : kCorErroEnvio,
            espera ? &PaintedIcons::sync : &PaintedIcons::warning);
-    avisoRegistro_.texto->setText(
-        RegistroRecusado::comDetalhe(*registro, controller_->argumentos().pedido->erroEnvio));
+    avisoRegistro_.texto->setText(RegistroRecusado::comDetalhe(*registro));
 }
 
 void OrderFormPage::mostrarPagina(int pagina) {

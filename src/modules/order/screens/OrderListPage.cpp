@@ -435,8 +435,8 @@ void OrderListPage::aoAcionarCartao(int row, int alvo) {
 
 void OrderListPage::mostrarErroEnvio(const Pedido &pedido) {
     // First what the notice says of the order (its kind's words, and for an order kept back, of
-    // its client), then the text it keeps as the detail; what the server notes on an order it
-    // holds is no record of the notice and stands alone.
+    // its client), then the server's own words as the detail; what the server notes on an order
+    // it holds is no record of the notice and stands alone.
     std::optional<RegistroRecusado> registro;
     if (pedido.id) {
         try {
@@ -446,8 +446,8 @@ void OrderListPage::mostrarErroEnvio(const Pedido &pedido) {
                                  << "não lida; mostrado o texto guardado:" << errorText(e);
         }
     }
-    const QString texto = registro ? RegistroRecusado::comDetalhe(*registro, pedido.erroEnvio)
-                                   : pedido.erroEnvio.value_or(QString());
+    const QString texto =
+        registro ? RegistroRecusado::comDetalhe(*registro) : pedido.erroEnvio.value_or(QString());
     auto *dialog = new MessageDialog(tr("Erro no envio"), texto, this);
     dialog->setObjectName(QStringLiteral("dialogoErroEnvio"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);

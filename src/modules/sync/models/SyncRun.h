@@ -70,8 +70,10 @@ struct SyncCount {
 // A run that went through all its steps. sucesso is false when some of them stopped early
 // (`incompletos` names them), the server refused records (`recusados`: how many, per step or
 // part of a step, in the order they came) or records wait for anything but the ERP; `mensagem`
-// says so, in short. Such a run is not a completed one; one whose records only wait for the ERP
-// is, and its message names the wait.
+// says so, in short. Only a run with `incompletos` is not a completed one (it records no
+// completion); the others completed, clean or not: the records they leave wait for the seller or
+// the office, not for another run. One whose records only wait for the ERP is clean, and its
+// message names the wait.
 struct SyncResult {
     bool sucesso = true;
     QString mensagem;

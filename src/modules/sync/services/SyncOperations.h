@@ -32,7 +32,7 @@ struct SyncStepContext {
     }
     // The server refused `quantos` of the records the step sent; `nomeados` are the records the
     // step left waiting that have a name the seller knows them by (refused, or kept back here):
-    // the run says how many the server refused, names them, and records no completion. (A
+    // the run says how many the server refused and names them; it still completes. (A
     // SyncCount's `recusados` and `recusas` are added the same way.)
     void registrarRecusados(int quantos, const QList<RegistroRecusado> &nomeados = {}) const {
         if ((quantos > 0 || !nomeados.isEmpty()) && onRecusados)

@@ -401,22 +401,27 @@ SyncResult SyncService::runSteps(const SyncRunArgs &args, const SyncProgressHand
             qInfo().noquote() << linha;
     }
 
-    // A run with a step that stopped early, or with records the server refused or that wait for
-    // something else than the ERP, is not a completed one: the home screen keeps its
-    // last-synchronisation time and shows the incomplete-run notice or the records left, and the
-    // next run sends or asks again. Records that only wait for the ERP leave nothing open: the
-    // run completes and says what they wait for.
+    // A run with a step that stopped early did not bring or send everything: it records no
+    // completion, the home screen keeps its last-synchronisation time and shows the
+    // incomplete-run notice, and the next run asks again. A run whose every step reached its end
+    // completed, whatever records it leaves: the server's refusals, answers for the office and
+    // records kept back here wait for the seller or the office, and syncing again meets them as
+    // they are. Its time moves; it is only no clean one, and its message and the records say so.
+    // Records that only wait for the ERP leave nothing to do: such a run reads as clean and says
+    // what they wait for.
     result.incompletos = pendencias.incompletos;
     result.recusados = pendencias.recusados;
     result.recusas = pendencias.recusas;
-    const bool soEsperas = std::all_of(result.recusas.cbegin(), result.recusas.cend(),
-                                       [](const RegistroRecusado &r) { return r.espera(); });
-    if (!result.incompletos.isEmpty() || !result.recusados.isEmpty() || !soEsperas) {
+    if (!result.incompletos.isEmpty()) {
         result.sucesso = false;
         result.mensagem = mensagemNaoConcluida(result.incompletos, result.recusados);
         return result;
     }
-    result.mensagem = mensagemConcluida(result.recusas);
+    const bool soEsperas = std::all_of(result.recusas.cbegin(), result.recusas.cend(),
+                                       [](const RegistroRecusado &r) { return r.espera(); });
+    result.sucesso = result.recusados.isEmpty() && soEsperas;
+    result.mensagem =
+        result.sucesso ? mensagemConcluida(result.recusas) : mensagemNaoConcluida({}, result.recusados);
     // An end that is not recorded is no completed run either: the home screen would show the
     // previous run's time and no notice. The start takes the completion's own time, so that any
     // later start, whatever the clock says by then, differs from it; it is written first, so that

@@ -29,6 +29,8 @@ class SyncRateLimitService;
 // transaction. A request in flight is given up rather than waited for (what the server made of a
 // create whose answer is lost so is adopted by the next run, as after a lost connection). The run
 // then ends incomplete ("interrompida pelo sistema") and records no completion.
+// A run whose every step reached its end records its completion, whatever records it leaves
+// refused or waiting (SyncResult); one with a step that stopped early records none.
 // A step that lets a RateLimitException escape ends the run with the automatic-retry text and
 // plans one rerun 15 minutes later (SyncRateLimitService); any other error a step lets escape
 // ends the run unchanged, with the earlier steps' writes kept.

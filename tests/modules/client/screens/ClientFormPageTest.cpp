@@ -172,20 +172,37 @@ TEST_F(ClientFormPageTest, NewAndStoredClients) {
 }
 
 // A client that keeps a reason shows it above its data as the home screen's notice tells it, in
-// its kind's words, then the text it keeps; one with no reason shows none.
-TEST_F(ClientFormPageTest, AClientThatWaitsShowsWhatTheNoticeSaysOfItThenItsText) {
-    Cliente novo = salvo("Padaria Nova", std::nullopt, "123");
-    novo.erroEnvio = "CPF ou CNPJ incompleto.";
-    novo.erroTipo = TipoMotivo::correcao;
-    abrir(novo);
-    ASSERT_TRUE(page->findChild<QLabel *>("motivoCliente"));
-    EXPECT_EQ(
-        in<QLabel>("motivoCliente")->text(),
-        "Cliente Padaria Nova — não pode ser enviado: CPF ou CNPJ incompleto. Corrija-o neste computador.\n\n"
-        "Detalhe: CPF ou CNPJ incompleto.");
-    Screenshots::renderLightAndDark(*page, "client-form-motivo");
+// its kind's words, then the server's own words as the detail (none where the server said none);
+// one with no reason shows none.
+TEST_F(ClientFormPageTest, AClientThatWaitsShowsWhatTheNoticeSaysOfItThenTheServersWords) {
+    const struct {
+        const char *nome;
+        QString cpf;
+        QString guardado;
+        TipoMotivo tipo;
+        QString texto;
+    } cases[] = {
+        {"correcao", "123", "CPF ou CNPJ incompleto.", TipoMotivo::correcao,
+         "Cliente Padaria Nova — não pode ser enviado: CPF ou CNPJ incompleto. Corrija-o neste computador."},
+        {"recusa", "12345678901", "Exception: CPF já cadastrado em outra filial.", TipoMotivo::recusa,
+         "Cliente Padaria Nova — recusado pelo servidor: “CPF já cadastrado em outra filial”. Corrija e "
+         "sincronize novamente.\n\nDetalhe: CPF já cadastrado em outra filial."},
+        {"falha", "12345678902", "Exception: Falha HTTP: tempo de espera esgotado", TipoMotivo::falha,
+         "Cliente Padaria Nova — não enviado por falha na comunicação (Falha HTTP: tempo de espera "
+         "esgotado). Será enviado na próxima sincronização."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.nome);
+        Cliente novo = salvo("Padaria Nova", std::nullopt, c.cpf);
+        novo.erroEnvio = c.guardado;
+        novo.erroTipo = c.tipo;
+        abrir(novo);
+        ASSERT_TRUE(page->findChild<QLabel *>("motivoCliente"));
+        EXPECT_EQ(in<QLabel>("motivoCliente")->text(), c.texto);
+        Screenshots::renderLightAndDark(*page, QStringLiteral("client-form-motivo-%1").arg(c.nome));
+    }
 
-    abrir(salvo("Ana", std::nullopt, "12345678901"));
+    abrir(salvo("Ana", std::nullopt, "12345678903"));
     EXPECT_FALSE(page->findChild<QLabel *>("motivoCliente"));
 }
 

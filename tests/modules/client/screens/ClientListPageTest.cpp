@@ -423,13 +423,13 @@ TEST_F(ClientListPageTest, AContactTheErpRefusedShowsOnItsClientsCard) {
     ModalScript script;
     for (int vez = 0; vez < 2; ++vez)
         script.then([](QWidget *d) {
-            // Each in the notice's words, then the text it keeps as the detail.
+            // Each in the notice's words, then the server's own words as the detail.
             EXPECT_EQ(
                 d->findChild<QLabel *>("dialogText")->text(),
                 "E-mail compras@mercado.com.br — recusado pelo servidor: “E-mail já usado por outro "
                 "cliente”. Corrija e sincronize novamente.\n\nDetalhe: E-mail já usado por outro cliente.\n\n"
                 "Telefone (19) 3232-1010 — recusado pelo servidor: “Telefone sem DDD válido”. Corrija e "
-                "sincronize novamente.\n\nDetalhe: Exception: Telefone sem DDD válido.");
+                "sincronize novamente.\n\nDetalhe: Telefone sem DDD válido.");
             Screenshots::renderLightAndDark(*d, "client-list-contato-recusado-dialog");
             EXPECT_THAT(Screenshots::shownTexts(*d), testing::Contains("Erro na sincronização"));
             d->findChild<QPushButton *>("fecharButton")->click();
@@ -684,10 +684,11 @@ TEST_F(ClientListPageTest, RendersInLightAndDark) {
     });
     script.then([](QWidget *d) {
         EXPECT_TRUE(d->findChild<QLabel *>("dialogTitleIcon")->isVisible());
-        // The kind's words first, as the home screen's notice gives them, then the text kept.
+        // The kind's words, as the home screen's notice gives them; a failure on the way is no
+        // answer of the server's, so no detail follows.
         EXPECT_EQ(d->findChild<QLabel *>("dialogText")->text(),
                   "Cliente Bia Souza — não enviado por falha na comunicação (Falha ao enviar). Será enviado "
-                  "na próxima sincronização.\n\nDetalhe: Falha ao enviar");
+                  "na próxima sincronização.");
         Screenshots::renderLightAndDark(*d, "client-list-error-dialog");
         d->findChild<QPushButton *>("fecharButton")->click();
     });

@@ -162,10 +162,15 @@ protected:
 };
 
 // What of a stored order still waits shows above the form as the home screen's notice says it,
-// then the text the order keeps: in the amber of an upload error, or in a calm tone for what only
-// waits for the ERP. An order with nothing waiting shows no band.
-TEST_F(OrderFormPageTest, AnOrderThatWaitsShowsWhatTheNoticeSaysOfItThenItsText) {
+// then the server's own words as the detail (none where the server said none: never the
+// "Exception: " the order keeps them under, nor the application's own advice): in the amber of an
+// upload error, or in a calm tone for what only waits for the ERP. An order with nothing waiting
+// shows no band.
+TEST_F(OrderFormPageTest, AnOrderThatWaitsShowsWhatTheNoticeSaysOfItThenTheServersWords) {
     seed.db().execute("UPDATE clientes SET id_pessoa = 7001 WHERE id = ?", {seed.cliente2});
+    seed.db().execute(
+        "UPDATE clientes SET id_pessoa = NULL, erro_envio = ?, erro_tipo = 'recusa' WHERE id = ?",
+        {"CNPJ já cadastrado.", seed.cliente1});
     const struct {
         const char *nome;
         QVariantMap row;
@@ -179,7 +184,18 @@ TEST_F(OrderFormPageTest, AnOrderThatWaitsShowsWhatTheNoticeSaysOfItThenItsText)
           {"erro_tipo", "recusa"}},
          "Pedido MOT-1 de Padaria Sol — recusado pelo servidor: “Sem limite”. Corrija e sincronize "
          "novamente.\n\n"
-         "Detalhe: Exception: Sem limite.",
+         "Detalhe: Sem limite.",
+         "#ffa000"},
+        {"waiting for its refused client",
+         {{"codigo", "MOT-4"},
+          {"status", "erro_sync"},
+          {"id_cliente", seed.cliente1},
+          {"erro_envio",
+           "Exception: Cliente ainda aguardando o codigo do Hadrel. Sincronize novamente; assim "
+           "que o cadastro for confirmado, o pedido sera enviado automaticamente."},
+          {"erro_tipo", "correcao"}},
+         "Pedido MOT-4 de Mercado Central Ltda — aguarda a correção do cliente Mercado Central Ltda. Nada a "
+         "corrigir no pedido.",
          "#ffa000"},
         {"waiting for the ERP",
          {{"codigo", "MOT-2"},
@@ -187,8 +203,7 @@ TEST_F(OrderFormPageTest, AnOrderThatWaitsShowsWhatTheNoticeSaysOfItThenItsText)
           {"erro_envio", "duplicate key value (app_pedidos_id_pedido_app_key)"},
           {"erro_tipo", "aguarda_erp"}},
          "Pedido MOT-2 de Padaria Sol — recebido pelo servidor, aguarda a entrada no ERP. Nada a corrigir e "
-         "nada a "
-         "reenviar.\n\nDetalhe: duplicate key value (app_pedidos_id_pedido_app_key)",
+         "nada a reenviar.",
          "#607d8b"},
         {"nothing waits", {{"codigo", "MOT-3"}, {"status", "finalizado"}}, nullptr, nullptr},
     };
@@ -1014,8 +1029,7 @@ TEST_F(OrderFormPageTest, ARefusedChangeIsToldAboveTheOrderInLightAndDark) {
     const QString linha = QString::fromUtf8(
         "Pedido ALT9 de Padaria Sol — a alteração salva neste computador não chegou ao ERP; o servidor "
         "respondeu: “Pedido já sincronizado (SYNCED_ORDER)”. Resolva com o escritório.");
-    const QString detalhe =
-        QString::fromUtf8("Detalhe: Erro ao atualizar pedido na API: Pedido já sincronizado (SYNCED_ORDER)");
+    const QString detalhe = QString::fromUtf8("Detalhe: Pedido já sincronizado (SYNCED_ORDER)");
     EXPECT_TRUE(visivel("avisoRegistro"));
     EXPECT_EQ(texto("avisoRegistroTexto"), linha + "\n\n" + detalhe);
     EXPECT_FALSE(visivel("bannerSomenteLeitura")) << "editable: no read-only banner";

@@ -361,11 +361,14 @@ TEST_F(OrderListPageTest, OrdersWaitingForTheErpAreNeitherErrorsNorCancelled) {
     EXPECT_EQ(page->idsMostrados(), ids) << "the ENVIADO tile lists what it counts";
 }
 
-// "Ver motivo do erro" shows first what the home screen's notice says of the order, in its kind's
-// words (for an order kept back, those of what its client waits for), then the text the order
-// keeps as the detail: the same words wherever the record is shown. Twenty orders of every kind;
-// those that only wait for the ERP have no error button, and their chip says what they wait for.
-TEST_F(OrderListPageTest, TheCardsReasonReadsAsTheNoticeThenTheTextItKeeps) {
+// "Ver motivo do erro" shows first what the home screen's notice says of the order, word for word
+// (its kind's words; for an order kept back, those of what its client waits for), then, as the
+// detail, the server's own words whole: never the "Exception: " or the "Erro ao criar pedido na
+// API: " the order keeps them under, nor the application's own words or advice (a blocked client,
+// an order waiting for its client, a failure on the way, an id that is not a number have no detail).
+// The stored text stays as it is. Orders of every kind; those that only wait for the ERP have no
+// error button, and their chip says what they wait for.
+TEST_F(OrderListPageTest, TheCardsReasonReadsAsTheNoticeThenTheServersOwnWords) {
     Database &db = seed.db();
     db.update("UPDATE clientes SET id_pessoa = 7001 WHERE id = ?", {seed.cliente1});
     db.update("UPDATE clientes SET erro_envio = 'CPF já cadastrado em outra filial.', erro_tipo = 'recusa' "
@@ -386,69 +389,119 @@ TEST_F(OrderListPageTest, TheCardsReasonReadsAsTheNoticeThenTheTextItKeeps) {
     const struct {
         const char *nome;
         QVariantMap linha;
-        QString texto; // the notice's words after the record's name; empty: a wait, with no error button
+        QString texto;   // the notice's words after the record's name; empty: a wait, with no error button
+        QString detalhe; // the server's own words; empty: no detail
         const char *chip = nullptr;
     } cases[] = {
         {"recusado", linha("erro_sync", "Exception: Sem limite.", "recusa"),
-         "recusado pelo servidor: “Sem limite”. Corrija e sincronize novamente."},
+         "recusado pelo servidor: “Sem limite”. Corrija e sincronize novamente.", "Sem limite."},
         {"recusado-sem-tipo",
          linha("erro_sync", "Exception: Erro ao criar pedido na API: Tabela de preço inativa.", QVariant()),
-         "recusado pelo servidor: “Tabela de preço inativa”. Corrija e sincronize novamente."},
+         "recusado pelo servidor: “Tabela de preço inativa”. Corrija e sincronize novamente.",
+         "Tabela de preço inativa."},
         {"recusado-produto", linha("erro_sync", "Exception: Produto fora de linha.", "recusa"),
-         "recusado pelo servidor: “Produto fora de linha”. Corrija e sincronize novamente."},
+         "recusado pelo servidor: “Produto fora de linha”. Corrija e sincronize novamente.",
+         "Produto fora de linha."},
+        {"recusado-validacao",
+         linha("erro_sync",
+               "Exception: Erro ao criar pedido na API: Dados inválidos: acrescimoPercentual\nDetalhes: "
+               "{acrescimoPercentual: máximo 100}",
+               "recusa"),
+         "recusado pelo servidor: “Dados inválidos: acrescimoPercentual Detalhes: {acrescimoPercentual: "
+         "máximo 100}”. Corrija e sincronize novamente.",
+         "Dados inválidos: acrescimoPercentual\nDetalhes: {acrescimoPercentual: máximo 100}"},
+        {"recusado-nao-encontrado",
+         linha("erro_sync",
+               "Exception: Erro ao criar pedido na API: Produto 123 não encontrado\nVerifique se os dados "
+               "foram sincronizados corretamente.",
+               "recusa"),
+         "recusado pelo servidor: “Produto 123 não encontrado”. Corrija e sincronize novamente.",
+         "Produto 123 não encontrado"},
         {"resposta", linha("erro_sync", "Vendedor sem acesso à filial 1", "resposta"),
          "o servidor respondeu: “Vendedor sem acesso à filial 1”. Sincronizar de novo não muda a resposta: "
-         "resolva com o escritório."},
+         "resolva com o escritório.",
+         "Vendedor sem acesso à filial 1"},
         {"resposta-bonificacao", linha("erro_sync", "Sem permissão para vender bonificação.", "resposta"),
          "o servidor respondeu: “Sem permissão para vender bonificação”. Sincronizar de novo não muda a "
-         "resposta: resolva com o escritório."},
-        {"bloqueio", linha("erro_sync", "Exception: Cliente bloqueado para vendas.", "bloqueio"),
-         "não pode ser enviado: Cliente bloqueado para vendas. Só o escritório pode desbloquear o cliente no "
-         "ERP; nada a corrigir neste computador."},
-        {"correcao", linha("erro_sync", "Exception: Produto sem código no ERP.", "correcao"),
-         "não pode ser enviado: Produto sem código no ERP. Corrija-o neste computador."},
-        {"falha", linha("erro_sync", "Falha HTTP 503", "falha"),
-         "não enviado por falha na comunicação (Falha HTTP 503). Será enviado na próxima sincronização."},
-        {"falha-tempo", linha("erro_sync", "Tempo esgotado", "falha"),
-         "não enviado por falha na comunicação (Tempo esgotado). Será enviado na próxima sincronização."},
+         "resposta: resolva com o escritório.",
+         "Sem permissão para vender bonificação."},
+        {"alteracao-recusada",
+         linha("erro_sync",
+               "Exception: Erro ao atualizar pedido na API: Pedido já sincronizado (SYNCED_ORDER)",
+               "alteracao_recusada"),
+         "a alteração salva neste computador não chegou ao ERP; o servidor respondeu: “Pedido já "
+         "sincronizado (SYNCED_ORDER)”. Resolva com o escritório.",
+         "Pedido já sincronizado (SYNCED_ORDER)"},
+        {"bloqueio",
+         linha("erro_sync",
+               "Exception: Cliente bloqueado para vendas (Inadimplente). Pedido nao enviado ao "
+               "Hadrel.",
+               "bloqueio"),
+         "não pode ser enviado: Cliente bloqueado para vendas (Inadimplente). Pedido nao enviado ao Hadrel. "
+         "Só o escritório pode desbloquear o cliente no ERP; nada a corrigir neste computador.",
+         {}},
+        {"correcao",
+         linha("erro_sync", "Exception: Produto sem código no ERP.", "correcao"),
+         "não pode ser enviado: Produto sem código no ERP. Corrija-o neste computador.",
+         {}},
+        {"falha",
+         linha("erro_sync", "Falha HTTP 503", "falha"),
+         "não enviado por falha na comunicação (Falha HTTP 503). Será enviado na próxima sincronização.",
+         {}},
+        {"falha-tempo",
+         linha("erro_sync", "Exception: Falha HTTP: tempo de espera esgotado", "falha"),
+         "não enviado por falha na comunicação (Falha HTTP: tempo de espera esgotado). Será enviado na "
+         "próxima sincronização.",
+         {}},
         {"aguarda-correcao-do-cliente",
          linha("erro_sync", esperando, "correcao", {{"id_cliente", seed.cliente2}}),
-         "aguarda a correção do cliente Padaria Sol. Nada a corrigir no pedido."},
-        {"aguarda-envio-do-cliente", linha("erro_sync", esperando, "correcao", {{"id_cliente", casaAzul}}),
+         "aguarda a correção do cliente Padaria Sol. Nada a corrigir no pedido.",
+         {}},
+        {"aguarda-envio-do-cliente",
+         linha("erro_sync", esperando, "correcao", {{"id_cliente", casaAzul}}),
          "aguarda o envio do cliente Casa Azul, que não chegou ao ERP por falha na comunicação. O cliente "
-         "vai "
-         "primeiro na próxima sincronização; nada a corrigir no pedido."},
+         "vai primeiro na próxima sincronização; nada a corrigir no pedido.",
+         {}},
         {"aguarda-erp-cadastrar-cliente",
          linha("erro_sync", esperando, "correcao", {{"id_cliente", casaVerde}}),
-         "aguarda o ERP cadastrar o cliente Casa Verde. Nada a corrigir: será enviado em seguida."},
+         "aguarda o ERP cadastrar o cliente Casa Verde. Nada a corrigir: será enviado em seguida.",
+         {}},
         {"cancelamento-recusado",
          linha("cancelado", "Pedido já faturado.", "recusa", {{"id_ped_venda_hadrel", 880}}),
-         "recusado pelo servidor: “Pedido já faturado”. Resolva com o escritório."},
+         "recusado pelo servidor: “Pedido já faturado”. Resolva com o escritório.", "Pedido já faturado."},
         {"cancelamento-resposta",
          linha("cancelado", "Sem permissão para cancelar pedidos da filial 1.", "resposta",
                {{"id_ped_venda_hadrel", 881}}),
          "o servidor respondeu: “Sem permissão para cancelar pedidos da filial 1”. Sincronizar de novo não "
-         "muda "
-         "a resposta: resolva com o escritório."},
-        {"cancelamento-id-nao-numerico", linha("cancelado", "PV-000006", "id_nao_numerico"),
+         "muda a resposta: resolva com o escritório.",
+         "Sem permissão para cancelar pedidos da filial 1."},
+        {"cancelamento-id-nao-numerico",
+         linha("cancelado", "PV-000006", "id_nao_numerico"),
          "o aplicativo encontrou o pedido no servidor com o id “PV-000006”, que não é um número, e não tem "
-         "como enviar o cancelamento com ele. Sincronizar de novo não muda isso: resolva com o escritório."},
-        {"cancelamento-falha", linha("cancelado", "Falha HTTP 502", "falha", {{"id_ped_venda_hadrel", 883}}),
-         "não enviado por falha na comunicação (Falha HTTP 502). Será enviado na próxima sincronização."},
+         "como enviar o cancelamento com ele. Sincronizar de novo não muda isso: resolva com o escritório.",
+         {}},
+        {"cancelamento-falha",
+         linha("cancelado", "Falha HTTP 502", "falha", {{"id_ped_venda_hadrel", 883}}),
+         "não enviado por falha na comunicação (Falha HTTP 502). Será enviado na próxima sincronização.",
+         {}},
         {"recebido",
          linha("enviado", "duplicate key value (app_pedidos_id_pedido_app_key)", "aguarda_erp"),
          {},
+         {},
          "Aguardando entrada no ERP"},
         {"recebido-2",
-         linha("enviado", "duplicate key value (app_pedidos_id_pedido_app_key)", "aguarda_erp"),
+         linha("enviado", "Pedido recebido pelo servidor (id 5), ainda sem número no ERP.", "aguarda_erp"),
+         {},
          {},
          "Aguardando entrada no ERP"},
         {"dispensado-entrada",
          linha("cancelado", QVariant(), "dispensado", {{"sincronizado", 1}}),
          {},
+         {},
          "Aguardando entrada no ERP"},
         {"dispensado-situacao",
          linha("cancelado", QVariant(), "dispensado", {{"sincronizado", 1}, {"id_ped_venda_hadrel", 884}}),
+         {},
          {},
          "Aguardando o ERP"},
     };
@@ -463,11 +516,19 @@ TEST_F(OrderListPageTest, TheCardsReasonReadsAsTheNoticeThenTheTextItKeeps) {
     abrir();
     ASSERT_EQ(page->model().rowCount(), int(std::size(cases)));
     Screenshots::renderLightAndDark(*page, "pedidos-motivos-todos");
+    // What the home screen's notice reads of each order.
+    QHash<QString, QString> noAviso;
+    for (const RegistroRecusado &r : OrderSeed::helper().getRegistrosRecusados(seed.loja, std::nullopt))
+        noAviso.insert(r.registro, RegistroRecusado::linha(r));
     for (int i = 0; i < int(std::size(cases)); ++i) {
         const int indice = int(std::size(cases)) - 1 - i; // newest first
         const auto &c = cases[indice];
         SCOPED_TRACE(c.nome);
         const Pedido p = lido(page->idsMostrados().at(i));
+        EXPECT_EQ(p.erroEnvio, c.linha.value("erro_envio").isNull()
+                                   ? std::nullopt
+                                   : std::optional(c.linha.value("erro_envio").toString()))
+            << "the stored text stays as it is";
         const QString nome = (p.status == "cancelado" ? QStringLiteral("Cancelamento do pedido ")
                                                       : QStringLiteral("Pedido ")) +
                              *p.codigo + " de " + OrderSeed::helper().getCliente(p.idCliente)->razaoSocial;
@@ -479,11 +540,17 @@ TEST_F(OrderListPageTest, TheCardsReasonReadsAsTheNoticeThenTheTextItKeeps) {
             EXPECT_TRUE(chips.contains(QString::fromUtf8(c.chip))) << chips.join(", ").toStdString();
             continue;
         }
+        ASSERT_TRUE(noAviso.contains(nome));
+        EXPECT_EQ(noAviso.value(nome), nome + " — " + c.texto);
         page->lista()->scrollTo(page->model().index(i));
         QApplication::processEvents();
         clicar(i, PedidoCardDelegate::Alvo::erro);
-        EXPECT_EQ(textoDialogo(), "Erro no envio|" + nome + " — " + c.texto +
-                                      "\n\nDetalhe: " + c.linha.value("erro_envio").toString());
+        const QString texto = textoDialogo();
+        EXPECT_EQ(texto, "Erro no envio|" + noAviso.value(nome) +
+                             (c.detalhe.isEmpty() ? QString() : "\n\nDetalhe: " + c.detalhe));
+        EXPECT_FALSE(texto.contains("Exception: "));
+        EXPECT_FALSE(texto.contains("Sincronize novamente;")) << "the application's own advice";
+        EXPECT_FALSE(texto.contains("Verifique se os dados")) << "the application's own advice";
         Screenshots::renderLightAndDark(*page->dialogoAberto(),
                                         QStringLiteral("pedidos-motivo-%1").arg(c.nome));
         responder("Fechar");
@@ -493,6 +560,8 @@ TEST_F(OrderListPageTest, TheCardsReasonReadsAsTheNoticeThenTheTextItKeeps) {
 // The new-order button floats over the list's bottom corner: scrolled to its end, the list shows
 // its last card whole above the button, so the card's error button can still be clicked.
 TEST_F(OrderListPageTest, TheNewOrderButtonNeverCoversTheLastCard) {
+    // The ERP knows the client: the order reads as refused.
+    seed.db().update("UPDATE clientes SET id_pessoa = 7001 WHERE id = ?", {seed.cliente2});
     for (int i = 0; i < 6; ++i)
         pedido({{"status", "erro_sync"}, {"erro_envio", "Cliente sem limite de crédito disponível."}});
     abrir();

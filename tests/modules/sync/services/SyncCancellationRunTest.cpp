@@ -85,8 +85,8 @@ TEST_F(SyncCancellationRun, ACancellationAppliedWhoseAnswerWasLostEndsCancelledW
 // The look-up by code finds the order under an "id" that is not a number, and the order has no
 // ERP id: no DELETE can name it, yet the server holds it and the ERP may ship it. The
 // cancellation waits with its reason, counts in the badge and the notice; the next run would get
-// the same answer, so the run promises nothing of it ("com pendências", not "incompleta") and
-// says to settle it with the office. Once the look-up answers a number, the order is cancelled
+// the same answer, so the run promises nothing of it ("com pendências", not "incompleta", and it
+// completes) and says to settle it with the office. Once the look-up answers a number, the order is cancelled
 // there.
 TEST_F(SyncCancellationRun, ACancellationFoundUnderAnIdThatIsNotANumberWaitsAndTheRunSaysSo) {
     const auto [id, servidor] = cancelado(QStringLiteral("IDX1"));
@@ -103,7 +103,7 @@ TEST_F(SyncCancellationRun, ACancellationFoundUnderAnIdThatIsNotANumberWaitsAndT
     EXPECT_EQ(primeira.mensagem, "Sincronização com pendências.") << primeira.mensagem.toStdString();
     ASSERT_EQ(primeira.recusas.size(), 1);
     EXPECT_EQ(RegistroRecusado::linha(primeira.recusas.first()), linha);
-    EXPECT_FALSE(completa());
+    EXPECT_TRUE(completa());
     EXPECT_EQ(escritas("DELETE", QString()), 0);
     const Pedido depois = *db.getPedido(id);
     EXPECT_FALSE(depois.sincronizado);

@@ -5,6 +5,7 @@
 // a client whose contact waits refused.
 
 #include "database/modules/DatabaseRecusados.h"
+#include "database/modules/DatabaseSyncControl.h"
 #include "modules/order/PedidoLista.h"
 #include "modules/order/widgets/PedidoStatusVisual.h"
 #include "support/LogFileCapture.h"
@@ -72,7 +73,7 @@ TEST_F(SyncRefusedRecordsRun, TheRunCountsTheRefusedRecordsAndNamesEachWithTheSe
                      "acrescimoPercentual Detalhes: {acrescimoPercentual: máximo 100}”. Corrija e "
                      "sincronize novamente."}));
     EXPECT_EQ(primeira.recusas.size(), 5);
-    EXPECT_FALSE(completa());
+    EXPECT_TRUE(completa()) << "every step ran: the refusals wait for the seller, not for a run";
 
     // Each record keeps its reason in the form its upload stores it.
     EXPECT_EQ(db.getCliente(cliente)->erroEnvio, "CPF já cadastrado em outra filial.");
@@ -190,19 +191,79 @@ TEST_F(SyncRefusedRecordsRun, EachRecordIsWordedByWhatTheSellerCanDoAlikeInTheRu
     EXPECT_EQ(retido->situacao, S::aguardaErp);
 
     // Taken in by the ERP: the order goes. The client that cannot be sent is the one record left
-    // open: the run says so as the notice does, and records no completion. The dismissed
-    // cancellation only waits for the ERP's state, apart.
+    // open: the run says so as the notice does, and completes all the same (the record waits for
+    // the seller's correction). The dismissed cancellation only waits for the ERP's state, apart.
     clientes.assignPersonId(*db.getCliente(padaria)->idRemoto, 500900);
     const SyncResult terceira = rodar();
     EXPECT_EQ(terceira.mensagem, "Sincronização com pendências.");
     ASSERT_EQ(terceira.recusas.size(), 1);
     EXPECT_EQ(RegistroRecusado::linha(terceira.recusas.first()), semNome);
-    EXPECT_FALSE(completa());
+    EXPECT_TRUE(completa());
     EXPECT_TRUE(db.getPedido(aguarda)->sincronizado);
     QList<S> resta;
     for (const RegistroRecusado &r : db.getRegistrosRecusados(seed.loja, seed.vendedor))
         resta << r.situacao;
     EXPECT_EQ(resta, (QList<S>{S::corrigir, S::dispensadoAguardaSituacao}));
+}
+
+// A run whose steps all ran records its completion, whatever records it leaves refused or waiting
+// for the office: the last synchronisation's time moves (the home screen's "Última atualização"),
+// a copy of the file reads as complete, and the message and the records still name the refusal.
+// A failure on the way leaves its step incomplete, and the run records none, as before.
+TEST_F(SyncRefusedRecordsRun, ARunWhoseStepsAllRanRecordsItsCompletionWhateverItLeavesRefused) {
+    const struct {
+        const char *nome;
+        std::function<void(SyncRefusedRecordsRun &)> responder;
+        QString mensagem;
+        QString linha; // the record the run names; empty: none
+        bool completa;
+    } cases[] = {
+        {"refused for good", [](auto &t) { t.pedidos.refuseNext("POST", Refusal::status400, kMotivo); },
+         "Sincronização com recusas. O servidor recusou 1 registro (Envio de pedidos: 1).",
+         "Pedido REC1 de Mercado Central Ltda — recusado pelo servidor: “Cliente sem limite de crédito "
+         "disponível”. Corrija e sincronize novamente.",
+         true},
+        {"an answer for the office",
+         [](auto &t) {
+             t.rig.erp.appRoute("POST", "pedidos")
+                 .then(FakeErpServer::failureReply(403, "FORBIDDEN", "Vendedor sem acesso à filial 1"));
+         },
+         "Sincronização com pendências.",
+         "Pedido REC2 de Mercado Central Ltda — o servidor respondeu: “Vendedor sem acesso à filial 1”. "
+         "Sincronizar de novo não muda a resposta: resolva com o escritório.",
+         true},
+        {"a failure on the way", [](auto &t) { t.pedidos.refuseNext("POST", Refusal::status500, kMotivo); },
+         "Sincronização incompleta: Envio de pedidos.", QString(), false},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.nome);
+        sql("DELETE FROM pedidos");
+        sql("DELETE FROM sync_control");
+        // The last run that completed, a quarter of an hour ago.
+        const QDateTime antes = rig.clock.now();
+        db.registrarSincronizacao(SyncControlKeys::sincronizacaoCompleta, FixedClock(antes));
+        rig.clock.advanceSecs(900);
+        seed.pedidoFinalizado(QStringLiteral("REC%1").arg(++n), rig.clock.now());
+        c.responder(*this);
+
+        LogFileCapture log;
+        const SyncResult r = rodar();
+        const QStringList linhas = log.finish();
+        EXPECT_EQ(r.mensagem, c.mensagem) << r.mensagem.toStdString();
+        EXPECT_FALSE(r.sucesso) << "a run that leaves records is no clean one";
+        QStringList nomeados;
+        for (const RegistroRecusado &registro : r.recusas)
+            nomeados << RegistroRecusado::linha(registro);
+        EXPECT_EQ(nomeados, c.linha.isEmpty() ? QStringList() : QStringList{c.linha});
+        EXPECT_EQ(db.getUltimaSincronizacaoGeral(), c.completa ? rig.clock.now() : antes)
+            << "the home screen's last update";
+        EXPECT_EQ(DatabaseSyncControl::ultimaSincronizacaoIncompleta(*db.database()), !c.completa)
+            << "what a backup of the file reads";
+        EXPECT_EQ(linhas.filter("[SYNC] " + c.mensagem).size(), 1) << linhas.join('\n').toStdString();
+        // The record keeps its reason either way, and the notice reads it back.
+        EXPECT_EQ(db.getRegistrosRecusados(seed.loja, std::nullopt).size(), 1);
+    }
 }
 
 // An ERP that takes orders in by hand: a sent order stays on the server without an ERP id until
@@ -269,8 +330,8 @@ TEST_F(SyncRefusedRecordsRun, AnOrderTheServerHoldsWaitsForTheErpAndIsNeverToldA
 
 // An answer the next run will not change (an order answered 403 for a branch the seller may not
 // use) is no failure on the way: the run promises nothing of it ("com pendências", not
-// "incompleta"), says what the server answered and to settle it with the office, and the notice
-// reads the same from the kind the order keeps.
+// "incompleta", and it completes), says what the server answered and to settle it with the
+// office, and the notice reads the same from the kind the order keeps.
 TEST_F(SyncRefusedRecordsRun, AnAnswerTheNextRunWillNotChangeIsToldAsTheServersAnswer) {
     const qint64 id = seed.pedidoFinalizado(QStringLiteral("P403"), rig.clock.now());
     rig.erp.appRoute("POST", "pedidos")
@@ -284,7 +345,7 @@ TEST_F(SyncRefusedRecordsRun, AnAnswerTheNextRunWillNotChangeIsToldAsTheServersA
     ASSERT_EQ(r.recusas.size(), 1);
     EXPECT_EQ(RegistroRecusado::linha(r.recusas.first()), linha);
     EXPECT_TRUE(r.incompletos.isEmpty());
-    EXPECT_FALSE(completa());
+    EXPECT_TRUE(completa());
     EXPECT_EQ(db.getPedido(id)->tipoMotivo(), TipoMotivo::resposta);
     const QList<RegistroRecusado> aviso = db.getRegistrosRecusados(seed.loja, std::nullopt);
     ASSERT_EQ(aviso.size(), 1);

@@ -333,8 +333,10 @@ TEST_F(SyncServiceTest, StepsThatStoppedEarlyAreNamedAndTheRunIsNotCompleted) {
     EXPECT_EQ(completa(), rig.clock.now());
 }
 
-TEST_F(SyncServiceTest, RecordsTheServerRefusedAreCountedByPartAndTheRunIsNotCompleted) {
-    DatabaseHelper::instance().database()->execute("DELETE FROM sync_control");
+// Refused records make a run no clean one, counted by part, but only a step that stopped early
+// keeps it from completing: a run whose every step reached its end records its completion.
+TEST_F(SyncServiceTest,
+       RecordsTheServerRefusedAreCountedByPartAndOnlyAStepStoppedEarlyLeavesTheRunIncomplete) {
     const struct {
         const char *nome;
         std::function<void(SyncOperations &)> preparar;
@@ -384,6 +386,7 @@ TEST_F(SyncServiceTest, RecordsTheServerRefusedAreCountedByPartAndTheRunIsNotCom
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.nome);
+        DatabaseHelper::instance().database()->execute("DELETE FROM sync_control");
         ops = {};
         c.preparar(ops);
         LogFileCapture log;
@@ -394,7 +397,7 @@ TEST_F(SyncServiceTest, RecordsTheServerRefusedAreCountedByPartAndTheRunIsNotCom
         EXPECT_EQ(result.mensagem, c.mensagem);
         EXPECT_EQ(result.incompletos, c.incompletos);
         EXPECT_EQ(result.recusados, c.recusados);
-        EXPECT_FALSE(completa());
+        EXPECT_EQ(completa(), c.incompletos.isEmpty() ? std::optional(rig.clock.now()) : std::nullopt);
         const QStringList lines = log.finish();
         EXPECT_EQ(lines.filter(c.linha).size(), 1) << lines.join('\n').toStdString();
         EXPECT_TRUE(lines.last().contains(result.mensagem)) << lines.last().toStdString();

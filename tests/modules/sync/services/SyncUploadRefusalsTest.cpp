@@ -233,8 +233,10 @@ TEST_P(SyncUploadRefusalsTest, TheRunTellsTheRefusalAndTheNextRunSendsTheRecordO
     const SyncResult primeira = rodar();
     const QStringList linhas = log.finish();
 
-    // The run says what happened, by the step's own name, and is no completed run. A refused
-    // record is named as the seller knows it, with the server's own words, and what to do.
+    // The run says what happened, by the step's own name. A failure on the way leaves its step
+    // incomplete and the run records no completion; a refusal waits for the seller, and the run,
+    // whose every step ran, completes. A refused record is named as the seller knows it, with the
+    // server's own words, and what to do.
     EXPECT_FALSE(primeira.sucesso);
     EXPECT_EQ(primeira.mensagem,
               !recusa.doRegistro()
@@ -252,7 +254,7 @@ TEST_P(SyncUploadRefusalsTest, TheRunTellsTheRefusalAndTheNextRunSendsTheRecordO
                                     .arg(envio.naMensagem, envio.parte == "Cancelamentos de pedidos"
                                                                ? "Resolva com o escritório."
                                                                : "Corrija e sincronize novamente.")});
-    EXPECT_FALSE(completa());
+    EXPECT_EQ(completa(), recusa.doRegistro());
     EXPECT_EQ(envio.escritas(*this), envio.escritasNaRecusa);
 
     // The record waits, with the server's reason in a sentence, never a page.
@@ -430,7 +432,9 @@ TEST_F(SyncUploadsRun, AnOrderKeptBackHereWaitsAndTheRunSaysSo) {
         } else {
             EXPECT_EQ(primeira.mensagem, "Sincronização incompleta: Envio de pedidos.");
         }
-        EXPECT_FALSE(completa());
+        // Kept back, the order waits for a correction, not for a run: the run completes. Put off,
+        // its step stopped early.
+        EXPECT_EQ(completa(), c.desfecho == recusado);
         EXPECT_EQ(escritas("POST", QStringLiteral("pedidos")), 0);
         EXPECT_EQ(db.getPedido(id)->status, c.desfecho == adiado ? "finalizado" : "erro_sync");
         const QStringList sobreOPedido = linhas.filter(
