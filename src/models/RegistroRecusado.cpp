@@ -92,6 +92,11 @@ QString RegistroRecusado::motivoCurto(const QString &texto) {
     return motivo.left(espaco > 0 ? espaco : kMaxMotivo).trimmed() + QStringLiteral("…");
 }
 
+QString RegistroRecusado::motivoEncerradoAntesDaAlteracao(bool cancelado) {
+    return cancelado ? QStringLiteral("Pedido cancelado no ERP antes de receber a alteração.")
+                     : QStringLiteral("Pedido fechado no ERP antes de receber a alteração.");
+}
+
 RegistroRecusado::Situacao RegistroRecusado::situacaoDe(TipoMotivo tipo, bool cancelamento,
                                                         bool erpTemPedido) {
     switch (tipo) {
@@ -113,6 +118,8 @@ RegistroRecusado::Situacao RegistroRecusado::situacaoDe(TipoMotivo tipo, bool ca
         return Situacao::idNaoNumerico;
     case TipoMotivo::alteracaoRecusada:
         return Situacao::alteracaoRecusada;
+    case TipoMotivo::encerradoAntesDaAlteracao:
+        return cancelamento ? Situacao::canceladoAntesDaAlteracao : Situacao::fechadoAntesDaAlteracao;
     }
     return cancelamento ? Situacao::cancelamentoRecusado : Situacao::recusado;
 }
@@ -168,6 +175,10 @@ QString RegistroRecusado::rotulo(Situacao situacao) {
         return QStringLiteral("Cancelamento recusado pelo servidor");
     case Situacao::alteracaoRecusada:
         return QStringLiteral("Alteração recusada pelo servidor");
+    case Situacao::fechadoAntesDaAlteracao:
+        return QStringLiteral("Fechado no ERP antes da alteração");
+    case Situacao::canceladoAntesDaAlteracao:
+        return QStringLiteral("Cancelado no ERP antes da alteração");
     case Situacao::respostaDoServidor:
         return QStringLiteral("Resposta do servidor, a resolver com o escritório");
     case Situacao::idNaoNumerico:
@@ -204,6 +215,13 @@ QString RegistroRecusado::frase(const RegistroRecusado &r, Extensao extensao) {
         return QStringLiteral("a alteração salva neste computador não chegou ao ERP; o servidor respondeu: "
                               "“%1”. Resolva com o escritório.")
             .arg(motivo);
+    case Situacao::fechadoAntesDaAlteracao:
+        return QStringLiteral(
+            "o ERP fechou o pedido antes de receber a alteração salva neste computador, que "
+            "não chegou ao ERP. Resolva com o escritório.");
+    case Situacao::canceladoAntesDaAlteracao:
+        return QStringLiteral("o ERP cancelou o pedido antes de receber a alteração salva neste computador, "
+                              "que não chegou ao ERP. Resolva com o escritório.");
     case Situacao::respostaDoServidor:
         return QStringLiteral("o servidor respondeu: “%1”. Sincronizar de novo não muda a resposta: resolva "
                               "com o escritório.")

@@ -25,14 +25,18 @@ struct RegistroRecusado {
         recusado,             // the server refused it: `motivo` in the server's words
         cancelamentoRecusado, // the server refused the cancellation: nothing here corrects it
         alteracaoRecusada,    // the server refused a change to an order it holds: for the office
-        respostaDoServidor,   // an answer the next run will not change (`motivo`): for the office
-        idNaoNumerico,        // a cancellation of an order the server holds under the id `motivo`
-        corrigir,             // cannot be sent until corrected here: `motivo` says what is missing
-        clienteBloqueado,     // an order of a client the ERP blocks: only the office lifts it
-        aguardaCorrecao,      // an order whose client (`aguarda`) needs a correction first
-        aguardaEnvioCliente,  // an order whose client (`aguarda`) failed on the way: it goes first
-        aguardaErp,           // an order whose client (`aguarda`) the ERP has not taken in yet
-        falhou,               // failed on the way (`motivo`): goes at the next run
+        // The ERP closed (or cancelled) the order before taking a change saved here: the seller's
+        // values stay, the change did not reach the ERP.
+        fechadoAntesDaAlteracao,
+        canceladoAntesDaAlteracao,
+        respostaDoServidor,  // an answer the next run will not change (`motivo`): for the office
+        idNaoNumerico,       // a cancellation of an order the server holds under the id `motivo`
+        corrigir,            // cannot be sent until corrected here: `motivo` says what is missing
+        clienteBloqueado,    // an order of a client the ERP blocks: only the office lifts it
+        aguardaCorrecao,     // an order whose client (`aguarda`) needs a correction first
+        aguardaEnvioCliente, // an order whose client (`aguarda`) failed on the way: it goes first
+        aguardaErp,          // an order whose client (`aguarda`) the ERP has not taken in yet
+        falhou,              // failed on the way (`motivo`): goes at the next run
         // Waits for the ERP, with nothing to correct or send:
         recebidoAguardaErp,        // an order the server holds; the ERP has not taken it in yet
         dispensadoAguardaEntrada,  // a dismissed cancellation of an order the ERP has not taken in
@@ -95,6 +99,9 @@ struct RegistroRecusado {
     // change to one; palavras leaves them out.
     static QString prefixoFalhaCriar() { return QStringLiteral("Erro ao criar pedido na API: "); }
     static QString prefixoFalhaAtualizar() { return QStringLiteral("Erro ao atualizar pedido na API: "); }
+    // The reason an order keeps when the ERP closed or cancelled it before taking a change saved
+    // here (TipoMotivo::encerradoAntesDaAlteracao): what the application found, in its words.
+    static QString motivoEncerradoAntesDaAlteracao(bool cancelado);
 
     // What a record of that kind is, as a heading ("Cancelamento recusado pelo servidor").
     static QString rotulo(Situacao situacao);

@@ -23,12 +23,15 @@ enum class TipoMotivo {
     // The server refused a change saved after the order was sent: the seller's values stay, for
     // the office to settle.
     alteracaoRecusada,
+    // The ERP closed or cancelled the order (its status says which) before taking a change saved
+    // here: the seller's values stay, and the change never reached the ERP.
+    encerradoAntesDaAlteracao,
 };
 
 namespace tipomotivo {
 // The stored text of each kind ("recusa", "correcao", "falha", "resposta", "bloqueio",
-// "aguarda_erp", "dispensado", "id_nao_numerico", "alteracao_recusada"): the one place it is
-// written.
+// "aguarda_erp", "dispensado", "id_nao_numerico", "alteracao_recusada",
+// "encerrado_antes_da_alteracao"): the one place it is written.
 QString texto(TipoMotivo tipo);
 // Every kind, in the order above.
 QList<TipoMotivo> todos();
