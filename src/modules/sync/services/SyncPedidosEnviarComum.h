@@ -89,10 +89,6 @@ std::optional<QDateTime> servidorTempo(const QJsonObject &record);
 QJsonArray listaPedidos(const QJsonObject &answer, bool objetoApenas = false);
 DrevantApiService::QueryParams consulta(const QString &key, const QString &codigo);
 bool mesmoCodigo(const QJsonObject &record, const QString &codigo);
-// The server's copy holds every value the payload carries (the upload's own "updatedAt" and
-// "nomeUsuario" aside): each key present, numbers within the 4 decimals sent, texts trimmed,
-// items in any order. A value the copy lacks, or shows in another form, is not held.
-bool copiaTemPedido(const QJsonObject &record, const QJsonObject &payload);
 bool sincronizado(const QJsonObject &record);
 QString caminhoPedido(qint64 id);
 // A scalar as text: integers without a fraction, none for other kinds.
