@@ -1,6 +1,7 @@
 #include "modules/order/PedidoConteudo.h"
 
 #include "modules/order/FinancialPrecision.h"
+#include "modules/order/PedidoCalculosHelper.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,13 +35,20 @@ PedidoConteudo PedidoConteudo::de(const Pedido &p, const QList<PedidoItem> &iten
     c.tipo = p.tipo;
     c.forma = p.idForma;
     c.condicao = p.idCondicao;
-    c.valores = {centavos(p.valorTotal),    centavos(p.subtotal),
-                 centavos(p.desconto),      centavos(p.descontoPercentual),
-                 centavos(p.acrescimo),     centavos(p.acrescimoPercentual),
-                 centavos(p.frete),         centavos(p.seguro),
-                 centavos(p.outrasDespesas)};
+    // The amounts as the update carries them: the sums of the items as sent.
+    const PedidoCalculosHelper::ValoresEnviados v = PedidoCalculosHelper::valoresEnviados(p, itens);
+    c.valores = {centavos(v.valorTotal),
+                 centavos(v.subtotal),
+                 centavos(v.desconto),
+                 centavos(v.descontoPercentual),
+                 centavos(v.acrescimo),
+                 centavos(v.acrescimoPercentual),
+                 centavos(v.frete),
+                 centavos(v.seguro),
+                 centavos(v.outrasDespesas)};
     c.observacoes = texto(p.observacoes);
-    for (const PedidoItem &i : itens)
+    for (qsizetype n = 0; n < itens.size(); ++n) {
+        const PedidoItem &i = itens.at(n);
         c.itens.append({.produto = i.idProduto,
                         .quantidade = quatroDecimais(i.quantidade),
                         .precoUnitario = quatroDecimais(i.precoUnitario),
@@ -49,7 +57,8 @@ PedidoConteudo PedidoConteudo::de(const Pedido &p, const QList<PedidoItem> &iten
                         .descontoValor = centavos(i.descontoValor.value_or(0)),
                         .acrescimoPercentual = centavos(i.acrescimoPercentual.value_or(0)),
                         .acrescimoValor = centavos(i.acrescimoValor.value_or(0)),
-                        .valorTotal = centavos(i.valorTotal)});
+                        .valorTotal = centavos(v.itens.value(n, i.valorTotal))});
+    }
     c.ordenarItens();
     return c;
 }

@@ -13,8 +13,8 @@
 
 // What an order's update carries of what the seller can change, at the precision it is sent: the
 // client, the branch, the price table, the date and time, the type, the payment form and
-// condition, the nine money fields and every item's money to the cent, quantities and unit prices
-// to 4 decimals, the notes trimmed (none as empty), the items in any order. Two orders with the
+// condition, the nine money fields and every item's money to the cent (the amounts as sent,
+// PedidoCalculosHelper::valoresEnviados), quantities and unit prices to 4 decimals, the notes trimmed (none as empty), the items in any order. Two orders with the
 // same content are the same order to the server. Ids are given in one space per comparison: the
 // order's own (a save against what was stored), or the ERP's (an order against the server's copy,
 // SyncPedidosCopia).

@@ -63,7 +63,8 @@ public:
                                                         qint64 codFilial);
     static std::optional<qint64>
     _resolverIdCondicaoHadrel(DatabaseHelper &db, std::optional<qint64> idCondicao, qint64 codFilial);
-    static QJsonObject _mapItemToApi(const PedidoItem &item, qint64 idProdutoHadrel);
+    // valorTotal: the item's total as the order's payload carries it (PedidoCalculosHelper::valoresEnviados).
+    static QJsonObject _mapItemToApi(const PedidoItem &item, qint64 idProdutoHadrel, double valorTotal);
 
     // ---- Confirmation pass and cancellations ----
     // Brings the ERP's view of orders sent from here back into their rows: first the seller's

@@ -5,6 +5,7 @@
 
 #include "models/Cliente.h"
 #include "models/Pedido.h"
+#include "models/PedidoItem.h"
 #include "modules/sync/models/SyncRun.h"
 #include "platform/Clock.h"
 #include "services/DrevantApiService.h"
@@ -60,9 +61,11 @@ QString textoFalha(const std::exception &e);
 
 // The digits of a text, none for none.
 QString digitos(const std::optional<QString> &text);
-QJsonObject montarPayload(const Pedido &p, const Cliente &cliente, const QString &codigo, qint64 codFilial,
-                          qint64 idPessoa, const std::optional<qint64> &idForma,
-                          const std::optional<qint64> &idCondicao, const QJsonArray &itens,
+// The body an order is sent with: its money as PedidoCalculosHelper::valoresEnviados gives it,
+// each item mapped with its product's ERP id (idsProdutos, in item order).
+QJsonObject montarPayload(const Pedido &p, const QList<PedidoItem> &itens, const QList<qint64> &idsProdutos,
+                          const Cliente &cliente, const QString &codigo, qint64 codFilial, qint64 idPessoa,
+                          const std::optional<qint64> &idForma, const std::optional<qint64> &idCondicao,
                           const std::optional<QString> &nomeUsuario);
 
 // ---- The server's answers (SyncPedidosEnviarRespostas.cpp)

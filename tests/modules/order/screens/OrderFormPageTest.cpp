@@ -821,18 +821,18 @@ TEST_F(OrderFormPageTest, APersonTakesAnOrderFromStartToFinish) {
     w<QPushButton>("btnSalvarPedido")->click();
     ASSERT_TRUE(fechou);
 
-    // Worked out by hand: rice 3 × 28.49 = 85.47, less 10 % = 8.547 → 76.923; oil 24 × 2.75 = 66;
-    // subtotal 151.47, item discount 8.547, freight 15.5: total 158.423.
+    // Worked out by hand, to the cent: rice 3 × 28.49 = 85.47, less 10 % = 8.55 → 76.92; oil
+    // 24 × 2.75 = 66; subtotal 151.47, item discount 8.55, freight 15.50: total 158.42.
     const QVariantMap r = seed.db().query("SELECT * FROM pedidos").value(0);
     EXPECT_DOUBLE_EQ(r.value("subtotal").toDouble(), 151.47);
-    EXPECT_DOUBLE_EQ(r.value("desconto").toDouble(), 8.547);
+    EXPECT_DOUBLE_EQ(r.value("desconto").toDouble(), 8.55);
     EXPECT_DOUBLE_EQ(r.value("frete").toDouble(), 15.5);
-    EXPECT_DOUBLE_EQ(r.value("valor_total").toDouble(), 158.423);
+    EXPECT_DOUBLE_EQ(r.value("valor_total").toDouble(), 158.42);
     EXPECT_EQ(totalMostrado, "R$ 158.42");
     const DbRows itens = seed.db().query("SELECT * FROM pedidos_itens ORDER BY id");
     ASSERT_EQ(itens.size(), 2);
     EXPECT_EQ(itens[0].value("id_produto"), seed.produtoUnidade);
-    EXPECT_DOUBLE_EQ(itens[0].value("valor_total").toDouble(), 76.923);
+    EXPECT_DOUBLE_EQ(itens[0].value("valor_total").toDouble(), 76.92);
     EXPECT_EQ(itens[1].value("quantidade").toDouble(), 24);
     EXPECT_DOUBLE_EQ(itens[1].value("valor_total").toDouble(), 66);
 
@@ -846,7 +846,7 @@ TEST_F(OrderFormPageTest, APersonTakesAnOrderFromStartToFinish) {
     EXPECT_TRUE(exportador.chamadas.isEmpty());
     const QVariantMap f = seed.db().query("SELECT * FROM pedidos").value(0);
     EXPECT_EQ(f.value("status"), "finalizado");
-    EXPECT_DOUBLE_EQ(f.value("valor_total").toDouble(), 158.423);
+    EXPECT_DOUBLE_EQ(f.value("valor_total").toDouble(), 158.42);
     EXPECT_EQ(seed.db().query("SELECT id FROM pedidos_itens ORDER BY id").size(), 2);
 }
 
