@@ -16,7 +16,9 @@ enum class TipoMotivo {
     resposta,   // the server answered in a way the next run will not change (403, an unusable id)
     bloqueio,   // an order of a client the ERP blocks for sales: only the office lifts it
     aguardaErp, // the server holds the order; the ERP has not taken it in yet
-    dispensado, // a refused cancellation the seller dismissed: the order waits for the ERP's state
+    // A refused cancellation, or a change the ERP refused for good, that the seller dismissed:
+    // the order waits for the ERP's state (Pedido::aguardaEstadoErp).
+    dispensado,
     // The server holds the order under an id that is not a number, so no cancellation can name it;
     // the reason keeps that id.
     idNaoNumerico,
