@@ -153,6 +153,10 @@ PedidoConteudo SyncPedidosCopia::conteudoDoPedido(DatabaseHelper &db, const Pedi
     return c;
 }
 
+bool SyncPedidosCopia::temPedido(const std::optional<PedidoConteudo> &copia, const PedidoConteudo &pedido) {
+    return copia && *copia == pedido;
+}
+
 SyncPedidosCopia::Alteracao SyncPedidosCopia::alteracao(DatabaseHelper &db, DrevantApiService &api,
                                                         const Pedido &pedido, const QJsonObject &copia) {
     if (!pedido.alteracaoPorEnviar())
@@ -170,8 +174,7 @@ SyncPedidosCopia::Alteracao SyncPedidosCopia::alteracao(DatabaseHelper &db, Drev
                 answer.value(QStringLiteral("error")).toObject().value(QStringLiteral("message")).toString());
         inteira = data.toObject();
     }
-    const std::optional<PedidoConteudo> daCopia = conteudo(inteira);
-    if (daCopia && *daCopia == conteudoDoPedido(db, pedido))
+    if (temPedido(conteudo(inteira), conteudoDoPedido(db, pedido)))
         return Alteracao::naCopia;
     return statusEncerrado(inteira) ? Alteracao::encerrada : Alteracao::porEnviar;
 }
@@ -217,4 +220,9 @@ RegistroRecusado SyncPedidosCopia::registroEncerrado(DatabaseHelper &db, const P
 void SyncPedidosCopia::manterEncerramento(const Pedido &local, Pedido &mesclado) {
     if (local.tipoMotivo() == TipoMotivo::encerradoAntesDaAlteracao && mesclado.status == local.status)
         mesclado.comMotivo(local.erroEnvio, local.erroTipo);
+}
+
+bool SyncPedidosCopia::encerramentoEmDia(const Pedido &local, const QJsonObject &copia) {
+    return local.tipoMotivo() == TipoMotivo::encerradoAntesDaAlteracao &&
+           statusEncerrado(copia) == local.status;
 }

@@ -29,6 +29,9 @@ public:
     // The order's values as its update carries them (the upload's own rules: the client's person
     // id, the order's branch code else its store's, the payment's ERP ids, the products' ERP ids).
     static PedidoConteudo conteudoDoPedido(DatabaseHelper &db, const Pedido &pedido);
+    // Whether the copy's values (none: the copy lacks one) are the order's, each of them: no item
+    // more or fewer, each line of the copy answering one line of the order.
+    static bool temPedido(const std::optional<PedidoConteudo> &copia, const PedidoConteudo &pedido);
 
     // What a copy tells of a change the seller saved (Pedido::alteracaoPorEnviar).
     enum class Alteracao {
@@ -53,6 +56,9 @@ public:
     // A merge of the ERP's copy keeps that reason while the order keeps the state it tells of: the
     // notice stays until the seller dismisses it.
     static void manterEncerramento(const Pedido &local, Pedido &mesclado);
+    // The order tells already that the ERP closed or cancelled it before the change, and the copy
+    // still reads so: nothing new to merge over the seller's values.
+    static bool encerramentoEmDia(const Pedido &local, const QJsonObject &copia);
     // How the run names such an order: as the home screen's notice does.
     static RegistroRecusado registroEncerrado(DatabaseHelper &db, const Pedido &encerrado);
 };

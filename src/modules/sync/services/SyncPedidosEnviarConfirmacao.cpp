@@ -45,6 +45,8 @@ void mesclarConfirmado(DatabaseHelper &db, DrevantApiService &api, const Pedido 
     if (local.status == QStringLiteral("cancelado") && !local.sincronizado &&
         !cancelStatus(Api::_apiPedidoStatus(record)))
         return;
+    if (SyncPedidosCopia::encerramentoEmDia(local, record))
+        return;
     Pedido base = local;
     switch (SyncPedidosCopia::alteracao(db, api, local, record)) {
     case SyncPedidosCopia::Alteracao::porEnviar:

@@ -64,6 +64,13 @@ public:
     }
     QJsonObject copiaInteira(qint64 servidor) { return *pedidos.record(servidor); }
     int escritasDoPedido() { return pedidosEscritos("PUT") + pedidosEscritos("POST"); }
+    // The quantity of the order's first product here.
+    double quantidadeDoPrimeiro(qint64 id) {
+        for (const PedidoItem &i : db.getPedidoItensByPedido(id))
+            if (i.idProduto == seed.produtoUnidade)
+                return i.quantidade;
+        return 0;
+    }
     // The order's own line in the home screen's notice, or "" when it has none.
     std::string linhaDoPedido(qint64 id) {
         const std::optional<RegistroRecusado> r = db.getRegistroDoPedido(id);
@@ -179,8 +186,8 @@ public:
         const auto encerrado = [&](bool cancelado) {
             return "Pedido " + codigo.toStdString() + " de Mercado Central Ltda — o ERP " +
                    (cancelado ? "cancelou" : "fechou") +
-                   " o pedido antes de receber a alteração salva neste computador, que não chegou ao ERP. "
-                   "Resolva com o escritório.";
+                   " o pedido antes de receber a alteração salva neste computador; a alteração não chegou ao "
+                   "ERP. Resolva com o escritório.";
         };
         if (!alterado || digitada) {
             // Nothing to send: the order reads its state from the copy.
@@ -401,8 +408,9 @@ TEST_F(SyncPedidoEnviadoRun, TheCopyHoldsTheOrderOnlyWhenItShowsEveryValue) {
                                  .valorTotal = 2.75});
         QJsonObject copia = fiel;
         caso.copia(copia);
-        const std::optional<PedidoConteudo> lida = SyncPedidosCopia::conteudo(copia);
-        EXPECT_EQ(lida && *lida == SyncPedidosCopia::conteudoDoPedido(db, *db.getPedido(id)), caso.tem);
+        EXPECT_EQ(SyncPedidosCopia::temPedido(SyncPedidosCopia::conteudo(copia),
+                                              SyncPedidosCopia::conteudoDoPedido(db, *db.getPedido(id))),
+                  caso.tem);
     }
 }
 
@@ -468,6 +476,47 @@ TEST_F(SyncPedidoEnviadoRun, AnOfficeChangeToAQueuedUnchangedOrderSurvivesThreeR
     rodarPedidos();
     EXPECT_EQ(db.getPedido(id)->status, "sincronizado");
     EXPECT_EQ(db.getPedido(id)->observacoes, "Entregar só à tarde") << "the ERP's copy reaches the order";
+}
+
+} // namespace
+
+namespace {
+
+// A change the ERP refuses for good, which the seller dismisses once it is settled with the office:
+// no run sends it again, and the next one takes the ERP's copy over what was saved here, ending
+// the wait.
+TEST_F(SyncPedidoEnviadoRun, ADismissedChangeTakesTheErpsCopyAtTheNextRun) {
+    const qint64 id = pedidoDeDoisItens(QStringLiteral("DIS1"));
+    rodarPedidos();
+    const qint64 servidor = this->servidor(QStringLiteral("DIS1"));
+    pedidos.confirm(servidor, 54.55);
+    pedidos.change(servidor, {{"updatedAt", depois()}});
+    rodarPedidos();
+    pedidos.setRefuseUpdatesOnceTakenIn(true);
+    alterarCom(id, [](OrderFormController &form) { SyncPedidoAlteradoRun::mudarQuantidade(form, 3); });
+    rig.clock.advanceSecs(60);
+    rodarPedidos();
+    Pedido p = *db.getPedido(id);
+    ASSERT_EQ(p.tipoMotivo(), TipoMotivo::alteracaoRecusada);
+
+    ASSERT_TRUE(db.dispensarAlteracaoRecusada(id, *p.erroEnvio));
+    p = *db.getPedido(id);
+    EXPECT_FALSE(p.alteradoAposEnvio);
+    EXPECT_TRUE(p.aguardaEstadoErp());
+    EXPECT_EQ(db.countPedidosAEnviar(seed.loja, std::nullopt), 0);
+
+    rig.clock.advanceSecs(60);
+    const SyncResult r = rodarPedidos();
+    EXPECT_EQ(escritasDoPedido(), 0) << "the dismissed change is never sent";
+    p = *db.getPedido(id);
+    EXPECT_EQ(p.status, "sincronizado") << r.mensagem.toStdString();
+    EXPECT_TRUE(p.sincronizado);
+    EXPECT_FALSE(p.erroTipo);
+    EXPECT_FALSE(p.aguardaEstadoErp());
+    EXPECT_DOUBLE_EQ(p.valorTotal, 54.55) << "the ERP's copy";
+    EXPECT_EQ(quantidadeDoPrimeiro(id), 2.0) << "the ERP's copy";
+    EXPECT_EQ(linhaDoPedido(id), "");
+    EXPECT_TRUE(r.sucesso) << r.mensagem.toStdString();
 }
 
 } // namespace
