@@ -367,7 +367,13 @@ TEST_F(SyncPedidoEnviadoRun, TheCopyHoldsTheOrderOnlyWhenItShowsEveryValue) {
          false},
         {"an item fewer", [](QJsonObject &c) { c["itens"] = QJsonArray{c.value("itens").toArray().at(0)}; },
          false},
-        {"one line of the copy answering two alike lines of the order", [](QJsonObject &) {}, false, true},
+        {"one line of the copy answering two alike lines of the order",
+         [](QJsonObject &c) {
+             // The totals of the order's two lines, so that only the lines differ.
+             c["valorTotal"] = 103.6;
+             c["subtotal"] = 103.6;
+         },
+         false, true},
         {"the notes null where the order has notes",
          [](QJsonObject &c) { c["observacoes"] = QJsonValue::Null; }, false},
         {"the payment condition null where the order has one",
@@ -394,6 +400,8 @@ TEST_F(SyncPedidoEnviadoRun, TheCopyHoldsTheOrderOnlyWhenItShowsEveryValue) {
                              .quantidade = 2,
                              .precoUnitario = 25.9,
                              .valorTotal = 51.8});
+        sql("UPDATE pedidos SET valor_total = ?, subtotal = ? WHERE id = ?",
+            {caso.duasLinhasIguais ? 103.6 : 54.55, caso.duasLinhasIguais ? 103.6 : 54.55, id});
         if (caso.duasLinhasIguais)
             db.insertPedidoItem({.idPedido = id,
                                  .idProduto = seed.produtoUnidade,
