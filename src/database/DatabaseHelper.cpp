@@ -169,6 +169,14 @@ bool DatabaseHelper::dispensarCancelamentoRecusado(qint64 idPedido, const QStrin
     return DatabaseRecusados::dispensarCancelamento(*database(), idPedido, motivo);
 }
 
+bool DatabaseHelper::dispensarAlteracaoRecusada(qint64 idPedido, const QString &motivo) {
+    return DatabaseRecusados::dispensarAlteracaoRecusada(*database(), idPedido, motivo);
+}
+
+bool DatabaseHelper::dispensarRegistro(const RegistroRecusado &registro) {
+    return DatabaseRecusados::dispensar(*database(), registro);
+}
+
 QList<RegistroRecusado> DatabaseHelper::getContatosRecusados(qint64 idCliente) {
     return DatabaseRecusados::contatosRecusados(*database(), idCliente);
 }

@@ -263,6 +263,8 @@ public:
     // The order's record as the home screen's notice words it, when something of it waits.
     std::optional<RegistroRecusado> getRegistroDoPedido(qint64 idPedido);
     bool dispensarCancelamentoRecusado(qint64 idPedido, const QString &motivo);
+    bool dispensarAlteracaoRecusada(qint64 idPedido, const QString &motivo);
+    bool dispensarRegistro(const RegistroRecusado &registro);
 
     // ---- Backup and restore ----
     // Brings every commit of the write-ahead log into the file, closes the connection and runs

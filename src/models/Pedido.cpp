@@ -79,7 +79,12 @@ std::optional<TipoMotivo> Pedido::tipoMotivo() const {
 }
 
 bool Pedido::aguardaEstadoErp() const {
-    return erroTipo == TipoMotivo::dispensado && status == QLatin1String("cancelado") && sincronizado;
+    if (erroTipo != TipoMotivo::dispensado)
+        return false;
+    // A dismissed cancellation is stored as a cancellation the server took (nothing sends it
+    // again); a dismissed change as an order sent and not yet read back from the server.
+    return status == QLatin1String("cancelado") ? sincronizado
+                                                : status == QLatin1String("enviado") && !sincronizado;
 }
 
 bool Pedido::candidatoDoEnvio() const {

@@ -82,8 +82,9 @@ struct Pedido {
     }
     // The kind of the reason the order keeps, none without one (blanks are no reason).
     std::optional<TipoMotivo> tipoMotivo() const;
-    // A refused cancellation the seller dismissed: until a run brings the ERP's state back, the
-    // order is neither cancelled nor anything else here.
+    // A refused cancellation, or a change the ERP refused for good, that the seller dismissed:
+    // until a run brings the ERP's state (and copy) back, the order is neither cancelled nor
+    // anything else here, and is only looked at. DatabaseRecusados reads the same rule in SQL.
     bool aguardaEstadoErp() const;
     // The upload sends it: "finalizado", "enviado" or "erro_sync", and not synchronised.
     bool candidatoDoEnvio() const;

@@ -92,6 +92,11 @@ QString RegistroRecusado::motivoCurto(const QString &texto) {
     return motivo.left(espaco > 0 ? espaco : kMaxMotivo).trimmed() + QStringLiteral("…");
 }
 
+QString RegistroRecusado::motivoEncerradoAntesDaAlteracao(bool cancelado) {
+    return cancelado ? QStringLiteral("Pedido cancelado no ERP antes de receber a alteração.")
+                     : QStringLiteral("Pedido fechado no ERP antes de receber a alteração.");
+}
+
 RegistroRecusado::Situacao RegistroRecusado::situacaoDe(TipoMotivo tipo, bool cancelamento,
                                                         bool erpTemPedido) {
     switch (tipo) {
@@ -113,6 +118,8 @@ RegistroRecusado::Situacao RegistroRecusado::situacaoDe(TipoMotivo tipo, bool ca
         return Situacao::idNaoNumerico;
     case TipoMotivo::alteracaoRecusada:
         return Situacao::alteracaoRecusada;
+    case TipoMotivo::encerradoAntesDaAlteracao:
+        return cancelamento ? Situacao::canceladoAntesDaAlteracao : Situacao::fechadoAntesDaAlteracao;
     }
     return cancelamento ? Situacao::cancelamentoRecusado : Situacao::recusado;
 }
@@ -151,6 +158,26 @@ QList<TipoMotivo> RegistroRecusado::tiposDeEspera() {
     return tipos;
 }
 
+std::optional<RegistroRecusado::Dispensa> RegistroRecusado::dispensa() const {
+    if (!idPedido)
+        return std::nullopt;
+    return situacao == Situacao::alteracaoRecusada || encerradoAntesDaAlteracao(situacao)
+               ? Dispensa::alteracao
+               : Dispensa::cancelamento;
+}
+
+bool RegistroRecusado::encerradoAntesDaAlteracao(Situacao situacao) {
+    return situacao == Situacao::fechadoAntesDaAlteracao || situacao == Situacao::canceladoAntesDaAlteracao;
+}
+
+QList<TipoMotivo> RegistroRecusado::tiposSemErroDeEnvio() {
+    QList<TipoMotivo> tipos = tiposDeEspera();
+    for (const TipoMotivo tipo : tipomotivo::todos())
+        if (encerradoAntesDaAlteracao(situacaoDe(tipo, true)) && !tipos.contains(tipo))
+            tipos.append(tipo);
+    return tipos;
+}
+
 QList<TipoMotivo> RegistroRecusado::tiposDispensaveis() {
     QList<TipoMotivo> tipos;
     // A refused change is no cancellation's answer: what the seller dismisses is a cancellation.
@@ -168,6 +195,10 @@ QString RegistroRecusado::rotulo(Situacao situacao) {
         return QStringLiteral("Cancelamento recusado pelo servidor");
     case Situacao::alteracaoRecusada:
         return QStringLiteral("Alteração recusada pelo servidor");
+    case Situacao::fechadoAntesDaAlteracao:
+        return QStringLiteral("Fechado no ERP antes da alteração");
+    case Situacao::canceladoAntesDaAlteracao:
+        return QStringLiteral("Cancelado no ERP antes da alteração");
     case Situacao::respostaDoServidor:
         return QStringLiteral("Resposta do servidor, a resolver com o escritório");
     case Situacao::idNaoNumerico:
@@ -182,9 +213,9 @@ QString RegistroRecusado::rotulo(Situacao situacao) {
     case Situacao::recebidoAguardaErp:
         return QStringLiteral("Recebido pelo servidor, aguarda a entrada no ERP");
     case Situacao::dispensadoAguardaEntrada:
-        return QStringLiteral("Cancelamento dispensado, aguarda a entrada no ERP");
+        return QStringLiteral("Recusa dispensada, aguarda a entrada no ERP");
     case Situacao::dispensadoAguardaSituacao:
-        return QStringLiteral("Cancelamento dispensado, aguarda a situação do ERP");
+        return QStringLiteral("Recusa dispensada, aguarda a situação do ERP");
     case Situacao::falhou:
         break;
     }
@@ -204,6 +235,13 @@ QString RegistroRecusado::frase(const RegistroRecusado &r, Extensao extensao) {
         return QStringLiteral("a alteração salva neste computador não chegou ao ERP; o servidor respondeu: "
                               "“%1”. Resolva com o escritório.")
             .arg(motivo);
+    case Situacao::fechadoAntesDaAlteracao:
+        return QStringLiteral("o ERP fechou o pedido antes de receber a alteração salva neste computador; a "
+                              "alteração não chegou ao ERP. Resolva com o escritório.");
+    case Situacao::canceladoAntesDaAlteracao:
+        return QStringLiteral(
+            "o ERP cancelou o pedido antes de receber a alteração salva neste computador; a "
+            "alteração não chegou ao ERP. Resolva com o escritório.");
     case Situacao::respostaDoServidor:
         return QStringLiteral("o servidor respondeu: “%1”. Sincronizar de novo não muda a resposta: resolva "
                               "com o escritório.")
@@ -234,13 +272,17 @@ QString RegistroRecusado::frase(const RegistroRecusado &r, Extensao extensao) {
     case Situacao::recebidoAguardaErp:
         return QStringLiteral(
             "recebido pelo servidor, aguarda a entrada no ERP. Nada a corrigir e nada a reenviar.");
+    // Said alike of a dismissed cancellation and a dismissed change: either way what the ERP holds
+    // replaces what was saved here.
     case Situacao::dispensadoAguardaEntrada:
-        return QStringLiteral("recusado e dispensado: o pedido aguarda a entrada no ERP, e a situação do ERP "
-                              "volta na primeira sincronização depois dela. Até lá, fica apenas para "
-                              "consulta.");
+        return QStringLiteral(
+            "recusa dispensada: o pedido aguarda a entrada no ERP, e a situação do ERP volta "
+            "na primeira sincronização depois dela, no lugar do que foi salvo neste "
+            "computador. Até lá, fica apenas para consulta.");
     case Situacao::dispensadoAguardaSituacao:
-        return QStringLiteral("recusado e dispensado: o pedido aguarda a situação do ERP, que volta na "
-                              "próxima sincronização. Até lá, fica apenas para consulta.");
+        return QStringLiteral("recusa dispensada: o pedido aguarda a situação do ERP, que volta na próxima "
+                              "sincronização no lugar do que foi salvo neste computador. Até lá, fica "
+                              "apenas para consulta.");
     case Situacao::falhou:
         break;
     }
@@ -280,6 +322,9 @@ std::optional<QString> RegistroRecusado::etiqueta(Situacao situacao) {
         return QStringLiteral("Aguardando entrada no ERP");
     case Situacao::dispensadoAguardaSituacao:
         return QStringLiteral("Aguardando o ERP");
+    case Situacao::fechadoAntesDaAlteracao:
+    case Situacao::canceladoAntesDaAlteracao:
+        return QStringLiteral("Alteração não chegou ao ERP");
     default:
         return std::nullopt;
     }

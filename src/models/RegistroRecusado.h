@@ -13,11 +13,12 @@
 // Sol"), with what the seller can do about it: correct it (the server refused it, in its words, or
 // it cannot go as it is), wait for another record or for the next run (it failed on the way), or
 // settle it with the office (a cancellation the server refused, an answer the next run will not
-// change, a client the ERP blocks). Some records only wait for the ERP (an order the server holds,
-// a dismissed cancellation): nothing to do, told apart from the rest. A synchronisation names the
-// records it met; the home screen, the order and client lists and the forms read the ones still
-// waiting from the database. All of them take their words here, from the kind each record stores
-// (TipoMotivo), so they read alike: a kind added later needs its words here and nowhere else.
+// change, a client the ERP blocks, a change that did not reach the ERP). Some records only wait
+// for the ERP (an order the server holds, a dismissed refusal): nothing to do, told apart from
+// the rest. A synchronisation names the records it met; the home screen, the order and client
+// lists and the forms read the ones still waiting from the database. All of them take their
+// words here, from the kind each record stores (TipoMotivo), so they read alike: a kind added
+// later needs its words here and nowhere else.
 struct RegistroRecusado {
     // In the order the records are shown: what the server refused first, the waits for the ERP
     // last.
@@ -25,18 +26,24 @@ struct RegistroRecusado {
         recusado,             // the server refused it: `motivo` in the server's words
         cancelamentoRecusado, // the server refused the cancellation: nothing here corrects it
         alteracaoRecusada,    // the server refused a change to an order it holds: for the office
-        respostaDoServidor,   // an answer the next run will not change (`motivo`): for the office
-        idNaoNumerico,        // a cancellation of an order the server holds under the id `motivo`
-        corrigir,             // cannot be sent until corrected here: `motivo` says what is missing
-        clienteBloqueado,     // an order of a client the ERP blocks: only the office lifts it
-        aguardaCorrecao,      // an order whose client (`aguarda`) needs a correction first
-        aguardaEnvioCliente,  // an order whose client (`aguarda`) failed on the way: it goes first
-        aguardaErp,           // an order whose client (`aguarda`) the ERP has not taken in yet
-        falhou,               // failed on the way (`motivo`): goes at the next run
+        // The ERP closed (or cancelled) the order before taking a change saved here: the seller's
+        // values stay, the change did not reach the ERP.
+        fechadoAntesDaAlteracao,
+        canceladoAntesDaAlteracao,
+        respostaDoServidor,  // an answer the next run will not change (`motivo`): for the office
+        idNaoNumerico,       // a cancellation of an order the server holds under the id `motivo`
+        corrigir,            // cannot be sent until corrected here: `motivo` says what is missing
+        clienteBloqueado,    // an order of a client the ERP blocks: only the office lifts it
+        aguardaCorrecao,     // an order whose client (`aguarda`) needs a correction first
+        aguardaEnvioCliente, // an order whose client (`aguarda`) failed on the way: it goes first
+        aguardaErp,          // an order whose client (`aguarda`) the ERP has not taken in yet
+        falhou,              // failed on the way (`motivo`): goes at the next run
         // Waits for the ERP, with nothing to correct or send:
-        recebidoAguardaErp,        // an order the server holds; the ERP has not taken it in yet
-        dispensadoAguardaEntrada,  // a dismissed cancellation of an order the ERP has not taken in
-        dispensadoAguardaSituacao, // a dismissed cancellation: the ERP's state comes at the next run
+        recebidoAguardaErp, // an order the server holds; the ERP has not taken it in yet
+        // A dismissed refusal (of a cancellation, or of a change to a sent order): the ERP's state
+        // replaces what was saved here, once the ERP has taken the order in, else at the next run.
+        dispensadoAguardaEntrada,
+        dispensadoAguardaSituacao,
     };
 
     // How a record with a reason of that kind reads. `cancelamento`: the reason is about the
@@ -52,8 +59,10 @@ struct RegistroRecusado {
     QString registro;
     QString motivo;
     Situacao situacao = Situacao::recusado;
-    QString aguarda{};                // the client's name an order waits for
-    std::optional<qint64> idPedido{}; // a refused cancellation's order, which the seller may dismiss
+    QString aguarda{}; // the client's name an order waits for
+    // The order of a record the seller may dismiss once settled with the office: a refused
+    // cancellation, or a change that did not reach the ERP (dispensa()).
+    std::optional<qint64> idPedido{};
 
     bool operator==(const RegistroRecusado &) const = default;
 
@@ -65,10 +74,21 @@ struct RegistroRecusado {
     // else open is a completed one.
     static bool espera(Situacao situacao);
     bool espera() const { return espera(situacao); }
+    // The ERP closed or cancelled the order before a change saved here reached it.
+    static bool encerradoAntesDaAlteracao(Situacao situacao);
+    // What the seller dismisses of a record once settled with the office, each kind from a button
+    // of its own: a refused cancellation, or a change saved here that did not reach the ERP (the
+    // server refused it, or the ERP closed or cancelled the order first). None unless the reader
+    // offered it (idPedido).
+    enum class Dispensa { cancelamento, alteracao };
+    std::optional<Dispensa> dispensa() const;
     // The kinds whose records only wait for the ERP, and those of a cancellation the seller may
     // dismiss once settled with the office (for the statements that select them).
     static QList<TipoMotivo> tiposDeEspera();
     static QList<TipoMotivo> tiposDispensaveis();
+    // The kinds of a reason an order keeps that is no upload error: the waits for the ERP, and an
+    // order the ERP closed or cancelled before a change saved here, which reads as the ERP left it.
+    static QList<TipoMotivo> tiposSemErroDeEnvio();
 
     // An order by its code (its local number when it has none) and its client's name.
     static QString pedido(const std::optional<QString> &codigo, qint64 id, const QString &cliente);
@@ -95,6 +115,9 @@ struct RegistroRecusado {
     // change to one; palavras leaves them out.
     static QString prefixoFalhaCriar() { return QStringLiteral("Erro ao criar pedido na API: "); }
     static QString prefixoFalhaAtualizar() { return QStringLiteral("Erro ao atualizar pedido na API: "); }
+    // The reason an order keeps when the ERP closed or cancelled it before taking a change saved
+    // here (TipoMotivo::encerradoAntesDaAlteracao): what the application found, in its words.
+    static QString motivoEncerradoAntesDaAlteracao(bool cancelado);
 
     // What a record of that kind is, as a heading ("Cancelamento recusado pelo servidor").
     static QString rotulo(Situacao situacao);
@@ -117,8 +140,9 @@ struct RegistroRecusado {
     // The heading and the reason in a few words, for a card's line ("Recusado pelo servidor:
     // “motivo”"); `comRegistro` puts the record's name first.
     static QString resumo(const RegistroRecusado &registro, bool comRegistro = false);
-    // The short words of a wait for an order's card ("Aguardando entrada no ERP"); none for a
-    // record that is no wait.
+    // The short words an order's card shows of its record: what a wait waits for ("Aguardando
+    // entrada no ERP"), or that the ERP closed or cancelled the order before a change saved here
+    // reached it; none for any other record (an upload error has the card's button).
     static std::optional<QString> etiqueta(Situacao situacao);
 
     // The records in the order they are shown: the server's refusals first, the waits for the ERP

@@ -5,8 +5,8 @@
 
 namespace {
 
-const std::array<std::pair<TipoMotivo, QLatin1StringView>, 9> &textos() {
-    static const std::array<std::pair<TipoMotivo, QLatin1StringView>, 9> lista{{
+const std::array<std::pair<TipoMotivo, QLatin1StringView>, 10> &textos() {
+    static const std::array<std::pair<TipoMotivo, QLatin1StringView>, 10> lista{{
         {TipoMotivo::recusa, QLatin1StringView("recusa")},
         {TipoMotivo::correcao, QLatin1StringView("correcao")},
         {TipoMotivo::falha, QLatin1StringView("falha")},
@@ -16,6 +16,7 @@ const std::array<std::pair<TipoMotivo, QLatin1StringView>, 9> &textos() {
         {TipoMotivo::dispensado, QLatin1StringView("dispensado")},
         {TipoMotivo::idNaoNumerico, QLatin1StringView("id_nao_numerico")},
         {TipoMotivo::alteracaoRecusada, QLatin1StringView("alteracao_recusada")},
+        {TipoMotivo::encerradoAntesDaAlteracao, QLatin1StringView("encerrado_antes_da_alteracao")},
     }};
     return lista;
 }

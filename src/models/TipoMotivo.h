@@ -16,19 +16,24 @@ enum class TipoMotivo {
     resposta,   // the server answered in a way the next run will not change (403, an unusable id)
     bloqueio,   // an order of a client the ERP blocks for sales: only the office lifts it
     aguardaErp, // the server holds the order; the ERP has not taken it in yet
-    dispensado, // a refused cancellation the seller dismissed: the order waits for the ERP's state
+    // A refused cancellation, or a change the ERP refused for good, that the seller dismissed:
+    // the order waits for the ERP's state (Pedido::aguardaEstadoErp).
+    dispensado,
     // The server holds the order under an id that is not a number, so no cancellation can name it;
     // the reason keeps that id.
     idNaoNumerico,
     // The server refused a change saved after the order was sent: the seller's values stay, for
     // the office to settle.
     alteracaoRecusada,
+    // The ERP closed or cancelled the order (its status says which) before taking a change saved
+    // here: the seller's values stay, and the change never reached the ERP.
+    encerradoAntesDaAlteracao,
 };
 
 namespace tipomotivo {
 // The stored text of each kind ("recusa", "correcao", "falha", "resposta", "bloqueio",
-// "aguarda_erp", "dispensado", "id_nao_numerico", "alteracao_recusada"): the one place it is
-// written.
+// "aguarda_erp", "dispensado", "id_nao_numerico", "alteracao_recusada",
+// "encerrado_antes_da_alteracao"): the one place it is written.
 QString texto(TipoMotivo tipo);
 // Every kind, in the order above.
 QList<TipoMotivo> todos();

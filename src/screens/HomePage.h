@@ -235,11 +235,13 @@ private:
     void refreshServerIndicator();
     void refreshSyncButton();
     void refreshRecusas();
-    // The refused cancellations the notice counts, which its button (and the list's) dismisses
-    // after a question shown over `sobre`.
-    QList<RegistroRecusado> cancelamentosDispensaveis() const;
-    void dispensarCancelamentosRecusados(QWidget *sobre);
-    void dispensar(const QList<RegistroRecusado> &cancelamentos);
+    // The records of that kind of dismissal the notice counts (refused cancellations, or changes
+    // that did not reach the ERP), which its button (and the list's) dismisses after a question
+    // shown over `sobre`.
+    using Dispensa = RegistroRecusado::Dispensa;
+    QList<RegistroRecusado> dispensaveis(Dispensa dispensa) const;
+    void perguntarDispensa(Dispensa dispensa, QWidget *sobre);
+    void dispensar(Dispensa dispensa, const QList<RegistroRecusado> &registros);
     // The message of a run that left records, shown once the notice has read them again
     // (`avisoLido`: the read succeeded), so that it sends the seller there only for what is there.
     void mostrarMensagemDaSincronizacao(bool avisoLido);
@@ -292,7 +294,8 @@ private:
     AvisoRegistros recusasAviso_;
     AvisoRegistros esperasAviso_;
     QLabel *esperasIcone_ = nullptr;
-    QPushButton *recusasDispensar_ = nullptr;
+    QPushButton *recusasDispensar_ = nullptr;    // refused cancellations
+    QPushButton *alteracoesDispensar_ = nullptr; // changes that did not reach the ERP
     QPointer<RegistrosPendentesDialog> listaRegistros_;
     ElidedLabel *lojaLabel_ = nullptr;
     QComboBox *lojaSelector_ = nullptr;

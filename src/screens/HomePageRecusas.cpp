@@ -3,7 +3,7 @@
 // corrected or sent. One notice for the records not sent, one apart, in a calm tone, for the
 // orders that only wait for the ERP; each names its first records and opens the whole list. A
 // refused cancellation, which nothing here corrects, can be dismissed once settled with the
-// office, from the notice or the list.
+// office, from the notice or the list; so can a change saved here that did not reach the ERP.
 #include "screens/HomePage.h"
 #include "screens/HomePageShared.h"
 
@@ -70,13 +70,17 @@ void HomePage::buildAvisosRegistros(QVBoxLayout *column) {
     recusasAviso_ = buildAvisoRegistros(
         QStringLiteral("recusasAviso"),
         new IconLabel(&PaintedIcons::syncProblem, &AppTheme::Colors::error, kIconSize + 6));
-    recusasDispensar_ = new QPushButton(tr("Dispensar cancelamentos recusados"), recusasAviso_.frame);
-    recusasDispensar_->setObjectName(QStringLiteral("recusasAvisoDispensar"));
-    recusasDispensar_->setToolTip(tr("Depois de resolver com o escritório: o pedido deixa de esperar o "
-                                     "cancelamento e volta a seguir o ERP."));
-    connect(recusasDispensar_, &QPushButton::clicked, this,
-            [this] { dispensarCancelamentosRecusados(this); });
-    recusasAviso_.botoes->addWidget(recusasDispensar_, 0, Qt::AlignLeft);
+    for (const Dispensa dispensa : {Dispensa::cancelamento, Dispensa::alteracao}) {
+        auto *botao =
+            new QPushButton(RegistrosPendentesDialog::rotuloDispensa(dispensa), recusasAviso_.frame);
+        botao->setObjectName(dispensa == Dispensa::cancelamento
+                                 ? QStringLiteral("recusasAvisoDispensar")
+                                 : QStringLiteral("recusasAvisoDispensarAlteracoes"));
+        botao->setToolTip(RegistrosPendentesDialog::dicaDispensa(dispensa));
+        connect(botao, &QPushButton::clicked, this, [this, dispensa] { perguntarDispensa(dispensa, this); });
+        recusasAviso_.botoes->addWidget(botao, 0, Qt::AlignLeft);
+        (dispensa == Dispensa::cancelamento ? recusasDispensar_ : alteracoesDispensar_) = botao;
+    }
     esperasIcone_ = new QLabel; // drawn in the theme's calm tone by refreshColors
     esperasAviso_ = buildAvisoRegistros(QStringLiteral("esperasAviso"), esperasIcone_);
     column->addWidget(recusasAviso_.frame);
@@ -116,7 +120,7 @@ void HomePage::carregarRecusas() {
                 if (recusas_.isEmpty())
                     listaRegistros_->accept();
                 else
-                    listaRegistros_->mostrar(recusas_, !cancelamentosDispensaveis().isEmpty());
+                    listaRegistros_->mostrar(recusas_);
             }
             mostrarMensagemDaSincronizacao(true);
             emit recusasCarregadas();
@@ -139,7 +143,8 @@ void HomePage::refreshRecusas() {
     };
     mostrar(recusasAviso_, RegistroRecusado::titulo(int(naoEnviados.size())), naoEnviados);
     mostrar(esperasAviso_, esperas.isEmpty() ? QString() : RegistroRecusado::tituloEsperas(esperas), esperas);
-    recusasDispensar_->setVisible(!cancelamentosDispensaveis().isEmpty());
+    recusasDispensar_->setVisible(!dispensaveis(Dispensa::cancelamento).isEmpty());
+    alteracoesDispensar_->setVisible(!dispensaveis(Dispensa::alteracao).isEmpty());
 }
 
 void HomePage::abrirListaRegistros() {
@@ -147,67 +152,119 @@ void HomePage::abrirListaRegistros() {
         return;
     auto *lista = new RegistrosPendentesDialog(this);
     lista->setAttribute(Qt::WA_DeleteOnClose);
-    lista->mostrar(recusas_, !cancelamentosDispensaveis().isEmpty());
-    connect(lista, &RegistrosPendentesDialog::dispensarPedido, this,
-            [this, lista] { dispensarCancelamentosRecusados(lista); });
+    lista->mostrar(recusas_);
+    connect(lista, &RegistrosPendentesDialog::dispensarPedidos, this,
+            [this, lista](Dispensa dispensa) { perguntarDispensa(dispensa, lista); });
     listaRegistros_ = lista;
     lista->open();
 }
 
-QList<RegistroRecusado> HomePage::cancelamentosDispensaveis() const {
+QList<RegistroRecusado> HomePage::dispensaveis(Dispensa dispensa) const {
     // Every one the notice counts, shown or behind "E mais": the question lists each.
-    QList<RegistroRecusado> cancelamentos;
+    QList<RegistroRecusado> registros;
     for (const RegistroRecusado &r : RegistroRecusado::ordenados(recusas_))
-        if (r.idPedido)
-            cancelamentos.append(r);
-    return cancelamentos;
+        if (r.dispensa() == dispensa)
+            registros.append(r);
+    return registros;
 }
 
-void HomePage::dispensarCancelamentosRecusados(QWidget *sobre) {
-    const QList<RegistroRecusado> cancelamentos = cancelamentosDispensaveis();
-    if (cancelamentos.isEmpty() || dispensando_)
+namespace {
+
+// The question before a dismissal: what goes, and each record it dismisses with the words the
+// seller settles by (the server's, for a refusal).
+QString perguntaDaDispensa(RegistroRecusado::Dispensa dispensa, const QList<RegistroRecusado> &registros) {
+    const auto tr = [](const char *texto) { return HomePage::tr(texto); };
+    const auto linhaDe = [](const RegistroRecusado &r) {
+        if (RegistroRecusado::encerradoAntesDaAlteracao(r.situacao)) {
+            QString oQue = RegistroRecusado::rotulo(r.situacao);
+            oQue[0] = oQue.at(0).toLower();
+            return QStringLiteral("• %1: %2").arg(r.registro, oQue);
+        }
+        return QStringLiteral("• %1: “%2”").arg(r.registro, RegistroRecusado::motivoCurto(r.motivo));
+    };
+    if (dispensa == RegistroRecusado::Dispensa::cancelamento) {
+        QStringList linhas;
+        for (const RegistroRecusado &r : registros)
+            linhas.append(linhaDe(r));
+        return (registros.size() == 1
+                    ? tr("Depois de resolver com o escritório, este cancelamento deixa de ser enviado, e o "
+                         "pedido volta à situação do ERP na próxima sincronização:")
+                    : tr("Depois de resolver com o escritório, estes cancelamentos deixam de ser enviados, e "
+                         "cada pedido volta à situação do ERP na próxima sincronização:")) +
+               QStringLiteral("\n\n") + linhas.join(QLatin1Char('\n'));
+    }
+    // A refused change gives way to the ERP's copy; an order the ERP closed or cancelled first
+    // already reads as the ERP left it, and only its notice goes.
+    QStringList recusadas;
+    QStringList encerradas;
+    for (const RegistroRecusado &r : registros)
+        (RegistroRecusado::encerradoAntesDaAlteracao(r.situacao) ? encerradas : recusadas).append(linhaDe(r));
+    QStringList partes;
+    if (!recusadas.isEmpty())
+        partes.append(
+            (recusadas.size() == 1
+                 ? tr("Depois de resolver com o escritório, esta alteração deixa de ser enviada, e a "
+                      "cópia do pedido no ERP substitui o que foi salvo neste computador na próxima "
+                      "sincronização:")
+                 : tr("Depois de resolver com o escritório, estas alterações deixam de ser enviadas, "
+                      "e a cópia de cada pedido no ERP substitui o que foi salvo neste computador na "
+                      "próxima sincronização:")) +
+            QStringLiteral("\n\n") + recusadas.join(QLatin1Char('\n')));
+    if (!encerradas.isEmpty())
+        partes.append(
+            (encerradas.size() == 1
+                 ? tr("O ERP fechou ou cancelou este pedido antes de receber a alteração. O aviso sai, "
+                      "nada é enviado, e o pedido fica como o ERP o deixou:")
+                 : tr("O ERP fechou ou cancelou estes pedidos antes de receber a alteração. Os avisos "
+                      "saem, nada é enviado, e cada pedido fica como o ERP o deixou:")) +
+            QStringLiteral("\n\n") + encerradas.join(QLatin1Char('\n')));
+    return partes.join(QStringLiteral("\n\n"));
+}
+
+} // namespace
+
+void HomePage::perguntarDispensa(Dispensa dispensa, QWidget *sobre) {
+    const QList<RegistroRecusado> registros = dispensaveis(dispensa);
+    if (registros.isEmpty() || dispensando_)
         return;
-    // The seller dismisses only what the question showed, each with the server's words.
-    QStringList linhas;
-    for (const RegistroRecusado &r : cancelamentos)
-        linhas.append(QStringLiteral("• %1: “%2”").arg(r.registro, RegistroRecusado::motivoCurto(r.motivo)));
-    const int n = int(cancelamentos.size());
-    auto *pergunta = new ConfirmDialog(
-        n == 1 ? tr("Dispensar o cancelamento recusado") : tr("Dispensar %1 cancelamentos recusados").arg(n),
-        (n == 1
-             ? tr("Depois de resolver com o escritório, este cancelamento deixa de ser enviado, e o pedido "
-                  "volta à situação do ERP na próxima sincronização:")
-             : tr("Depois de resolver com o escritório, estes cancelamentos deixam de ser enviados, e cada "
-                  "pedido volta à situação do ERP na próxima sincronização:")) +
-            QStringLiteral("\n\n") + linhas.join(QLatin1Char('\n')),
-        tr("Dispensar"), sobre);
-    pergunta->setObjectName(QStringLiteral("dispensarCancelamentosPergunta"));
+    // The seller dismisses only what the question showed.
+    const int n = int(registros.size());
+    const bool cancelamentos = dispensa == Dispensa::cancelamento;
+    const QString titulo = cancelamentos ? (n == 1 ? tr("Dispensar o cancelamento recusado")
+                                                   : tr("Dispensar %1 cancelamentos recusados").arg(n))
+                                         : (n == 1 ? tr("Dispensar a alteração não enviada")
+                                                   : tr("Dispensar %1 alterações não enviadas").arg(n));
+    auto *pergunta =
+        new ConfirmDialog(titulo, perguntaDaDispensa(dispensa, registros), tr("Dispensar"), sobre);
+    pergunta->setObjectName(cancelamentos ? QStringLiteral("dispensarCancelamentosPergunta")
+                                          : QStringLiteral("dispensarAlteracoesPergunta"));
     pergunta->setAttribute(Qt::WA_DeleteOnClose);
-    connect(pergunta, &QDialog::finished, this, [this, cancelamentos](int resposta) {
+    connect(pergunta, &QDialog::finished, this, [this, dispensa, registros](int resposta) {
         if (resposta == QDialog::Accepted && ativa())
-            dispensar(cancelamentos);
+            dispensar(dispensa, registros);
     });
     pergunta->open();
 }
 
-void HomePage::dispensar(const QList<RegistroRecusado> &cancelamentos) {
+void HomePage::dispensar(Dispensa dispensa, const QList<RegistroRecusado> &registros) {
     DatabaseHelper *database = &context_.database;
     // One dismissal at a time: a second click would find the orders already dismissed and read
     // them as changed.
     dispensando_ = true;
     recusasDispensar_->setEnabled(false);
+    alteracoesDispensar_->setEnabled(false);
     struct Resultado {
         QStringList erros;
-        int naoDispensados = 0; // no longer a refused cancellation when written
+        int naoDispensados = 0; // no longer read as the question showed them when written
     };
     worker::run(
         this,
-        [database, cancelamentos] {
+        [database, registros] {
             // Each order on its own: one that fails keeps the others' dismissal.
             Resultado resultado;
-            for (const RegistroRecusado &r : cancelamentos) {
+            for (const RegistroRecusado &r : registros) {
                 try {
-                    if (!database->dispensarCancelamentoRecusado(*r.idPedido, r.motivo))
+                    if (!database->dispensarRegistro(r))
                         ++resultado.naoDispensados;
                 } catch (const std::exception &e) {
                     resultado.erros.append(errorText(e));
@@ -215,9 +272,10 @@ void HomePage::dispensar(const QList<RegistroRecusado> &cancelamentos) {
             }
             return resultado;
         },
-        [this](WorkerOutcome<Resultado> outcome) {
+        [this, dispensa](WorkerOutcome<Resultado> outcome) {
             dispensando_ = false;
             recusasDispensar_->setEnabled(true);
+            alteracoesDispensar_->setEnabled(true);
             if (!ativa())
                 return;
             QStringList falhas = outcome.ok() ? outcome.value->erros : QStringList{errorText(outcome.error)};
@@ -227,9 +285,15 @@ void HomePage::dispensar(const QList<RegistroRecusado> &cancelamentos) {
                         ? tr("1 pedido mudou desde a leitura")
                         : tr("%1 pedidos mudaram desde a leitura").arg(outcome.value->naoDispensados));
             if (!falhas.isEmpty()) {
-                qWarning().noquote() << "⚠️ [HOME] Cancelamentos recusados não dispensados:" << falhas;
-                MessageBar::error(this, tr("Não foi possível dispensar os cancelamentos recusados: ") +
-                                            falhas.join(QStringLiteral("; ")));
+                const bool cancelamentos = dispensa == Dispensa::cancelamento;
+                qWarning().noquote() << (cancelamentos
+                                             ? "⚠️ [HOME] Cancelamentos recusados não dispensados:"
+                                             : "⚠️ [HOME] Alterações não enviadas não dispensadas:")
+                                     << falhas;
+                MessageBar::error(
+                    this, (cancelamentos ? tr("Não foi possível dispensar os cancelamentos recusados: ")
+                                         : tr("Não foi possível dispensar as alterações não enviadas: ")) +
+                              falhas.join(QStringLiteral("; ")));
             }
             // The badge counts them too.
             carregarPedidosAEnviar();

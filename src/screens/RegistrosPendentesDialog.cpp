@@ -12,13 +12,16 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace ThemeMetrics;
 
 RegistrosPendentesDialog::RegistrosPendentesDialog(QWidget *parent)
     : QDialog(parent)
     , titulo_(new PlainLabel(QString(), "cardTitle", this))
     , area_(new QScrollArea(this))
-    , dispensar_(new QPushButton(tr("Dispensar cancelamentos recusados"), this)) {
+    , dispensar_(new QPushButton(rotuloDispensa(RegistroRecusado::Dispensa::cancelamento), this))
+    , dispensarAlteracoes_(new QPushButton(rotuloDispensa(RegistroRecusado::Dispensa::alteracao), this)) {
     setObjectName(QStringLiteral("registrosPendentesDialog"));
     setWindowTitle(tr("Registros pendentes"));
     setModal(true);
@@ -32,12 +35,17 @@ RegistrosPendentesDialog::RegistrosPendentesDialog(QWidget *parent)
     area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     dispensar_->setObjectName(QStringLiteral("registrosDispensar"));
-    dispensar_->setProperty("variant", "text");
-    dispensar_->setCursor(Qt::PointingHandCursor);
-    dispensar_->setAutoDefault(false);
-    dispensar_->setToolTip(tr("Depois de resolver com o escritório: o pedido deixa de esperar o "
-                              "cancelamento e volta a seguir o ERP."));
-    connect(dispensar_, &QPushButton::clicked, this, &RegistrosPendentesDialog::dispensarPedido);
+    dispensarAlteracoes_->setObjectName(QStringLiteral("registrosDispensarAlteracoes"));
+    for (const auto dispensa :
+         {RegistroRecusado::Dispensa::cancelamento, RegistroRecusado::Dispensa::alteracao}) {
+        QPushButton *botao =
+            dispensa == RegistroRecusado::Dispensa::cancelamento ? dispensar_ : dispensarAlteracoes_;
+        botao->setProperty("variant", "text");
+        botao->setCursor(Qt::PointingHandCursor);
+        botao->setAutoDefault(false);
+        botao->setToolTip(dicaDispensa(dispensa));
+        connect(botao, &QPushButton::clicked, this, [this, dispensa] { emit dispensarPedidos(dispensa); });
+    }
     auto *fechar = new QPushButton(tr("Fechar"), this);
     fechar->setObjectName(QStringLiteral("registrosFechar"));
     fechar->setDefault(true);
@@ -45,7 +53,12 @@ RegistrosPendentesDialog::RegistrosPendentesDialog(QWidget *parent)
 
     auto *botoes = new QHBoxLayout;
     botoes->setSpacing(kSpaceS);
-    botoes->addWidget(dispensar_);
+    // One under the other: side by side with "Fechar" they would not fit the dialog's width.
+    auto *dispensas = new QVBoxLayout;
+    dispensas->setSpacing(kSpaceXs);
+    dispensas->addWidget(dispensar_, 0, Qt::AlignLeft);
+    dispensas->addWidget(dispensarAlteracoes_, 0, Qt::AlignLeft);
+    botoes->addLayout(dispensas);
     botoes->addStretch();
     botoes->addWidget(fechar);
 
@@ -57,7 +70,21 @@ RegistrosPendentesDialog::RegistrosPendentesDialog(QWidget *parent)
     layout->addLayout(botoes);
 }
 
-void RegistrosPendentesDialog::mostrar(const QList<RegistroRecusado> &registros, bool dispensaveis) {
+QString RegistrosPendentesDialog::rotuloDispensa(RegistroRecusado::Dispensa dispensa) {
+    return dispensa == RegistroRecusado::Dispensa::cancelamento ? tr("Dispensar cancelamentos recusados")
+                                                                : tr("Dispensar alterações não enviadas");
+}
+
+QString RegistrosPendentesDialog::dicaDispensa(RegistroRecusado::Dispensa dispensa) {
+    return dispensa == RegistroRecusado::Dispensa::cancelamento
+               ? tr("Depois de resolver com o escritório: o pedido deixa de esperar o cancelamento e volta a "
+                    "seguir o ERP.")
+               : tr("Depois de resolver com o escritório: a alteração deixa de ser enviada, e o pedido volta "
+                    "a "
+                    "seguir o ERP.");
+}
+
+void RegistrosPendentesDialog::mostrar(const QList<RegistroRecusado> &registros) {
     titulo_->setText(RegistroRecusado::titulo(registros));
     QList<RegistroRecusado> naoEnviados;
     QList<RegistroRecusado> esperas;
@@ -77,7 +104,12 @@ void RegistrosPendentesDialog::mostrar(const QList<RegistroRecusado> &registros,
         secao(QStringLiteral("secaoEsperas"), RegistroRecusado::tituloEsperas(esperas), esperas, true);
     linhas_->addStretch();
     area_->setWidget(lista_); // the earlier list goes with it
-    dispensar_->setVisible(dispensaveis);
+    const auto oferece = [&registros](RegistroRecusado::Dispensa dispensa) {
+        return std::any_of(registros.cbegin(), registros.cend(),
+                           [dispensa](const RegistroRecusado &r) { return r.dispensa() == dispensa; });
+    };
+    dispensar_->setVisible(oferece(RegistroRecusado::Dispensa::cancelamento));
+    dispensarAlteracoes_->setVisible(oferece(RegistroRecusado::Dispensa::alteracao));
     pintar();
     medir();
 }
@@ -91,8 +123,9 @@ void RegistrosPendentesDialog::medir() {
     const int largura = minimumWidth() - 2 * kSpaceXl - kSpaceS;
     const int altura = lista_->layout()->hasHeightForWidth() ? lista_->layout()->heightForWidth(largura)
                                                              : lista_->sizeHint().height();
-    area_->setMinimumHeight(qBound(kSpaceXl, altura, kAlturaMaximaLista));
-    area_->setMaximumHeight(kAlturaMaximaLista);
+    // No taller either: the scroll area's own size hint, taken from the lines at a narrower width
+    // than theirs, would leave an empty band under a list of a few lines.
+    area_->setFixedHeight(qBound(kSpaceXl, altura, kAlturaMaximaLista));
     adjustSize();
 }
 

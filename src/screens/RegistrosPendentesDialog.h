@@ -13,8 +13,9 @@ class QVBoxLayout;
 // The whole list behind the home screen's notices: every record they count, in their order, each
 // in its own words, the server's whole however long (RegistroRecusado::linha, wrapped): first the
 // records not sent, under the error's colour, then apart, in a calm tone, the orders that only
-// wait for the ERP. The list scrolls and the dialog keeps inside its window. The dismissal of
-// refused cancellations is offered here too; the screen asks and does it (dispensarPedido).
+// wait for the ERP. The list scrolls and the dialog keeps inside its window. The dismissals of
+// refused cancellations and of changes that did not reach the ERP are offered here too, each
+// while a record of its kind is listed; the screen asks and does them (dispensarPedidos).
 class RegistrosPendentesDialog : public QDialog {
     Q_OBJECT
 public:
@@ -23,14 +24,17 @@ public:
 
     explicit RegistrosPendentesDialog(QWidget *parent = nullptr);
 
-    // Shows these records (again, when they change while it is open); `dispensaveis`: offer the
-    // dismissal of refused cancellations.
-    void mostrar(const QList<RegistroRecusado> &registros, bool dispensaveis);
+    // Shows these records (again, when they change while it is open).
+    void mostrar(const QList<RegistroRecusado> &registros);
     // The lines shown, in order, with their section titles.
     QStringList textos() const;
 
+    // The button of each dismissal, here and on the home screen's notice, and what it does.
+    static QString rotuloDispensa(RegistroRecusado::Dispensa dispensa);
+    static QString dicaDispensa(RegistroRecusado::Dispensa dispensa);
+
 signals:
-    void dispensarPedido();
+    void dispensarPedidos(RegistroRecusado::Dispensa dispensa);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -47,6 +51,7 @@ private:
     QScrollArea *area_;
     QWidget *lista_ = nullptr;
     QVBoxLayout *linhas_ = nullptr;
-    QList<QLabel *> icones_; // the sections' icons, of the list shown
-    QPushButton *dispensar_;
+    QList<QLabel *> icones_;           // the sections' icons, of the list shown
+    QPushButton *dispensar_;           // refused cancellations
+    QPushButton *dispensarAlteracoes_; // changes that did not reach the ERP
 };

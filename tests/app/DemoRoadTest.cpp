@@ -228,7 +228,8 @@ TEST_F(DemoRoadTest, ASellerSynchronisesTakesAnOrderAndTheNextRunSendsIt) {
     const QList<QJsonObject> enviados = tenant.pedidos().recordsWithCode(codigo);
     ASSERT_EQ(enviados.size(), 1);
     EXPECT_EQ(enviados[0].value("idVendedor").toInteger(), demo::pessoas().first().idPessoa);
-    EXPECT_EQ(enviados[0].value("idClienteHadrel").toInteger(), demo::clientes().at(1).idPessoa());
+    // The server keeps the client as its ERP person id.
+    EXPECT_EQ(enviados[0].value("idCliente").toInteger(), demo::clientes().at(1).idPessoa());
     EXPECT_EQ(enviados[0].value("itens").toArray().size(), 1);
     EXPECT_EQ(estado(codigo), "sincronizado");
 }

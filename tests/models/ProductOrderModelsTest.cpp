@@ -305,6 +305,34 @@ TEST(ProductOrderModelsTest, PackagingDisplayText) {
     }
 }
 
+// A dismissed refusal waits for the ERP's state: a cancellation stored as one the server took, a
+// change stored as an order sent and not yet read back. The same kind on any other order, or
+// another kind, waits for nothing.
+TEST(ProductOrderModelsTest, OnlyADismissedCancellationOrChangeWaitsForTheErpsState) {
+    const struct {
+        std::optional<TipoMotivo> tipo;
+        const char *status;
+        bool sincronizado;
+        bool aguarda;
+    } cases[] = {
+        {TipoMotivo::dispensado, "cancelado", true, true},
+        {TipoMotivo::dispensado, "enviado", false, true},
+        {TipoMotivo::dispensado, "cancelado", false, false},
+        {TipoMotivo::dispensado, "enviado", true, false},
+        {TipoMotivo::dispensado, "erro_sync", false, false},
+        {TipoMotivo::dispensado, "finalizado", false, false},
+        {TipoMotivo::dispensado, "sincronizado", true, false},
+        {TipoMotivo::alteracaoRecusada, "enviado", false, false},
+        {std::nullopt, "cancelado", true, false},
+    };
+    for (const auto &c : cases) {
+        const Pedido pedido{.status = c.status, .sincronizado = c.sincronizado, .erroTipo = c.tipo};
+        EXPECT_EQ(pedido.aguardaEstadoErp(), c.aguarda)
+            << c.status << " sincronizado " << c.sincronizado << " tipo "
+            << (c.tipo ? tipomotivo::texto(*c.tipo).toStdString() : "-");
+    }
+}
+
 TEST(ProductOrderModelsTest, OrderCodeIsNumberDayMonthAndFourCharacters) {
     struct Case {
         qint64 numero;

@@ -29,8 +29,9 @@ class HomeRecusasTest : public HomeSyncFixture {
 public:
     // The dismissal's question, open over the screen: its text, answered yes or no (pictured
     // first under `foto`, when given).
-    QString responderDispensa(bool sim, const QString &foto = {}) {
-        auto *pergunta = page->findChild<ConfirmDialog *>("dispensarCancelamentosPergunta");
+    QString responderDispensa(bool sim, const QString &foto = {},
+                              const QString &nome = "dispensarCancelamentosPergunta") {
+        auto *pergunta = page->findChild<ConfirmDialog *>(nome);
         if (!pergunta) {
             ADD_FAILURE() << "no question before the dismissal";
             return {};
@@ -168,9 +169,11 @@ TEST_F(HomeRecusasTest, RefusedRecordsAreNamedAndStayOnTheHomeScreenUntilCorrect
     EXPECT_TRUE(MessageBar::history().isEmpty()) << "a dismissal that took reports no failure";
     EXPECT_FALSE(page->findChild<QWidget *>("recusasAviso")->isVisibleTo(page));
     EXPECT_TRUE(page->findChild<QWidget *>("esperasAviso")->isVisibleTo(page));
-    EXPECT_EQ(page->findChild<QLabel *>("esperasAvisoTexto")->text(),
-              "Cancelamento do pedido PED-9 de Mercado Bom Preço — recusado e dispensado: o pedido aguarda a "
-              "situação do ERP, que volta na próxima sincronização. Até lá, fica apenas para consulta.");
+    EXPECT_EQ(
+        page->findChild<QLabel *>("esperasAvisoTexto")->text(),
+        "Cancelamento do pedido PED-9 de Mercado Bom Preço — recusa dispensada: o pedido aguarda a "
+        "situação do ERP, que volta na próxima sincronização no lugar do que foi salvo neste computador. "
+        "Até lá, fica apenas para consulta.");
     EXPECT_EQ(page->cancelamentosPendentes(), 0);
     const Pedido depois = *helper().getPedido(cancelado);
     EXPECT_EQ(depois.status, "cancelado");
@@ -230,6 +233,15 @@ TEST_F(HomeRecusasTest, TheNoticeWordsEachKindOfRecordByWhatTheSellerCanDo) {
         db.update("UPDATE pedidos SET codigo = ?, id_cliente = ?, erro_envio = ?, erro_tipo = ? WHERE id = ?",
                   {codigo, idCliente, erro, tipo, id});
     };
+    // An order the ERP closed or cancelled before a change saved here reached it, as a run stores it.
+    const auto encerradoAntes = [&](const char *codigo, const char *status) {
+        db.update("UPDATE pedidos SET codigo = ?, id_ped_venda_hadrel = 936, erro_envio = ?, "
+                  "erro_tipo = 'encerrado_antes_da_alteracao' WHERE id = ?",
+                  {codigo,
+                   RegistroRecusado::motivoEncerradoAntesDaAlteracao(QLatin1String(status) ==
+                                                                     QLatin1String("cancelado")),
+                   pedido(centro, vendedor, status, true)});
+    };
     const QString esperando =
         "Cliente ainda aguardando o codigo do Hadrel. Sincronize novamente; assim que o "
         "cadastro for confirmado, o pedido sera enviado automaticamente.";
@@ -239,7 +251,8 @@ TEST_F(HomeRecusasTest, TheNoticeWordsEachKindOfRecordByWhatTheSellerCanDo) {
         QString titulo;
         QString texto;
         bool dispensar;
-        bool espera = false; // the calm notice of the waits for the ERP
+        bool espera = false;              // the calm notice of the waits for the ERP
+        bool dispensarAlteracoes = false; // the dismissal of changes that did not reach the ERP
     } cases[] = {
         {"recusado",
          [&] {
@@ -361,10 +374,9 @@ TEST_F(HomeRecusasTest, TheNoticeWordsEachKindOfRecordByWhatTheSellerCanDo) {
                        {pedido(centro, vendedor, "cancelado", true)});
          },
          "Um pedido aguarda a entrada no ERP",
-         "Cancelamento do pedido PED-25 de Mercado Bom Preço — recusado e dispensado: o pedido aguarda a "
-         "entrada "
-         "no ERP, e a situação do ERP volta na primeira sincronização depois dela. Até lá, fica apenas para "
-         "consulta.",
+         "Cancelamento do pedido PED-25 de Mercado Bom Preço — recusa dispensada: o pedido aguarda a entrada "
+         "no ERP, e a situação do ERP volta na primeira sincronização depois dela, no lugar do que foi salvo "
+         "neste computador. Até lá, fica apenas para consulta.",
          false, true},
         {"dispensado-aguarda-situacao",
          [&] {
@@ -374,8 +386,9 @@ TEST_F(HomeRecusasTest, TheNoticeWordsEachKindOfRecordByWhatTheSellerCanDo) {
                  {pedido(centro, vendedor, "cancelado", true)});
          },
          "Um pedido aguarda o ERP",
-         "Cancelamento do pedido PED-26 de Mercado Bom Preço — recusado e dispensado: o pedido aguarda a "
-         "situação do ERP, que volta na próxima sincronização. Até lá, fica apenas para consulta.",
+         "Cancelamento do pedido PED-26 de Mercado Bom Preço — recusa dispensada: o pedido aguarda a "
+         "situação do ERP, que volta na próxima sincronização no lugar do que foi salvo neste computador. "
+         "Até lá, fica apenas para consulta.",
          false, true},
         // Read as what it is even while its client lacks the ERP's person id.
         {"alteracao-recusada",
@@ -388,6 +401,56 @@ TEST_F(HomeRecusasTest, TheNoticeWordsEachKindOfRecordByWhatTheSellerCanDo) {
          "Pedido PED-27 de Mercado Bom Preço — a alteração salva neste computador não chegou ao ERP; o "
          "servidor respondeu: “Pedido já sincronizado (SYNCED_ORDER)”. Resolva com o escritório.",
          false},
+        // A change that did not reach the ERP, offered for dismissal from a button of its own: refused
+        // for good while marked, or come too late for an order the ERP closed or cancelled (no error's
+        // record, though it is told with them; never named as a cancellation).
+        {"alteracao-recusada-dispensavel",
+         [&] {
+             db.update("UPDATE clientes SET id_pessoa = 7001 WHERE id = ?", {cliente});
+             retido("PED-35", cliente,
+                    "Erro ao atualizar pedido na API: Pedido já sincronizado (SYNCED_ORDER)",
+                    "alteracao_recusada");
+             db.update("UPDATE pedidos SET alterado_apos_envio = 1 WHERE codigo = 'PED-35'");
+         },
+         "Um registro não foi enviado",
+         "Pedido PED-35 de Mercado Bom Preço — a alteração salva neste computador não chegou ao ERP; o "
+         "servidor respondeu: “Pedido já sincronizado (SYNCED_ORDER)”. Resolva com o escritório.",
+         false, false, true},
+        {"fechado-antes-da-alteracao", [&] { encerradoAntes("PED-36", "fechado"); },
+         "Um registro não foi enviado",
+         "Pedido PED-36 de Mercado Bom Preço — o ERP fechou o pedido antes de receber a alteração salva "
+         "neste "
+         "computador; a alteração não chegou ao ERP. Resolva com o escritório.",
+         false, false, true},
+        {"cancelado-antes-da-alteracao", [&] { encerradoAntes("PED-37", "cancelado"); },
+         "Um registro não foi enviado",
+         "Pedido PED-37 de Mercado Bom Preço — o ERP cancelou o pedido antes de receber a alteração salva "
+         "neste computador; a alteração não chegou ao ERP. Resolva com o escritório.",
+         false, false, true},
+        // A dismissed change waits for the ERP's copy, in the words of a dismissed cancellation.
+        {"alteracao-dispensada-aguarda-situacao",
+         [&] {
+             db.update(
+                 "UPDATE pedidos SET codigo = 'PED-38', id_ped_venda_hadrel = 938, erro_tipo = 'dispensado' "
+                 "WHERE id = ?",
+                 {pedido(centro, vendedor, "enviado", false)});
+         },
+         "Um pedido aguarda o ERP",
+         "Pedido PED-38 de Mercado Bom Preço — recusa dispensada: o pedido aguarda a situação do ERP, que "
+         "volta na próxima sincronização no lugar do que foi salvo neste computador. Até lá, fica apenas "
+         "para "
+         "consulta.",
+         false, true},
+        {"alteracao-dispensada-aguarda-entrada",
+         [&] {
+             db.update("UPDATE pedidos SET codigo = 'PED-39', erro_tipo = 'dispensado' WHERE id = ?",
+                       {pedido(centro, vendedor, "enviado", false)});
+         },
+         "Um pedido aguarda a entrada no ERP",
+         "Pedido PED-39 de Mercado Bom Preço — recusa dispensada: o pedido aguarda a entrada no ERP, e a "
+         "situação do ERP volta na primeira sincronização depois dela, no lugar do que foi salvo neste "
+         "computador. Até lá, fica apenas para consulta.",
+         false, true},
         {"falhou",
          [&] {
              db.update("UPDATE clientes SET id_pessoa = 7001 WHERE id = ?", {cliente});
@@ -411,6 +474,8 @@ TEST_F(HomeRecusasTest, TheNoticeWordsEachKindOfRecordByWhatTheSellerCanDo) {
         EXPECT_EQ(page->findChild<QLabel *>(aviso + "Titulo")->text(), c.titulo);
         EXPECT_EQ(page->findChild<QLabel *>(aviso + "Texto")->text(), c.texto);
         EXPECT_EQ(page->findChild<QPushButton *>("recusasAvisoDispensar")->isVisibleTo(page), c.dispensar);
+        EXPECT_EQ(page->findChild<QPushButton *>("recusasAvisoDispensarAlteracoes")->isVisibleTo(page),
+                  c.dispensarAlteracoes);
         QWidget *recusas = page->findChild<QWidget *>("recusasAviso");
         QWidget *esperas = page->findChild<QWidget *>("esperasAviso");
         EXPECT_EQ(recusas->isVisibleTo(page), !c.espera);
@@ -584,10 +649,11 @@ TEST_F(HomeRecusasTest, EitherNoticeOpensTheWholeListOfEveryRecordItCounts) {
               "Cliente Loja Sete — o servidor respondeu: “Sem permissão para cadastrar clientes "
               "na filial 1”. Sincronizar de novo não muda a resposta: resolva com o escritório.");
     EXPECT_EQ(ordenados.at(19).registro, "Pedido PED-05 de Mercado Bom Preço") << "the last one not sent";
-    EXPECT_EQ(textos.at(22),
-              "Cancelamento do pedido PED-17 de Mercado Bom Preço — recusado e dispensado: o "
-              "pedido aguarda a situação do ERP, que volta na próxima sincronização. Até lá, fica "
-              "apenas para consulta.");
+    EXPECT_EQ(
+        textos.at(22),
+        "Cancelamento do pedido PED-17 de Mercado Bom Preço — recusa dispensada: o pedido aguarda a "
+        "situação do ERP, que volta na próxima sincronização no lugar do que foi salvo neste computador. "
+        "Até lá, fica apenas para consulta.");
     EXPECT_EQ(textos.last(),
               "Pedido PED-11 de Mercado Bom Preço — recebido pelo servidor, aguarda a entrada no "
               "ERP. Nada a corrigir e nada a reenviar.");
@@ -632,6 +698,172 @@ TEST_F(HomeRecusasTest, EitherNoticeOpensTheWholeListOfEveryRecordItCounts) {
     ASSERT_TRUE(page->listaRegistros());
     EXPECT_EQ(page->listaRegistros()->textos(), textos);
     page->listaRegistros()->findChild<QPushButton *>("registrosFechar")->click();
+}
+
+// A change saved here that did not reach the ERP is settled from a button of its own, apart from
+// refused cancellations: a change the ERP refused for good, and an order the ERP closed or
+// cancelled before the change reached it. The question names each order, with the server's words
+// for a refusal, and says what follows: the ERP's copy replaces what was saved here; for a closed
+// order, the notice goes and nothing is sent. On a yes only those are dismissed: the refused change
+// waits for the ERP's copy (apart and calm, no longer to send), the closed order's notice goes, the
+// refused cancellation stays with its own button. A change that changed since read is told in red.
+TEST_F(HomeRecusasTest, AChangeThatDidNotReachTheErpIsDismissedFromItsOwnButton) {
+    Database &db = *helper().database();
+    db.update("UPDATE clientes SET id_pessoa = 7001 WHERE id = ?", {cliente});
+    const QString recusa = "Erro ao atualizar pedido na API: Pedido já sincronizado (SYNCED_ORDER)";
+    const auto alteracaoRecusada = [&](const char *codigo, qint64 idErp) {
+        const qint64 id = pedido(centro, vendedor, "erro_sync", false);
+        db.update(
+            "UPDATE pedidos SET codigo = ?, id_ped_venda_hadrel = ?, alterado_apos_envio = 1, "
+            "observacoes = 'Entregar cedo', erro_envio = ?, erro_tipo = 'alteracao_recusada' WHERE id = ?",
+            {codigo, idErp, recusa, id});
+        return id;
+    };
+    const qint64 recusada = alteracaoRecusada("PED-40", 940);
+    const qint64 fechado = pedido(centro, vendedor, "fechado", true);
+    db.update("UPDATE pedidos SET codigo = 'PED-41', id_ped_venda_hadrel = 941, erro_envio = ?, "
+              "erro_tipo = 'encerrado_antes_da_alteracao' WHERE id = ?",
+              {RegistroRecusado::motivoEncerradoAntesDaAlteracao(false), fechado});
+    const qint64 cancelado = pedido(centro, vendedor, "cancelado", false);
+    db.update("UPDATE pedidos SET codigo = 'PED-9', id_ped_venda_hadrel = 880, erro_envio = 'Pedido já "
+              "faturado.', erro_tipo = 'recusa' WHERE id = ?",
+              {cancelado});
+    page->carregarPedidosAEnviar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().size() == 3; }, 5000));
+    EXPECT_EQ(page->pedidosAEnviar(), 1) << "the refused change is still to send";
+    auto *alteracoes = page->findChild<QPushButton *>("recusasAvisoDispensarAlteracoes");
+    auto *cancelamentos = page->findChild<QPushButton *>("recusasAvisoDispensar");
+    ASSERT_TRUE(alteracoes->isVisibleTo(page));
+    EXPECT_TRUE(cancelamentos->isVisibleTo(page));
+    EXPECT_EQ(alteracoes->text(), "Dispensar alterações não enviadas");
+    EXPECT_TRUE(page->window()->rect().contains(
+        QRect(alteracoes->mapTo(page->window(), QPoint(0, 0)), alteracoes->size())))
+        << "the button fits the window's width";
+    Screenshots::renderLightAndDark(*page->window(), "home-recusas-alteracoes");
+
+    // No: nothing is dismissed.
+    alteracoes->click();
+    const QString pergunta = responderDispensa(false, {}, "dispensarAlteracoesPergunta");
+    EXPECT_EQ(
+        pergunta,
+        "Dispensar 2 alterações não enviadas|Depois de resolver com o escritório, esta "
+        "alteração deixa de ser enviada, e a cópia do pedido no ERP substitui o que foi salvo neste "
+        "computador na próxima sincronização:\n\n"
+        "• Pedido PED-40 de Mercado Bom Preço: “Pedido já sincronizado (SYNCED_ORDER)”\n\n"
+        "O ERP fechou ou cancelou este pedido antes de receber a alteração. O aviso sai, nada é enviado, e "
+        "o pedido fica como o ERP o deixou:\n\n"
+        "• Pedido PED-41 de Mercado Bom Preço: fechado no ERP antes da alteração")
+        << pergunta.toStdString();
+    QTest::qWait(50);
+    EXPECT_EQ(helper().getPedido(recusada)->status, "erro_sync");
+    EXPECT_TRUE(helper().getPedido(fechado)->erroEnvio);
+
+    const QVariantMap antes = db.query("SELECT * FROM pedidos WHERE id = ?", {recusada}).value(0);
+    MessageBar::clearHistory();
+    alteracoes->click();
+    responderDispensa(true, "home-recusas-dispensar-alteracoes-pergunta", "dispensarAlteracoesPergunta");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return page->recusasPendentes().size() == 2 && !alteracoes->isVisibleTo(page); }, 5000));
+    QTest::qWait(50);
+    EXPECT_TRUE(MessageBar::history().isEmpty()) << "a dismissal that took reports no failure";
+    EXPECT_TRUE(cancelamentos->isVisibleTo(page)) << "the refused cancellation keeps its own button";
+    EXPECT_EQ(page->findChild<QLabel *>("recusasAvisoTexto")->text(),
+              "Cancelamento do pedido PED-9 de Mercado Bom Preço — recusado pelo servidor: “Pedido já "
+              "faturado”. Resolva com o escritório.");
+    EXPECT_EQ(
+        page->findChild<QLabel *>("esperasAvisoTexto")->text(),
+        "Pedido PED-40 de Mercado Bom Preço — recusa dispensada: o pedido aguarda a situação do ERP, que "
+        "volta na próxima sincronização no lugar do que foi salvo neste computador. Até lá, fica apenas "
+        "para consulta.");
+    EXPECT_EQ(page->pedidosAEnviar(), 0) << "nothing to send: the ERP's copy comes back";
+    Screenshots::renderLightAndDark(*page->window(), "home-recusas-alteracoes-dispensadas");
+    // The refused change: sent as before the change, waiting for the ERP's copy; the seller's values
+    // stay until it comes.
+    QVariantMap esperado = antes;
+    for (const auto &[coluna, valor] :
+         std::initializer_list<std::pair<QString, QVariant>>{{"status", "enviado"},
+                                                             {"sincronizado", 0},
+                                                             {"alterado_apos_envio", 0},
+                                                             {"erro_envio", QVariant()},
+                                                             {"erro_tipo", "dispensado"}})
+        esperado.insert(coluna, valor);
+    EXPECT_EQ(db.query("SELECT * FROM pedidos WHERE id = ?", {recusada}).value(0), esperado);
+    EXPECT_TRUE(helper().getPedido(recusada)->aguardaEstadoErp());
+    const Pedido encerrado = *helper().getPedido(fechado);
+    EXPECT_EQ(encerrado.status, "fechado");
+    EXPECT_FALSE(encerrado.erroEnvio);
+    EXPECT_FALSE(encerrado.erroTipo);
+    EXPECT_EQ(helper().getPedido(cancelado)->erroEnvio, "Pedido já faturado.");
+
+    // A change read before it changed is not dismissed, and the seller is told.
+    const qint64 outra = alteracaoRecusada("PED-42", 942);
+    page->carregarPedidosAEnviar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alteracoes->isVisibleTo(page); }, 5000));
+    db.update("UPDATE pedidos SET erro_envio = 'Pedido faturado.' WHERE id = ?", {outra});
+    MessageBar::clearHistory();
+    alteracoes->click();
+    responderDispensa(true, {}, "dispensarAlteracoesPergunta");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !MessageBar::history().isEmpty(); }, 5000));
+    EXPECT_EQ(ultimaMensagem().text,
+              "Não foi possível dispensar as alterações não enviadas: 1 pedido mudou desde a leitura");
+    EXPECT_EQ(ultimaMensagem().background, MessageBar::errorColor());
+    EXPECT_EQ(helper().getPedido(outra)->status, "erro_sync");
+}
+
+// The whole list offers the dismissal of changes that did not reach the ERP beside that of refused
+// cancellations, each while a record of its kind is listed, and asks over the list; once
+// dismissed, the list shows the dismissed change among the waits and the closed order no more.
+TEST_F(HomeRecusasTest, TheListOffersTheDismissalOfChangesAndAsksOverIt) {
+    Database &db = *helper().database();
+    db.update("UPDATE clientes SET id_pessoa = 7001 WHERE id = ?", {cliente});
+    db.update(
+        "UPDATE pedidos SET codigo = 'PED-50', id_ped_venda_hadrel = 950, alterado_apos_envio = 1, "
+        "erro_envio = 'Pedido já sincronizado (SYNCED_ORDER)', erro_tipo = 'alteracao_recusada' WHERE id = ?",
+        {pedido(centro, vendedor, "erro_sync", false)});
+    db.update("UPDATE pedidos SET codigo = 'PED-51', id_ped_venda_hadrel = 951, erro_envio = ?, "
+              "erro_tipo = 'encerrado_antes_da_alteracao' WHERE id = ?",
+              {RegistroRecusado::motivoEncerradoAntesDaAlteracao(true),
+               pedido(centro, vendedor, "cancelado", true)});
+    db.update("UPDATE pedidos SET codigo = 'PED-9', id_ped_venda_hadrel = 880, erro_envio = 'Pedido já "
+              "faturado.', erro_tipo = 'recusa' WHERE id = ?",
+              {pedido(centro, vendedor, "cancelado", false)});
+    stack.resize(1366, 768);
+    page->carregarPedidosAEnviar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().size() == 3; }, 5000));
+    page->findChild<QPushButton *>("recusasAvisoVerTodos")->click();
+    RegistrosPendentesDialog *lista = page->listaRegistros();
+    ASSERT_TRUE(lista);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(lista));
+    const QString cancelada =
+        "Pedido PED-51 de Mercado Bom Preço — o ERP cancelou o pedido antes de receber a "
+        "alteração salva neste computador; a alteração não chegou ao ERP. Resolva com o "
+        "escritório.";
+    EXPECT_TRUE(lista->textos().contains(cancelada)) << lista->textos().join('\n').toStdString();
+    auto *alteracoes = lista->findChild<QPushButton *>("registrosDispensarAlteracoes");
+    ASSERT_TRUE(alteracoes->isVisibleTo(lista));
+    EXPECT_TRUE(lista->findChild<QPushButton *>("registrosDispensar")->isVisibleTo(lista));
+    EXPECT_TRUE(page->window()->geometry().contains(lista->geometry()));
+    // As tall as its lines: no empty band between the last one and the buttons.
+    const auto folgaSobAUltimaLinha = [&] {
+        auto *area = lista->findChild<QScrollArea *>("registrosLista");
+        const QList<QLabel *> linhas = area->findChildren<QLabel *>("registroLinha");
+        const QLabel *ultima = linhas.last();
+        return area->viewport()->height() - ultima->mapTo(area->viewport(), QPoint(0, ultima->height())).y();
+    };
+    EXPECT_LE(folgaSobAUltimaLinha(), 24);
+    Screenshots::renderLightAndDark(*lista, "home-registros-lista-alteracoes");
+
+    alteracoes->click();
+    auto *pergunta = lista->findChild<ConfirmDialog *>("dispensarAlteracoesPergunta");
+    ASSERT_TRUE(pergunta) << "the question opens over the list";
+    pergunta->confirmButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !alteracoes->isVisibleTo(lista); }, 5000));
+    const QStringList textos = lista->textos();
+    EXPECT_FALSE(textos.contains(cancelada)) << "its notice went";
+    EXPECT_TRUE(textos.contains("Um pedido aguarda o ERP")) << textos.join('\n').toStdString();
+    EXPECT_TRUE(lista->findChild<QPushButton *>("registrosDispensar")->isVisibleTo(lista));
+    Screenshots::renderLightAndDark(*lista, "home-registros-lista-alteracoes-dispensadas");
+    lista->findChild<QPushButton *>("registrosFechar")->click();
 }
 
 // A server's long answer reads whole in the list, wrapped, its last words (what to do) included,

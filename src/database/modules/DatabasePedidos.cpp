@@ -84,13 +84,20 @@ QString statusNaLista(QVariantList &params) {
     return QStringLiteral(
         "CASE WHEN p.erro_tipo = ? AND p.status = 'cancelado' THEN 'enviado' ELSE p.status END");
 }
-// An upload error: a reason other than that of a record that only waits for the ERP
-// (PedidoLista::temErroEnvio reads the same). Its kinds are bound in `params`.
+// An upload error: a reason other than that of a record that only waits for the ERP or of an
+// order the ERP closed or cancelled before a change saved here (PedidoLista::temErroEnvio reads
+// the same). Its kinds are bound in `params`.
 QString temErroEnvio(QVariantList &params) {
-    params << SqlMotivos::lista(RegistroRecusado::tiposDeEspera());
+    params << SqlMotivos::lista(RegistroRecusado::tiposSemErroDeEnvio());
     return QStringLiteral("(p.erro_envio IS NOT NULL AND p.erro_envio <> '' AND (p.erro_tipo IS NULL OR "
                           "NOT %1))")
         .arg(SqlMotivos::em(QStringLiteral("p.erro_tipo")));
+}
+// The order the ERP closed or cancelled before a change saved here reached it, told on its card
+// (PedidoLista::temAvisoEncerrado reads the same). Its kind is bound in `params`.
+QString temAvisoEncerrado(QVariantList &params) {
+    params << SqlMotivos::um(TipoMotivo::encerradoAntesDaAlteracao);
+    return QStringLiteral("(p.erro_envio IS NOT NULL AND p.erro_envio <> '' AND p.erro_tipo = ?)");
 }
 
 } // namespace
@@ -134,7 +141,8 @@ PedidosListaPeriodo DatabasePedidos::getPedidosListaPeriodo(Database &db, const 
     // One binding part per statement: the order of a + chain's operands is not set.
     QVariantList params;
     QString colunas = QStringLiteral("SELECT p.id, ") + statusNaLista(params);
-    colunas += QStringLiteral(", ") + temErroEnvio(params) + QStringLiteral(", p.valor_total");
+    colunas += QStringLiteral(", ") + temErroEnvio(params) + QStringLiteral(", p.valor_total, ");
+    colunas += temAvisoEncerrado(params);
     QVariantList filtros;
     const QString deOnde = deOndeComFiltros(semBusca(args), filtros);
     params << filtros;
@@ -152,7 +160,8 @@ PedidosListaPeriodo DatabasePedidos::getPedidosListaPeriodo(Database &db, const 
                 periodo.status.append(QString::fromUtf8(status));
             }
         }
-        periodo.pedidos.append({row.toInt64(0), row.toDouble(3), ultimo, row.toInt64(2) != 0});
+        periodo.pedidos.append(
+            {row.toInt64(0), row.toDouble(3), ultimo, row.toInt64(2) != 0, row.toInt64(4) != 0});
     });
     return periodo;
 }

@@ -68,9 +68,16 @@ QList<RegistroRecusado> lerContatos(Database &db, const QString &filtro, const Q
     return recusados;
 }
 
-// The orders the upload refused, held back or left waiting, the cancellations not sent and those
-// the seller dismissed while they wait for the ERP, that `filtro` (SQL of this file, its arguments
-// first) selects, newest first.
+// Pedido::aguardaEstadoErp over the columns of "pedidos" as `t`; the dismissed kind bound in its
+// place.
+const QString kAguardaEstadoErp =
+    QStringLiteral("(t.erro_tipo = ? AND CASE WHEN t.status = 'cancelado' THEN t.sincronizado = 1 ELSE "
+                   "t.status = 'enviado' AND t.sincronizado IS NOT 1 END)");
+
+// The orders the upload refused, held back or left waiting, the cancellations not sent, the orders
+// the seller dismissed while they wait for the ERP, and those the ERP closed or cancelled before a
+// change saved here reached it (synchronised: they read as the ERP left them), that `filtro` (SQL
+// of this file, its arguments first) selects, newest first.
 QList<RegistroRecusado> lerPedidos(Database &db, const QString &filtro, const QVariantList &args) {
     // An order kept back here (with no answer of the server about it) waits for its client while
     // the ERP has not given that client its person id: for its correction when the client keeps a
@@ -81,26 +88,32 @@ QList<RegistroRecusado> lerPedidos(Database &db, const QString &filtro, const QV
         QStringLiteral("SELECT t.id, t.codigo, t.status, t.erro_envio, c.razao_social, t.erro_tipo, "
                        "(t.erro_tipo IS NULL OR %1) AND c.id IS NOT NULL AND c.id_pessoa IS NULL, "
                        "trim(coalesce(c.erro_envio, '')) <> '', c.erro_tipo, "
-                       "t.id_ped_venda_hadrel, t.cod_ped_venda_hadrel FROM pedidos t LEFT JOIN clientes c "
-                       "ON c.id = t.id_cliente WHERE ")
+                       "t.id_ped_venda_hadrel, t.cod_ped_venda_hadrel, t.alterado_apos_envio = 1 "
+                       "FROM pedidos t LEFT JOIN clientes c ON c.id = t.id_cliente WHERE ")
             .arg(SqlMotivos::em(QStringLiteral("t.erro_tipo"))) +
         filtro +
-        QStringLiteral(" AND ((%1 AND (t.status = 'erro_sync' OR t.status = 'cancelado' OR %2)) OR "
-                       "(t.erro_tipo = ? AND t.status = 'cancelado' AND t.sincronizado = 1)) "
+        QStringLiteral(" AND ((%1 AND (t.status = 'erro_sync' OR t.status = 'cancelado' OR %2)) OR %3 OR "
+                       "(t.erro_tipo = ? AND t.status IN ('fechado', 'cancelado') AND "
+                       "trim(coalesce(t.erro_envio, '')) <> '')) "
                        "ORDER BY t.data_pedido DESC, t.id DESC")
-            .arg(kComMotivo, SqlMotivos::em(QStringLiteral("t.erro_tipo")));
+            .arg(kComMotivo, SqlMotivos::em(QStringLiteral("t.erro_tipo")), kAguardaEstadoErp);
     const QVariantList valores = QVariantList{SqlMotivos::lista(kRetidoAqui)} + args +
                                  QVariantList{SqlMotivos::lista(RegistroRecusado::tiposDeEspera()),
-                                              SqlMotivos::um(TipoMotivo::dispensado)};
+                                              SqlMotivos::um(TipoMotivo::dispensado),
+                                              SqlMotivos::um(TipoMotivo::encerradoAntesDaAlteracao)};
     QList<RegistroRecusado> lidos;
     for (const QVariantList &r : db.queryTable(sql, valores).rows) {
         const qint64 id = r.value(0).toLongLong();
         const QString cliente = texto(r.value(4));
         const QString motivo = texto(r.value(3));
+        const QString status = texto(r.value(2));
         const bool erpTemPedido = !r.value(9).isNull() || !texto(r.value(10)).trimmed().isEmpty();
-        if (texto(r.value(2)) == QLatin1String("cancelado")) {
+        const bool cancelado = status == QLatin1String("cancelado");
+        const Situacao situacao = situacaoDe(r.value(5), cancelado, erpTemPedido);
+        // A cancellation not sent is named as one; an order the ERP cancelled is the order itself.
+        if (cancelado && !RegistroRecusado::encerradoAntesDaAlteracao(situacao)) {
             RegistroRecusado registro{RegistroRecusado::cancelamento(opcional(r.value(1)), id, cliente),
-                                      motivo, situacaoDe(r.value(5), true, erpTemPedido)};
+                                      motivo, situacao};
             // What only the office settles can be dismissed once settled.
             if (registro.doServidor())
                 registro.idPedido = id;
@@ -108,7 +121,14 @@ QList<RegistroRecusado> lerPedidos(Database &db, const QString &filtro, const QV
             continue;
         }
         RegistroRecusado registro{RegistroRecusado::pedido(opcional(r.value(1)), id, cliente), motivo,
-                                  situacaoDe(r.value(5), false, erpTemPedido)};
+                                  situacao};
+        // So can a change that did not reach the ERP: refused for good while the change is still
+        // marked (as the dismissal finds it), or come too late for an order the ERP closed or
+        // cancelled.
+        const bool recusadaMarcada = situacao == Situacao::alteracaoRecusada &&
+                                     status == QLatin1String("erro_sync") && r.value(11).toBool();
+        if (recusadaMarcada || RegistroRecusado::encerradoAntesDaAlteracao(situacao))
+            registro.idPedido = id;
         if (r.value(6).toBool()) {
             // A client's reason kept without a kind was a refusal: its order waits for a correction.
             const bool clienteComMotivo = r.value(7).toBool();
@@ -159,6 +179,37 @@ bool DatabaseRecusados::dispensarCancelamento(Database &db, qint64 idPedido, con
                          .arg(SqlMotivos::em(QStringLiteral("erro_tipo"))),
                      {SqlMotivos::um(TipoMotivo::dispensado), idPedido,
                       SqlMotivos::lista(RegistroRecusado::tiposDispensaveis()), motivo}) > 0;
+}
+
+bool DatabaseRecusados::dispensarAlteracaoRecusada(Database &db, qint64 idPedido, const QString &motivo) {
+    // Sent as it was before the change, which no run sends any more: the order waits for the ERP's
+    // copy, which replaces the seller's values; the kind stays as its mark until then.
+    return db.update(QStringLiteral("UPDATE pedidos SET status = 'enviado', sincronizado = 0, "
+                                    "alterado_apos_envio = 0, erro_envio = NULL, erro_tipo = ?, "
+                                    "servidor_updated_at = NULL WHERE id = ? AND status = 'erro_sync' AND "
+                                    "sincronizado IS NOT 1 AND alterado_apos_envio = 1 AND erro_tipo = ? AND "
+                                    "erro_envio = ?"),
+                     {SqlMotivos::um(TipoMotivo::dispensado), idPedido,
+                      SqlMotivos::um(TipoMotivo::alteracaoRecusada), motivo}) > 0;
+}
+
+bool DatabaseRecusados::dispensarEncerradoAntesDaAlteracao(Database &db, qint64 idPedido,
+                                                           const QString &motivo) {
+    // The order already reads as the ERP left it: only the notice goes.
+    return db.update(
+               QStringLiteral("UPDATE pedidos SET erro_envio = NULL, erro_tipo = NULL WHERE id = ? AND "
+                              "status IN ('fechado', 'cancelado') AND erro_tipo = ? AND erro_envio = ?"),
+               {idPedido, SqlMotivos::um(TipoMotivo::encerradoAntesDaAlteracao), motivo}) > 0;
+}
+
+bool DatabaseRecusados::dispensar(Database &db, const RegistroRecusado &registro) {
+    if (!registro.idPedido)
+        return false;
+    if (RegistroRecusado::encerradoAntesDaAlteracao(registro.situacao))
+        return dispensarEncerradoAntesDaAlteracao(db, *registro.idPedido, registro.motivo);
+    if (registro.situacao == Situacao::alteracaoRecusada)
+        return dispensarAlteracaoRecusada(db, *registro.idPedido, registro.motivo);
+    return dispensarCancelamento(db, *registro.idPedido, registro.motivo);
 }
 
 QSet<qint64> DatabaseRecusados::clientesComContatoRecusado(Database &db,

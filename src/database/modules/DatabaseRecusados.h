@@ -32,6 +32,18 @@ public:
     // (Pedido::aguardaEstadoErp). Only while it still waits with the reason the seller read
     // (`motivo`, as stored); answers whether it did.
     static bool dispensarCancelamento(Database &db, qint64 idPedido, const QString &motivo);
+    // A change the ERP refused for good (kind alteracao_recusada, status "erro_sync", still
+    // marked), settled with the office: the change no longer goes, the order is "enviado" again,
+    // unmarked and not synchronised, with the kind "dispensado" and no reason, and waits for the
+    // next run to bring the ERP's copy over the seller's values (Pedido::aguardaEstadoErp); every
+    // other value stays. Only while it still reads so, with the reason the seller read; answers
+    // whether it did.
+    static bool dispensarAlteracaoRecusada(Database &db, qint64 idPedido, const QString &motivo);
+    // An order the ERP closed or cancelled before a change saved here reached it, once the seller
+    // has read it: its reason and kind go, nothing else. Only while it still reads so.
+    static bool dispensarEncerradoAntesDaAlteracao(Database &db, qint64 idPedido, const QString &motivo);
+    // A record as listar() read it and offered it (idPedido), dismissed as its situation says.
+    static bool dispensar(Database &db, const RegistroRecusado &registro);
     // The clients with an address, e-mail or phone waiting with a reason; among `entre` only,
     // when given (a few clients: their rows are found by the client's index, not read whole).
     static QSet<qint64> clientesComContatoRecusado(Database &db,

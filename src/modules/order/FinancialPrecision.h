@@ -3,10 +3,10 @@
 #include <QString>
 
 // The unit-price precision of the system: unit prices carry 4 decimal places. Money amounts
-// (item totals, subtotals, discounts, order totals) are kept as computed; screens write them
-// with 2 decimals (OrderNumberText::reais), and what leaves the device carries them so
-// (roundToCents). The order synchronisation compares prices with the same rules, so every order
-// price goes through these functions.
+// (item totals, subtotals, discounts, order totals) are kept to the cent (roundToCents, through
+// PedidoCalculosHelper), as the screens write them (OrderNumberText::reais) and the upload sends
+// them. The order synchronisation compares prices with the same rules, so every order price
+// goes through these functions.
 class FinancialPrecision {
 public:
     static constexpr double kEscala = 10000.0;

@@ -225,13 +225,18 @@ void OrderFormController::carregarPedido(const Pedido &pedido, std::optional<qin
     if (pedido.acrescimoPercentual > 0)
         valores_.setTexto(Campo::acrescimoPercentual, texto2(pedido.acrescimoPercentual));
     // The stored desconto and acrescimo hold item and order level together; the R$ fields show
-    // only the order's own part.
-    const double descontoPedido = pedido.desconto - PedidoCalculosHelper::calcularDescontoItens(itens_);
-    if (descontoPedido > 0)
-        valores_.setTexto(Campo::descontoValor, texto2(descontoPedido));
-    const double acrescimoPedido = pedido.acrescimo - PedidoCalculosHelper::calcularAcrescimoItens(itens_);
-    if (acrescimoPedido > 0)
-        valores_.setTexto(Campo::acrescimoValor, texto2(acrescimoPedido));
+    // only the order's own part, read from the items as they were stored.
+    const PedidoCalculosHelper::AjustesPedido proprios =
+        PedidoCalculosHelper::ajustesArmazenados(pedido, itens_);
+    if (proprios.descontoValor)
+        valores_.setTexto(Campo::descontoValor, texto2(*proprios.descontoValor));
+    if (proprios.acrescimoValor)
+        valores_.setTexto(Campo::acrescimoValor, texto2(*proprios.acrescimoValor));
+    // Each item shows and keeps the total the summary and a save count for it: one an earlier
+    // version saved holds it unrounded.
+    for (PedidoItem &item : itens_)
+        item.valorTotal =
+            PedidoCalculosHelper::recalcularValorTotalItem(PedidoCalculosHelper::valoresDe(item));
     dataPedido_ = pedido.dataPedido;
     tipoPedido_ = pedido.tipo;
 }

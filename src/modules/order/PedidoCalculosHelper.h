@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/Pedido.h"
 #include "models/PedidoItem.h"
 
 #include <QList>
@@ -7,15 +8,18 @@
 #include <optional>
 
 // Every monetary rule of an order: the item total, the sums over the items and the order
-// total. Pure functions; amounts are doubles evaluated in the order written here and never
-// rounded (only unit prices are, by FinancialPrecision::roundTo).
+// total. Pure functions. Money is kept to the cent, as the seller reads it and the upload sends
+// it (FinancialPrecision::roundToCents): each part of an item (its base, its discount, its
+// increase) is taken to the cent, the item's total is made of those parts, and every figure of
+// the order is a sum of such amounts, so the items add up to the order's total exactly. Unit
+// prices keep 4 decimals (FinancialPrecision::roundTo).
 //
 // Item level: the item's effective price is preco_negociado when present, else preco_unitario;
-// its base is quantidade × roundTo(effective price). A percentage in (0, 100] wins over the R$
-// amount (a percentage above 100 is ignored in favour of the amount); an R$ discount is capped
-// at the base; the item total is base − discount + increase, 0 when negative.
+// its base is quantidade × roundTo(effective price). A percentage in (0, 100] of the base wins
+// over the R$ amount (a percentage above 100 is ignored in favour of the amount); an R$ discount
+// is capped at the base; the item total is base − discount + increase, 0 when negative.
 //
-// Order level: the R$ amount wins when above 0, else a percentage in (0, 100] of the gross items
+// Order level: the R$ amount wins when above 0, else a percentage in (0, 100] of the items
 // subtotal (above 100 it is ignored, as on an item: the order form refuses it). The total is
 // subtotal − (item + order discounts) + (item + order increases) + freight + insurance + other
 // expenses. The order discount is lowered only as far as needed to keep that total at 0: it may
@@ -38,7 +42,7 @@ public:
     };
     static ValoresItem valoresDe(const PedidoItem &item);
 
-    // The base of an item and the discount and increase its total applies.
+    // The base of an item and the discount and increase its total applies, each to the cent.
     struct AjustesItem {
         double base = 0;
         double desconto = 0;
@@ -56,13 +60,13 @@ public:
     // Sum of the item bases.
     static double calcularSubtotalItens(const QList<PedidoItem> &itens);
     // Sums of what the item totals apply, so that the item totals add up to
-    // subtotal − item discounts + item increases (items with a negative base aside).
+    // subtotal − item discounts + item increases exactly (items with a negative base aside).
     static double calcularDescontoItens(const QList<PedidoItem> &itens);
     static double calcularAcrescimoItens(const QList<PedidoItem> &itens);
 
-    // One order-level adjustment: valor when above 0, else percentual % of the subtotal when
-    // percentual is in (0, 100], else 0. Not capped (calcularResumo lowers the discount where the
-    // total would go below 0).
+    // One order-level adjustment, to the cent: valor when above 0, else percentual % of the
+    // subtotal when percentual is in (0, 100], else 0. Not capped (calcularResumo lowers the
+    // discount where the total would go below 0).
     static double ajustePedido(double subtotal, std::optional<double> percentual,
                                std::optional<double> valor);
 
@@ -95,6 +99,34 @@ public:
 
     // The order's total (its valor_total): calcularResumo(...).total.
     static double calcularValorTotal(const QList<PedidoItem> &itens, const AjustesPedido &ajustes);
+
+    // The order-level values a stored order was saved with: its own discount and increase in R$
+    // (the stored desconto and acrescimo less what its items apply; none when 0 or below) and its
+    // expenses. Its percentages are left out: the R$ amounts are what they came to. An order an
+    // earlier version saved (item totals not to the cent) is read with its items' parts as that
+    // version computed them, so its own part reads as it was typed.
+    static AjustesPedido ajustesArmazenados(const Pedido &pedido, const QList<PedidoItem> &itens);
+
+    // An order's money as its upload carries it, the same as the order form's summary and save
+    // give for it: calcularResumo over its items and ajustesArmazenados, every amount to the
+    // cent, the percentages to 4 decimals as stored. For an order saved by these rules it is
+    // the stored row to the cent; one an earlier version saved reads as a save would now store
+    // it. The items add up: Σ itens − order discount + order increase + expenses = valorTotal,
+    // and subtotal − desconto + acrescimo + expenses = valorTotal (items with a negative base
+    // aside, whose total is 0).
+    struct ValoresEnviados {
+        double subtotal = 0;
+        double desconto = 0; // items + order
+        double descontoPercentual = 0;
+        double acrescimo = 0; // items + order
+        double acrescimoPercentual = 0;
+        double frete = 0;
+        double seguro = 0;
+        double outrasDespesas = 0;
+        double valorTotal = 0;
+        QList<double> itens{}; // each item's total, in the list's order
+    };
+    static ValoresEnviados valoresEnviados(const Pedido &pedido, const QList<PedidoItem> &itens);
 
     // What the order document prints, from the stored item as it is (no rounding, no caps):
     // the gross is quantidade × (preco_negociado, else preco_unitario); the discount cell is

@@ -1,6 +1,7 @@
 #include "modules/order/PedidoGravacao.h"
 
 #include "database/DatabaseHelper.h"
+#include "modules/order/PedidoConteudo.h"
 #include "shared/errors/PlainError.h"
 
 PedidoGravacao::Valores PedidoGravacao::calcularValores(const QList<PedidoItem> &itens,
@@ -46,8 +47,55 @@ QString PedidoGravacao::statusAoSalvar(const std::optional<Pedido> &armazenado) 
     return armazenado->status;
 }
 
+namespace {
+
+// The items as a save writes them: their ids dropped, per-item expenses empty, an R$ discount as
+// the item's total applies it (a lowered quantity or price can leave it above the item's worth:
+// the card and the totals show what the total takes, so that is what is stored and sent).
+QList<PedidoItem> itensGravados(const QList<PedidoItem> &itens) {
+    QList<PedidoItem> gravados;
+    for (PedidoItem item : itens) {
+        item.id.reset();
+        item.valorFrete.reset();
+        item.valorSeguro.reset();
+        item.valorOutrasDespesas.reset();
+        item.descontoValor = PedidoCalculosHelper::descontoValorAplicado(item);
+        gravados.append(item);
+    }
+    return gravados;
+}
+
+// The stored order as a save writes it. An order a run may have sent (finalised once, or known to
+// the ERP) is marked changed when the save changes what its update carries, as stored now: the
+// form's copy may be older than what a run stored meanwhile; the mark stays until the server's
+// copy holds the change. A save that changes nothing of that leaves the order as the runs left it:
+// its state, its reason and its mark.
+Pedido comoGravar(const Pedido &pedido, const QList<PedidoItem> &itens, const Pedido &armazenado,
+                  const QList<PedidoItem> &itensArmazenados) {
+    const bool talvezEnviado = armazenado.status != QStringLiteral("rascunho") || armazenado.erpTemPedido();
+    Pedido gravar = pedido;
+    gravar.alteradoAposEnvio = armazenado.alteradoAposEnvio;
+    if (!talvezEnviado)
+        return gravar;
+    if (PedidoConteudo::de(pedido, itens) != PedidoConteudo::de(armazenado, itensArmazenados)) {
+        gravar.alteradoAposEnvio = true;
+        return gravar;
+    }
+    gravar.status = armazenado.status;
+    gravar.sincronizado = armazenado.sincronizado;
+    gravar.erroEnvio = armazenado.erroEnvio;
+    gravar.erroTipo = armazenado.erroTipo;
+    gravar.ultimaSincronizacao = armazenado.ultimaSincronizacao;
+    gravar.servidorUpdatedAt = armazenado.servidorUpdatedAt;
+    gravar.alteradoAposEnvio = armazenado.alteradoAposEnvio;
+    return gravar;
+}
+
+} // namespace
+
 Pedido PedidoGravacao::gravar(DatabaseHelper &database, const Pedido &pedido,
                               const QList<PedidoItem> &itens) {
+    const QList<PedidoItem> novos = itensGravados(itens);
     return database.database()->transaction([&] {
         Pedido gravado;
         if (!pedido.id) {
@@ -57,27 +105,16 @@ Pedido PedidoGravacao::gravar(DatabaseHelper &database, const Pedido &pedido,
                 throw PlainError(QStringLiteral("Erro: Pedido inserido mas não encontrado no banco"));
             gravado = *lido;
         } else {
-            // A save of an order a run may have sent (finalised once, or known to the ERP) marks
-            // it changed, as stored now: the form's copy may be older than what a run stored
-            // meanwhile. The mark stays until the server's copy holds the change.
             Pedido alterado = pedido;
             if (const std::optional<Pedido> armazenado = database.getPedido(*pedido.id))
-                alterado.alteradoAposEnvio = armazenado->alteradoAposEnvio ||
-                                             armazenado->status != QStringLiteral("rascunho") ||
-                                             armazenado->erpTemPedido();
+                alterado =
+                    comoGravar(pedido, novos, *armazenado, database.getPedidoItensByPedido(*pedido.id));
             database.updatePedido(alterado);
             gravado = database.getPedido(*pedido.id).value_or(alterado);
             database.deletePedidoItensByPedido(*pedido.id);
         }
-        for (PedidoItem item : itens) {
-            item.id.reset();
+        for (PedidoItem item : novos) {
             item.idPedido = *gravado.id;
-            item.valorFrete.reset();
-            item.valorSeguro.reset();
-            item.valorOutrasDespesas.reset();
-            // A lowered quantity or price can leave an R$ discount above the item's worth: the
-            // card and the totals show what the total takes, so that is what is stored and sent.
-            item.descontoValor = PedidoCalculosHelper::descontoValorAplicado(item);
             database.insertPedidoItem(item);
         }
         return gravado;

@@ -40,7 +40,9 @@ public:
 
     // Writes `pedido` and `itens` (their ids dropped, id_pedido set, per-item expenses empty, an
     // R$ discount as the item's total applies it) and returns the row read back. A stored order
-    // that was no draft is marked changed since it was sent (alteradoAposEnvio). Throws on any
-    // failure, after rolling everything back.
+    // that was no draft is marked changed since it was sent (alteradoAposEnvio) when the save
+    // changes what its update carries (PedidoConteudo); a save that changes nothing of that keeps
+    // the order's state, reason and mark as stored. Throws on any failure, after rolling
+    // everything back.
     static Pedido gravar(DatabaseHelper &database, const Pedido &pedido, const QList<PedidoItem> &itens);
 };

@@ -34,6 +34,5 @@ PedidoItem PedidoItemPrecos::recalcularItem(const PedidoItem &item, std::optiona
 }
 
 double PedidoItemPrecos::recalcularValorTotalItem(double preco, double quantidade) {
-    const double total = quantidade * FinancialPrecision::roundTo(preco);
-    return total < 0.0 ? 0.0 : total;
+    return PedidoCalculosHelper::recalcularValorTotalItem({.quantidade = quantidade, .precoUnitario = preco});
 }

@@ -27,6 +27,6 @@ public:
                                      std::optional<double> novaQuantidade = std::nullopt);
 
     // The total of a plain item (no negotiated price, discount or increase): quantity × rounded
-    // price, 0 when negative.
+    // price to the cent, 0 when negative (PedidoCalculosHelper::recalcularValorTotalItem).
     static double recalcularValorTotalItem(double preco, double quantidade);
 };

@@ -28,7 +28,12 @@ QString tr(const char *text) {
 
 bool temErroEnvio(const Pedido &pedido) {
     return pedido.erroEnvio && !pedido.erroEnvio->isEmpty() &&
-           !(pedido.erroTipo && RegistroRecusado::tiposDeEspera().contains(*pedido.erroTipo));
+           !(pedido.erroTipo && RegistroRecusado::tiposSemErroDeEnvio().contains(*pedido.erroTipo));
+}
+
+bool temAvisoEncerrado(const Pedido &pedido) {
+    return pedido.erroEnvio && !pedido.erroEnvio->isEmpty() &&
+           pedido.erroTipo == TipoMotivo::encerradoAntesDaAlteracao;
 }
 
 QString statusNaLista(const Pedido &pedido) {
@@ -350,13 +355,17 @@ QList<qint64> rascunhosMostrados(DatabaseHelper &db, qint64 idVendedor, qint64 i
     return ids;
 }
 
-QStringList entradasMenu(const QString &status, const std::optional<qint64> &idPedVendaHadrel) {
+QStringList entradasMenu(const QString &status, const std::optional<qint64> &idPedVendaHadrel,
+                         bool aguardaEstadoErp) {
     QStringList chaves{QStringLiteral("editar"), QStringLiteral("duplicar")};
     if (status == QLatin1String("rascunho") || status == QLatin1String("finalizado"))
         chaves << QStringLiteral("finalizar");
     if (status == QLatin1String("rascunho"))
         chaves << QStringLiteral("excluir");
-    if ((status == QLatin1String("enviado") || status == QLatin1String("sincronizado")) && idPedVendaHadrel)
+    // An order waiting for the ERP's state is only looked at until it comes: re-finalising would
+    // send again the change the seller dismissed.
+    if ((status == QLatin1String("enviado") || status == QLatin1String("sincronizado")) && idPedVendaHadrel &&
+        !aguardaEstadoErp)
         chaves << QStringLiteral("refinalizar") << QStringLiteral("cancelar");
     chaves << QString() << QStringLiteral("salvar_pdf") << QStringLiteral("imprimir")
            << QStringLiteral("compartilhar") << QStringLiteral("email");

@@ -25,8 +25,12 @@ namespace PedidoLista {
 inline const QString kFiltroErroSincronizacao = QStringLiteral("erro_sincronizacao");
 
 // An order's upload error counts when erro_envio holds any text (blanks included), unless its
-// kind only waits for the ERP (no error: the server holds the order, and it reads "Enviado").
+// kind only waits for the ERP (no error: the server holds the order, and it reads "Enviado") or
+// tells that the ERP closed or cancelled the order before a change saved here reached it (it reads
+// "Fechado" or "Cancelado", as the ERP left it).
 bool temErroEnvio(const Pedido &pedido);
+// That last: the card tells it (the notice's line) without counting it as an error.
+bool temAvisoEncerrado(const Pedido &pedido);
 // The status the list shows and counts an order under: its own, except a refused cancellation the
 // seller dismissed, which waits for the ERP's state on an order the server still holds: "enviado".
 QString statusNaLista(const Pedido &pedido);
@@ -129,8 +133,10 @@ Carga carregar(DatabaseHelper &db, qint64 idVendedor, qint64 idLoja, const Filtr
 QList<qint64> rascunhosMostrados(DatabaseHelper &db, qint64 idVendedor, qint64 idLoja,
                                  const Filtros &filtros);
 
-// The per-order menu's keys, in order ("" is the divider).
-QStringList entradasMenu(const QString &status, const std::optional<qint64> &idPedVendaHadrel);
+// The per-order menu's keys, in order ("" is the divider). An order that waits for the ERP's state
+// (Pedido::aguardaEstadoErp) offers no action on its status.
+QStringList entradasMenu(const QString &status, const std::optional<qint64> &idPedVendaHadrel,
+                         bool aguardaEstadoErp = false);
 
 // Writes the status change of the list by id (DatabasePedidos::marcarStatusPedido).
 void escreverStatus(DatabaseHelper &db, const Pedido &pedido, const QString &status);

@@ -315,7 +315,7 @@ TEST_F(OrderFormControllerTest, TablesAuthorisedByDescriptionAndAChangeOfTableRe
     EXPECT_EQ(itens[0].precoUnitario, 28.49);
     EXPECT_EQ(itens[0].precoNegociado, 28.49) << "a negotiated price gives way to the table's";
     EXPECT_EQ(itens[0].descontoPercentual, 10);
-    EXPECT_DOUBLE_EQ(itens[0].valorTotal, 2 * 28.49 * 0.9);
+    EXPECT_DOUBLE_EQ(itens[0].valorTotal, 51.28) << "56.98 less 10 % (5.70)";
     EXPECT_EQ(itens[1].precoUnitario, 2.75) << "the table's own row";
     EXPECT_DOUBLE_EQ(itens[1].valorTotal, 33);
     EXPECT_EQ(itens[2].valorTotal, 4) << "an item whose product is gone stays";

@@ -395,6 +395,60 @@ TEST_F(OrderFormSaveTest, AnItemDiscountAboveItsWorthIsStoredAsApplied) {
     EXPECT_DOUBLE_EQ(linha(*id)["valor_total"].toDouble(), 15);
 }
 
+// An order an earlier version saved kept its amounts as computed (an item of R$ 0,335 less 10 %
+// at 0.3015). Opened, it shows its own discount as it was typed and each item at the cent; the
+// summary, the amounts the upload sends for it and a save of it without change all agree.
+TEST_F(OrderFormSaveTest, AnOrderAnEarlierVersionSavedOpensAsTypedAndSavesAsItIsSent) {
+    const qint64 bala = seed.produto("Bala", {{"codigo", "BL1"}, {"preco", 0.335}});
+    const qint64 id = seed.row("pedidos", {{"codigo", "V1"},
+                                           {"id_vendedor", seed.vendedor},
+                                           {"id_loja", seed.loja},
+                                           {"id_cliente", seed.cliente2},
+                                           {"id_tabela_preco", seed.tabela10},
+                                           {"id_forma", seed.formaBoleto},
+                                           {"id_condicao", seed.condicao3060},
+                                           {"data_pedido", "2024-06-01T09:15:00.000"},
+                                           {"subtotal", 1.005},
+                                           {"desconto", 0.1005 + 0.05},
+                                           {"desconto_percentual", 0.05 / 1.005 * 100},
+                                           {"frete", 0.25},
+                                           {"valor_total", 1.005 - 0.1505 + 0.25},
+                                           {"status", "rascunho"}});
+    for (const qint64 produto : {seed.produtoUnidade, seed.produtoCaixa, bala})
+        OrderSeed::helper().insertPedidoItem({.idPedido = id,
+                                              .idProduto = produto,
+                                              .quantidade = 1,
+                                              .precoUnitario = 0.335,
+                                              .descontoPercentual = 10,
+                                              .valorTotal = 0.335 - 0.0335});
+    const Pedido armazenado = *OrderSeed::helper().getPedido(id);
+    const auto enviados =
+        PedidoCalculosHelper::valoresEnviados(armazenado, OrderSeed::helper().getPedidoItensByPedido(id));
+
+    OrderFormController &c = abrir({.pedido = armazenado});
+    EXPECT_EQ(c.valores().texto(Campo::descontoValor).toStdString(), "0.05")
+        << "as typed, not what rounding left";
+    ASSERT_EQ(c.itens().size(), 3);
+    for (const PedidoItem &i : c.itens())
+        EXPECT_EQ(i.valorTotal, 0.31);
+    const auto resumo = PedidoCalculosHelper::calcularResumo(c.itens(), c.valores().ajustes());
+    EXPECT_DOUBLE_EQ(resumo.total, 1.02 - 0.09 - 0.05 + 0.25);
+    EXPECT_EQ(enviados.valorTotal, resumo.total);
+    EXPECT_EQ(enviados.itens, QList<double>({0.31, 0.31, 0.31}));
+    EXPECT_FALSE(c.temAlteracoesNaoSalvas()) << "opening changes nothing the seller did";
+
+    ASSERT_TRUE(c.salvarPedido());
+    const Pedido salvo = *OrderSeed::helper().getPedido(id);
+    EXPECT_EQ(salvo.valorTotal, enviados.valorTotal);
+    EXPECT_EQ(salvo.subtotal, enviados.subtotal);
+    EXPECT_EQ(salvo.desconto, enviados.desconto);
+    const auto denovo =
+        PedidoCalculosHelper::valoresEnviados(salvo, OrderSeed::helper().getPedidoItensByPedido(id));
+    EXPECT_EQ(denovo.itens, enviados.itens);
+    EXPECT_EQ(denovo.valorTotal, enviados.valorTotal);
+    EXPECT_EQ(denovo.desconto, enviados.desconto);
+}
+
 TEST_F(OrderFormSaveTest, AFailingWriteLeavesNothingHalfSaved) {
     seed.db().executeScript("CREATE TRIGGER falha_item BEFORE INSERT ON pedidos_itens "
                             "WHEN (SELECT count(*) FROM pedidos_itens WHERE id_pedido = NEW.id_pedido) >= 1 "

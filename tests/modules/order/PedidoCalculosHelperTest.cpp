@@ -1,5 +1,7 @@
 #include "modules/order/PedidoCalculosHelper.h"
 
+#include "modules/order/FinancialPrecision.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -49,10 +51,16 @@ TEST(PedidoCalculosHelperTest, ItemTotalFollowsTheItemPrecedence) {
          9.5,
          0,
          0},
-        {"percent on an unrounded base",
+        // 15 % of the base as computed (59.699999999999996) is 8.954999999999998, 8.95 to the cent.
+        {"percent on a base with binary noise",
          {.quantidade = 3, .precoUnitario = 19.9, .descontoPercentual = 15},
-         50.745,
-         59.699999999999996 * 0.15,
+         50.75,
+         8.95,
+         0},
+        {"parts to the cent, the total made of them",
+         {.quantidade = 1, .precoUnitario = 0.335, .descontoPercentual = 10},
+         0.31,
+         0.03,
          0},
         {"percent wins over R$",
          {.quantidade = 2, .precoUnitario = 10, .descontoPercentual = 10, .descontoValor = 5},
@@ -71,7 +79,7 @@ TEST(PedidoCalculosHelperTest, ItemTotalFollowsTheItemPrecedence) {
          20,
          0,
          0},
-        {"price rounded to 4 places first", {.quantidade = 10, .precoUnitario = 1.23456}, 12.346, 0, 0},
+        {"price rounded to 4 places first", {.quantidade = 10, .precoUnitario = 1.23456}, 12.35, 0, 0},
         {"negative quantity floors at zero", {.quantidade = -2, .precoUnitario = 10}, 0, 0, 0},
         {"quantity zero", {.quantidade = 0, .precoUnitario = 10, .descontoValor = 5}, 0, 0, 0},
         {"price zero", {.quantidade = 3, .precoUnitario = 0}, 0, 0, 0},
@@ -81,7 +89,7 @@ TEST(PedidoCalculosHelperTest, ItemTotalFollowsTheItemPrecedence) {
         EXPECT_DOUBLE_EQ(Calc::calcularDescontoItens({item(c.v)}), c.desconto) << c.name;
         EXPECT_DOUBLE_EQ(Calc::calcularAcrescimoItens({item(c.v)}), c.acrescimo) << c.name;
     }
-    EXPECT_EQ(Calc::ajustesItem({.quantidade = 3, .precoUnitario = 19.9}).base, 59.699999999999996);
+    EXPECT_EQ(Calc::ajustesItem({.quantidade = 3, .precoUnitario = 19.9}).base, 59.7) << "to the cent";
 }
 
 // What is stored and sent as an item's R$ discount is what its total takes.
@@ -221,6 +229,113 @@ TEST(PedidoCalculosHelperTest, EmptyOrdersAndOddInputsGiveSensibleNumbers) {
     EXPECT_TRUE(std::isinf(Calc::calcularSubtotalItens(infinito)));
     EXPECT_NO_THROW(Calc::calcularResumo({item({.quantidade = NAN, .precoUnitario = 1e300})},
                                          {.descontoPercentual = 10}));
+}
+
+// An order's money as the upload sends it: its stored row when these rules saved it; an order an
+// earlier version saved (amounts unrounded) as a save would store it now, its own discount and
+// increase read as they were typed. Either way the items add up to the total.
+TEST(PedidoCalculosHelperTest, AStoredOrderIsSentAsItsItemsAddUp) {
+    // The items as a save stored them: by these rules, or by an earlier version, which kept an
+    // item's total as computed (its base less and plus its percentages).
+    const auto salvos = [](QList<PedidoItem> itens, bool porEstasRegras) {
+        for (PedidoItem &i : itens) {
+            const V v = Calc::valoresDe(i);
+            const double base = v.quantidade * v.precoUnitario;
+            i.valorTotal = porEstasRegras ? Calc::recalcularValorTotalItem(v)
+                                          : base - base * v.descontoPercentual.value_or(0) / 100 +
+                                                base * v.acrescimoPercentual.value_or(0) / 100;
+        }
+        return itens;
+    };
+    const QList<PedidoItem> dezPorCento = {
+        item({.quantidade = 1, .precoUnitario = 0.335, .descontoPercentual = 10}),
+        item({.quantidade = 1, .precoUnitario = 0.335, .descontoPercentual = 10}),
+        item({.quantidade = 1, .precoUnitario = 0.335, .descontoPercentual = 10})};
+    const QList<PedidoItem> maisDezPorCento = {
+        item({.quantidade = 2, .precoUnitario = 0.335, .acrescimoPercentual = 10}),
+        item({.quantidade = 1, .precoUnitario = 0.335})};
+    const struct {
+        const char *name;
+        QList<PedidoItem> itens;
+        Pedido pedido;
+        std::optional<double> descontoPedido, acrescimoPedido; // what the form's R$ fields show
+        QList<double> itensEnviados;
+        double subtotal, desconto, acrescimo, frete, outras, total;
+    } cases[] = {
+        {"saved by these rules: 0,31 three times less R$ 0,05, freight 0,34",
+         salvos(dezPorCento, true),
+         {.valorTotal = 1.22, .subtotal = 1.02, .desconto = 0.14, .descontoPercentual = 5, .frete = 0.335},
+         0.05,
+         std::nullopt,
+         {0.31, 0.31, 0.31},
+         1.02,
+         0.14,
+         0,
+         0.34,
+         0,
+         1.22},
+        {"saved by an earlier version: 0,3015 three times less 5 % of 1,005, freight 0,335",
+         salvos(dezPorCento, false),
+         {.valorTotal = 1.005 - 0.1005 - 0.05025 + 0.335,
+          .subtotal = 1.005,
+          .desconto = 0.1005 + 0.05025,
+          .descontoPercentual = 5,
+          .frete = 0.335},
+         0.05,
+         std::nullopt,
+         {0.31, 0.31, 0.31},
+         1.02,
+         0.14,
+         0,
+         0.34,
+         0,
+         1.22},
+        {"saved by an earlier version: an increase of the item and of the order, other expenses",
+         salvos(maisDezPorCento, false),
+         {.valorTotal = 0.67 + 0.067 + 0.335 + 0.5 + 0.125,
+          .subtotal = 1.005,
+          .acrescimo = 0.067 + 0.5,
+          .acrescimoPercentual = 0.5 / 1.005 * 100,
+          .outrasDespesas = 0.125},
+         std::nullopt,
+         0.5,
+         {0.74, 0.34},
+         1.01,
+         0,
+         0.57,
+         0,
+         0.13,
+         1.71},
+    };
+    for (const auto &c : cases) {
+        const auto ajustes = Calc::ajustesArmazenados(c.pedido, c.itens);
+        EXPECT_EQ(ajustes.descontoValor, c.descontoPedido) << c.name;
+        EXPECT_EQ(ajustes.acrescimoValor, c.acrescimoPedido) << c.name;
+        const auto enviados = Calc::valoresEnviados(c.pedido, c.itens);
+        EXPECT_EQ(enviados.itens, c.itensEnviados) << c.name;
+        EXPECT_DOUBLE_EQ(enviados.subtotal, c.subtotal) << c.name;
+        EXPECT_DOUBLE_EQ(enviados.desconto, c.desconto) << c.name;
+        EXPECT_DOUBLE_EQ(enviados.acrescimo, c.acrescimo) << c.name;
+        EXPECT_DOUBLE_EQ(enviados.frete, c.frete) << c.name;
+        EXPECT_DOUBLE_EQ(enviados.outrasDespesas, c.outras) << c.name;
+        EXPECT_DOUBLE_EQ(enviados.valorTotal, c.total) << c.name;
+        EXPECT_DOUBLE_EQ(enviados.descontoPercentual,
+                         FinancialPrecision::roundTo(c.pedido.descontoPercentual))
+            << c.name;
+        double itens = 0;
+        for (const double total : enviados.itens)
+            itens += total;
+        EXPECT_DOUBLE_EQ(FinancialPrecision::roundToCents(
+                             itens - ajustes.descontoValor.value_or(0) + ajustes.acrescimoValor.value_or(0) +
+                             enviados.frete + enviados.seguro + enviados.outrasDespesas),
+                         enviados.valorTotal)
+            << c.name;
+        EXPECT_DOUBLE_EQ(FinancialPrecision::roundToCents(enviados.subtotal - enviados.desconto +
+                                                          enviados.acrescimo + enviados.frete +
+                                                          enviados.seguro + enviados.outrasDespesas),
+                         enviados.valorTotal)
+            << c.name;
+    }
 }
 
 } // namespace

@@ -52,7 +52,7 @@ TEST(PedidoItemPrecosTest, RecalculatedItemKeepsAdjustmentsAndItsOwnNegotiatedPr
     EXPECT_EQ(novo.precoUnitario, 12.3457);
     EXPECT_EQ(novo.precoNegociado, 9.1235) << "the item's own negotiated price survives, rounded";
     EXPECT_EQ(novo.descontoPercentual, 10);
-    EXPECT_DOUBLE_EQ(novo.valorTotal, 91.235 - 9.1235) << "10 % recomputed on the new base";
+    EXPECT_DOUBLE_EQ(novo.valorTotal, 91.24 - 9.12) << "10 % recomputed on the new base, to the cent";
     EXPECT_FALSE(novo.valorFrete);
     EXPECT_EQ(novo.observacoes, "x");
 

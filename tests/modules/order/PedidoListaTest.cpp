@@ -1,5 +1,6 @@
 #include "modules/order/PedidoLista.h"
 #include "database/modules/DatabasePedidos.h"
+#include "models/RegistroRecusado.h"
 #include "support/order/OrderSeed.h"
 
 #include <QRandomGenerator>
@@ -110,6 +111,72 @@ TEST_F(PedidoListaTest, CountersTotalAndStatusFilters) {
     EXPECT_EQ(carregar(junho("   ")).ids().size(), 9) << "blanks search nothing";
     EXPECT_EQ(carregar(junho("Padaria")).ids().size(), 9);
     EXPECT_TRUE(carregar(junho("Mercado")).ids().isEmpty());
+}
+
+// An order the ERP closed or cancelled before a change saved here reached it counts as the closed
+// or cancelled order it is: under its status, out of the total when cancelled, no sync error and
+// nothing to send; its card tells it apart (avisoEncerrado, read in SQL as the order's rule reads
+// it). A dismissed change counts as sent, and not to send. A refused change is a sync error still.
+TEST_F(PedidoListaTest, AChangeThatDidNotReachTheErpCountsAsTheOrdersOwnState) {
+    const struct {
+        const char *nome;
+        QVariantMap linha;
+        bool erroEnvio;
+        bool avisoEncerrado;
+    } cases[] = {
+        {"fechado antes",
+         {{"status", "fechado"},
+          {"sincronizado", 1},
+          {"valor_total", 100},
+          {"erro_envio", RegistroRecusado::motivoEncerradoAntesDaAlteracao(false)},
+          {"erro_tipo", "encerrado_antes_da_alteracao"}},
+         false,
+         true},
+        {"cancelado antes",
+         {{"status", "cancelado"},
+          {"sincronizado", 1},
+          {"valor_total", 50},
+          {"erro_envio", RegistroRecusado::motivoEncerradoAntesDaAlteracao(true)},
+          {"erro_tipo", "encerrado_antes_da_alteracao"}},
+         false,
+         true},
+        {"alteração dispensada",
+         {{"status", "enviado"}, {"sincronizado", 0}, {"valor_total", 30}, {"erro_tipo", "dispensado"}},
+         false,
+         false},
+        {"alteração recusada",
+         {{"status", "erro_sync"},
+          {"sincronizado", 0},
+          {"alterado_apos_envio", 1},
+          {"valor_total", 7},
+          {"erro_envio", "Pedido já sincronizado (SYNCED_ORDER)"},
+          {"erro_tipo", "alteracao_recusada"}},
+         true,
+         false},
+    };
+    int minuto = 0;
+    for (const auto &c : cases) {
+        QVariantMap linha = c.linha;
+        linha.insert("data_pedido", QString("2024-06-10T09:%1:00.000").arg(minuto++, 2, 10, QChar('0')));
+        const Pedido p = lido(pedido(linha));
+        EXPECT_EQ(PedidoLista::temErroEnvio(p), c.erroEnvio) << c.nome;
+        EXPECT_EQ(PedidoLista::temAvisoEncerrado(p), c.avisoEncerrado) << c.nome;
+    }
+    const PedidoLista::Carga carga = carregar(junho());
+    EXPECT_EQ(
+        carga.contadores,
+        (PedidoLista::Contadores{
+            .enviado = 1, .fechado = 1, .cancelado = 1, .erroSincronizacao = 1, .total = 100 + 30 + 7}));
+    ASSERT_EQ(carga.size(), qsizetype(std::size(cases)));
+    for (qsizetype i = 0; i < carga.size(); ++i) {
+        const auto &c = cases[std::size(cases) - 1 - i]; // newest first
+        const PedidosListaPeriodo::Resumo &r = carga.periodo->pedidos.at(carga.posicoes.at(i));
+        EXPECT_EQ(r.erroEnvio, c.erroEnvio) << c.nome;
+        EXPECT_EQ(r.avisoEncerrado, c.avisoEncerrado) << c.nome;
+    }
+    EXPECT_EQ(carregar(junho({}, PedidoLista::kFiltroErroSincronizacao)).size(), 1);
+    EXPECT_EQ(OrderSeed::helper().countPedidosAEnviar(seed.loja, std::nullopt), 1) << "the refused change";
+    EXPECT_EQ(OrderSeed::helper().countCancelamentosPendentes(seed.loja, std::nullopt), 0);
 }
 
 // Under each filter the load's rows, counters and drafts are the list's full query's: the
@@ -297,19 +364,22 @@ TEST_F(PedidoListaTest, MenuEntriesFollowStatusAndErpId) {
         const char *status;
         std::optional<qint64> erp;
         QString chaves;
+        bool aguardaEstadoErp = false; // a dismissed change: only looked at until the ERP's state comes
     } casos[] = {
         {"rascunho", {}, "editar,duplicar,finalizar,excluir," + docs},
         {"finalizado", {}, "editar,duplicar,finalizar," + docs},
         {"enviado", {}, "editar,duplicar," + docs},
         {"enviado", 77, "editar,duplicar,refinalizar,cancelar," + docs},
         {"sincronizado", 77, "editar,duplicar,refinalizar,cancelar," + docs},
+        {"enviado", 77, "editar,duplicar," + docs, true},
         {"erro_sync", 77, "editar,duplicar," + docs},
         {"fechado", 77, "editar,duplicar," + docs},
         {"cancelado", 77, "editar,duplicar," + docs},
     };
     for (const auto &c : casos)
-        EXPECT_EQ(PedidoLista::entradasMenu(c.status, c.erp).join(',').toStdString(), c.chaves.toStdString())
-            << c.status << " erp " << c.erp.has_value();
+        EXPECT_EQ(PedidoLista::entradasMenu(c.status, c.erp, c.aguardaEstadoErp).join(',').toStdString(),
+                  c.chaves.toStdString())
+            << c.status << " erp " << c.erp.has_value() << " aguarda " << c.aguardaEstadoErp;
 }
 
 TEST_F(PedidoListaTest, StatusChangesWriteOnlyTheirColumns) {

@@ -42,6 +42,59 @@ struct FakeErpPedidos::State {
         QList<qint64> &ids = byCode[appCode(record)];
         ids.insert(std::lower_bound(ids.begin(), ids.end(), id), id);
     }
+    // What the server keeps of an order it is sent: the order's own keys, the client by its ERP
+    // person id, each payment id once, the items with their products' ERP ids; never the sender's
+    // name nor the client's documents.
+    static QJsonObject kept(const QJsonObject &body) {
+        static const char *const kKeys[] = {"idPedidoApp",
+                                            "codFilial",
+                                            "idVendedor",
+                                            "idTabelaPreco",
+                                            "idFormaPagamento",
+                                            "idCondicaoPagamento",
+                                            "dataPedido",
+                                            "tipo",
+                                            "subtotal",
+                                            "desconto",
+                                            "descontoPercentual",
+                                            "acrescimo",
+                                            "acrescimoPercentual",
+                                            "frete",
+                                            "seguro",
+                                            "outrasDespesas",
+                                            "valorTotal",
+                                            "observacoes",
+                                            "updatedAt",
+                                            "itens"};
+        QJsonObject record;
+        for (const char *key : kKeys)
+            if (body.contains(key))
+                record[key] = body.value(key);
+        if (body.contains("idClienteHadrel"))
+            record["idCliente"] = body.value("idClienteHadrel");
+        if (record.value("itens").isArray()) {
+            QJsonArray itens;
+            for (const QJsonValue &v : record.value("itens").toArray()) {
+                QJsonObject item = v.toObject();
+                if (v.isObject() && !item.contains("idProdutoHadrel") && item.contains("idProduto"))
+                    item["idProdutoHadrel"] = item.value("idProduto");
+                itens.append(v.isObject() ? QJsonValue(item) : v);
+            }
+            record["itens"] = itens;
+        }
+        return record;
+    }
+    // A record as the server's lists give it: the header, without the items.
+    static QJsonObject listed(QJsonObject record) {
+        record.remove("itens");
+        return record;
+    }
+    // The ERP took the record in (and has not queued it again since).
+    static bool takenIn(const QJsonObject &r) { return r.value("syncStatus").toString() == "synced"; }
+    static bool closedOrCancelled(const QJsonObject &r) {
+        const QString status = r.value("status").toString().toLower();
+        return status == "fechado" || status == "cancelado";
+    }
     // The ids holding code, oldest first.
     QList<qint64> withCode(const QString &code) const { return byCode.value(code); }
     void confirmLocked(qint64 id, std::optional<double> total, const QString &status) {
@@ -84,7 +137,7 @@ FakeErpPedidos::FakeErpPedidos(FakeErpServer &erp)
         ScriptedReply reply;
         {
             std::lock_guard lock(s->mutex);
-            QJsonObject record = request.jsonBody();
+            QJsonObject record = State::kept(request.jsonBody());
             const QString code = State::appCode(record);
             if (!code.isEmpty() && !s->withCode(code).isEmpty())
                 return FakeErpServer::failureReply(
@@ -140,7 +193,7 @@ FakeErpPedidos::FakeErpPedidos(FakeErpServer &erp)
             for (const QJsonObject &r : std::as_const(s->records))
                 if (r.value("syncStatus").toString() == *status && doVendedor(r) && recente(r) &&
                     found.size() < limit)
-                    found.append(r);
+                    found.append(State::listed(r));
             return FakeErpServer::okReply(QJsonObject{{"pedidos", found}});
         }
         const QString code =
@@ -148,7 +201,7 @@ FakeErpPedidos::FakeErpPedidos(FakeErpServer &erp)
         QJsonArray found;
         for (const qint64 id : s->withCode(code))
             if (found.size() < limit)
-                found.append(s->records.value(id));
+                found.append(State::listed(s->records.value(id)));
         return FakeErpServer::okReply(QJsonObject{{"pedidos", found}});
     });
 
@@ -161,17 +214,7 @@ FakeErpPedidos::FakeErpPedidos(FakeErpServer &erp)
         for (const QJsonValue &id : ids) {
             if (!s->records.contains(id.toInteger()))
                 continue;
-            QJsonObject record = s->records.value(id.toInteger());
-            if (record.value("itens").isArray()) {
-                QJsonArray itens;
-                for (const QJsonValue &v : record.value("itens").toArray()) {
-                    QJsonObject item = v.toObject();
-                    if (v.isObject() && !item.contains("idProdutoHadrel") && item.contains("idProduto"))
-                        item["idProdutoHadrel"] = item.value("idProduto");
-                    itens.append(v.isObject() ? QJsonValue(item) : v);
-                }
-                record["itens"] = itens;
-            }
+            const QJsonObject record = s->records.value(id.toInteger());
             found.append(record);
         }
         return FakeErpServer::okReply(QJsonObject{{"pedidos", found}});
@@ -208,13 +251,15 @@ FakeErpPedidos::FakeErpPedidos(FakeErpServer &erp)
             if (!s->records.contains(id))
                 return FakeErpServer::failureReply(404, "NOT_FOUND", "Pedido não encontrado (NOT_FOUND)");
             QJsonObject record = s->records.value(id);
-            const bool takenIn = record.contains("idPedVendaHadrel");
-            if (s->refusePutAsSynced || (s->refuseUpdatesOnceTakenIn && takenIn)) {
+            if (State::closedOrCancelled(record))
+                return FakeErpServer::failureReply(409, "CLOSED_ORDER",
+                                                   "Pedido fechado ou cancelado no ERP (CLOSED_ORDER)");
+            if (s->refusePutAsSynced || (s->refuseUpdatesOnceTakenIn && State::takenIn(record))) {
                 s->refusePutAsSynced = false;
                 return FakeErpServer::failureReply(409, "SYNCED_ORDER",
                                                    "Pedido já sincronizado (SYNCED_ORDER)");
             }
-            const QJsonObject body = request.jsonBody();
+            const QJsonObject body = State::kept(request.jsonBody());
             const QString code = State::appCode(body);
             if (!code.isEmpty() && code != State::appCode(record) && !s->withCode(code).isEmpty())
                 return FakeErpServer::failureReply(
@@ -223,6 +268,10 @@ FakeErpPedidos::FakeErpPedidos(FakeErpServer &erp)
             for (auto it = body.begin(); it != body.end(); ++it)
                 record[it.key()] = it.value();
             record["id"] = id;
+            // An update of an order the ERP took in goes back to its queue (its id and code stay),
+            // unless the ERP takes every order in at once.
+            if (!s->autoConfirm && State::takenIn(record))
+                record["syncStatus"] = "pending";
             s->store(id, record);
             reply = s->answer(s->takeFault("PUT"), record);
             hook = s->onUpdate;
@@ -251,6 +300,9 @@ void FakeErpPedidos::change(qint64 id, const QJsonObject &changes) {
     for (auto it = changes.begin(); it != changes.end(); ++it)
         record[it.key()] = it.value();
     state_->store(id, record);
+}
+void FakeErpPedidos::keyIn(qint64 id, const QJsonObject &body) {
+    change(id, State::kept(body));
 }
 void FakeErpPedidos::close(qint64 id, const QString &updatedAt) {
     change(id, {{"status", "fechado"}, {"updatedAt", updatedAt}});

@@ -1,10 +1,16 @@
 #pragma once
 
-// The ERP API's orders as a small stateful store: POST "pedidos" keeps the payload under a new
-// id (a second copy of an "idPedidoApp" is refused as the server's unique key refuses it),
-// GET "pedidos" finds by "idPedidoApp" or "id_pedido_app" with "limit", GET "pedidos/<id>", and
-// PUT "pedidos/<id>" replaces the keys sent in the held copy (one copy per code still: a PUT
-// that would give a record another record's code is refused as the create is).
+// The ERP API's orders as a small stateful store. POST "pedidos" keeps what the server keeps of
+// the order, not the body: the order's own keys, the client as its ERP person id ("idCliente",
+// from the body's "idClienteHadrel"), the payment ids once, the items with their products' ERP
+// ids ("idProdutoHadrel"); never the sender's name nor the client's documents. A second copy of
+// an "idPedidoApp" is refused as the server's unique key refuses it. GET "pedidos" finds by
+// "idPedidoApp" or "id_pedido_app" with "limit" and lists each record as its header, without the
+// items; GET "pedidos/<id>" gives the whole record. PUT "pedidos/<id>" replaces what it keeps of
+// the body in the copy (one copy per code still: a PUT that would give a record another record's
+// code is refused as the create is); a closed or cancelled copy takes no update (409
+// "CLOSED_ORDER"), and an update of a copy the ERP took in, when the ERP takes orders in by hand,
+// sends it back to the ERP's queue ("syncStatus" "pending", its ERP id and code kept).
 //
 //   FakeErpPedidos pedidos(rig.erp);           // auto-confirms every create
 //   pedidos.faultNext("POST", FakeErpPedidos::Fault::DropAfterCommit);
@@ -12,8 +18,8 @@
 //
 // The seller's side is served on the same store: "pedidos?page=&limit=&idVendedor=" (the seller's
 // records, "id" only, with "pagination"), "pedidos?syncStatus=&idVendedor=&dataInicio=&limit="
-// (the confirmation query; "dataInicio", local time, leaves out records whose "updatedAt" is
-// earlier), POST "pedidos/batch" {"ids": [...]} (full records whose items also carry the ERP
+// (the confirmation query, headers only; "dataInicio", local time, leaves out records whose
+// "updatedAt" is earlier), POST "pedidos/batch" {"ids": [...]} (full records whose items also carry the ERP
 // product id "idProdutoHadrel", as the server knows it from "idProduto"; 413 above
 // setBatchLimit) and DELETE "pedidos/<id>" or "pedidos/<ERP id>?hadrelId=true" (the record
 // becomes "cancelado"). change() is the ERP editing a record (header, "itens", status, times);
@@ -56,9 +62,9 @@ public:
                  const QString &status = QStringLiteral("finalizado"));
     // The next PUT is refused as an order the ERP has synchronised already.
     void refuseNextPutAsSynced();
-    // On, an ERP that takes orders in by hand: every PUT of a record it took in (one with an ERP
-    // id) is refused with 409 "SYNCED_ORDER", as the ERP keeps the copy it took; held records are
-    // still updated.
+    // On, an ERP that refuses updates of orders it took in: every PUT of a record it holds as
+    // taken in ("syncStatus" "synced") is refused with 409 "SYNCED_ORDER", as the ERP keeps the
+    // copy it took; held and queued records are still updated.
     void setRefuseUpdatesOnceTakenIn(bool on);
     // The next request of that method ("POST", "PUT" or "DELETE") commits and then fails.
     void faultNext(const QByteArray &method, Fault fault);
@@ -72,6 +78,9 @@ public:
 
     // The ERP changes a record: the keys given replace the record's.
     void change(qint64 id, const QJsonObject &changes);
+    // The office keys an order's body into the ERP's copy by hand: what the server keeps of it
+    // replaces the record's keys, as an update would, with nothing refused.
+    void keyIn(qint64 id, const QJsonObject &body);
     // The ERP closes ("fechado") or cancels ("cancelado") a record at that server time.
     void close(qint64 id, const QString &updatedAt);
     void cancel(qint64 id, const QString &updatedAt);

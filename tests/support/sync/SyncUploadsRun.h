@@ -61,6 +61,14 @@ public:
                  (caminho.isEmpty() || r.path == FakeErpServer::appBase() + "/" + caminho);
         return n;
     }
+    // The bodies of the orders the run created, in the order sent.
+    QList<QJsonObject> pedidosCriados() {
+        QList<QJsonObject> corpos;
+        for (const LoggedRequest &r : rig.erp.requests())
+            if (r.method == "POST" && r.path == FakeErpServer::appBase() + "/pedidos")
+                corpos.append(r.jsonBody());
+        return corpos;
+    }
     qint64 contato(const QString &tipo, qint64 id) {
         return db.database()
             ->scalar(QStringLiteral("SELECT sincronizado FROM %1 WHERE id = ?").arg(tipo), {id})

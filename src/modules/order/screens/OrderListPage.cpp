@@ -448,10 +448,14 @@ void OrderListPage::mostrarErroEnvio(const Pedido &pedido) {
     }
     const QString texto =
         registro ? RegistroRecusado::comDetalhe(*registro) : pedido.erroEnvio.value_or(QString());
-    auto *dialog = new MessageDialog(tr("Erro no envio"), texto, this);
+    // An order the ERP closed or cancelled before a change saved here is no upload error: the
+    // notice is titled as what it is.
+    const bool encerrado = registro && RegistroRecusado::encerradoAntesDaAlteracao(registro->situacao);
+    auto *dialog = new MessageDialog(
+        encerrado ? RegistroRecusado::rotulo(registro->situacao) : tr("Erro no envio"), texto, this);
     dialog->setObjectName(QStringLiteral("dialogoErroEnvio"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setTitleIcon(PaintedIcons::warning(QColor(0xFF, 0xA0, 0x00)));
+    dialog->setTitleIcon((encerrado ? PaintedIcons::info : PaintedIcons::warning)(QColor(0xFF, 0xA0, 0x00)));
     dialog->setScrollingText(true);
     dialog->addButton(tr("Fechar"), false, MessageDialog::ButtonStyle::Text, QStringLiteral("btnFechar"));
     abrirDialogo(dialog);

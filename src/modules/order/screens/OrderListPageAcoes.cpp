@@ -46,7 +46,8 @@ QMenu *OrderListPage::criarMenu(const Pedido &pedido) {
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("menuPedido"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    for (const QString &chave : PedidoLista::entradasMenu(pedido.status, pedido.idPedVendaHadrel)) {
+    for (const QString &chave :
+         PedidoLista::entradasMenu(pedido.status, pedido.idPedVendaHadrel, pedido.aguardaEstadoErp())) {
         if (chave.isEmpty()) {
             menu->addSeparator();
             continue;

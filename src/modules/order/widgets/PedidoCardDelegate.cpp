@@ -56,21 +56,24 @@ int chip(QPainter &p, const QPoint &origem, const QString &texto, const QColor &
 PedidoCardDelegate::PedidoCardDelegate(QObject *parent)
     : QStyledItemDelegate(parent) {}
 
-int PedidoCardDelegate::altura(bool erroEnvio) {
+int PedidoCardDelegate::altura(bool motivo) {
     return 2 * kMargemV + 2 * kPadding + 20 + 4 + 18 + 4 + 16 + 6 + 22 + 6 + 20 +
-           (erroEnvio ? kAlturaErro + 6 : 0);
+           (motivo ? kAlturaErro + 6 : 0);
+}
+
+bool PedidoCardDelegate::comMotivo(const Pedido &pedido) {
+    return PedidoLista::temErroEnvio(pedido) || PedidoLista::temAvisoEncerrado(pedido);
 }
 
 PedidoCardDelegate::Geometria PedidoCardDelegate::geometria(const QRect &linha, const CartaoPedido &cartao) {
-    return geometria(linha, PedidoLista::temErroEnvio(cartao.pedido),
-                     cartao.cliente && cartao.cliente->avisoClienteServidor);
+    return geometria(linha, comMotivo(cartao.pedido), cartao.cliente && cartao.cliente->avisoClienteServidor);
 }
 
-PedidoCardDelegate::Geometria PedidoCardDelegate::geometria(const QRect &linha, bool erroEnvio, bool aviso) {
+PedidoCardDelegate::Geometria PedidoCardDelegate::geometria(const QRect &linha, bool motivo, bool aviso) {
     Geometria g;
     // The card's height is its own: the last row is taller by the room left under it.
     g.cartao = QRect(linha.left() + kMargemH, linha.top() + kMargemV, linha.width() - 2 * kMargemH,
-                     altura(erroEnvio) - 2 * kMargemV);
+                     altura(motivo) - 2 * kMargemV);
     const QRect dentro = g.cartao.adjusted(kPadding, kPadding, -kPadding, -kPadding);
     g.avatar = QRect(dentro.left(), dentro.top(), kAvatar, kAvatar);
     g.menu = QRect(dentro.right() - kBotao + 1, dentro.top(), kBotao, kBotao);
@@ -79,7 +82,7 @@ PedidoCardDelegate::Geometria PedidoCardDelegate::geometria(const QRect &linha, 
     const int direita = (aviso ? g.aviso.left() : g.menu.left()) - 4;
     g.conteudo =
         QRect(QPoint(g.avatar.right() + 1 + kPadding, dentro.top()), QPoint(direita, dentro.bottom()));
-    if (erroEnvio) {
+    if (motivo) {
         const int topo = dentro.top() + 20 + 4 + 18 + 4 + 16 + 6 + 22 + 6;
         g.erro = QRect(g.conteudo.left(), topo, dentro.right() - g.conteudo.left() + 1, kAlturaErro);
     }
@@ -91,7 +94,7 @@ QSize PedidoCardDelegate::sizeHint(const QStyleOptionViewItem &, const QModelInd
     const bool ultima = index.row() == index.model()->rowCount() - 1;
     // The view widens each row to its viewport; a width taken from the option would be the one
     // of an earlier layout, and leave the cards wider than the view once its scroll bar shows.
-    return {kLarguraMinima, altura(model && model->temErroEnvio(index.row())) + (ultima ? folgaFinal_ : 0)};
+    return {kLarguraMinima, altura(model && model->temBotaoMotivo(index.row())) + (ultima ? folgaFinal_ : 0)};
 }
 
 void PedidoCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -194,13 +197,14 @@ void PedidoCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         cx += chip(p, {cx, y}, marca.texto, marca.fundo, marca.cor, marca.icone) + 6;
     y += 28;
 
-    if (erroEnvio) {
+    if (!g.erro.isEmpty()) {
         const QColor ambar(0xFF, 0xA0, 0x00);
         p.setPen(QPen(ambar, 1.5));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(g.erro).adjusted(0.75, 0.75, -0.75, -0.75), 8, 8);
         p.setFont(fonte(option.font, 13, true));
-        const QString rotulo = tr("Ver motivo do erro");
+        // An order the ERP closed or cancelled first is no upload error: only a notice to read.
+        const QString rotulo = erroEnvio ? tr("Ver motivo do erro") : tr("Ver aviso");
         const int largura = p.fontMetrics().horizontalAdvance(rotulo) + 22;
         const int inicio = g.erro.center().x() - largura / 2;
         p.drawPixmap(inicio, g.erro.center().y() - 8,
@@ -238,10 +242,15 @@ QList<PedidoCardDelegate::Chip> PedidoCardDelegate::chips(const Pedido &pedido) 
     if (pedido.cancelamentoPendente())
         lista.append({tr("Cancelamento pendente"), QColor(0xFF, 0xEB, 0xEE), QColor(0xC6, 0x28, 0x28),
                       &PaintedIcons::cloudUpload});
-    // What the order waits for, when it only waits for the ERP: nothing to correct.
+    // What the order waits for, when it only waits for the ERP (nothing to correct), or that a
+    // change saved here came too late for an order the ERP closed or cancelled.
     if (const std::optional<RegistroRecusado::Situacao> situacao = RegistroRecusado::situacaoDoPedido(pedido))
-        if (const std::optional<QString> espera = RegistroRecusado::etiqueta(*situacao))
-            lista.append({*espera, QColor(0xE0, 0xF7, 0xFA), QColor(0x00, 0x69, 0x7A), &PaintedIcons::sync});
+        if (const std::optional<QString> etiqueta = RegistroRecusado::etiqueta(*situacao))
+            lista.append(
+                RegistroRecusado::espera(*situacao)
+                    ? Chip{*etiqueta, QColor(0xE0, 0xF7, 0xFA), QColor(0x00, 0x69, 0x7A), &PaintedIcons::sync}
+                    : Chip{*etiqueta, QColor(0xFF, 0xEC, 0xB3), QColor(0x8A, 0x4B, 0x00),
+                           &PaintedIcons::warning});
     if (pedido.alteradoViaErp)
         lista.append({tr("Alterado via ERP"), QColor(0xFF, 0xE0, 0xB2), QColor(0xE6, 0x51, 0x00),
                       &PaintedIcons::sync});
@@ -271,7 +280,7 @@ bool PedidoCardDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
     if (mouse->button() != Qt::LeftButton || !option.rect.contains(mouse->position().toPoint()))
         return false;
     const QPoint pos = mouse->position().toPoint();
-    if (!geometria(option.rect, pedidos->temErroEnvio(index.row()), false).cartao.contains(pos))
+    if (!geometria(option.rect, pedidos->temBotaoMotivo(index.row()), false).cartao.contains(pos))
         return false;
     emit acionado(index.row(), alvo(*pedidos, index.row(), option.rect, pos));
     return true;

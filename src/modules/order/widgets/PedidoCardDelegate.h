@@ -12,7 +12,7 @@ struct CartaoPedido;
 struct Pedido;
 
 // Paints the order list's cards (PedidoListaModel rows) and tells which part of a card a click
-// hit: the error button, the client note button, the menu button or the card itself.
+// hit: the reason button, the client note button, the menu button or the card itself.
 class PedidoCardDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -23,17 +23,21 @@ public:
         QRect cartao;
         QRect avatar;
         QRect conteudo;
-        QRect erro;  // empty without an upload error
+        QRect erro;  // the reason button; empty without one (comMotivo)
         QRect aviso; // empty without the client note
         QRect menu;
     };
-    static Geometria geometria(const QRect &linha, bool erroEnvio, bool aviso);
-    // That of the card of `cartao`: with its upload error and its client's note, when it has them.
+    static Geometria geometria(const QRect &linha, bool motivo, bool aviso);
+    // That of the card of `cartao`: with its reason button and its client's note, when it has them.
     static Geometria geometria(const QRect &linha, const CartaoPedido &cartao);
-    static int altura(bool erroEnvio);
+    static int altura(bool motivo);
+    // Whether the card has the button that reads the order's reason: "Ver motivo do erro" for an
+    // upload error, "Ver aviso" for an order the ERP closed or cancelled before a change saved here.
+    static bool comMotivo(const Pedido &pedido);
 
     // The chips under a card's date, left to right: type, status, a cancellation the ERP has not
-    // taken yet, a change made in the ERP, the ERP's order code.
+    // taken yet, what the order waits for or a change that did not reach the ERP, a change made in
+    // the ERP, the ERP's order code.
     struct Chip {
         QString texto;
         QColor fundo;

@@ -45,12 +45,18 @@ public:
     // Read when first asked for.
     const Pedido &pedido(int row) const;
     const CartaoPedido &cartao(int row) const;
-    bool temErroEnvio(int row) const { return carga_.periodo->pedidos.at(carga_.posicoes.at(row)).erroEnvio; }
+    bool temErroEnvio(int row) const { return resumo(row).erroEnvio; }
+    // Its card has the button that reads its reason: an upload error, or the notice of an order
+    // the ERP closed or cancelled before a change saved here (PedidoCardDelegate::comMotivo).
+    bool temBotaoMotivo(int row) const { return resumo(row).erroEnvio || resumo(row).avisoEncerrado; }
 
     static QString titulo(const Pedido &pedido);
 
 private:
     void lerPagina(int row) const;
+    const PedidosListaPeriodo::Resumo &resumo(int row) const {
+        return carga_.periodo->pedidos.at(carga_.posicoes.at(row));
+    }
 
     DatabaseHelper &db_;
     PedidoLista::Carga carga_;

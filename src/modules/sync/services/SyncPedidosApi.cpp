@@ -4,6 +4,7 @@
 #include "modules/order/FinancialPrecision.h"
 #include "modules/order/PedidoClienteSnapshot.h"
 #include "modules/sync/services/SyncPageLoop.h"
+#include "modules/sync/services/SyncPedidosCopia.h"
 #include "modules/sync/services/SyncPedidosEnviarApi.h"
 #include "modules/sync/services/SyncPedidosUtils.h"
 #include "services/DrevantApiService.h"
@@ -296,8 +297,9 @@ bool emRepouso(const Pedido &p) {
 
 class Download {
 public:
-    Download(DatabaseHelper &db, qint64 idPessoa, const Clock &clock)
+    Download(DatabaseHelper &db, DrevantApiService &api, qint64 idPessoa, const Clock &clock)
         : db_(db)
+        , api_(api)
         , idPessoa_(idPessoa)
         , clock_(clock)
         , consultas_(db)
@@ -305,16 +307,25 @@ public:
 
     // True when the record was inserted or written.
     bool processar(const QJsonObject &record);
+    // The orders the ERP closed or cancelled before taking a change saved here, as the run names
+    // them.
+    const QList<RegistroRecusado> &encerrados() const { return encerrados_; }
 
 private:
     bool inserir(const QJsonObject &record, Pedido server);
     bool mesclar(const QJsonObject &record, const Pedido &local, const Pedido &server, bool porCodigo);
+    // Writes the order (and the items, when given) while the stored order and items still read as
+    // `visto` and `itensVistos`; answers whether it wrote.
+    bool gravar(const Pedido &visto, const QList<PedidoItem> &itensVistos, const Pedido &novo,
+                const std::optional<QList<PedidoItem>> &itens);
 
     DatabaseHelper &db_;
+    DrevantApiService &api_;
     qint64 idPessoa_;
     const Clock &clock_;
     Consultas consultas_;
     IndicePedidos indice_;
+    QList<RegistroRecusado> encerrados_;
 };
 
 bool Download::processar(const QJsonObject &record) {
@@ -373,35 +384,60 @@ bool Download::inserir(const QJsonObject &record, Pedido server) {
     return true;
 }
 
-bool Download::mesclar(const QJsonObject &record, const Pedido &local, const Pedido &server, bool porCodigo) {
+bool Download::mesclar(const QJsonObject &record, const Pedido &visto, const Pedido &server, bool porCodigo) {
     const bool confirmado =
         (server.status == QStringLiteral("sincronizado") || Api::_isClosedStatus(server.status)) &&
         server.idPedVendaHadrel && !server.codPedVendaHadrel.value_or(QString()).trimmed().isEmpty();
     const bool cancelado = Api::_isCancelStatus(server.status);
+    const qint64 id = *visto.id;
+    const QList<PedidoItem> itensLocais = db_.getPedidoItensByPedido(id);
+
+    // A change the seller saved since the order was sent is never merged over: the upload sends
+    // it first, as an update. A copy that holds it already ends the mark; one the ERP closed or
+    // cancelled without it takes no update, and its state reaches the order all the same.
+    Pedido local = visto;
+    switch (SyncPedidosCopia::alteracao(db_, api_, visto, record)) {
+    case SyncPedidosCopia::Alteracao::porEnviar:
+        return false;
+    case SyncPedidosCopia::Alteracao::encerrada: {
+        const Pedido encerrado = SyncPedidosCopia::encerradoAntesDaAlteracao(visto, record, clock_);
+        const bool gravado = gravar(visto, itensLocais, encerrado, std::nullopt);
+        if (gravado) {
+            indice_.atualizar(visto, encerrado);
+            encerrados_.append(SyncPedidosCopia::registroEncerrado(db_, encerrado));
+        }
+        return gravado;
+    }
+    case SyncPedidosCopia::Alteracao::naCopia:
+        local.alteradoAposEnvio = false;
+        break;
+    case SyncPedidosCopia::Alteracao::nenhuma:
+        break;
+    }
+    // Whatever the rules below decide, a mark the copy ended is written.
+    const auto semMerge = [&] {
+        return local.alteradoAposEnvio != visto.alteradoAposEnvio &&
+               gravar(visto, itensLocais, local, std::nullopt);
+    };
 
     // A cancellation made here waits for its sender unless the server cancelled too.
     if (Api::_isCancelStatus(local.status) && !local.sincronizado && !cancelado)
-        return false;
-    // A change the seller saved since the order was sent goes first, as an update (the upload,
-    // later in this run). No copy is merged over it, however alike it reads: only the server
-    // accepting the order as stored ends the mark.
-    if (local.alteracaoPorEnviar())
-        return false;
+        return semMerge();
     const bool repouso = emRepouso(local);
     if (!repouso && !confirmado && !cancelado)
-        return false;
+        return semMerge();
     const std::optional<QDateTime> tempoServidor = Api::_parseUpdatedAtIso(record, "updatedAt", "updated_at");
-    // The local edit is newer: it stays and goes up later.
+    // The local edit is newer: it stays and goes up later. A change the seller dismissed waits for
+    // the ERP's copy instead.
     if (!repouso && tempoServidor && local.ultimaSincronizacao &&
-        !(*local.ultimaSincronizacao < *tempoServidor) && !cancelado)
-        return false;
+        !(*local.ultimaSincronizacao < *tempoServidor) && !cancelado &&
+        local.erroTipo != TipoMotivo::dispensado)
+        return semMerge();
     // Nothing new on the server.
     if (tempoServidor && local.servidorUpdatedAt && !(*local.servidorUpdatedAt < *tempoServidor) &&
         !porCodigo)
-        return false;
+        return semMerge();
 
-    const qint64 id = *local.id;
-    const QList<PedidoItem> itensLocais = db_.getPedidoItensByPedido(id);
     const std::optional<QList<PedidoItem>> itensServidor = mapearItens(consultas_, record, id);
     const bool itensMudaram =
         itensServidor && SyncPedidosApi::_pedidoItensMudaram(itensLocais, *itensServidor);
@@ -437,7 +473,8 @@ bool Download::mesclar(const QJsonObject &record, const Pedido &local, const Ped
     // A cancelled order has nothing left to send: no reason of an earlier try stays on it.
     if (confirmado || cancelado)
         m.semMotivo();
-    // The ERP's state is back: a dismissed cancellation no longer waits for it.
+    SyncPedidosCopia::manterEncerramento(local, m);
+    // The ERP's state is back: a dismissed cancellation or change no longer waits for it.
     if (m.erroTipo == TipoMotivo::dispensado)
         m.erroTipo.reset();
     m.servidorUpdatedAt = tempoServidor ? tempoServidor : local.servidorUpdatedAt;
@@ -445,23 +482,29 @@ bool Download::mesclar(const QJsonObject &record, const Pedido &local, const Ped
                        !porCodigo && tempoServidor &&
                        (!local.servidorUpdatedAt || *local.servidorUpdatedAt < *tempoServidor);
 
-    const QVariantMap visto = local.toMap();
-    const QList<QVariantMap> itensVistos = mapas(itensLocais);
-    const bool gravado = db_.database()->transaction([&] {
+    const bool gravado = gravar(visto, itensLocais, m, itensServidor);
+    if (gravado)
+        indice_.atualizar(visto, m);
+    return gravado;
+}
+
+bool Download::gravar(const Pedido &visto, const QList<PedidoItem> &itensVistos, const Pedido &novo,
+                      const std::optional<QList<PedidoItem>> &itens) {
+    const qint64 id = *visto.id;
+    const QVariantMap linha = visto.toMap();
+    const QList<QVariantMap> itensLidos = mapas(itensVistos);
+    return db_.database()->transaction([&] {
         const std::optional<Pedido> atual = db_.getPedido(id);
-        if (!atual || atual->toMap() != visto || mapas(db_.getPedidoItensByPedido(id)) != itensVistos)
+        if (!atual || atual->toMap() != linha || mapas(db_.getPedidoItensByPedido(id)) != itensLidos)
             return false; // changed meanwhile: the next run sees the new state
-        db_.updatePedido(m);
-        if (itensServidor) {
+        db_.updatePedido(novo);
+        if (itens) {
             db_.deletePedidoItensByPedido(id);
-            for (const PedidoItem &item : *itensServidor)
+            for (const PedidoItem &item : *itens)
                 db_.insertPedidoItem(item);
         }
         return true;
     });
-    if (gravado)
-        indice_.atualizar(local, m);
-    return gravado;
 }
 
 // The listed ids of a page; a listed order whose "id" is not an integer ends the download.
@@ -503,7 +546,7 @@ SyncCount SyncPedidosApi::sincronizarPedidos(DatabaseHelper &db, DrevantApiServi
                                              std::optional<qint64> idPessoa, const Clock &clock) {
     if (!idPessoa)
         return 0;
-    Download download(db, *idPessoa, clock);
+    Download download(db, api, *idPessoa, clock);
     int total = 0;
     bool lotesCompletos = true;
     SyncPageLoopConfig config{
@@ -552,7 +595,9 @@ SyncCount SyncPedidosApi::sincronizarPedidos(DatabaseHelper &db, DrevantApiServi
             });
             total += gravados;
         });
-    return {total, end == SyncLoopEnd::lastPage && lotesCompletos};
+    SyncCount contagem{total, end == SyncLoopEnd::lastPage && lotesCompletos};
+    contagem.recusas = download.encerrados();
+    return contagem;
 }
 
 // ---- Readers ----

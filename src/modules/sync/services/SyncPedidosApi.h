@@ -23,9 +23,11 @@ class DrevantApiService;
 // write. Unknown orders are inserted when their client is on this device; known ones follow
 // the conflict rules: a cancellation made here and not yet sent is kept unless the server
 // cancelled too, an order waiting for upload keeps its edit unless the server confirmed or
-// cancelled it later, a change saved since the order was sent (alterado_apos_envio) is never
-// merged over (the upload sends it first and only its accepted update ends the mark), and
-// nothing is written when the server's change time is not
+// cancelled it later, and a change saved since the order was sent (alterado_apos_envio) is never
+// merged over: the upload sends it first, unless the server's copy holds it already (the mark
+// ends) or the ERP closed or cancelled the copy without it (its state reaches the order, the
+// seller's values stay; SyncPedidosCopia). A change the seller dismissed takes the ERP's copy.
+// Nothing is written when the server's change time is not
 // newer than the one stored. alterado_via_erp marks an order whose content the ERP changed.
 //
 // Each order is written whole or not at all (header, removal of the old items, new items: a

@@ -18,11 +18,12 @@ class RememberedPivraLoginService;
 
 // Sends finished orders to the ERP API server without ever creating a second server copy of
 // one order: before any create the server is asked, by the order's app code, whether it holds
-// the order already, and only an answered look-up that found no usable copy leads to a POST. A
-// change the seller saved since the order was sent (Pedido::alteracaoPorEnviar) goes to the copy
-// found as an update before anything is merged over it. Without one, a copy the server holds for
-// the ERP holds the order already (it waits; nothing is written again) and the ERP's confirmed
-// copy is taken.
+// the order already, and only an answered look-up that found no usable copy leads to a POST. Once
+// the server holds a copy, an order is written again only to carry a change the seller saved
+// (Pedido::alteracaoPorEnviar) that the copy lacks, as an update; otherwise it reads its state
+// from the copy: it waits while the copy waits on the server (held, or queued again after an
+// update), and takes the ERP's confirmed, closed or cancelled copy. Whether a copy holds the
+// change, and what a copy the ERP closed or cancelled without it leaves, is SyncPedidosCopia's.
 //
 // Server order records are read tolerantly (the readers below never fail). Every result is
 // written in one transaction that first reads the order and its items again: an order the user
@@ -62,7 +63,8 @@ public:
                                                         qint64 codFilial);
     static std::optional<qint64>
     _resolverIdCondicaoHadrel(DatabaseHelper &db, std::optional<qint64> idCondicao, qint64 codFilial);
-    static QJsonObject _mapItemToApi(const PedidoItem &item, qint64 idProdutoHadrel);
+    // valorTotal: the item's total as the order's payload carries it (PedidoCalculosHelper::valoresEnviados).
+    static QJsonObject _mapItemToApi(const PedidoItem &item, qint64 idProdutoHadrel, double valorTotal);
 
     // ---- Confirmation pass and cancellations ----
     // Brings the ERP's view of orders sent from here back into their rows: first the seller's
@@ -75,8 +77,9 @@ public:
     // session ended.
     static bool atualizarPedidosComDadosHadrel(DatabaseHelper &db, DrevantApiService &api, qint64 idPessoa,
                                                const Clock &clock = Clock::system());
-    static void _tentarAtualizarPedidoLocalComCodigoHadrel(DatabaseHelper &db, qint64 idPessoa,
-                                                           const Pedido &local, const QJsonObject &record,
+    static void _tentarAtualizarPedidoLocalComCodigoHadrel(DatabaseHelper &db, DrevantApiService &api,
+                                                           qint64 idPessoa, const Pedido &local,
+                                                           const QJsonObject &record,
                                                            const Clock &clock = Clock::system());
     // Sends the cancellations made here (DELETE by server id, else by ERP id) and returns how
     // many the server accepted; those are marked synchronised. A failing order stays pending and

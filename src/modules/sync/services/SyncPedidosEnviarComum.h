@@ -5,6 +5,7 @@
 
 #include "models/Cliente.h"
 #include "models/Pedido.h"
+#include "models/PedidoItem.h"
 #include "modules/sync/models/SyncRun.h"
 #include "platform/Clock.h"
 #include "services/DrevantApiService.h"
@@ -60,9 +61,11 @@ QString textoFalha(const std::exception &e);
 
 // The digits of a text, none for none.
 QString digitos(const std::optional<QString> &text);
-QJsonObject montarPayload(const Pedido &p, const Cliente &cliente, const QString &codigo, qint64 codFilial,
-                          qint64 idPessoa, const std::optional<qint64> &idForma,
-                          const std::optional<qint64> &idCondicao, const QJsonArray &itens,
+// The body an order is sent with: its money as PedidoCalculosHelper::valoresEnviados gives it,
+// each item mapped with its product's ERP id (idsProdutos, in item order).
+QJsonObject montarPayload(const Pedido &p, const QList<PedidoItem> &itens, const QList<qint64> &idsProdutos,
+                          const Cliente &cliente, const QString &codigo, qint64 codFilial, qint64 idPessoa,
+                          const std::optional<qint64> &idForma, const std::optional<qint64> &idCondicao,
                           const std::optional<QString> &nomeUsuario);
 
 // ---- The server's answers (SyncPedidosEnviarRespostas.cpp)
@@ -89,10 +92,6 @@ std::optional<QDateTime> servidorTempo(const QJsonObject &record);
 QJsonArray listaPedidos(const QJsonObject &answer, bool objetoApenas = false);
 DrevantApiService::QueryParams consulta(const QString &key, const QString &codigo);
 bool mesmoCodigo(const QJsonObject &record, const QString &codigo);
-// The server's copy holds every value the payload carries (the upload's own "updatedAt" and
-// "nomeUsuario" aside): each key present, numbers within the 4 decimals sent, texts trimmed,
-// items in any order. A value the copy lacks, or shows in another form, is not held.
-bool copiaTemPedido(const QJsonObject &record, const QJsonObject &payload);
 bool sincronizado(const QJsonObject &record);
 QString caminhoPedido(qint64 id);
 // A scalar as text: integers without a fraction, none for other kinds.

@@ -2,6 +2,7 @@
 
 #include "database/DatabaseHelper.h"
 #include "modules/order/FinancialPrecision.h"
+#include "modules/sync/services/SyncPedidosCopia.h"
 #include "modules/sync/services/SyncPedidosEnviarComum.h"
 #include "modules/sync/services/SyncRecusas.h"
 #include "shared/errors/DrevantReauthRequiredException.h"
@@ -36,19 +37,35 @@ bool emDia(const Pedido &p, qint64 erpId, const QString &erpCodigo, const std::o
 // it; a save or another write meanwhile wins and the order waits for the next pass. A
 // cancellation made here and not yet sent is kept unless the server cancelled the order too, and
 // a change the seller saved since the order was sent is never merged over: it goes first, as an
-// update, with the next upload.
-void mesclarConfirmado(DatabaseHelper &db, const Pedido &local, const QJsonObject &record, qint64 erpId,
-                       const QString &erpCodigo, const Clock &clock) {
+// update, with the next upload, unless the copy holds it already (the mark ends) or the ERP
+// closed or cancelled the copy without it (its state reaches the order; SyncPedidosCopia).
+void mesclarConfirmado(DatabaseHelper &db, DrevantApiService &api, const Pedido &local,
+                       const QJsonObject &record, qint64 erpId, const QString &erpCodigo,
+                       const Clock &clock) {
     if (local.status == QStringLiteral("cancelado") && !local.sincronizado &&
         !cancelStatus(Api::_apiPedidoStatus(record)))
         return;
-    if (local.alteracaoPorEnviar())
+    if (SyncPedidosCopia::encerramentoEmDia(local, record))
         return;
-    const Pedido mesclado = Api::_mergePedidoConfirmadoComApi(local, record, erpId, erpCodigo, clock);
+    Pedido base = local;
+    switch (SyncPedidosCopia::alteracao(db, api, local, record)) {
+    case SyncPedidosCopia::Alteracao::porEnviar:
+        return;
+    case SyncPedidosCopia::Alteracao::encerrada:
+        base = SyncPedidosCopia::encerradoAntesDaAlteracao(local, record, clock);
+        break;
+    case SyncPedidosCopia::Alteracao::naCopia:
+        base.alteradoAposEnvio = false;
+        base = Api::_mergePedidoConfirmadoComApi(base, record, erpId, erpCodigo, clock);
+        break;
+    case SyncPedidosCopia::Alteracao::nenhuma:
+        base = Api::_mergePedidoConfirmadoComApi(base, record, erpId, erpCodigo, clock);
+        break;
+    }
     db.database()->transaction([&] {
         const std::optional<Pedido> atual = db.getPedido(*local.id);
         if (atual && atual->toMap() == local.toMap())
-            db.updatePedido(mesclado);
+            db.updatePedido(base);
     });
 }
 
@@ -131,7 +148,7 @@ void fase1(DatabaseHelper &db, DrevantApiService &api, qint64 idPessoa, const Cl
             const Pedido &local = locais.first();
             if (emDia(local, *erpId, *erpCodigo, Api::_apiValorTotal(record)))
                 continue;
-            mesclarConfirmado(db, local, record, *erpId, *erpCodigo, clock);
+            mesclarConfirmado(db, api, local, record, *erpId, *erpCodigo, clock);
         } catch (const std::exception &e) {
             qWarning("confirmação de pedido: registro ignorado: %s", qUtf8Printable(LogText::failure(e)));
         }
@@ -159,7 +176,8 @@ void fase2(DatabaseHelper &db, DrevantApiService &api, qint64 idPessoa, const Cl
     }
     const auto tentar = [&](qint64 erpId, const QJsonObject &record) {
         try {
-            Api::_tentarAtualizarPedidoLocalComCodigoHadrel(db, idPessoa, indice.value(erpId), record, clock);
+            Api::_tentarAtualizarPedidoLocalComCodigoHadrel(db, api, idPessoa, indice.value(erpId), record,
+                                                            clock);
         } catch (const std::exception &e) {
             qWarning("confirmação do pedido %lld ignorada: %s", static_cast<long long>(erpId),
                      qUtf8Printable(LogText::failure(e)));
@@ -210,7 +228,8 @@ void fase2(DatabaseHelper &db, DrevantApiService &api, qint64 idPessoa, const Cl
 
 } // namespace
 
-void SyncPedidosEnviarApi::_tentarAtualizarPedidoLocalComCodigoHadrel(DatabaseHelper &db, qint64 idPessoa,
+void SyncPedidosEnviarApi::_tentarAtualizarPedidoLocalComCodigoHadrel(DatabaseHelper &db,
+                                                                      DrevantApiService &api, qint64 idPessoa,
                                                                       const Pedido &local,
                                                                       const QJsonObject &record,
                                                                       const Clock &clock) {
@@ -226,7 +245,7 @@ void SyncPedidosEnviarApi::_tentarAtualizarPedidoLocalComCodigoHadrel(DatabaseHe
         return;
     if (emDia(local, *erpId, *erpCodigo, _apiValorTotal(record)))
         return;
-    mesclarConfirmado(db, local, record, *erpId, *erpCodigo, clock);
+    mesclarConfirmado(db, api, local, record, *erpId, *erpCodigo, clock);
 }
 
 bool SyncPedidosEnviarApi::atualizarPedidosComDadosHadrel(DatabaseHelper &db, DrevantApiService &api,

@@ -2,6 +2,7 @@
 
 #include "database/DatabaseHelper.h"
 #include "models/RegistroRecusado.h"
+#include "modules/sync/services/SyncPedidosCopia.h"
 #include "modules/sync/services/SyncPedidosEnviarComum.h"
 #include "modules/sync/services/SyncPedidosUtils.h"
 #include "modules/sync/services/SyncRecusas.h"
@@ -71,18 +72,16 @@ namespace {
 const QString kFalhaAtualizar = RegistroRecusado::prefixoFalhaAtualizar();
 
 // The server refused an update of an order the seller changed since it was sent: the change did
-// not reach the ERP. The text is the one the order keeps; palavrasDoServidor the server's own.
+// not reach the ERP. The text is the one the order keeps; palavrasDoServidor the server's own. The
+// copy's ERP id and code, when it has them, go on the order: the ERP took it in all the same.
 class AlteracaoRecusada : public RecusaDoServidor {
 public:
-    using RecusaDoServidor::RecusaDoServidor;
-};
-
-// An update answered that the ERP synchronised the order already, of an order with nothing of
-// the seller's left to send: nothing more happens to it, and the ERP's copy comes back with the
-// confirmation pass.
-class SincronizadoNoErp : public PlainError {
-public:
-    using PlainError::PlainError;
+    AlteracaoRecusada(const QString &texto, const QString &palavrasDoServidor, const QJsonObject &copia)
+        : RecusaDoServidor(texto, palavrasDoServidor)
+        , erpId(Api::_apiIdPedVendaHadrel(copia))
+        , erpCodigo(Api::_apiCodPedVendaHadrel(copia)) {}
+    std::optional<qint64> erpId;
+    std::optional<QString> erpCodigo;
 };
 
 // Stores the result when the order is still as it was sent, and answers so. An order edited or
@@ -111,19 +110,24 @@ bool gravarResultado(DatabaseHelper &db, const Snapshot &snapshot, const Pedido 
     });
 }
 
-// A server copy the ERP has not taken in yet: not synchronised, without an ERP id or code, and
-// neither closed nor cancelled there.
-bool retida(const QJsonObject &record) {
-    return !sincronizado(record) && !Api::_apiPedidoTerminal(record) &&
-           (!Api::_apiIdPedVendaHadrel(record) || !Api::_apiCodPedVendaHadrel(record));
+// A server copy that waits for the ERP: not synchronised (held before the ERP took it in, or
+// queued again after an update), and neither closed nor cancelled there.
+bool aguardaNoServidor(const QJsonObject &record) {
+    return !sincronizado(record) && !SyncPedidosCopia::statusEncerrado(record);
 }
 
-// What an order the server holds for the ERP keeps as its reason: the server's own note on it,
+// What an order whose copy waits on the server keeps as its reason: the server's own note on it,
 // else what the run found.
 QString motivoRetida(const std::optional<QJsonObject> &record, std::optional<qint64> servidorId) {
-    if (record)
+    if (record) {
         if (const auto nota = Api::_apiSyncError(*record))
             return *nota;
+        if (const auto erpCodigo = Api::_apiCodPedVendaHadrel(*record))
+            return QStringLiteral(
+                       "Pedido %1 no ERP, com uma alteração recebida pelo servidor que o ERP ainda "
+                       "não tomou.")
+                .arg(*erpCodigo);
+    }
     return servidorId ? QStringLiteral("Pedido recebido pelo servidor (id %1), ainda sem número no ERP.")
                             .arg(*servidorId)
                       : QStringLiteral("Pedido recebido pelo servidor, ainda sem número no ERP.");
@@ -142,10 +146,28 @@ void gravarComoNoServidor(DatabaseHelper &db, const Snapshot &snapshot, const Pe
 }
 
 // The result of a create or update the server accepted: the server's copy now holds the order as
-// stored, so the order is no longer marked changed. This is the only end of the mark.
+// stored, so the order is no longer marked changed (the mark's other end is a copy found holding
+// it, SyncPedidosCopia).
 void gravarEnviado(DatabaseHelper &db, const Snapshot &snapshot, Pedido resultado, SyncCount &contagem) {
     resultado.alteradoAposEnvio = false;
     gravarComoNoServidor(db, snapshot, resultado, contagem);
+}
+
+// The ERP took in the copy whose update it refused: the order shows the ERP's id and code all the
+// same, while the refusal stays told. Only what the order lacks, and only while it keeps that
+// refusal.
+void mostrarNumeroDoErp(DatabaseHelper &db, qint64 id, const std::optional<qint64> &erpId,
+                        const std::optional<QString> &erpCodigo) {
+    const QString recusada = tipomotivo::texto(TipoMotivo::alteracaoRecusada);
+    if (erpId)
+        db.database()->update(QStringLiteral("UPDATE pedidos SET id_ped_venda_hadrel = ? WHERE id = ? AND "
+                                             "id_ped_venda_hadrel IS NULL AND erro_tipo = ?"),
+                              {*erpId, id, recusada});
+    if (erpCodigo)
+        db.database()->update(
+            QStringLiteral("UPDATE pedidos SET cod_ped_venda_hadrel = ? WHERE id = ? AND "
+                           "trim(coalesce(cod_ped_venda_hadrel, '')) = '' AND erro_tipo = ?"),
+            {*erpCodigo, id, recusada});
 }
 
 // A failure is recorded against the row the send started from, so that a save made while the
@@ -157,11 +179,13 @@ void gravarEnviado(DatabaseHelper &db, const Snapshot &snapshot, Pedido resultad
 void registrarFalha(DatabaseHelper &db, const Snapshot &snapshot, const std::exception &e,
                     SyncCount &contagem, const Clock &clock) {
     const QString texto = textoFalha(e);
-    const bool alteracao = dynamic_cast<const AlteracaoRecusada *>(&e);
+    const auto *alteracao = dynamic_cast<const AlteracaoRecusada *>(&e);
     const TipoMotivo tipo = alteracao ? TipoMotivo::alteracaoRecusada : SyncRecusas::tipo(e);
     try {
         SyncPedidosUtils::registrarErroSincronizacao(db, Pedido::fromMap(snapshot.row), texto, {}, clock,
                                                      tipo);
+        if (alteracao && snapshot.pedido.id)
+            mostrarNumeroDoErp(db, *snapshot.pedido.id, alteracao->erpId, alteracao->erpCodigo);
     } catch (const std::exception &erro) {
         qWarning("pedido %lld: erro não gravado: %s", static_cast<long long>(snapshot.pedido.id.value_or(0)),
                  qUtf8Printable(LogText::failure(erro)));
@@ -241,7 +265,7 @@ void gravarAposAtualizar(DrevantApiService &api, DatabaseHelper &db, const Snaps
                 resultado.status = QStringLiteral("sincronizado");
                 resultado.sincronizado = true;
             }
-            if (retida(*record))
+            if (aguardaNoServidor(*record))
                 resultado.comMotivo(motivoRetida(record, alvo), TipoMotivo::aguardaErp);
             else
                 resultado.comMotivo(Api::_apiSyncError(*record), {});
@@ -262,50 +286,39 @@ void gravarAposAtualizar(DrevantApiService &api, DatabaseHelper &db, const Snaps
         std::rethrow_exception(fimDaSessao);
 }
 
-// PUT "pedidos/<alvo>" with the order. A refusal of an order the seller changed since it was sent
-// is the change refused (AlteracaoRecusada: its own error, "SYNCED_ORDER", "já sincronizado", a
-// 4xx); the API answering that the copy does not exist is no refusal (the caller may look the
-// order up again), nor is a failure on the way. Which it is comes from the answer's status and
-// code, never from its words: a refusal may well quote a 404 (an amount, an id).
-void enviarAtualizacao(DrevantApiService &api, const Snapshot &snapshot, qint64 alvo,
-                       const QJsonObject &payload) {
+// PUT "pedidos/<alvo>" with the order, which carries a change the seller saved (only such an order
+// is ever written again). A refusal is the change refused (AlteracaoRecusada: its own error,
+// "SYNCED_ORDER", "já sincronizado", a 4xx), with what the copy it was meant for shows; the API
+// answering that the copy does not exist is no refusal (the caller may look the order up again),
+// nor is a failure on the way. Which it is comes from the answer's status and code, never from
+// its words: a refusal may well quote a 404 (an amount, an id).
+void enviarAtualizacao(DrevantApiService &api, qint64 alvo, const QJsonObject &payload,
+                       const QJsonObject &copia) {
     try {
         exigirAceite(api.put(caminhoPedido(alvo), payload), kFalhaAtualizar);
     } catch (const std::exception &e) {
         DrevantReauthRequiredException::rethrowIfReauth(e);
         if (naoEncontrado(e))
             throw;
-        const QString texto = textoFalha(e);
         const TipoMotivo tipo = SyncRecusas::tipo(e);
-        const bool recusada =
-            tipo == TipoMotivo::recusa || tipo == TipoMotivo::resposta || jaSincronizado(texto);
-        if (recusada && snapshot.pedido.alteracaoPorEnviar())
-            throw AlteracaoRecusada(SyncRecusas::texto(e), SyncRecusas::palavrasDoServidor(e));
-        if (jaSincronizado(texto))
-            throw SincronizadoNoErp(SyncRecusas::texto(e));
+        if (tipo == TipoMotivo::recusa || tipo == TipoMotivo::resposta || jaSincronizado(textoFalha(e)))
+            throw AlteracaoRecusada(SyncRecusas::texto(e), SyncRecusas::palavrasDoServidor(e), copia);
         throw;
     }
 }
 
 // The order as an update of the server's copy `alvo`, and its result read back.
 void atualizar(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot, qint64 alvo,
-               const QJsonObject &payload, bool retidaAntes, SyncCount &contagem, const Clock &clock) {
-    enviarAtualizacao(api, snapshot, alvo, payload);
-    gravarAposAtualizar(api, db, snapshot, alvo, retidaAntes, contagem, clock);
+               const QJsonObject &payload, const QJsonObject &copia, SyncCount &contagem,
+               const Clock &clock) {
+    enviarAtualizacao(api, alvo, payload, copia);
+    gravarAposAtualizar(api, db, snapshot, alvo, aguardaNoServidor(copia), contagem, clock);
 }
 
-// A change the seller saved since the order was sent that the copy found lacks: it goes as an
-// update before anything of the copy is stored. A copy that holds every value the update would
-// send has it already (the office keyed it in by hand, or an update's answer was lost): what is
-// stored from that copy ends the mark.
-bool alteracaoFaltaNaCopia(const Pedido &pedido, const QJsonObject &record, const QJsonObject &payload) {
-    return pedido.alteracaoPorEnviar() && !copiaTemPedido(record, payload);
-}
-
-// The order's copy the server holds for the ERP, holding the order as stored: the order waits for
-// the ERP, and nothing is sent again (an ERP that re-queues an updated order would show the
-// office a change at every run). Answers whether this is news: the order was not yet known to
-// wait (its create's answer was lost, say), so it counts as sent in this run.
+// The order's copy waits on the server for the ERP (held before the ERP took it in, or queued
+// again after an update) and holds the order as stored: the order waits too, and nothing is sent
+// again. Answers whether this is news: the order was not yet known to wait (its create's answer
+// was lost, say), so it counts as sent in this run.
 bool gravarAguardando(DatabaseHelper &db, const Snapshot &snapshot, const QJsonObject &record,
                       SyncCount &contagem) {
     const bool jaAguardava = snapshot.pedido.status == QStringLiteral("enviado") &&
@@ -323,63 +336,81 @@ bool gravarAguardando(DatabaseHelper &db, const Snapshot &snapshot, const QJsonO
     return !jaAguardava;
 }
 
-// The ERP's confirmed, closed or cancelled copy taken into the order; it holds the order as
-// stored (alteracaoFaltaNaCopia is false), so no mark stays.
-void tomarCopia(DatabaseHelper &db, const Snapshot &snapshot, const QJsonObject &record, qint64 erpId,
-                const QString &erpCodigo, const Clock &clock) {
-    Pedido resultado = Api::_mergePedidoConfirmadoComApi(snapshot.pedido, record, erpId, erpCodigo, clock);
+// The ERP's copy, confirmed, closed or cancelled, taken into the order: its state, its ids and
+// what the merge takes of it. A copy closed or cancelled before the ERP gave it its id and code
+// gives its state alone.
+void tomarCopia(DatabaseHelper &db, const Snapshot &snapshot, const QJsonObject &record, const Clock &clock) {
+    const auto erpId = Api::_apiIdPedVendaHadrel(record);
+    const auto erpCodigo = Api::_apiCodPedVendaHadrel(record);
+    Pedido resultado = snapshot.pedido;
+    if (erpId && erpCodigo) {
+        resultado = Api::_mergePedidoConfirmadoComApi(snapshot.pedido, record, *erpId, *erpCodigo, clock);
+    } else {
+        resultado.status = SyncPedidosCopia::statusEncerrado(record).value_or(resultado.status);
+        resultado.sincronizado = true;
+        resultado.comMotivo(Api::_apiSyncError(record), {});
+        resultado.ultimaSincronizacao = clock.now();
+        resultado.servidorUpdatedAt = servidorTempo(record).value_or(clock.now());
+        resultado.alteradoViaErp = false;
+    }
     resultado.alteradoAposEnvio = false;
     gravarResultado(db, snapshot, resultado);
 }
 
-// A copy the server holds under the order's code, with an integer "id". A change the seller saved
-// since the order was sent that the copy lacks goes first, as an update. Otherwise a copy held
-// for the ERP holds the order already (the order waits, nothing is sent), a confirmed copy is
-// taken, and any other (closed or cancelled before the ERP gave it its id and code) is updated
-// with the order. Answers whether the order counts as sent in this run.
+// The ERP closed or cancelled the order's copy before taking the change saved here, and no
+// update can carry it now: the order takes the ERP's state, keeps the seller's values, and says
+// so where the seller reads it. Named in the run as the notice names it.
+void gravarEncerrado(DatabaseHelper &db, const Snapshot &snapshot, const QJsonObject &record,
+                     SyncCount &contagem, const Clock &clock) {
+    const Pedido resultado = SyncPedidosCopia::encerradoAntesDaAlteracao(snapshot.pedido, record, clock);
+    if (!gravarResultado(db, snapshot, resultado))
+        return;
+    contagem.recusas.append({nomeParaVendedor(db, resultado), *resultado.erroEnvio,
+                             RegistroRecusado::situacaoDe(TipoMotivo::encerradoAntesDaAlteracao,
+                                                          resultado.status == QStringLiteral("cancelado"))});
+    qInfo().noquote() << "[SYNC API]" << nomeNoLog(resultado) << "foi" << resultado.status
+                      << "no ERP antes de receber a alteração salva neste computador";
+}
+
+// The server holds a copy of the order (`alvo` its id there). An order is written again only to
+// carry a change the seller saved: a copy that lacks it is updated (or, closed or cancelled by the
+// ERP, takes no update). Otherwise nothing is sent, and the order reads its state from the copy:
+// one that waits on the server waits here too; the ERP's confirmed, closed or cancelled copy is
+// taken. Answers whether the order counts as sent in this run.
 bool tratarCopia(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot,
-                 const QJsonObject &record, const QJsonObject &payload, SyncCount &contagem,
+                 const QJsonObject &record, qint64 alvo, const QJsonObject &payload, SyncCount &contagem,
                  const Clock &clock) {
-    const auto erpId = Api::_apiIdPedVendaHadrel(record);
-    const auto erpCodigo = Api::_apiCodPedVendaHadrel(record);
-    if (alteracaoFaltaNaCopia(snapshot.pedido, record, payload) ||
-        (!retida(record) && (!erpId || !erpCodigo))) {
-        atualizar(api, db, snapshot, *idInteiro(record), payload, retida(record), contagem, clock);
+    switch (SyncPedidosCopia::alteracao(db, api, snapshot.pedido, record)) {
+    case SyncPedidosCopia::Alteracao::porEnviar:
+        atualizar(api, db, snapshot, alvo, payload, record, contagem, clock);
         return true;
+    case SyncPedidosCopia::Alteracao::encerrada:
+        gravarEncerrado(db, snapshot, record, contagem, clock);
+        return false;
+    case SyncPedidosCopia::Alteracao::naCopia:
+    case SyncPedidosCopia::Alteracao::nenhuma:
+        break;
     }
-    if (retida(record))
+    const bool confirmada =
+        sincronizado(record) && Api::_apiIdPedVendaHadrel(record) && Api::_apiCodPedVendaHadrel(record);
+    if (!confirmada && !SyncPedidosCopia::statusEncerrado(record))
         return gravarAguardando(db, snapshot, record, contagem);
-    tomarCopia(db, snapshot, record, *erpId, *erpCodigo, clock);
+    tomarCopia(db, snapshot, record, clock);
     return true;
 }
 
 bool criar(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot, const QJsonObject &payload,
            SyncCount &contagem, const Clock &clock);
 
-// After a "not found" answer to an update: the copy under the app code is updated, or the
-// order created.
-void fallbackNaoEncontrado(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot,
+// After a "not found" answer to an update: the copy under the app code is the one to judge (and
+// update, when it lacks the change), or the order is created.
+bool fallbackNaoEncontrado(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot,
                            const QString &codigo, const QJsonObject &payload, SyncCount &contagem,
                            const Clock &clock) {
     const auto record = buscarPorCodigo(api, codigo, true);
-    const auto id = record ? idInteiro(*record) : std::nullopt;
-    if (!id) {
-        contagem.count += criar(api, db, snapshot, payload, contagem, clock);
-        return;
-    }
-    enviarAtualizacao(api, snapshot, *id, payload);
-    Pedido resultado = snapshot.pedido;
-    resultado.status = QStringLiteral("enviado");
-    resultado.sincronizado = false;
-    if (const auto erpId = Api::_apiIdPedVendaHadrel(*record))
-        resultado.idPedVendaHadrel = erpId;
-    if (const auto erpCodigo = Api::_apiCodPedVendaHadrel(*record))
-        resultado.codPedVendaHadrel = erpCodigo;
-    resultado.semMotivo();
-    resultado.ultimaSincronizacao = clock.now();
-    resultado.alteradoViaErp = false;
-    gravarEnviado(db, snapshot, resultado, contagem);
-    ++contagem.count;
+    if (const auto id = record ? idInteiro(*record) : std::nullopt)
+        return tratarCopia(api, db, snapshot, *record, *id, payload, contagem, clock);
+    return criar(api, db, snapshot, payload, contagem, clock);
 }
 
 // POST "pedidos" and the result read back. Answers whether the order counts as sent: always,
@@ -463,7 +494,7 @@ bool criar(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot,
         // The reason's kind comes from what the server told: a copy it holds for the ERP waits
         // for it; what it notes on any other copy has no kind; without a word of its copy the
         // order keeps its own reason and kind.
-        if (copia && retida(*copia)) {
+        if (copia && aguardaNoServidor(*copia)) {
             resultado.status = QStringLiteral("enviado");
             resultado.comMotivo(motivoRetida(copia, servidorId), TipoMotivo::aguardaErp);
         } else if (copia) {
@@ -502,7 +533,7 @@ bool criar(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot,
         }
         if (!record || !mesmoCodigo(*record, codigoApp) || !idInteiro(*record))
             throw aindaNaoConfirmado();
-        return tratarCopia(api, db, snapshot, *record, payload, contagem, clock);
+        return tratarCopia(api, db, snapshot, *record, *idInteiro(*record), payload, contagem, clock);
     }
 }
 
@@ -538,12 +569,13 @@ void enviarComSnapshot(DatabaseHelper &db, DrevantApiService &api, const Snapsho
     const Pedido &pedido = snapshot.pedido;
     try {
         if (!pedido.idPedVendaHadrel) {
-            // A copy of the working seller found under the code is the order's own: updated or
-            // taken (tratarCopia), never created again.
+            // A copy of the working seller found under the code is the order's own: judged
+            // (tratarCopia), never created again.
             const auto record = buscarPorCodigo(api, codigo);
             if (record && mesmoCodigo(*record, codigo) && idPessoa &&
                 Api::_apiIdVendedor(*record) == idPessoa && idInteiro(*record))
-                contagem.count += tratarCopia(api, db, snapshot, *record, payload, contagem, clock);
+                contagem.count +=
+                    tratarCopia(api, db, snapshot, *record, *idInteiro(*record), payload, contagem, clock);
             else
                 contagem.count += criar(api, db, snapshot, payload, contagem, clock);
             return;
@@ -559,32 +591,15 @@ void enviarComSnapshot(DatabaseHelper &db, DrevantApiService &api, const Snapsho
             contagem.count += criar(api, db, snapshot, payload, contagem, clock);
             return;
         }
-        const bool alteracao = alteracaoFaltaNaCopia(pedido, *record, payload);
-        const auto erpId = Api::_apiIdPedVendaHadrel(*record);
-        const auto erpCodigo = Api::_apiCodPedVendaHadrel(*record);
-        // A copy the ERP closed or cancelled is taken, unless it lacks a change the seller saved
-        // since the order was sent: the change goes first.
-        if (sincronizado(*record) && Api::_apiPedidoTerminal(*record) && erpId && erpCodigo && !alteracao) {
-            tomarCopia(db, snapshot, *record, *erpId, *erpCodigo, clock);
-            ++contagem.count;
-            return;
-        }
         const qint64 alvo = idInteiro(*record).value_or(*pedido.idPedVendaHadrel);
-        atualizar(api, db, snapshot, alvo, payload, retida(*record), contagem, clock);
-        ++contagem.count;
+        contagem.count += tratarCopia(api, db, snapshot, *record, alvo, payload, contagem, clock);
     } catch (const std::exception &e) {
         DrevantReauthRequiredException::rethrowIfReauth(e);
-        const QString texto = textoFalha(e);
-        const bool alteracao = dynamic_cast<const AlteracaoRecusada *>(&e);
-        // Synchronised in the ERP already, with nothing of the seller's left to send: the
-        // confirmation pass takes the ERP's copy.
-        if (dynamic_cast<const SincronizadoNoErp *>(&e) ||
-            (pedido.idPedVendaHadrel && !alteracao && jaSincronizado(texto)))
-            return;
-        // Of an order with an ERP id: gone where it was looked for; looked up by its code.
-        if (pedido.idPedVendaHadrel && !alteracao && naoEncontrado(e)) {
+        // Of an order with an ERP id whose change went as an update: gone where it was looked
+        // for; looked up by its code.
+        if (pedido.idPedVendaHadrel && !dynamic_cast<const AlteracaoRecusada *>(&e) && naoEncontrado(e)) {
             try {
-                fallbackNaoEncontrado(api, db, snapshot, codigo, payload, contagem, clock);
+                contagem.count += fallbackNaoEncontrado(api, db, snapshot, codigo, payload, contagem, clock);
             } catch (const std::exception &fallback) {
                 DrevantReauthRequiredException::rethrowIfReauth(fallback);
                 registrarFalha(db, snapshot, fallback, contagem, clock);

@@ -2,6 +2,7 @@
 
 #include "modules/order/FinancialPrecision.h"
 #include "modules/order/PagamentoDoPedido.h"
+#include "modules/order/PedidoCalculosHelper.h"
 #include "modules/sync/services/SyncPedidosEnviarComum.h"
 #include "utils/DateTimeCodec.h"
 
@@ -37,10 +38,16 @@ QString digitos(const std::optional<QString> &text) {
     return out;
 }
 
-QJsonObject montarPayload(const Pedido &p, const Cliente &cliente, const QString &codigo, qint64 codFilial,
-                          qint64 idPessoa, const std::optional<qint64> &idForma,
-                          const std::optional<qint64> &idCondicao, const QJsonArray &itens,
+QJsonObject montarPayload(const Pedido &p, const QList<PedidoItem> &itens, const QList<qint64> &idsProdutos,
+                          const Cliente &cliente, const QString &codigo, qint64 codFilial, qint64 idPessoa,
+                          const std::optional<qint64> &idForma, const std::optional<qint64> &idCondicao,
                           const std::optional<QString> &nomeUsuario) {
+    // The order's totals are the sums of the items as sent, so an ERP that adds up the items
+    // finds the order's total to the cent.
+    const PedidoCalculosHelper::ValoresEnviados valores = PedidoCalculosHelper::valoresEnviados(p, itens);
+    QJsonArray itensApi;
+    for (qsizetype i = 0; i < itens.size() && i < idsProdutos.size(); ++i)
+        itensApi.append(SyncPedidosEnviarApi::_mapItemToApi(itens[i], idsProdutos[i], valores.itens[i]));
     const QDateTime atualizado = p.ultimaSincronizacao.value_or(p.dataCriacao);
     QJsonObject payload{
         {"idPedidoApp", codigo},
@@ -54,20 +61,20 @@ QJsonObject montarPayload(const Pedido &p, const Cliente &cliente, const QString
         {"dataPedido", p.dataPedido.isValid() ? QJsonValue(DateTimeCodec::toIso(p.dataPedido.toLocalTime()))
                                               : QJsonValue(QJsonValue::Null)},
         {"tipo", p.tipo == TipoPedido::venda ? "VENDA" : "BONIFICACAO"},
-        {"subtotal", reais(p.subtotal)},
-        {"desconto", reais(p.desconto)},
-        {"descontoPercentual", FinancialPrecision::roundTo(p.descontoPercentual)},
-        {"acrescimo", reais(p.acrescimo)},
-        {"acrescimoPercentual", FinancialPrecision::roundTo(p.acrescimoPercentual)},
-        {"frete", reais(p.frete)},
-        {"seguro", reais(p.seguro)},
-        {"outrasDespesas", reais(p.outrasDespesas)},
-        {"valorTotal", reais(p.valorTotal)},
+        {"subtotal", valores.subtotal},
+        {"desconto", valores.desconto},
+        {"descontoPercentual", valores.descontoPercentual},
+        {"acrescimo", valores.acrescimo},
+        {"acrescimoPercentual", valores.acrescimoPercentual},
+        {"frete", valores.frete},
+        {"seguro", valores.seguro},
+        {"outrasDespesas", valores.outrasDespesas},
+        {"valorTotal", valores.valorTotal},
         {"observacoes", ouNulo(p.observacoes)},
         {"nomeUsuario", ouNulo(nomeUsuario)},
         {"updatedAt", atualizado.isValid() ? QJsonValue(DateTimeCodec::toIso(atualizado.toUTC()))
                                            : QJsonValue(QJsonValue::Null)},
-        {"itens", itens},
+        {"itens", itensApi},
         {"idCliente", ouNulo(cliente.idRemoto ? cliente.idRemoto : cliente.idPessoa)},
         {"idClienteHadrel", ouNulo(cliente.idPessoa)},
     };
@@ -102,7 +109,8 @@ std::optional<qint64> SyncPedidosEnviarApi::_resolverIdCondicaoHadrel(DatabaseHe
     return idCondicao;
 }
 
-QJsonObject SyncPedidosEnviarApi::_mapItemToApi(const PedidoItem &item, qint64 idProdutoHadrel) {
+QJsonObject SyncPedidosEnviarApi::_mapItemToApi(const PedidoItem &item, qint64 idProdutoHadrel,
+                                                double valorTotal) {
     const double unitario = FinancialPrecision::roundTo(item.precoUnitario);
     return {
         {"idProduto", idProdutoHadrel},
@@ -114,6 +122,6 @@ QJsonObject SyncPedidosEnviarApi::_mapItemToApi(const PedidoItem &item, qint64 i
         {"descontoValor", reais(item.descontoValor.value_or(0))},
         {"acrescimoPercentual", FinancialPrecision::roundTo(item.acrescimoPercentual.value_or(0))},
         {"acrescimoValor", reais(item.acrescimoValor.value_or(0))},
-        {"valorTotal", reais(item.valorTotal)},
+        {"valorTotal", reais(valorTotal)},
     };
 }

@@ -1,12 +1,12 @@
 #include "modules/sync/services/SyncPedidosEnviarApi.h"
 
 #include "modules/order/FinancialPrecision.h"
+#include "modules/sync/services/SyncPedidosCopia.h"
 #include "modules/sync/services/SyncPedidosEnviarComum.h"
 #include "modules/sync/services/SyncRecusas.h"
 #include "shared/errors/ErpAnswerError.h"
 #include "shared/errors/PlainError.h"
 
-#include <algorithm>
 #include <cmath>
 
 // Reading the server's answers and order records. The readers never fail: a value of another
@@ -104,52 +104,6 @@ QString textoDe(const QJsonValue &value) {
     if (value.isBool())
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     return {};
-}
-
-namespace {
-
-bool contem(const QJsonObject &copia, const QJsonObject &enviado);
-
-bool mesmoValor(const QJsonValue &enviado, const QJsonValue &copia) {
-    // Every number sent carries at most 4 decimals: nearer than half of the last is the same.
-    if (enviado.isDouble())
-        return copia.isDouble() && std::abs(enviado.toDouble() - copia.toDouble()) < 0.00005;
-    if (enviado.isString())
-        return copia.isString() && enviado.toString().trimmed() == copia.toString().trimmed();
-    if (enviado.isObject())
-        return copia.isObject() && contem(copia.toObject(), enviado.toObject());
-    if (enviado.isArray()) {
-        // Items in any order: each one sent is held by a distinct one of the copy's.
-        QJsonArray restantes = copia.toArray();
-        if (!copia.isArray() || restantes.size() != enviado.toArray().size())
-            return false;
-        for (const QJsonValue &item : enviado.toArray()) {
-            const auto achado = std::ranges::find_if(
-                restantes, [&](const QJsonValue &candidato) { return mesmoValor(item, candidato); });
-            if (achado == restantes.end())
-                return false;
-            restantes.erase(achado);
-        }
-        return true;
-    }
-    return enviado == copia; // null, true, false
-}
-
-bool contem(const QJsonObject &copia, const QJsonObject &enviado) {
-    for (auto it = enviado.begin(); it != enviado.end(); ++it) {
-        // Who sent the order and when are the upload's, not the order's.
-        if (it.key() == QLatin1String("updatedAt") || it.key() == QLatin1String("nomeUsuario"))
-            continue;
-        if (!copia.contains(it.key()) || !mesmoValor(it.value(), copia.value(it.key())))
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
-bool copiaTemPedido(const QJsonObject &record, const QJsonObject &payload) {
-    return contem(record, payload);
 }
 
 } // namespace pedidosenviar
@@ -322,6 +276,7 @@ Pedido SyncPedidosEnviarApi::_mergePedidoConfirmadoComApi(const Pedido &local, c
         p.observacoes = observacoes.toString();
     }
 
+    SyncPedidosCopia::manterEncerramento(local, p);
     p.ultimaSincronizacao = clock.now();
     p.idPedVendaHadrel = idPedVendaHadrel;
     p.codPedVendaHadrel = codPedVendaHadrel;

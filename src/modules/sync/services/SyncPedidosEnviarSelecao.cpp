@@ -330,7 +330,7 @@ std::optional<Preparado> Envio::preparar(qint64 idPedido) {
     QHash<qint64, Produto> produtosDoPedido;
     for (const Produto &produto : db.getProdutosByIds(idsProdutos))
         produtosDoPedido.insert(produto.id.value_or(0), produto);
-    QJsonArray itensApi;
+    QList<qint64> idsHadrel; // each item's product, in item order
     std::optional<QString> naoResolvido;
     for (const PedidoItem &item : itens) {
         const auto lido = produtosDoPedido.constFind(item.idProduto);
@@ -344,7 +344,7 @@ std::optional<Preparado> Envio::preparar(qint64 idPedido) {
                                : QStringLiteral("produto %1 não encontrado no Hadrel").arg(codigo);
             break;
         }
-        itensApi.append(Api::_mapItemToApi(item, *id));
+        idsHadrel.append(*id);
     }
     // The ids found are kept also when another item stays unknown.
     gravarIdsProdutos();
@@ -370,8 +370,8 @@ std::optional<Preparado> Envio::preparar(qint64 idPedido) {
 
     const auto idForma = Api::_resolverIdFormaHadrel(db, pedido->idForma, *codFilial);
     const auto idCondicao = Api::_resolverIdCondicaoHadrel(db, pedido->idCondicao, *codFilial);
-    QJsonObject payload = montarPayload(*pedido, *cliente, codigo, *codFilial, idPessoa, idForma, idCondicao,
-                                        itensApi, nomeUsuario);
+    QJsonObject payload = montarPayload(*pedido, itens, idsHadrel, *cliente, codigo, *codFilial, idPessoa,
+                                        idForma, idCondicao, nomeUsuario);
     return Preparado{*pedido, itens, codigo, payload};
 }
 

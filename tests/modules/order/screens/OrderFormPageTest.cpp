@@ -1,5 +1,7 @@
 #include "modules/order/screens/OrderFormPage.h"
+
 #include "app/Navigator.h"
+#include "models/RegistroRecusado.h"
 #include "modules/client/screens/ClientListPage.h"
 #include "modules/order/screens/ItemEditorDialog.h"
 #include "modules/order/screens/SelecionarProdutoPage.h"
@@ -231,6 +233,7 @@ TEST_F(OrderFormPageTest, TitleBannerAndActionsFollowTheOrder) {
         int altura;
         const char *banner; // none: editable
         bool finalizar;
+        const char *foto = nullptr; // pictured light and dark under this name
     } cases[] = {
         {"new order", {}, "Novo Pedido", "", 72, nullptr, false},
         {"stored draft",
@@ -280,18 +283,45 @@ TEST_F(OrderFormPageTest, TitleBannerAndActionsFollowTheOrder) {
          "Visualizar Pedido",
          "",
          96,
-         "Cancelamento do pedido DSP-1 de Padaria Sol — recusado e dispensado: o pedido aguarda a situação "
-         "do "
-         "ERP, que volta na próxima sincronização. Até lá, fica apenas para consulta.",
+         "Cancelamento do pedido DSP-1 de Padaria Sol — recusa dispensada: o pedido aguarda a situação do "
+         "ERP, que volta na próxima sincronização no lugar do que foi salvo neste computador. Até lá, fica "
+         "apenas para consulta.",
          false},
         {"dismissed cancellation the ERP has not taken in",
          {{"codigo", "DSP-2"}, {"status", "cancelado"}, {"sincronizado", 1}, {"erro_tipo", "dispensado"}},
          "Visualizar Pedido",
          "",
          96,
-         "Cancelamento do pedido DSP-2 de Padaria Sol — recusado e dispensado: o pedido aguarda a entrada no "
-         "ERP, e a situação do ERP volta na primeira sincronização depois dela. Até lá, fica apenas para "
+         "Cancelamento do pedido DSP-2 de Padaria Sol — recusa dispensada: o pedido aguarda a entrada no "
+         "ERP, "
+         "e a situação do ERP volta na primeira sincronização depois dela, no lugar do que foi salvo neste "
+         "computador. Até lá, fica apenas para consulta.",
+         false},
+        // So does a dismissed change: the ERP's copy replaces what was saved here.
+        {"dismissed change",
+         {{"codigo", "DSP-3"},
+          {"status", "enviado"},
+          {"id_ped_venda_hadrel", 904},
+          {"sincronizado", 0},
+          {"erro_tipo", "dispensado"}},
+         "Visualizar Pedido",
+         "",
+         96,
+         "Pedido DSP-3 de Padaria Sol — recusa dispensada: o pedido aguarda a situação do ERP, que volta na "
+         "próxima sincronização no lugar do que foi salvo neste computador. Até lá, fica apenas para "
          "consulta.",
+         false,
+         "pedido-form-alteracao-dispensada"},
+        {"dismissed change the ERP has not taken in",
+         {{"codigo", "DSP-4"}, {"status", "enviado"}, {"sincronizado", 0}, {"erro_tipo", "dispensado"}},
+         "Visualizar Pedido",
+         "",
+         96,
+         "Pedido DSP-4 de Padaria Sol — recusa dispensada: o pedido aguarda a entrada no ERP, e a situação "
+         "do "
+         "ERP volta na primeira sincronização depois dela, no lugar do que foi salvo neste computador. Até "
+         "lá, "
+         "fica apenas para consulta.",
          false},
     };
     for (const auto &caso : cases) {
@@ -319,6 +349,8 @@ TEST_F(OrderFormPageTest, TitleBannerAndActionsFollowTheOrder) {
         if (caso.banner) {
             EXPECT_EQ(texto("bannerTexto"), QString::fromUtf8(caso.banner));
         }
+        if (caso.foto)
+            Screenshots::renderLightAndDark(*page, QString::fromLatin1(caso.foto));
         const bool editavel = caso.banner == nullptr;
         EXPECT_EQ(w<QPushButton>("btnSalvarPedido")->isEnabled(), editavel);
         EXPECT_EQ(w<QComboBox>("cmbTabelaPreco")->isEnabled(), editavel);
@@ -821,18 +853,18 @@ TEST_F(OrderFormPageTest, APersonTakesAnOrderFromStartToFinish) {
     w<QPushButton>("btnSalvarPedido")->click();
     ASSERT_TRUE(fechou);
 
-    // Worked out by hand: rice 3 × 28.49 = 85.47, less 10 % = 8.547 → 76.923; oil 24 × 2.75 = 66;
-    // subtotal 151.47, item discount 8.547, freight 15.5: total 158.423.
+    // Worked out by hand, to the cent: rice 3 × 28.49 = 85.47, less 10 % = 8.55 → 76.92; oil
+    // 24 × 2.75 = 66; subtotal 151.47, item discount 8.55, freight 15.50: total 158.42.
     const QVariantMap r = seed.db().query("SELECT * FROM pedidos").value(0);
     EXPECT_DOUBLE_EQ(r.value("subtotal").toDouble(), 151.47);
-    EXPECT_DOUBLE_EQ(r.value("desconto").toDouble(), 8.547);
+    EXPECT_DOUBLE_EQ(r.value("desconto").toDouble(), 8.55);
     EXPECT_DOUBLE_EQ(r.value("frete").toDouble(), 15.5);
-    EXPECT_DOUBLE_EQ(r.value("valor_total").toDouble(), 158.423);
+    EXPECT_DOUBLE_EQ(r.value("valor_total").toDouble(), 158.42);
     EXPECT_EQ(totalMostrado, "R$ 158.42");
     const DbRows itens = seed.db().query("SELECT * FROM pedidos_itens ORDER BY id");
     ASSERT_EQ(itens.size(), 2);
     EXPECT_EQ(itens[0].value("id_produto"), seed.produtoUnidade);
-    EXPECT_DOUBLE_EQ(itens[0].value("valor_total").toDouble(), 76.923);
+    EXPECT_DOUBLE_EQ(itens[0].value("valor_total").toDouble(), 76.92);
     EXPECT_EQ(itens[1].value("quantidade").toDouble(), 24);
     EXPECT_DOUBLE_EQ(itens[1].value("valor_total").toDouble(), 66);
 
@@ -846,7 +878,7 @@ TEST_F(OrderFormPageTest, APersonTakesAnOrderFromStartToFinish) {
     EXPECT_TRUE(exportador.chamadas.isEmpty());
     const QVariantMap f = seed.db().query("SELECT * FROM pedidos").value(0);
     EXPECT_EQ(f.value("status"), "finalizado");
-    EXPECT_DOUBLE_EQ(f.value("valor_total").toDouble(), 158.423);
+    EXPECT_DOUBLE_EQ(f.value("valor_total").toDouble(), 158.42);
     EXPECT_EQ(seed.db().query("SELECT id FROM pedidos_itens ORDER BY id").size(), 2);
 }
 
@@ -1044,6 +1076,54 @@ TEST_F(OrderFormPageTest, ARefusedChangeIsToldAboveTheOrderInLightAndDark) {
     seed.db().execute("UPDATE pedidos SET erro_envio = NULL, erro_tipo = NULL WHERE id = ?", {id});
     abrir({.pedido = pedido(id)});
     EXPECT_FALSE(visivel("avisoRegistro"));
+}
+
+// An order the ERP closed or cancelled before a change saved here reached it opens read-only, as
+// any order the ERP closed or cancelled, and says above the order, in the notice's words and the
+// amber of what the office settles, that the change did not reach the ERP; pictured light and dark.
+// Once the seller dismissed the notice only the read-only banner stays.
+TEST_F(OrderFormPageTest, AnOrderTheErpClosedBeforeAChangeIsReadOnlyAndSaysSo) {
+    const struct {
+        const char *nome;
+        const char *status;
+        const char *banner;
+        const char *linha;
+    } cases[] = {
+        {"fechado", "fechado", "Este pedido foi fechado no Hadrel e esta disponivel apenas para consulta.",
+         "Pedido ENC-fechado de Padaria Sol — o ERP fechou o pedido antes de receber a alteração salva neste "
+         "computador; a alteração não chegou ao ERP. Resolva com o escritório."},
+        {"cancelado", "cancelado", "Este pedido foi cancelado no Hadrel e nao pode ser editado.",
+         "Pedido ENC-cancelado de Padaria Sol — o ERP cancelou o pedido antes de receber a alteração salva "
+         "neste computador; a alteração não chegou ao ERP. Resolva com o escritório."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.nome);
+        const bool cancelado = QLatin1String(c.status) == QLatin1String("cancelado");
+        const qint64 id =
+            pedidoRow({{"codigo", QStringLiteral("ENC-%1").arg(c.nome)},
+                       {"status", c.status},
+                       {"sincronizado", 1},
+                       {"id_ped_venda_hadrel", cancelado ? 911 : 910},
+                       {"erro_envio", RegistroRecusado::motivoEncerradoAntesDaAlteracao(cancelado)},
+                       {"erro_tipo", "encerrado_antes_da_alteracao"}});
+        abrir({.pedido = pedido(id)});
+        EXPECT_EQ(texto("tituloPedido"), "Visualizar Pedido");
+        EXPECT_TRUE(visivel("bannerSomenteLeitura"));
+        EXPECT_EQ(texto("bannerTexto"), QString::fromUtf8(c.banner));
+        EXPECT_FALSE(w<QPushButton>("btnSalvarPedido")->isEnabled());
+        EXPECT_TRUE(visivel("avisoRegistro"));
+        EXPECT_EQ(texto("avisoRegistroTexto"), QString::fromUtf8(c.linha)) << "no server's words: none said";
+        EXPECT_EQ(w("avisoRegistro")->property("tom").toString(), "#ffa000");
+        for (const auto &r : Screenshots::renderLightAndDark(
+                 *page, QStringLiteral("pedido-form-%1-antes-da-alteracao").arg(c.nome)))
+            EXPECT_TRUE(Screenshots::anyPixel(r, *page, *w("avisoRegistro"), Screenshots::isOrange))
+                << r.dark;
+
+        seed.db().execute("UPDATE pedidos SET erro_envio = NULL, erro_tipo = NULL WHERE id = ?", {id});
+        abrir({.pedido = pedido(id)});
+        EXPECT_FALSE(visivel("avisoRegistro"));
+        EXPECT_TRUE(visivel("bannerSomenteLeitura"));
+    }
 }
 
 TEST_F(OrderFormPageTest, RendersInLightAndDark) {

@@ -143,8 +143,7 @@ protected:
         QListView *lista = page->lista();
         const QRect r = lista->visualRect(page->model().index(row));
         const CartaoPedido &c = page->model().cartao(row);
-        const auto g = PedidoCardDelegate::geometria(r, PedidoLista::temErroEnvio(c.pedido),
-                                                     c.cliente && c.cliente->avisoClienteServidor);
+        const auto g = PedidoCardDelegate::geometria(r, c);
         const QPoint pos = alvo == PedidoCardDelegate::Alvo::erro    ? g.erro.center()
                            : alvo == PedidoCardDelegate::Alvo::aviso ? g.aviso.center()
                            : alvo == PedidoCardDelegate::Alvo::menu  ? g.menu.center()
@@ -359,6 +358,88 @@ TEST_F(OrderListPageTest, OrdersWaitingForTheErpAreNeitherErrorsNorCancelled) {
     rodape()->tile("ENVIADO")->click();
     esperar();
     EXPECT_EQ(page->idsMostrados(), ids) << "the ENVIADO tile lists what it counts";
+}
+
+// An order the ERP closed or cancelled before a change saved here reached it reads as the ERP left
+// it ("Fechado", "Cancelado"), no upload error: its card is not the error's, a chip says the change
+// did not reach the ERP, and its button reads the notice's line under the notice's own heading.
+// A dismissed change reads "Enviado" with the chip of its wait and offers no status action. The
+// footer counts each under its status. Pictured light and dark.
+TEST_F(OrderListPageTest, AChangeThatDidNotReachTheErpReadsAsTheOrdersOwnState) {
+    const auto encerrado = [](const char *codigo, const char *status, qint64 idErp, double valor) {
+        return QVariantMap{{"codigo", codigo},
+                           {"status", status},
+                           {"sincronizado", 1},
+                           {"id_ped_venda_hadrel", idErp},
+                           {"cod_ped_venda_hadrel", QStringLiteral("PV%1").arg(idErp)},
+                           {"valor_total", valor},
+                           {"erro_envio", RegistroRecusado::motivoEncerradoAntesDaAlteracao(
+                                              QLatin1String(status) == QLatin1String("cancelado"))},
+                           {"erro_tipo", "encerrado_antes_da_alteracao"}};
+    };
+    const struct {
+        const char *nome;
+        QVariantMap linha;
+        QStringList chips;
+        QString dialogo; // the button's title|text; empty: no button
+    } cases[] = {
+        {"fechado-antes",
+         encerrado("ENC-1", "fechado", 901, 100),
+         {"VENDA", "Fechado", "Alteração não chegou ao ERP", "Hadrel: #PV901"},
+         "Fechado no ERP antes da alteração|Pedido ENC-1 de Padaria Sol — o ERP fechou o pedido antes de "
+         "receber a alteração salva neste computador; a alteração não chegou ao ERP. Resolva com o "
+         "escritório."},
+        {"cancelado-antes",
+         encerrado("ENC-2", "cancelado", 902, 50),
+         {"VENDA", "Cancelado", "Alteração não chegou ao ERP", "Hadrel: #PV902"},
+         "Cancelado no ERP antes da alteração|Pedido ENC-2 de Padaria Sol — o ERP cancelou o pedido antes de "
+         "receber a alteração salva neste computador; a alteração não chegou ao ERP. Resolva com o "
+         "escritório."},
+        {"alteracao-dispensada",
+         {{"codigo", "DSP-1"},
+          {"status", "enviado"},
+          {"sincronizado", 0},
+          {"id_ped_venda_hadrel", 903},
+          {"cod_ped_venda_hadrel", "PV903"},
+          {"valor_total", 30},
+          {"erro_tipo", "dispensado"}},
+         {"VENDA", "Enviado", "Aguardando o ERP", "Hadrel: #PV903"},
+         {}},
+    };
+    for (const auto &c : cases)
+        pedido(c.linha);
+    abrir();
+    ASSERT_EQ(page->model().rowCount(), int(std::size(cases)));
+    const std::pair<const char *, int> tiles[] = {
+        {"FECHADO", 1}, {"CANCELADO", 1}, {"ENVIADO", 1}, {"ERRO SYNC", 0}};
+    for (const auto &[rotulo, quantos] : tiles)
+        EXPECT_EQ(rodape()->tile(rotulo)->count(), quantos) << rotulo;
+    EXPECT_EQ(rodape()->textoTotal(), QString::fromUtf8("Total dos pedidos: R$\u00A0130,00"));
+    Screenshots::renderLightAndDark(*page, "pedidos-alteracao-nao-chegou");
+    for (int row = 0; row < int(std::size(cases)); ++row) {
+        const auto &c = cases[std::size(cases) - 1 - row]; // newest first
+        SCOPED_TRACE(c.nome);
+        const Pedido p = page->model().pedido(row);
+        QStringList chips;
+        for (const PedidoCardDelegate::Chip &chip : PedidoCardDelegate::chips(p))
+            chips << chip.texto;
+        EXPECT_EQ(chips, c.chips);
+        EXPECT_FALSE(page->model().temErroEnvio(row)) << "no upload error";
+        EXPECT_EQ(page->model().temBotaoMotivo(row), !c.dialogo.isEmpty());
+        EXPECT_EQ(PedidoCardDelegate::comMotivo(p), !c.dialogo.isEmpty());
+        const std::unique_ptr<QMenu> menuDoCartao(page->criarMenu(p));
+        QStringList menu;
+        for (QAction *a : menuDoCartao->actions())
+            menu << a->objectName();
+        EXPECT_FALSE(menu.contains("acao_refinalizar") || menu.contains("acao_cancelar")) << "only looked at";
+        if (c.dialogo.isEmpty())
+            continue;
+        clicar(row, PedidoCardDelegate::Alvo::erro);
+        EXPECT_EQ(textoDialogo(), c.dialogo);
+        Screenshots::renderLightAndDark(*page->dialogoAberto(),
+                                        QStringLiteral("pedidos-aviso-%1").arg(c.nome));
+        responder("Fechar");
+    }
 }
 
 // "Ver motivo do erro" shows first what the home screen's notice says of the order, word for word

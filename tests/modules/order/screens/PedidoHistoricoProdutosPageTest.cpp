@@ -151,7 +151,7 @@ TEST_F(PedidoHistoricoProdutosPageTest, CardsSelectionsAndEditorsFollowTheRules)
     EXPECT_EQ(entregues[0].first.idPedido, 0);
     EXPECT_FALSE(entregues[0].first.id);
     EXPECT_EQ(entregues[1].first.quantidade, 1);
-    EXPECT_EQ(entregues[1].first.valorTotal, 0.125);
+    EXPECT_EQ(entregues[1].first.valorTotal, 0.13) << "as its card shows it";
     EXPECT_EQ(entregues[1].second.descricao, QString::fromUtf8("Óleo de Soja 900ml"));
     EXPECT_EQ(MessageBar::history().last().text, "2 produto(s) adicionado(s) ao pedido");
     EXPECT_EQ(MessageBar::history().last().durationMs, 2000);

@@ -399,7 +399,7 @@ TEST_F(PedidoItensListaWidgetTest, RendersInLightAndDark) {
                                              "Frete:",
                                              "+ R$ 15.00",
                                              "Total:",
-                                             "R$ 119.83",
+                                             "R$ 119.82",
                                              "Desconto: 10.00% (- R$ 6.00)"};
     const auto fechado = Screenshots::shownTexts(lista);
     EXPECT_THAT(fechado, testing::IsSupersetOf(totais));

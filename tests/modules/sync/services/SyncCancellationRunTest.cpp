@@ -198,8 +198,9 @@ TEST_F(SyncCancellationRun, ADismissedCancellationWaitsForTheErpsStateUntilTheNe
     ASSERT_EQ(aviso.size(), 1);
     EXPECT_TRUE(aviso.first().espera());
     EXPECT_EQ(RegistroRecusado::linha(aviso.first()),
-              "Cancelamento do pedido CAN2 de Mercado Central Ltda — recusado e dispensado: o pedido aguarda "
-              "a situação do ERP, que volta na próxima sincronização. Até lá, fica apenas para consulta.");
+              "Cancelamento do pedido CAN2 de Mercado Central Ltda — recusa dispensada: o pedido aguarda a "
+              "situação do ERP, que volta na próxima sincronização no lugar do que foi salvo neste computador. "
+              "Até lá, fica apenas para consulta.");
     EXPECT_EQ(db.countCancelamentosPendentes(seed.loja, std::nullopt), 0);
 
     rig.erp.http().clearLog();
@@ -225,9 +226,9 @@ TEST_F(SyncCancellationRun, ADismissedCancellationOfAnOrderTheErpHasNotTakenInWa
     ASSERT_EQ(recusado.tipoMotivo(), TipoMotivo::recusa);
     ASSERT_TRUE(db.dispensarCancelamentoRecusado(id, *recusado.erroEnvio));
 
-    const QString linha = "Cancelamento do pedido CAN3 de Mercado Central Ltda — recusado e dispensado: o "
-                          "pedido aguarda a entrada no ERP, e a situação do ERP volta na primeira "
-                          "sincronização depois dela. Até lá, fica apenas para consulta.";
+    const QString linha = "Cancelamento do pedido CAN3 de Mercado Central Ltda — recusa dispensada: o pedido "
+                          "aguarda a entrada no ERP, e a situação do ERP volta na primeira sincronização depois "
+                          "dela, no lugar do que foi salvo neste computador. Até lá, fica apenas para consulta.";
     for (int vez = 0; vez < 2; ++vez) {
         SCOPED_TRACE(vez);
         sql("DELETE FROM sync_control");

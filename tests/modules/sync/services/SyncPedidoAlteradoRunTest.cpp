@@ -4,6 +4,7 @@
 // merged over the seller's order; a refused change keeps the seller's values and is told as what
 // it is, in the run, the notice and the order list, until the server's copy holds the change.
 
+#include "support/sync/SyncPedidoAlteradoRun.h"
 #include "database/modules/DatabaseNaoEnviados.h"
 #include "modules/order/OrderFormController.h"
 #include "modules/order/PedidoCalculosHelper.h"
@@ -13,7 +14,6 @@
 #include "platform/InMemoryPreferenceStore.h"
 #include "providers/AppStateProvider.h"
 #include "support/QtTestPrinters.h"
-#include "support/sync/SyncUploadsRun.h"
 
 #include <QJsonArray>
 #include <gtest/gtest.h>
@@ -29,128 +29,6 @@ namespace {
 using namespace uploadsrun;
 using Refusal = FakeErpServer::Refusal;
 using Situacao = RegistroRecusado::Situacao;
-
-const QString kObservacoes = QStringLiteral("Entregar pela manhã, portão lateral");
-
-class SyncPedidoAlteradoRun : public SyncUploadsRun {
-public:
-    SyncPedidoAlteradoRun() {
-        pedidos.setAutoConfirm(false); // the office keys each order in
-        // The company's payment forms, as their download writes them.
-        sql("UPDATE formas_pagamento SET tenant_cnpj = ?", {ErpClientRig::cnpjDigits()});
-        sql("UPDATE condicoes_pagamento SET tenant_cnpj = ?", {ErpClientRig::cnpjDigits()});
-        appState.setUsuarioLogado(db.getUsuarioByUsuario(QStringLiteral("ana")), false);
-        appState.setLoja(db.getLoja(seed.loja));
-        appState.setVendedor(db.getVendedor(seed.vendedor));
-    }
-
-    // A finished order of the seller, paid in cash, as the order form leaves it.
-    qint64 pedido(const QString &codigo) {
-        const qint64 id = seed.pedidoFinalizado(codigo, rig.clock.now());
-        sql("UPDATE pedidos SET id_forma = ? WHERE id = ?", {seed.formaDinheiro, id});
-        return id;
-    }
-
-    // The whole order step of a run.
-    SyncResult rodarPedidos() {
-        rig.erp.http().clearLog();
-        using O = SyncOperations;
-        return syncRunResult(rig, rateLimit,
-                             syncOnly(&O::sincronizarPedidos, &O::enviarPedidos,
-                                      &O::atualizarPedidosComDadosHadrel, &O::enviarCancelamentos),
-                             {.idPessoa = OrderSeed::kPessoaVendedor, .nomeUsuario = QStringLiteral("ana")});
-    }
-
-    // The seller opens the order with the order form, makes the change and saves.
-    void alterarCom(qint64 id, const std::function<void(OrderFormController &)> &mudanca) {
-        OrderFormController form({.pedido = db.getPedido(id)}, appState, db, rig.clock);
-        QStringList mensagens;
-        QObject::connect(&form, &OrderFormController::mensagem,
-                         [&](const QString &texto, auto, int) { mensagens << texto; });
-        form.carregarDados();
-        ASSERT_FALSE(form.itens().isEmpty());
-        mudanca(form);
-        ASSERT_EQ(form.verificarAntesDeSalvar(), OrderFormController::Verificacao::ok)
-            << mensagens.join('\n').toStdString();
-        ASSERT_TRUE(form.salvarPedido()) << mensagens.join('\n').toStdString();
-    }
-    static void mudarQuantidade(OrderFormController &form, double quantidade) {
-        PedidoItem item = form.itens().first();
-        item.quantidade = quantidade;
-        item.valorTotal =
-            PedidoCalculosHelper::recalcularValorTotalItem(PedidoCalculosHelper::valoresDe(item));
-        form.substituirItem(0, item);
-    }
-    // The first item's quantity and the notes.
-    void alterar(qint64 id, double quantidade, const QString &observacoes) {
-        alterarCom(id, [&](OrderFormController &form) {
-            mudarQuantidade(form, quantidade);
-            form.setObservacoes(observacoes);
-        });
-    }
-
-    // The office keys the server's copy into the ERP as the server holds it, after the seller's
-    // save: the ERP gives it its id and code and a later change time.
-    void digitarNoErp(qint64 servidor) {
-        pedidos.confirm(servidor);
-        pedidos.change(servidor,
-                       {{"updatedAt", rig.clock.now().addSecs(600).toUTC().toString(Qt::ISODateWithMs)}});
-    }
-    qint64 servidor(const QString &codigo) {
-        return pedidos.recordsWithCode(codigo).value(0).value("id").toInteger();
-    }
-    // The server's copy: its first item's quantity and its notes.
-    std::pair<double, QString> copia(const QString &codigo) {
-        const QJsonObject r = pedidos.recordsWithCode(codigo).value(0);
-        return {r.value("itens").toArray().first().toObject().value("quantidade").toDouble(),
-                r.value("observacoes").toString()};
-    }
-    // The order here: its first item's quantity and its notes.
-    std::pair<double, QString> local(qint64 id) {
-        return {db.getPedidoItensByPedido(id).first().quantidade, db.getPedido(id)->observacoes.value_or("")};
-    }
-    int pedidosEscritos(const QByteArray &metodo) {
-        int n = 0;
-        for (const LoggedRequest &r : rig.erp.requests())
-            n += r.method == metodo &&
-                 (r.path == FakeErpServer::appBase() + "/pedidos" ||
-                  r.path.startsWith(FakeErpServer::appBase() + "/pedidos/")) &&
-                 !r.path.endsWith("/batch");
-        return n;
-    }
-    QJsonObject ultimoPut() {
-        QJsonObject body;
-        for (const LoggedRequest &r : rig.erp.requests())
-            if (r.method == "PUT")
-                body = r.jsonBody();
-        return body;
-    }
-    // The home screen notice's lines, one after another.
-    std::string aviso() {
-        QStringList linhas;
-        for (const RegistroRecusado &r : db.getRegistrosRecusados(seed.loja, std::nullopt))
-            linhas << RegistroRecusado::linha(r);
-        return linhas.join('\n').toStdString();
-    }
-    QString linhaAguarda(const QString &codigo) {
-        return "Pedido " + codigo +
-               " de Mercado Central Ltda — recebido pelo servidor, aguarda a entrada no ERP. Nada a "
-               "corrigir e nada a reenviar.";
-    }
-    QString linhaRecusada(const QString &codigo, const QString &resposta) {
-        return "Pedido " + codigo +
-               " de Mercado Central Ltda — a alteração salva neste computador não chegou ao ERP; o "
-               "servidor respondeu: “" +
-               resposta + "”. Resolva com o escritório.";
-    }
-    static bool nomeia(const SyncResult &r, Situacao situacao) {
-        return std::ranges::any_of(r.recusas,
-                                   [&](const RegistroRecusado &x) { return x.situacao == situacao; });
-    }
-
-    InMemoryPreferenceStore preferences;
-    AppStateProvider appState{preferences, db, rig.clock};
-};
 
 // The change reaches the copy the server holds for the ERP (an update of that copy, never a
 // second create), and the order keeps waiting for the ERP with the seller's values. The ERP then
@@ -239,7 +117,7 @@ TEST_F(SyncPedidoAlteradoRun, ARefusedChangeKeepsTheSellersValuesAndIsToldUntilT
              // Keyed into the ERP as the seller saved it.
              QJsonObject copia = t.ultimoPut();
              copia["updatedAt"] = t.rig.clock.now().addSecs(3600).toUTC().toString(Qt::ISODateWithMs);
-             t.pedidos.change(servidor, copia);
+             t.pedidos.keyIn(servidor, copia);
          },
          "sincronizado"},
         {"REC2", "a 4xx in the server's own words",
@@ -487,13 +365,12 @@ TEST_P(SyncPedidoAlteradoMudancaRun, TheSellersValueReachesTheServerOrIsToldNeve
     }
     EXPECT_EQ(mudanca.servidor(pedidos.recordsWithCode(codigo).first()), mudanca.servidorEsperado);
     EXPECT_FALSE(p.alteradoAposEnvio) << "the server accepted the order as stored";
-    if (!digitadaAntes) {
-        EXPECT_EQ(p.tipoMotivo(), TipoMotivo::aguardaErp);
-        digitarNoErp(servidor); // now with the change
-        r = rodarPedidos();
-        EXPECT_EQ(pedidosEscritos("PUT"), 0);
-        EXPECT_EQ(pedidosEscritos("POST"), 0);
-    }
+    // The copy waits for the ERP again (an update of a copy it took in goes back to its queue).
+    EXPECT_EQ(p.tipoMotivo(), TipoMotivo::aguardaErp);
+    digitarNoErp(servidor); // now with the change
+    r = rodarPedidos();
+    EXPECT_EQ(pedidosEscritos("PUT"), 0);
+    EXPECT_EQ(pedidosEscritos("POST"), 0);
     p = *db.getPedido(id);
     EXPECT_EQ(p.status, "sincronizado") << r.mensagem.toStdString();
     EXPECT_EQ(PedidoStatusVisual::de(p).texto, "Sincronizado");
@@ -512,60 +389,6 @@ INSTANTIATE_TEST_SUITE_P(Mudancas, SyncPedidoAlteradoMudancaRun,
                              return nome + (std::get<1>(info.param) ? "_KeyedInFirst" : "_StillHeld") +
                                     (std::get<2>(info.param) ? "_Refused" : "_Taken");
                          });
-
-// A changed order the ERP took in (it has its ERP id and code) whose copy the ERP then closes or
-// cancels: the change goes first, as an update, and the result is the ERP's state with the seller's
-// values; refused, it is told. A closed or cancelled copy is never taken over the change.
-TEST_F(SyncPedidoAlteradoRun, AChangedOrderWhoseCopyTheErpClosesOrCancelsSendsTheChangeFirstOrTellsIt) {
-    const struct Caso {
-        const char *codigo;
-        const char *nome;
-        bool cancelar;
-        bool recusar;
-    } casos[] = {
-        {"TER1", "closed, the update taken", false, false},
-        {"TER2", "closed, the update refused", false, true},
-        {"TER3", "cancelled, the update taken", true, false},
-        {"TER4", "cancelled, the update refused", true, true},
-    };
-    for (const Caso &caso : casos) {
-        SCOPED_TRACE(caso.nome);
-        const QString codigo = QString::fromLatin1(caso.codigo);
-        const qint64 id = pedido(codigo);
-        rodarPedidos();
-        const qint64 servidor = this->servidor(codigo);
-        digitarNoErp(servidor);
-        rodarPedidos();
-        ASSERT_EQ(db.getPedido(id)->status, "sincronizado");
-        ASSERT_TRUE(db.getPedido(id)->idPedVendaHadrel);
-
-        alterar(id, 3, kObservacoes);
-        const QString depois = rig.clock.now().addSecs(1200).toUTC().toString(Qt::ISODateWithMs);
-        caso.cancelar ? pedidos.cancel(servidor, depois) : pedidos.close(servidor, depois);
-        pedidos.setRefuseUpdatesOnceTakenIn(caso.recusar);
-
-        const SyncResult r = rodarPedidos();
-        EXPECT_EQ(pedidosEscritos("PUT"), 1) << "the change goes first";
-        EXPECT_EQ(local(id), std::make_pair(3.0, kObservacoes)) << "never the ERP's copy over it";
-        const Pedido p = *db.getPedido(id);
-        if (caso.recusar) {
-            EXPECT_EQ(copia(codigo), std::make_pair(2.0, QString()));
-            EXPECT_TRUE(p.alteradoAposEnvio);
-            EXPECT_EQ(p.status, "erro_sync");
-            EXPECT_EQ(p.tipoMotivo(), TipoMotivo::alteracaoRecusada);
-            EXPECT_EQ(aviso(), linhaRecusada(codigo, "Pedido já sincronizado (SYNCED_ORDER)").toStdString());
-            EXPECT_TRUE(r.mensagem.contains("O servidor recusou 1 registro")) << r.mensagem.toStdString();
-        } else {
-            EXPECT_EQ(copia(codigo), std::make_pair(3.0, kObservacoes));
-            EXPECT_FALSE(p.alteradoAposEnvio);
-            EXPECT_EQ(p.status, caso.cancelar ? "cancelado" : "fechado");
-            EXPECT_TRUE(p.sincronizado);
-            EXPECT_EQ(aviso(), "");
-        }
-        pedidos.setRefuseUpdatesOnceTakenIn(false);
-        sql("DELETE FROM pedidos WHERE id = ?", {id}); // the next case's notice reads its order alone
-    }
-}
 
 // The office keys a refused change into the ERP by hand. The mark ends, with no update, only when
 // the server's copy shows every value the update would send (the items in any order); a copy
@@ -612,7 +435,7 @@ TEST_F(SyncPedidoAlteradoRun, AChangeKeyedInByHandEndsTheMarkOnlyWhenTheCopyShow
         QJsonObject copia = ultimoPut();
         caso.digitar(copia);
         copia["updatedAt"] = rig.clock.now().addSecs(3600).toUTC().toString(Qt::ISODateWithMs);
-        pedidos.change(servidor, copia);
+        pedidos.keyIn(servidor, copia);
         const SyncResult r = rodarPedidos();
         const Pedido p = *db.getPedido(id);
         EXPECT_EQ(db.getPedidoItensByPedido(id).first().quantidade, 3.0);

@@ -8,6 +8,7 @@
 #include "support/order/OrderSeed.h"
 
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
@@ -208,21 +209,36 @@ TEST_F(SyncPedidosEnviarApiTest, NewOrderIsLookedUpCreatedAndReadBack) {
     EXPECT_EQ(server.count(), 2);
 }
 
-TEST_F(SyncPedidosEnviarApiTest, OrderWithErpIdIsUpdatedOrRecreatedOrLeftAlone) {
-    // On the server: updated and read back.
+// An order with an ERP id reads its state from the copy the server holds, and is written again
+// only to carry a change the seller saved (its update is read back); a copy that is gone is looked
+// up again and the order created once.
+TEST_F(SyncPedidosEnviarApiTest, OrderWithErpIdIsReadFromItsCopyUpdatedOnlyWithAChangeOrRecreated) {
     server.setAutoConfirm(false);
     const qint64 copia = server.put({{"idPedidoApp", "B1"},
                                      {"idPedVendaHadrel", 40},
                                      {"codPedVendaHadrel", "PV40"},
                                      {"syncStatus", "synced"},
-                                     {"valorTotal", 100.0}});
+                                     {"valorTotal", 100.0},
+                                     {"itens", QJsonArray{}}});
     const Pedido b1 = pedido("B1", 100, 40);
     EXPECT_EQ(enviar(b1), 1);
-    const QStringList esperado =
-        lookups("B1").mid(0, 1) +
-        QStringList{QStringLiteral("PUT pedidos/%1").arg(copia), QStringLiteral("GET pedidos/%1").arg(copia)};
-    EXPECT_EQ(log(), esperado);
+    EXPECT_EQ(log(), lookups("B1").mid(0, 1)) << "nothing written: the ERP's copy is taken";
     EXPECT_EQ(reread(b1).status, "sincronizado");
+
+    // A change saved since: the copy lacks it, so it goes as an update, read back.
+    Pedido alterado = reread(b1);
+    alterado.sincronizado = false;
+    alterado.status = QStringLiteral("finalizado");
+    alterado.alteradoAposEnvio = true;
+    db.updatePedido(alterado);
+    EXPECT_EQ(enviar(alterado), 1);
+    // The look-up lists the copy's header: the copy is read whole to be compared.
+    const QStringList esperado = lookups("B1").mid(0, 1) + QStringList{QStringLiteral("GET pedidos/%1").arg(copia),
+                                                                        QStringLiteral("PUT pedidos/%1").arg(copia),
+                                                                        QStringLiteral("GET pedidos/%1").arg(copia)};
+    EXPECT_EQ(log(), esperado);
+    EXPECT_EQ(reread(b1).status, "enviado") << "the ERP queued the updated copy again";
+    EXPECT_FALSE(reread(b1).alteradoAposEnvio);
 
     // Gone from the server (404 on the read): looked up again, created once.
     const Pedido b2 = pedido("B2", 10, 77);
@@ -233,17 +249,8 @@ TEST_F(SyncPedidosEnviarApiTest, OrderWithErpIdIsUpdatedOrRecreatedOrLeftAlone) 
     EXPECT_EQ(reread(b2).status, "enviado"); // not confirmed yet
     EXPECT_EQ(server.recordsWithCode("B2").size(), 1);
 
-    // Refused as synchronised by the ERP: untouched, uncounted, nothing recorded.
-    server.refuseNextPutAsSynced();
-    const Pedido antes = reread(b1);
-    Pedido b1Pendente = antes;
-    b1Pendente.sincronizado = false;
-    db.updatePedido(b1Pendente);
-    EXPECT_EQ(enviar(b1Pendente), 0);
-    EXPECT_EQ(reread(b1).toMap(), b1Pendente.toMap());
-    EXPECT_EQ(historico(b1), 0);
-
-    // Updated, but the read-back does not confirm it: the copy is still pending, or the read fails.
+    // A changed order updated, but the read-back does not confirm it: the copy is still pending, or
+    // the read fails.
     const struct {
         const char *codigo;
         qint64 erpId;
@@ -251,11 +258,20 @@ TEST_F(SyncPedidosEnviarApiTest, OrderWithErpIdIsUpdatedOrRecreatedOrLeftAlone) 
     } naoConfirmados[] = {{"B3", 41, false}, {"B4", 42, true}};
     for (const auto &[codigo, erpId, leituraFalha] : naoConfirmados) {
         SCOPED_TRACE(codigo);
-        server.put({{"idPedidoApp", codigo}, {"syncStatus", "pending"}, {"valorTotal", 100.0}});
-        const Pedido enviado = pedido(codigo, 100, erpId);
+        server.put({{"idPedidoApp", codigo},
+                    {"syncStatus", "pending"},
+                    {"valorTotal", 100.0},
+                    {"itens", QJsonArray{}}});
+        Pedido enviado = pedido(codigo, 100, erpId);
+        enviado.alteradoAposEnvio = true;
+        db.updatePedido(enviado);
+        // The read after the update fails.
         if (leituraFalha)
-            rig.erp.appRouteMatching("GET", R"(pedidos/\d+)").then(ScriptedReply::json(500, "{}"));
+            server.onUpdate([this](const LoggedRequest &) {
+                rig.erp.appRouteMatching("GET", R"(pedidos/\d+)").then(ScriptedReply::json(500, "{}"));
+            });
         EXPECT_EQ(enviar(enviado), 1);
+        server.onUpdate({});
         EXPECT_EQ(reread(enviado).status, "enviado");
         EXPECT_FALSE(reread(enviado).sincronizado);
         EXPECT_EQ(historico(enviado), 0);
@@ -484,7 +500,9 @@ TEST_F(SyncPedidosEnviarApiTest, EditSavedDuringTheRequestSurvives) {
                 atual.observacoes = texto;
                 db.updatePedido(atual);
             }
+            // Saved as the order form saves a change: marked.
             db.database()->update("UPDATE pedidos_itens SET quantidade = 5 WHERE id_pedido = ?", {id});
+            db.database()->update("UPDATE pedidos SET alterado_apos_envio = 1 WHERE id = ?", {id});
         });
         EXPECT_EQ(enviar(editado), 1);
         server.onCreate({});
@@ -506,6 +524,7 @@ TEST_F(SyncPedidosEnviarApiTest, EditSavedDuringTheRequestSurvives) {
     server.onUpdate([this, id = *p.id](const LoggedRequest &) {
         Pedido atual = *db.getPedido(id);
         atual.observacoes = QStringLiteral("entregar às 8h");
+        atual.alteradoAposEnvio = true;
         db.updatePedido(atual);
     });
     EXPECT_EQ(enviar(r), 1);
@@ -533,6 +552,8 @@ TEST_F(SyncPedidosEnviarApiTest, EditSavedDuringTheRequestSurvives) {
     // cancellation, which stays pending for the cancellation pass.
     Pedido pendente = reread(p);
     pendente.sincronizado = false;
+    pendente.status = QStringLiteral("finalizado");
+    pendente.alteradoAposEnvio = true;
     db.updatePedido(pendente);
     server.faultNext("PUT", FakeErpPedidos::Fault::ErrorAfterCommit);
     server.onUpdate([this, id = *p.id](const LoggedRequest &) {

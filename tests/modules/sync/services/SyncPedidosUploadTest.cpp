@@ -356,8 +356,8 @@ TEST_F(SyncPedidosUploadTest, PayloadCarriesTheOrderAsStored) {
                                            {"id_condicao", seed.condicao3060},
                                            {"data_pedido", "2024-03-05T10:30:15.250"},
                                            {"data_criacao", "2024-03-05T10:00:00.000"},
-                                           {"valor_total", 30.37},
-                                           {"subtotal", 30.37},
+                                           {"valor_total", 33.24},
+                                           {"subtotal", 32.49},
                                            {"desconto", 1.5},
                                            {"frete", 2.25},
                                            {"observacoes", "Entregar à tarde"},
@@ -374,7 +374,7 @@ TEST_F(SyncPedidosUploadTest, PayloadCarriesTheOrderAsStored) {
                          .precoUnitario = 2.5,
                          .precoNegociado = 2.123449,
                          .descontoPercentual = 5.0,
-                         .valorTotal = 2.12});
+                         .valorTotal = 2.01});
 
     EXPECT_EQ(enviar(), 1);
     const QJsonObject esperado = QJsonDocument::fromJson(R"({
@@ -383,8 +383,8 @@ TEST_F(SyncPedidosUploadTest, PayloadCarriesTheOrderAsStored) {
         "idFormaPagamento": 33, "idFormaHadrel": 33,
         "idCondicaoPagamento": 10, "idCondicaoHadrel": 10,
         "dataPedido": "2024-03-05T10:30:15.250", "tipo": "BONIFICACAO",
-        "subtotal": 30.37, "desconto": 1.5, "descontoPercentual": 0, "acrescimo": 0,
-        "acrescimoPercentual": 0, "frete": 2.25, "seguro": 0, "outrasDespesas": 0, "valorTotal": 30.37,
+        "subtotal": 32.49, "desconto": 1.5, "descontoPercentual": 0, "acrescimo": 0,
+        "acrescimoPercentual": 0, "frete": 2.25, "seguro": 0, "outrasDespesas": 0, "valorTotal": 33.24,
         "observacoes": "Entregar à tarde", "nomeUsuario": "ana", "updatedAt": "2024-03-05T13:00:00.000Z",
         "itens": [
           {"idProduto": 900, "quantidade": 3, "precoUnitario": 10.1235, "precoNegociado": 10.1235,
@@ -392,7 +392,7 @@ TEST_F(SyncPedidosUploadTest, PayloadCarriesTheOrderAsStored) {
            "valorTotal": 30.37},
           {"idProduto": 901, "quantidade": 1, "precoUnitario": 2.5, "precoNegociado": 2.1234,
            "descontoPercentual": 5, "descontoValor": 0, "acrescimoPercentual": 0, "acrescimoValor": 0,
-           "valorTotal": 2.12}],
+           "valorTotal": 2.01}],
         "idCliente": 4400, "idClienteHadrel": 7001, "clienteCnpj": "12345678000190",
         "clienteCpf": "52998224725"})")
                                      .object();

@@ -223,7 +223,11 @@ TEST_P(SyncSessionEndTest, EndsTheRunAsAReloginInsideItsStepAndTheNextRunComplet
     // After the password.
     rig.signIn(QStringLiteral("access-99"), QStringLiteral("refresh-99"));
     const SyncResult r = rodar();
-    EXPECT_EQ(r.mensagem, "Sincronização concluída") << r.incompletos.join(", ").toStdString();
+    // The order whose ERP code never came waits for the ERP, and says so.
+    EXPECT_EQ(r.mensagem,
+              "Sincronização concluída. Um pedido aguarda a entrada no ERP: nada a corrigir e nada "
+              "a reenviar.")
+        << r.incompletos.join(", ").toStdString();
     EXPECT_TRUE(completa());
 }
 
@@ -267,7 +271,7 @@ const Caso kCasos[] = {
     {"LoteDePedidos", 21, [] { return pedido("POST", "pedidos/batch"); }},
     {"BuscaDoPedidoAEnviar", 21, [] { return pedido("GET", "pedidos", "idPedidoApp", "P1"); }},
     {"CriacaoDoPedido", 21, [] { return pedido("POST", "pedidos"); }},
-    // The first order read back by its id is one the run updated.
+    // The first order read by its id: the one the run created, read back.
     {"LeituraDoPedidoAtualizado", 21, [] { return pedido("GET", R"(pedidos/\d+)"); }},
     {"LeituraDoPedidoCriado", 21,
      [] { return depoisDe(pedido("POST", "pedidos"), pedido("GET", R"(pedidos/\d+)")); }},

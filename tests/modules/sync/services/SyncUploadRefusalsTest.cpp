@@ -50,6 +50,9 @@ struct Envio {
     int escritasNaRecusa = 1;      // writes the turned-down run makes (none when a search is refused)
     QString naMensagem{};          // how the run's message names it to the seller (none: counted only)
     bool motivoSoDaRecusa = false; // it keeps a reason only when refused, not after a failure on the way
+    // What a refusal of it is, after its name: a record the server turned down, or (an order sent
+    // before, written again only to carry a change) the change that did not reach the ERP.
+    QString fraseDaRecusa = QStringLiteral("recusado pelo servidor: “%1”. Corrija e sincronize novamente.");
 };
 
 using T = SyncUploadsRun;
@@ -187,7 +190,9 @@ const QList<Envio> &envios() {
                                        {"status", "finalizado"},
                                        {"valorTotal", 51.8}});
              const qint64 id = t.seed.pedidoFinalizado(QStringLiteral("ALT1"), t.rig.clock.now());
-             t.sql("UPDATE pedidos SET id_ped_venda_hadrel = 770 WHERE id = ?", {id});
+             // Changed since the run that sent it: its change goes as an update.
+             t.sql("UPDATE pedidos SET id_ped_venda_hadrel = 770, alterado_apos_envio = 1 WHERE id = ?",
+                   {id});
              return id;
          },
          [](T &t, Refusal r) { t.pedidos.refuseNext("PUT", r, kMotivo); },
@@ -195,7 +200,9 @@ const QList<Envio> &envios() {
          [](T &t, qint64 id) { return t.db.getPedido(id)->erroEnvio; },
          [](T &t) { return t.escritas("PUT", QString()); },
          [](T &, qint64 id) { return QStringLiteral("Pedido %1 (código ALT1)").arg(id); }, 1,
-         QStringLiteral("Pedido ALT1 de Mercado Central Ltda")},
+         QStringLiteral("Pedido ALT1 de Mercado Central Ltda"), false,
+         QStringLiteral("a alteração salva neste computador não chegou ao ERP; o servidor respondeu: “%1”. "
+                        "Resolva com o escritório.")},
         {"cancelamentos", QStringLiteral("Cancelamentos de pedidos"), false,
          [](T &t) {
              t.pedidos.put(QJsonObject{{"idPedidoApp", "CAN1"},
@@ -215,7 +222,8 @@ const QList<Envio> &envios() {
          [](T &t, qint64 id) { return t.db.getPedido(id)->erroEnvio; },
          [](T &t) { return t.escritas("DELETE", QString()); },
          [](T &, qint64 id) { return QStringLiteral("Cancelamento do pedido %1 (código CAN1)").arg(id); }, 1,
-         QStringLiteral("Cancelamento do pedido CAN1 de Mercado Central Ltda")},
+         QStringLiteral("Cancelamento do pedido CAN1 de Mercado Central Ltda"), false,
+         QStringLiteral("recusado pelo servidor: “%1”. Resolva com o escritório.")},
     };
     return lista;
 }
@@ -246,14 +254,11 @@ TEST_P(SyncUploadRefusalsTest, TheRunTellsTheRefusalAndTheNextRunSendsTheRecordO
     QStringList nomeados;
     for (const RegistroRecusado &r : primeira.recusas)
         nomeados << RegistroRecusado::linha(r);
-    EXPECT_EQ(nomeados,
-              !recusa.doRegistro() || envio.naMensagem.isEmpty()
-                  ? QStringList()
-                  : QStringList{QStringLiteral("%1 — recusado pelo servidor: “Cliente sem limite de crédito "
-                                               "disponível”. %2")
-                                    .arg(envio.naMensagem, envio.parte == "Cancelamentos de pedidos"
-                                                               ? "Resolva com o escritório."
-                                                               : "Corrija e sincronize novamente.")});
+    EXPECT_EQ(nomeados, !recusa.doRegistro() || envio.naMensagem.isEmpty()
+                            ? QStringList()
+                            : QStringList{envio.naMensagem + QStringLiteral(" — ") +
+                                          envio.fraseDaRecusa.arg(
+                                              QStringLiteral("Cliente sem limite de crédito disponível"))});
     EXPECT_EQ(completa(), recusa.doRegistro());
     EXPECT_EQ(envio.escritas(*this), envio.escritasNaRecusa);
 

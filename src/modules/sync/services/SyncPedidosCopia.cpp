@@ -1,0 +1,228 @@
+#include "modules/sync/services/SyncPedidosCopia.h"
+
+#include "database/DatabaseHelper.h"
+#include "models/RegistroRecusado.h"
+#include "modules/sync/services/SyncPedidosApi.h"
+#include "modules/sync/services/SyncPedidosEnviarApi.h"
+#include "modules/sync/services/SyncPedidosUtils.h"
+#include "services/DrevantApiService.h"
+#include "shared/errors/PlainError.h"
+
+#include <QHash>
+#include <QJsonArray>
+
+using Records = SyncPedidosEnviarApi;
+
+namespace {
+
+// One value of the copy: the first of its keys that holds one; null when the copy has one of
+// them only as null; undefined when it has none of them.
+QJsonValue campo(const QJsonObject &copia, std::initializer_list<const char *> chaves) {
+    bool nulo = false;
+    for (const char *chave : chaves) {
+        const QJsonValue valor = copia.value(QLatin1StringView(chave));
+        if (valor.isNull())
+            nulo = true;
+        else if (!valor.isUndefined())
+            return valor;
+    }
+    return nulo ? QJsonValue(QJsonValue::Null) : QJsonValue(QJsonValue::Undefined);
+}
+
+// Thrown inside the reading when a value is not held; the reading then gives none.
+struct NaoTem {};
+
+double numero(const QJsonObject &copia, std::initializer_list<const char *> chaves) {
+    const auto valor = Records::_parseDoubleApi(campo(copia, chaves));
+    if (!valor)
+        throw NaoTem{};
+    return *valor;
+}
+
+qint64 inteiro(const QJsonObject &copia, std::initializer_list<const char *> chaves) {
+    const auto valor = Records::_parseIntApi(campo(copia, chaves));
+    if (!valor)
+        throw NaoTem{};
+    return *valor;
+}
+
+// An id the order may lack (price table, payment): null is none, a missing key is not held.
+std::optional<qint64> idOuNenhum(const QJsonObject &copia, std::initializer_list<const char *> chaves) {
+    const QJsonValue valor = campo(copia, chaves);
+    if (valor.isUndefined())
+        throw NaoTem{};
+    if (valor.isNull())
+        return std::nullopt;
+    return inteiro(copia, chaves);
+}
+
+PedidoConteudo::Item item(const QJsonValue &valor) {
+    if (!valor.isObject())
+        throw NaoTem{};
+    const QJsonObject i = valor.toObject();
+    return {.produto = inteiro(i, {"idProdutoHadrel", "id_produto_hadrel", "idProduto", "id_produto"}),
+            .quantidade = PedidoConteudo::quatroDecimais(numero(i, {"quantidade"})),
+            .precoUnitario = PedidoConteudo::quatroDecimais(numero(i, {"precoUnitario", "preco_unitario"})),
+            .precoNegociado =
+                PedidoConteudo::quatroDecimais(numero(i, {"precoNegociado", "preco_negociado"})),
+            .descontoPercentual =
+                PedidoConteudo::centavos(numero(i, {"descontoPercentual", "desconto_percentual"})),
+            .descontoValor = PedidoConteudo::centavos(numero(i, {"descontoValor", "desconto_valor"})),
+            .acrescimoPercentual =
+                PedidoConteudo::centavos(numero(i, {"acrescimoPercentual", "acrescimo_percentual"})),
+            .acrescimoValor = PedidoConteudo::centavos(numero(i, {"acrescimoValor", "acrescimo_valor"})),
+            .valorTotal = PedidoConteudo::centavos(numero(i, {"valorTotal", "valor_total"}))};
+}
+
+PedidoConteudo ler(const QJsonObject &copia) {
+    PedidoConteudo c;
+    // The client as the download reads it: its ERP person id.
+    c.cliente = inteiro(copia, {"idCliente", "id_cliente"});
+    c.codFilial = inteiro(copia, {"codFilial", "cod_filial"});
+    c.tabelaPreco = idOuNenhum(copia, {"idTabelaPreco", "id_tabela_preco"});
+    const auto data = Records::_parseDateTimeApi(campo(copia, {"dataPedido", "data_pedido"}));
+    if (!data)
+        throw NaoTem{};
+    c.data = PedidoConteudo::minuto(*data);
+    const QJsonValue tipo = campo(copia, {"tipo"});
+    if (!tipo.isString())
+        throw NaoTem{};
+    const QString t = tipo.toString().trimmed().toUpper();
+    if (t == QStringLiteral("BONIFICACAO"))
+        c.tipo = TipoPedido::bonificacao;
+    else if (t != QStringLiteral("VENDA"))
+        throw NaoTem{};
+    c.forma = idOuNenhum(copia, {"idFormaPagamento", "idFormaHadrel", "id_forma_pagamento"});
+    c.condicao = idOuNenhum(copia, {"idCondicaoPagamento", "idCondicaoHadrel", "id_condicao_pagamento"});
+    int i = 0;
+    for (const auto chaves : {std::initializer_list<const char *>{"valorTotal", "valor_total"},
+                              {"subtotal"},
+                              {"desconto"},
+                              {"descontoPercentual", "desconto_percentual"},
+                              {"acrescimo"},
+                              {"acrescimoPercentual", "acrescimo_percentual"},
+                              {"frete"},
+                              {"seguro"},
+                              {"outrasDespesas", "outras_despesas"}})
+        c.valores[i++] = PedidoConteudo::centavos(numero(copia, chaves));
+    const QJsonValue observacoes = campo(copia, {"observacoes", "observacao"});
+    if (observacoes.isUndefined() || !(observacoes.isNull() || observacoes.isString()))
+        throw NaoTem{};
+    c.observacoes =
+        PedidoConteudo::texto(observacoes.isString() ? std::optional(observacoes.toString()) : std::nullopt);
+    const QJsonValue itens = copia.value(QStringLiteral("itens"));
+    if (!itens.isArray())
+        throw NaoTem{};
+    for (const QJsonValue &valor : itens.toArray())
+        c.itens.append(item(valor));
+    c.ordenarItens();
+    return c;
+}
+
+} // namespace
+
+std::optional<PedidoConteudo> SyncPedidosCopia::conteudo(const QJsonObject &copia) {
+    try {
+        return ler(copia);
+    } catch (const NaoTem &) {
+        return std::nullopt;
+    }
+}
+
+PedidoConteudo SyncPedidosCopia::conteudoDoPedido(DatabaseHelper &db, const Pedido &pedido) {
+    const QList<PedidoItem> itens = pedido.id ? db.getPedidoItensByPedido(*pedido.id) : QList<PedidoItem>{};
+    PedidoConteudo c = PedidoConteudo::de(pedido, itens);
+    const std::optional<Cliente> cliente = db.getCliente(pedido.idCliente);
+    c.cliente = cliente ? cliente->idPessoa : std::nullopt;
+    if (!c.codFilial)
+        if (const std::optional<Loja> loja = db.getLoja(pedido.idLoja))
+            c.codFilial = SyncPedidosUtils::codFilialFromLojaCodigo(loja->codigo);
+    const qint64 filial = c.codFilial.value_or(0);
+    c.forma = Records::_resolverIdFormaHadrel(db, pedido.idForma, filial);
+    c.condicao = Records::_resolverIdCondicaoHadrel(db, pedido.idCondicao, filial);
+    QList<qint64> ids;
+    for (const PedidoItem &i : itens)
+        ids.append(i.idProduto);
+    QHash<qint64, std::optional<qint64>> erp;
+    for (const Produto &produto : db.getProdutosByIds(ids))
+        erp.insert(produto.id.value_or(0), produto.idProdutoHadrel);
+    // Each item with its product's ERP id (none for a product the ERP does not know).
+    for (PedidoConteudo::Item &item : c.itens)
+        item.produto = erp.value(item.produto.value_or(0));
+    c.ordenarItens();
+    return c;
+}
+
+bool SyncPedidosCopia::temPedido(const std::optional<PedidoConteudo> &copia, const PedidoConteudo &pedido) {
+    return copia && *copia == pedido;
+}
+
+SyncPedidosCopia::Alteracao SyncPedidosCopia::alteracao(DatabaseHelper &db, DrevantApiService &api,
+                                                        const Pedido &pedido, const QJsonObject &copia) {
+    if (!pedido.alteracaoPorEnviar())
+        return Alteracao::nenhuma;
+    QJsonObject inteira = copia;
+    if (!copia.value(QStringLiteral("itens")).isArray()) {
+        const auto id = Records::_parseIntApi(copia.value(QStringLiteral("id")));
+        if (!id)
+            return statusEncerrado(copia) ? Alteracao::encerrada : Alteracao::porEnviar;
+        const QJsonObject answer = api.get(QStringLiteral("pedidos/") + QString::number(*id));
+        const QJsonValue data = answer.value(QStringLiteral("data"));
+        if (answer.value(QStringLiteral("success")) != QJsonValue(true) || !data.isObject())
+            throw PlainError(
+                QStringLiteral("Erro ao ler pedido na API: ") +
+                answer.value(QStringLiteral("error")).toObject().value(QStringLiteral("message")).toString());
+        inteira = data.toObject();
+    }
+    if (temPedido(conteudo(inteira), conteudoDoPedido(db, pedido)))
+        return Alteracao::naCopia;
+    return statusEncerrado(inteira) ? Alteracao::encerrada : Alteracao::porEnviar;
+}
+
+std::optional<QString> SyncPedidosCopia::statusEncerrado(const QJsonObject &copia) {
+    const QString status = Records::_apiPedidoStatus(copia).value_or(QString());
+    if (SyncPedidosApi::_isClosedStatus(status))
+        return QStringLiteral("fechado");
+    if (SyncPedidosApi::_isCancelStatus(status))
+        return QStringLiteral("cancelado");
+    return std::nullopt;
+}
+
+Pedido SyncPedidosCopia::encerradoAntesDaAlteracao(const Pedido &pedido, const QJsonObject &copia,
+                                                   const Clock &clock) {
+    Pedido p = pedido;
+    p.status = statusEncerrado(copia).value_or(pedido.status);
+    p.sincronizado = true;
+    if (const auto erpId = Records::_apiIdPedVendaHadrel(copia))
+        p.idPedVendaHadrel = erpId;
+    if (const auto erpCodigo = Records::_apiCodPedVendaHadrel(copia))
+        p.codPedVendaHadrel = erpCodigo;
+    p.alteradoAposEnvio = false;
+    p.alteradoViaErp = false;
+    p.comMotivo(RegistroRecusado::motivoEncerradoAntesDaAlteracao(p.status == QStringLiteral("cancelado")),
+                TipoMotivo::encerradoAntesDaAlteracao);
+    p.ultimaSincronizacao = clock.now();
+    if (const auto tempo = Records::_parseDateTimeApi(
+            Records::_apiValue(copia, {"updatedAt", "updated_at", "sourceUpdatedAt", "source_updated_at"})))
+        p.servidorUpdatedAt = tempo;
+    return p;
+}
+
+RegistroRecusado SyncPedidosCopia::registroEncerrado(DatabaseHelper &db, const Pedido &encerrado) {
+    const std::optional<Cliente> cliente = db.getCliente(encerrado.idCliente);
+    const bool cancelado = encerrado.status == QStringLiteral("cancelado");
+    return {RegistroRecusado::pedido(encerrado.codigo, encerrado.id.value_or(0),
+                                     cliente ? cliente->razaoSocial : QString()),
+            RegistroRecusado::motivoEncerradoAntesDaAlteracao(cancelado),
+            RegistroRecusado::situacaoDe(TipoMotivo::encerradoAntesDaAlteracao, cancelado)};
+}
+
+void SyncPedidosCopia::manterEncerramento(const Pedido &local, Pedido &mesclado) {
+    if (local.tipoMotivo() == TipoMotivo::encerradoAntesDaAlteracao && mesclado.status == local.status)
+        mesclado.comMotivo(local.erroEnvio, local.erroTipo);
+}
+
+bool SyncPedidosCopia::encerramentoEmDia(const Pedido &local, const QJsonObject &copia) {
+    return local.tipoMotivo() == TipoMotivo::encerradoAntesDaAlteracao &&
+           statusEncerrado(copia) == local.status;
+}
