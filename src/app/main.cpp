@@ -72,16 +72,27 @@ int main(int argc, char **argv) {
                                  "[APP] Trava da pasta de dados que nenhum processo segurava assumida: "
                                  "%1 (era %2)")
                                  .arg(dataDirectoryLock.path(), left);
+    if (const QString why = dataDirectoryLock.folderLockError(); !why.isEmpty())
+        qWarning().noquote()
+            << QStringLiteral("⚠️ [APP] A pasta de dados %1 não aceita a trava do sistema (%2): só o "
+                              "arquivo de trava impede uma segunda cópia (pasta de rede?)")
+                   .arg(dataDirectory, why);
+    BackupRestoreService &backups = BackupRestoreService::instance();
     // What earlier versions left readable by other accounts of the computer.
-    if (const QStringList narrowed =
-            DataDirectoryAccess::narrowAtStart(dataDirectory, AppPaths::dataDirectoryOverridden());
+    if (const QStringList narrowed = DataDirectoryAccess::narrowAtStart(
+            dataDirectory, AppPaths::dataDirectoryOverridden(), backups.ownNames());
         !narrowed.isEmpty())
         qInfo().noquote() << QStringLiteral(
                                  "[APP] Acesso de outras contas do computador retirado da pasta de "
                                  "dados %1: %2")
                                  .arg(dataDirectory, narrowed.join(QStringLiteral(", ")));
-    // A kept copy a restore cut off was writing is no copy: never offered, gone now.
-    BackupRestoreService::instance().copiasAnteriores().removeCutWrites();
+    // What a crash or a kill cut off mid-write is no file of ours: never read, gone now. Only
+    // while this copy holds the folder: another one's writes may be under way.
+    if (outcome == DataDirectoryLock::Outcome::Taken) {
+        for (const QString &path : DataDirectoryAccess::removeCutWrites(dataDirectory))
+            qInfo().noquote() << "[APP] Arquivo de uma gravação interrompida removido:" << path;
+        backups.removeWhatACutRestoreLeft();
+    }
     for (const QString &folder : ProcessTempFolder::removeStale(QDir::tempPath()))
         qInfo().noquote() << "[APP] Pasta temporária de uma execução interrompida removida:" << folder;
     qInfo().noquote() << "[APP] Tarnelo" << AppVersion::getFullVersion() << "iniciado";

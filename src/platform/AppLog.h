@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 // The application's log: every diagnostic line (qInfo, qWarning, qCritical, and qDebug where
@@ -19,6 +20,8 @@ public:
     };
 
     static QString fileName() { return QStringLiteral("tarnelo.log"); }
+    // The log's file and the older ones, as wildcards: the only names it keeps in its folder.
+    static QStringList fileNames() { return {fileName(), fileName() + QStringLiteral(".[1-9]*")}; }
     // "<dataDirectory>/logs".
     static QString directoryIn(const QString &dataDirectory);
 

@@ -11,10 +11,14 @@
 
 // One copy of the application per data directory: two would synchronise the same database at
 // once (each sending the same new records to the ERP) and fight over its file. The lock is the
-// operating system's lock on a file in the data directory ("tarnelo.lock", ProcessLockFile) held
-// for the life of the process, and the file is removed when it ends. Only a running process holds
-// it: a file left by one that no longer runs (a crash, a kill), whatever it holds (nothing, a
-// process of another computer, a link in its place), is taken over.
+// operating system's lock (flock) on the data directory itself, through a descriptor of the folder
+// (where a link to it leads) kept for the life of the process: nothing done to a name inside the
+// folder can take it away, as a file renamed over a lock file's name, or the file removed, would.
+// The copy also holds the lock file "tarnelo.lock" (ProcessLockFile), which names it for the
+// messages and keeps out earlier versions, which know only that file; it is removed when the copy
+// ends. Only a running process holds either: a file left by one that no longer runs (a crash, a
+// kill), whatever it holds (nothing, a process of another computer, a link in its place), is taken
+// over.
 class DataDirectoryLock {
 public:
     static QString fileName() { return QStringLiteral("tarnelo.lock"); }
@@ -32,6 +36,8 @@ public:
 
     explicit DataDirectoryLock(const QString &dataDirectory, const Clock &clock = Clock::system(),
                                Sleeper &sleeper = Sleeper::system());
+    // Lets go of the folder and of the lock file, which goes.
+    ~DataDirectoryLock();
 
     enum class Outcome {
         Taken,
@@ -59,16 +65,29 @@ public:
     // Whether a restarted copy is waiting for `dataDirectory` now.
     static bool restartUnderWay(const QString &dataDirectory);
 
-    // The process that holds the lock, when the file names one.
+    // The process that holds the data directory: the one the system says holds the folder's lock,
+    // else (an earlier version, which holds the lock file alone, or a system that does not tell)
+    // the one the lock file names.
     std::optional<qint64> holder() const;
+    // Why the folder itself could not be locked although nobody held it (a file system that takes
+    // no lock on a folder, such as a network share): only the lock file keeps a second copy out
+    // then. Empty when the folder is held, or acquire never got that far.
+    QString folderLockError() const { return folderError_; }
     QString path() const { return path_; }
     // What stood under the lock's name, held by no process, when acquire took it over; empty when
     // there was nothing (ProcessLockFile::takenOver).
     QString takenOver() const { return lock_.takenOver(); }
 
 private:
+    // One try at the folder's lock, then at the lock file's.
+    ProcessLockFile::Result tryOnce();
+    void letGoOfFolder();
+
     QString path_;
     ProcessLockFile lock_;
+    int folder_ = -1;
+    bool folderLocked_ = false;
+    QString folderError_;
     const Clock &clock_;
     Sleeper &sleeper_;
 };

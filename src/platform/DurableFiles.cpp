@@ -169,6 +169,26 @@ bool DurableFiles::removeName(const QString &folder, const QString &name) {
     return removeEntry(folder, name, true);
 }
 
+namespace {
+
+// The letters after the writing mark of a file being written: "preferences.json.gravando-Xk3p9Q".
+constexpr int kWritingLetters = 6;
+
+} // namespace
+
+QStringList DurableFiles::removeCutWrites(const QString &folder, const QStringList &names) {
+    QStringList patterns;
+    for (const QString &name : names)
+        patterns << name + writingMark() + QString(kWritingLetters, QLatin1Char('?'));
+    QStringList removed;
+    // Links too: whatever stands under such a name goes as a name.
+    for (const QString &entry : QDir(folder).entryList(
+             patterns, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name))
+        if (removeName(folder, entry))
+            removed << QDir(folder).filePath(entry);
+    return removed;
+}
+
 void DurableFiles::replaceWith(const QString &path, FileAccess access,
                                const std::function<void(QFileDevice &)> &fill) {
     const QFileInfo target(path);
@@ -181,7 +201,7 @@ void DurableFiles::replaceWith(const QString &path, FileAccess access,
         if (tries == 100)
             fail(QStringLiteral("não foi possível criar um arquivo temporário em %1").arg(folder));
         QString suffix;
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < kWritingLetters; ++i)
             suffix += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof(kLetters)) - 1)]);
         writing = QDir(folder).filePath(target.fileName() + writingMark() + suffix);
     }

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <stdexcept>
@@ -57,6 +58,11 @@ public:
     // ("preferences.json.gravando-Xk3p9Q"): no reader of the application's files takes it for the
     // file itself, and what a process cut off left can be told by it.
     static QString writingMark() { return QStringLiteral(".gravando-"); }
+    // Removes, as names (DurableFiles::removeName), what a replaceWith of a file of `folder` that
+    // a crash or a kill cut off left: the file being written beside one of `names` (wildcards, as
+    // QDir takes them). Nothing else of the folder's. Call only where no replacement of those files
+    // can be under way (at a start that holds the data directory). Answers the paths removed.
+    static QStringList removeCutWrites(const QString &folder, const QStringList &names);
     // Removes a file if it is there, as removeOwnFile does; false when it stays.
     static bool removeIfPresent(const QString &path);
     // Removes the file `name` of `folder` when it is a plain file of this user, through the

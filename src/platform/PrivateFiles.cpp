@@ -9,6 +9,8 @@
 #include <stdexcept>
 
 #ifndef Q_OS_WIN
+#include "platform/PosixNames.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -78,10 +80,17 @@ void PrivateFiles::createNew(QFile &file, const QString &path, FileAccess access
     // under the name since: looked at before a byte is written, and never truncated on opening.
     struct stat opened {};
     if (!known || !file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly) ||
-        ::fstat(file.handle(), &opened) != 0 || opened.st_dev != created.st_dev ||
-        opened.st_ino != created.st_ino) {
+        ::fstat(file.handle(), &opened) != 0 || !PosixNames::sameFile(opened, created)) {
         const QString reason = file.isOpen() ? QStringLiteral("o arquivo foi trocado") : file.errorString();
         file.close();
+        // The file just made goes with the failure; anything put under the name since stays.
+        const QFileInfo info(path);
+        const int dir =
+            ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (known && dir >= 0)
+            PosixNames::removeIfStill(dir, QFile::encodeName(info.fileName()).constData(), created);
+        if (dir >= 0)
+            ::close(dir);
         fail(QStringLiteral("não foi possível criar %1: %2").arg(path, reason));
     }
 #endif
@@ -121,10 +130,12 @@ QString PrivateFiles::openToAppend(QFile &file, const QString &path, QString *re
         QString what;
         struct stat st {};
         if (fd >= 0) {
-            if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+            // A file with a second name elsewhere is another file's: lines appended would reach it.
+            if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1)
                 break;
-            what = S_ISREG(st.st_mode) ? QStringLiteral("um arquivo de outro usuário")
-                                       : QStringLiteral("um arquivo especial");
+            what = !S_ISREG(st.st_mode)       ? QStringLiteral("um arquivo especial")
+                   : st.st_uid != ::geteuid() ? QStringLiteral("um arquivo de outro usuário")
+                                              : QStringLiteral("um arquivo com mais de um nome");
             ::close(fd);
             fd = -1;
         } else if (error == ELOOP) {

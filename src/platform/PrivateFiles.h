@@ -27,7 +27,7 @@ public:
     // Opens `file` for writing on a new file `path`, 0600 (for `FileAccess::Usual` 0666 less the
     // umask), created exclusively: any entry already under that name (a link too, dangling or not)
     // fails it, so nothing is ever written where a link leads. Throws std::runtime_error with a
-    // plain reason.
+    // plain reason; a file it made before failing goes with the failure.
     static void createNew(QFile &file, const QString &path, FileAccess access = FileAccess::SellerAlone);
     // Opens `file` to read the file `path` itself, never where a link under that name leads.
     // Empty when open, else the reason.
@@ -36,10 +36,11 @@ public:
     // it is. For SQLite, which would create the database with the umask's mode (its log and index
     // then take the database's mode).
     static void createIfMissing(const QString &path);
-    // Opens `file` to append to `path`: the plain file of this user there (narrowed first when
-    // others may read it), else a new one created exclusively, 0600. Anything else under the name
-    // (a link, dangling or not, a pipe, another user's file) is removed as a name first, never
-    // followed nor opened for writing, and `replaced` then says what it was; a folder stays.
+    // Opens `file` to append to `path`: the plain file of this user there with no other name
+    // (narrowed first when others may read it), else a new one created exclusively, 0600. Anything
+    // else under the name (a link, dangling or not, a pipe, another user's file, a second name of
+    // another file) is removed as a name first, never followed nor written, and `replaced` then
+    // says what it was; a folder stays.
     // Empty when open, else the reason.
     static QString openToAppend(QFile &file, const QString &path, QString *replaced = nullptr);
     // Takes every access of the group and of others from the entry `name` of `folder` when it is

@@ -1,5 +1,7 @@
 #include "platform/ProcessLockFile.h"
 
+#include "platform/PosixNames.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +13,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -25,16 +28,7 @@ QString systemText(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-bool sameFile(const struct stat &a, const struct stat &b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// Removes the entry `name` of `dir` as a name, and only while it is still what was looked at.
-void removeIfStill(int dir, const QByteArray &name, const struct stat &seen) {
-    struct stat now {};
-    if (::fstatat(dir, name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(now, seen))
-        ::unlinkat(dir, name.constData(), 0);
-}
+using PosixNames::sameFile;
 
 QByteArray readHead(int fd) {
     QByteArray bytes(kReadBytes, '\0');
@@ -103,7 +97,7 @@ ProcessLockFile::Result ProcessLockFile::tryLock() {
             } else if (there && S_ISLNK(seen.st_mode)) {
                 // A link never is a holder's file: a holder opened the name without following one.
                 found = QStringLiteral("um atalho");
-                removeIfStill(dir, name, seen);
+                PosixNames::removeIfStill(dir, name.constData(), seen);
             } else if (error == EACCES && there && S_ISREG(seen.st_mode) && seen.st_uid == ::geteuid() &&
                        ::fchmodat(dir, name.constData(), kPrivateFile, AT_SYMLINK_NOFOLLOW) == 0) {
                 // A holder keeps its lock whatever the mode: once readable, the lock tells.
@@ -117,7 +111,7 @@ ProcessLockFile::Result ProcessLockFile::tryLock() {
         if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
             ::close(fd);
             found = QStringLiteral("um arquivo especial");
-            removeIfStill(dir, name, opened);
+            PosixNames::removeIfStill(dir, name.constData(), opened);
             continue;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -133,6 +127,13 @@ ProcessLockFile::Result ProcessLockFile::tryLock() {
         // was opened): a lock on a file no longer under the name holds nothing.
         struct stat named {};
         if (::fstatat(dir, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(named, opened)) {
+            ::close(fd);
+            continue;
+        }
+        // A second name of another file: the holder's names written here would go into it.
+        if (opened.st_nlink > 1) {
+            found = QStringLiteral("um arquivo com mais de um nome");
+            PosixNames::removeIfStill(dir, name.constData(), opened);
             ::close(fd);
             continue;
         }
@@ -174,6 +175,13 @@ void ProcessLockFile::unlock() {
     fd_ = -1;
 }
 
+bool ProcessLockFile::holdsName() const {
+    struct stat held {};
+    struct stat named {};
+    return fd_ >= 0 && ::fstat(fd_, &held) == 0 &&
+           ::lstat(QFile::encodeName(path_).constData(), &named) == 0 && sameFile(held, named);
+}
+
 bool ProcessLockFile::isHeld(const QString &path) {
     const int fd =
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -197,4 +205,32 @@ std::optional<qint64> ProcessLockFile::namedProcess(const QString &path) {
         ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? processIn(readHead(fd)) : std::nullopt;
     ::close(fd);
     return pid;
+}
+
+std::optional<qint64> ProcessLockFile::lockingProcess(const QString &path) {
+#ifdef Q_OS_LINUX
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    QFile table(QStringLiteral("/proc/locks"));
+    if (!table.open(QIODevice::ReadOnly | QIODevice::Text))
+        return std::nullopt;
+    // "1: FLOCK  ADVISORY  WRITE 4242 fe:00:10953216 0 EOF": the device as major:minor in hex, then
+    // the inode. A line with "->" is a process waiting for the lock, not its holder.
+    const QByteArray file = QByteArray::number(major(st.st_dev), 16).rightJustified(2, '0') + ':' +
+                            QByteArray::number(minor(st.st_dev), 16).rightJustified(2, '0') + ':' +
+                            QByteArray::number(quint64(st.st_ino));
+    for (const QByteArray &line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 6 || fields.at(1) != "FLOCK" || fields.at(3) != "WRITE" || fields.at(5) != file)
+            continue;
+        bool number = false;
+        const qint64 pid = fields.at(4).toLongLong(&number);
+        if (number && pid > 0)
+            return pid;
+    }
+#else
+    Q_UNUSED(path);
+#endif
+    return std::nullopt;
 }

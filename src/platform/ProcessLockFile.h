@@ -29,10 +29,14 @@ public:
         Unavailable, // the folder cannot hold the file (no permission, no such place)
     };
     // One try, without waiting. The file is made 0600 when missing. What stands under the name and
-    // can hold no lock of ours, a link (dangling or not) or anything but a plain file, is removed
-    // as a name first; a plain file of ours that the seller cannot read is given back its mode.
+    // can hold no lock of ours, a link (dangling or not), anything but a plain file or a second name
+    // of another file, is removed as a name first; a plain file of ours that the seller cannot read
+    // is given back its mode.
     Result tryLock();
     bool isLocked() const { return fd_ >= 0; }
+    // Whether the file this lock is held on is still the one under its name (a rename over the
+    // name, or its removal, leaves the lock on a file nobody finds there).
+    bool holdsName() const;
     // Removes the file and lets go of the lock.
     void unlock();
     // What stood under the name that no process held when the last tryLock took it ("um arquivo
@@ -47,6 +51,10 @@ public:
     static bool isHeld(const QString &path);
     // The process the file at `path` names, when it names one.
     static std::optional<qint64> namedProcess(const QString &path);
+    // The process that holds the operating system's exclusive lock (flock) on `path`, a file or a
+    // folder, followed where a link leads, as the system's table of locks says (Linux); none when
+    // nobody holds it or the system does not tell.
+    static std::optional<qint64> lockingProcess(const QString &path);
 
 private:
     QString path_;

@@ -98,6 +98,35 @@ QString BackupRestoreService::restoreStagingPath() const {
     return database_.getDatabaseFilePath() + QStringLiteral(".restore");
 }
 
+QStringList BackupRestoreService::ownNames() const {
+    QStringList names = {RestoreKeptCopies::prefix() + QLatin1Char('*')};
+    for (const QString &file : {database_.getDatabaseFilePath(), restoreStagingPath()})
+        for (const QString &suffix : QStringList{QString()} + DatabaseJournal::companionSuffixes())
+            names << QFileInfo(file).fileName() + suffix;
+    return names;
+}
+
+QStringList BackupRestoreService::removeStaging() const {
+    const QFileInfo staging(restoreStagingPath());
+    QStringList removed;
+    // Names of this application's own: whatever stands under them, a link too, goes as a name.
+    for (const QString &suffix : QStringList{QString()} + DatabaseJournal::companionSuffixes()) {
+        const QFileInfo entry(staging.filePath() + suffix);
+        const bool there = entry.exists() || entry.isSymLink();
+        if (DurableFiles::removeName(staging.absolutePath(), entry.fileName()) && there)
+            removed << entry.filePath();
+    }
+    return removed;
+}
+
+QStringList BackupRestoreService::removeWhatACutRestoreLeft() const {
+    QStringList removed = removeStaging();
+    for (const QString &path : removed)
+        qInfo().noquote() << "💾 [BACKUP] Cópia de uma restauração interrompida removida:" << path;
+    removed << copiasAnteriores().removeCutWrites();
+    return removed;
+}
+
 // ---- Backup ----
 
 QVariantMap BackupRestoreService::salvarBackup(FileDialogs &dialogs) {
@@ -364,12 +393,6 @@ QVariantMap BackupRestoreService::restaurarBackup(const QString &path) {
     const RestoreKeptCopies copies = copiasAnteriores();
     // A copy restored is live again: it leaves the list once the restore is done.
     const std::optional<QString> chosenCopy = copies.find(path);
-    // Names of this application's own: whatever stands under them, a link too, goes as a name.
-    const auto removeStaging = [&staging] {
-        const QFileInfo info(staging);
-        for (const QString &suffix : QStringList{QString()} + DatabaseJournal::companionSuffixes())
-            DurableFiles::removeName(info.absolutePath(), info.fileName() + suffix);
-    };
     // This restore's copy of the replaced database: a name no earlier copy has, written under its
     // pending name first. Empty until it is written.
     QString keptPending;
@@ -382,8 +405,7 @@ QVariantMap BackupRestoreService::restaurarBackup(const QString &path) {
         if (!live.isEmpty() && QFileInfo(path).canonicalFilePath() == live)
             fail(QStringLiteral("o arquivo escolhido é o próprio banco de dados em uso."));
         // A crash during an earlier restore may have left its copies behind.
-        removeStaging();
-        copies.removeCutWrites();
+        removeWhatACutRestoreLeft();
         checkFreeSpace(path, copies);
         // Staged first: the file chosen may be a copy an earlier restore kept.
         incompleta = stageRestore(path, staging);

@@ -85,6 +85,16 @@ public:
 
     // Where a restore stages its copy, beside the database file.
     QString restoreStagingPath() const;
+    // The names the application keeps in the database's folder, as wildcards (QDir): the database
+    // and its companion files, a restore's staged copy and its companions, the kept copies under
+    // every name they take. Anything else there is not ours: the folder may be a link to one of
+    // the seller's.
+    QStringList ownNames() const;
+    // Removes, as names, what a restore cut off by a crash or a kill left: its staged copy with
+    // its companions, and a kept copy it was writing (RestoreKeptCopies::removeCutWrites), with a
+    // log line each. At the start of every restore, and at the application's start, which holds
+    // the data directory. Answers the paths removed.
+    QStringList removeWhatACutRestoreLeft() const;
 
     // The bytes free in a folder; none when the system cannot tell (the restore then goes on).
     using FreeSpaceReader = std::function<std::optional<qint64>(const QString &folder)>;
@@ -116,6 +126,8 @@ private:
     // After a restore: the older copies that hold nothing the restored database lacks go.
     void removeCopiesTheRestoredDatabaseHolds(const RestoreKeptCopies &copies, const QString &latest);
     void recordRestore(bool syncIncompleta);
+    // Removes the staged copy and its companions as names; answers those that were there.
+    QStringList removeStaging() const;
     void step(RestoreStep step) const;
 
     DatabaseHelper &database_;

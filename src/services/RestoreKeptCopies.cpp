@@ -155,17 +155,9 @@ bool RestoreKeptCopies::remove(const QString &path) const {
 }
 
 QStringList RestoreKeptCopies::removeCutWrites() const {
-    QStringList removed;
-    // Links too: whatever stands under such a name goes as a name.
-    for (const QString &name : QDir(folder_).entryList(
-             {prefix() + QLatin1Char('*') + DurableFiles::writingMark() + QLatin1Char('*')},
-             QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
-        const QString path = QDir(folder_).filePath(name);
-        if (!DurableFiles::removeName(folder_, name))
-            continue;
+    const QStringList removed = DurableFiles::removeCutWrites(folder_, {prefix() + QLatin1Char('*')});
+    for (const QString &path : removed)
         qInfo().noquote() << "💾 [BACKUP] Cópia guardada cuja gravação foi interrompida removida:" << path;
-        removed << path;
-    }
     return removed;
 }
 

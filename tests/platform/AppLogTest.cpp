@@ -12,6 +12,7 @@
 #include <functional>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -99,6 +100,13 @@ TEST(AppLogEntryTest, AnEntryThatIsNoPlainFileOfOursIsReplacedAndTheSessionKeeps
         {"a link leading nowhere", [&](const QString &at) { return QFile::link(nowhere, at); }, "um atalho"},
         {"a pipe", [](const QString &at) { return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0; },
          "um arquivo especial"},
+        // A plain file of the seller's all the same, but lines appended to it would reach its
+        // other name.
+        {"a second name of a file of the seller's",
+         [&](const QString &at) {
+             return ::link(QFile::encodeName(outside).constData(), QFile::encodeName(at).constData()) == 0;
+         },
+         "um arquivo com mais de um nome"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

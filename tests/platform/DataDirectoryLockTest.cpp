@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <functional>
 
 #include <sys/stat.h>
@@ -118,6 +119,12 @@ TEST(DataDirectoryLockTest, ALockFileNoProcessHoldsIsTakenOverWhateverItHolds) {
         {"a link leading nowhere", [&](const QString &at) { return QFile::link(nowhere, at); }, "um atalho"},
         {"a pipe", [](const QString &at) { return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0; },
          "um arquivo especial"},
+        // The holder's names written into it would change the seller's file.
+        {"a second name of a file of the seller's",
+         [&](const QString &at) {
+             return ::link(QFile::encodeName(sellers).constData(), QFile::encodeName(at).constData()) == 0;
+         },
+         "um arquivo com mais de um nome"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -136,6 +143,7 @@ TEST(DataDirectoryLockTest, ALockFileNoProcessHoldsIsTakenOverWhateverItHolds) {
         EXPECT_EQ(FileModes::of(lockFile), 0600);
         EXPECT_EQ(lock.holder(), QCoreApplication::applicationPid());
         EXPECT_EQ(ApplicationCopies::read(sellers), "do vendedor") << "the link was written through";
+        EXPECT_EQ(FileModes::of(sellers), 0644);
         EXPECT_FALSE(QFileInfo::exists(nowhere)) << "the dangling link's target was made";
 
         // Held now, by a running process: another lock on the folder is refused.
@@ -360,6 +368,155 @@ TEST(DataDirectoryLockTest, AStartDuringARestartSaysTheApplicationIsRestarting) 
     EXPECT_EQ(copies.lockHolder(), QString::number(restarted->processId()));
     EXPECT_FALSE(DataDirectoryLock::restartUnderWay(copies.dataDir()));
     EXPECT_FALSE(QFile::exists(mark));
+}
+
+// Whatever happens to the lock file's name while a copy runs (a synchronising tool or an editor
+// saving a copy of it over the name, the file removed, another computer's lock written in its
+// place), a second start on the folder is refused and names the copy that runs. It changes nothing
+// in the folder meanwhile: a file being written there may be the running copy's.
+TEST(DataDirectoryLockTest, ASecondCopyStaysOutWhateverHappensToTheLockFile) {
+    const auto replaceWith = [](const QString &lockFile, const QByteArray &bytes) {
+        const QString beside = lockFile + ".tmp";
+        FileModes::write(beside, 0600, bytes);
+        return ::rename(QFile::encodeName(beside).constData(), QFile::encodeName(lockFile).constData()) == 0;
+    };
+    const struct {
+        const char *folder;
+        std::function<bool(const QString &)> change;
+    } cases[] = {
+        {"copia-por-cima",
+         [&](const QString &lockFile) {
+             return replaceWith(lockFile, ApplicationCopies::read(lockFile).toUtf8());
+         }},
+        {"removida", [](const QString &lockFile) { return QFile::remove(lockFile); }},
+        {"outro-computador",
+         [&](const QString &lockFile) { return replaceWith(lockFile, "4242\nTarnelo\noutro-computador\n"); }},
+    };
+    ApplicationCopies copies;
+    QList<QProcess *> first;
+    for (const auto &c : cases)
+        first << copies.start(c.folder);
+    for (qsizetype i = 0; i < first.size(); ++i) {
+        SCOPED_TRACE(cases[i].folder);
+        const QString folder = copies.dataDir(cases[i].folder);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return copies.logText(cases[i].folder).contains("iniciado"); }, 60000))
+            << first[i]->readAllStandardError().toStdString();
+        // As a replacement of the preferences under way would leave it.
+        FileModes::write(QDir(folder).filePath("preferences.json.gravando-Xk3p9Q"), 0600, "{}");
+        ASSERT_TRUE(cases[i].change(QDir(folder).filePath(DataDirectoryLock::fileName())));
+    }
+    QTest::qWait(1000); // whatever the first starts wrote has settled
+    QList<QProcess *> second;
+    QList<QStringList> before;
+    for (const auto &c : cases) {
+        before << retrato(copies.dataDir(c.folder));
+        second << copies.start(c.folder);
+    }
+    for (qsizetype i = 0; i < second.size(); ++i) {
+        SCOPED_TRACE(cases[i].folder);
+        QString said;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                said += QString::fromUtf8(second[i]->readAllStandardError());
+                return said.contains("termina sem abrir o banco");
+            },
+            30000))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains("já está aberto")) << said.toStdString();
+        EXPECT_TRUE(said.contains("(processo " + QString::number(first[i]->processId()) + ")"))
+            << said.toStdString();
+        EXPECT_EQ(copies.logText(cases[i].folder).count("iniciado"), 1);
+        EXPECT_EQ(retrato(copies.dataDir(cases[i].folder)), before[i]);
+        EXPECT_EQ(first[i]->state(), QProcess::Running);
+    }
+}
+
+// Starts in pairs, both of a pair trying at the same moment, on one data folder: exactly one of
+// each pair takes it, whether the folder was let go cleanly or its last copy was killed (its lock
+// file left behind, held by nobody).
+TEST(DataDirectoryLockTest, StartsRacingInPairsLetExactlyOneCopyIn) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("dados");
+    constexpr int kPairs = 30;
+    int oneTaken = 0;
+    for (int pair = 0; pair < kPairs; ++pair) {
+        SCOPED_TRACE(pair);
+        QProcess copies[2];
+        for (QProcess &copy : copies) {
+            // The other of the pair is still trying when this one has taken the folder.
+            copy.start(QStringLiteral(TARNELO_TEST_BINARY_DIR "/lock_race_probe"), {folder, "200"});
+            ASSERT_TRUE(copy.waitForStarted());
+        }
+        for (QProcess &copy : copies)
+            copy.write("go\n");
+        QStringList said;
+        for (QProcess &copy : copies) {
+            ASSERT_TRUE(copy.canReadLine() || copy.waitForReadyRead(30000));
+            said << QString::fromUtf8(copy.readLine()).trimmed();
+        }
+        said.sort();
+        EXPECT_EQ(said, (QStringList{"refused", "taken"}));
+        oneTaken += said == QStringList{"refused", "taken"};
+        for (QProcess &copy : copies) {
+            if (pair % 2 == 1)
+                copy.kill();
+            else
+                copy.closeWriteChannel();
+            ASSERT_TRUE(copy.waitForFinished(30000));
+        }
+    }
+    std::printf("racing pairs: exactly one copy in %d of %d\n", oneTaken, kPairs);
+}
+
+// A sleeper that replaces the restart's mark by a copy of it (as a synchronising tool saves a file)
+// at its first wait and afterwards notes whether a starting copy would learn of the restart; the
+// copy that restarted this one lets go at its sixth wait.
+class MarkReplacingSleeper : public Sleeper {
+public:
+    MarkReplacingSleeper(ProcessLockFile &restarter, QString dataDirectory)
+        : restarter_(restarter)
+        , dataDirectory_(std::move(dataDirectory)) {}
+    void sleepFor(std::chrono::milliseconds duration) override {
+        clock.advanceMs(duration.count());
+        ++waits;
+        const QString mark = QDir(dataDirectory_).filePath(DataDirectoryLock::restartMarkFileName());
+        if (waits == 1) {
+            FileModes::write(mark + ".tmp", 0600, ApplicationCopies::read(mark).toUtf8());
+            replaced = ::rename(QFile::encodeName(mark + ".tmp").constData(),
+                                QFile::encodeName(mark).constData()) == 0;
+        } else {
+            shownAfterwards << DataDirectoryLock::restartUnderWay(dataDirectory_);
+        }
+        if (waits == 6)
+            restarter_.unlock();
+    }
+    ManualClock clock;
+    int waits = 0;
+    bool replaced = false;
+    QList<bool> shownAfterwards;
+
+private:
+    ProcessLockFile &restarter_;
+    QString dataDirectory_;
+};
+
+// The restart's mark is held on whatever file is under its name: replaced while the restarted copy
+// waits, it is taken again at the next try, so a copy started meanwhile still learns of the restart.
+TEST(DataDirectoryLockTest, TheRestartMarkIsTakenAgainWhenItsFileIsReplaced) {
+    QTemporaryDir dir;
+    // The copy that restarted this one: this process, through a lock of its own on the lock file.
+    ProcessLockFile restarter(QDir(dir.path()).filePath(DataDirectoryLock::fileName()));
+    ASSERT_EQ(restarter.tryLock(), ProcessLockFile::Result::Taken);
+    MarkReplacingSleeper sleeper(restarter, dir.path());
+    DataDirectoryLock starting(dir.path(), sleeper.clock, sleeper);
+    const DataDirectoryLock::Wait wait{DataDirectoryLock::kWaitForClosingCopy,
+                                       QCoreApplication::applicationPid(),
+                                       DataDirectoryLock::kWaitForRestarter};
+    EXPECT_EQ(starting.acquire(wait), DataDirectoryLock::Outcome::Taken);
+    EXPECT_TRUE(sleeper.replaced);
+    EXPECT_EQ(sleeper.shownAfterwards, QList<bool>(5, true));
+    EXPECT_FALSE(DataDirectoryLock::restartUnderWay(dir.path()));
 }
 
 } // namespace

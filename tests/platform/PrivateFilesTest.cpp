@@ -12,11 +12,14 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <stdexcept>
 
+#include <fcntl.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,6 +105,41 @@ TEST(PrivateFilesTest, MakesFoldersAndFilesTheSellersAloneNeverThroughALink) {
     EXPECT_EQ(contentOf(outside), "do vendedor");
     EXPECT_EQ(FileModes::of(outside), 0644);
     EXPECT_FALSE(QFileInfo::exists(QDir(elsewhere.path()).filePath("nada")));
+}
+
+// A new file that cannot be opened once made (here: a umask that leaves its owner no right to write
+// it, for a file of the usual access) fails the creation, and the file made goes with it.
+TEST(PrivateFilesTest, ACreationThatFailsLeavesNoFileBehind) {
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath("backup.db");
+    // Root writes whatever the mode: the creation runs as another user, on this thread alone.
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot) {
+        ASSERT_EQ(::chown(QFile::encodeName(dir.path()).constData(), 65534, 65534), 0);
+    }
+    const uid_t before = asRoot ? uid_t(::setfsuid(65534)) : ::geteuid();
+    // The folder takes a new file of that user's: the creation itself succeeds.
+    const QByteArray canMake = QFile::encodeName(QDir(dir.path()).filePath("pode-criar"));
+    const int made = ::open(canMake.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    EXPECT_GE(made, 0);
+    if (made >= 0) {
+        ::close(made);
+        ::unlink(canMake.constData());
+    }
+    const mode_t mask = ::umask(0277);
+    QFile file;
+    std::string error;
+    try {
+        PrivateFiles::createNew(file, path, FileAccess::Usual);
+    } catch (const std::runtime_error &e) {
+        error = e.what();
+    }
+    ::umask(mask);
+    if (asRoot)
+        ::setfsuid(before);
+    EXPECT_THAT(error, testing::HasSubstr("não foi possível criar " + path.toStdString()));
+    EXPECT_FALSE(file.isOpen());
+    EXPECT_EQ(FileModes::of(path), -1) << "the file made stayed";
 }
 
 // Narrowing takes the group's and others' access from a plain file or a folder of ours, inside a
@@ -240,6 +278,47 @@ TEST(PrivateFilesTest, AStartNarrowsWhatAnEarlierVersionLeftNeverThroughALink) {
                         .contains("Acesso de outras contas do computador retirado da pasta de dados"));
         stop(copy);
     }
+}
+
+// A "databases" or "logs" that is a link to a folder of the seller's: the start narrows the
+// application's own files there, which an earlier version left open, and leaves every other file
+// of that folder, and the folder itself, as the seller has them.
+TEST(PrivateFilesTest, AStartNarrowsOnlyTheApplicationsNamesInAFolderReachedThroughALink) {
+    ApplicationCopies copies;
+    QTemporaryDir elsewhere;
+    const QString dados = copies.dataDir();
+    ASSERT_TRUE(QDir().mkpath(dados));
+    const struct {
+        const char *folder;
+        QStringList ours;
+        QStringList sellers;
+    } folders[] = {
+        {"databases",
+         {"tarnelo.db", "tarnelo_antes_da_restauracao_20240101_000000.db"},
+         {"planilha.ods", "tarnelo-notas.txt", "clientes.db"}},
+        {"logs", {"tarnelo.log", "tarnelo.log.1"}, {"notas.txt", "tarnelo.txt"}},
+    };
+    for (const auto &f : folders) {
+        const QString real = QDir(elsewhere.path()).filePath(f.folder);
+        ASSERT_TRUE(QDir().mkpath(real));
+        ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0755), 0);
+        ASSERT_TRUE(QFile::link(real, QDir(dados).filePath(f.folder)));
+        for (const QString &name : f.ours + f.sellers)
+            FileModes::write(QDir(real).filePath(name), 0644, name.endsWith(".db") ? "" : "x");
+    }
+
+    QProcess *copy = copies.start();
+    ASSERT_TRUE(started(copy, dados));
+    for (const auto &f : folders) {
+        SCOPED_TRACE(f.folder);
+        const QString real = QDir(elsewhere.path()).filePath(f.folder);
+        EXPECT_EQ(FileModes::of(real), 0755);
+        for (const QString &name : f.ours)
+            EXPECT_EQ(FileModes::of(QDir(real).filePath(name)), 0600) << name.toStdString();
+        for (const QString &name : f.sellers)
+            EXPECT_EQ(FileModes::of(QDir(real).filePath(name)), 0644) << name.toStdString();
+    }
+    stop(copy);
 }
 
 } // namespace

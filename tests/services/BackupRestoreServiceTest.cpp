@@ -13,11 +13,13 @@
 #include "support/QtTestPrinters.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -992,6 +994,91 @@ TEST_F(BackupRestoreServiceTest, AKeptCopyCutMidWriteIsNeverOfferedAndGoesAtTheN
         copies.logText().contains("Cópia guardada cuja gravação foi interrompida removida: " + cutPath))
         << copies.logText().toStdString();
     EXPECT_EQ(kept.all(), QStringList());
+}
+
+// Every entry under `root`, at any depth, named as a file being written or a restore's staged copy.
+QStringList cutWritesUnder(const QString &root) {
+    QStringList found;
+    QDirIterator it(root, {"*" + DurableFiles::writingMark() + "*", "tarnelo.db.restore*"},
+                    QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << it.next();
+    found.sort();
+    return found;
+}
+
+// Replacements killed at each of their steps: a restore (its staged copy partly copied, whole,
+// checked, the database closed, the copy it keeps partly written, or whole but not yet in place),
+// and the preferences and the secure store (the file being written just made, half written, whole
+// but not renamed over the store). The next start removes, as names, each file being written and
+// staged copy they left, with a line in its log, and once closed leaves none of its own; the
+// database and a copy a restore had kept whole (under its pending name) stay.
+TEST_F(BackupRestoreServiceTest, WhatAKilledReplacementLeftGoesAtTheNextStartWithALogLine) {
+    const QString backup = emptyBackup();
+    const QString program = QStringLiteral(TARNELO_TEST_BINARY_DIR);
+    const auto killed = [](const QString &probe, const QStringList &args) {
+        QProcess run;
+        run.start(probe, args);
+        ASSERT_TRUE(run.waitForFinished(30000));
+        ASSERT_EQ(run.exitStatus(), QProcess::CrashExit)
+            << args.join(' ').toStdString() << ": " << run.readAllStandardOutput().toStdString();
+    };
+    ApplicationCopies copies;
+    const struct {
+        const char *folder;
+        std::optional<Step> restoreStep;
+    } cases[] = {
+        {"restauracao-copia", Step::Copy},     {"restauracao-disco", Step::Flush},
+        {"restauracao-versao", Step::Upgrade}, {"restauracao-fechado", Step::Close},
+        {"restauracao-guardar", Step::Keep},   {"restauracao-guardando", Step::KeepWrite},
+        {"restauracao-troca", Step::Rename},   {"preferencias-e-segredos", std::nullopt},
+    };
+    QMap<QString, QStringList> left;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.folder);
+        const QString data = copies.dataDir(c.folder);
+        ASSERT_TRUE(QDir().mkpath(data + "/databases"));
+        ASSERT_TRUE(QFile::copy(backup, data + "/databases/tarnelo.db"));
+        if (c.restoreStep) {
+            killed(program + "/restore_probe", {data, backup, QString::number(int(*c.restoreStep))});
+        } else {
+            for (const QString store : {"preferences.json", "secure-store.json"})
+                for (const char *step : {"created", "part", "whole"})
+                    killed(program + "/cut_write_probe", {QDir(data).filePath(store), step});
+        }
+        left[c.folder] = cutWritesUnder(data);
+        ASSERT_FALSE(left[c.folder].isEmpty()) << "the kill left nothing to remove";
+    }
+    ASSERT_EQ(left["preferencias-e-segredos"].size(), 6);
+
+    QList<QProcess *> started;
+    for (const auto &c : cases)
+        started << copies.start(c.folder);
+    for (qsizetype i = 0; i < started.size(); ++i) {
+        const QString folder = cases[i].folder;
+        SCOPED_TRACE(folder.toStdString());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return copies.logText(folder).contains("iniciado"); }, 60000))
+            << started[i]->readAllStandardError().toStdString();
+        // Closed, so that no write of its own (its preferences) is under way.
+        started[i]->terminate();
+        ASSERT_TRUE(started[i]->waitForFinished(30000));
+        const QString data = copies.dataDir(folder);
+        const QStringList still = cutWritesUnder(data);
+        EXPECT_TRUE(still.isEmpty()) << "still there:\n" << still.join('\n').toStdString();
+        const QStringList log = copies.logText(folder).split('\n');
+        for (const QString &path : left[folder])
+            EXPECT_EQ(log.filter(QRegularExpression(
+                                     "interrompida removid[ao]: " + QRegularExpression::escape(path) + "$"))
+                          .size(),
+                      1)
+                << path.toStdString() << "\n"
+                << copies.logText(folder).toStdString();
+        EXPECT_TRUE(QFileInfo(data + "/databases/tarnelo.db").isFile());
+        if (cases[i].restoreStep == Step::Rename) {
+            EXPECT_EQ(RestoreKeptCopies(data + "/databases").all().size(), 1) << "the kept copy went";
+        }
+    }
 }
 
 // A restore killed at any moment leaves the old database or the new one, never a mix.
