@@ -345,7 +345,9 @@ protected:
     std::atomic_bool falhar{false}; // the restore fails at its copy, once let go
     // Starts a restore of the backup and waits until it holds at its copy.
     void restaurar(ModalScript &pergunta) {
-        pergunta.then([](QWidget *d) { d->findChild<QPushButton *>("confirmButton")->click(); });
+        pergunta.then<MessageDialog>("restoreQuestionDialog", [](MessageDialog *d) {
+            d->findChild<QPushButton *>("confirmButton")->click();
+        });
         dialogs->answerOpenPath(backup);
         page->findChild<ActionTile *>("restoreBackupTile")->click();
         ASSERT_TRUE(QTest::qWaitFor([this] { return copiando.load(); }, 10000));
@@ -397,8 +399,9 @@ TEST_F(MainWindowRestoreCloseTest, ARestoreThatFailsWhileACloseWaitsIsToldThenTh
     restaurar(dialogos);
     EXPECT_FALSE(fechar());
     QString dito;
-    dialogos.then([&dito](QWidget *d) {
-        dito = qobject_cast<MessageDialog *>(d)->text();
+    // The close's busy dialog is up meanwhile: the step waits for the failure's message.
+    dialogos.then<MessageDialog>("restoreFailedDialog", [&dito](MessageDialog *d) {
+        dito = d->text();
         Screenshots::renderLightAndDark(*d, "restauracao-ao-fechar-falhou");
         d->findChild<QPushButton *>("closeButton")->click();
     });
