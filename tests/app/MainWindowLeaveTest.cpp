@@ -418,4 +418,23 @@ TEST_F(MainWindowRestoreCloseTest, ARestoreThatFailsWhileACloseWaitsIsToldThenTh
     EXPECT_EQ(depoisDoBackup(), 1) << "the data stays as it was";
 }
 
+// A restore that failed with no close waiting leaves nothing to wait for: a later close is taken
+// within the close itself, with nothing on screen about a restore.
+TEST_F(MainWindowRestoreCloseTest, AfterARestoreThatFailedACloseIsTakenAtOnce) {
+    ModalScript pergunta;
+    restaurar(pergunta);
+    falhar = true;
+    portao.release();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !page->isRestoring(); }, 10000));
+    ASSERT_FALSE(MessageBar::history().isEmpty());
+    EXPECT_EQ(MessageBar::history().last().text, "Erro ao restaurar: o disco do backup foi removido");
+
+    QCloseEvent fechamento;
+    QApplication::sendEvent(window.get(), &fechamento);
+    EXPECT_TRUE(fechamento.isAccepted()) << "the close waits for a restore that has ended";
+    EXPECT_EQ(window->findChild<BusyDialog *>("restauracaoAoFechar"), nullptr);
+    EXPECT_TRUE(fechar());
+    EXPECT_EQ(reinicios, 0);
+}
+
 } // namespace
