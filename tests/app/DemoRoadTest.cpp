@@ -114,13 +114,11 @@ TEST_F(DemoRoadTest, EachDemoLoginReachesHome) {
         ModalScript dialogos;
         if (c.suporte)
             dialogos
-                .then([](QWidget *d) {
-                    ASSERT_NE(qobject_cast<TwoFactorDialog *>(d), nullptr);
+                .then<TwoFactorDialog>([](TwoFactorDialog *d) {
                     d->findChild<QLineEdit *>("codeField")->setText("123456");
                     d->findChild<QPushButton *>("validateButton")->click();
                 })
-                .then([](QWidget *d) {
-                    ASSERT_NE(qobject_cast<CompanyGroupSelectionDialog *>(d), nullptr);
+                .then<CompanyGroupSelectionDialog>([](CompanyGroupSelectionDialog *d) {
                     auto *grupos = d->findChild<QListWidget *>("groupList");
                     ASSERT_EQ(grupos->count(), 1);
                     emit grupos->itemClicked(grupos->item(0));

@@ -345,7 +345,9 @@ protected:
     std::atomic_bool falhar{false}; // the restore fails at its copy, once let go
     // Starts a restore of the backup and waits until it holds at its copy.
     void restaurar(ModalScript &pergunta) {
-        pergunta.then([](QWidget *d) { d->findChild<QPushButton *>("confirmButton")->click(); });
+        pergunta.then<MessageDialog>("restoreQuestionDialog", [](MessageDialog *d) {
+            d->findChild<QPushButton *>("confirmButton")->click();
+        });
         dialogs->answerOpenPath(backup);
         page->findChild<ActionTile *>("restoreBackupTile")->click();
         ASSERT_TRUE(QTest::qWaitFor([this] { return copiando.load(); }, 10000));
@@ -397,8 +399,9 @@ TEST_F(MainWindowRestoreCloseTest, ARestoreThatFailsWhileACloseWaitsIsToldThenTh
     restaurar(dialogos);
     EXPECT_FALSE(fechar());
     QString dito;
-    dialogos.then([&dito](QWidget *d) {
-        dito = qobject_cast<MessageDialog *>(d)->text();
+    // The close's busy dialog is up meanwhile: the step waits for the failure's message.
+    dialogos.then<MessageDialog>("restoreFailedDialog", [&dito](MessageDialog *d) {
+        dito = d->text();
         Screenshots::renderLightAndDark(*d, "restauracao-ao-fechar-falhou");
         d->findChild<QPushButton *>("closeButton")->click();
     });
@@ -413,6 +416,25 @@ TEST_F(MainWindowRestoreCloseTest, ARestoreThatFailsWhileACloseWaitsIsToldThenTh
     EXPECT_EQ(reinicios, 0);
     EXPECT_TRUE(service.copiasAnteriores().all().isEmpty());
     EXPECT_EQ(depoisDoBackup(), 1) << "the data stays as it was";
+}
+
+// A restore that failed with no close waiting leaves nothing to wait for: a later close is taken
+// within the close itself, with nothing on screen about a restore.
+TEST_F(MainWindowRestoreCloseTest, AfterARestoreThatFailedACloseIsTakenAtOnce) {
+    ModalScript pergunta;
+    restaurar(pergunta);
+    falhar = true;
+    portao.release();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !page->isRestoring(); }, 10000));
+    ASSERT_FALSE(MessageBar::history().isEmpty());
+    EXPECT_EQ(MessageBar::history().last().text, "Erro ao restaurar: o disco do backup foi removido");
+
+    QCloseEvent fechamento;
+    QApplication::sendEvent(window.get(), &fechamento);
+    EXPECT_TRUE(fechamento.isAccepted()) << "the close waits for a restore that has ended";
+    EXPECT_EQ(window->findChild<BusyDialog *>("restauracaoAoFechar"), nullptr);
+    EXPECT_TRUE(fechar());
+    EXPECT_EQ(reinicios, 0);
 }
 
 } // namespace

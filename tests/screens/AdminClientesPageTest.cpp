@@ -179,9 +179,7 @@ TEST_F(AdminClientesPageTest, TheMenuAsksBeforeDeletingAndTheDeleteTakesWhatHang
     abrir();
 
     ModalScript script;
-    script.then([&](QWidget *d) {
-        auto *dialog = qobject_cast<ConfirmDialog *>(d);
-        ASSERT_NE(dialog, nullptr);
+    script.then<ConfirmDialog>([&](ConfirmDialog *dialog) {
         EXPECT_EQ(dialog->windowTitle(), "Confirmar Exclusão");
         EXPECT_EQ(
             dialog->findChild<QLabel *>("dialogText")->text(),
@@ -224,7 +222,7 @@ TEST_F(AdminClientesPageTest, AClientWithAnOrderKeepsEverything) {
     const int antes = linhasDe(id);
     abrir();
     ModalScript script;
-    script.then([](QWidget *d) { qobject_cast<ConfirmDialog *>(d)->confirmButton()->click(); });
+    script.then<ConfirmDialog>([](ConfirmDialog *d) { d->confirmButton()->click(); });
     page->_deletarCliente(porNome("Mercado Central"));
     EXPECT_EQ(script.answered(), 1);
     EXPECT_TRUE(ultimaMensagem().startsWith("Erro ao excluir cliente: ")) << ultimaMensagem().toStdString();
@@ -240,9 +238,10 @@ TEST_F(AdminClientesPageTest, CancellingEitherQuestionTouchesNothing) {
     abrir();
     const int antes = linhasDe(a) + linhasDe(b);
     ModalScript script;
-    script.then([](QWidget *d) { qobject_cast<ConfirmDialog *>(d)->cancelButton()->click(); })
-        .then([](QWidget *d) { QTest::keyClick(d, Qt::Key_Escape); })
-        .then([](QWidget *d) { d->findChild<QPushButton *>("cancelButton")->click(); });
+    script.then<ConfirmDialog>([](ConfirmDialog *d) { d->cancelButton()->click(); })
+        .then<ConfirmDialog>([](ConfirmDialog *d) { QTest::keyClick(d, Qt::Key_Escape); })
+        .then<MessageDialog>("corrigirDialog",
+                             [](MessageDialog *d) { d->findChild<QPushButton *>("cancelButton")->click(); });
     page->_deletarCliente(porNome("A"));
     page->_deletarCliente(porNome("A"));
     page->findChild<QPushButton *>("corrigirDuplicatasButton")->click();
@@ -261,28 +260,22 @@ TEST_F(AdminClientesPageTest, TheCorrectionShowsItsCountsAndOkReloads) {
     QSignalSpy cargas(page.get(), &AdminClientesPage::carregamentoConcluido);
     ModalScript script;
     script
-        .then([&](QWidget *d) {
-            auto *dialog = qobject_cast<MessageDialog *>(d);
-            ASSERT_NE(dialog, nullptr);
-            EXPECT_EQ(dialog->windowTitle(), "Corrigir Duplicatas");
-            EXPECT_EQ(dialog->text(),
-                      "Esta ação irá:\n1. Detectar clientes duplicados (mesmo idPessoa, CNPJ ou "
-                      "CPF)\n2. Consolidar dados dos duplicados no registro principal\n3. "
-                      "Remover os registros duplicados\n\nDeseja continuar?");
-            for (const auto &r : Screenshots::renderLightAndDark(*dialog, "admin-clientes-corrigir"))
-                EXPECT_EQ(Screenshots::colourAt(r, *dialog, *dialog, {2, 2}).lightness() < 128, r.dark);
-            EXPECT_THAT(Screenshots::shownTexts(*dialog), testing::Contains("Corrigir Duplicatas"));
-            db->mutex().lock();
-            dialog->findChild<QPushButton *>("confirmButton")->click();
-        })
-        .then([&](QWidget *d) {
-            auto *busy = qobject_cast<BusyDialog *>(d);
-            EXPECT_NE(busy, nullptr);
-            db->mutex().unlock();
-        })
-        .then([&](QWidget *d) {
-            auto *dialog = qobject_cast<MessageDialog *>(d);
-            ASSERT_NE(dialog, nullptr);
+        .then<MessageDialog>(
+            "corrigirDialog",
+            [&](MessageDialog *dialog) {
+                EXPECT_EQ(dialog->windowTitle(), "Corrigir Duplicatas");
+                EXPECT_EQ(dialog->text(),
+                          "Esta ação irá:\n1. Detectar clientes duplicados (mesmo idPessoa, CNPJ ou "
+                          "CPF)\n2. Consolidar dados dos duplicados no registro principal\n3. "
+                          "Remover os registros duplicados\n\nDeseja continuar?");
+                for (const auto &r : Screenshots::renderLightAndDark(*dialog, "admin-clientes-corrigir"))
+                    EXPECT_EQ(Screenshots::colourAt(r, *dialog, *dialog, {2, 2}).lightness() < 128, r.dark);
+                EXPECT_THAT(Screenshots::shownTexts(*dialog), testing::Contains("Corrigir Duplicatas"));
+                db->mutex().lock();
+                dialog->findChild<QPushButton *>("confirmButton")->click();
+            })
+        .then<BusyDialog>([&](BusyDialog *) { db->mutex().unlock(); })
+        .then<MessageDialog>("correcaoConcluidaDialog", [&](MessageDialog *dialog) {
             EXPECT_EQ(dialog->windowTitle(), "Correção Concluída");
             EXPECT_EQ(dialog->text(), "Duplicatas corrigidas com sucesso!\n\nClientes consolidados: 1\n"
                                       "Clientes removidos: 2");
@@ -305,20 +298,18 @@ TEST_F(AdminClientesPageTest, NoDuplicatesAndAFailingCorrection) {
     cliente("B", {{"cnpj", "98.765.432/0001-10"}});
     abrir();
     QSignalSpy cargas(page.get(), &AdminClientesPage::carregamentoConcluido);
-    const auto confirmar = [](QWidget *d) { d->findChild<QPushButton *>("confirmButton")->click(); };
+    const auto confirmar = [](MessageDialog *d) { d->findChild<QPushButton *>("confirmButton")->click(); };
     QString texto;
     ModalScript script;
     script
-        .then([&](QWidget *d) {
-            db->mutex().lock();
-            confirmar(d);
-        })
-        .then([&](QWidget *d) {
-            EXPECT_NE(qobject_cast<BusyDialog *>(d), nullptr);
-            db->mutex().unlock();
-        })
-        .then([&](QWidget *d) {
-            texto = qobject_cast<MessageDialog *>(d)->text();
+        .then<MessageDialog>("corrigirDialog",
+                             [&](MessageDialog *d) {
+                                 db->mutex().lock();
+                                 confirmar(d);
+                             })
+        .then<BusyDialog>([&](BusyDialog *) { db->mutex().unlock(); })
+        .then<MessageDialog>("correcaoConcluidaDialog", [&](MessageDialog *d) {
+            texto = d->text();
             EXPECT_EQ(cargas.size(), 0);
             d->findChild<QPushButton *>("okButton")->click();
         });
@@ -331,7 +322,7 @@ TEST_F(AdminClientesPageTest, NoDuplicatesAndAFailingCorrection) {
     db->executeScript(
         "CREATE TRIGGER recusa BEFORE DELETE ON clientes BEGIN SELECT RAISE(ABORT, 'recusado'); END");
     ModalScript falha;
-    falha.then(confirmar);
+    falha.then<MessageDialog>("corrigirDialog", confirmar);
     page->findChild<QPushButton *>("corrigirDuplicatasButton")->click();
     QTRY_VERIFY_WITH_TIMEOUT(ultimaMensagem().startsWith("Erro ao corrigir duplicatas: "), 5000);
     EXPECT_TRUE(ultimaMensagem().contains("recusado")) << ultimaMensagem().toStdString();
@@ -346,11 +337,12 @@ TEST_F(AdminClientesPageTest, AClosedPageHearsNothing) {
     abrir();
     ModalScript script;
     script
-        .then([&](QWidget *d) {
-            db->mutex().lock();
-            d->findChild<QPushButton *>("confirmButton")->click();
-        })
-        .then([&](QWidget *) {
+        .then<MessageDialog>("corrigirDialog",
+                             [&](MessageDialog *d) {
+                                 db->mutex().lock();
+                                 d->findChild<QPushButton *>("confirmButton")->click();
+                             })
+        .then<BusyDialog>([&](BusyDialog *) {
             page.reset();
             db->mutex().unlock();
         });

@@ -63,14 +63,15 @@ protected:
         insert("condicoes_pagamento_detalhe", {{"id_condicao", id}, {"parcela", 1}, {"dias", 30}});
         return id;
     }
-    // Clicks an action's button and answers its dialog with `handler`.
-    void run(const char *button, ModalScript::Handler handler) {
+    using Answer = std::function<void(ConfirmDialog *)>;
+    // Clicks an action's button and answers its question with `answer`.
+    void run(const char *button, Answer answer) {
         ModalScript script;
-        script.then(std::move(handler));
+        script.then<ConfirmDialog>(std::move(answer));
         page.findChild<QPushButton *>(button)->click();
         EXPECT_EQ(script.answered(), 1);
     }
-    static void confirm(QWidget *dialog) { qobject_cast<ConfirmDialog *>(dialog)->confirmButton()->click(); }
+    static void confirm(ConfirmDialog *dialog) { dialog->confirmButton()->click(); }
     QString lastMessage() const {
         return MessageBar::history().isEmpty() ? QString() : MessageBar::history().last().text;
     }
@@ -130,18 +131,14 @@ TEST_F(AdminFerramentasPageTest, EachActionAsksFirstAndOnlyItsRedButtonGoesAhead
         pedido(forma(), condicao());
         const int rows = count("pedidos") + count("formas_pagamento") + count("condicoes_pagamento");
 
-        for (const ModalScript::Handler &no :
-             {ModalScript::Handler(
-                  [](QWidget *d) { qobject_cast<ConfirmDialog *>(d)->cancelButton()->click(); }),
-              ModalScript::Handler([](QWidget *d) { QTest::keyClick(d, Qt::Key_Escape); })}) {
+        for (const Answer &no : {Answer([](ConfirmDialog *d) { d->cancelButton()->click(); }),
+                                 Answer([](ConfirmDialog *d) { QTest::keyClick(d, Qt::Key_Escape); })}) {
             run(a.button, no);
             EXPECT_EQ(count("pedidos") + count("formas_pagamento") + count("condicoes_pagamento"), rows);
             EXPECT_TRUE(MessageBar::history().isEmpty());
         }
 
-        run(a.button, [&](QWidget *d) {
-            auto *dialog = qobject_cast<ConfirmDialog *>(d);
-            ASSERT_NE(dialog, nullptr);
+        run(a.button, [&](ConfirmDialog *dialog) {
             EXPECT_EQ(dialog->windowTitle(), a.title);
             EXPECT_EQ(dialog->findChild<QLabel *>("dialogText")->text(), a.paragraphs.join("\n\n"));
             EXPECT_EQ(dialog->confirmButton()->text(), a.confirmText);

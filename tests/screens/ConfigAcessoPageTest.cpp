@@ -69,16 +69,14 @@ protected:
         hub->findChild<NavigationCard *>(QString("entry_") + id)->click();
         return navigator.currentPage();
     }
-    static ModalScript::Handler prompt(const QString &title, const std::optional<QString> &pin) {
-        return [title, pin](QWidget *w) {
-            auto *dialog = qobject_cast<SenhaBloqueioDialog *>(w);
-            ASSERT_NE(dialog, nullptr);
+    static ModalScript::Step prompt(const QString &title, const std::optional<QString> &pin) {
+        return ModalScript::step<SenhaBloqueioDialog>([title, pin](SenhaBloqueioDialog *dialog) {
             EXPECT_EQ(dialog->windowTitle(), title);
             if (!pin)
                 return dialog->reject();
             dialog->field()->lineEdit()->setText(*pin);
             dialog->confirmButton()->click();
-        };
+        });
     }
 
     InMemoryPreferenceStore preferences;
@@ -160,7 +158,8 @@ TEST_F(ConfigAcessoPageTest, EachEntryOpensItsScreenAndItsBackButtonReturns) {
         {"adminClientes", [](QWidget *w) { return qobject_cast<AdminClientesPage *>(w) != nullptr; }},
         {"adminFerramentas", [](QWidget *w) { return qobject_cast<AdminFerramentasPage *>(w) != nullptr; }},
     };
-    ModalScript none; // without a PIN no entry asks
+    ModalScript none;
+    none.never("without a PIN no entry asks");
     for (const auto &c : cases) {
         SCOPED_TRACE(c.id);
         QWidget *opened = click(c.id);
@@ -196,6 +195,7 @@ TEST_F(ConfigAcessoPageTest, GuardedEntriesOpenOnlyAfterTheRightPin) {
     }
 
     ModalScript none;
+    none.never("the PIN screen never asks");
     EXPECT_TRUE(qobject_cast<ConfigSenhaBloqueioPage *>(click("senhaBloqueio")))
         << "the PIN screen never asks";
     EXPECT_EQ(none.answered(), 0);

@@ -29,13 +29,6 @@ using V = QVariantMap;
 
 const QString kCriado = "2023-01-10T10:00:00";
 
-MessageDialog *asDialog(QWidget *widget, const char *objectName) {
-    auto *dialog = qobject_cast<MessageDialog *>(widget);
-    EXPECT_TRUE(dialog && dialog->objectName() == objectName)
-        << objectName << " expected, got " << (widget ? widget->objectName().toStdString() : "nothing");
-    return dialog;
-}
-
 void press(QWidget *dialog, const char *button) {
     dialog->findChild<QPushButton *>(button)->click();
 }
@@ -163,22 +156,21 @@ TEST_F(ConfigBackupImportWizardTest, StoresWithCnpjGoStraightToTheConfirmationAn
     QString summary;
     ModalScript script;
     script
-        .then([&](QWidget *w) {
-            MessageDialog *d = asDialog(w, "importConfirmDialog");
-            EXPECT_EQ(d->windowTitle(), "Importar backup da V1");
-            EXPECT_EQ(
-                d->text(),
-                "Os dados atuais serão mantidos. O backup antigo será lido e mesclado por chaves confiáveis: "
-                "lojas por CNPJ quando existir ou por confirmação assistida, clientes por CPF/CNPJ e "
-                "produtos "
-                "pelo código interno do Hadrel. Pedidos com item sem produto identificável por código do "
-                "Hadrel "
-                "serão ignorados para evitar totais incorretos.\n\nDeseja continuar?");
-            EXPECT_TRUE(page->isImporting() == false);
-            press(d, "confirmButton");
-        })
-        .then([&](QWidget *w) {
-            MessageDialog *d = asDialog(w, "importSummaryDialog");
+        .then<MessageDialog>(
+            "importConfirmDialog",
+            [&](MessageDialog *d) {
+                EXPECT_EQ(d->windowTitle(), "Importar backup da V1");
+                EXPECT_EQ(
+                    d->text(),
+                    "Os dados atuais serão mantidos. O backup antigo será lido e mesclado por chaves "
+                    "confiáveis: lojas por CNPJ quando existir ou por confirmação assistida, clientes por "
+                    "CPF/CNPJ e produtos pelo código interno do Hadrel. Pedidos com item sem produto "
+                    "identificável por código do Hadrel serão ignorados para evitar totais incorretos."
+                    "\n\nDeseja continuar?");
+                EXPECT_TRUE(page->isImporting() == false);
+                press(d, "confirmButton");
+            })
+        .then<MessageDialog>("importSummaryDialog", [&](MessageDialog *d) {
             EXPECT_EQ(d->windowTitle(), "Importação concluída");
             summary = d->text();
             press(d, "closeButton");
@@ -198,8 +190,7 @@ TEST_F(ConfigBackupImportWizardTest, EachStoreWithoutCnpjIsAskedForInOrder) {
     QString firstText;
     QStringList choices;
     ModalScript script;
-    const auto choose = [&](QWidget *w) {
-        MessageDialog *d = asDialog(w, "lojaDestinoDialog");
+    const auto choose = [&](MessageDialog *d) {
         titles << d->windowTitle();
         if (firstText.isEmpty())
             firstText = d->text();
@@ -214,10 +205,10 @@ TEST_F(ConfigBackupImportWizardTest, EachStoreWithoutCnpjIsAskedForInOrder) {
         EXPECT_TRUE(confirm->isEnabled());
         confirm->click();
     };
-    script.then(choose)
-        .then(choose)
-        .then([&](QWidget *w) { press(asDialog(w, "importConfirmDialog"), "confirmButton"); })
-        .then([&](QWidget *w) { press(asDialog(w, "importSummaryDialog"), "closeButton"); });
+    script.then<MessageDialog>("lojaDestinoDialog", choose)
+        .then<MessageDialog>("lojaDestinoDialog", choose)
+        .then<MessageDialog>("importConfirmDialog", [&](MessageDialog *d) { press(d, "confirmButton"); })
+        .then<MessageDialog>("importSummaryDialog", [&](MessageDialog *d) { press(d, "closeButton"); });
     runWizard(script, 4);
     EXPECT_EQ(titles, (QStringList{"Qual loja real e Filial?", "Qual loja real e Loja Velha?"}));
     EXPECT_EQ(firstText, "Loja antiga: codigo 7, id 2.\n\nPedidos de amostra:\n"
@@ -237,6 +228,7 @@ TEST_F(ConfigBackupImportWizardTest, EndingTheWizardEarlyWritesNothing) {
     openPage(file);
     {
         ModalScript script;
+        script.never("nothing is asked without a store to choose from");
         runWizard(script, 0);
     }
     EXPECT_EQ(lastMessage().text, "Sincronize as lojas atuais antes de importar a V1.");
@@ -250,15 +242,16 @@ TEST_F(ConfigBackupImportWizardTest, EndingTheWizardEarlyWritesNothing) {
     {
         ModalScript script;
         script
-            .then([](QWidget *w) {
-                auto *d = asDialog(w, "lojaDestinoDialog");
-                d->findChild<QComboBox *>("lojaDestinoCombo")->setCurrentIndex(0);
-                press(d, "confirmButton");
-            })
-            .then([](QWidget *w) { press(asDialog(w, "lojaDestinoDialog"), "cancelButton"); })
-            .then([](QWidget *w) { ADD_FAILURE() << w->objectName().toStdString() << " after a cancel"; });
+            .then<MessageDialog>("lojaDestinoDialog",
+                                 [](MessageDialog *d) {
+                                     d->findChild<QComboBox *>("lojaDestinoCombo")->setCurrentIndex(0);
+                                     press(d, "confirmButton");
+                                 })
+            .then<MessageDialog>("lojaDestinoDialog", [](MessageDialog *d) { press(d, "cancelButton"); })
+            .never("no dialog after a cancel");
         runWizard(script, 2);
-        EXPECT_EQ(script.pending(), 1);
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(script.answered(), 2);
     }
     EXPECT_EQ(DatabaseDump::of(*db), before);
 
@@ -269,7 +262,7 @@ TEST_F(ConfigBackupImportWizardTest, EndingTheWizardEarlyWritesNothing) {
             .write(path("cancelada.db")));
     {
         ModalScript script;
-        script.then([](QWidget *w) { press(asDialog(w, "importConfirmDialog"), "cancelButton"); });
+        script.then<MessageDialog>("importConfirmDialog", [](MessageDialog *d) { press(d, "cancelButton"); });
         runWizard(script, 1);
     }
     EXPECT_EQ(DatabaseDump::of(*db), before);
@@ -296,7 +289,8 @@ TEST_F(ConfigBackupImportWizardTest, FailedAnalysisOrImportShowsItsMessageAndNoS
         openPage(c.file);
         ModalScript script;
         if (c.dialogs)
-            script.then([](QWidget *w) { press(asDialog(w, "importConfirmDialog"), "confirmButton"); });
+            script.then<MessageDialog>("importConfirmDialog",
+                                       [](MessageDialog *d) { press(d, "confirmButton"); });
         runWizard(script, c.dialogs);
         QTest::qWait(50);
         EXPECT_EQ(script.pending(), 0) << c.name;
@@ -319,22 +313,27 @@ TEST_F(ConfigBackupImportWizardTest, RendersInLightAndDark) {
     };
     ModalScript script;
     script
-        .then([&](QWidget *w) {
-            auto *combo = w->findChild<QComboBox *>("lojaDestinoCombo");
-            combo->setCurrentIndex(combo->findData(matriz));
-            shoot(w, "import-v1-store-question",
-                  {"Qual loja real e Filial?", "Matriz - CNPJ 11.222.333/0001-81 - codigo 1", "Confirmar"});
-            press(w, "confirmButton");
-        })
-        .then([&](QWidget *w) {
-            w->findChild<QComboBox *>("lojaDestinoCombo")->setCurrentIndex(0);
-            press(w, "confirmButton");
-        })
-        .then([&](QWidget *w) {
-            shoot(w, "import-v1-confirmation", {"Importar backup da V1", "Cancelar", "Importar"});
-            press(w, "confirmButton");
-        })
-        .then([&](QWidget *w) {
+        .then<MessageDialog>("lojaDestinoDialog",
+                             [&](MessageDialog *w) {
+                                 auto *combo = w->findChild<QComboBox *>("lojaDestinoCombo");
+                                 combo->setCurrentIndex(combo->findData(matriz));
+                                 shoot(w, "import-v1-store-question",
+                                       {"Qual loja real e Filial?",
+                                        "Matriz - CNPJ 11.222.333/0001-81 - codigo 1", "Confirmar"});
+                                 press(w, "confirmButton");
+                             })
+        .then<MessageDialog>("lojaDestinoDialog",
+                             [&](MessageDialog *w) {
+                                 w->findChild<QComboBox *>("lojaDestinoCombo")->setCurrentIndex(0);
+                                 press(w, "confirmButton");
+                             })
+        .then<MessageDialog>(
+            "importConfirmDialog",
+            [&](MessageDialog *w) {
+                shoot(w, "import-v1-confirmation", {"Importar backup da V1", "Cancelar", "Importar"});
+                press(w, "confirmButton");
+            })
+        .then<MessageDialog>("importSummaryDialog", [&](MessageDialog *w) {
             shoot(w, "import-v1-summary", {"Importação concluída"});
             EXPECT_THAT(Screenshots::shownTexts(*w),
                         testing::Contains(testing::HasSubstr("Importados/atualizados:\nclientes: 1")));

@@ -80,7 +80,8 @@ protected:
     }
     // Chooses `file` and confirms the question; the restore then runs on a worker.
     void startRestore(const QString &file, ModalScript &modals) {
-        modals.then([](QWidget *d) { click(d, "confirmButton"); });
+        modals.then<MessageDialog>("restoreQuestionDialog",
+                                   [](MessageDialog *d) { click(d, "confirmButton"); });
         dialogs->answerOpenPath(file);
         tile("restoreBackupTile")->click();
     }
@@ -152,7 +153,7 @@ TEST_F(ConfigBackupRestoreWhileRestoringTest, WhileARestoreRunsTheOtherActionsSh
          Screenshots::renderLightAndDark(*page, "config-backup-restoring"))
         EXPECT_THAT(looksEnabled(shot), testing::Each(false)) << shot.dark;
 
-    modals.then([](QWidget *d) { click(d, "restartNowButton"); });
+    modals.then<MessageDialog>("restoreDoneDialog", [](MessageDialog *d) { click(d, "restartNowButton"); });
     gate.release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return restarts > 0; }, 10000));
     ASSERT_TRUE(waitIdle());
@@ -170,7 +171,7 @@ TEST_F(ConfigBackupRestoreWhileRestoringTest, AStopRequestWhileTheMessageIsOpenD
     ModalScript modals;
     bool messageShown = false;
     startRestore(file, modals);
-    modals.then([&](QWidget *d) {
+    modals.then<MessageDialog>("restoreDoneDialog", [&](MessageDialog *d) {
         messageShown = d->objectName() == "restoreDoneDialog";
         QCoreApplication::exit(0);
     });
@@ -208,8 +209,8 @@ TEST_F(ConfigBackupRestoreWhileRestoringTest, CopiesKeptCloseTogetherHaveTitlesO
 
     ModalScript modals;
     QString question;
-    modals.then([&](QWidget *d) {
-        question = static_cast<MessageDialog *>(d)->text();
+    modals.then<MessageDialog>("restoreQuestionDialog", [&](MessageDialog *d) {
+        question = d->text();
         click(d, "cancelButton");
     });
     copiesCard()

@@ -49,10 +49,8 @@ protected:
     }
     QString stored() { return helper().getSenhaBloqueioHash().value_or(QString()); }
 
-    static ModalScript::Handler prompt(const QString &expectedTitle, const std::optional<QString> &pin) {
-        return [expectedTitle, pin](QWidget *w) {
-            auto *dialog = qobject_cast<SenhaBloqueioDialog *>(w);
-            ASSERT_NE(dialog, nullptr);
+    static ModalScript::Step prompt(const QString &expectedTitle, const std::optional<QString> &pin) {
+        return ModalScript::step<SenhaBloqueioDialog>([expectedTitle, pin](SenhaBloqueioDialog *dialog) {
             EXPECT_EQ(dialog->windowTitle(), expectedTitle);
             if (!pin) {
                 dialog->cancelButton()->click();
@@ -60,7 +58,7 @@ protected:
             }
             dialog->field()->lineEdit()->setText(*pin);
             dialog->confirmButton()->click();
-        };
+        });
     }
 
     std::shared_ptr<Database> db;
@@ -140,25 +138,24 @@ TEST_F(ConfigSenhaBloqueioPageTest, RemovalAsksThePinAndAConfirmationAndKeepsThe
     fill("333333", "444444");
 
     ModalScript declined;
-    declined.then(prompt("Digite a senha para remover o bloqueio", "111111")).then([](QWidget *w) {
-        auto *confirm = qobject_cast<ConfirmDialog *>(w);
-        ASSERT_NE(confirm, nullptr);
-        EXPECT_EQ(confirm->windowTitle(), "Remover senha de bloqueio");
-        EXPECT_EQ(confirm->findChild<QLabel *>("dialogText")->text(),
-                  "Deseja remover a senha de bloqueio? As telas de rotas e vinculação de clientes ficarão "
-                  "desbloqueadas.");
-        EXPECT_EQ(confirm->confirmButton()->text(), "Remover");
-        confirm->cancelButton()->click();
-    });
+    declined.then(prompt("Digite a senha para remover o bloqueio", "111111"))
+        .then<ConfirmDialog>([](ConfirmDialog *confirm) {
+            EXPECT_EQ(confirm->windowTitle(), "Remover senha de bloqueio");
+            EXPECT_EQ(
+                confirm->findChild<QLabel *>("dialogText")->text(),
+                "Deseja remover a senha de bloqueio? As telas de rotas e vinculação de clientes ficarão "
+                "desbloqueadas.");
+            EXPECT_EQ(confirm->confirmButton()->text(), "Remover");
+            confirm->cancelButton()->click();
+        });
     click("removerButton");
     EXPECT_EQ(declined.answered(), 2);
     EXPECT_TRUE(service.hasSenhaCadastrada());
     EXPECT_TRUE(MessageBar::history().isEmpty());
 
     ModalScript accepted;
-    accepted.then(prompt("Digite a senha para remover o bloqueio", "111111")).then([](QWidget *w) {
-        qobject_cast<ConfirmDialog *>(w)->confirmButton()->click();
-    });
+    accepted.then(prompt("Digite a senha para remover o bloqueio", "111111"))
+        .then<ConfirmDialog>([](ConfirmDialog *confirm) { confirm->confirmButton()->click(); });
     click("removerButton");
     EXPECT_EQ(lastMessage(), "Senha de bloqueio removida.");
     EXPECT_FALSE(service.hasSenhaCadastrada());
@@ -179,7 +176,7 @@ TEST_F(ConfigSenhaBloqueioPageTest, FailedWritesSayWhyAndKeepTheCard) {
     ModalScript script;
     script.then(prompt("Digite a senha atual para alterar", "111111"))
         .then(prompt("Digite a senha para remover o bloqueio", "111111"))
-        .then([](QWidget *w) { qobject_cast<ConfirmDialog *>(w)->confirmButton()->click(); });
+        .then<ConfirmDialog>([](ConfirmDialog *confirm) { confirm->confirmButton()->click(); });
     fill("222222", "222222");
     click("salvarButton");
     EXPECT_TRUE(lastMessage().startsWith("Erro ao salvar: gravação bloqueada"));

@@ -390,13 +390,11 @@ TEST_F(HomePageTest, LogoutAsksThenForgetsOnlyTheRememberedLogin) {
     ASSERT_TRUE(syncRateLimit.isWaitingForRetry());
 
     const auto answer = [](bool sair) {
-        return [sair](QWidget *w) {
-            auto *dialog = qobject_cast<ConfirmDialog *>(w);
-            ASSERT_NE(dialog, nullptr);
+        return ModalScript::step<ConfirmDialog>([sair](ConfirmDialog *dialog) {
             EXPECT_EQ(dialog->windowTitle(), "Sair");
             EXPECT_EQ(dialog->cancelButton()->text(), "Cancelar");
             (sair ? dialog->confirmButton() : dialog->cancelButton())->click();
-        };
+        });
     };
     {
         ModalScript cancelar;
@@ -460,7 +458,7 @@ TEST_F(HomePageTest, FailingReadsKeepTheScreenAndALogoutDuringTheGrantQueryIsHar
     page->carregarDados();
     QPointer<HomePage> home(page);
     ModalScript sair;
-    sair.then([](QWidget *w) { qobject_cast<ConfirmDialog *>(w)->confirmButton()->click(); });
+    sair.then<ConfirmDialog>([](ConfirmDialog *d) { d->confirmButton()->click(); });
     page->findChild<QToolButton *>("logoutButton")->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(home);

@@ -4,6 +4,7 @@
 #include "screens/HomePage.h"
 
 #include "database/Database.h"
+#include "models/RegistroRecusado.h"
 #include "modules/order/widgets/PedidoStatusVisual.h"
 #include "modules/sync/services/SyncService.h"
 #include "screens/HomePageFixture.h"
@@ -872,12 +873,14 @@ TEST_F(HomeRecusasTest, TheListShowsAServersLongAnswerWholeAndTheNoticeAShortLin
     Database &db = *helper().database();
     db.update("UPDATE clientes SET id_pessoa = 7001 WHERE id = ?", {cliente});
     const QString resposta =
-        "Desconto de 12,50% acima do limite de 10,00% permitido para a tabela Atacado na filial 1, "
+        "Desconto de 12% acima do limite de 10,00% permitido para a tabela Atacado na filial 1, "
         "conforme a política comercial vigente, que considera o prazo médio de recebimento, o risco de "
         "crédito do cliente e o custo financeiro da condição de pagamento escolhida (30/60/90 dias). Para "
         "seguir, peça ao supervisor comercial a liberação do desconto no ERP ou refaça o pedido com "
         "desconto menor, dentro do limite da tabela, e envie outra vez na nova sincronização.";
-    ASSERT_EQ(resposta.size(), 456);
+    ASSERT_EQ(resposta.size(), 453);
+    // The short line's room ends inside "recebimento": a cut there, not after "de", shows.
+    ASSERT_EQ(resposta.mid(RegistroRecusado::kMaxMotivo - 3, 6), "recebi");
     db.update("UPDATE pedidos SET codigo = 'PED-40', erro_envio = ?, erro_tipo = 'recusa' WHERE id = ?",
               {"Exception: Erro ao criar pedido na API: " + resposta,
                pedido(centro, vendedor, "erro_sync", false)});
@@ -887,7 +890,7 @@ TEST_F(HomeRecusasTest, TheListShowsAServersLongAnswerWholeAndTheNoticeAShortLin
 
     // The notice: a short line, cut after a whole word.
     EXPECT_EQ(page->findChild<QLabel *>("recusasAvisoTexto")->text(),
-              "Pedido PED-40 de Mercado Bom Preço — recusado pelo servidor: “Desconto de 12,50% acima do "
+              "Pedido PED-40 de Mercado Bom Preço — recusado pelo servidor: “Desconto de 12% acima do "
               "limite de 10,00% permitido para a tabela Atacado na filial 1, conforme a política comercial "
               "vigente, que considera o prazo médio de…”. Corrija e sincronize novamente.");
 

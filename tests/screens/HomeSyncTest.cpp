@@ -363,9 +363,7 @@ TEST_F(HomeSyncTest, TheUpdateDialogOpensOnlyWebAddresses) {
         page = abrirHome();
         botao()->click();
         ModalScript dialogo;
-        dialogo.then([&c](QWidget *w) {
-            auto *d = qobject_cast<MessageDialog *>(w);
-            ASSERT_NE(d, nullptr);
+        dialogo.then<MessageDialog>("atualizacaoDialog", [&c](MessageDialog *d) {
             EXPECT_EQ(d->windowTitle(), "Atualização necessária para sincronizar");
             EXPECT_EQ(d->text(), "Atualize o aplicativo para a versão 2.1.0.");
             EXPECT_NE(d->findChild<QPushButton *>("fecharButton"), nullptr);
@@ -724,7 +722,7 @@ TEST_F(HomeSyncTest, RendersInLightAndDark) {
     page->findChild<QToolButton *>("logoButton")->click();
     botao()->click();
     ModalScript dialogo;
-    dialogo.then([](QWidget *w) {
+    dialogo.then<MessageDialog>("atualizacaoDialog", [](MessageDialog *w) {
         for (const Screenshots::Rendered &r : Screenshots::renderLightAndDark(*w, "home-sync-atualizacao"))
             EXPECT_EQ(Screenshots::colourAt(r, *w, *w, {2, 2}).lightness() < 128, r.dark);
         EXPECT_THAT(

@@ -176,18 +176,16 @@ TEST_F(ClientListPageTest, LinkingAndUnlinkingThroughTheCardSwitch) {
     senha.salvarSenha("123456");
     ModalScript script;
     script
-        .then([](QWidget *dialog) {
+        .then<SenhaBloqueioDialog>([](SenhaBloqueioDialog *dialog) {
             EXPECT_EQ(dialog->windowTitle(), "Senha para vinculação de clientes");
-            static_cast<SenhaBloqueioDialog *>(dialog)->cancelButton()->click();
+            dialog->cancelButton()->click();
         })
-        .then([](QWidget *dialog) {
-            auto *pin = static_cast<SenhaBloqueioDialog *>(dialog);
+        .then<SenhaBloqueioDialog>([](SenhaBloqueioDialog *pin) {
             pin->field()->lineEdit()->setText("000000");
             pin->confirmButton()->click();
             pin->cancelButton()->click();
         })
-        .then([](QWidget *dialog) {
-            auto *pin = static_cast<SenhaBloqueioDialog *>(dialog);
+        .then<SenhaBloqueioDialog>([](SenhaBloqueioDialog *pin) {
             pin->field()->lineEdit()->setText("123456");
             pin->confirmButton()->click();
         });
@@ -310,16 +308,14 @@ TEST_F(ClientListPageTest, SearchFooterDialogsAndAFailingRead) {
 
     // The upload error is shown as plain text.
     ModalScript script;
-    script.then([](QWidget *dialog) {
-        auto *d = qobject_cast<MessageDialog *>(dialog);
-        ASSERT_NE(d, nullptr);
+    script.then<MessageDialog>("dialogoErroEnvio", [](MessageDialog *d) {
         EXPECT_EQ(d->windowTitle(), "Erro na sincronização");
         EXPECT_EQ(d->text(),
                   "Cliente Bia — recusado pelo servidor: “<b>x</b>”. Corrija e sincronize novamente.\n\n"
                   "Detalhe: <b>x</b>");
         d->findChild<QPushButton *>("fecharButton")->click();
     });
-    script.then([](QWidget *dialog) {
+    script.then<MessageDialog>("dialogoNfe", [](MessageDialog *dialog) {
         EXPECT_EQ(dialog->windowTitle(), "Dados Incompletos para NFe");
         QStringList problemas;
         for (QLabel *l : dialog->findChildren<QLabel *>("problemaNfe"))
@@ -422,7 +418,7 @@ TEST_F(ClientListPageTest, AContactTheErpRefusedShowsOnItsClientsCard) {
     db->execute("ALTER TABLE telefones_cliente RENAME TO telefones_fora");
     ModalScript script;
     for (int vez = 0; vez < 2; ++vez)
-        script.then([](QWidget *d) {
+        script.then<MessageDialog>("dialogoErroEnvio", [](MessageDialog *d) {
             // Each in the notice's words, then the server's own words as the detail.
             EXPECT_EQ(
                 d->findChild<QLabel *>("dialogText")->text(),
@@ -462,7 +458,7 @@ TEST_F(ClientListPageTest, AnUploadErrorDialogWaitingForItsDetails) {
                   {{"id_cliente", zeca}, {"email", "z@z.com.br"}, {"erro_envio", "E-mail inválido."}});
     abrir();
     ModalScript script;
-    script.then([](QWidget *d) { d->findChild<QPushButton *>("fecharButton")->click(); });
+    script.never<MessageDialog>("the upload-error dialog opened for a click it no longer answers");
     // Zeca's card lies below the screen: its details are read once asked for.
     const auto pedirErro = [this] {
         ASSERT_EQ(page->model()->detalhesSeLidos(linha("Zeca")), nullptr);
@@ -538,7 +534,7 @@ TEST_F(ClientListPageTest, ARefusedAddressIsNamedByItsStreetElseByItsCity) {
     for (int i = 0; i < 100 && !page->model()->detalhesSeLidos(0); ++i)
         QTest::qWait(10);
     ModalScript script;
-    script.then([](QWidget *d) {
+    script.then<MessageDialog>("dialogoErroEnvio", [](MessageDialog *d) {
         EXPECT_EQ(
             d->findChild<QLabel *>("dialogText")->text(),
             "Endereço Rua A, 1 — recusado pelo servidor: “CEP inválido”. Corrija e sincronize novamente."
@@ -673,7 +669,7 @@ TEST_F(ClientListPageTest, RendersInLightAndDark) {
     EXPECT_FALSE(page->lista()->isVisibleTo(page));
 
     ModalScript script;
-    script.then([](QWidget *d) {
+    script.then<MessageDialog>("dialogoNfe", [](MessageDialog *d) {
         EXPECT_TRUE(d->findChild<QLabel *>("dialogTitleIcon")->isVisible());
         Screenshots::renderLightAndDark(*d, "client-list-nfe-dialog");
         EXPECT_THAT(Screenshots::shownTexts(*d),
@@ -682,7 +678,7 @@ TEST_F(ClientListPageTest, RendersInLightAndDark) {
                                            "Edite o cliente para completar os dados faltantes.", "Fechar"}));
         d->findChild<QPushButton *>("fecharButton")->click();
     });
-    script.then([](QWidget *d) {
+    script.then<MessageDialog>("dialogoErroEnvio", [](MessageDialog *d) {
         EXPECT_TRUE(d->findChild<QLabel *>("dialogTitleIcon")->isVisible());
         // The kind's words, as the home screen's notice gives them; a failure on the way is no
         // answer of the server's, so no detail follows.

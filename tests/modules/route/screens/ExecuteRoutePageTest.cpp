@@ -216,9 +216,7 @@ TEST_F(ExecuteRoutePageTest, AWholeRunFromTheFirstClientToTheFinish) {
     ASSERT_EQ(p.titulo(), "Rota Centro (2/3)");
 
     ModalScript script;
-    script.then([](QWidget *w) {
-        auto *d = qobject_cast<SemPedidoDialog *>(w);
-        ASSERT_TRUE(d);
+    script.then<SemPedidoDialog>([](SemPedidoDialog *d) {
         d->chip("Fechado")->click();
         d->findChild<QPushButton *>("confirmButton")->click();
     });
@@ -234,14 +232,14 @@ TEST_F(ExecuteRoutePageTest, AWholeRunFromTheFirstClientToTheFinish) {
     EXPECT_EQ(rodape(p)->tile("pulado")->contagem(), 1);
 
     script
-        .then([](QWidget *w) {
-            auto *sheet = qobject_cast<ClientesPuladosSheet *>(w);
-            ASSERT_TRUE(sheet);
+        .then<ClientesPuladosSheet>([](ClientesPuladosSheet *sheet) {
             EXPECT_EQ(sheet->findChild<QLabel *>("sheetTitle")->text(), "Clientes Pulados (1)");
             sheet->linha(0)->findChild<QToolButton *>("iniciarPedidoButton")->click();
         })
-        .then([](QWidget *w) { w->findChild<QPushButton *>("confirmButton")->click(); })  // Finalizar Rota
-        .then([](QWidget *w) { w->findChild<QPushButton *>("confirmButton")->click(); }); // Encerrar Rota
+        .then<RouteDialog>("finalizarDialog",
+                           [](RouteDialog *d) { d->findChild<QPushButton *>("confirmButton")->click(); })
+        .then<RouteDialog>("encerrarDialog",
+                           [](RouteDialog *d) { d->findChild<QPushButton *>("confirmButton")->click(); });
     rodape(p)->tile("pulado")->tap();
     ASSERT_TRUE(QTest::qWaitFor([&] { return noInicio; }, 5000));
     assentar();

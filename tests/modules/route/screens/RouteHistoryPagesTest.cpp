@@ -82,9 +82,7 @@ TEST_F(RouteHistoryPagesTest, HistoryRowsFilterDialogAndDetails) {
 
     // "Cancelar" after changing both dates changes nothing.
     ModalScript script;
-    script.then([](QWidget *w) {
-        auto *d = qobject_cast<FiltroDatasDialog *>(w);
-        ASSERT_TRUE(d);
+    script.then<FiltroDatasDialog>([](FiltroDatasDialog *d) {
         EXPECT_EQ(d->findChild<QLabel *>("inicioLabel")->text(), "Data Inicial: Não definida");
         d->setInicio(QDate(2025, 3, 1));
         d->setFim(QDate(2025, 3, 2));
@@ -93,8 +91,7 @@ TEST_F(RouteHistoryPagesTest, HistoryRowsFilterDialogAndDetails) {
     });
     historico.mostrarFiltros();
     EXPECT_FALSE(historico.controller().temFiltro());
-    script.then([](QWidget *w) {
-        auto *d = qobject_cast<FiltroDatasDialog *>(w);
+    script.then<FiltroDatasDialog>([](FiltroDatasDialog *d) {
         d->setInicio(QDate(2025, 3, 1));
         d->findChild<QPushButton *>("aplicarButton")->click();
     });

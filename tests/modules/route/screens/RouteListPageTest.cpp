@@ -233,15 +233,18 @@ TEST_F(RouteListPageTest, GuardedActionsNeedThePinAndDeleteNeedsTheConfirmation)
     ModalScript script;
     QString pergunta;
     script
-        .then([&](QWidget *d) {
-            pergunta = static_cast<RouteDialog *>(d)->titulo();
-            for (const QLabel *l : d->findChildren<QLabel *>())
-                if (l->text().startsWith("Deseja"))
-                    pergunta += " | " + l->text();
-            d->findChild<QPushButton *>("cancelButton")->click();
-        })
-        .then([](QWidget *d) { d->findChild<QPushButton *>("confirmButton")->click(); })
-        .then([](QWidget *d) { d->findChild<QPushButton *>("confirmButton")->click(); });
+        .then<RouteDialog>("exclusaoDialog",
+                           [&](RouteDialog *d) {
+                               pergunta = d->titulo();
+                               for (const QLabel *l : d->findChildren<QLabel *>())
+                                   if (l->text().startsWith("Deseja"))
+                                       pergunta += " | " + l->text();
+                               d->findChild<QPushButton *>("cancelButton")->click();
+                           })
+        .then<RouteDialog>("exclusaoDialog",
+                           [](RouteDialog *d) { d->findChild<QPushButton *>("confirmButton")->click(); })
+        .then<RouteDialog>("exclusaoDialog",
+                           [](RouteDialog *d) { d->findChild<QPushButton *>("confirmButton")->click(); });
     acionarMenu(linha(lista, "Livre"), "excluir");
     EXPECT_EQ(pergunta, "Confirmar exclusão | Deseja realmente excluir a rota Livre?");
     EXPECT_EQ(linhas(lista), (QStringList{"Livre", "Usada"})) << "Cancelar deletes nothing";
@@ -267,6 +270,7 @@ TEST_F(RouteListPageTest, BackupAndServerOperationsReportTheirOutcome) {
         QColor cor;
         int duracao;
         bool recarrega;
+        const char *pergunta = nullptr; // the question answered "yes" first, if one is asked
     };
     const auto ok = [](const QString &m) { return QVariantMap{{"success", true}, {"message", m}}; };
     const auto nok = [](const QString &m) { return QVariantMap{{"success", false}, {"message", m}}; };
@@ -301,7 +305,8 @@ TEST_F(RouteListPageTest, BackupAndServerOperationsReportTheirOutcome) {
          "Restaurado",
          MessageBar::successColor(),
          4000,
-         true},
+         true,
+         "recuperarBackupDialog"},
         {"send",
          [&] { lista->enviarRotasServidor(); },
          ok("Enviadas"),
@@ -351,7 +356,8 @@ TEST_F(RouteListPageTest, BackupAndServerOperationsReportTheirOutcome) {
          "Baixadas",
          MessageBar::successColor(),
          5000,
-         true},
+         true,
+         "baixarServidorDialog"},
         {"fetch refused",
          [&] { lista->confirmarBaixarRotasServidor(); },
          nok("Nada no servidor"),
@@ -361,7 +367,8 @@ TEST_F(RouteListPageTest, BackupAndServerOperationsReportTheirOutcome) {
          "Nada no servidor",
          MessageBar::errorColor(),
          5000,
-         false},
+         false,
+         "baixarServidorDialog"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -374,11 +381,11 @@ TEST_F(RouteListPageTest, BackupAndServerOperationsReportTheirOutcome) {
         QString progresso;
         QPointer<QWidget> dialogo;
         ModalScript script;
-        script.then([](QWidget *d) {
-            if (auto *confirmar = d->findChild<QPushButton *>("confirmButton"))
-                confirmar->click();
-        });
+        if (c.pergunta)
+            script.then<RouteDialog>(
+                c.pergunta, [](RouteDialog *d) { d->findChild<QPushButton *>("confirmButton")->click(); });
         c.acionar();
+        EXPECT_EQ(script.pending(), 0);
         if (lista->progresso())
             progresso = lista->progresso()->text();
         dialogo = lista->progresso();
@@ -409,7 +416,8 @@ TEST_F(RouteListPageTest, ServerChecksAndMissingSelectionStopBeforeAnyCall) {
     EXPECT_EQ(MessageBar::history().last().text, "Loja sem código de filial válido.");
     EXPECT_EQ(MessageBar::history().last().background, MessageBar::errorColor());
     ModalScript script;
-    script.then([](QWidget *d) { d->findChild<QPushButton *>("cancelButton")->click(); });
+    script.then<RouteDialog>("baixarServidorDialog",
+                             [](RouteDialog *d) { d->findChild<QPushButton *>("cancelButton")->click(); });
     lista->confirmarBaixarRotasServidor();
     EXPECT_EQ(script.pending(), 0);
 
