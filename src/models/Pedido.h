@@ -48,10 +48,11 @@ struct Pedido {
     // What erroEnvio is (a refusal, a failure on the way...). A reason and its kind change
     // together: semMotivo() and comMotivo() set both.
     std::optional<TipoMotivo> erroTipo{};
-    // The seller saved the order after a run may have sent it: the server's copy may lack the
-    // change. Set by the order's save (PedidoGravacao), cleared only by a create or update the
-    // server accepted with the order as stored; never by a server copy that merely reads alike
-    // (what a comparison does not read, the type or the payment, would be lost).
+    // The seller saved a change to the order after a run may have sent it: the server's copy may
+    // lack it. Set by a save that changes what the update carries (PedidoGravacao); cleared by a
+    // create or update the server accepted with the order as stored, by a copy found holding every
+    // value the update carries (SyncPedidosCopia), by the ERP closing or cancelling the copy
+    // without it, or by the seller dismissing a change the ERP refuses for good.
     // NULL or anything but 1 reads false.
     bool alteradoAposEnvio = false;
 
