@@ -152,6 +152,9 @@ TEST_F(SyncPedidoAlteradoRun, ARefusedChangeKeepsTheSellersValuesAndIsToldUntilT
             EXPECT_EQ(p.status, "erro_sync");
             EXPECT_EQ(p.tipoMotivo(), TipoMotivo::alteracaoRecusada);
             EXPECT_TRUE(p.alteradoAposEnvio);
+            // The ERP took in the copy whose update it refuses: the order shows its number.
+            EXPECT_EQ(p.idPedVendaHadrel.has_value(), caso.codigo == std::string("REC1"));
+            EXPECT_EQ(p.codPedVendaHadrel.has_value(), caso.codigo == std::string("REC1"));
             EXPECT_EQ(local(id), std::make_pair(3.0, kObservacoes)) << "nothing merged over it";
             EXPECT_DOUBLE_EQ(p.valorTotal, 77.7);
             EXPECT_EQ(copia(codigo), antes) << "the server's copy lacks the change";
