@@ -80,8 +80,7 @@ QString RegistrosPendentesDialog::dicaDispensa(RegistroRecusado::Dispensa dispen
                ? tr("Depois de resolver com o escritório: o pedido deixa de esperar o cancelamento e volta a "
                     "seguir o ERP.")
                : tr("Depois de resolver com o escritório: a alteração deixa de ser enviada, e o pedido volta "
-                    "a "
-                    "seguir o ERP.");
+                    "a seguir o ERP.");
 }
 
 void RegistrosPendentesDialog::mostrar(const QList<RegistroRecusado> &registros) {

@@ -390,7 +390,13 @@ bool Download::mesclar(const QJsonObject &record, const Pedido &visto, const Ped
         server.idPedVendaHadrel && !server.codPedVendaHadrel.value_or(QString()).trimmed().isEmpty();
     const bool cancelado = Api::_isCancelStatus(server.status);
     const qint64 id = *visto.id;
-    const QList<PedidoItem> itensLocais = db_.getPedidoItensByPedido(id);
+    // Read only when something is written: most records of a page leave their order as it is.
+    std::optional<QList<PedidoItem>> itensLidos;
+    const auto itensLocais = [&]() -> const QList<PedidoItem> & {
+        if (!itensLidos)
+            itensLidos = db_.getPedidoItensByPedido(id);
+        return *itensLidos;
+    };
 
     // A change the seller saved since the order was sent is never merged over: the upload sends
     // it first, as an update. A copy that holds it already ends the mark; one the ERP closed or
@@ -401,7 +407,7 @@ bool Download::mesclar(const QJsonObject &record, const Pedido &visto, const Ped
         return false;
     case SyncPedidosCopia::Alteracao::encerrada: {
         const Pedido encerrado = SyncPedidosCopia::encerradoAntesDaAlteracao(visto, record, clock_);
-        const bool gravado = gravar(visto, itensLocais, encerrado, std::nullopt);
+        const bool gravado = gravar(visto, itensLocais(), encerrado, std::nullopt);
         if (gravado) {
             indice_.atualizar(visto, encerrado);
             encerrados_.append(SyncPedidosCopia::registroEncerrado(db_, encerrado));
@@ -417,7 +423,7 @@ bool Download::mesclar(const QJsonObject &record, const Pedido &visto, const Ped
     // Whatever the rules below decide, a mark the copy ended is written.
     const auto semMerge = [&] {
         return local.alteradoAposEnvio != visto.alteradoAposEnvio &&
-               gravar(visto, itensLocais, local, std::nullopt);
+               gravar(visto, itensLocais(), local, std::nullopt);
     };
 
     // A cancellation made here waits for its sender unless the server cancelled too.
@@ -440,7 +446,7 @@ bool Download::mesclar(const QJsonObject &record, const Pedido &visto, const Ped
 
     const std::optional<QList<PedidoItem>> itensServidor = mapearItens(consultas_, record, id);
     const bool itensMudaram =
-        itensServidor && SyncPedidosApi::_pedidoItensMudaram(itensLocais, *itensServidor);
+        itensServidor && SyncPedidosApi::_pedidoItensMudaram(itensLocais(), *itensServidor);
 
     Pedido m = local; // id, codigo, id_rota, id_forma, id_condicao, data_criacao stay
     m.idVendedor = server.idVendedor;
@@ -482,7 +488,7 @@ bool Download::mesclar(const QJsonObject &record, const Pedido &visto, const Ped
                        !porCodigo && tempoServidor &&
                        (!local.servidorUpdatedAt || *local.servidorUpdatedAt < *tempoServidor);
 
-    const bool gravado = gravar(visto, itensLocais, m, itensServidor);
+    const bool gravado = gravar(visto, itensLocais(), m, itensServidor);
     if (gravado)
         indice_.atualizar(visto, m);
     return gravado;

@@ -4,6 +4,7 @@
 #include "models/RegistroRecusado.h"
 #include "modules/sync/services/SyncPedidosApi.h"
 #include "modules/sync/services/SyncPedidosEnviarApi.h"
+#include "modules/sync/services/SyncPedidosEnviarComum.h"
 #include "modules/sync/services/SyncPedidosUtils.h"
 #include "services/DrevantApiService.h"
 #include "shared/errors/PlainError.h"
@@ -161,18 +162,17 @@ SyncPedidosCopia::Alteracao SyncPedidosCopia::alteracao(DatabaseHelper &db, Drev
                                                         const Pedido &pedido, const QJsonObject &copia) {
     if (!pedido.alteracaoPorEnviar())
         return Alteracao::nenhuma;
+    // A look-up's entry is read whole: its items are what the change may be. An answer without
+    // the record tells nothing of it.
     QJsonObject inteira = copia;
     if (!copia.value(QStringLiteral("itens")).isArray()) {
         const auto id = Records::_parseIntApi(copia.value(QStringLiteral("id")));
         if (!id)
             return statusEncerrado(copia) ? Alteracao::encerrada : Alteracao::porEnviar;
-        const QJsonObject answer = api.get(QStringLiteral("pedidos/") + QString::number(*id));
-        const QJsonValue data = answer.value(QStringLiteral("data"));
-        if (answer.value(QStringLiteral("success")) != QJsonValue(true) || !data.isObject())
-            throw PlainError(
-                QStringLiteral("Erro ao ler pedido na API: ") +
-                answer.value(QStringLiteral("error")).toObject().value(QStringLiteral("message")).toString());
-        inteira = data.toObject();
+        const std::optional<QJsonObject> lida = pedidosenviar::lerPedido(api, *id);
+        if (!lida)
+            throw PlainError(QStringLiteral("Erro ao ler pedido na API: resposta sem o pedido %1.").arg(*id));
+        inteira = *lida;
     }
     if (temPedido(conteudo(inteira), conteudoDoPedido(db, pedido)))
         return Alteracao::naCopia;

@@ -1,7 +1,8 @@
 #pragma once
 
 // What the files of SyncPedidosEnviarApi share: the snapshot an order is sent from, and the
-// readers of the server's answers. Only those files include this.
+// readers of the server's answers. Only those files, and SyncPedidosCopia beside them (which judges
+// the copies they find), include this.
 
 #include "models/Cliente.h"
 #include "models/Pedido.h"
@@ -85,6 +86,9 @@ void exigirAceite(const QJsonObject &answer, const QString &what);
 // envelope, or its own code "NOT_FOUND". A proxy's 404 page says nothing about the order and is
 // no such answer, and neither are words: a refusal may quote a 404.
 bool naoEncontrado(const std::exception &error);
+// GET "pedidos/<id>": the whole server order, none when the answer holds no record. An answer not
+// given with "success" true throws ("Erro ao ler pedido na API: " and the server's message).
+std::optional<QJsonObject> lerPedido(DrevantApiService &api, qint64 id);
 // "id" only when it is an integer.
 std::optional<qint64> idInteiro(const QJsonObject &record);
 std::optional<QDateTime> servidorTempo(const QJsonObject &record);

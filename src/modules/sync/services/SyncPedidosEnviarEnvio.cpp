@@ -365,9 +365,7 @@ void gravarEncerrado(DatabaseHelper &db, const Snapshot &snapshot, const QJsonOb
     const Pedido resultado = SyncPedidosCopia::encerradoAntesDaAlteracao(snapshot.pedido, record, clock);
     if (!gravarResultado(db, snapshot, resultado))
         return;
-    contagem.recusas.append({nomeParaVendedor(db, resultado), *resultado.erroEnvio,
-                             RegistroRecusado::situacaoDe(TipoMotivo::encerradoAntesDaAlteracao,
-                                                          resultado.status == QStringLiteral("cancelado"))});
+    contagem.recusas.append(SyncPedidosCopia::registroEncerrado(db, resultado));
     qInfo().noquote() << "[SYNC API]" << nomeNoLog(resultado) << "foi" << resultado.status
                       << "no ERP antes de receber a alteração salva neste computador";
 }
@@ -582,11 +580,8 @@ void enviarComSnapshot(DatabaseHelper &db, DrevantApiService &api, const Snapsho
         }
 
         std::optional<QJsonObject> record = Api::_buscarPedidoApiPorCodigo(api, codigo);
-        if (!record) {
-            const QJsonObject answer = api.get(caminhoPedido(*pedido.idPedVendaHadrel));
-            exigirSucesso(answer, QStringLiteral("Erro ao ler pedido na API: "));
-            record = dataObjeto(answer);
-        }
+        if (!record)
+            record = lerPedido(api, *pedido.idPedVendaHadrel);
         if (!record) {
             contagem.count += criar(api, db, snapshot, payload, contagem, clock);
             return;

@@ -51,6 +51,12 @@ bool naoEncontrado(const std::exception &error) {
                         resposta->code() == QLatin1String("NOT_FOUND"));
 }
 
+std::optional<QJsonObject> lerPedido(DrevantApiService &api, qint64 id) {
+    const QJsonObject answer = api.get(caminhoPedido(id));
+    exigirSucesso(answer, QStringLiteral("Erro ao ler pedido na API: "));
+    return dataObjeto(answer);
+}
+
 std::optional<qint64> idInteiro(const QJsonObject &record) {
     const QJsonValue id = record.value(QStringLiteral("id"));
     if (!id.isDouble())
