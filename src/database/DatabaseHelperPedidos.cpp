@@ -42,6 +42,10 @@ int DatabaseHelper::marcarStatusPedido(qint64 id, const QString &status) {
     return DatabasePedidos::marcarStatusPedido(*database(), id, status);
 }
 
+int DatabaseHelper::refinalizarPedido(qint64 id) {
+    return DatabasePedidos::refinalizarPedido(*database(), id);
+}
+
 qint64 DatabaseHelper::insertPedido(const Pedido &pedido) {
     return DatabasePedidos::insertPedido(*database(), pedido);
 }

@@ -87,10 +87,15 @@ bool Pedido::aguardaEstadoErp() const {
                                                 : status == QLatin1String("enviado") && !sincronizado;
 }
 
+bool Pedido::dispensado() const {
+    return erroTipo == TipoMotivo::dispensado ||
+           (erroTipo == TipoMotivo::encerradoAntesDaAlteracao && !tipoMotivo());
+}
+
 bool Pedido::candidatoDoEnvio() const {
     static const QStringList statuses{QStringLiteral("finalizado"), QStringLiteral("enviado"),
                                       QStringLiteral("erro_sync")};
-    return !sincronizado && statuses.contains(status);
+    return !sincronizado && statuses.contains(status) && erroTipo != TipoMotivo::dispensado;
 }
 
 Pedido Pedido::fromMap(const QVariantMap &row) {

@@ -87,7 +87,13 @@ struct Pedido {
     // until a run brings the ERP's state (and copy) back, the order is neither cancelled nor
     // anything else here, and is only looked at. DatabaseRecusados reads the same rule in SQL.
     bool aguardaEstadoErp() const;
-    // The upload sends it: "finalizado", "enviado" or "erro_sync", and not synchronised.
+    // The seller dismissed what kept the order from the ERP's copy: a refused cancellation or
+    // change (kind "dispensado"), or the notice of an order the ERP closed or cancelled before a
+    // change saved here (its kind kept without the reason). The next run that reads the ERP's copy
+    // takes it whole, whatever the times say; until then no upload sends the order.
+    bool dispensado() const;
+    // The upload sends it: "finalizado", "enviado" or "erro_sync", not synchronised, and not
+    // dismissed.
     bool candidatoDoEnvio() const;
     // A change (alteradoAposEnvio) of an order the upload still sends: no server copy may be
     // merged over it before the change went as an update.

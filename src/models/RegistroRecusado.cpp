@@ -120,6 +120,10 @@ RegistroRecusado::Situacao RegistroRecusado::situacaoDe(TipoMotivo tipo, bool ca
         return Situacao::alteracaoRecusada;
     case TipoMotivo::encerradoAntesDaAlteracao:
         return cancelamento ? Situacao::canceladoAntesDaAlteracao : Situacao::fechadoAntesDaAlteracao;
+    case TipoMotivo::aguardaParidade:
+        return Situacao::aguardaParidade;
+    case TipoMotivo::semCorrespondencia:
+        return Situacao::semCorrespondencia;
     }
     return cancelamento ? Situacao::cancelamentoRecusado : Situacao::recusado;
 }
@@ -146,8 +150,8 @@ bool RegistroRecusado::doServidor(Situacao situacao) {
 }
 
 bool RegistroRecusado::espera(Situacao situacao) {
-    return situacao == Situacao::recebidoAguardaErp || situacao == Situacao::dispensadoAguardaEntrada ||
-           situacao == Situacao::dispensadoAguardaSituacao;
+    return situacao == Situacao::recebidoAguardaErp || situacao == Situacao::aguardaParidade ||
+           situacao == Situacao::dispensadoAguardaEntrada || situacao == Situacao::dispensadoAguardaSituacao;
 }
 
 QList<TipoMotivo> RegistroRecusado::tiposDeEspera() {
@@ -173,7 +177,9 @@ bool RegistroRecusado::encerradoAntesDaAlteracao(Situacao situacao) {
 QList<TipoMotivo> RegistroRecusado::tiposSemErroDeEnvio() {
     QList<TipoMotivo> tipos = tiposDeEspera();
     for (const TipoMotivo tipo : tipomotivo::todos())
-        if (encerradoAntesDaAlteracao(situacaoDe(tipo, true)) && !tipos.contains(tipo))
+        if ((encerradoAntesDaAlteracao(situacaoDe(tipo, true)) ||
+             situacaoDe(tipo) == Situacao::semCorrespondencia) &&
+            !tipos.contains(tipo))
             tipos.append(tipo);
     return tipos;
 }
@@ -210,8 +216,12 @@ QString RegistroRecusado::rotulo(Situacao situacao) {
         return QStringLiteral("Não pode ser enviado ainda");
     case Situacao::clienteBloqueado:
         return QStringLiteral("Cliente bloqueado no ERP");
+    case Situacao::semCorrespondencia:
+        return QStringLiteral("Valor do ERP que este computador não tem");
     case Situacao::recebidoAguardaErp:
         return QStringLiteral("Recebido pelo servidor, aguarda a entrada no ERP");
+    case Situacao::aguardaParidade:
+        return QStringLiteral("No ERP com outro total, aguarda a conferência");
     case Situacao::dispensadoAguardaEntrada:
         return QStringLiteral("Recusa dispensada, aguarda a entrada no ERP");
     case Situacao::dispensadoAguardaSituacao:
@@ -269,9 +279,17 @@ QString RegistroRecusado::frase(const RegistroRecusado &r, Extensao extensao) {
         return QStringLiteral(
                    "aguarda o ERP cadastrar o cliente %1. Nada a corrigir: será enviado em seguida.")
             .arg(cliente);
+    case Situacao::semCorrespondencia:
+        return QStringLiteral("o ERP indica %1, que este computador não tem: o pedido mostra o resto como o "
+                              "ERP o deixou. Sincronize novamente; se continuar, resolva com o escritório.")
+            .arg(motivo);
     case Situacao::recebidoAguardaErp:
         return QStringLiteral(
             "recebido pelo servidor, aguarda a entrada no ERP. Nada a corrigir e nada a reenviar.");
+    case Situacao::aguardaParidade:
+        return QStringLiteral("o ERP tem o pedido com outro total: “%1”. O pedido fica como foi enviado até "
+                              "os totais conferirem; se continuar assim, resolva com o escritório.")
+            .arg(motivo);
     // Said alike of a dismissed cancellation and a dismissed change: either way what the ERP holds
     // replaces what was saved here.
     case Situacao::dispensadoAguardaEntrada:
@@ -322,9 +340,13 @@ std::optional<QString> RegistroRecusado::etiqueta(Situacao situacao) {
         return QStringLiteral("Aguardando entrada no ERP");
     case Situacao::dispensadoAguardaSituacao:
         return QStringLiteral("Aguardando o ERP");
+    case Situacao::aguardaParidade:
+        return QStringLiteral("Aguardando paridade");
     case Situacao::fechadoAntesDaAlteracao:
     case Situacao::canceladoAntesDaAlteracao:
         return QStringLiteral("Alteração não chegou ao ERP");
+    case Situacao::semCorrespondencia:
+        return QStringLiteral("Valor do ERP desconhecido");
     default:
         return std::nullopt;
     }

@@ -38,8 +38,14 @@ struct RegistroRecusado {
         aguardaEnvioCliente, // an order whose client (`aguarda`) failed on the way: it goes first
         aguardaErp,          // an order whose client (`aguarda`) the ERP has not taken in yet
         falhou,              // failed on the way (`motivo`): goes at the next run
+        // The order took the ERP's copy, which names something this computer does not have
+        // (`motivo` says what): that value is left out here.
+        semCorrespondencia,
         // Waits for the ERP, with nothing to correct or send:
         recebidoAguardaErp, // an order the server holds; the ERP has not taken it in yet
+        // The ERP took the order in with another total (`motivo` gives both): what was sent stays
+        // until they agree.
+        aguardaParidade,
         // A dismissed refusal (of a cancellation, or of a change to a sent order): the ERP's state
         // replaces what was saved here, once the ERP has taken the order in, else at the next run.
         dispensadoAguardaEntrada,
@@ -63,6 +69,9 @@ struct RegistroRecusado {
     // The order of a record the seller may dismiss once settled with the office: a refused
     // cancellation, or a change that did not reach the ERP (dispensa()).
     std::optional<qint64> idPedido{};
+    // The order a record of an order (or of its cancellation) is of, when the record names one: a
+    // run meets an order on several paths and tells it as the notice lists it after the run, once.
+    std::optional<qint64> pedidoNomeado{};
 
     bool operator==(const RegistroRecusado &) const = default;
 

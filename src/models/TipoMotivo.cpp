@@ -5,8 +5,8 @@
 
 namespace {
 
-const std::array<std::pair<TipoMotivo, QLatin1StringView>, 10> &textos() {
-    static const std::array<std::pair<TipoMotivo, QLatin1StringView>, 10> lista{{
+const std::array<std::pair<TipoMotivo, QLatin1StringView>, 12> &textos() {
+    static const std::array<std::pair<TipoMotivo, QLatin1StringView>, 12> lista{{
         {TipoMotivo::recusa, QLatin1StringView("recusa")},
         {TipoMotivo::correcao, QLatin1StringView("correcao")},
         {TipoMotivo::falha, QLatin1StringView("falha")},
@@ -17,6 +17,8 @@ const std::array<std::pair<TipoMotivo, QLatin1StringView>, 10> &textos() {
         {TipoMotivo::idNaoNumerico, QLatin1StringView("id_nao_numerico")},
         {TipoMotivo::alteracaoRecusada, QLatin1StringView("alteracao_recusada")},
         {TipoMotivo::encerradoAntesDaAlteracao, QLatin1StringView("encerrado_antes_da_alteracao")},
+        {TipoMotivo::aguardaParidade, QLatin1StringView("aguarda_paridade")},
+        {TipoMotivo::semCorrespondencia, QLatin1StringView("sem_correspondencia")},
     }};
     return lista;
 }

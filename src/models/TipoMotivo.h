@@ -26,14 +26,22 @@ enum class TipoMotivo {
     // the office to settle.
     alteracaoRecusada,
     // The ERP closed or cancelled the order (its status says which) before taking a change saved
-    // here: the seller's values stay, and the change never reached the ERP.
+    // here: the seller's values stay, and the change never reached the ERP. Kept without a reason
+    // once the seller dismissed the notice: the next run that reads the ERP's copy takes it.
     encerradoAntesDaAlteracao,
+    // The ERP took the order in with a total other than the one sent from here: the order keeps
+    // what was sent and waits for the totals to agree.
+    aguardaParidade,
+    // The order took the ERP's copy, which names something this computer does not have (a payment
+    // condition, a product...): that value is left out here, and the reason says which.
+    semCorrespondencia,
 };
 
 namespace tipomotivo {
 // The stored text of each kind ("recusa", "correcao", "falha", "resposta", "bloqueio",
 // "aguarda_erp", "dispensado", "id_nao_numerico", "alteracao_recusada",
-// "encerrado_antes_da_alteracao"): the one place it is written.
+// "encerrado_antes_da_alteracao", "aguarda_paridade", "sem_correspondencia"): the one place it is
+// written.
 QString texto(TipoMotivo tipo);
 // Every kind, in the order above.
 QList<TipoMotivo> todos();

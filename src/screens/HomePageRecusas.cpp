@@ -193,12 +193,16 @@ QString perguntaDaDispensa(RegistroRecusado::Dispensa dispensa, const QList<Regi
                          "cada pedido volta à situação do ERP na próxima sincronização:")) +
                QStringLiteral("\n\n") + linhas.join(QLatin1Char('\n'));
     }
-    // A refused change gives way to the ERP's copy; an order the ERP closed or cancelled first
-    // already reads as the ERP left it, and only its notice goes.
+    // A refused change gives way to the ERP's copy, and so does an order the ERP closed or
+    // cancelled first: each as its own state says.
     QStringList recusadas;
     QStringList encerradas;
-    for (const RegistroRecusado &r : registros)
-        (RegistroRecusado::encerradoAntesDaAlteracao(r.situacao) ? encerradas : recusadas).append(linhaDe(r));
+    int fechadas = 0;
+    for (const RegistroRecusado &r : registros) {
+        const bool encerrada = RegistroRecusado::encerradoAntesDaAlteracao(r.situacao);
+        (encerrada ? encerradas : recusadas).append(linhaDe(r));
+        fechadas += r.situacao == RegistroRecusado::Situacao::fechadoAntesDaAlteracao;
+    }
     QStringList partes;
     if (!recusadas.isEmpty())
         partes.append(
@@ -210,14 +214,22 @@ QString perguntaDaDispensa(RegistroRecusado::Dispensa dispensa, const QList<Regi
                       "e a cópia de cada pedido no ERP substitui o que foi salvo neste computador na "
                       "próxima sincronização:")) +
             QStringLiteral("\n\n") + recusadas.join(QLatin1Char('\n')));
-    if (!encerradas.isEmpty())
-        partes.append(
-            (encerradas.size() == 1
-                 ? tr("O ERP fechou ou cancelou este pedido antes de receber a alteração. O aviso sai, "
-                      "nada é enviado, e o pedido fica como o ERP o deixou:")
-                 : tr("O ERP fechou ou cancelou estes pedidos antes de receber a alteração. Os avisos "
-                      "saem, nada é enviado, e cada pedido fica como o ERP o deixou:")) +
-            QStringLiteral("\n\n") + encerradas.join(QLatin1Char('\n')));
+    if (!encerradas.isEmpty()) {
+        const int n = int(encerradas.size());
+        const QString oQue =
+            n == 1 ? (fechadas == 1 ? tr("O ERP fechou este pedido") : tr("O ERP cancelou este pedido"))
+            : fechadas == n ? tr("O ERP fechou estes pedidos")
+            : fechadas == 0 ? tr("O ERP cancelou estes pedidos")
+                            : tr("O ERP fechou ou cancelou cada um destes pedidos");
+        partes.append(oQue +
+                      (n == 1 ? tr(" antes de receber a alteração. O aviso sai, nada é enviado, e a cópia do "
+                                   "pedido no ERP substitui o que foi salvo neste computador na próxima "
+                                   "sincronização:")
+                              : tr(" antes de receber a alteração. Os avisos saem, nada é enviado, e a cópia "
+                                   "de cada pedido no ERP substitui o que foi salvo neste computador na "
+                                   "próxima sincronização:")) +
+                      QStringLiteral("\n\n") + encerradas.join(QLatin1Char('\n')));
+    }
     return partes.join(QStringLiteral("\n\n"));
 }
 

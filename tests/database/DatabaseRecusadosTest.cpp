@@ -203,7 +203,9 @@ TEST(DatabaseRecusadosTest, AChangeThatDidNotReachTheErpIsDismissedOnlyWhileItRe
     const QVariantMap dispensada{{"status", "enviado"},       {"sincronizado", 0},
                                  {"alterado_apos_envio", 0},  {"erro_envio", QVariant()},
                                  {"erro_tipo", "dispensado"}, {"servidor_updated_at", QVariant()}};
-    const QVariantMap semAviso{{"erro_envio", QVariant()}, {"erro_tipo", QVariant()}};
+    // The notice goes; its kind stays as the mark that the next run takes the ERP's copy whole,
+    // whatever its change time.
+    const QVariantMap semAviso{{"erro_envio", QVariant()}, {"servidor_updated_at", QVariant()}};
     enum Operacao { alteracao, encerrado };
     const struct {
         const char *nome;

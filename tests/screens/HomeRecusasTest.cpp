@@ -704,10 +704,11 @@ TEST_F(HomeRecusasTest, EitherNoticeOpensTheWholeListOfEveryRecordItCounts) {
 // A change saved here that did not reach the ERP is settled from a button of its own, apart from
 // refused cancellations: a change the ERP refused for good, and an order the ERP closed or
 // cancelled before the change reached it. The question names each order, with the server's words
-// for a refusal, and says what follows: the ERP's copy replaces what was saved here; for a closed
-// order, the notice goes and nothing is sent. On a yes only those are dismissed: the refused change
-// waits for the ERP's copy (apart and calm, no longer to send), the closed order's notice goes, the
-// refused cancellation stays with its own button. A change that changed since read is told in red.
+// for a refusal, says which of the two the ERP did to a closed one, and what follows: the notice
+// goes, nothing is sent, and the ERP's copy replaces what was saved here at the next run. On a yes only those
+// are dismissed: the refused change waits for the ERP's copy (apart and calm, no longer to send), the closed
+// order's notice goes, the refused cancellation stays with its own button. A change that changed since read
+// is told in red.
 TEST_F(HomeRecusasTest, AChangeThatDidNotReachTheErpIsDismissedFromItsOwnButton) {
     Database &db = *helper().database();
     db.update("UPDATE clientes SET id_pessoa = 7001 WHERE id = ?", {cliente});
@@ -751,8 +752,8 @@ TEST_F(HomeRecusasTest, AChangeThatDidNotReachTheErpIsDismissedFromItsOwnButton)
         "alteração deixa de ser enviada, e a cópia do pedido no ERP substitui o que foi salvo neste "
         "computador na próxima sincronização:\n\n"
         "• Pedido PED-40 de Mercado Bom Preço: “Pedido já sincronizado (SYNCED_ORDER)”\n\n"
-        "O ERP fechou ou cancelou este pedido antes de receber a alteração. O aviso sai, nada é enviado, e "
-        "o pedido fica como o ERP o deixou:\n\n"
+        "O ERP fechou este pedido antes de receber a alteração. O aviso sai, nada é enviado, e a cópia do "
+        "pedido no ERP substitui o que foi salvo neste computador na próxima sincronização:\n\n"
         "• Pedido PED-41 de Mercado Bom Preço: fechado no ERP antes da alteração")
         << pergunta.toStdString();
     QTest::qWait(50);
@@ -793,7 +794,7 @@ TEST_F(HomeRecusasTest, AChangeThatDidNotReachTheErpIsDismissedFromItsOwnButton)
     const Pedido encerrado = *helper().getPedido(fechado);
     EXPECT_EQ(encerrado.status, "fechado");
     EXPECT_FALSE(encerrado.erroEnvio);
-    EXPECT_FALSE(encerrado.erroTipo);
+    EXPECT_TRUE(encerrado.dispensado()) << "the next run takes the ERP's copy whole";
     EXPECT_EQ(helper().getPedido(cancelado)->erroEnvio, "Pedido já faturado.");
 
     // A change read before it changed is not dismissed, and the seller is told.
@@ -857,6 +858,16 @@ TEST_F(HomeRecusasTest, TheListOffersTheDismissalOfChangesAndAsksOverIt) {
     alteracoes->click();
     auto *pergunta = lista->findChild<ConfirmDialog *>("dispensarAlteracoesPergunta");
     ASSERT_TRUE(pergunta) << "the question opens over the list";
+    // The order the ERP cancelled is told as cancelled, from its stored state.
+    QStringList palavras;
+    for (const QLabel *label : pergunta->findChildren<QLabel *>())
+        palavras << label->text();
+    EXPECT_TRUE(palavras.join('|').contains(
+        "O ERP cancelou este pedido antes de receber a alteração. O aviso sai, nada é enviado, e a cópia do "
+        "pedido no ERP substitui o que foi salvo neste computador na próxima sincronização:\n\n"
+        "• Pedido PED-51 de Mercado Bom Preço: cancelado no ERP antes da alteração"))
+        << palavras.join('|').toStdString();
+    Screenshots::renderLightAndDark(*pergunta, "home-registros-dispensar-cancelado-antes-pergunta");
     pergunta->confirmButton()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !alteracoes->isVisibleTo(lista); }, 5000));
     const QStringList textos = lista->textos();

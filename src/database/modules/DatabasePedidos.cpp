@@ -244,6 +244,17 @@ int DatabasePedidos::marcarStatusPedido(Database &db, qint64 id, const QString &
                      {status, id});
 }
 
+int DatabasePedidos::refinalizarPedido(Database &db, qint64 id) {
+    // The seller's word that the order's saved content is to reach the ERP again: it goes at the
+    // next run as an update, unless the server's copy holds it already.
+    return db.update(
+        QStringLiteral("UPDATE pedidos SET status = 'finalizado', sincronizado = 0, "
+                       "alterado_apos_envio = 1, alterado_via_erp = 0, erro_envio = NULL, "
+                       "erro_tipo = NULL, ultima_sincronizacao = NULL, servidor_updated_at = NULL "
+                       "WHERE id = ?"),
+        {id});
+}
+
 qint64 DatabasePedidos::insertPedido(Database &db, const Pedido &pedido) {
     garantirColunasPedidos(db);
     return Access::insert(db, pedido);
@@ -251,8 +262,8 @@ qint64 DatabasePedidos::insertPedido(Database &db, const Pedido &pedido) {
 
 int DatabasePedidos::updatePedido(Database &db, const Pedido &pedido) {
     garantirColunasPedidos(db);
-    // A kind goes with its reason; only a dismissed cancellation's mark stands alone.
-    if (!pedido.tipoMotivo() && pedido.erroTipo && pedido.erroTipo != TipoMotivo::dispensado) {
+    // A kind goes with its reason; only a dismissal's mark stands alone (Pedido::dispensado).
+    if (!pedido.tipoMotivo() && pedido.erroTipo && !pedido.dispensado()) {
         Pedido semTipo = pedido;
         semTipo.erroTipo.reset();
         return Access::updateById(db, semTipo);

@@ -125,6 +125,10 @@ public:
     // Only these six columns: what a synchronisation stored meanwhile (ERP ids, totals) stays.
     // Gives the rows changed (0 when the order is gone).
     static int marcarStatusPedido(Database &db, qint64 id, const QString &status);
+    // "Re-finalizar": back to "finalizado" as marcarStatusPedido writes it, marked as a change the
+    // seller saved (alterado_apos_envio), so that the next run sends it unless the server's copy
+    // holds it already.
+    static int refinalizarPedido(Database &db, qint64 id);
 
     // Both first run the start-up checks of the later-added pedidos columns (they add what a
     // restored older file lacks and backfill cod_filial and id_pessoa_cliente; their own

@@ -75,9 +75,9 @@ const QString kAguardaEstadoErp =
                    "t.status = 'enviado' AND t.sincronizado IS NOT 1 END)");
 
 // The orders the upload refused, held back or left waiting, the cancellations not sent, the orders
-// the seller dismissed while they wait for the ERP, and those the ERP closed or cancelled before a
-// change saved here reached it (synchronised: they read as the ERP left them), that `filtro` (SQL
-// of this file, its arguments first) selects, newest first.
+// the seller dismissed while they wait for the ERP, those the ERP closed or cancelled before a
+// change saved here reached it, and those whose ERP copy names what this computer lacks (these two
+// synchronised), that `filtro` (SQL of this file, its arguments first) selects, newest first.
 QList<RegistroRecusado> lerPedidos(Database &db, const QString &filtro, const QVariantList &args) {
     // An order kept back here (with no answer of the server about it) waits for its client while
     // the ERP has not given that client its person id: for its correction when the client keeps a
@@ -94,13 +94,15 @@ QList<RegistroRecusado> lerPedidos(Database &db, const QString &filtro, const QV
         filtro +
         QStringLiteral(" AND ((%1 AND (t.status = 'erro_sync' OR t.status = 'cancelado' OR %2)) OR %3 OR "
                        "(t.erro_tipo = ? AND t.status IN ('fechado', 'cancelado') AND "
-                       "trim(coalesce(t.erro_envio, '')) <> '')) "
+                       "trim(coalesce(t.erro_envio, '')) <> '') OR "
+                       "(t.erro_tipo = ? AND trim(coalesce(t.erro_envio, '')) <> '')) "
                        "ORDER BY t.data_pedido DESC, t.id DESC")
             .arg(kComMotivo, SqlMotivos::em(QStringLiteral("t.erro_tipo")), kAguardaEstadoErp);
     const QVariantList valores = QVariantList{SqlMotivos::lista(kRetidoAqui)} + args +
                                  QVariantList{SqlMotivos::lista(RegistroRecusado::tiposDeEspera()),
                                               SqlMotivos::um(TipoMotivo::dispensado),
-                                              SqlMotivos::um(TipoMotivo::encerradoAntesDaAlteracao)};
+                                              SqlMotivos::um(TipoMotivo::encerradoAntesDaAlteracao),
+                                              SqlMotivos::um(TipoMotivo::semCorrespondencia)};
     QList<RegistroRecusado> lidos;
     for (const QVariantList &r : db.queryTable(sql, valores).rows) {
         const qint64 id = r.value(0).toLongLong();
@@ -114,6 +116,7 @@ QList<RegistroRecusado> lerPedidos(Database &db, const QString &filtro, const QV
         if (cancelado && !RegistroRecusado::encerradoAntesDaAlteracao(situacao)) {
             RegistroRecusado registro{RegistroRecusado::cancelamento(opcional(r.value(1)), id, cliente),
                                       motivo, situacao};
+            registro.pedidoNomeado = id;
             // What only the office settles can be dismissed once settled.
             if (registro.doServidor())
                 registro.idPedido = id;
@@ -122,6 +125,7 @@ QList<RegistroRecusado> lerPedidos(Database &db, const QString &filtro, const QV
         }
         RegistroRecusado registro{RegistroRecusado::pedido(opcional(r.value(1)), id, cliente), motivo,
                                   situacao};
+        registro.pedidoNomeado = id;
         // So can a change that did not reach the ERP: refused for good while the change is still
         // marked (as the dismissal finds it), or come too late for an order the ERP closed or
         // cancelled.
@@ -170,6 +174,26 @@ std::optional<RegistroRecusado> DatabaseRecusados::doPedido(Database &db, qint64
     return lidos.isEmpty() ? std::nullopt : std::optional(lidos.first());
 }
 
+QList<RegistroRecusado> DatabaseRecusados::comoNoAviso(Database &db,
+                                                       const QList<RegistroRecusado> &registros) {
+    QList<RegistroRecusado> lidos;
+    QSet<qint64> pedidos;
+    // The last record of each order stands for it; the others keep their places.
+    for (qsizetype i = registros.size() - 1; i >= 0; --i) {
+        const RegistroRecusado &r = registros.at(i);
+        if (!r.pedidoNomeado) {
+            lidos.prepend(r);
+            continue;
+        }
+        if (pedidos.contains(*r.pedidoNomeado))
+            continue;
+        pedidos.insert(*r.pedidoNomeado);
+        if (const std::optional<RegistroRecusado> agora = doPedido(db, *r.pedidoNomeado))
+            lidos.prepend(*agora);
+    }
+    return lidos;
+}
+
 bool DatabaseRecusados::dispensarCancelamento(Database &db, qint64 idPedido, const QString &motivo) {
     // The kind stays as the order's mark until a run brings the ERP's state back; the reason goes.
     // A reason kept without a kind was a refusal.
@@ -195,10 +219,11 @@ bool DatabaseRecusados::dispensarAlteracaoRecusada(Database &db, qint64 idPedido
 
 bool DatabaseRecusados::dispensarEncerradoAntesDaAlteracao(Database &db, qint64 idPedido,
                                                            const QString &motivo) {
-    // The order already reads as the ERP left it: only the notice goes.
+    // The notice goes; its kind stays without it (Pedido::dispensado), so that the next run that
+    // reads the ERP's copy takes it whole, whatever its change time.
     return db.update(
-               QStringLiteral("UPDATE pedidos SET erro_envio = NULL, erro_tipo = NULL WHERE id = ? AND "
-                              "status IN ('fechado', 'cancelado') AND erro_tipo = ? AND erro_envio = ?"),
+               QStringLiteral("UPDATE pedidos SET erro_envio = NULL, servidor_updated_at = NULL WHERE id = ? "
+                              "AND status IN ('fechado', 'cancelado') AND erro_tipo = ? AND erro_envio = ?"),
                {idPedido, SqlMotivos::um(TipoMotivo::encerradoAntesDaAlteracao), motivo}) > 0;
 }
 

@@ -27,6 +27,10 @@ public:
                                           std::optional<qint64> idVendedor);
     // One order as listar() words it, when it waits with a reason (the run names it alike).
     static std::optional<RegistroRecusado> doPedido(Database &db, qint64 idPedido);
+    // The records a run named, each of an order as listar() words it now, once, in the place of
+    // the order's last record: what the home screen's notice lists after the run. An order that no
+    // longer waits leaves the list; records of anything else stay as they are.
+    static QList<RegistroRecusado> comoNoAviso(Database &db, const QList<RegistroRecusado> &registros);
     // A refused cancellation the seller settled with the office: the order no longer waits to be
     // cancelled on the server, and waits for the next run to bring the ERP's record back
     // (Pedido::aguardaEstadoErp). Only while it still waits with the reason the seller read
@@ -40,7 +44,8 @@ public:
     // whether it did.
     static bool dispensarAlteracaoRecusada(Database &db, qint64 idPedido, const QString &motivo);
     // An order the ERP closed or cancelled before a change saved here reached it, once the seller
-    // has read it: its reason and kind go, nothing else. Only while it still reads so.
+    // has read it: its reason goes, its kind stays as the mark that the next run takes the ERP's
+    // copy whole (Pedido::dispensado). Only while it still reads so.
     static bool dispensarEncerradoAntesDaAlteracao(Database &db, qint64 idPedido, const QString &motivo);
     // A record as listar() read it and offered it (idPedido), dismissed as its situation says.
     static bool dispensar(Database &db, const RegistroRecusado &registro);

@@ -221,9 +221,11 @@ void OrderFormController::carregarPedido(const Pedido &pedido, std::optional<qin
     valores_.setTexto(Campo::outrasDespesas,
                       pedido.outrasDespesas > 0 ? texto2(pedido.outrasDespesas) : QString());
     if (pedido.descontoPercentual > 0)
-        valores_.setTexto(Campo::descontoPercentual, texto2(pedido.descontoPercentual));
+        valores_.carregar(Campo::descontoPercentual, texto2(pedido.descontoPercentual),
+                          pedido.descontoPercentual);
     if (pedido.acrescimoPercentual > 0)
-        valores_.setTexto(Campo::acrescimoPercentual, texto2(pedido.acrescimoPercentual));
+        valores_.carregar(Campo::acrescimoPercentual, texto2(pedido.acrescimoPercentual),
+                          pedido.acrescimoPercentual);
     // The stored desconto and acrescimo hold item and order level together; the R$ fields show
     // only the order's own part, read from the items as they were stored.
     const PedidoCalculosHelper::AjustesPedido proprios =

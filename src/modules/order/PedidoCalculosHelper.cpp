@@ -176,24 +176,23 @@ PedidoCalculosHelper::ValoresEnviados PedidoCalculosHelper::valoresEnviados(cons
     return valores;
 }
 
-double PedidoCalculosHelper::valorBrutoDocumento(const PedidoItem &item) {
-    return item.quantidade * (item.precoNegociado ? *item.precoNegociado : item.precoUnitario);
-}
-
-double PedidoCalculosHelper::descontoDocumento(const PedidoItem &item) {
-    if (item.descontoValor)
-        return *item.descontoValor;
-    return item.descontoPercentual.value_or(0.0) / 100.0 * valorBrutoDocumento(item);
+PedidoCalculosHelper::LinhaDocumento PedidoCalculosHelper::linhaDocumento(const PedidoItem &item) {
+    const AjustesItem ajustes = ajustesItem(valoresDe(item));
+    return {.bruto = ajustes.base, .desconto = ajustes.desconto};
 }
 
 PedidoCalculosHelper::TotaisDocumento PedidoCalculosHelper::totaisDocumento(const QList<PedidoItem> &itens) {
     TotaisDocumento totais;
     for (const PedidoItem &item : itens) {
-        const double bruto = valorBrutoDocumento(item);
+        const LinhaDocumento linha = linhaDocumento(item);
         totais.quantidade += item.quantidade;
-        totais.bruto += bruto;
-        totais.desconto += bruto - item.valorTotal;
+        totais.bruto += linha.bruto;
+        totais.desconto += linha.desconto;
         totais.total += item.valorTotal;
     }
+    // Sums of amounts to the cent, without the binary noise of their additions.
+    totais.bruto = centavos(totais.bruto);
+    totais.desconto = centavos(totais.desconto);
+    totais.total = centavos(totais.total);
     return totais;
 }

@@ -128,13 +128,15 @@ public:
     };
     static ValoresEnviados valoresEnviados(const Pedido &pedido, const QList<PedidoItem> &itens);
 
-    // What the order document prints, from the stored item as it is (no rounding, no caps):
-    // the gross is quantidade × (preco_negociado, else preco_unitario); the discount cell is
-    // desconto_valor when stored, else desconto_percentual % of the gross.
-    static double valorBrutoDocumento(const PedidoItem &item);
-    static double descontoDocumento(const PedidoItem &item);
-    // The document's totals row. Its discount is Σ(gross − valor_total), which also carries
-    // what the item totals added, so it is not the sum of the discount cells.
+    // What the order document prints of an item: its gross value (quantity × effective price) and
+    // the discount its total applies, each to the cent (ajustesItem).
+    struct LinhaDocumento {
+        double bruto = 0;
+        double desconto = 0;
+    };
+    static LinhaDocumento linhaDocumento(const PedidoItem &item);
+    // The document's totals row: the sums of its lines' cells (the quantities, the gross values,
+    // the discounts and the item totals), so that the row adds up what it stands under.
     struct TotaisDocumento {
         double quantidade = 0;
         double bruto = 0;

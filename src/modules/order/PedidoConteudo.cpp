@@ -37,14 +37,10 @@ PedidoConteudo PedidoConteudo::de(const Pedido &p, const QList<PedidoItem> &iten
     c.condicao = p.idCondicao;
     // The amounts as the update carries them: the sums of the items as sent.
     const PedidoCalculosHelper::ValoresEnviados v = PedidoCalculosHelper::valoresEnviados(p, itens);
-    c.valores = {centavos(v.valorTotal),
-                 centavos(v.subtotal),
-                 centavos(v.desconto),
-                 centavos(v.descontoPercentual),
-                 centavos(v.acrescimo),
-                 centavos(v.acrescimoPercentual),
-                 centavos(v.frete),
-                 centavos(v.seguro),
+    c.valores = {centavos(v.valorTotal),    centavos(v.subtotal),
+                 centavos(v.desconto),      quatroDecimais(v.descontoPercentual),
+                 centavos(v.acrescimo),     quatroDecimais(v.acrescimoPercentual),
+                 centavos(v.frete),         centavos(v.seguro),
                  centavos(v.outrasDespesas)};
     c.observacoes = texto(p.observacoes);
     for (qsizetype n = 0; n < itens.size(); ++n) {
@@ -53,9 +49,9 @@ PedidoConteudo PedidoConteudo::de(const Pedido &p, const QList<PedidoItem> &iten
                         .quantidade = quatroDecimais(i.quantidade),
                         .precoUnitario = quatroDecimais(i.precoUnitario),
                         .precoNegociado = quatroDecimais(i.precoNegociado.value_or(i.precoUnitario)),
-                        .descontoPercentual = centavos(i.descontoPercentual.value_or(0)),
+                        .descontoPercentual = quatroDecimais(i.descontoPercentual.value_or(0)),
                         .descontoValor = centavos(i.descontoValor.value_or(0)),
-                        .acrescimoPercentual = centavos(i.acrescimoPercentual.value_or(0)),
+                        .acrescimoPercentual = quatroDecimais(i.acrescimoPercentual.value_or(0)),
                         .acrescimoValor = centavos(i.acrescimoValor.value_or(0)),
                         .valorTotal = centavos(v.itens.value(n, i.valorTotal))});
     }

@@ -378,6 +378,12 @@ void escreverStatus(DatabaseHelper &db, const Pedido &pedido, const QString &sta
     db.marcarStatusPedido(*pedido.id, status);
 }
 
+void refinalizar(DatabaseHelper &db, const Pedido &pedido) {
+    if (!pedido.id)
+        throw PlainError(tr("Pedido sem ID"));
+    db.refinalizarPedido(*pedido.id);
+}
+
 qint64 duplicar(DatabaseHelper &db, const Pedido &pedido, const QDateTime &agora, QRandomGenerator *random) {
     if (!pedido.id)
         throw PlainError(tr("Pedido sem ID"));

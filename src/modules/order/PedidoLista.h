@@ -140,6 +140,9 @@ QStringList entradasMenu(const QString &status, const std::optional<qint64> &idP
 
 // Writes the status change of the list by id (DatabasePedidos::marcarStatusPedido).
 void escreverStatus(DatabaseHelper &db, const Pedido &pedido, const QString &status);
+// "Re-finalizar": the order goes back to the upload as a change the seller saved, sent at the next
+// run as an update unless the server's copy holds it already.
+void refinalizar(DatabaseHelper &db, const Pedido &pedido);
 
 // A copy of the order as a new draft with its items, in one transaction: a failure leaves no
 // partial copy. The code is built from the seller's ERP person id (else the order's seller id).

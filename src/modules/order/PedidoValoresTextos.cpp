@@ -14,7 +14,20 @@ void PedidoValoresTextos::setTexto(Campo campo, const QString &texto) {
     emit changed(campo);
 }
 
+void PedidoValoresTextos::carregar(Campo campo, const QString &texto, double armazenado) {
+    carregados_[static_cast<int>(campo)] = std::pair(texto, armazenado);
+    setTexto(campo, texto);
+}
+
+std::optional<double> PedidoValoresTextos::numero(Campo campo) const {
+    const auto &carregado = carregados_[static_cast<int>(campo)];
+    if (carregado && carregado->first == texto(campo))
+        return carregado->second;
+    return OrderNumberText::parseDecimal(texto(campo));
+}
+
 void PedidoValoresTextos::limpar() {
+    carregados_ = {};
     bool mudou = false;
     for (QString &texto : textos_) {
         mudou = mudou || !texto.isEmpty();
@@ -25,7 +38,6 @@ void PedidoValoresTextos::limpar() {
 }
 
 PedidoCalculosHelper::AjustesPedido PedidoValoresTextos::ajustes() const {
-    const auto numero = [this](Campo campo) { return OrderNumberText::parseDecimal(texto(campo)); };
     return {.descontoPercentual = numero(Campo::descontoPercentual),
             .descontoValor = numero(Campo::descontoValor),
             .acrescimoPercentual = numero(Campo::acrescimoPercentual),

@@ -6,6 +6,8 @@
 #include <QString>
 
 #include <array>
+#include <optional>
+#include <utility>
 
 // The seven order-level value texts of the order form (freight, insurance, other expenses,
 // discount and increase in % and in R$), as typed. The form's state owns one; the values
@@ -31,6 +33,10 @@ public:
     QString texto(Campo campo) const { return textos_[static_cast<int>(campo)]; }
     // Notifies `changed` only when the text differs.
     void setTexto(Campo campo, const QString &texto);
+    // The text a stored order's value is shown with (2 decimals), and the value itself: while the
+    // field keeps that text, the totals and the save use the value as stored (a percentage keeps
+    // its 4 decimals), so that opening an order and saving it changes nothing.
+    void carregar(Campo campo, const QString &texto, double armazenado);
     // Empties every field, notifying once.
     void limpar();
 
@@ -44,5 +50,8 @@ signals:
     void changed(PedidoValoresTextos::Campo campo);
 
 private:
+    std::optional<double> numero(Campo campo) const;
+
     std::array<QString, kCampos> textos_{};
+    std::array<std::optional<std::pair<QString, double>>, kCampos> carregados_{};
 };

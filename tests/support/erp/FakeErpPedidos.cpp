@@ -27,6 +27,8 @@ struct FakeErpPedidos::State {
     QList<QJsonObject> clientes;
     QList<QJsonObject> produtos;
     int batchLimit = 1000;
+    bool batchItems = true;
+    std::function<void(qint64)> onRead;
     bool clientesServidos = false;
     bool produtosServidos = false;
 
@@ -215,7 +217,7 @@ FakeErpPedidos::FakeErpPedidos(FakeErpServer &erp)
             if (!s->records.contains(id.toInteger()))
                 continue;
             const QJsonObject record = s->records.value(id.toInteger());
-            found.append(record);
+            found.append(s->batchItems ? record : State::listed(record));
         }
         return FakeErpServer::okReply(QJsonObject{{"pedidos", found}});
     });
@@ -235,8 +237,15 @@ FakeErpPedidos::FakeErpPedidos(FakeErpServer &erp)
     });
 
     erp.appRouteMatching("GET", R"(pedidos/\d+)").handle([s](const LoggedRequest &request) {
-        std::lock_guard lock(s->mutex);
         const qint64 id = request.path.section('/', -1).toLongLong();
+        std::function<void(qint64)> hook;
+        {
+            std::lock_guard lock(s->mutex);
+            hook = s->onRead;
+        }
+        if (hook)
+            hook(id);
+        std::lock_guard lock(s->mutex);
         if (!s->records.contains(id))
             return FakeErpServer::failureReply(404, "NOT_FOUND", "Pedido não encontrado (NOT_FOUND)");
         return FakeErpServer::okReply(s->records.value(id));
@@ -313,6 +322,14 @@ void FakeErpPedidos::cancel(qint64 id, const QString &updatedAt) {
 void FakeErpPedidos::setBatchLimit(int ids) {
     std::lock_guard lock(state_->mutex);
     state_->batchLimit = ids;
+}
+void FakeErpPedidos::setBatchItems(bool on) {
+    std::lock_guard lock(state_->mutex);
+    state_->batchItems = on;
+}
+void FakeErpPedidos::onRead(std::function<void(qint64)> hook) {
+    std::lock_guard lock(state_->mutex);
+    state_->onRead = std::move(hook);
 }
 void FakeErpPedidos::refuseNext(const QByteArray &method, FakeErpServer::Refusal kind,
                                 const QString &message) {

@@ -86,6 +86,12 @@ public:
     void cancel(qint64 id, const QString &updatedAt);
     // POST "pedidos/batch" with more ids than this is refused with 413.
     void setBatchLimit(int ids);
+    // Off, POST "pedidos/batch" lists each record as its header, without the items, as a server
+    // may; GET "pedidos/<id>" still gives the whole record.
+    void setBatchItems(bool on);
+    // Run (on the server's thread) when GET "pedidos/<id>" is asked, before it is answered: the
+    // moment a client waits on the network for a whole order.
+    void onRead(std::function<void(qint64 id)> hook);
 
     // Stores a record as it is (tests of copies left by earlier runs); returns its id.
     qint64 put(QJsonObject record);

@@ -50,6 +50,16 @@ public:
                              {.idPessoa = OrderSeed::kPessoaVendedor, .nomeUsuario = QStringLiteral("ana")});
     }
 
+    // The same without the order download: the upload and the confirmation pass decide alone.
+    SyncResult rodarPedidosSemDownload() {
+        rig.erp.http().clearLog();
+        using O = SyncOperations;
+        return syncRunResult(
+            rig, rateLimit,
+            syncOnly(&O::enviarPedidos, &O::atualizarPedidosComDadosHadrel, &O::enviarCancelamentos),
+            {.idPessoa = OrderSeed::kPessoaVendedor, .nomeUsuario = QStringLiteral("ana")});
+    }
+
     // The seller opens the order with the order form, makes the change and saves.
     void alterarCom(qint64 id, const std::function<void(OrderFormController &)> &mudanca) {
         OrderFormController form({.pedido = db.getPedido(id)}, appState, db, rig.clock);

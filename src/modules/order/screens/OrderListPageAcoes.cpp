@@ -168,7 +168,7 @@ void OrderListPage::refinalizarPedido(const Pedido &pedido) {
     sim->setStyleSheet(QStringLiteral("background: #2196F3; color: white;"));
     connect(dialog, &QDialog::accepted, this, [this, pedido] {
         try {
-            PedidoLista::escreverStatus(contexto_.database, pedido, QStringLiteral("finalizado"));
+            PedidoLista::refinalizar(contexto_.database, pedido);
         } catch (const std::exception &e) {
             MessageBar::error(this, tr("Erro ao re-finalizar pedido: ") + errorText(e));
             return;

@@ -387,7 +387,7 @@ private:
                 foto.letra = descricao.isEmpty() ? QStringLiteral("?") : descricao.left(1).toUpper();
                 celulas.append(foto);
             }
-            const double bruto = PedidoCalculosHelper::valorBrutoDocumento(item);
+            const PedidoCalculosHelper::LinhaDocumento linha = PedidoCalculosHelper::linhaDocumento(item);
             celulas.append({.texto = PedidoPdfService::codigoProduto(produto) + QLatin1Char(' ') +
                                      PedidoPdfService::descricaoProduto(item, produto),
                             .direita = false});
@@ -395,10 +395,9 @@ private:
             celulas.append(
                 {.texto = PedidoPdfService::_fmtBr(item.precoNegociado.value_or(item.precoUnitario))});
             celulas.append({.texto = PedidoPdfService::_fmtBr(item.quantidade)});
-            celulas.append({.texto = PedidoPdfService::_fmtBr(bruto)});
+            celulas.append({.texto = PedidoPdfService::_fmtBr(linha.bruto)});
             celulas.append({.texto = PedidoPdfService::_fmtBr(item.descontoPercentual.value_or(0))});
-            celulas.append(
-                {.texto = PedidoPdfService::_fmtBr(PedidoCalculosHelper::descontoDocumento(item))});
+            celulas.append({.texto = PedidoPdfService::_fmtBr(linha.desconto)});
             celulas.append({.texto = PedidoPdfService::_fmtBr(item.valorTotal)});
             pecas_.append(linhaTabela(cols, celulas, {}, 0));
         }

@@ -85,9 +85,9 @@ SyncOperations SyncOperations::standard() {
         return SyncPedidosEnviarApi::enviarPedidos(c.db, c.api, c.args.idPessoa, c.args.nomeUsuario, c.clock);
     };
     ops.atualizarPedidosComDadosHadrel = [](C c) {
-        if (c.args.idPessoa &&
-            !SyncPedidosEnviarApi::atualizarPedidosComDadosHadrel(c.db, c.api, *c.args.idPessoa, c.clock))
-            c.marcarIncompleto();
+        return c.args.idPessoa ? SyncPedidosEnviarApi::atualizarPedidosComDadosHadrel(
+                                     c.db, c.api, *c.args.idPessoa, c.clock)
+                               : SyncCount{};
     };
     ops.enviarCancelamentos = [](C c) {
         return SyncPedidosEnviarApi::enviarCancelamentos(c.db, c.api, c.clock);

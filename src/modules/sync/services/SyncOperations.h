@@ -86,13 +86,13 @@ struct SyncOperations {
     Count sincronizarEstoque;                                                          // step 16
     // step 17: client-store links sent and received
     std::function<std::pair<int, int>(const SyncStepContext &)> sincronizarClientesLojas;
-    Count sincronizarCidades;       // step 18
-    Count sincronizarTiposEndereco; // step 19
-    Count sincronizarTiposTelefone; // step 20
-    Count sincronizarPedidos;       // step 21 (idPessoa may be absent)
-    Count enviarPedidos;            // step 21
-    std::function<void(const SyncStepContext &)> atualizarPedidosComDadosHadrel; // step 21, with idPessoa
-    Count enviarCancelamentos;                                                   // step 21
+    Count sincronizarCidades;             // step 18
+    Count sincronizarTiposEndereco;       // step 19
+    Count sincronizarTiposTelefone;       // step 20
+    Count sincronizarPedidos;             // step 21 (idPessoa may be absent)
+    Count enviarPedidos;                  // step 21
+    Count atualizarPedidosComDadosHadrel; // step 21, with idPessoa
+    Count enviarCancelamentos;            // step 21
     // step 22
     std::function<SyncDadosCompletosRecebidos(const SyncStepContext &,
                                               const QSet<qint64> &idPessoasModificados)>

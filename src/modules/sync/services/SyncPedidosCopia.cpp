@@ -5,6 +5,7 @@
 #include "modules/sync/services/SyncPedidosApi.h"
 #include "modules/sync/services/SyncPedidosEnviarApi.h"
 #include "modules/sync/services/SyncPedidosEnviarComum.h"
+#include "modules/sync/services/SyncPedidosRegistro.h"
 #include "modules/sync/services/SyncPedidosUtils.h"
 #include "services/DrevantApiService.h"
 #include "shared/errors/PlainError.h"
@@ -57,22 +58,44 @@ std::optional<qint64> idOuNenhum(const QJsonObject &copia, std::initializer_list
     return inteiro(copia, chaves);
 }
 
+// A value of an item the copy must hold: present, not null, not an empty text (which the download
+// reads as none).
+void exigirNoItem(const QJsonObject &item, std::initializer_list<const char *> chaves) {
+    for (const char *chave : chaves) {
+        const QJsonValue valor = item.value(QLatin1StringView(chave));
+        if (!valor.isUndefined() && !valor.isNull() &&
+            !(valor.isString() && valor.toString().trimmed().isEmpty()))
+            return;
+    }
+    throw NaoTem{};
+}
+
+// An item as the download reads it: a value the download refuses (a number as text, a product id
+// with a fraction) is not held.
 PedidoConteudo::Item item(const QJsonValue &valor) {
     if (!valor.isObject())
         throw NaoTem{};
     const QJsonObject i = valor.toObject();
-    return {.produto = inteiro(i, {"idProdutoHadrel", "id_produto_hadrel", "idProduto", "id_produto"}),
-            .quantidade = PedidoConteudo::quatroDecimais(numero(i, {"quantidade"})),
-            .precoUnitario = PedidoConteudo::quatroDecimais(numero(i, {"precoUnitario", "preco_unitario"})),
-            .precoNegociado =
-                PedidoConteudo::quatroDecimais(numero(i, {"precoNegociado", "preco_negociado"})),
-            .descontoPercentual =
-                PedidoConteudo::centavos(numero(i, {"descontoPercentual", "desconto_percentual"})),
-            .descontoValor = PedidoConteudo::centavos(numero(i, {"descontoValor", "desconto_valor"})),
-            .acrescimoPercentual =
-                PedidoConteudo::centavos(numero(i, {"acrescimoPercentual", "acrescimo_percentual"})),
-            .acrescimoValor = PedidoConteudo::centavos(numero(i, {"acrescimoValor", "acrescimo_valor"})),
-            .valorTotal = PedidoConteudo::centavos(numero(i, {"valorTotal", "valor_total"}))};
+    exigirNoItem(i, {"idProdutoHadrel", "id_produto_hadrel", "idProduto"});
+    for (const char *chave : {"quantidade", "precoUnitario", "precoNegociado", "descontoPercentual",
+                              "descontoValor", "acrescimoPercentual", "acrescimoValor", "valorTotal"})
+        exigirNoItem(i, {chave});
+    SyncPedidosRegistro::Item lido;
+    try {
+        lido = SyncPedidosRegistro::lerItem(i);
+    } catch (const PlainError &) {
+        throw NaoTem{};
+    }
+    const PedidoItem &v = lido.valores;
+    return {.produto = lido.produtoErp(),
+            .quantidade = PedidoConteudo::quatroDecimais(v.quantidade),
+            .precoUnitario = PedidoConteudo::quatroDecimais(v.precoUnitario),
+            .precoNegociado = PedidoConteudo::quatroDecimais(v.precoNegociado.value_or(v.precoUnitario)),
+            .descontoPercentual = PedidoConteudo::quatroDecimais(v.descontoPercentual.value_or(0)),
+            .descontoValor = PedidoConteudo::centavos(v.descontoValor.value_or(0)),
+            .acrescimoPercentual = PedidoConteudo::quatroDecimais(v.acrescimoPercentual.value_or(0)),
+            .acrescimoValor = PedidoConteudo::centavos(v.acrescimoValor.value_or(0)),
+            .valorTotal = PedidoConteudo::centavos(v.valorTotal)};
 }
 
 PedidoConteudo ler(const QJsonObject &copia) {
@@ -95,6 +118,8 @@ PedidoConteudo ler(const QJsonObject &copia) {
         throw NaoTem{};
     c.forma = idOuNenhum(copia, {"idFormaPagamento", "idFormaHadrel", "id_forma_pagamento"});
     c.condicao = idOuNenhum(copia, {"idCondicaoPagamento", "idCondicaoHadrel", "id_condicao_pagamento"});
+    // The nine money fields in PedidoConteudo's order: percentages at 4 decimals, amounts to the
+    // cent, as they are sent.
     int i = 0;
     for (const auto chaves : {std::initializer_list<const char *>{"valorTotal", "valor_total"},
                               {"subtotal"},
@@ -104,8 +129,12 @@ PedidoConteudo ler(const QJsonObject &copia) {
                               {"acrescimoPercentual", "acrescimo_percentual"},
                               {"frete"},
                               {"seguro"},
-                              {"outrasDespesas", "outras_despesas"}})
-        c.valores[i++] = PedidoConteudo::centavos(numero(copia, chaves));
+                              {"outrasDespesas", "outras_despesas"}}) {
+        const double valor = numero(copia, chaves);
+        c.valores[i] = PedidoConteudo::percentual(i) ? PedidoConteudo::quatroDecimais(valor)
+                                                     : PedidoConteudo::centavos(valor);
+        ++i;
+    }
     const QJsonValue observacoes = campo(copia, {"observacoes", "observacao"});
     if (observacoes.isUndefined() || !(observacoes.isNull() || observacoes.isString()))
         throw NaoTem{};
@@ -158,25 +187,25 @@ bool SyncPedidosCopia::temPedido(const std::optional<PedidoConteudo> &copia, con
     return copia && *copia == pedido;
 }
 
-SyncPedidosCopia::Alteracao SyncPedidosCopia::alteracao(DatabaseHelper &db, DrevantApiService &api,
-                                                        const Pedido &pedido, const QJsonObject &copia) {
+SyncPedidosCopia::Alteracao SyncPedidosCopia::alteracao(DatabaseHelper &db, const Pedido &pedido,
+                                                        const QJsonObject &copia) {
     if (!pedido.alteracaoPorEnviar())
         return Alteracao::nenhuma;
-    // A look-up's entry is read whole: its items are what the change may be. An answer without
-    // the record tells nothing of it.
-    QJsonObject inteira = copia;
-    if (!copia.value(QStringLiteral("itens")).isArray()) {
-        const auto id = Records::_parseIntApi(copia.value(QStringLiteral("id")));
-        if (!id)
-            return statusEncerrado(copia) ? Alteracao::encerrada : Alteracao::porEnviar;
-        const std::optional<QJsonObject> lida = pedidosenviar::lerPedido(api, *id);
-        if (!lida)
-            throw PlainError(QStringLiteral("Erro ao ler pedido na API: resposta sem o pedido %1.").arg(*id));
-        inteira = *lida;
-    }
-    if (temPedido(conteudo(inteira), conteudoDoPedido(db, pedido)))
+    if (temPedido(conteudo(copia), conteudoDoPedido(db, pedido)))
         return Alteracao::naCopia;
-    return statusEncerrado(inteira) ? Alteracao::encerrada : Alteracao::porEnviar;
+    return statusEncerrado(copia) ? Alteracao::encerrada : Alteracao::porEnviar;
+}
+
+QJsonObject SyncPedidosCopia::inteira(DrevantApiService &api, const QJsonObject &copia) {
+    if (copia.value(QStringLiteral("itens")).isArray())
+        return copia;
+    const auto id = pedidosenviar::idInteiro(copia);
+    if (!id)
+        return copia;
+    const std::optional<QJsonObject> lida = pedidosenviar::lerPedido(api, *id);
+    if (!lida)
+        throw PlainError(QStringLiteral("Erro ao ler pedido na API: resposta sem o pedido %1.").arg(*id));
+    return *lida;
 }
 
 std::optional<QString> SyncPedidosCopia::statusEncerrado(const QJsonObject &copia) {
@@ -215,14 +244,4 @@ RegistroRecusado SyncPedidosCopia::registroEncerrado(DatabaseHelper &db, const P
                                      cliente ? cliente->razaoSocial : QString()),
             RegistroRecusado::motivoEncerradoAntesDaAlteracao(cancelado),
             RegistroRecusado::situacaoDe(TipoMotivo::encerradoAntesDaAlteracao, cancelado)};
-}
-
-void SyncPedidosCopia::manterEncerramento(const Pedido &local, Pedido &mesclado) {
-    if (local.tipoMotivo() == TipoMotivo::encerradoAntesDaAlteracao && mesclado.status == local.status)
-        mesclado.comMotivo(local.erroEnvio, local.erroTipo);
-}
-
-bool SyncPedidosCopia::encerramentoEmDia(const Pedido &local, const QJsonObject &copia) {
-    return local.tipoMotivo() == TipoMotivo::encerradoAntesDaAlteracao &&
-           statusEncerrado(copia) == local.status;
 }

@@ -33,17 +33,19 @@ public:
     // more or fewer, each line of the copy answering one line of the order.
     static bool temPedido(const std::optional<PedidoConteudo> &copia, const PedidoConteudo &pedido);
 
-    // What a copy tells of a change the seller saved (Pedido::alteracaoPorEnviar).
+    // What a copy tells of a change the seller saved (Pedido::alteracaoPorEnviar). The copy must be
+    // whole (its items too, inteira()): a copy without them holds nothing.
     enum class Alteracao {
         nenhuma,   // the order carries no change to send
         naCopia,   // the copy holds it: the mark ends, with no request
         encerrada, // the ERP closed or cancelled the copy without it: no update can carry it
         porEnviar, // it goes as an update
     };
-    // A copy listed without its items (a look-up's entry) is read whole first, GET "pedidos/<id>"
-    // by its "id"; a failure of that read throws. A copy that cannot be read whole holds nothing.
-    static Alteracao alteracao(DatabaseHelper &db, DrevantApiService &api, const Pedido &pedido,
-                               const QJsonObject &copia);
+    static Alteracao alteracao(DatabaseHelper &db, const Pedido &pedido, const QJsonObject &copia);
+    // The copy whole: a look-up's entry listed without its items is read, GET "pedidos/<id>" by its
+    // "id" (a failure of that read throws); a copy with its items, or without an id to read it by,
+    // as it is.
+    static QJsonObject inteira(DrevantApiService &api, const QJsonObject &copia);
 
     // "fechado" or "cancelado" when the ERP closed or cancelled the copy (its status in any case,
     // or a synonym the download takes), else none.
@@ -53,12 +55,6 @@ public:
     // the order keeps the reason that says so.
     static Pedido encerradoAntesDaAlteracao(const Pedido &pedido, const QJsonObject &copia,
                                             const Clock &clock);
-    // A merge of the ERP's copy keeps that reason while the order keeps the state it tells of: the
-    // notice stays until the seller dismisses it.
-    static void manterEncerramento(const Pedido &local, Pedido &mesclado);
-    // The order tells already that the ERP closed or cancelled it before the change, and the copy
-    // still reads so: nothing new to merge over the seller's values.
-    static bool encerramentoEmDia(const Pedido &local, const QJsonObject &copia);
     // How the run names such an order: as the home screen's notice does.
     static RegistroRecusado registroEncerrado(DatabaseHelper &db, const Pedido &encerrado);
 };

@@ -69,18 +69,19 @@ public:
     // ---- Confirmation pass and cancellations ----
     // Brings the ERP's view of orders sent from here back into their rows: first the seller's
     // orders the server lists as synchronised in the last 30 days, then the sent orders still
-    // without an ERP code, asked in batches of 50 (one by one for a batch not answered). Each
-    // merge is written only while the row still reads as the rules saw it; an order cancelled
-    // here and not yet sent keeps its cancellation unless the server cancelled it too. Answers
-    // whether the pass got every answer it asked for (false: a request failed on the way or was
-    // not answered with "success"; those orders wait for the next pass). Throws only when the
-    // session ended.
-    static bool atualizarPedidosComDadosHadrel(DatabaseHelper &db, DrevantApiService &api, qint64 idPessoa,
-                                               const Clock &clock = Clock::system());
+    // without an ERP code, asked in batches of 50 (one by one for a batch not answered). What each
+    // copy leads to is SyncPedidosDesfecho's, as on every path that finds a copy, written only
+    // while the row still reads as the rules saw it. Answers whether the pass got every answer it
+    // asked for (not complete: a request failed on the way or was not answered with "success";
+    // those orders wait for the next pass), and names the orders it changed that the home
+    // screen's notice lists. Throws only when the session ended.
+    static SyncCount atualizarPedidosComDadosHadrel(DatabaseHelper &db, DrevantApiService &api,
+                                                    qint64 idPessoa, const Clock &clock = Clock::system());
     static void _tentarAtualizarPedidoLocalComCodigoHadrel(DatabaseHelper &db, DrevantApiService &api,
                                                            qint64 idPessoa, const Pedido &local,
                                                            const QJsonObject &record,
-                                                           const Clock &clock = Clock::system());
+                                                           const Clock &clock = Clock::system(),
+                                                           SyncCount *contagem = nullptr);
     // Sends the cancellations made here (DELETE by server id, else by ERP id) and returns how
     // many the server accepted; those are marked synchronised. A failing order stays pending and
     // keeps the server's reason in erro_envio: a refusal counts as refused, any other failure
@@ -123,12 +124,6 @@ public:
     // none found does not mean the server has none.
     static std::optional<QJsonObject> _buscarPedidoApiPorCodigo(DrevantApiService &api, const QString &codigo,
                                                                 std::optional<QString> *recusa = nullptr);
-
-    // The confirmed server copy folded into the local order. Throws PlainError when the
-    // server's notes are not text.
-    static Pedido _mergePedidoConfirmadoComApi(const Pedido &local, const QJsonObject &record,
-                                               qint64 idPedVendaHadrel, const QString &codPedVendaHadrel,
-                                               const Clock &clock = Clock::system());
 
     // ---- Sending one ready order ----
     // Finds, creates or updates the order on the server and stores the result; adds 1 to

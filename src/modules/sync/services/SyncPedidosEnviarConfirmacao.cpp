@@ -3,7 +3,9 @@
 #include "database/DatabaseHelper.h"
 #include "modules/order/FinancialPrecision.h"
 #include "modules/sync/services/SyncPedidosCopia.h"
+#include "modules/sync/services/SyncPedidosDesfecho.h"
 #include "modules/sync/services/SyncPedidosEnviarComum.h"
+#include "modules/sync/services/SyncPedidosRegistro.h"
 #include "modules/sync/services/SyncRecusas.h"
 #include "shared/errors/DrevantReauthRequiredException.h"
 #include "shared/errors/PlainError.h"
@@ -26,47 +28,42 @@ bool cancelStatus(const std::optional<QString> &status) {
            status == QStringLiteral("cancelled");
 }
 
-// The up-to-date test of the confirmation pass is strict (< 0.02), on the rounded difference.
-bool emDia(const Pedido &p, qint64 erpId, const QString &erpCodigo, const std::optional<double> &total) {
+// The up-to-date test of the confirmation pass is strict (< 0.02), on the rounded difference; a
+// copy the ERP closed or cancelled since is news, whatever its total.
+bool emDia(const Pedido &p, qint64 erpId, const QString &erpCodigo, const QJsonObject &record) {
+    const std::optional<double> total = Api::_apiValorTotal(record);
     return p.idPedVendaHadrel == erpId && p.codPedVendaHadrel == erpCodigo &&
            p.status == QStringLiteral("sincronizado") && p.sincronizado && total &&
+           SyncPedidosRegistro::statusLocal(record) == p.status && !p.dispensado() &&
            FinancialPrecision::roundTo(std::abs(p.valorTotal - *total)) < 0.02;
 }
 
-// The merge of a confirmed server copy, written only while the row still reads as the rules saw
-// it; a save or another write meanwhile wins and the order waits for the next pass. A
-// cancellation made here and not yet sent is kept unless the server cancelled the order too, and
-// a change the seller saved since the order was sent is never merged over: it goes first, as an
-// update, with the next upload, unless the copy holds it already (the mark ends) or the ERP
-// closed or cancelled the copy without it (its state reaches the order; SyncPedidosCopia).
+// The ERP's view of one order sent from here (a list's entry is read whole first, `lerInteira`),
+// and what it leads to (SyncPedidosDesfecho, as on every path that finds a copy), written only
+// while the row still reads as the rules saw it: a save or another write meanwhile wins and the
+// order waits for the next pass. The order is named as the notice lists it when the pass changed
+// it.
 void mesclarConfirmado(DatabaseHelper &db, DrevantApiService &api, const Pedido &local,
-                       const QJsonObject &record, qint64 erpId, const QString &erpCodigo,
-                       const Clock &clock) {
-    if (local.status == QStringLiteral("cancelado") && !local.sincronizado &&
-        !cancelStatus(Api::_apiPedidoStatus(record)))
+                       const QJsonObject &record, const Clock &clock, SyncCount &contagem, bool lerInteira) {
+    QJsonObject copia = record;
+    try {
+        if (lerInteira)
+            copia = SyncPedidosCopia::inteira(api, record);
+    } catch (const std::exception &e) {
+        DrevantReauthRequiredException::rethrowIfReauth(e);
+        contagem.complete = false;
+        qWarning("confirmação do pedido %lld: cópia não lida inteira: %s",
+                 static_cast<long long>(local.id.value_or(0)), qUtf8Printable(LogText::failure(e)));
         return;
-    if (SyncPedidosCopia::encerramentoEmDia(local, record))
-        return;
-    Pedido base = local;
-    switch (SyncPedidosCopia::alteracao(db, api, local, record)) {
-    case SyncPedidosCopia::Alteracao::porEnviar:
-        return;
-    case SyncPedidosCopia::Alteracao::encerrada:
-        base = SyncPedidosCopia::encerradoAntesDaAlteracao(local, record, clock);
-        break;
-    case SyncPedidosCopia::Alteracao::naCopia:
-        base.alteradoAposEnvio = false;
-        base = Api::_mergePedidoConfirmadoComApi(base, record, erpId, erpCodigo, clock);
-        break;
-    case SyncPedidosCopia::Alteracao::nenhuma:
-        base = Api::_mergePedidoConfirmadoComApi(base, record, erpId, erpCodigo, clock);
-        break;
     }
-    db.database()->transaction([&] {
-        const std::optional<Pedido> atual = db.getPedido(*local.id);
-        if (atual && atual->toMap() == local.toMap())
-            db.updatePedido(base);
-    });
+    const QList<PedidoItem> itens = db.getPedidoItensByPedido(*local.id);
+    SyncPedidosRegistro::Consultas consultas(db);
+    const SyncPedidosDesfecho::Desfecho desfecho =
+        SyncPedidosDesfecho::decidir(db, consultas, local, itens, copia, true, clock);
+    if (!SyncPedidosDesfecho::gravar(db, local, itens, desfecho))
+        return;
+    if (const auto registro = SyncPedidosDesfecho::registro(db, desfecho.pedido))
+        contagem.recusas.append(*registro);
 }
 
 QString textoCodigo(const std::optional<QString> &codigo) {
@@ -104,7 +101,8 @@ void gravarCancelamento(DatabaseHelper &db, qint64 id, const Clock &clock) {
 
 // Phase 1: the seller's orders the server lists as synchronised lately. An answer that is not
 // the list (no "success", another shape) leaves the pass incomplete, as a failed request does.
-void fase1(DatabaseHelper &db, DrevantApiService &api, qint64 idPessoa, const Clock &clock, bool &completo) {
+void fase1(DatabaseHelper &db, DrevantApiService &api, qint64 idPessoa, const Clock &clock,
+           SyncCount &contagem) {
     const QString inicio = DateTimeCodec::toIso(clock.now().addSecs(-2592000).toLocalTime());
     const QJsonObject answer = api.get(kPedidos, {{QStringLiteral("syncStatus"), QStringLiteral("synced")},
                                                   {QStringLiteral("idVendedor"), QString::number(idPessoa)},
@@ -113,7 +111,7 @@ void fase1(DatabaseHelper &db, DrevantApiService &api, qint64 idPessoa, const Cl
     const QJsonValue data = answer.value(QStringLiteral("data"));
     const QJsonValue lista = data.toObject().value(kPedidos);
     if (!sucesso(answer) || !data.isObject() || !lista.isArray()) {
-        completo = false;
+        contagem.complete = false;
         qWarning("confirmação de pedidos (recentes) sem a lista: %s",
                  qUtf8Printable(LogText::outside(mensagemErro(answer))));
         return;
@@ -146,10 +144,11 @@ void fase1(DatabaseHelper &db, DrevantApiService &api, qint64 idPessoa, const Cl
             if (locais.size() != 1 || !erpCodigo)
                 continue;
             const Pedido &local = locais.first();
-            if (emDia(local, *erpId, *erpCodigo, Api::_apiValorTotal(record)))
+            if (emDia(local, *erpId, *erpCodigo, record))
                 continue;
-            mesclarConfirmado(db, api, local, record, *erpId, *erpCodigo, clock);
+            mesclarConfirmado(db, api, local, record, clock, contagem, true);
         } catch (const std::exception &e) {
+            DrevantReauthRequiredException::rethrowIfReauth(e);
             qWarning("confirmação de pedido: registro ignorado: %s", qUtf8Printable(LogText::failure(e)));
         }
     }
@@ -158,7 +157,8 @@ void fase1(DatabaseHelper &db, DrevantApiService &api, qint64 idPessoa, const Cl
 // Phase 2: the sent orders still without an ERP code, in batches; a batch not answered is asked
 // order by order. An order whose record could not be read leaves the pass incomplete; one the
 // server answers it does not have has nothing to confirm.
-void fase2(DatabaseHelper &db, DrevantApiService &api, qint64 idPessoa, const Clock &clock, bool &completo) {
+void fase2(DatabaseHelper &db, DrevantApiService &api, qint64 idPessoa, const Clock &clock,
+           SyncCount &contagem) {
     const std::optional<Vendedor> vendedor = db.getVendedorByPessoa(idPessoa);
     if (!vendedor || !vendedor->id)
         return;
@@ -177,8 +177,9 @@ void fase2(DatabaseHelper &db, DrevantApiService &api, qint64 idPessoa, const Cl
     const auto tentar = [&](qint64 erpId, const QJsonObject &record) {
         try {
             Api::_tentarAtualizarPedidoLocalComCodigoHadrel(db, api, idPessoa, indice.value(erpId), record,
-                                                            clock);
+                                                            clock, &contagem);
         } catch (const std::exception &e) {
+            DrevantReauthRequiredException::rethrowIfReauth(e);
             qWarning("confirmação do pedido %lld ignorada: %s", static_cast<long long>(erpId),
                      qUtf8Printable(LogText::failure(e)));
         }
@@ -218,7 +219,7 @@ void fase2(DatabaseHelper &db, DrevantApiService &api, qint64 idPessoa, const Cl
                 DrevantReauthRequiredException::rethrowIfReauth(e);
                 if (naoEncontrado(e))
                     continue;
-                completo = false;
+                contagem.complete = false;
                 qWarning("confirmação do pedido %lld sem resposta: %s", static_cast<long long>(id),
                          qUtf8Printable(LogText::failure(e)));
             }
@@ -228,11 +229,9 @@ void fase2(DatabaseHelper &db, DrevantApiService &api, qint64 idPessoa, const Cl
 
 } // namespace
 
-void SyncPedidosEnviarApi::_tentarAtualizarPedidoLocalComCodigoHadrel(DatabaseHelper &db,
-                                                                      DrevantApiService &api, qint64 idPessoa,
-                                                                      const Pedido &local,
-                                                                      const QJsonObject &record,
-                                                                      const Clock &clock) {
+void SyncPedidosEnviarApi::_tentarAtualizarPedidoLocalComCodigoHadrel(
+    DatabaseHelper &db, DrevantApiService &api, qint64 idPessoa, const Pedido &local,
+    const QJsonObject &record, const Clock &clock, SyncCount *contagem) {
     const auto codigoApp = _apiIdPedidoApp(record);
     if (!codigoApp || codigoApp->trimmed() != textoCodigo(local.codigo) || !local.id)
         return;
@@ -243,31 +242,32 @@ void SyncPedidosEnviarApi::_tentarAtualizarPedidoLocalComCodigoHadrel(DatabaseHe
     const auto erpId = _apiIdPedVendaHadrel(record);
     if (_apiSyncStatus(record) != QStringLiteral("synced") || !erpCodigo || !erpId)
         return;
-    if (emDia(local, *erpId, *erpCodigo, _apiValorTotal(record)))
+    if (emDia(local, *erpId, *erpCodigo, record))
         return;
-    mesclarConfirmado(db, api, local, record, *erpId, *erpCodigo, clock);
+    SyncCount semContagem;
+    mesclarConfirmado(db, api, local, record, clock, contagem ? *contagem : semContagem, false);
 }
 
-bool SyncPedidosEnviarApi::atualizarPedidosComDadosHadrel(DatabaseHelper &db, DrevantApiService &api,
-                                                          qint64 idPessoa, const Clock &clock) {
+SyncCount SyncPedidosEnviarApi::atualizarPedidosComDadosHadrel(DatabaseHelper &db, DrevantApiService &api,
+                                                               qint64 idPessoa, const Clock &clock) {
     // Each phase on its own: a failure (a rate limit too) ends only it, and the pass is
     // incomplete; a session that ended ends the run.
-    bool completo = true;
+    SyncCount contagem;
     try {
-        fase1(db, api, idPessoa, clock, completo);
+        fase1(db, api, idPessoa, clock, contagem);
     } catch (const std::exception &e) {
         DrevantReauthRequiredException::rethrowIfReauth(e);
-        completo = false;
+        contagem.complete = false;
         qWarning("confirmação de pedidos (recentes) interrompida: %s", qUtf8Printable(LogText::failure(e)));
     }
     try {
-        fase2(db, api, idPessoa, clock, completo);
+        fase2(db, api, idPessoa, clock, contagem);
     } catch (const std::exception &e) {
         DrevantReauthRequiredException::rethrowIfReauth(e);
-        completo = false;
+        contagem.complete = false;
         qWarning("confirmação de pedidos (sem código) interrompida: %s", qUtf8Printable(LogText::failure(e)));
     }
-    return completo;
+    return contagem;
 }
 
 SyncCount SyncPedidosEnviarApi::enviarCancelamentos(DatabaseHelper &db, DrevantApiService &api,
@@ -338,7 +338,7 @@ SyncCount SyncPedidosEnviarApi::enviarCancelamentos(DatabaseHelper &db, DrevantA
             ++contagem.count;
         } catch (const std::exception &e) {
             const TipoMotivo tipo =
-                SyncRecusas::contarFalha(e, registro, contagem, nomeParaVendedor(db, p, true), true);
+                SyncRecusas::contarFalha(e, registro, contagem, nomeParaVendedor(db, p, true), true, p.id);
             // The order says why its cancellation still waits, where the seller sees it; only
             // when the server knows the order (a look-up that failed may have been about one it
             // never had).

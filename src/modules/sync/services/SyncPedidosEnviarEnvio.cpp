@@ -3,6 +3,7 @@
 #include "database/DatabaseHelper.h"
 #include "models/RegistroRecusado.h"
 #include "modules/sync/services/SyncPedidosCopia.h"
+#include "modules/sync/services/SyncPedidosDesfecho.h"
 #include "modules/sync/services/SyncPedidosEnviarComum.h"
 #include "modules/sync/services/SyncPedidosUtils.h"
 #include "modules/sync/services/SyncRecusas.h"
@@ -84,10 +85,12 @@ public:
     std::optional<QString> erpCodigo;
 };
 
-// Stores the result when the order is still as it was sent, and answers so. An order edited or
-// removed meanwhile keeps the edit: only a missing ERP id and code are added, so the edit stays
-// pending (with its mark) and reaches the server at the next run.
-bool gravarResultado(DatabaseHelper &db, const Snapshot &snapshot, const Pedido &resultado) {
+// Stores the result (and the items, when given: the copy's, taken whole) when the order is still
+// as it was sent, and answers so. An order edited or removed meanwhile keeps the edit: only a
+// missing ERP id and code are added, so the edit stays pending (with its mark) and reaches the
+// server at the next run.
+bool gravarResultado(DatabaseHelper &db, const Snapshot &snapshot, const Pedido &resultado,
+                     const std::optional<QList<PedidoItem>> &itens = std::nullopt) {
     if (!snapshot.pedido.id)
         return false;
     const qint64 id = *snapshot.pedido.id;
@@ -97,6 +100,14 @@ bool gravarResultado(DatabaseHelper &db, const Snapshot &snapshot, const Pedido 
             return false;
         if (atual->toMap() == snapshot.row && itensDe(db, id) == snapshot.itens) {
             db.updatePedido(resultado);
+            if (itens) {
+                db.deletePedidoItensByPedido(id);
+                for (PedidoItem item : *itens) {
+                    item.id.reset();
+                    item.idPedido = id;
+                    db.insertPedidoItem(item);
+                }
+            }
             return true;
         }
         if (!atual->idPedVendaHadrel && resultado.idPedVendaHadrel)
@@ -116,41 +127,50 @@ bool aguardaNoServidor(const QJsonObject &record) {
     return !sincronizado(record) && !SyncPedidosCopia::statusEncerrado(record);
 }
 
-// What an order whose copy waits on the server keeps as its reason: the server's own note on it,
-// else what the run found.
 QString motivoRetida(const std::optional<QJsonObject> &record, std::optional<qint64> servidorId) {
-    if (record) {
-        if (const auto nota = Api::_apiSyncError(*record))
-            return *nota;
-        if (const auto erpCodigo = Api::_apiCodPedVendaHadrel(*record))
-            return QStringLiteral(
-                       "Pedido %1 no ERP, com uma alteração recebida pelo servidor que o ERP ainda "
-                       "não tomou.")
-                .arg(*erpCodigo);
+    return SyncPedidosDesfecho::motivoRetida(record, servidorId);
+}
+
+// The order as the run names it, as the home screen's notice lists it now (none when the notice
+// does not list it).
+void nomear(DatabaseHelper &db, qint64 id, SyncCount &contagem) {
+    try {
+        if (const std::optional<Pedido> pedido = db.getPedido(id))
+            if (const auto registro = SyncPedidosDesfecho::registro(db, *pedido))
+                contagem.recusas.append(*registro);
+    } catch (const std::exception &e) {
+        qWarning("pedido %lld: situação não lida para a mensagem: %s", static_cast<long long>(id),
+                 qUtf8Printable(LogText::failure(e)));
     }
-    return servidorId ? QStringLiteral("Pedido recebido pelo servidor (id %1), ainda sem número no ERP.")
-                            .arg(*servidorId)
-                      : QStringLiteral("Pedido recebido pelo servidor, ainda sem número no ERP.");
 }
 
-// Stores what the server told of the order's copy; an order the server holds for the ERP is
-// named in the run as the home screen's notice names it.
-void gravarComoNoServidor(DatabaseHelper &db, const Snapshot &snapshot, const Pedido &resultado,
-                          SyncCount &contagem) {
-    if (!gravarResultado(db, snapshot, resultado) || resultado.tipoMotivo() != TipoMotivo::aguardaErp)
+// A create or update the server accepted: the order as sent is on the server, so its mark ends,
+// and what the copy read back tells (`copia`, whole where it could be read) decides the rest as on
+// every path that finds a copy (SyncPedidosDesfecho): the copy waits on the server, or is taken
+// whole when the ERP took it in with the total sent. Without a copy to read, the order reads as
+// `enviado` says. The order is named in the run as the notice lists it.
+void gravarAceito(DatabaseHelper &db, const Snapshot &snapshot, Pedido enviado,
+                  const std::optional<QJsonObject> &copia, SyncCount &contagem, const Clock &clock) {
+    enviado.alteradoAposEnvio = false;
+    enviado.ultimaSincronizacao = clock.now();
+    enviado.alteradoViaErp = false;
+    std::optional<QList<PedidoItem>> itens;
+    if (copia) {
+        QList<PedidoItem> itensEnviados;
+        for (const QVariantMap &item : snapshot.itens)
+            itensEnviados.append(PedidoItem::fromMap(item));
+        SyncPedidosRegistro::Consultas consultas(db);
+        const SyncPedidosDesfecho::Desfecho desfecho =
+            SyncPedidosDesfecho::decidir(db, consultas, enviado, itensEnviados, *copia, true, clock);
+        enviado = desfecho.pedido;
+        itens = desfecho.itens;
+    }
+    if (!gravarResultado(db, snapshot, enviado, itens))
         return;
-    contagem.recusas.append({nomeParaVendedor(db, resultado), *resultado.erroEnvio,
-                             RegistroRecusado::situacaoDe(TipoMotivo::aguardaErp)});
-    qInfo().noquote() << "[SYNC API]" << nomeNoLog(resultado)
-                      << "está no servidor e aguarda a entrada no ERP";
-}
-
-// The result of a create or update the server accepted: the server's copy now holds the order as
-// stored, so the order is no longer marked changed (the mark's other end is a copy found holding
-// it, SyncPedidosCopia).
-void gravarEnviado(DatabaseHelper &db, const Snapshot &snapshot, Pedido resultado, SyncCount &contagem) {
-    resultado.alteradoAposEnvio = false;
-    gravarComoNoServidor(db, snapshot, resultado, contagem);
+    nomear(db, *snapshot.pedido.id, contagem);
+    if (enviado.tipoMotivo() == TipoMotivo::aguardaErp)
+        qInfo().noquote() << "[SYNC API]" << nomeNoLog(enviado)
+                          << "está no servidor e aguarda a entrada no ERP";
 }
 
 // The ERP took in the copy whose update it refused: the order shows the ERP's id and code all the
@@ -192,12 +212,14 @@ void registrarFalha(DatabaseHelper &db, const Snapshot &snapshot, const std::exc
     }
     if (!alteracao) {
         SyncRecusas::contarFalha(e, nomeNoLog(snapshot.pedido), contagem,
-                                 nomeParaVendedor(db, snapshot.pedido));
+                                 nomeParaVendedor(db, snapshot.pedido), false, snapshot.pedido.id);
         return;
     }
     ++contagem.recusados;
-    contagem.recusas.append({nomeParaVendedor(db, snapshot.pedido), SyncRecusas::palavrasDoServidor(e),
-                             RegistroRecusado::situacaoDe(tipo)});
+    RegistroRecusado recusada{nomeParaVendedor(db, snapshot.pedido), SyncRecusas::palavrasDoServidor(e),
+                              RegistroRecusado::situacaoDe(tipo)};
+    recusada.pedidoNomeado = snapshot.pedido.id;
+    contagem.recusas.append(recusada);
     SyncRecusas::logRecusa(nomeNoLog(snapshot.pedido), SyncRecusas::texto(e));
 }
 
@@ -238,40 +260,19 @@ bool jaSincronizado(const QString &texto) {
 // for the ERP when it was found, which stands when the read-back tells nothing.
 void gravarAposAtualizar(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot, qint64 alvo,
                          bool retidaAntes, SyncCount &contagem, const Clock &clock) {
-    Pedido resultado = snapshot.pedido;
-    resultado.status = QStringLiteral("enviado");
-    resultado.sincronizado = false;
+    Pedido enviado = Pedido::fromMap(snapshot.row);
+    enviado.status = QStringLiteral("enviado");
+    enviado.sincronizado = false;
     // Until the read-back tells otherwise: a copy held for the ERP still is, and a refusal of an
     // earlier try of the change no longer holds now that the server took it.
     if (retidaAntes)
-        resultado.comMotivo(motivoRetida(std::nullopt, alvo), TipoMotivo::aguardaErp);
-    else if (resultado.erroTipo == TipoMotivo::alteracaoRecusada)
-        resultado.semMotivo();
+        enviado.comMotivo(motivoRetida(std::nullopt, alvo), TipoMotivo::aguardaErp);
+    else
+        enviado.semMotivo();
+    std::optional<QJsonObject> copia;
     std::exception_ptr fimDaSessao;
     try {
-        const QJsonObject answer = api.get(caminhoPedido(alvo));
-        if (const auto record = dataObjeto(answer)) {
-            if (const auto erpId = Api::_apiIdPedVendaHadrel(*record))
-                resultado.idPedVendaHadrel = erpId;
-            if (const auto codigo = Api::_apiCodPedVendaHadrel(*record))
-                resultado.codPedVendaHadrel = codigo;
-            const auto status = Api::_apiPedidoStatus(*record);
-            const bool completo = resultado.idPedVendaHadrel && resultado.codPedVendaHadrel;
-            if (sincronizado(*record) && Api::_apiPedidoTerminal(*record) && status && completo) {
-                resultado.status = *status;
-                resultado.sincronizado = true;
-            } else if (sincronizado(*record) && completo &&
-                       Api::temParidade(snapshot.pedido.valorTotal, Api::_apiValorTotal(*record))) {
-                resultado.status = QStringLiteral("sincronizado");
-                resultado.sincronizado = true;
-            }
-            if (aguardaNoServidor(*record))
-                resultado.comMotivo(motivoRetida(record, alvo), TipoMotivo::aguardaErp);
-            else
-                resultado.comMotivo(Api::_apiSyncError(*record), {});
-            if (const auto tempo = servidorTempo(*record))
-                resultado.servidorUpdatedAt = tempo;
-        }
+        copia = dataObjeto(api.get(caminhoPedido(alvo)));
     } catch (const std::exception &e) {
         // The update was sent: it is stored as such before a session that ended ends the run.
         if (dynamic_cast<const DrevantReauthRequiredException *>(&e))
@@ -279,9 +280,7 @@ void gravarAposAtualizar(DrevantApiService &api, DatabaseHelper &db, const Snaps
         qWarning("pedido %lld: leitura após atualizar falhou: %s",
                  static_cast<long long>(*snapshot.pedido.id), qUtf8Printable(LogText::failure(e)));
     }
-    resultado.ultimaSincronizacao = clock.now();
-    resultado.alteradoViaErp = false;
-    gravarEnviado(db, snapshot, resultado, contagem);
+    gravarAceito(db, snapshot, enviado, copia, contagem, clock);
     if (fimDaSessao)
         std::rethrow_exception(fimDaSessao);
 }
@@ -315,86 +314,32 @@ void atualizar(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snaps
     gravarAposAtualizar(api, db, snapshot, alvo, aguardaNoServidor(copia), contagem, clock);
 }
 
-// The order's copy waits on the server for the ERP (held before the ERP took it in, or queued
-// again after an update) and holds the order as stored: the order waits too, and nothing is sent
-// again. Answers whether this is news: the order was not yet known to wait (its create's answer
-// was lost, say), so it counts as sent in this run.
-bool gravarAguardando(DatabaseHelper &db, const Snapshot &snapshot, const QJsonObject &record,
-                      SyncCount &contagem) {
-    const bool jaAguardava = snapshot.pedido.status == QStringLiteral("enviado") &&
-                             snapshot.pedido.tipoMotivo() == TipoMotivo::aguardaErp;
-    Pedido resultado = snapshot.pedido;
-    resultado.alteradoAposEnvio = false;
-    resultado.status = QStringLiteral("enviado");
-    resultado.sincronizado = false;
-    if (const auto erpId = Api::_apiIdPedVendaHadrel(record))
-        resultado.idPedVendaHadrel = erpId;
-    if (const auto erpCodigo = Api::_apiCodPedVendaHadrel(record))
-        resultado.codPedVendaHadrel = erpCodigo;
-    resultado.comMotivo(motivoRetida(record, idInteiro(record)), TipoMotivo::aguardaErp);
-    gravarComoNoServidor(db, snapshot, resultado, contagem);
-    return !jaAguardava;
-}
-
-// The ERP's copy, confirmed, closed or cancelled, taken into the order: its state, its ids and
-// what the merge takes of it. A copy closed or cancelled before the ERP gave it its id and code
-// gives its state alone.
-void tomarCopia(DatabaseHelper &db, const Snapshot &snapshot, const QJsonObject &record, const Clock &clock) {
-    const auto erpId = Api::_apiIdPedVendaHadrel(record);
-    const auto erpCodigo = Api::_apiCodPedVendaHadrel(record);
-    Pedido resultado = snapshot.pedido;
-    if (erpId && erpCodigo) {
-        resultado = Api::_mergePedidoConfirmadoComApi(snapshot.pedido, record, *erpId, *erpCodigo, clock);
-    } else {
-        resultado.status = SyncPedidosCopia::statusEncerrado(record).value_or(resultado.status);
-        resultado.sincronizado = true;
-        resultado.comMotivo(Api::_apiSyncError(record), {});
-        resultado.ultimaSincronizacao = clock.now();
-        resultado.servidorUpdatedAt = servidorTempo(record).value_or(clock.now());
-        resultado.alteradoViaErp = false;
-    }
-    resultado.alteradoAposEnvio = false;
-    gravarResultado(db, snapshot, resultado);
-}
-
-// The ERP closed or cancelled the order's copy before taking the change saved here, and no
-// update can carry it now: the order takes the ERP's state, keeps the seller's values, and says
-// so where the seller reads it. Named in the run as the notice names it.
-void gravarEncerrado(DatabaseHelper &db, const Snapshot &snapshot, const QJsonObject &record,
-                     SyncCount &contagem, const Clock &clock) {
-    const Pedido resultado = SyncPedidosCopia::encerradoAntesDaAlteracao(snapshot.pedido, record, clock);
-    if (!gravarResultado(db, snapshot, resultado))
-        return;
-    contagem.recusas.append(SyncPedidosCopia::registroEncerrado(db, resultado));
-    qInfo().noquote() << "[SYNC API]" << nomeNoLog(resultado) << "foi" << resultado.status
-                      << "no ERP antes de receber a alteração salva neste computador";
-}
-
-// The server holds a copy of the order (`alvo` its id there). An order is written again only to
-// carry a change the seller saved: a copy that lacks it is updated (or, closed or cancelled by the
-// ERP, takes no update). Otherwise nothing is sent, and the order reads its state from the copy:
-// one that waits on the server waits here too; the ERP's confirmed, closed or cancelled copy is
-// taken. Answers whether the order counts as sent in this run.
+// The server holds a copy of the order (`alvo` its id there), read whole. What it leads to is
+// SyncPedidosDesfecho's, as on every path that finds a copy: a change the copy lacks goes as an
+// update; otherwise nothing is sent, and the order reads its state from the copy. Answers whether
+// the order counts as sent in this run.
 bool tratarCopia(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot,
                  const QJsonObject &record, qint64 alvo, const QJsonObject &payload, SyncCount &contagem,
                  const Clock &clock) {
-    switch (SyncPedidosCopia::alteracao(db, api, snapshot.pedido, record)) {
-    case SyncPedidosCopia::Alteracao::porEnviar:
-        atualizar(api, db, snapshot, alvo, payload, record, contagem, clock);
+    const QJsonObject copia = SyncPedidosCopia::inteira(api, record);
+    const Pedido visto = Pedido::fromMap(snapshot.row);
+    QList<PedidoItem> itens;
+    for (const QVariantMap &item : snapshot.itens)
+        itens.append(PedidoItem::fromMap(item));
+    SyncPedidosRegistro::Consultas consultas(db);
+    const SyncPedidosDesfecho::Desfecho desfecho =
+        SyncPedidosDesfecho::decidir(db, consultas, visto, itens, copia, true, clock);
+    if (desfecho.acao == SyncPedidosDesfecho::Desfecho::Acao::enviar) {
+        atualizar(api, db, snapshot, alvo, payload, copia, contagem, clock);
         return true;
-    case SyncPedidosCopia::Alteracao::encerrada:
-        gravarEncerrado(db, snapshot, record, contagem, clock);
-        return false;
-    case SyncPedidosCopia::Alteracao::naCopia:
-    case SyncPedidosCopia::Alteracao::nenhuma:
-        break;
     }
-    const bool confirmada =
-        sincronizado(record) && Api::_apiIdPedVendaHadrel(record) && Api::_apiCodPedVendaHadrel(record);
-    if (!confirmada && !SyncPedidosCopia::statusEncerrado(record))
-        return gravarAguardando(db, snapshot, record, contagem);
-    tomarCopia(db, snapshot, record, clock);
-    return true;
+    const bool gravado = SyncPedidosDesfecho::gravar(db, visto, itens, desfecho);
+    if (gravado || desfecho.acao == SyncPedidosDesfecho::Desfecho::Acao::nada)
+        nomear(db, *visto.id, contagem);
+    if (gravado && desfecho.pedido.tipoMotivo() == TipoMotivo::encerradoAntesDaAlteracao)
+        qInfo().noquote() << "[SYNC API]" << nomeNoLog(desfecho.pedido) << "foi" << desfecho.pedido.status
+                          << "no ERP antes de receber a alteração salva neste computador";
+    return gravado && desfecho.novo;
 }
 
 bool criar(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot, const QJsonObject &payload,
@@ -411,6 +356,25 @@ bool fallbackNaoEncontrado(DrevantApiService &api, DatabaseHelper &db, const Sna
     return criar(api, db, snapshot, payload, contagem, clock);
 }
 
+// A create the server answered as a duplicate of the order's code: the server holds the order,
+// whose copy the look-up did not bring. It waits for the ERP as such an order does, with the
+// words every such wait has. Answers whether this is news (the order counts as sent).
+bool gravarRetidoSemCopia(DatabaseHelper &db, const Snapshot &snapshot, SyncCount &contagem,
+                          const Clock &clock) {
+    const bool jaAguardava = snapshot.pedido.status == QStringLiteral("enviado") &&
+                             snapshot.pedido.tipoMotivo() == TipoMotivo::aguardaErp;
+    Pedido resultado = Pedido::fromMap(snapshot.row);
+    resultado.status = QStringLiteral("enviado");
+    resultado.sincronizado = false;
+    resultado.comMotivo(motivoRetida(std::nullopt, std::nullopt), TipoMotivo::aguardaErp);
+    resultado.ultimaSincronizacao = clock.now();
+    resultado.alteradoViaErp = false;
+    if (!gravarResultado(db, snapshot, resultado))
+        return false;
+    nomear(db, *snapshot.pedido.id, contagem);
+    return !jaAguardava;
+}
+
 // POST "pedidos" and the result read back. Answers whether the order counts as sent: always,
 // unless the server held it already (a refused duplicate of its code) and nothing was sent.
 bool criar(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot, const QJsonObject &payload,
@@ -421,56 +385,19 @@ bool criar(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot,
         const QJsonObject answer = api.post(kPedidos, payload);
         exigirAceite(answer, RegistroRecusado::prefixoFalhaCriar());
 
+        // What the server told of its copy: its number in the answer's record, and the copy read
+        // back whole, which decides the rest. When the read-back fails, the answer's record tells
+        // only what a copy held for the ERP waits for; an answer without a record tells nothing,
+        // and the order keeps its state and reason until a run finds its copy.
         const QJsonValue dataValue = answer.value(QStringLiteral("data"));
         const std::optional<QJsonObject> data =
             dataValue.isObject() ? std::optional(dataValue.toObject()) : std::nullopt;
-        // What the server told of its copy: the answer's record, then the one read back.
-        std::optional<QJsonObject> copia = data;
-        std::optional<qint64> servidorId;
-        std::optional<qint64> erpId;
-        std::optional<QString> erpCodigo;
-        QString status = pedido.status;
-        bool sinc = false;
-        if (data) {
-            servidorId = Api::_parseIntApi(data->value(QStringLiteral("id")));
-            erpId = Api::_apiIdPedVendaHadrel(*data);
-            erpCodigo = Api::_apiCodPedVendaHadrel(*data);
-            if (sincronizado(*data) && erpId && erpCodigo) {
-                const auto serverStatus = Api::_apiPedidoStatus(*data);
-                if (Api::_apiPedidoTerminal(*data) && serverStatus) {
-                    status = *serverStatus;
-                    sinc = true;
-                } else if (Api::temParidade(pedido.valorTotal, Api::_apiValorTotal(*data))) {
-                    status = QStringLiteral("sincronizado");
-                    sinc = true;
-                }
-            }
-        }
+        const std::optional<qint64> servidorId =
+            data ? Api::_parseIntApi(data->value(QStringLiteral("id"))) : std::nullopt;
+        std::optional<QJsonObject> copia = servidorId ? std::nullopt : data;
         if (servidorId) {
             try {
-                const QJsonObject lida = api.get(caminhoPedido(*servidorId));
-                if (const auto record = dataObjeto(lida)) {
-                    copia = record;
-                    const auto rErpId = Api::_apiIdPedVendaHadrel(*record);
-                    const auto rCodigo = Api::_apiCodPedVendaHadrel(*record);
-                    const auto rStatus = Api::_apiPedidoStatus(*record);
-                    const bool completo = sincronizado(*record) && rErpId && rCodigo;
-                    if (completo && Api::_apiPedidoTerminal(*record) && rStatus) {
-                        status = *rStatus;
-                        sinc = true;
-                        erpId = rErpId;
-                        erpCodigo = rCodigo;
-                    } else if (completo &&
-                               Api::temParidade(pedido.valorTotal, Api::_apiValorTotal(*record))) {
-                        status = QStringLiteral("sincronizado");
-                        sinc = true;
-                        erpId = rErpId;
-                        erpCodigo = rCodigo;
-                    } else {
-                        status = QStringLiteral("enviado");
-                        sinc = false;
-                    }
-                }
+                copia = dataObjeto(api.get(caminhoPedido(*servidorId)));
             } catch (const std::exception &e) {
                 // The order is on the server; only its confirmation is unknown. A session that
                 // ended here ends the run once the order is stored as sent.
@@ -478,30 +405,22 @@ bool criar(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot,
                     fimDaSessao = std::current_exception();
                 qWarning("pedido %lld: leitura após criar falhou: %s",
                          static_cast<long long>(pedido.id.value_or(0)), qUtf8Printable(LogText::failure(e)));
-                status = QStringLiteral("enviado");
-                sinc = false;
+                if (aguardaNoServidor(*data))
+                    copia = data;
             }
         }
-        Pedido resultado = pedido;
-        resultado.status = status;
-        resultado.sincronizado = sinc;
-        if (erpId)
-            resultado.idPedVendaHadrel = erpId;
-        if (erpCodigo)
-            resultado.codPedVendaHadrel = erpCodigo;
-        // The reason's kind comes from what the server told: a copy it holds for the ERP waits
-        // for it; what it notes on any other copy has no kind; without a word of its copy the
-        // order keeps its own reason and kind.
-        if (copia && aguardaNoServidor(*copia)) {
-            resultado.status = QStringLiteral("enviado");
-            resultado.comMotivo(motivoRetida(copia, servidorId), TipoMotivo::aguardaErp);
-        } else if (copia) {
-            resultado.comMotivo(Api::_apiSyncError(*copia), {});
+        Pedido enviado = Pedido::fromMap(snapshot.row);
+        if (data) {
+            enviado.status = QStringLiteral("enviado");
+            enviado.sincronizado = false;
+            enviado.semMotivo();
+            if (const auto erpId = Api::_apiIdPedVendaHadrel(*data))
+                enviado.idPedVendaHadrel = erpId;
+            if (const auto erpCodigo = Api::_apiCodPedVendaHadrel(*data))
+                enviado.codPedVendaHadrel = erpCodigo;
         }
-        resultado.ultimaSincronizacao = clock.now();
-        resultado.alteradoViaErp = false;
-        resultado.servidorUpdatedAt.reset();
-        gravarEnviado(db, snapshot, resultado, contagem);
+        enviado.servidorUpdatedAt.reset();
+        gravarAceito(db, snapshot, enviado, copia, contagem, clock);
         if (fimDaSessao)
             std::rethrow_exception(fimDaSessao);
         return true;
@@ -514,23 +433,22 @@ bool criar(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot,
         const QString codigoApp = payload.value(QStringLiteral("idPedidoApp")).toString().trimmed();
         if (!duplicidadeCodigoApp(textoFalha(e)) || codigoApp.isEmpty())
             std::rethrow_exception(recusa);
-        // The server holds the order but its copy cannot be found to be updated or taken: the
-        // next run looks again. Same text, no refusal.
-        const QString respostaDuplicidade = [&e] {
-            if (const auto *plain = dynamic_cast<const PlainError *>(&e))
-                return plain->message();
-            return QString::fromUtf8(e.what());
-        }();
-        const auto aindaNaoConfirmado = [&] { return PlainError(respostaDuplicidade); };
+        // The server holds the order, but its copy cannot be found to be judged or taken: the order
+        // waits for the ERP as one the server holds, and the next run looks again (the upload is
+        // incomplete). The server's own database words are no reason to show.
         std::optional<QJsonObject> record;
         try {
             record = buscarPorCodigo(api, codigoApp);
         } catch (const std::exception &busca) {
             DrevantReauthRequiredException::rethrowIfReauth(busca);
-            throw aindaNaoConfirmado();
+            qWarning().noquote() << "[SYNC API]" << nomeNoLog(pedido)
+                                 << "já está no servidor; a busca da cópia falhou:"
+                                 << LogText::failure(busca);
         }
-        if (!record || !mesmoCodigo(*record, codigoApp) || !idInteiro(*record))
-            throw aindaNaoConfirmado();
+        if (!record || !mesmoCodigo(*record, codigoApp) || !idInteiro(*record)) {
+            contagem.complete = false;
+            return gravarRetidoSemCopia(db, snapshot, contagem, clock);
+        }
         return tratarCopia(api, db, snapshot, *record, *idInteiro(*record), payload, contagem, clock);
     }
 }

@@ -3,6 +3,7 @@
 #include "database/DatabaseHelper.h"
 #include "database/modules/DatabaseRecusados.h"
 #include "modules/auth/services/RememberedPivraLoginService.h"
+#include "modules/order/PedidoCalculosHelper.h"
 #include "modules/sync/services/SyncClientesApi.h"
 #include "modules/sync/services/SyncPedidosEnviarComum.h"
 #include "modules/sync/services/SyncPedidosUtils.h"
@@ -13,6 +14,7 @@
 #include "utils/DateTimeCodec.h"
 #include "utils/LogText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -177,6 +179,47 @@ Cliente buscarIdPessoaCliente(DatabaseHelper &db, DrevantApiService &api, const 
         falhou = true;
     }
     return cliente;
+}
+
+// An order an earlier version saved with item totals off the cent goes as a save would store it
+// now (PedidoCalculosHelper::valoresEnviados), and is stored so first, items and order, in one
+// transaction: from then on the list, the card and the document read what was sent. Only while
+// the row still reads as read; answers whether it wrote.
+bool refazerAoCentavo(DatabaseHelper &db, const Pedido &pedido, const QList<PedidoItem> &itens) {
+    const bool anterior = std::any_of(itens.cbegin(), itens.cend(), [](const PedidoItem &item) {
+        return std::abs(item.valorTotal - PedidoCalculosHelper::recalcularValorTotalItem(
+                                              PedidoCalculosHelper::valoresDe(item))) > 1e-6;
+    });
+    if (!anterior)
+        return false;
+    const PedidoCalculosHelper::ValoresEnviados v = PedidoCalculosHelper::valoresEnviados(pedido, itens);
+    const bool gravado = db.database()->transaction([&] {
+        const std::optional<Pedido> atual = db.getPedido(*pedido.id);
+        if (!atual || atual->toMap() != pedido.toMap())
+            return false;
+        Pedido refeito = pedido;
+        refeito.subtotal = v.subtotal;
+        refeito.desconto = v.desconto;
+        refeito.descontoPercentual = v.descontoPercentual;
+        refeito.acrescimo = v.acrescimo;
+        refeito.acrescimoPercentual = v.acrescimoPercentual;
+        refeito.frete = v.frete;
+        refeito.seguro = v.seguro;
+        refeito.outrasDespesas = v.outrasDespesas;
+        refeito.valorTotal = v.valorTotal;
+        db.updatePedido(refeito);
+        for (qsizetype i = 0; i < itens.size(); ++i) {
+            const std::optional<double> desconto = PedidoCalculosHelper::descontoValorAplicado(itens.at(i));
+            db.database()->update(
+                QStringLiteral("UPDATE pedidos_itens SET valor_total = ?, desconto_valor = ? WHERE id = ?"),
+                {v.itens.at(i), desconto ? QVariant(*desconto) : QVariant(), *itens.at(i).id});
+        }
+        return true;
+    });
+    if (gravado)
+        qInfo("pedido %lld: valores de uma versão anterior refeitos ao centavo antes do envio (total %s)",
+              static_cast<long long>(*pedido.id), qPrintable(QString::number(v.valorTotal, 'f', 2)));
+    return gravado;
 }
 
 // Everything an order needs before it is handed to the sending steps.
@@ -359,7 +402,10 @@ std::optional<Preparado> Envio::preparar(qint64 idPedido) {
                                              "(codigo IS NULL OR TRIM(codigo) = '')"),
                               {Pedido::gerarCodigo(*pessoaVendedor, pedido->dataPedido), idPedido});
     }
-    // From here on the order as now stored: the client link and code repaired above included.
+    if (pedido = db.getPedido(idPedido); pedido && pedido->candidatoDoEnvio())
+        refazerAoCentavo(db, *pedido, db.getPedidoItensByPedido(idPedido));
+    // From here on the order as now stored: the client link, code and amounts written above
+    // included.
     pedido = db.getPedido(idPedido);
     lido = pedido;
     if (!pedido || !pedido->candidatoDoEnvio())
@@ -367,12 +413,18 @@ std::optional<Preparado> Envio::preparar(qint64 idPedido) {
     codigo = pedido->codigo.value_or(QString()).trimmed();
     if (codigo.isEmpty())
         return adiar(QStringLiteral("pedido sem código"));
+    const QList<PedidoItem> itensAtuais = db.getPedidoItensByPedido(idPedido);
 
     const auto idForma = Api::_resolverIdFormaHadrel(db, pedido->idForma, *codFilial);
     const auto idCondicao = Api::_resolverIdCondicaoHadrel(db, pedido->idCondicao, *codFilial);
-    QJsonObject payload = montarPayload(*pedido, itens, idsHadrel, *cliente, codigo, *codFilial, idPessoa,
-                                        idForma, idCondicao, nomeUsuario);
-    return Preparado{*pedido, itens, codigo, payload};
+    const bool mesmosProdutos =
+        std::equal(itensAtuais.cbegin(), itensAtuais.cend(), itens.cbegin(), itens.cend(),
+                   [](const PedidoItem &a, const PedidoItem &b) { return a.idProduto == b.idProduto; });
+    if (!mesmosProdutos)
+        return adiar(QStringLiteral("o pedido mudou enquanto era preparado"));
+    QJsonObject payload = montarPayload(*pedido, itensAtuais, idsHadrel, *cliente, codigo, *codFilial,
+                                        idPessoa, idForma, idCondicao, nomeUsuario);
+    return Preparado{*pedido, itensAtuais, codigo, payload};
 }
 
 // The order as stored now when it still reads as it was prepared (a save may land while

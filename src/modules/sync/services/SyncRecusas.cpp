@@ -38,7 +38,7 @@ TipoMotivo SyncRecusas::tipo(const std::exception &error) {
 }
 
 TipoMotivo SyncRecusas::contarFalha(const std::exception &error, const QString &registro, SyncCount &contagem,
-                                    const QString &nome, bool cancelamento) {
+                                    const QString &nome, bool cancelamento, std::optional<qint64> pedido) {
     DrevantReauthRequiredException::rethrowIfReauth(error);
     const TipoMotivo kind = tipo(error);
     if (kind == TipoMotivo::falha) {
@@ -48,9 +48,12 @@ TipoMotivo SyncRecusas::contarFalha(const std::exception &error, const QString &
     }
     if (kind == TipoMotivo::recusa)
         ++contagem.recusados;
-    if (!nome.isEmpty())
-        contagem.recusas.append(
-            {nome, palavrasDoServidor(error), RegistroRecusado::situacaoDe(kind, cancelamento)});
+    if (!nome.isEmpty()) {
+        RegistroRecusado nomeado{nome, palavrasDoServidor(error),
+                                 RegistroRecusado::situacaoDe(kind, cancelamento)};
+        nomeado.pedidoNomeado = pedido;
+        contagem.recusas.append(nomeado);
+    }
     if (kind == TipoMotivo::idNaoNumerico)
         qWarning().noquote() << "⚠️ [SYNC API]" << registro
                              << "não enviado: o servidor tem o pedido com um id que não é um número:"

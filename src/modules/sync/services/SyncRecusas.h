@@ -60,9 +60,10 @@ public:
     // will not change is named but neither refused nor left for the next run; a failure on the
     // way leaves the step incomplete) and logged with the server's text. `nome` is how the seller knows the
     // record (RegistroRecusado), named in the run's message as its kind reads (`cancelamento`: the record is
-    // an order's cancellation). Answers the kind.
+    // an order's cancellation; `pedido`: the order the record is of). Answers the kind.
     static TipoMotivo contarFalha(const std::exception &error, const QString &registro, SyncCount &contagem,
-                                  const QString &nome = {}, bool cancelamento = false);
+                                  const QString &nome = {}, bool cancelamento = false,
+                                  std::optional<qint64> pedido = std::nullopt);
 
     // One warning line per record ("Pedido 12 (código A-1)") with the server's text.
     static void logRecusa(const QString &registro, const QString &texto);

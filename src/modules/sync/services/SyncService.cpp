@@ -1,5 +1,7 @@
 #include "modules/sync/services/SyncService.h"
 
+#include "database/modules/DatabaseRecusados.h"
+
 #include "database/DatabaseHelper.h"
 #include "modules/sync/services/SyncRateLimitService.h"
 #include "modules/sync/services/SyncSteps.h"
@@ -383,7 +385,20 @@ SyncResult SyncService::runSteps(const SyncRunArgs &args, const SyncProgressHand
             recusados += quantos;
             pendencias.recusa(nome, quantos);
         }
-        pendencias.recusas.append(daEtapa.recusas);
+        // An order the step met on several paths (download, upload, confirmation) is told once, as
+        // the notice lists it now.
+        try {
+            const bool dePedidos =
+                std::any_of(daEtapa.recusas.cbegin(), daEtapa.recusas.cend(),
+                            [](const RegistroRecusado &r) { return r.pedidoNomeado.has_value(); });
+            pendencias.recusas.append(
+                dePedidos ? DatabaseRecusados::comoNoAviso(*services_.db.database(), daEtapa.recusas)
+                          : daEtapa.recusas);
+        } catch (const std::exception &error) {
+            qWarning().noquote() << "⚠️ [SYNC] Registros da etapa não relidos:"
+                                 << LogText::failure(error);
+            pendencias.recusas.append(daEtapa.recusas);
+        }
         for (const QString &nome : std::as_const(daEtapa.incompletos))
             pendencias.incompleto(nome);
         if (recusados > 0)

@@ -54,8 +54,8 @@ void sincronizarPedidos(SyncStepRun &step) {
     // The confirmation pass needs the seller's person id.
     if (step.context.args.idPessoa) {
         step.report(Dir::download);
-        if (step.ops.atualizarPedidosComDadosHadrel)
-            step.ops.atualizarPedidosComDadosHadrel(step.parte(QStringLiteral("Confirmação de pedidos")));
+        syncStepCount(step.ops.atualizarPedidosComDadosHadrel,
+                      step.parte(QStringLiteral("Confirmação de pedidos")));
     }
     step.report(Dir::upload);
     step.values[QStringLiteral("cancelamentosEnviados")] =

@@ -181,7 +181,16 @@ TEST_F(SyncCancellationRun, ADismissedCancellationWaitsForTheErpsStateUntilTheNe
                             {"codPedVendaHadrel", "PV881"},
                             {"syncStatus", "synced"},
                             {"status", "finalizado"},
-                            {"updatedAt", "2024-03-05T13:00:00.000Z"}});
+                            {"updatedAt", "2024-03-05T13:00:00.000Z"},
+                            {"idCliente", kPessoaCliente},
+                            {"codFilial", 2},
+                            {"valorTotal", 51.8},
+                            {"subtotal", 51.8},
+                            {"itens", QJsonArray{QJsonObject{{"idProduto", 900},
+                                                             {"idProdutoHadrel", 900},
+                                                             {"quantidade", 2},
+                                                             {"precoUnitario", 25.9},
+                                                             {"valorTotal", 51.8}}}}});
     const qint64 id = seed.pedidoFinalizado(QStringLiteral("CAN2"), rig.clock.now());
     sql("UPDATE pedidos SET status = 'cancelado', sincronizado = 0, id_ped_venda_hadrel = 881 WHERE id = ?",
         {id});
@@ -197,10 +206,11 @@ TEST_F(SyncCancellationRun, ADismissedCancellationWaitsForTheErpsStateUntilTheNe
     const QList<RegistroRecusado> aviso = db.getRegistrosRecusados(seed.loja, std::nullopt);
     ASSERT_EQ(aviso.size(), 1);
     EXPECT_TRUE(aviso.first().espera());
-    EXPECT_EQ(RegistroRecusado::linha(aviso.first()),
-              "Cancelamento do pedido CAN2 de Mercado Central Ltda — recusa dispensada: o pedido aguarda a "
-              "situação do ERP, que volta na próxima sincronização no lugar do que foi salvo neste computador. "
-              "Até lá, fica apenas para consulta.");
+    EXPECT_EQ(
+        RegistroRecusado::linha(aviso.first()),
+        "Cancelamento do pedido CAN2 de Mercado Central Ltda — recusa dispensada: o pedido aguarda a "
+        "situação do ERP, que volta na próxima sincronização no lugar do que foi salvo neste computador. "
+        "Até lá, fica apenas para consulta.");
     EXPECT_EQ(db.countCancelamentosPendentes(seed.loja, std::nullopt), 0);
 
     rig.erp.http().clearLog();
@@ -226,9 +236,10 @@ TEST_F(SyncCancellationRun, ADismissedCancellationOfAnOrderTheErpHasNotTakenInWa
     ASSERT_EQ(recusado.tipoMotivo(), TipoMotivo::recusa);
     ASSERT_TRUE(db.dispensarCancelamentoRecusado(id, *recusado.erroEnvio));
 
-    const QString linha = "Cancelamento do pedido CAN3 de Mercado Central Ltda — recusa dispensada: o pedido "
-                          "aguarda a entrada no ERP, e a situação do ERP volta na primeira sincronização depois "
-                          "dela, no lugar do que foi salvo neste computador. Até lá, fica apenas para consulta.";
+    const QString linha =
+        "Cancelamento do pedido CAN3 de Mercado Central Ltda — recusa dispensada: o pedido "
+        "aguarda a entrada no ERP, e a situação do ERP volta na primeira sincronização depois "
+        "dela, no lugar do que foi salvo neste computador. Até lá, fica apenas para consulta.";
     for (int vez = 0; vez < 2; ++vez) {
         SCOPED_TRACE(vez);
         sql("DELETE FROM sync_control");

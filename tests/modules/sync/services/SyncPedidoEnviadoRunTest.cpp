@@ -7,13 +7,13 @@
 // change its copy lacks; a change the copy holds ends with no request; the ERP's state always
 // reaches the order; each outcome is told in the words of its kind.
 
+#include "support/sync/SyncPedidoEnviadoRun.h"
 #include "modules/order/FinancialPrecision.h"
 #include "modules/order/PedidoConteudo.h"
 #include "modules/order/PedidoLista.h"
 #include "modules/order/widgets/PedidoStatusVisual.h"
 #include "modules/sync/services/SyncPedidosCopia.h"
 #include "support/QtTestPrinters.h"
-#include "support/sync/SyncPedidoAlteradoRun.h"
 
 #include <QJsonArray>
 #include <gtest/gtest.h>
@@ -28,8 +28,6 @@ namespace {
 using namespace uploadsrun;
 using Situacao = RegistroRecusado::Situacao;
 
-constexpr qint64 kErpCaixa = 901; // the second item's product, as the ERP knows it
-
 // What the server's copy was when the seller's change reached the run.
 enum class Copia { retida, tomada, reenfileirada, fechada, cancelada };
 const char *const kCopias[] = {"Held", "TakenIn", "Requeued", "Closed", "Cancelled"};
@@ -37,46 +35,10 @@ void PrintTo(Copia copia, std::ostream *os) {
     *os << kCopias[static_cast<int>(copia)];
 }
 
-class SyncPedidoEnviadoRun : public SyncPedidoAlteradoRun {
-public:
-    SyncPedidoEnviadoRun() {
-        sql("UPDATE produtos SET id_produto_hadrel = ? WHERE id = ?", {kErpCaixa, seed.produtoCaixa});
-    }
-
-    // A finished order of two items with notes, paid in cash, as the order form leaves it.
-    qint64 pedidoDeDoisItens(const QString &codigo) {
-        const qint64 id = pedido(codigo);
-        sql("UPDATE pedidos SET id_condicao = ?, observacoes = ?, valor_total = 54.55, subtotal = 54.55 "
-            "WHERE id = ?",
-            {seed.condicaoVista, kObservacoes, id});
-        db.insertPedidoItem({.idPedido = id,
-                             .idProduto = seed.produtoCaixa,
-                             .quantidade = 1,
-                             .precoUnitario = 2.75,
-                             .valorTotal = 2.75});
-        return id;
-    }
-
-    // The time of the next thing the office does in the ERP, later than anything before it.
-    QString depois() {
-        rig.clock.advanceSecs(600);
-        return rig.clock.now().toUTC().toString(Qt::ISODateWithMs);
-    }
-    QJsonObject copiaInteira(qint64 servidor) { return *pedidos.record(servidor); }
-    int escritasDoPedido() { return pedidosEscritos("PUT") + pedidosEscritos("POST"); }
-    // The quantity of the order's first product here.
-    double quantidadeDoPrimeiro(qint64 id) {
-        for (const PedidoItem &i : db.getPedidoItensByPedido(id))
-            if (i.idProduto == seed.produtoUnidade)
-                return i.quantidade;
-        return 0;
-    }
-    // The order's own line in the home screen's notice, or "" when it has none.
-    std::string linhaDoPedido(qint64 id) {
-        const std::optional<RegistroRecusado> r = db.getRegistroDoPedido(id);
-        return r ? RegistroRecusado::linha(*r).toStdString() : std::string();
-    }
-};
+// The order download of that run: it decides first, or it is left out or fails, and the upload
+// (and the confirmation pass after it) decide alone.
+enum class Download { corre, deixado, falha };
+const char *const kDownloads[] = {"", "_WithoutDownload", "_DownloadFails"};
 
 // One thing the seller can change with the order form, how the office keys it into the server's
 // copy by hand (the seller's values, as the server keeps them), and the value it moves.
@@ -176,8 +138,9 @@ struct Esperado {
     bool copiaTemMudanca = false;
 };
 
-class SyncPedidoEnviadoTabela : public SyncPedidoEnviadoRun,
-                                public testing::WithParamInterface<std::tuple<int, Copia, bool, bool>> {
+using Linha = std::tuple<int, Copia, bool, bool, Download>;
+
+class SyncPedidoEnviadoTabela : public SyncPedidoEnviadoRun, public testing::WithParamInterface<Linha> {
 public:
     Esperado esperado(const Mudanca &mudanca, Copia copia, bool digitada, bool recusa,
                       const QString &codigo) {
@@ -231,7 +194,7 @@ public:
 };
 
 TEST_P(SyncPedidoEnviadoTabela, IsWrittenOnlyToCarryAChangeAndReadsTheErpsState) {
-    const auto [indice, copia, digitada, recusa] = GetParam();
+    const auto [indice, copia, digitada, recusa, download] = GetParam();
     const Mudanca &mudanca = kMudancas[indice];
     const QString codigo = QStringLiteral("VID1");
     const qint64 id = pedidoDeDoisItens(codigo);
@@ -273,8 +236,10 @@ TEST_P(SyncPedidoEnviadoTabela, IsWrittenOnlyToCarryAChangeAndReadsTheErpsState)
         pedidos.cancel(servidor, depois());
     pedidos.setRefuseUpdatesOnceTakenIn(recusa);
     rig.clock.advanceSecs(60);
+    if (download == Download::falha)
+        rig.erp.appRoute("GET", "pedidos").then(FakeErpServer::failureReply(500, "X", "Falha"));
 
-    const SyncResult r = rodarPedidos();
+    const SyncResult r = download == Download::deixado ? rodarPedidosSemDownload() : rodarPedidos();
     const Esperado e = esperado(mudanca, copia, digitada, recusa, codigo);
     const Pedido p = *db.getPedido(id);
     EXPECT_EQ(escritasDoPedido(), e.escritas) << "creates and updates of the order in the run";
@@ -304,18 +269,21 @@ TEST_P(SyncPedidoEnviadoTabela, IsWrittenOnlyToCarryAChangeAndReadsTheErpsState)
         << r.mensagem.toStdString();
 }
 
-std::string nomeDaLinha(const testing::TestParamInfo<std::tuple<int, Copia, bool, bool>> &info) {
+std::string nomeDaLinha(const testing::TestParamInfo<Linha> &info) {
     return std::string(kMudancas[std::get<0>(info.param)].nome) + "_" +
            kCopias[static_cast<int>(std::get<1>(info.param))] +
            (std::get<2>(info.param) ? "_KeyedIn" : "_NotKeyedIn") +
-           (std::get<3>(info.param) ? "_UpdatesRefused" : "_UpdatesAccepted");
+           (std::get<3>(info.param) ? "_UpdatesRefused" : "_UpdatesAccepted") +
+           kDownloads[static_cast<int>(std::get<4>(info.param))];
 }
 
 INSTANTIATE_TEST_SUITE_P(Vida, SyncPedidoEnviadoTabela,
                          testing::Combine(testing::Range(0, static_cast<int>(std::size(kMudancas))),
                                           testing::Values(Copia::retida, Copia::tomada, Copia::reenfileirada,
                                                           Copia::fechada, Copia::cancelada),
-                                          testing::Bool(), testing::Bool()),
+                                          testing::Bool(), testing::Bool(),
+                                          testing::Values(Download::corre, Download::deixado,
+                                                          Download::falha)),
                          nomeDaLinha);
 
 } // namespace
@@ -328,6 +296,14 @@ namespace {
 // order with none more or fewer, each line of the copy answering one line of the order.
 TEST_F(SyncPedidoEnviadoRun, TheCopyHoldsTheOrderOnlyWhenItShowsEveryValue) {
     const qint64 id = pedidoDeDoisItens(QStringLiteral("CMP1"));
+    // Each money field its own value, so that a value read from another's key shows.
+    const auto valoresDistintos = [&](double subtotal) {
+        sql("UPDATE pedidos SET id_tabela_preco = ?, frete = 1.11, seguro = 2.22, outras_despesas = 3.33, "
+            "desconto = 4.44, desconto_percentual = 5.5555, acrescimo = 6.66, acrescimo_percentual = 7.7777, "
+            "subtotal = ?, valor_total = ? WHERE id = ?",
+            {seed.tabela10, subtotal, subtotal - 4.44 + 6.66 + 1.11 + 2.22 + 3.33, id});
+    };
+    valoresDistintos(54.55);
     rodarPedidos();
     const QJsonObject fiel = copiaInteira(servidor(QStringLiteral("CMP1")));
     ASSERT_TRUE(fiel.value("itens").isArray());
@@ -352,7 +328,7 @@ TEST_F(SyncPedidoEnviadoRun, TheCopyHoldsTheOrderOnlyWhenItShowsEveryValue) {
         {"texts padded, amounts further within the cent, numbers as text, items reordered",
          [&](QJsonObject &c) {
              c["observacoes"] = "  " + c.value("observacoes").toString() + " ";
-             c["valorTotal"] = 54.5549;
+             c["valorTotal"] = 63.4349;
              c["subtotal"] = "54,55";
              QJsonArray itens = c.value("itens").toArray();
              c["itens"] = QJsonArray{itens.at(1), itens.at(0)};
@@ -370,7 +346,7 @@ TEST_F(SyncPedidoEnviadoRun, TheCopyHoldsTheOrderOnlyWhenItShowsEveryValue) {
         {"one line of the copy answering two alike lines of the order",
          [](QJsonObject &c) {
              // The totals of the order's two lines, so that only the lines differ.
-             c["valorTotal"] = 103.6;
+             c["valorTotal"] = 112.48;
              c["subtotal"] = 103.6;
          },
          false, true},
@@ -384,12 +360,48 @@ TEST_F(SyncPedidoEnviadoRun, TheCopyHoldsTheOrderOnlyWhenItShowsEveryValue) {
         {"an item's discount missing",
          [&](QJsonObject &c) { item(c, 0, "descontoValor", QJsonValue::Undefined); }, false},
         {"no items at all", [](QJsonObject &c) { c.remove("itens"); }, false},
-        {"the total a cent off", [](QJsonObject &c) { c["valorTotal"] = 54.56; }, false},
+        {"the total a cent off", [](QJsonObject &c) { c["valorTotal"] = 63.44; }, false},
         {"an item's total a cent off", [&](QJsonObject &c) { item(c, 0, "valorTotal", 51.81); }, false},
         {"a quantity off in the fourth decimal", [&](QJsonObject &c) { item(c, 0, "quantidade", 2.0001); },
          false},
         {"an amount of another kind", [](QJsonObject &c) { c["frete"] = QJsonObject{}; }, false},
         {"the type in other words", [](QJsonObject &c) { c["tipo"] = "VENDA_ESPECIAL"; }, false},
+        // Another value where the order has one: each value compared is its own.
+        {"another client", [](QJsonObject &c) { c["idCliente"] = kPessoaCliente + 1; }, false},
+        {"another branch", [](QJsonObject &c) { c["codFilial"] = 3; }, false},
+        {"another price table",
+         [](QJsonObject &c) { c["idTabelaPreco"] = c.value("idTabelaPreco").toInt() + 1; }, false},
+        {"the freight where the insurance is",
+         [](QJsonObject &c) {
+             c["frete"] = c.value("seguro");
+             c["seguro"] = c.value("frete");
+         },
+         false},
+        {"another subtotal", [](QJsonObject &c) { c["subtotal"] = 54.56; }, false},
+        {"another discount", [](QJsonObject &c) { c["desconto"] = 4.45; }, false},
+        {"another discount percentage, in the fourth decimal",
+         [](QJsonObject &c) { c["descontoPercentual"] = 5.5556; }, false},
+        {"another increase", [](QJsonObject &c) { c["acrescimo"] = 6.67; }, false},
+        {"another increase percentage, in the fourth decimal",
+         [](QJsonObject &c) { c["acrescimoPercentual"] = 7.7778; }, false},
+        {"another freight", [](QJsonObject &c) { c["frete"] = 1.12; }, false},
+        {"another insurance", [](QJsonObject &c) { c["seguro"] = 2.23; }, false},
+        {"other expenses", [](QJsonObject &c) { c["outrasDespesas"] = 3.34; }, false},
+        {"an item of another product",
+         [&](QJsonObject &c) {
+             item(c, 0, "idProdutoHadrel", 905);
+             item(c, 0, "idProduto", 905);
+         },
+         false},
+        {"an item's other negotiated price", [&](QJsonObject &c) { item(c, 0, "precoNegociado", 25.91); },
+         false},
+        {"an item's other discount", [&](QJsonObject &c) { item(c, 0, "descontoValor", 0.01); }, false},
+        {"an item's discount percentage in the fourth decimal",
+         [&](QJsonObject &c) { item(c, 0, "descontoPercentual", 0.0001); }, false},
+        {"an item's quantity as text, which the download refuses",
+         [&](QJsonObject &c) { item(c, 0, "quantidade", "2"); }, false},
+        {"an item's product id with a fraction, which the download refuses",
+         [&](QJsonObject &c) { item(c, 0, "idProduto", 900.5); }, false},
     };
     for (const Caso &caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -400,8 +412,7 @@ TEST_F(SyncPedidoEnviadoRun, TheCopyHoldsTheOrderOnlyWhenItShowsEveryValue) {
                              .quantidade = 2,
                              .precoUnitario = 25.9,
                              .valorTotal = 51.8});
-        sql("UPDATE pedidos SET valor_total = ?, subtotal = ? WHERE id = ?",
-            {caso.duasLinhasIguais ? 103.6 : 54.55, caso.duasLinhasIguais ? 103.6 : 54.55, id});
+        valoresDistintos(caso.duasLinhasIguais ? 103.6 : 54.55);
         if (caso.duasLinhasIguais)
             db.insertPedidoItem({.idPedido = id,
                                  .idProduto = seed.produtoUnidade,

@@ -61,7 +61,7 @@ protected:
         rig.erp.http().clearLog();
         return lines;
     }
-    bool confirmar() { return Api::atualizarPedidosComDadosHadrel(db, rig.api, kPessoa, rig.clock); }
+    bool confirmar() { return Api::atualizarPedidosComDadosHadrel(db, rig.api, kPessoa, rig.clock).complete; }
 
     OrderSeed seed;
     ErpClientRig rig;
@@ -101,7 +101,7 @@ TEST_F(SyncPedidosConfirmacaoTest, RecentServerOrdersAreMergedByCode) {
     EXPECT_DOUBLE_EQ(row(paridade).valorTotal, 100.02);
     EXPECT_EQ(row(fechado).status, "fechado");
     EXPECT_TRUE(row(fechado).sincronizado);
-    EXPECT_DOUBLE_EQ(row(fechado).valorTotal, 100.0) << "the local money stays without parity";
+    EXPECT_DOUBLE_EQ(row(fechado).valorTotal, 150.0) << "the ERP's closed copy is taken whole";
     EXPECT_EQ(row(semTotal).status, "enviado");
     EXPECT_EQ(row(semTotal).erroEnvio, "Aguardando paridade com Hadrel: TN R$ 100.00 x Hadrel R$ N/D.");
     EXPECT_EQ(row(emDia).toMap(), emDiaAntes.toMap());

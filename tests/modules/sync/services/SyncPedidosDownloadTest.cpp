@@ -268,19 +268,24 @@ TEST_F(SyncPedidosDownloadTest, ConflictRules) {
          "cancelado",
          true,
          true},
+        // A change the seller saved here, which the copy lacks, goes first as the upload's update.
         {"pendente e editada depois",
-         {{"status", "finalizado"}, {"sincronizado", 0}},
+         {{"status", "finalizado"},
+          {"sincronizado", 0},
+          {"alterado_apos_envio", 1},
+          {"observacoes", "Editada aqui"}},
          {{"updatedAt", kAntes}},
          false,
          false,
          "finalizado",
          false,
          false},
+        // Sent from here and held on the server: it waits too, told so.
         {"pendente e servidor sem confirmar",
          {{"status", "enviado"}, {"sincronizado", 0}, {"ultima_sincronizacao", "2024-03-01T09:00:00.000"}},
          {{"syncStatus", "pending"}, {"updatedAt", kDepois}},
          false,
-         false,
+         true,
          "enviado",
          false,
          false},
@@ -447,9 +452,10 @@ TEST_F(SyncPedidosDownloadTest, RateLimitsReachTheRun) {
 
 TEST_F(SyncPedidosDownloadTest, FailuresStayWithTheirPageGroupOrRecord) {
     // Page 1: 100 orders in two groups; page 2: 30 orders. Group 1 is refused as too large
-    // (413). In group 2 one record holds an item that is not an object, and two hold an item
-    // of a product unknown here, which the database refuses after the order's header was
-    // written and its old items removed: each of the three orders stays as it was.
+    // (413). In group 2 one record holds an item that is not an object: its order stays as it
+    // was. Two hold an item of a product unknown here: a new order is not entered (the database
+    // refuses the item), and an order kept here takes the copy's other values, the unknown
+    // product named on it, never the old items in its place.
     for (int i = 1; i <= 130; ++i)
         servidor(QStringLiteral("F%1").arg(i));
     const qint64 antigo =
@@ -462,15 +468,18 @@ TEST_F(SyncPedidosDownloadTest, FailuresStayWithTheirPageGroupOrRecord) {
     server.change(80, {{"itens", desconhecido}});
     rig.erp.appRoute("POST", "pedidos/batch")
         .then(FakeErpServer::failureReply(413, "PAYLOAD_TOO_LARGE", "Grande"));
-    EXPECT_EQ(baixar(), 47 + 30);
+    EXPECT_EQ(baixar(), 48 + 30);
     EXPECT_FALSE(porCodigo("F1"));
     EXPECT_FALSE(porCodigo("F50"));
     EXPECT_TRUE(porCodigo("F51"));
     EXPECT_TRUE(porCodigo("F130")) << "the next page still came";
-    for (const qint64 id : {antigo, recusado}) {
-        EXPECT_DOUBLE_EQ(row(id).valorTotal, 61.8) << "the failing record leaves its order as it was";
-        EXPECT_EQ(itens(id).size(), 2);
-    }
+    EXPECT_DOUBLE_EQ(row(antigo).valorTotal, 61.8) << "the failing record leaves its order as it was";
+    EXPECT_EQ(itens(antigo).size(), 2);
+    EXPECT_DOUBLE_EQ(row(recusado).valorTotal, 1.0) << "the copy's values";
+    ASSERT_EQ(itens(recusado).size(), 1) << "the item of a product this computer has";
+    EXPECT_DOUBLE_EQ(itens(recusado).first().quantidade, 9);
+    EXPECT_EQ(row(recusado).tipoMotivo(), TipoMotivo::semCorrespondencia);
+    EXPECT_EQ(row(recusado).erroEnvio, "o produto 123456 do ERP");
     EXPECT_FALSE(porCodigo("F80"));
     EXPECT_TRUE(porCodigo("F81"));
 

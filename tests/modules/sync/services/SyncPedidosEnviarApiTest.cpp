@@ -29,6 +29,9 @@ class SyncPedidosEnviarApiTest : public testing::Test {
 protected:
     SyncPedidosEnviarApiTest() {
         seed.prepararPedidos();
+        // The product the bodies' items name, as the ERP knows it.
+        db.database()->update(QStringLiteral("UPDATE produtos SET id_produto_hadrel = 900 WHERE id = ?"),
+                              {seed.produtoUnidade});
         rig.signIn();
         HttpTimeouts shortTimeouts = HttpTimeouts::withTotal(ErpClientRig::kFaultTimeout);
         rig.api.setTimeouts({.request = shortTimeouts});
@@ -59,8 +62,20 @@ protected:
                              .valorTotal = total});
         return *db.getPedido(id);
     }
+    // What the server needs of a body to keep a whole copy: the order's code, seller and total, and
+    // its item.
     static QJsonObject payload(const Pedido &p) {
-        return {{"idPedidoApp", *p.codigo}, {"idVendedor", kPessoa}, {"valorTotal", p.valorTotal}};
+        return {{"idPedidoApp", *p.codigo},
+                {"idVendedor", kPessoa},
+                {"valorTotal", p.valorTotal},
+                {"itens", QJsonArray{item(p.valorTotal)}}};
+    }
+    static QJsonObject item(double total) {
+        return {{"idProduto", 900},           {"quantidade", 2},
+                {"precoUnitario", total / 2}, {"precoNegociado", total / 2},
+                {"descontoPercentual", 0},    {"descontoValor", 0},
+                {"acrescimoPercentual", 0},   {"acrescimoValor", 0},
+                {"valorTotal", total}};
     }
     int enviar(const Pedido &p) {
         int enviados = 0;
@@ -99,65 +114,6 @@ TEST(SyncPedidosRecordReaders, ConvertTolerantly) {
         << "an empty first value is taken, and reads as absent";
 }
 
-TEST(SyncPedidosMerge, ParityDecidesStatusAndMoney) {
-    ManualClock clock(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
-    struct Case {
-        double local;
-        QJsonValue servidor;
-        QString status;
-        QJsonValue statusServidor;
-        QString estado;
-        bool sincronizado;
-        std::optional<QString> erro;
-        double totalFinal;
-    };
-    const QList<Case> cases = {
-        {100.00, 100.02, "", {}, "sincronizado", true, std::nullopt, 100.02},
-        {1.00, 1.02, "", {}, "sincronizado", true, std::nullopt, 1.02},
-        {100.00,
-         100.03,
-         "",
-         {},
-         "enviado",
-         false,
-         "Aguardando paridade com Hadrel: TN R$ 100.00 x Hadrel R$ 100.03.",
-         100.00},
-        {100.00,
-         {},
-         "",
-         {},
-         "enviado",
-         false,
-         "Aguardando paridade com Hadrel: TN R$ 100.00 x Hadrel R$ N/D.",
-         100.00},
-        {100.00, 150.0, "", "FECHADO", "fechado", true, std::nullopt, 100.00},
-    };
-    for (const Case &c : cases) {
-        Pedido local;
-        local.valorTotal = local.subtotal = c.local;
-        local.erroEnvio = QStringLiteral("antes");
-        QJsonObject record{{"subtotal", 99.0}};
-        if (!c.servidor.isUndefined())
-            record["valorTotal"] = c.servidor;
-        if (!c.statusServidor.isUndefined())
-            record["status"] = c.statusServidor;
-        const Pedido p = Api::_mergePedidoConfirmadoComApi(local, record, 7, "PV7", clock);
-        SCOPED_TRACE(c.estado.toStdString() + " " + std::to_string(c.local));
-        EXPECT_EQ(p.status, c.estado);
-        EXPECT_EQ(p.sincronizado, c.sincronizado);
-        EXPECT_EQ(p.erroEnvio, c.erro);
-        EXPECT_DOUBLE_EQ(p.valorTotal, c.totalFinal);
-        EXPECT_DOUBLE_EQ(p.subtotal, c.estado == "sincronizado" ? 99.0 : c.local);
-        EXPECT_EQ(p.idPedVendaHadrel, 7);
-        EXPECT_EQ(p.codPedVendaHadrel, "PV7");
-        EXPECT_EQ(p.servidorUpdatedAt, clock.now());
-    }
-    EXPECT_THROW(Api::_mergePedidoConfirmadoComApi(Pedido{}, {{"observacoes", 12}}, 1, "PV1", clock),
-                 std::exception);
-    EXPECT_EQ(Api::_mergePedidoConfirmadoComApi(Pedido{}, {{"observacao", ""}}, 1, "PV1", clock).observacoes,
-              "");
-}
-
 TEST_F(SyncPedidosEnviarApiTest, LookUpTriesTheSecondKeyForAnotherCodeAndFindsNothingElse) {
     server.put({{"idPedidoApp", "OUTRO"}});
     rig.erp.appRoute("GET", "pedidos")
@@ -191,7 +147,8 @@ TEST_F(SyncPedidosEnviarApiTest, NewOrderIsLookedUpCreatedAndReadBack) {
     EXPECT_EQ(r.idPedVendaHadrel, 1);
     EXPECT_EQ(r.codPedVendaHadrel, "PV1");
     EXPECT_EQ(r.ultimaSincronizacao, rig.clock.now());
-    EXPECT_FALSE(r.servidorUpdatedAt);
+    EXPECT_EQ(r.servidorUpdatedAt, QDateTime::fromString("2024-03-05T13:00:00.000Z", Qt::ISODateWithMs))
+        << "the copy taken, with its change time";
     EXPECT_FALSE(r.erroEnvio) << "the earlier failure is over";
 
     // A copy the server already holds, confirmed: merged, no second create.
@@ -201,9 +158,10 @@ TEST_F(SyncPedidosEnviarApiTest, NewOrderIsLookedUpCreatedAndReadBack) {
                 {"idPedVendaHadrel", 90},
                 {"codPedVendaHadrel", "PV90"},
                 {"syncStatus", "synced"},
-                {"valorTotal", 50.01}});
+                {"valorTotal", 50.01},
+                {"itens", QJsonArray{item(50.01)}}});
     EXPECT_EQ(enviar(outro), 1);
-    EXPECT_EQ(log(), lookups("A2").mid(0, 1));
+    EXPECT_EQ(log(), lookups("A2").mid(0, 1) + QStringList{"GET pedidos/2"}) << "the copy read whole";
     EXPECT_EQ(reread(outro).status, "sincronizado");
     EXPECT_EQ(reread(outro).idPedVendaHadrel, 90);
     EXPECT_EQ(server.count(), 2);
@@ -219,10 +177,11 @@ TEST_F(SyncPedidosEnviarApiTest, OrderWithErpIdIsReadFromItsCopyUpdatedOnlyWithA
                                      {"codPedVendaHadrel", "PV40"},
                                      {"syncStatus", "synced"},
                                      {"valorTotal", 100.0},
-                                     {"itens", QJsonArray{}}});
+                                     {"itens", QJsonArray{item(100)}}});
     const Pedido b1 = pedido("B1", 100, 40);
     EXPECT_EQ(enviar(b1), 1);
-    EXPECT_EQ(log(), lookups("B1").mid(0, 1)) << "nothing written: the ERP's copy is taken";
+    EXPECT_EQ(log(), lookups("B1").mid(0, 1) + QStringList{QStringLiteral("GET pedidos/%1").arg(copia)})
+        << "nothing written: the ERP's copy is read whole and taken";
     EXPECT_EQ(reread(b1).status, "sincronizado");
 
     // A change saved since: the copy lacks it, so it goes as an update, read back.
@@ -233,9 +192,10 @@ TEST_F(SyncPedidosEnviarApiTest, OrderWithErpIdIsReadFromItsCopyUpdatedOnlyWithA
     db.updatePedido(alterado);
     EXPECT_EQ(enviar(alterado), 1);
     // The look-up lists the copy's header: the copy is read whole to be compared.
-    const QStringList esperado = lookups("B1").mid(0, 1) + QStringList{QStringLiteral("GET pedidos/%1").arg(copia),
-                                                                        QStringLiteral("PUT pedidos/%1").arg(copia),
-                                                                        QStringLiteral("GET pedidos/%1").arg(copia)};
+    const QStringList esperado =
+        lookups("B1").mid(0, 1) + QStringList{QStringLiteral("GET pedidos/%1").arg(copia),
+                                              QStringLiteral("PUT pedidos/%1").arg(copia),
+                                              QStringLiteral("GET pedidos/%1").arg(copia)};
     EXPECT_EQ(log(), esperado);
     EXPECT_EQ(reread(b1).status, "enviado") << "the ERP queued the updated copy again";
     EXPECT_FALSE(reread(b1).alteradoAposEnvio);
@@ -429,7 +389,8 @@ TEST_F(SyncPedidosEnviarApiTest, UnansweredLookUpSendsNothing) {
                     {"idPedVendaHadrel", 500 + n},
                     {"codPedVendaHadrel", QStringLiteral("PV%1").arg(500 + n)},
                     {"syncStatus", "synced"},
-                    {"valorTotal", p.valorTotal}});
+                    {"valorTotal", p.valorTotal},
+                    {"itens", QJsonArray{item(p.valorTotal)}}});
         rig.erp.appRoute("GET", "pedidos").thenEach(c.replies);
         log();
         EXPECT_EQ(enviar(p), 0);

@@ -207,7 +207,10 @@ TEST_F(SyncServiceTest, ReportsEveryStepInOrder) {
     const SyncProgress batch{"Sincronizando dados completos de clientes (batch)...", 22, 22, Dir::download};
 
     bool confirmed = false;
-    ops.atualizarPedidosComDadosHadrel = [&](const SyncStepContext &c) { confirmed = c.args.idPessoa == 7; };
+    ops.atualizarPedidosComDadosHadrel = [&](const SyncStepContext &c) {
+        confirmed = c.args.idPessoa == 7;
+        return SyncCount{};
+    };
 
     const auto without = runBlocking({});
     ASSERT_TRUE(std::holds_alternative<SyncResult>(without));

@@ -305,6 +305,22 @@ TEST_F(PedidoPdfServiceTest, BothLayoutsShowTheOrder) {
     }
 }
 
+// The totals row adds up the lines it stands under: three items of R$ 0,335, each 0,34 to the
+// cent, read VALOR 1,02 and DESC 0,00, not the unrounded gross (1,01) and a negative discount.
+TEST_F(PedidoPdfServiceTest, TheTotalsRowAddsUpItsLines) {
+    Pedido pedido = pedidoBase();
+    pedido.subtotal = 1.02;
+    pedido.valorTotal = 1.02;
+    inserir(pedido);
+    for (int i = 0; i < 3; ++i)
+        item(42, seed.produtoUnidade, 1, 0.335, 0.34);
+    const QString texto =
+        compacto(PdfTools::texto(gerar(pedido, LayoutRelatorioPedido::padrao, "centavos.pdf")));
+    EXPECT_EQ(texto.count(QStringLiteral("00A100 Arroz Tipo 1 5kg UN 0,34 1,00 0,34 0,00 0,00 0,34")), 3)
+        << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("TOTAL 3,00 1,02 0,00 1,02"))) << texto.toStdString();
+}
+
 // The order form stores the local ids of the payment form and condition; orders of earlier
 // releases hold ERP ids. The document finds both, and prints the form whose ERP id the upload
 // sends.

@@ -1,0 +1,274 @@
+#include "modules/sync/services/SyncPedidosDesfecho.h"
+
+#include "database/DatabaseHelper.h"
+#include "database/modules/DatabaseRecusados.h"
+#include "modules/order/PedidoCalculosHelper.h"
+#include "modules/sync/services/SyncPedidosApi.h"
+#include "modules/sync/services/SyncPedidosCopia.h"
+#include "modules/sync/services/SyncPedidosEnviarApi.h"
+#include "modules/sync/services/SyncPedidosEnviarComum.h"
+
+using Desfecho = SyncPedidosDesfecho::Desfecho;
+using Records = SyncPedidosEnviarApi;
+
+namespace {
+
+QList<QVariantMap> mapasSemId(const QList<PedidoItem> &itens) {
+    QList<QVariantMap> mapas;
+    mapas.reserve(itens.size());
+    for (const PedidoItem &item : itens) {
+        QVariantMap mapa = item.toMap();
+        mapa.remove(QStringLiteral("id"));
+        mapas.append(mapa);
+    }
+    return mapas;
+}
+
+// The order as it reads to the seller and to the runs, without the bookkeeping every write moves
+// (the time of the run, the server's change time, the ERP-edit flag): two orders alike here need
+// no write.
+QVariantMap semRegistroDeTempo(const Pedido &pedido) {
+    QVariantMap mapa = pedido.toMap();
+    for (const char *coluna : {"ultima_sincronizacao", "servidor_updated_at", "alterado_via_erp"})
+        mapa.remove(QLatin1StringView(coluna));
+    return mapa;
+}
+
+// The outcome `novo` (with `itens`, when the copy's are taken), written only when it changes
+// what the order reads.
+Desfecho seMudou(const Pedido &local, const QList<PedidoItem> &itensLocais, const Pedido &novo,
+                 const std::optional<QList<PedidoItem>> &itens = std::nullopt) {
+    Desfecho d;
+    d.pedido = novo;
+    d.itens = itens;
+    const bool mesmosItens = !itens || mapasSemId(*itens) == mapasSemId(itensLocais);
+    d.acao = semRegistroDeTempo(novo) == semRegistroDeTempo(local) && mesmosItens ? Desfecho::Acao::nada
+                                                                                  : Desfecho::Acao::gravar;
+    d.novo = local.status != novo.status || local.tipoMotivo() != novo.tipoMotivo();
+    return d;
+}
+
+// The ERP took the copy in: it is synchronised there, with the ERP's id and code.
+bool confirmada(const QJsonObject &copia) {
+    return SyncPedidosRegistro::statusLocal(copia) == QStringLiteral("sincronizado") &&
+           Records::_apiIdPedVendaHadrel(copia) && Records::_apiCodPedVendaHadrel(copia);
+}
+
+// The totals sent from here that the ERP's may agree with: the order as its upload carries it,
+// and as stored (an earlier version sent its amounts as stored, not to the cent).
+bool paridade(const Pedido &local, const QList<PedidoItem> &itens, const QJsonObject &copia) {
+    const std::optional<double> total = Records::_apiValorTotal(copia);
+    return Records::temParidade(PedidoCalculosHelper::valoresEnviados(local, itens).valorTotal, total) ||
+           Records::temParidade(local.valorTotal, total);
+}
+
+// The ERP's id and code, when the copy has them.
+void comNumeroDoErp(Pedido &p, const QJsonObject &copia) {
+    if (const auto erpId = Records::_apiIdPedVendaHadrel(copia))
+        p.idPedVendaHadrel = erpId;
+    if (const auto erpCodigo = Records::_apiCodPedVendaHadrel(copia))
+        p.codPedVendaHadrel = erpCodigo;
+}
+
+// The copy waits on the server: so does the order, with the ERP's id and code where the copy has
+// them, and nothing else of it.
+Pedido aguardando(const Pedido &local, const QJsonObject &copia, const Clock &clock) {
+    Pedido p = local;
+    p.status = QStringLiteral("enviado");
+    p.sincronizado = false;
+    comNumeroDoErp(p, copia);
+    p.comMotivo(SyncPedidosDesfecho::motivoRetida(copia, pedidosenviar::idInteiro(copia)),
+                TipoMotivo::aguardaErp);
+    p.ultimaSincronizacao = clock.now();
+    return p;
+}
+
+// The ERP took the order in with another total: what was sent stays, and waits for the totals to
+// agree.
+Pedido aguardandoParidade(const Pedido &local, const QJsonObject &copia, const Clock &clock) {
+    Pedido p = local;
+    p.status = QStringLiteral("enviado");
+    p.sincronizado = false;
+    comNumeroDoErp(p, copia);
+    const std::optional<double> total = Records::_apiValorTotal(copia);
+    p.comMotivo(QStringLiteral("Aguardando paridade com Hadrel: TN R$ %1 x Hadrel R$ %2.")
+                    .arg(QString::number(local.valorTotal, 'f', 2),
+                         total ? QString::number(*total, 'f', 2) : QStringLiteral("N/D")),
+                TipoMotivo::aguardaParidade);
+    p.ultimaSincronizacao = clock.now();
+    if (const auto tempo = pedidosenviar::servidorTempo(copia))
+        p.servidorUpdatedAt = tempo;
+    return p;
+}
+
+// The order taking the ERP's copy whole, in the state the copy tells: closed or cancelled,
+// synchronised there ("sincronizado"), or waiting on the server.
+// `doServidor`: the order came from the ERP or the ERP already had it at rest, and takes the
+// copy's own status (synchronised there); otherwise it is an order sent from here, which waits
+// while its copy waits on the server.
+Desfecho tomar(SyncPedidosRegistro::Consultas &consultas, const Pedido &visto, const Pedido &local,
+               const QList<PedidoItem> &itensLocais, const QJsonObject &copia, bool porCodigo,
+               bool doServidor, const Clock &clock) {
+    SyncPedidosRegistro::Lido lido = SyncPedidosRegistro::lerPedido(consultas, copia, local, clock);
+    // A copy without a list of items tells nothing of them: the order's stay.
+    const std::optional<QList<PedidoItem>> itens =
+        SyncPedidosRegistro::itensLocais(consultas, copia, *local.id, &lido.semCorrespondencia);
+    const Pedido &server = lido.pedido;
+    Pedido m = local; // its id, code, route and creation time stay
+    m.idVendedor = server.idVendedor;
+    m.idLoja = server.idLoja;
+    m.codFilial = server.codFilial;
+    m.idCliente = server.idCliente;
+    m.dataPedido = server.dataPedido;
+    m.tipo = server.tipo;
+    m.idTabelaPreco = server.idTabelaPreco;
+    m.idForma = server.idForma;
+    m.idCondicao = server.idCondicao;
+    m.observacoes = server.observacoes;
+    m.valorTotal = server.valorTotal;
+    m.subtotal = server.subtotal;
+    m.desconto = server.desconto;
+    m.descontoPercentual = server.descontoPercentual;
+    m.acrescimo = server.acrescimo;
+    m.acrescimoPercentual = server.acrescimoPercentual;
+    m.frete = server.frete;
+    m.seguro = server.seguro;
+    m.outrasDespesas = server.outrasDespesas;
+    if (server.idPedVendaHadrel)
+        m.idPedVendaHadrel = server.idPedVendaHadrel;
+    if (server.codPedVendaHadrel)
+        m.codPedVendaHadrel = server.codPedVendaHadrel;
+    if (server.idPessoaCliente)
+        m.idPessoaCliente = server.idPessoaCliente;
+    m.clienteSnapshot = server.clienteSnapshot;
+
+    const std::optional<QString> encerrada = SyncPedidosCopia::statusEncerrado(copia);
+    if (doServidor || encerrada ||
+        SyncPedidosRegistro::statusLocal(copia) == QStringLiteral("sincronizado")) {
+        m.status = server.status;
+        m.sincronizado = true;
+        // What the server notes on the copy is its own text, of no kind of ours; a cancelled order
+        // has nothing left to note.
+        m.comMotivo(m.status == QStringLiteral("cancelado") ? std::nullopt : Records::_apiSyncError(copia),
+                    {});
+    } else {
+        m = aguardando(m, copia, clock);
+    }
+    if (!lido.semCorrespondencia.isEmpty())
+        m.comMotivo(lido.semCorrespondencia.join(QStringLiteral(", ")), TipoMotivo::semCorrespondencia);
+    m.alteradoAposEnvio = false;
+    m.ultimaSincronizacao = clock.now();
+    const std::optional<QDateTime> tempo = server.servidorUpdatedAt;
+    m.servidorUpdatedAt = tempo ? tempo : local.servidorUpdatedAt;
+    // What the ERP changed of an order it already had from here, when its copy is newer than the
+    // one last taken.
+    const bool mudou = (itens && SyncPedidosApi::_pedidoItensMudaram(itensLocais, *itens)) ||
+                       SyncPedidosApi::_pedidoHeaderMudou(local, server) ||
+                       encerrada == QStringLiteral("cancelado");
+    m.alteradoViaErp =
+        mudou && !porCodigo && tempo && (!local.servidorUpdatedAt || *local.servidorUpdatedAt < *tempo);
+    return seMudou(visto, itensLocais, m, itens);
+}
+
+} // namespace
+
+QString SyncPedidosDesfecho::motivoRetida(const std::optional<QJsonObject> &copia,
+                                          std::optional<qint64> servidorId) {
+    if (copia) {
+        if (const auto nota = Records::_apiSyncError(*copia))
+            return *nota;
+        if (const auto erpCodigo = Records::_apiCodPedVendaHadrel(*copia))
+            return QStringLiteral(
+                       "Pedido %1 no ERP, com uma alteração recebida pelo servidor que o ERP ainda "
+                       "não tomou.")
+                .arg(*erpCodigo);
+    }
+    return servidorId ? QStringLiteral("Pedido recebido pelo servidor (id %1), ainda sem número no ERP.")
+                            .arg(*servidorId)
+                      : QStringLiteral("Pedido recebido pelo servidor, ainda sem número no ERP.");
+}
+
+Desfecho SyncPedidosDesfecho::decidir(DatabaseHelper &db, SyncPedidosRegistro::Consultas &consultas,
+                                      const Pedido &local, const QList<PedidoItem> &itensLocais,
+                                      const QJsonObject &copia, bool porCodigo, const Clock &clock) {
+    Pedido base = local;
+    switch (SyncPedidosCopia::alteracao(db, local, copia)) {
+    case SyncPedidosCopia::Alteracao::porEnviar: {
+        Desfecho d;
+        d.acao = Desfecho::Acao::enviar;
+        d.pedido = local;
+        return d;
+    }
+    case SyncPedidosCopia::Alteracao::encerrada: {
+        Desfecho d =
+            seMudou(local, itensLocais, SyncPedidosCopia::encerradoAntesDaAlteracao(local, copia, clock));
+        d.novo = false;
+        return d;
+    }
+    case SyncPedidosCopia::Alteracao::naCopia:
+        base.alteradoAposEnvio = false;
+        break;
+    case SyncPedidosCopia::Alteracao::nenhuma:
+        break;
+    }
+    // The seller reads first that the ERP closed or cancelled the order before the change saved
+    // here: the seller's values stay until the notice is dismissed, whatever the copy does since.
+    if (base.tipoMotivo() == TipoMotivo::encerradoAntesDaAlteracao)
+        return seMudou(local, itensLocais, base);
+    const std::optional<QString> encerrada = SyncPedidosCopia::statusEncerrado(copia);
+    // A cancellation made here waits for its sender unless the ERP cancelled the order too.
+    if (base.status == QStringLiteral("cancelado") && !base.sincronizado && !base.dispensado() &&
+        encerrada != QStringLiteral("cancelado"))
+        return seMudou(local, itensLocais, base);
+
+    // An order the ERP already had at rest takes what the ERP does with it since, as the copy
+    // reads. One sent from here (or dismissed) takes its copy once the ERP closed or cancelled it,
+    // or took it in with the total sent, or changed it since this computer last stored it;
+    // otherwise it waits.
+    const bool nosso = !base.sincronizado || base.dispensado();
+    const auto tempo = pedidosenviar::servidorTempo(copia);
+    const bool maisNova = tempo && base.ultimaSincronizacao && *base.ultimaSincronizacao < *tempo;
+    const bool sincronizadaNoErp = SyncPedidosRegistro::statusLocal(copia) == QStringLiteral("sincronizado");
+    // A dismissal waits for a copy the ERP took in (or closed or cancelled): one still held on the
+    // server has no state of the ERP's to bring back yet.
+    if (base.dispensado() && !encerrada && !sincronizadaNoErp)
+        return seMudou(local, itensLocais, base);
+    const bool aConfirmar = nosso && !base.dispensado();
+    if (!nosso || encerrada || base.dispensado() ||
+        (confirmada(copia) && (paridade(base, itensLocais, copia) || maisNova))) {
+        return tomar(consultas, local, base, itensLocais, copia, porCodigo, !nosso, clock);
+    }
+    if (aConfirmar && confirmada(copia))
+        return seMudou(local, itensLocais, aguardandoParidade(base, copia, clock));
+    return seMudou(local, itensLocais, aguardando(base, copia, clock));
+}
+
+bool SyncPedidosDesfecho::gravar(DatabaseHelper &db, const Pedido &local,
+                                 const QList<PedidoItem> &itensLocais, const Desfecho &desfecho) {
+    if (desfecho.acao != Desfecho::Acao::gravar || !local.id)
+        return false;
+    const qint64 id = *local.id;
+    const QVariantMap linha = local.toMap();
+    const QList<QVariantMap> itensVistos = mapasSemId(itensLocais);
+    return db.database()->transaction([&] {
+        const std::optional<Pedido> atual = db.getPedido(id);
+        if (!atual || atual->toMap() != linha || mapasSemId(db.getPedidoItensByPedido(id)) != itensVistos)
+            return false; // changed meanwhile: the next run sees the new state
+        db.updatePedido(desfecho.pedido);
+        if (desfecho.itens) {
+            db.deletePedidoItensByPedido(id);
+            for (PedidoItem item : *desfecho.itens) {
+                item.id.reset();
+                item.idPedido = id;
+                db.insertPedidoItem(item);
+            }
+        }
+        return true;
+    });
+}
+
+std::optional<RegistroRecusado> SyncPedidosDesfecho::registro(DatabaseHelper &db, const Pedido &pedido) {
+    if (!pedido.id || !RegistroRecusado::situacaoDoPedido(pedido))
+        return std::nullopt;
+    return DatabaseRecusados::doPedido(*db.database(), *pedido.id);
+}

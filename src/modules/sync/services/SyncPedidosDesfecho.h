@@ -1,0 +1,70 @@
+#pragma once
+
+#include "models/Pedido.h"
+#include "models/PedidoItem.h"
+#include "models/RegistroRecusado.h"
+#include "modules/sync/services/SyncPedidosRegistro.h"
+#include "platform/Clock.h"
+
+#include <QJsonObject>
+#include <QList>
+
+#include <optional>
+
+class DatabaseHelper;
+
+// What the server's copy of an order does to the order kept here, decided and written one way
+// for every path that finds a copy: the download, the upload's look-ups and the confirmation pass.
+//
+// A change the seller saved (Pedido::alteracaoPorEnviar) is judged first (SyncPedidosCopia): one
+// the copy lacks goes as the upload's update, and one the ERP closed or cancelled the copy
+// without stays with the seller, with the notice that says so until the seller dismisses it.
+// Otherwise the order reads its state from the copy:
+// - a copy the ERP closed or cancelled, or a copy of an order the seller dismissed a refusal or
+//   notice of, is taken whole, whatever the times say;
+// - a copy the ERP took in is taken whole when its total is the one sent from here (parity, for
+//   an order still awaiting its confirmation), else the order keeps what was sent and waits for
+//   the totals to agree (kind aguarda_paridade);
+// - a copy that waits on the server (held before the ERP took it in, or queued again after an
+//   update) leaves the order waiting too (kind aguarda_erp).
+// Taking the copy whole takes every value an update carries: the type, the payment form and
+// condition (mapped to this computer's lists), the price table, the branch, the client, the date,
+// the notes, the nine money fields and every item. A value this computer cannot map is left out
+// and told on the order (kind sem_correspondencia), never replaced by the seller's old one.
+class SyncPedidosDesfecho {
+public:
+    struct Desfecho {
+        enum class Acao {
+            nada,   // the order already reads so (or waits for the seller first): nothing to write
+            enviar, // a change the copy lacks: the upload sends it as an update
+            gravar, // `pedido` (and `itens`, when the copy's are taken) is what the order becomes
+        };
+        Acao acao = Acao::nada;
+        Pedido pedido;
+        std::optional<QList<PedidoItem>> itens;
+        // The order went from not known to the ERP's side to sent, waiting or taken: the upload
+        // counts it as sent in this run.
+        bool novo = false;
+    };
+
+    // `copia` must be whole (its items: SyncPedidosCopia::inteira) wherever it is to be judged or
+    // taken; a copy without them leaves the order as it is. `porCodigo`: the copy was found by the
+    // order's app code alone (its change time then tells nothing of an ERP edit).
+    static Desfecho decidir(DatabaseHelper &db, SyncPedidosRegistro::Consultas &consultas,
+                            const Pedido &local, const QList<PedidoItem> &itensLocais,
+                            const QJsonObject &copia, bool porCodigo, const Clock &clock);
+
+    // Writes the outcome in one transaction (a savepoint inside one already open), only while the
+    // order and its items still read as `local` and `itensLocais`: a save made meanwhile wins and
+    // the order waits for the next run. Answers whether it wrote.
+    static bool gravar(DatabaseHelper &db, const Pedido &local, const QList<PedidoItem> &itensLocais,
+                       const Desfecho &desfecho);
+
+    // How the run names the order as it now stands: as the home screen's notice lists it, none when
+    // the notice does not list it.
+    static std::optional<RegistroRecusado> registro(DatabaseHelper &db, const Pedido &pedido);
+
+    // What an order whose copy waits on the server keeps as its reason: the server's own note on
+    // it, else what the run found.
+    static QString motivoRetida(const std::optional<QJsonObject> &copia, std::optional<qint64> servidorId);
+};

@@ -1,0 +1,56 @@
+#pragma once
+
+// A sent order of two items, with notes, through whole order steps of synchronisation runs
+// against an ERP that takes orders in by hand: the fixture of the tests of what the server's copy
+// of an order does to it.
+
+#include "support/sync/SyncPedidoAlteradoRun.h"
+
+#include <string>
+
+namespace uploadsrun {
+
+constexpr qint64 kErpCaixa = 901; // the second item's product, as the ERP knows it
+
+class SyncPedidoEnviadoRun : public SyncPedidoAlteradoRun {
+public:
+    SyncPedidoEnviadoRun() {
+        sql("UPDATE produtos SET id_produto_hadrel = ? WHERE id = ?", {kErpCaixa, seed.produtoCaixa});
+    }
+
+    // A finished order of two items with notes, paid in cash, as the order form leaves it.
+    qint64 pedidoDeDoisItens(const QString &codigo) {
+        const qint64 id = pedido(codigo);
+        sql("UPDATE pedidos SET id_condicao = ?, observacoes = ?, valor_total = 54.55, subtotal = 54.55 "
+            "WHERE id = ?",
+            {seed.condicaoVista, kObservacoes, id});
+        db.insertPedidoItem({.idPedido = id,
+                             .idProduto = seed.produtoCaixa,
+                             .quantidade = 1,
+                             .precoUnitario = 2.75,
+                             .valorTotal = 2.75});
+        return id;
+    }
+
+    // The time of the next thing the office does in the ERP, later than anything before it.
+    QString depois() {
+        rig.clock.advanceSecs(600);
+        return rig.clock.now().toUTC().toString(Qt::ISODateWithMs);
+    }
+    QJsonObject copiaInteira(qint64 servidor) { return *pedidos.record(servidor); }
+    int escritasDoPedido() { return pedidosEscritos("PUT") + pedidosEscritos("POST"); }
+    // The quantity of the order's first product here.
+    double quantidadeDoPrimeiro(qint64 id) {
+        for (const PedidoItem &i : db.getPedidoItensByPedido(id))
+            if (i.idProduto == seed.produtoUnidade)
+                return i.quantidade;
+        return 0;
+    }
+    // The order's own line in the home screen's notice, or "" when it has none.
+    std::string linhaDoPedido(qint64 id) {
+        const std::optional<RegistroRecusado> r = db.getRegistroDoPedido(id);
+        return r ? RegistroRecusado::linha(*r).toStdString() : std::string();
+    }
+};
+
+} // namespace uploadsrun
