@@ -263,10 +263,10 @@ TEST_F(BackupRestoreServiceTest, AFailedBackupLeavesNoWritingNameBesideTheChosen
         EXPECT_TRUE(result.value("message").toString().startsWith("Erro ao salvar backup: "))
             << result.value("message").toString().toStdString();
         EXPECT_EQ(bytesOf(chosen), "backup anterior");
-        EXPECT_EQ(QDir(dir.path())
-                      .entryList({"*" + DurableFiles::writingMark() + "*"},
-                                 QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-                  QStringList());
+        const QStringList left = QDir(dir.path())
+                                     .entryList({"*" + DurableFiles::writingMark() + "*"},
+                                                QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
     }
 }
 

@@ -78,7 +78,8 @@ TEST(LogoPedidoServiceTest, AFailedLogoChangeKeepsTheOldLogoAndLeavesNoWritingNa
         EXPECT_FALSE(changed);
         EXPECT_EQ(bytesOf(logo), "logo antigo");
         EXPECT_EQ(service.getLogoPath(), logo);
-        EXPECT_EQ(writingNames(documents), QStringList());
+        const QStringList left = writingNames(documents);
+        EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
     }
 }
 

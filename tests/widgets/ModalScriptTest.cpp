@@ -1,6 +1,7 @@
 // The helper that answers the dialogs of the screen tests (tests/support/ModalScript): each of its
 // guards is what keeps a screen test honest, so each is tried here against real modal dialogs.
 #include "support/ModalScript.h"
+#include "support/QtTestPrinters.h"
 
 #include <QInputDialog>
 #include <QMessageBox>
@@ -58,7 +59,7 @@ TEST(ModalScriptTest, TypedStepsAnswerTheirDialogsInOrder) {
     QMessageBox box;
     nameBox(box, "confirmacao");
     EXPECT_EQ(execLeftFor(box, 5s), 7);
-    EXPECT_EQ(seen, QStringList({"entrada", "confirmacao"}));
+    EXPECT_EQ(seen.join(','), "entrada,confirmacao");
     EXPECT_EQ(script.answered(), 2);
     EXPECT_EQ(script.pending(), 0);
 }
@@ -85,17 +86,17 @@ TEST(ModalScriptTest, ADialogOfAnotherKindIsWaitedOut) {
     QMessageBox first;
     nameBox(first, "primeira");
     EXPECT_EQ(execLeftFor(first, 300ms), kLeftAlone) << "the script closed a dialog of another kind";
-    EXPECT_EQ(answered, QStringList());
+    EXPECT_EQ(answered.join(','), "");
     QInputDialog input;
     EXPECT_EQ(execLeftFor(input, 5s), QDialog::Accepted);
     EXPECT_EQ(execLeftFor(first, 300ms), kLeftAlone) << "the script closed a dialog of another name";
-    EXPECT_EQ(answered, QStringList({"entrada"}));
+    EXPECT_EQ(answered.join(','), "entrada");
     EXPECT_EQ(script.pending(), 1);
 
     QMessageBox second;
     nameBox(second, "segunda");
     EXPECT_EQ(execLeftFor(second, 5s), 7);
-    EXPECT_EQ(answered, QStringList({"entrada", "segunda"}));
+    EXPECT_EQ(answered.join(','), "entrada,segunda");
     EXPECT_EQ(script.pending(), 0);
 }
 
