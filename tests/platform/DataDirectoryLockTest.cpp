@@ -2,9 +2,7 @@
 
 #include "platform/ApplicationCopies.h"
 #include "platform/Clock.h"
-#include "platform/ProcessControl.h"
 #include "platform/Sleeper.h"
-#include "services/NativeAppControlService.h"
 #include "support/FileModes.h"
 #include "support/QtTestPrinters.h"
 
@@ -578,57 +576,40 @@ TEST(DataDirectoryLockTest, AnEarlierVersionHoldingTheLockFileAloneKeepsTheStart
     EXPECT_FALSE(folderFree(data));
 }
 
-// Restarts as the application does after a restore (NativeAppControlService over the system's
-// process control), the copy being a probe that reports the descriptors it was born with; this
-// process stays.
-class RestartIntoProbe : public SystemProcessControl {
-public:
-    explicit RestartIntoProbe(QString report)
-        : report_(std::move(report)) {}
-    QString executablePath() const override {
-        return QStringLiteral(TARNELO_TEST_BINARY_DIR "/descriptor_probe");
-    }
-    QStringList arguments() const override { return {report_}; }
-    void exitProcess(int code) override { exited = code; }
-    std::optional<int> exited;
-
-private:
-    QString report_;
-};
-
 // A process the application starts (its own copy, restarted after a restore) is born holding
 // nothing of the data folder's: neither the folder's descriptor nor the lock file's. One that
-// inherited them would keep the folder locked after the application let go, and the restarted
-// copy would find its folder held by itself. Once the application lets go, the folder is free
-// while that process still runs.
+// inherited them would keep the folder locked once the application ended, and the restarted copy
+// would find its folder held by itself. The copy that restarts here ends without letting go (as one
+// killed while closing): the folder is free as soon as it has ended, while the copy it started runs.
 TEST(DataDirectoryLockTest, AProcessTheApplicationStartsHoldsNoLockOfTheFolder) {
     QTemporaryDir dir;
     const QString data = dir.filePath("dados");
     const QString report = dir.filePath("descritores.txt");
-    std::optional<DataDirectoryLock> lock(std::in_place, data);
-    ASSERT_EQ(lock->acquire(std::chrono::milliseconds(0)), DataDirectoryLock::Outcome::Taken);
-    ASSERT_FALSE(folderFree(data));
-
-    RestartIntoProbe process(report);
-    NativeAppControlService(process).restartApp();
-    EXPECT_EQ(process.exited, 0);
+    QProcess restarting;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(DataDirectoryLock::kRestartedFromVariable);
+    restarting.setProcessEnvironment(env);
+    restarting.start(QStringLiteral(TARNELO_TEST_BINARY_DIR "/inherited_lock_probe"), {data, report});
+    ASSERT_TRUE(restarting.waitForFinished(30000));
+    ASSERT_EQ(restarting.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(restarting.exitCode(), 0) << "the copy did not take the folder and restart";
     ASSERT_TRUE(QTest::qWaitFor([&] { return ApplicationCopies::read(report).endsWith("fim\n"); }, 30000))
         << ApplicationCopies::read(report).toStdString();
     const QStringList lines = ApplicationCopies::read(report).split('\n', Qt::SkipEmptyParts);
-    const QString probePid = lines.first();
-    ASSERT_TRUE(QFileInfo::exists("/proc/" + probePid)) << "the probe ended too early";
+    const QString startedPid = lines.first();
+    ASSERT_TRUE(QFileInfo::exists("/proc/" + startedPid)) << "the started copy ended too early";
+
     const QString folder = QFileInfo(data).canonicalFilePath();
     for (const QString &target : lines.mid(1))
         EXPECT_FALSE(target == folder || target.startsWith(folder + '/'))
-            << "the started process holds " << target.toStdString();
-
-    lock.reset();
-    EXPECT_TRUE(folderFree(data)) << "the folder stays locked by the started process";
+            << "the started copy holds " << target.toStdString();
+    EXPECT_TRUE(folderFree(data)) << "the folder stays locked by the started copy";
     DataDirectoryLock next(data);
     EXPECT_EQ(next.acquire(std::chrono::milliseconds(0)), DataDirectoryLock::Outcome::Taken);
-    // The report gone, the probe ends.
+
+    // The report gone, the started copy ends.
     ASSERT_TRUE(QFile::remove(report));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists("/proc/" + probePid); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists("/proc/" + startedPid); }, 10000));
 }
 
 } // namespace
