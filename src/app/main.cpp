@@ -11,6 +11,7 @@
 #include "platform/ProcessTempFolder.h"
 #include "platform/StopSignals.h"
 #include "services/BackupRestoreService.h"
+#include "services/LogoPedidoService.h"
 #include "utils/AppVersion.h"
 #include "widgets/MessageDialog.h"
 
@@ -87,11 +88,13 @@ int main(int argc, char **argv) {
                                  "dados %1: %2")
                                  .arg(dataDirectory, narrowed.join(QStringLiteral(", ")));
     // What a crash or a kill cut off mid-write is no file of ours: never read, gone now. Only
-    // while this copy holds the folder: another one's writes may be under way.
+    // while this copy holds the folder: another one's writes may be under way. The order logo's
+    // too, beside it in the documents folder.
     if (outcome == DataDirectoryLock::Outcome::Taken) {
         for (const QString &path : DataDirectoryAccess::removeCutWrites(dataDirectory))
             qInfo().noquote() << "[APP] Arquivo de uma gravação interrompida removido:" << path;
         backups.removeWhatACutRestoreLeft();
+        LogoPedidoService::instance().removeCutWrites();
     }
     for (const QString &folder : ProcessTempFolder::removeStale(QDir::tempPath()))
         qInfo().noquote() << "[APP] Pasta temporária de uma execução interrompida removida:" << folder;

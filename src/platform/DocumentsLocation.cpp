@@ -1,11 +1,16 @@
 #include "platform/DocumentsLocation.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <stdexcept>
 
 namespace {
+
+QString existente(const QString &path) {
+    return !path.isEmpty() && QFileInfo(path).isDir() ? path : QString();
+}
 
 QString criada(const QString &path) {
     if (path.isEmpty() || !QDir().mkpath(path))
@@ -16,9 +21,11 @@ QString criada(const QString &path) {
 
 class SystemDocumentsLocation final : public DocumentsLocation {
 public:
-    QString path() override {
-        return criada(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-    }
+    QString path() override { return criada(pasta()); }
+    QString existingPath() override { return existente(pasta()); }
+
+private:
+    static QString pasta() { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); }
 };
 
 } // namespace
@@ -30,4 +37,8 @@ DocumentsLocation &DocumentsLocation::system() {
 
 QString FixedDocumentsLocation::path() {
     return criada(path_);
+}
+
+QString FixedDocumentsLocation::existingPath() {
+    return existente(path_);
 }

@@ -8,6 +8,8 @@ class DocumentsLocation {
 public:
     virtual ~DocumentsLocation() = default;
     virtual QString path() = 0;
+    // The same folder without making it: empty when it is not there (nothing to look for then).
+    virtual QString existingPath() = 0;
 
     // The platform's documents folder (on Windows the user's Documents).
     static DocumentsLocation &system();
@@ -19,6 +21,7 @@ public:
     explicit FixedDocumentsLocation(QString path)
         : path_(std::move(path)) {}
     QString path() override;
+    QString existingPath() override;
 
 private:
     QString path_;

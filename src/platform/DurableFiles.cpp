@@ -1,5 +1,7 @@
 #include "platform/DurableFiles.h"
 
+#include "utils/TestHook.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -174,17 +176,28 @@ namespace {
 // The letters after the writing mark of a file being written: "preferences.json.gravando-Xk3p9Q".
 constexpr int kWritingLetters = 6;
 
+TestHook<DurableFiles::ReplaceStep, const QString &> &replaceStepHook() {
+    static TestHook<DurableFiles::ReplaceStep, const QString &> hook;
+    return hook;
+}
+
 } // namespace
 
-QStringList DurableFiles::removeCutWrites(const QString &folder, const QStringList &names) {
+void DurableFiles::setReplaceStepHook(std::function<void(ReplaceStep, const QString &)> hook) {
+    replaceStepHook().set(std::move(hook));
+}
+
+QStringList DurableFiles::removeCutWrites(const QString &folder, const QStringList &names,
+                                          FolderOwner owner) {
     QStringList patterns;
     for (const QString &name : names)
         patterns << name + writingMark() + QString(kWritingLetters, QLatin1Char('?'));
     QStringList removed;
-    // Links too: whatever stands under such a name goes as a name.
+    // Links too: in a folder of ours whatever stands under such a name goes as a name; in the
+    // seller's, a link or a file of someone else stays, with a log line.
     for (const QString &entry : QDir(folder).entryList(
              patterns, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name))
-        if (removeName(folder, entry))
+        if (owner == FolderOwner::Application ? removeName(folder, entry) : removeOwnFile(folder, entry))
             removed << QDir(folder).filePath(entry);
     return removed;
 }
@@ -208,6 +221,7 @@ void DurableFiles::replaceWith(const QString &path, FileAccess access,
     QFile file;
     PrivateFiles::createNew(file, writing, access);
     try {
+        replaceStepHook()(ReplaceStep::Created, path);
 #ifndef Q_OS_WIN
         // As a save over it would have left it: the mode the seller gave a file of theirs.
         struct stat old {};
@@ -216,7 +230,9 @@ void DurableFiles::replaceWith(const QString &path, FileAccess access,
             ::fchmod(file.handle(), old.st_mode & 07777);
 #endif
         fill(file);
+        replaceStepHook()(ReplaceStep::Filled, path);
         syncToDisk(file);
+        replaceStepHook()(ReplaceStep::Synced, path);
         file.close();
         replace(writing, path);
     } catch (...) {

@@ -54,15 +54,26 @@ public:
                             const std::function<void(QFileDevice &)> &fill);
     // replaceWith, the bytes being the whole new content.
     static void writeAll(const QString &path, const QByteArray &bytes, FileAccess access);
+    // The steps of a replaceWith while the file being written is there: made, filled, on the disk
+    // (the rename next). For tests that make one fail (the hook throws) or cut it off (a probe kills
+    // its process there).
+    enum class ReplaceStep { Created, Filled, Synced };
+    // Called after each step with the path being replaced; none in the application.
+    static void setReplaceStepHook(std::function<void(ReplaceStep, const QString &path)> hook);
     // What the name of a file being written for replaceWith carries after the name it replaces
     // ("preferences.json.gravando-Xk3p9Q"): no reader of the application's files takes it for the
     // file itself, and what a process cut off left can be told by it.
     static QString writingMark() { return QStringLiteral(".gravando-"); }
-    // Removes, as names (DurableFiles::removeName), what a replaceWith of a file of `folder` that
-    // a crash or a kill cut off left: the file being written beside one of `names` (wildcards, as
-    // QDir takes them). Nothing else of the folder's. Call only where no replacement of those files
-    // can be under way (at a start that holds the data directory). Answers the paths removed.
-    static QStringList removeCutWrites(const QString &folder, const QStringList &names);
+    // Whose folder a cut write is looked for in: one of the application's own, where whatever
+    // stands under one of its names goes as a name (removeName), or one of the seller's (the
+    // documents folder), where only a plain file of this user goes (removeOwnFile).
+    enum class FolderOwner { Application, Seller };
+    // Removes what a replaceWith of a file of `folder` that a crash or a kill cut off left: the
+    // file being written beside one of `names` (wildcards, as QDir takes them). Nothing else of the
+    // folder's, never through a link. Call only where no replacement of those files can be under
+    // way (at a start that holds the data directory). Answers the paths removed.
+    static QStringList removeCutWrites(const QString &folder, const QStringList &names,
+                                       FolderOwner owner = FolderOwner::Application);
     // Removes a file if it is there, as removeOwnFile does; false when it stays.
     static bool removeIfPresent(const QString &path);
     // Removes the file `name` of `folder` when it is a plain file of this user, through the

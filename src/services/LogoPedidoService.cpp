@@ -4,6 +4,7 @@
 #include "platform/DurableFiles.h"
 #include "platform/PreferenceStore.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -60,4 +61,17 @@ void LogoPedidoService::clearLogo() {
     if (path && !path->isEmpty())
         QFile::remove(*path);
     preferencias_.remove(kPreferencia);
+}
+
+QStringList LogoPedidoService::removeCutWrites() {
+    // Looked for where it is written; a documents folder that is not there holds nothing.
+    const QString pasta = documentos_.existingPath();
+    if (pasta.isEmpty())
+        return {};
+    const QStringList removidos =
+        DurableFiles::removeCutWrites(pasta, {kArquivo}, DurableFiles::FolderOwner::Seller);
+    for (const QString &path : removidos)
+        qInfo().noquote() << "🖼️ [LOGO] Cópia do logo cuja gravação foi interrompida removida:"
+                          << path;
+    return removidos;
 }

@@ -3,6 +3,7 @@
 #include "modules/order/services/PedidoLogoSource.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -29,6 +30,12 @@ public:
     bool setLogoFromFile(const QString &path);
     // Deletes the stored copy when it is there (errors ignored) and always forgets the path.
     void clearLogo();
+    // Removes what a replacement of the logo cut off by a crash or a kill left beside it in the
+    // documents folder ("logo_pedido.png.gravando-Xk3p9Q"), with a log line each: only a plain file
+    // of this user under such a name, never through a link (DurableFiles::removeCutWrites). At the
+    // application's start, which holds the data directory (its own replacements are not under way).
+    // Answers the paths removed.
+    QStringList removeCutWrites();
 
 private:
     PreferenceStore &preferencias_;

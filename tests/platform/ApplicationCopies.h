@@ -21,6 +21,12 @@ public:
             env_.insert(name, QDir(root_.path()).filePath(QString(name).toLower()));
         env_.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QDir(root_.path()).filePath("no-bus"));
         env_.remove(DataDirectoryLock::kRestartedFromVariable);
+        // The desktop's documents folder, one of the helper's: never the user's own.
+        const QDir config(env_.value("XDG_CONFIG_HOME"));
+        QDir().mkpath(config.path());
+        QFile folders(config.filePath("user-dirs.dirs"));
+        if (folders.open(QIODevice::WriteOnly))
+            folders.write("XDG_DOCUMENTS_DIR=\"" + QFile::encodeName(documentsDir()) + "\"\n");
     }
     ~ApplicationCopies() {
         for (QProcess *copy : copies_) {
@@ -58,6 +64,8 @@ public:
         return launch(env);
     }
     QString defaultDataDir() const { return QDir(root_.path()).filePath("xdg_data_home/Corvenne/Tarnelo"); }
+    // The copies' documents folder (the order logo, order PDFs); not made here.
+    QString documentsDir() const { return QDir(root_.path()).filePath("documentos"); }
 
     static QString read(const QString &path) {
         QFile file(path);

@@ -20,6 +20,8 @@
 #include <cstdio>
 #include <functional>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -517,6 +519,97 @@ TEST(DataDirectoryLockTest, TheRestartMarkIsTakenAgainWhenItsFileIsReplaced) {
     EXPECT_TRUE(sleeper.replaced);
     EXPECT_EQ(sleeper.shownAfterwards, QList<bool>(5, true));
     EXPECT_FALSE(DataDirectoryLock::restartUnderWay(dir.path()));
+}
+
+// Whether another copy could take the folder's own lock now (the lock file aside).
+bool folderFree(const QString &dataDirectory) {
+    const int fd = ::open(QFile::encodeName(dataDirectory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return free;
+}
+
+// Where the lock file cannot be made (here a folder stands under its name), the folder's own lock
+// is the lock: the copy takes the data folder, and a second copy is kept out all the same, told
+// which process holds it.
+TEST(DataDirectoryLockTest, TheFolderHeldAloneKeepsASecondCopyOutWhenTheLockFileCannotBeMade) {
+    QTemporaryDir dir;
+    const QString data = dir.filePath("dados");
+    ASSERT_TRUE(QDir().mkpath(QDir(data).filePath(DataDirectoryLock::fileName())));
+
+    std::optional<DataDirectoryLock> first(std::in_place, data);
+    EXPECT_EQ(first->acquire(std::chrono::milliseconds(0)), DataDirectoryLock::Outcome::Taken);
+    EXPECT_EQ(first->folderLockError(), QString());
+    EXPECT_FALSE(folderFree(data));
+
+    DataDirectoryLock second(data);
+    EXPECT_EQ(second.acquire(std::chrono::milliseconds(200)), DataDirectoryLock::Outcome::Held);
+    EXPECT_EQ(second.holder(), QCoreApplication::applicationPid());
+
+    first.reset();
+    EXPECT_EQ(second.acquire(std::chrono::milliseconds(0)), DataDirectoryLock::Outcome::Taken);
+    EXPECT_TRUE(QFileInfo(QDir(data).filePath(DataDirectoryLock::fileName())).isDir());
+}
+
+// An earlier version knows only the lock file: while its copy holds that file alone, a start waits
+// for it as for any copy and, refused, lets go of the folder it had taken meanwhile (a copy of this
+// version starting then would otherwise take it for the holder); once that copy ends, the start
+// takes both.
+TEST(DataDirectoryLockTest, AnEarlierVersionHoldingTheLockFileAloneKeepsTheStartOutAndTheFolderFree) {
+    QTemporaryDir dir;
+    const QString data = dir.filePath("dados");
+    ASSERT_TRUE(QDir().mkpath(data));
+    std::optional<ProcessLockFile> earlier(std::in_place, QDir(data).filePath(DataDirectoryLock::fileName()));
+    ASSERT_EQ(earlier->tryLock(), ProcessLockFile::Result::Taken);
+    ASSERT_TRUE(folderFree(data));
+
+    DataDirectoryLock starting(data);
+    EXPECT_EQ(starting.acquire(std::chrono::milliseconds(200)), DataDirectoryLock::Outcome::Held);
+    EXPECT_TRUE(folderFree(data)) << "the refused start still holds the folder";
+    EXPECT_EQ(ProcessLockFile::lockingProcess(data), std::nullopt);
+    EXPECT_EQ(starting.holder(), QCoreApplication::applicationPid());
+
+    earlier.reset();
+    EXPECT_EQ(starting.acquire(std::chrono::milliseconds(0)), DataDirectoryLock::Outcome::Taken);
+    EXPECT_FALSE(folderFree(data));
+}
+
+// A process the application starts (its own copy, restarted after a restore) is born holding
+// nothing of the data folder's: neither the folder's descriptor nor the lock file's. One that
+// inherited them would keep the folder locked once the application ended, and the restarted copy
+// would find its folder held by itself. The copy that restarts here ends without letting go (as one
+// killed while closing): the folder is free as soon as it has ended, while the copy it started runs.
+TEST(DataDirectoryLockTest, AProcessTheApplicationStartsHoldsNoLockOfTheFolder) {
+    QTemporaryDir dir;
+    const QString data = dir.filePath("dados");
+    const QString report = dir.filePath("descritores.txt");
+    QProcess restarting;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(DataDirectoryLock::kRestartedFromVariable);
+    restarting.setProcessEnvironment(env);
+    restarting.start(QStringLiteral(TARNELO_TEST_BINARY_DIR "/inherited_lock_probe"), {data, report});
+    ASSERT_TRUE(restarting.waitForFinished(30000));
+    ASSERT_EQ(restarting.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(restarting.exitCode(), 0) << "the copy did not take the folder and restart";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ApplicationCopies::read(report).endsWith("fim\n"); }, 30000))
+        << ApplicationCopies::read(report).toStdString();
+    const QStringList lines = ApplicationCopies::read(report).split('\n', Qt::SkipEmptyParts);
+    const QString startedPid = lines.first();
+    ASSERT_TRUE(QFileInfo::exists("/proc/" + startedPid)) << "the started copy ended too early";
+
+    const QString folder = QFileInfo(data).canonicalFilePath();
+    for (const QString &target : lines.mid(1))
+        EXPECT_FALSE(target == folder || target.startsWith(folder + '/'))
+            << "the started copy holds " << target.toStdString();
+    EXPECT_TRUE(folderFree(data)) << "the folder stays locked by the started copy";
+    DataDirectoryLock next(data);
+    EXPECT_EQ(next.acquire(std::chrono::milliseconds(0)), DataDirectoryLock::Outcome::Taken);
+
+    // The report gone, the started copy ends.
+    ASSERT_TRUE(QFile::remove(report));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists("/proc/" + startedPid); }, 10000));
 }
 
 } // namespace

@@ -36,6 +36,7 @@ public:
         }
         return fixo_.path();
     }
+    QString existingPath() override { return fixo_.existingPath(); }
     std::atomic<bool> reter = false;
     QSemaphore entrou;
     QSemaphore solta;

@@ -8,6 +8,7 @@
 #include "platform/ScriptedFileDialogs.h"
 #include "support/DatabaseDump.h"
 #include "support/DatabaseSeed.h"
+#include "support/FileSizeLimit.h"
 #include "support/LegacyDatabaseFixtures.h"
 #include "support/LogFileCapture.h"
 #include "support/QtTestPrinters.h"
@@ -218,6 +219,55 @@ TEST_F(BackupRestoreServiceTest, SaveFailuresAnswerWithTheirMessage) {
     dialogs.answerSave(FileDialogError("unavailable", "sem seletor"));
     result = service.salvarBackup(dialogs);
     EXPECT_EQ(result.value("message"), "Erro ao salvar backup: sem seletor");
+}
+
+// A backup that fails at any step of its write (the copy being written just made, filled, on the
+// disk before it takes the name; or the disk full midway) leaves nothing under a name of a file
+// being written beside the file the seller chose, and an earlier backup there as it was.
+TEST_F(BackupRestoreServiceTest, AFailedBackupLeavesNoWritingNameBesideTheChosenFile) {
+    const auto db = live();
+    db->transaction([&] {
+        for (int i = 0; i < 2000; ++i)
+            db->execute("INSERT INTO lojas (nome, data_criacao) VALUES (?, 'x')", {QString(100, QChar('l'))});
+    });
+    // The log copied into the file once, so that the backups below write nothing to the database.
+    dialogs.answerSave(file("inteiro"));
+    ASSERT_EQ(service.salvarBackup(dialogs).value("success"), true);
+    const qint64 databaseBytes = QFileInfo(livePath()).size();
+    ASSERT_GT(databaseBytes, 200 * 1024);
+
+    const QString chosen = file("escolhido.db");
+    writeBytes(chosen, "backup anterior");
+    using RS = DurableFiles::ReplaceStep;
+    const struct {
+        const char *what;
+        std::optional<RS> failingStep;
+    } cases[] = {
+        {"made", RS::Created}, {"filled", RS::Filled}, {"on the disk", RS::Synced}, {"disk full midway", {}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        DurableFiles::setReplaceStepHook([&](RS step, const QString &path) {
+            if (step == c.failingStep && path == chosen)
+                throw std::runtime_error("falha simulada");
+        });
+        dialogs.answerSave(chosen);
+        QVariantMap result;
+        if (c.failingStep) {
+            result = service.salvarBackup(dialogs);
+        } else {
+            const FileSizeLimit diskFull(databaseBytes / 2);
+            result = service.salvarBackup(dialogs);
+        }
+        DurableFiles::setReplaceStepHook({});
+        EXPECT_EQ(result.value("success"), false);
+        EXPECT_TRUE(result.value("message").toString().startsWith("Erro ao salvar backup: "))
+            << result.value("message").toString().toStdString();
+        EXPECT_EQ(bytesOf(chosen), "backup anterior");
+        const QStringList left = QDir(dir.path())
+                                     .entryList({"*" + DurableFiles::writingMark() + "*"},
+                                                QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
+    }
 }
 
 // Writers of this process wait while the copy is made, so every backup holds the state

@@ -5,6 +5,7 @@
 #include "modules/sync/services/SyncEstoqueApi.h"
 #include "modules/sync/services/SyncRateLimitService.h"
 #include "platform/AppPaths.h"
+#include "platform/DurableFiles.h"
 #include "platform/HttpClient.h"
 #include "platform/InMemorySecureStore.h"
 #include "platform/PreferenceStore.h"
@@ -117,6 +118,7 @@ private:
         api.setTokensCarregados(false);
         ExecuteRouteController::setGanchoGravacaoParaTeste({});
         SyncEstoqueApi::setGanchoAoGravarPaginaParaTeste({});
+        DurableFiles::setReplaceStepHook({});
         MessageBar::clearHistory();
 
         DatabaseHelper::instance().setLifecycle(DatabaseLifecycle::standard()); // closes the connection too

@@ -36,6 +36,7 @@ public:
         ++chamadas;
         return fixo_.path();
     }
+    QString existingPath() override { return fixo_.existingPath(); }
     int chamadas = 0;
 
 private:
