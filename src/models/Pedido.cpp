@@ -87,6 +87,13 @@ bool Pedido::aguardaEstadoErp() const {
                                                 : status == QLatin1String("enviado") && !sincronizado;
 }
 
+bool Pedido::somenteConsulta() const {
+    const bool encerradoNoErp =
+        (status == QLatin1String("fechado") || status == QLatin1String("cancelado")) && idPedVendaHadrel &&
+        sincronizado;
+    return encerradoNoErp || aguardaEstadoErp();
+}
+
 bool Pedido::candidatoDoEnvio() const {
     static const QStringList statuses{QStringLiteral("finalizado"), QStringLiteral("enviado"),
                                       QStringLiteral("erro_sync")};

@@ -87,6 +87,11 @@ struct Pedido {
     // until a run brings the ERP's state (and copy) back, the order is neither cancelled nor
     // anything else here, and is only looked at. DatabaseRecusados reads the same rule in SQL.
     bool aguardaEstadoErp() const;
+    // Nothing of it may be changed here, only looked at: the ERP closed or cancelled it (it has
+    // the ERP's id and was read back synchronised), or it waits for the ERP's state. The one rule
+    // of the order form's read-only state ("Visualizar Pedido") and of the word every menu of
+    // the order offers ("Consultar" in place of "Editar").
+    bool somenteConsulta() const;
     // The upload sends it: "finalizado", "enviado" or "erro_sync", and not synchronised.
     bool candidatoDoEnvio() const;
     // A change (alteradoAposEnvio) of an order the upload still sends: no server copy may be
