@@ -92,6 +92,16 @@ bool Pedido::dispensado() const {
            (erroTipo == TipoMotivo::encerradoAntesDaAlteracao && !tipoMotivo());
 }
 
+bool Pedido::somenteConsulta() const {
+    const bool encerradoNoErp =
+        (status == QLatin1String("fechado") || status == QLatin1String("cancelado")) && idPedVendaHadrel &&
+        sincronizado;
+    // An order the ERP closed or cancelled before a change saved here reached it, with or without
+    // its number, is only read until the ERP's copy replaces it.
+    return encerradoNoErp || aguardaEstadoErp() || dispensado() ||
+           erroTipo == TipoMotivo::encerradoAntesDaAlteracao;
+}
+
 bool Pedido::candidatoDoEnvio() const {
     static const QStringList statuses{QStringLiteral("finalizado"), QStringLiteral("enviado"),
                                       QStringLiteral("erro_sync")};

@@ -92,6 +92,12 @@ struct Pedido {
     // change saved here (its kind kept without the reason). The next run that reads the ERP's copy
     // takes it whole, whatever the times say; until then no upload sends the order.
     bool dispensado() const;
+    // Nothing of it may be changed here, only looked at: the ERP closed or cancelled it (it has
+    // the ERP's id and was read back synchronised, or it closed or cancelled it before a change
+    // saved here), or it waits for the ERP's state or copy. The one rule
+    // of the order form's read-only state ("Visualizar Pedido") and of the word every menu of
+    // the order offers ("Consultar" in place of "Editar").
+    bool somenteConsulta() const;
     // The upload sends it: "finalizado", "enviado" or "erro_sync", not synchronised, and not
     // dismissed.
     bool candidatoDoEnvio() const;

@@ -92,6 +92,7 @@ HomePage::HomePage(HomeContext context, QWidget *parent)
     refresh();
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
             &HomePage::pararSincronizacao);
+    connect(this, &HomePage::recusasCarregadas, this, &HomePage::trazerAvisosAoAlcance);
 
     // The loads start once the screen is up; the provider re-reads a pending automatic retry
     // and the incomplete-synchronisation flag, which may have changed since the start.
@@ -119,7 +120,7 @@ bool HomePage::ativa() const {
 
 QWidget *HomePage::buildBody() {
     auto *body = new Watermarked(this);
-    auto *scroll = new QScrollArea(body);
+    auto *scroll = scroll_ = new QScrollArea(body);
     scroll->setObjectName(QStringLiteral("homeScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

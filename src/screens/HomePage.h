@@ -35,6 +35,7 @@ class QFrame;
 class QGridLayout;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QTimer;
 class QToolButton;
 class QUrl;
@@ -161,8 +162,10 @@ public:
     void pararSincronizacao();
     // Leaving (the window closed) while a manual run shows its progress: asks whether to stop
     // the run and close. Yes stops it as pararSincronizacao() does; at once without such a run.
+    // Should the run end while the question is up, the question says so and asks whether to
+    // close now or keep the window.
     void confirmLeave(std::function<void(bool mayLeave)> answer) override;
-    // The question of confirmLeave() while it is open.
+    // The question of confirmLeave() while it is open (either kind).
     MessageDialog *perguntaParada() const;
     SyncProgressDialog *progressoDialog() const { return progressoDialog_; }
     const SyncProgress &progresso() const { return progresso_; }
@@ -217,8 +220,14 @@ private:
     void abrirProgresso();
     void fecharProgresso();
     // Asks whether to stop the manual run and close; a request while the question is open waits
-    // for the same answer. `resposta` gets true once the run was asked to stop.
-    void perguntarParada(std::function<void(bool parar)> resposta);
+    // for the same answer. `resposta` gets true once the window may close: the run was asked to
+    // stop, or had ended and the seller chose to close.
+    void perguntarParada(std::function<void(bool fechar)> resposta);
+    // The question itself: while the run goes on, or once it ended with the question up.
+    void abrirPerguntaParada(bool terminada);
+    // The run ended while the question was up: it is asked again in words true of an ended run,
+    // "Fechar" or "Manter aberta", for the same requests.
+    void perguntarDeNovoAposFim();
     void mostrarDialogoAtualizacao(const QString &mensagem, const QString &downloadUrl);
     void aplicarCooldownAposSyncManual(const QDateTime &ate);
     void agendarTickerCooldownManual();
@@ -242,6 +251,12 @@ private:
     QList<RegistroRecusado> dispensaveis(Dispensa dispensa) const;
     void perguntarDispensa(Dispensa dispensa, QWidget *sobre);
     void dispensar(Dispensa dispensa, const QList<RegistroRecusado> &registros);
+    // The notices' words (title and lines; empty while hidden), to tell which a run changed.
+    QStringList palavrasDosAvisos() const;
+    // Once a run's own read of the records has shown them, brings into view each notice the run
+    // changed or whose records it named: its message points there, and the seller may have
+    // scrolled down to the menu.
+    void trazerAvisosAoAlcance();
     // The message of a run that left records, shown once the notice has read them again
     // (`avisoLido`: the read succeeded), so that it sends the seller there only for what is there.
     void mostrarMensagemDaSincronizacao(bool avisoLido);
@@ -265,6 +280,12 @@ private:
         int duracaoMs = 0;
     };
     std::optional<MensagemPendente> mensagemPendente_;
+    QStringList avisosAntesDaSincronizacao_; // palavrasDosAvisos() as the run started
+    struct AvisosDaSincronizacao {
+        int leitura = 0;      // the first read of the records from the run's end (geracaoRecusas_)
+        QStringList nomeados; // the records the run named
+    };
+    std::optional<AvisosDaSincronizacao> avisosDaSincronizacao_;
     int geracaoCarga_ = 0; // only the latest load applies its result
     struct ReparoLoja {
         int geracao = 0; // the load it belongs to
@@ -290,6 +311,7 @@ private:
     QFrame *titleBar_ = nullptr;
     QToolButton *logo_ = nullptr;
     QLabel *serverIndicator_ = nullptr;
+    QScrollArea *scroll_ = nullptr; // the body, under the title bar and over the bottom bar
     QFrame *banner_ = nullptr;
     AvisoRegistros recusasAviso_;
     AvisoRegistros esperasAviso_;

@@ -1,6 +1,7 @@
 // The home screen's manual synchronisation: one run behind the progress dialog, its outcome and
-// failures (rate limit, ERP re-login, required update), and the cooldown after it, kept in the
-// preferences across starts.
+// failures (rate limit, ERP re-login, required update), the cooldown after it, kept in the
+// preferences across starts, the close question while it runs, and the notices it leaves brought
+// into view.
 #include "screens/HomePage.h"
 #include "screens/HomePageShared.h"
 
@@ -15,17 +16,23 @@
 #include "shared/errors/PlainError.h"
 #include "shared/errors/RateLimitException.h"
 #include "shared/theme/AppTheme.h"
+#include "shared/theme/ThemeMetrics.h"
 #include "utils/DateTimeCodec.h"
 #include "utils/ErrorText.h"
 #include "widgets/MessageBar.h"
 #include "widgets/MessageDialog.h"
 #include "widgets/SyncProgressDialog.h"
+#include <QCoreApplication>
 #include <QDebug>
+#include <QFrame>
+#include <QLabel>
 #include <QLayout>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <utility>
 
 using namespace homepage;
@@ -97,6 +104,7 @@ void HomePage::sincronizar(bool aposReloginRemote, bool doEsperaRetry) {
     }
     const bool aplicaCooldown = !aposReloginRemote;
     sincronizando_ = true;
+    avisosAntesDaSincronizacao_ = palavrasDosAvisos();
     progresso_ = SyncProgressDialog::inicio();
     abrirProgresso();
     refreshSyncButton();
@@ -198,33 +206,63 @@ MessageDialog *HomePage::perguntaParada() const {
     return perguntaParada_;
 }
 
-void HomePage::perguntarParada(std::function<void(bool parar)> resposta) {
+void HomePage::perguntarParada(std::function<void(bool fechar)> resposta) {
     aguardandoParada_.append(std::move(resposta));
     if (perguntaParada_)
         return; // asked already: the answer given there answers this request too
-    auto *pergunta = new MessageDialog(
-        tr("Sincronização em andamento"),
-        tr("A sincronização ainda não terminou. O que já foi sincronizado fica guardado, e o restante "
-           "fica para a próxima sincronização.\n\nDeseja interromper a sincronização e fechar?"),
-        this);
-    pergunta->setObjectName(QStringLiteral("pararSincronizacaoPergunta"));
+    abrirPerguntaParada(false);
+}
+
+void HomePage::abrirPerguntaParada(bool terminada) {
+    auto *pergunta =
+        terminada
+            ? new MessageDialog(tr("Sincronização encerrada"),
+                                tr("A sincronização terminou e não há mais nada a interromper.\n\nDeseja "
+                                   "fechar agora ou manter a janela aberta?"),
+                                this)
+            : new MessageDialog(tr("Sincronização em andamento"),
+                                tr("A sincronização ainda não terminou. O que já foi sincronizado fica "
+                                   "guardado, e o restante fica para a próxima sincronização.\n\nDeseja "
+                                   "interromper a sincronização e fechar?"),
+                                this);
+    pergunta->setObjectName(terminada ? QStringLiteral("fecharAposSincronizacaoPergunta")
+                                      : QStringLiteral("pararSincronizacaoPergunta"));
     pergunta->setAttribute(Qt::WA_DeleteOnClose);
-    pergunta->addButton(tr("Interromper e fechar"), true, MessageDialog::ButtonStyle::Destructive,
-                        QStringLiteral("interromperEFecharButton"));
-    pergunta->addButton(tr("Continuar sincronizando"), false, MessageDialog::ButtonStyle::Filled,
-                        QStringLiteral("continuarSincronizandoButton"));
+    if (terminada) {
+        pergunta->addButton(tr("Manter aberta"), false, MessageDialog::ButtonStyle::Text,
+                            QStringLiteral("manterAbertaButton"));
+        pergunta->addButton(tr("Fechar"), true, MessageDialog::ButtonStyle::Filled,
+                            QStringLiteral("fecharAgoraButton"));
+    } else {
+        pergunta->addButton(tr("Interromper e fechar"), true, MessageDialog::ButtonStyle::Destructive,
+                            QStringLiteral("interromperEFecharButton"));
+        pergunta->addButton(tr("Continuar sincronizando"), false, MessageDialog::ButtonStyle::Filled,
+                            QStringLiteral("continuarSincronizandoButton"));
+    }
     perguntaParada_ = pergunta;
-    connect(pergunta, &QDialog::finished, this, [this](int resultado) {
-        const bool parar = resultado == QDialog::Accepted;
+    connect(pergunta, &QDialog::finished, this, [this, terminada](int resultado) {
+        const bool fechar = resultado == QDialog::Accepted;
         // Stopped as on the system's request: the dialog closes, the run ends at its next safe
-        // point, incomplete. A run that ended meanwhile has nothing left to stop; the window
-        // still closes, as asked.
-        if (parar)
+        // point, incomplete. A run that ended meanwhile (its end not heard yet) has nothing left to
+        // stop; the window still closes, as asked.
+        if (fechar && !terminada)
             pararSincronizacao();
         for (const std::function<void(bool)> &aguardando : std::exchange(aguardandoParada_, {}))
-            aguardando(parar);
+            aguardando(fechar);
     });
     pergunta->open();
+}
+
+void HomePage::perguntarDeNovoAposFim() {
+    MessageDialog *emAndamento = perguntaParada_;
+    if (!emAndamento || !emAndamento->isVisible())
+        return;
+    // Its words would say that a finished run is running: the same requests get a question true
+    // of a run that has ended, and its answer.
+    disconnect(emAndamento, &QDialog::finished, this, nullptr);
+    emAndamento->hide();
+    emAndamento->deleteLater();
+    abrirPerguntaParada(true);
 }
 
 void HomePage::pararSincronizacao() {
@@ -282,7 +320,12 @@ void HomePage::aoTerminar(const SyncOutcome &outcome, bool aposReloginRemote, bo
         }
         carregarDados(lojaSelecionada_ ? lojaSelecionada_->id : std::nullopt);
         carregarUltimaSincronizacao();
-        carregarPedidosAEnviar();
+        carregarPedidosAEnviar(); // reads the records again, for the notices
+        AvisosDaSincronizacao avisos{geracaoRecusas_, {}};
+        if (outcome.result)
+            for (const RegistroRecusado &r : outcome.result->recusas)
+                avisos.nomeados.append(r.registro);
+        avisosDaSincronizacao_ = avisos;
     } catch (...) {
         try {
             if (tratarFalha(std::current_exception(), aposReloginRemote))
@@ -300,6 +343,7 @@ void HomePage::aoTerminar(const SyncOutcome &outcome, bool aposReloginRemote, bo
     if (fimCooldown)
         aplicarCooldownAposSyncManual(*fimCooldown);
     refreshSyncButton();
+    perguntarDeNovoAposFim();
 }
 
 bool HomePage::tratarFalha(std::exception_ptr error, bool aposReloginRemote) {
@@ -446,4 +490,43 @@ void HomePage::carregarCooldownManualSyncPrefs() {
     } catch (const std::exception &e) {
         qWarning().noquote() << "⚠️ [HOME] Intervalo de sincronização não lido:" << texto(e);
     }
+}
+
+QStringList HomePage::palavrasDosAvisos() const {
+    QStringList palavras;
+    for (const AvisoRegistros *aviso : {&recusasAviso_, &esperasAviso_})
+        palavras.append(aviso->frame->isVisibleTo(this)
+                            ? aviso->titulo->text() + QLatin1Char('\n') + aviso->texto->text()
+                            : QString());
+    return palavras;
+}
+
+void HomePage::trazerAvisosAoAlcance() {
+    // The first read from the run's end on (the reload after the grant query may overtake the
+    // run's own); one started before it is dropped before it shows.
+    if (!avisosDaSincronizacao_ || geracaoRecusas_ < avisosDaSincronizacao_->leitura)
+        return;
+    const AvisosDaSincronizacao avisos = *std::exchange(avisosDaSincronizacao_, std::nullopt);
+    const QStringList agora = palavrasDosAvisos();
+    QList<QWidget *> alvos;
+    const AvisoRegistros *todos[] = {&recusasAviso_, &esperasAviso_};
+    for (int i = 0; i < 2; ++i) {
+        if (agora.at(i).isEmpty())
+            continue;
+        const bool esperas = todos[i] == &esperasAviso_;
+        const bool nomeado = std::any_of(recusas_.cbegin(), recusas_.cend(), [&](const RegistroRecusado &r) {
+            return r.espera() == esperas && avisos.nomeados.contains(r.registro);
+        });
+        if (nomeado || agora.at(i) != avisosAntesDaSincronizacao_.value(i))
+            alvos.append(todos[i]->frame);
+    }
+    if (alvos.isEmpty())
+        return;
+    // The notices have just changed: the body takes their size now, not at its next layout pass,
+    // so that their place is known.
+    scroll_->widget()->layout()->activate();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // The lower first, then the upper: both in view where they fit, the upper one always.
+    for (auto alvo = alvos.crbegin(); alvo != alvos.crend(); ++alvo)
+        scroll_->ensureWidgetVisible(*alvo, 0, ThemeMetrics::kSpaceL);
 }

@@ -18,6 +18,7 @@
 #include "services/BackupRestoreService.h"
 #include "support/LogFileCapture.h"
 #include "support/ModalScript.h"
+#include "support/QtTestPrinters.h"
 #include "support/Screenshots.h"
 #include "support/erp/ErpClientRig.h"
 #include "support/erp/FakeErpReferenceData.h"
@@ -282,6 +283,80 @@ TEST_F(MainWindowSyncCloseTest, ClosingDuringASynchronisationAsksWhetherToStopIt
     EXPECT_EQ(syncRunOutcome(rig, rateLimitService, ops), QString());
     EXPECT_EQ(bruno(), 1);
 }
+
+// A run that ends on its own while the close question is up: the question no longer says that
+// it is running, but that it has ended, and offers to close now or keep the window open. The
+// same question serves whoever asked (the window's close or the progress dialog's own), its
+// answer theirs: "Fechar" closes the window with the run complete (nothing was stopped),
+// "Manter aberta" keeps it, and a later close is taken at once, with nothing left to ask.
+struct FimDuranteAPergunta {
+    const char *nome;
+    bool peloDialogo; // asked by the progress dialog's close, else by the window's
+    bool fechar;      // the answer
+    friend void PrintTo(const FimDuranteAPergunta &caso, std::ostream *os) { *os << caso.nome; }
+};
+
+class MainWindowSyncEndCloseTest : public MainWindowSyncCloseTest,
+                                   public testing::WithParamInterface<FimDuranteAPergunta> {};
+
+TEST_P(MainWindowSyncEndCloseTest, ARunThatEndsWhileTheCloseQuestionIsUpIsToldAsEndedAndTheAnswerDecides) {
+    const FimDuranteAPergunta caso = GetParam();
+    sincronizar();
+    if (caso.peloDialogo) {
+        home->progressoDialog()->close();
+        QApplication::processEvents();
+    } else {
+        EXPECT_FALSE(fechar());
+    }
+    ASSERT_TRUE(home->perguntaParada() && home->perguntaParada()->isVisible());
+    ASSERT_EQ(home->perguntaParada()->objectName(), "pararSincronizacaoPergunta");
+
+    liberado = true;
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !home->sincronizando(); }, 10000));
+    QApplication::processEvents();
+    EXPECT_EQ(MessageBar::history().last().text, QString::fromUtf8("Sincronização concluída"));
+    EXPECT_FALSE(home->progressoDialog());
+
+    QString titulo, texto;
+    std::vector<std::string> mostrados;
+    ModalScript pergunta;
+    pergunta.then<MessageDialog>("fecharAposSincronizacaoPergunta", [&](MessageDialog *d) {
+        titulo = d->windowTitle();
+        texto = d->text();
+        mostrados = Screenshots::shownTexts(*d);
+        if (!caso.peloDialogo && !caso.fechar)
+            Screenshots::renderLightAndDark(*d, "home-sync-encerrada-pergunta");
+        d->findChild<QPushButton *>(caso.fechar ? "fecharAgoraButton" : "manterAbertaButton")->click();
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pergunta.answered() == 1; }, 5000))
+        << "no question of an ended run in front";
+    QApplication::processEvents();
+    EXPECT_EQ(titulo, QString::fromUtf8("Sincronização encerrada"));
+    EXPECT_EQ(texto, QString::fromUtf8("A sincronização terminou e não há mais nada a interromper.\n\nDeseja "
+                                       "fechar agora ou manter a janela aberta?"));
+    EXPECT_THAT(mostrados, testing::IsSupersetOf({"Fechar", "Manter aberta"}));
+    EXPECT_THAT(mostrados, testing::Not(testing::Contains(testing::HasSubstr("ainda não terminou"))));
+    EXPECT_THAT(mostrados, testing::Not(testing::Contains("Continuar sincronizando")));
+    EXPECT_TRUE(home->findChildren<MessageDialog *>(QStringLiteral("pararSincronizacaoPergunta")).isEmpty())
+        << "the question of a running synchronisation stays";
+
+    EXPECT_EQ(window->isVisible(), !caso.fechar);
+    EXPECT_TRUE(completa()) << "the ended run was stopped";
+    EXPECT_FALSE(syncRateLimit.sincronizacaoParcialPendente()) << "the ended run reads as incomplete";
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !home->perguntaParada(); }, 2000)) << "the question stays";
+    if (!caso.fechar) {
+        EXPECT_TRUE(fechar()) << "a later close, with no run, is not taken at once";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pedidos, MainWindowSyncEndCloseTest,
+                         testing::Values(FimDuranteAPergunta{"WindowKeptOpen", false, false},
+                                         FimDuranteAPergunta{"WindowClosed", false, true},
+                                         FimDuranteAPergunta{"DialogKeptOpen", true, false},
+                                         FimDuranteAPergunta{"DialogClosed", true, true}),
+                         [](const testing::TestParamInfo<FimDuranteAPergunta> &info) {
+                             return std::string(info.param.nome);
+                         });
 
 // With nothing to ask (no synchronisation under way), the home screen lets the window go within
 // the close itself: the system, closing the windows at a logout, reads a close put off as

@@ -3,14 +3,18 @@
 #include "modules/order/screens/OrderFormPage.h"
 #include "modules/order/screens/OrderListPage.h"
 #include "modules/order/widgets/BuscaClienteSheet.h"
+#include "modules/order/widgets/PedidoCardDelegate.h"
 #include "modules/order/widgets/PedidoClienteWidget.h"
 #include "modules/order/widgets/PedidoListaModel.h"
+#include "support/QtTestPrinters.h"
+#include "support/Screenshots.h"
 #include "widgets/Animations.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -100,6 +104,89 @@ TEST_F(HomeOrdersFlowTest, ANewOrderTakenFromTheHomeScreenShowsInTheList) {
 
     QMetaObject::invokeMethod(lista, "backRequested");
     EXPECT_EQ(navigator.currentPage(), home);
+}
+
+// What an order's menu in the list offers to open it says what the form does with it: "Consultar"
+// for each order the form opens read-only ("Visualizar Pedido", nothing to save), "Editar" for
+// each it edits; whatever made it read-only (the ERP closed or cancelled it, a dismissed change or
+// cancellation waits for the ERP's state).
+TEST_F(HomeOrdersFlowTest, AnOrderThatCannotBeChangedOffersConsultarAndOpensReadOnly) {
+    Animations::setEnabled(false);
+    Database &db = *helper().database();
+    db.insertRow("clientes_lojas", {{"id_cliente", cliente},
+                                    {"id_loja", centro},
+                                    {"data_vinculacao", "2025-03-10T09:00:00.000"},
+                                    {"ativo", 1}});
+    const struct {
+        const char *nome;
+        const char *status;
+        QVariant idErp;
+        bool sincronizado;
+        QVariant erroTipo;
+        bool consulta;
+    } casos[] = {
+        {"draft", "rascunho", {}, false, {}, false},
+        {"sent, the ERP holds it", "enviado", 901, true, {}, false},
+        {"closed by the ERP", "fechado", 902, true, {}, true},
+        {"cancelled by the ERP", "cancelado", 903, true, {}, true},
+        {"dismissed change waiting for the ERP's copy", "enviado", 904, false, "dispensado", true},
+        {"dismissed cancellation waiting for the ERP's state", "cancelado", 905, true, "dispensado", true},
+        {"closed by the ERP before a change", "fechado", 906, true, "encerrado_antes_da_alteracao", true},
+    };
+    QHash<qint64, int> casoDoPedido;
+    for (int i = 0; i < int(std::size(casos)); ++i) {
+        const qint64 id = pedido(centro, vendedor, casos[i].status, casos[i].sincronizado);
+        db.update("UPDATE pedidos SET codigo = ?, id_ped_venda_hadrel = ?, erro_tipo = ?, erro_envio = ? "
+                  "WHERE id = ?",
+                  {QString("PED-%1").arg(i), casos[i].idErp, casos[i].erroTipo,
+                   casos[i].erroTipo.isNull() ? QVariant() : QVariant("Pedido já faturado."), id});
+        casoDoPedido.insert(id, i);
+    }
+    login();
+    HomePage *home = abrirHome();
+    card(home, "pedidos")->click();
+    auto *lista = qobject_cast<OrderListPage *>(navigator.currentPage());
+    ASSERT_NE(lista, nullptr);
+    esperar(lista);
+    ASSERT_EQ(lista->idsMostrados().size(), int(std::size(casos)));
+
+    for (int linha = 0; linha < int(std::size(casos)); ++linha) {
+        const qint64 id = lista->model().cartao(linha).pedido.id.value_or(0);
+        const auto &caso = casos[casoDoPedido.value(id)];
+        SCOPED_TRACE(caso.nome);
+        // The card's menu, opened from its button.
+        QListView *cartoes = lista->lista();
+        cartoes->scrollTo(lista->model().index(linha));
+        QApplication::processEvents();
+        const QRect r = cartoes->visualRect(lista->model().index(linha));
+        const QPoint botao = PedidoCardDelegate::geometria(r, lista->model().cartao(linha)).menu.center();
+        ASSERT_EQ(PedidoCardDelegate::alvo(lista->model(), linha, r, botao), PedidoCardDelegate::Alvo::menu);
+        QTest::mouseClick(cartoes->viewport(), Qt::LeftButton, {}, botao);
+        QApplication::processEvents();
+        auto *menu = lista->findChild<QMenu *>("menuPedido");
+        ASSERT_TRUE(menu && menu->isVisible());
+        QAction *abrir = menu->findChild<QAction *>("acao_editar");
+        ASSERT_NE(abrir, nullptr);
+        const QString rotulo = abrir->text();
+        EXPECT_EQ(rotulo, caso.consulta ? "Consultar" : "Editar");
+        if (caso.erroTipo == "dispensado" && QLatin1String(caso.status) == "enviado")
+            Screenshots::renderLightAndDark(*menu, "pedido-menu-consultar-dispensado");
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(abrir).center());
+        QApplication::processEvents();
+
+        auto *form = qobject_cast<OrderFormPage *>(navigator.currentPage());
+        ASSERT_NE(form, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([form] { return !form->controller().carregando(); }, 5000));
+        QApplication::processEvents();
+        EXPECT_EQ(form->titulo(), caso.consulta ? "Visualizar Pedido" : "Editar Pedido");
+        EXPECT_EQ(form->findChild<QPushButton *>("btnSalvarPedido")->isEnabled(), !caso.consulta);
+        // Whatever the menu said, it is the form's own rule.
+        EXPECT_EQ(rotulo == "Consultar", form->titulo() == "Visualizar Pedido");
+        form->findChild<QToolButton *>("btnVoltar")->click();
+        QApplication::processEvents();
+        ASSERT_EQ(navigator.currentPage(), lista) << "the form asked before going back";
+        esperar(lista);
+    }
 }
 
 } // namespace

@@ -624,7 +624,7 @@ TEST_F(HomeRecusasTest, EitherNoticeOpensTheWholeListOfEveryRecordItCounts) {
     doPedido("cancelado", false, cliente, "PV-000006", "id_nao_numerico");
     doPedido("cancelado", true, cliente, QVariant(), "dispensado");
     doPedido("cancelado", true, cliente, QVariant(), "dispensado", 882);
-    stack.resize(1366, 768);
+    stack.resize(1366, 600);
     page->carregarPedidosAEnviar();
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().size() == 24; }, 5000));
 
@@ -829,7 +829,7 @@ TEST_F(HomeRecusasTest, TheListOffersTheDismissalOfChangesAndAsksOverIt) {
     db.update("UPDATE pedidos SET codigo = 'PED-9', id_ped_venda_hadrel = 880, erro_envio = 'Pedido já "
               "faturado.', erro_tipo = 'recusa' WHERE id = ?",
               {pedido(centro, vendedor, "cancelado", false)});
-    stack.resize(1366, 768);
+    stack.resize(1366, 600);
     page->carregarPedidosAEnviar();
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().size() == 3; }, 5000));
     page->findChild<QPushButton *>("recusasAvisoVerTodos")->click();
@@ -895,7 +895,7 @@ TEST_F(HomeRecusasTest, TheListShowsAServersLongAnswerWholeAndTheNoticeAShortLin
     db.update("UPDATE pedidos SET codigo = 'PED-40', erro_envio = ?, erro_tipo = 'recusa' WHERE id = ?",
               {"Exception: Erro ao criar pedido na API: " + resposta,
                pedido(centro, vendedor, "erro_sync", false)});
-    stack.resize(1366, 768);
+    stack.resize(1366, 600);
     page->carregarPedidosAEnviar();
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().size() == 1; }, 5000));
 
@@ -1017,6 +1017,105 @@ TEST_F(HomeRecusasTest, TheRunsMessageSendsToTheNoticeOnlyWhatTheNoticeHolds) {
         "e o que fazer estão no aviso da tela inicial. Pedido PED-77 de Mercado Bom Preço — recusado pelo "
         "servidor: “Sem limite”. Corrija e sincronize novamente. Nova tentativa disponível em 5 minutos.");
     EXPECT_EQ(ultimaMensagem().background, MessageBar::warningColor());
+}
+
+// With the notices above the menu, the home screen in the room a 1366x768 window leaves it puts
+// "Pedidos" below the fold: the seller scrolls down to it and runs a synchronisation from there.
+// Once the run's records are read, the notice its message points to comes into view (one the run
+// has just raised too), and so does one the run changed without naming a record of it (a refusal
+// corrected by the run). A run that names nothing and changes nothing leaves the page where the
+// seller left it.
+TEST_F(HomeRecusasTest, TheNoticeARunLeavesOrChangesComesIntoView) {
+    Database &db = *helper().database();
+    const auto recusar = [&](const char *codigo) {
+        db.update(
+            "UPDATE pedidos SET codigo = ?, erro_envio = 'Exception: Sem limite.', erro_tipo = 'recusa' "
+            "WHERE id = ?",
+            {codigo, pedido(centro, vendedor, "erro_sync", false)});
+    };
+    recusar("PED-10");
+    recusar("PED-13");
+    const qint64 enviado = pedido(centro, vendedor, "enviado", false);
+    db.update("UPDATE pedidos SET codigo = 'PED-11' WHERE id = ?", {enviado});
+    stack.resize(1366, 600);
+    page->carregarPedidosAEnviar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().size() == 2; }, 5000));
+    QApplication::processEvents();
+
+    auto *scroll = page->findChild<QScrollArea *>("homeScroll");
+    QScrollBar *barra = scroll->verticalScrollBar();
+    const auto emVista = [&](const char *nome) {
+        const QWidget *w = page->findChild<QWidget *>(nome);
+        const QRect ondeEsta(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size());
+        return w->isVisibleTo(page) && scroll->viewport()->rect().contains(ondeEsta);
+    };
+    using S = RegistroRecusado::Situacao;
+    const struct {
+        const char *nome;
+        std::function<void()> noServidor; // what the run wrote
+        SyncResult resultado;
+        QStringList emVista; // the notices that must come into view; none: the page stays as it was
+    } casos[] = {
+        {"a wait appears, named",
+         [&] {
+             db.update("UPDATE pedidos SET erro_envio = 'duplicate key value', erro_tipo = 'aguarda_erp' "
+                       "WHERE id = ?",
+                       {enviado});
+         },
+         SyncResult{true,
+                    "Sincronização concluída. Um pedido aguarda a entrada no ERP: nada a corrigir e nada a "
+                    "reenviar.",
+                    {},
+                    {},
+                    {},
+                    {{"Pedido PED-11 de Mercado Bom Preço", "", S::recebidoAguardaErp}}},
+         {"esperasAviso"}},
+        {"a new refusal, named",
+         [&] { recusar("PED-12"); },
+         SyncResult{false,
+                    "Sincronização com recusas. O servidor recusou 1 registro (Envio de pedidos: 1).",
+                    {},
+                    {},
+                    {{"Envio de pedidos", 1}},
+                    {{"Pedido PED-12 de Mercado Bom Preço", "Sem limite."}}},
+         {"recusasAviso"}},
+        {"a refusal corrected, unnamed",
+         [&] { db.update("UPDATE pedidos SET sincronizado = 1, erro_envio = NULL WHERE codigo = 'PED-10'"); },
+         SyncResult{true, "Sincronização concluída", {}},
+         {"recusasAviso"}},
+        {"nothing changed", [] {}, SyncResult{true, "Sincronização concluída", {}}, {}},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        clock.advanceSecs(HomePage::kCooldownSecs);
+        page->tickCooldownManual();
+        // Down to the menu, as the seller scrolls.
+        barra->setValue(barra->maximum());
+        QApplication::processEvents();
+        ASSERT_GT(barra->value(), 0) << "the page does not scroll";
+        ASSERT_TRUE(emVista("menu_pedidos"));
+        ASSERT_FALSE(emVista("recusasAviso"));
+        ASSERT_FALSE(emVista("esperasAviso"));
+        const int rolada = barra->value();
+
+        QSignalSpy lidas(page, &HomePage::recusasCarregadas);
+        botao()->click();
+        ASSERT_TRUE(page->sincronizando());
+        caso.noServidor();
+        runs->last().finish({caso.resultado, nullptr});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !lidas.isEmpty(); }, 5000));
+        QTest::qWait(20); // whatever the layout still does after the read
+        for (const QString &aviso : caso.emVista)
+            EXPECT_TRUE(emVista(aviso.toLatin1().constData())) << aviso.toStdString() << " out of view";
+        if (caso.emVista == QStringList{"recusasAviso"} && listados().size() == 4)
+            Screenshots::renderLightAndDark(*page->window(), "home-aviso-em-vista-apos-sincronizacao");
+        if (caso.emVista.isEmpty()) {
+            EXPECT_EQ(barra->value(), rolada) << "scrolled with nothing to show";
+        }
+    }
+    EXPECT_THAT(listados(), testing::UnorderedElementsAre("Pedido PED-12 de Mercado Bom Preço",
+                                                          "Pedido PED-13 de Mercado Bom Preço",
+                                                          "Pedido PED-11 de Mercado Bom Preço"));
 }
 
 // A seller is told of the orders of their own only, as the orders card counts them; staff, of

@@ -61,9 +61,9 @@ bool OrderFormController::pedidoAguardaEstadoErp() const {
 }
 
 bool OrderFormController::pedidoBloqueadoParaEdicaoViaHadrel() const {
-    // A dismissed cancellation waits for the ERP's state, which nobody knows until then: only
-    // looked at, whether or not the ERP has the order yet.
-    return pedidoFechadoViaHadrel() || pedidoCanceladoViaHadrel() || pedidoAguardaEstadoErp();
+    // The menus that open the form name it by the same rule ("Consultar").
+    const auto &p = argumentos_.pedido;
+    return p && p->somenteConsulta();
 }
 
 std::optional<qint64> OrderFormController::codFilialSelecionada() const {

@@ -27,12 +27,13 @@ QMenu *OrderListPage::criarMenu(const Pedido &pedido) {
         QColor cor;
     };
     const QColor padrao = AppTheme::current().colors.onSurface;
-    const bool fechado = pedido.status == QLatin1String("fechado");
+    // The order form opens an order that cannot be changed read-only: its entry says so.
+    const bool consulta = pedido.somenteConsulta();
     const QColor azul(0x21, 0x96, 0xF3), verde(0x4C, 0xAF, 0x50), vermelho(0xF4, 0x43, 0x36),
         laranja(0xFF, 0x98, 0x00);
     const Entrada entradas[] = {
-        {"editar", fechado ? tr("Consultar") : tr("Editar"),
-         fechado ? &PaintedIcons::eye : &PaintedIcons::pencil, padrao},
+        {"editar", consulta ? tr("Consultar") : tr("Editar"),
+         consulta ? &PaintedIcons::eye : &PaintedIcons::pencil, padrao},
         {"duplicar", tr("Duplicar"), &PaintedIcons::copy, azul},
         {"finalizar", tr("Finalizar"), &PaintedIcons::checkCircle, verde},
         {"excluir", tr("Excluir"), &PaintedIcons::trash, vermelho},

@@ -252,6 +252,7 @@ void ExecuteRouteController::concluirCarga(QList<Cliente> clientes, Resto resto)
     statusVisitas_.clear();
     justificativas_.clear();
     pedidosPorCliente_.clear();
+    pedidosSomenteConsulta_.clear();
     clientesPulados_.clear();
     indiceAtual_ = 0;
     if (!resto.resetada) {
@@ -279,6 +280,10 @@ void ExecuteRouteController::marcarPedidos(const QList<Pedido> &pedidos) {
     // Newest first: a later (older) order overwrites, so a client keeps its oldest order.
     for (const Pedido &pedido : pedidos) {
         pedidosPorCliente_.insert(pedido.idCliente, pedido.id.value_or(0));
+        if (pedido.somenteConsulta())
+            pedidosSomenteConsulta_.insert(pedido.idCliente);
+        else
+            pedidosSomenteConsulta_.remove(pedido.idCliente);
         statusVisitas_.set(pedido.idCliente, StatusVisita::comPedido);
     }
 }
@@ -554,6 +559,7 @@ void ExecuteRouteController::abrirFormulario(const Cliente &cliente, std::option
         if (!self)
             return;
         self->pedidosPorCliente_.insert(salvo.idCliente, salvo.id.value_or(0));
+        self->pedidosSomenteConsulta_.remove(salvo.idCliente); // saved: the form edits it
         self->statusVisitas_.set(salvo.idCliente, StatusVisita::comPedido);
         self->notificar();
         self->salvarEstadoExecucao();

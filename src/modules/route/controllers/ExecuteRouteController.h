@@ -64,6 +64,9 @@ public:
     const QList<Cliente> &clientes() const { return clientes_; }
     const StatusVisitas &statusVisitas() const { return statusVisitas_; }
     const QHash<qint64, qint64> &pedidosPorCliente() const { return pedidosPorCliente_; }
+    // The client's order on the route can only be looked at (Pedido::somenteConsulta), as read
+    // with the route's orders.
+    bool pedidoSomenteConsulta(qint64 idCliente) const { return pedidosSomenteConsulta_.contains(idCliente); }
     const QHash<qint64, std::optional<QString>> &justificativas() const { return justificativas_; }
     const QSet<qint64> &clientesPulados() const { return clientesPulados_; }
     bool carregando() const { return carregando_; }
@@ -169,6 +172,7 @@ private:
     QList<Cliente> clientes_;
     StatusVisitas statusVisitas_;
     QHash<qint64, qint64> pedidosPorCliente_;
+    QSet<qint64> pedidosSomenteConsulta_; // by client, as pedidosPorCliente_
     QHash<qint64, std::optional<QString>> justificativas_;
     QSet<qint64> clientesPulados_;
     bool carregando_ = true;

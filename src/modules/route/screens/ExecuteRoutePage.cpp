@@ -162,9 +162,12 @@ QWidget *ExecuteRoutePage::buildCartao() {
     scroll->setObjectName(QStringLiteral("cartaoScroll"));
     coluna->addWidget(scroll, 1);
 
+    using PedidoDoCliente = BotoesAcaoWidget::Pedido;
+    const PedidoDoCliente pedido = !c.pedidosPorCliente().contains(id) ? PedidoDoCliente::nenhum
+                                   : c.pedidoSomenteConsulta(id)       ? PedidoDoCliente::somenteConsulta
+                                                                       : PedidoDoCliente::editavel;
     coluna->addWidget(new BotoesAcaoWidget(
-        c.pedidosPorCliente().contains(id), a + 1 == n,
-        [this, cliente] { controller_->marcarSemPedido(cliente); },
+        pedido, a + 1 == n, [this, cliente] { controller_->marcarSemPedido(cliente); },
         [this, cliente] { controller_->iniciarPedido(cliente); }, [this] { controller_->pularCliente(); },
         [this] { controller_->encerrarRota(); }, pagina));
     coluna->addWidget(buildRodape(true));

@@ -33,7 +33,7 @@ ColoredButton *novoBotao(const QString &texto, const QColor &cor, ColoredButton:
 
 } // namespace
 
-BotoesAcaoWidget::BotoesAcaoWidget(bool temPedido, bool ultimoCliente, std::function<void()> onSemPedido,
+BotoesAcaoWidget::BotoesAcaoWidget(Pedido pedido, bool ultimoCliente, std::function<void()> onSemPedido,
                                    std::function<void()> onIniciarPedido, std::function<void()> onPular,
                                    std::function<void()> onEncerrar, QWidget *parent)
     : QFrame(parent) {
@@ -62,10 +62,14 @@ BotoesAcaoWidget::BotoesAcaoWidget(bool temPedido, bool ultimoCliente, std::func
     linha->addWidget(novoBotao(tr("Sem Pedido"), kVermelho700, ColoredButton::Style::outlined,
                                &PaintedIcons::close, "semPedidoButton", std::move(onSemPedido), this),
                      1);
-    linha->addWidget(novoBotao(temPedido ? tr("Ver/Editar Pedido") : tr("Iniciar Pedido"), kAzul,
-                               ColoredButton::Style::filled,
-                               temPedido ? &PaintedIcons::routeEdit : &PaintedIcons::routeCartPlus,
-                               "pedidoButton", std::move(onIniciarPedido), this),
+    const QString rotulo = pedido == Pedido::nenhum            ? tr("Iniciar Pedido")
+                           : pedido == Pedido::somenteConsulta ? tr("Consultar Pedido")
+                                                               : tr("Ver/Editar Pedido");
+    QIcon (*icone)(const QColor &) = pedido == Pedido::nenhum            ? &PaintedIcons::routeCartPlus
+                                     : pedido == Pedido::somenteConsulta ? &PaintedIcons::eye
+                                                                         : &PaintedIcons::routeEdit;
+    linha->addWidget(novoBotao(rotulo, kAzul, ColoredButton::Style::filled, icone, "pedidoButton",
+                               std::move(onIniciarPedido), this),
                      2);
     coluna->addLayout(linha);
 

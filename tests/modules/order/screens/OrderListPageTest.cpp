@@ -780,7 +780,7 @@ TEST_F(OrderListPageTest, StatusActionsAskThenWriteAndReload) {
 }
 
 TEST_F(OrderListPageTest, MenuOffersTheEntriesOfTheStatus) {
-    const qint64 fechado = pedido({{"status", "fechado"}, {"id_ped_venda_hadrel", 9}});
+    const qint64 fechado = pedido({{"status", "fechado"}, {"id_ped_venda_hadrel", 9}, {"sincronizado", 1}});
     abrir();
     QMenu *menu = page->criarMenu(lido(fechado));
     QStringList rotulos;

@@ -10,6 +10,7 @@
 #include "widgets/MessageBar.h"
 
 #include "support/ModalScript.h"
+#include "support/QtTestPrinters.h"
 #include "support/Screenshots.h"
 #include "support/route/RotaSeed.h"
 #include "support/route/ScriptedExecuteRouteDialogs.h"
@@ -146,6 +147,55 @@ TEST_F(ExecuteRoutePageTest, PresentationFollowsThePositionAndTheFilter) {
     EXPECT_EQ(v.apresentacao(), "vazia");
     EXPECT_EQ(v.titulo(), "Executar: Rota Centro");
     EXPECT_FALSE(rodape(v));
+}
+
+// A client's order on the route that can only be looked at (Pedido::somenteConsulta: the ERP
+// closed or cancelled it, or a dismissed change waits for the ERP's copy) offers "Consultar
+// Pedido"; one the form edits, "Ver/Editar Pedido". Either button opens that order.
+TEST_F(ExecuteRoutePageTest, AnOrderThatCannotBeChangedOffersConsultarPedido) {
+    const qint64 rota = rotaCom(4);
+    const QDateTime quando(QDate(2025, 3, 1), QTime(9, 0));
+    const struct {
+        const char *nome;
+        QString status;
+        QVariantMap valores;
+        QString rotulo;
+    } casos[] = {
+        {"finished here", "finalizado", {}, "Ver/Editar Pedido"},
+        {"closed by the ERP",
+         "fechado",
+         {{"id_ped_venda_hadrel", 902}, {"sincronizado", 1}},
+         "Consultar Pedido"},
+        {"dismissed change waiting for the ERP's copy",
+         "enviado",
+         {{"id_ped_venda_hadrel", 904}, {"erro_tipo", "dispensado"}, {"erro_envio", "Pedido já faturado."}},
+         "Consultar Pedido"},
+        {"cancelled by the ERP",
+         "cancelado",
+         {{"id_ped_venda_hadrel", 905}, {"sincronizado", 1}},
+         "Consultar Pedido"},
+    };
+    QList<qint64> pedidos;
+    for (int i = 0; i < 4; ++i)
+        pedidos << seed.pedido(clientes[i], rota, quando, 10, casos[i].status, casos[i].valores);
+    ExecuteRoutePage &p = abrir(rota, &dialogs);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(casos[i].nome);
+        p.controller().irParaCliente(i);
+        assentar();
+        QPushButton *botao = botoes(p)->botao("pedidoButton");
+        EXPECT_EQ(botao->text(), casos[i].rotulo);
+        if (i == 1)
+            Screenshots::renderLightAndDark(p, "route-run-consultar-pedido");
+        botao->click();
+        assentar();
+        ASSERT_FALSE(formulario.aberturas.isEmpty());
+        ASSERT_TRUE(formulario.aberturas.last().pedido);
+        EXPECT_EQ(formulario.aberturas.last().pedido->id, pedidos[i]);
+        EXPECT_EQ(formulario.aberturas.last().pedido->somenteConsulta(),
+                  casos[i].rotulo == "Consultar Pedido");
+        formulario.aberturas.clear();
+    }
 }
 
 TEST_F(ExecuteRoutePageTest, NoOrderDialogKeepsTheLastChoice) {
