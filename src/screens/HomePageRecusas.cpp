@@ -170,6 +170,12 @@ QList<RegistroRecusado> HomePage::dispensaveis(Dispensa dispensa) const {
 
 namespace {
 
+QString minusculaInicial(QString texto) {
+    if (!texto.isEmpty())
+        texto[0] = texto.at(0).toLower();
+    return texto;
+}
+
 // The question before a dismissal: what goes, and each record it dismisses with the words the
 // seller settles by (the server's, for a refusal).
 QString perguntaDaDispensa(RegistroRecusado::Dispensa dispensa, const QList<RegistroRecusado> &registros) {
@@ -328,11 +334,21 @@ void HomePage::mostrarMensagemDaSincronizacao(bool avisoLido) {
         (listado ? noAviso : fora).append(RegistroRecusado::linha(r));
     }
     QString mensagem = pendente.texto;
-    if (!noAviso.isEmpty())
-        mensagem += QLatin1Char(' ') +
-                    (noAviso.size() == 1 ? tr("O registro e o que fazer estão no aviso da tela inicial.")
-                                         : tr("Os registros e o que fazer com cada um estão no aviso da tela "
-                                              "inicial."));
+    // How many the notice holds that were not sent, counted as the notice counts them (the waits
+    // for the ERP the run's own message counts already).
+    const int naoEnviados = int(
+        std::count_if(pendente.registros.cbegin(), pendente.registros.cend(), [&](const RegistroRecusado &r) {
+            return !r.espera() && noAviso.contains(RegistroRecusado::linha(r));
+        }));
+    if (!noAviso.isEmpty()) {
+        const QString onde =
+            noAviso.size() == 1
+                ? tr("O registro e o que fazer estão no aviso da tela inicial.")
+                : tr("Os registros e o que fazer com cada um estão no aviso da tela inicial.");
+        mensagem += QLatin1Char(' ') + (naoEnviados > 0 ? RegistroRecusado::titulo(naoEnviados) +
+                                                              QStringLiteral(": ") + minusculaInicial(onde)
+                                                        : onde);
+    }
     if (!fora.isEmpty())
         mensagem += QLatin1Char(' ') + fora.join(QLatin1Char(' '));
     if (!pendente.posfacio.isEmpty())

@@ -108,8 +108,8 @@ TEST_F(HomeRecusasTest, RefusedRecordsAreNamedAndStayOnTheHomeScreenUntilCorrect
     EXPECT_EQ(
         ultimaMensagem().text,
         "Sincronização com recusas. O servidor recusou 3 registros (Envio de telefones: 1, Envio de "
-        "pedidos: 1, Cancelamentos de pedidos: 1). Os registros e o que fazer com cada um estão no aviso "
-        "da tela inicial.");
+        "pedidos: 1, Cancelamentos de pedidos: 1). 3 registros não foram enviados: os registros e o que "
+        "fazer com cada um estão no aviso da tela inicial.");
     EXPECT_EQ(ultimaMensagem().background, MessageBar::warningColor());
     EXPECT_FALSE(bannerVisivel()) << "syncing again cannot help a refused record";
     EXPECT_FALSE(syncRateLimit.sincronizacaoParcialPendente());
@@ -1013,8 +1013,10 @@ TEST_F(HomeRecusasTest, TheRunsMessageSendsToTheNoticeOnlyWhatTheNoticeHolds) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !lidas.isEmpty() && !MessageBar::history().isEmpty(); }, 5000));
     EXPECT_EQ(
         ultimaMensagem().text,
-        "Sincronização incompleta: Estoque. O servidor recusou 2 registros (Envio de pedidos: 2). O registro "
-        "e o que fazer estão no aviso da tela inicial. Pedido PED-77 de Mercado Bom Preço — recusado pelo "
+        "Sincronização incompleta: Estoque. O servidor recusou 2 registros (Envio de pedidos: 2). Um "
+        "registro "
+        "não foi enviado: o registro e o que fazer estão no aviso da tela inicial. Pedido PED-77 de Mercado "
+        "Bom Preço — recusado pelo "
         "servidor: “Sem limite”. Corrija e sincronize novamente. Nova tentativa disponível em 5 minutos.");
     EXPECT_EQ(ultimaMensagem().background, MessageBar::warningColor());
 }

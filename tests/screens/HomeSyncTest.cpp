@@ -631,8 +631,9 @@ TEST_F(HomeSyncTest, RealRunsAgainstTheFakeErpServer) {
     } cases[] = {
         {"complete", false, false, "Sincronização concluída"},
         {"an order refused for good", false, true,
-         "Sincronização com recusas. O servidor recusou 1 registro (Envio de pedidos: 1). O registro e o que "
-         "fazer estão no aviso da tela inicial."},
+         "Sincronização com recusas. O servidor recusou 1 registro (Envio de pedidos: 1). Um registro não "
+         "foi "
+         "enviado: o registro e o que fazer estão no aviso da tela inicial."},
         {"a step fails halfway", true, false, "Erro na sincronização: Erro na requisição: 500"},
     };
     for (const auto &c : cases) {
@@ -692,6 +693,62 @@ TEST_F(HomeSyncTest, RealRunsAgainstTheFakeErpServer) {
         EXPECT_EQ(page->findChild<QWidget *>("recusasAviso")->isVisibleTo(page), c.recusa);
         EXPECT_EQ(page->progressoDialog(), nullptr);
     }
+}
+
+// A run whose upload refuses one order and whose confirmation pass finds two orders the ERP
+// closed and cancelled before the changes saved here reached it: the run's message counts the three
+// records the notice lists after it, and points to them there.
+TEST_F(HomeSyncTest, TheRunsMessageCountsTheConfirmationPassesRecordsToo) {
+    ErpClientRig rig;
+    rig.signIn();
+    helper().database()->update("UPDATE lojas SET tenant_cnpj = ?", {ErpClientRig::cnpjDigits()});
+    helper().database()->execute("DELETE FROM pedidos");
+    const qint64 recusado = pedido(centro, vendedor, "erro_sync", false);
+    helper().database()->update(
+        "UPDATE pedidos SET codigo = 'PED-1', erro_envio = ?, erro_tipo = 'recusa' WHERE id = ?",
+        {"Exception: Erro ao criar pedido na API: Sem limite de crédito.", recusado});
+    QList<qint64> encerrados;
+    for (const auto &[codigo, status] : {std::pair{"PED-2", "fechado"}, std::pair{"PED-3", "cancelado"}}) {
+        const qint64 id = pedido(centro, vendedor, status, true);
+        helper().database()->update("UPDATE pedidos SET codigo = ?, id_ped_venda_hadrel = ?, erro_envio = ?, "
+                                    "erro_tipo = 'encerrado_antes_da_alteracao' WHERE id = ?",
+                                    {codigo, id + 900,
+                                     RegistroRecusado::motivoEncerradoAntesDaAlteracao(
+                                         QLatin1String(status) == QLatin1String("cancelado")),
+                                     id});
+        encerrados << id;
+    }
+    SyncOperations ops;
+    ops.enviarPedidos = [](const SyncStepContext &) {
+        SyncCount contagem(0, true, 1);
+        contagem.recusas = {{"Pedido PED-1 de Mercado Bom Preço", "Sem limite de crédito."}};
+        return contagem;
+    };
+    // The pass names the orders it found as the notice lists them.
+    ops.atualizarPedidosComDadosHadrel = [encerrados](const SyncStepContext &ctx) {
+        SyncCount contagem;
+        for (const qint64 id : encerrados)
+            contagem.recusas.append(*ctx.db.getRegistroDoPedido(id));
+        return contagem;
+    };
+    fabricaRunner = [&rig, ops, this] {
+        return std::make_unique<SyncServiceRunner>(std::make_unique<SyncService>(
+            SyncService::Services{helper(), rig.api, rig.auth, rateLimitService, clock, [] { return false; },
+                                  [] { return PivraManagedAppUpdateDecision{}; }, ops}));
+    };
+    preferences.remove(HomePage::kCooldownKey);
+    navigator.pop();
+    page = abrirHome();
+    botao()->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !page->sincronizando(); }, 10000));
+    const QString mensagem =
+        "Sincronização com recusas. O servidor recusou 1 registro (Envio de pedidos: 1). 3 registros não "
+        "foram enviados: os registros e o que fazer com cada um estão no aviso da tela inicial.";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ultimaMensagem().text == mensagem; }, 5000))
+        << ultimaMensagem().text.toStdString();
+    EXPECT_EQ(page->findChild<QLabel *>("recusasAvisoTitulo")->text(), "3 registros não foram enviados")
+        << "the notice counts alike";
+    Screenshots::renderLightAndDark(*page->window(), "home-sync-mensagem-conta-a-confirmacao");
 }
 
 TEST_F(HomeSyncTest, RendersInLightAndDark) {

@@ -257,7 +257,7 @@ SyncPedidosRegistro::Lido SyncPedidosRegistro::lerPedido(Consultas &consultas, c
             return std::nullopt;
         const std::optional<qint64> mapeado = mapear(*erp, p.codFilial);
         if (!mapeado)
-            semCorrespondencia(QStringLiteral("%1 %2 do ERP").arg(QLatin1String(oQue)).arg(*erp));
+            semCorrespondencia(QStringLiteral("%1 %2 do ERP").arg(QString::fromUtf8(oQue)).arg(*erp));
         return mapeado;
     };
     p.idForma = pagamento(

@@ -6,12 +6,15 @@
 #include "database/Database.h"
 #include "modules/order/PedidoCalculosHelper.h"
 #include "modules/order/PedidoGravacao.h"
+#include "modules/order/PedidoLista.h"
+#include "modules/order/widgets/PedidoStatusVisual.h"
 #include "support/QtTestPrinters.h"
 #include "support/sync/SyncPedidoEnviadoRun.h"
 
 #include <QJsonArray>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -128,6 +131,191 @@ TEST_F(SyncPedidoCopiaInteira, ASaveWithNoChangeOfAnOrderWithOrderLevelAdjustmen
     EXPECT_EQ(p.status, "sincronizado");
     rodarPedidos();
     EXPECT_EQ(escritasDoPedido(), 0);
+}
+
+// The ERP took an order in with another total than the one sent: the order keeps what was sent
+// and waits for the totals to agree, told as that wait (both totals), never as an upload error;
+// no run sends it again. When the ERP changes its copy later, the copy is taken whole.
+TEST_F(SyncPedidoCopiaInteira, AParityWaitIsToldAsWhatItIsUntilTheErpChangesItsCopy) {
+    pedidos.setAutoConfirm(true);
+    pedidos.setConfirmedTotal(60.0);
+    const qint64 id = pedidoDeDoisItens(QStringLiteral("PAR1"));
+    SyncResult r = rodarPedidos();
+    Pedido p = *db.getPedido(id);
+    EXPECT_EQ(p.status, "enviado");
+    EXPECT_FALSE(p.sincronizado);
+    EXPECT_EQ(p.tipoMotivo(), TipoMotivo::aguardaParidade);
+    EXPECT_EQ(p.erroEnvio, "Aguardando paridade com Hadrel: TN R$ 54.55 x Hadrel R$ 60.00.");
+    EXPECT_DOUBLE_EQ(p.valorTotal, 54.55) << "what was sent stays";
+    EXPECT_TRUE(p.idPedVendaHadrel) << "the ERP's number reaches the order";
+    const std::string linha =
+        "Pedido PAR1 de Mercado Central Ltda — o ERP tem o pedido com outro total: "
+        "“Aguardando paridade com Hadrel: TN R$ 54.55 x Hadrel R$ 60.00”. O pedido fica "
+        "como foi enviado até os totais conferirem; se continuar assim, resolva com o "
+        "escritório.";
+    EXPECT_EQ(linhaDoPedido(id), linha);
+    EXPECT_TRUE(nomeia(r, RegistroRecusado::Situacao::aguardaParidade)) << r.mensagem.toStdString();
+    EXPECT_FALSE(PedidoLista::temErroEnvio(p));
+    EXPECT_NE(PedidoStatusVisual::de(p).texto, "Erro SYNC");
+    EXPECT_TRUE(r.sucesso) << "a wait for the ERP: " << r.mensagem.toStdString();
+
+    rig.clock.advanceSecs(60);
+    r = rodarPedidos();
+    EXPECT_EQ(pedidosEscritos("POST") + pedidosEscritos("PUT"), 0) << "nothing is sent again";
+    EXPECT_EQ(db.getPedido(id)->tipoMotivo(), TipoMotivo::aguardaParidade);
+    EXPECT_EQ(linhaDoPedido(id), linha);
+
+    // The ERP changes its copy: the copy, newer than what is kept here, is taken whole.
+    pedidos.change(servidor(QStringLiteral("PAR1")), {{"updatedAt", depois()}});
+    rig.clock.advanceSecs(60);
+    rodarPedidos();
+    p = *db.getPedido(id);
+    EXPECT_EQ(p.status, "sincronizado");
+    EXPECT_DOUBLE_EQ(p.valorTotal, 60.0);
+    EXPECT_FALSE(p.tipoMotivo());
+}
+
+// The ERP's copy names a payment condition this computer does not have: the order takes the
+// copy, leaves the condition out (never the seller's old one) and says which, until the
+// condition comes and a run takes the copy whole.
+TEST_F(SyncPedidoCopiaInteira, AValueThisComputerLacksIsLeftOutAndToldUntilItComes) {
+    const qint64 id = pedidoDeDoisItens(QStringLiteral("SEM1"));
+    rodarPedidos();
+    const qint64 servidor = this->servidor(QStringLiteral("SEM1"));
+    pedidos.confirm(servidor, 54.55);
+    pedidos.change(servidor, {{"updatedAt", depois()}});
+    rodarPedidos();
+    ASSERT_EQ(db.getPedido(id)->idCondicao, seed.condicaoVista);
+
+    pedidos.change(servidor, {{"idCondicaoPagamento", 77}, {"updatedAt", depois()}});
+    rig.clock.advanceSecs(60);
+    const SyncResult r = rodarPedidos();
+    Pedido p = *db.getPedido(id);
+    EXPECT_FALSE(p.idCondicao) << "left out, not the seller's old one";
+    EXPECT_EQ(p.tipoMotivo(), TipoMotivo::semCorrespondencia);
+    EXPECT_EQ(p.erroEnvio, "a condição de pagamento 77 do ERP");
+    EXPECT_EQ(
+        linhaDoPedido(id),
+        "Pedido SEM1 de Mercado Central Ltda — o ERP indica a condição de pagamento 77 do ERP, que este "
+        "computador não tem: o pedido mostra o resto como o ERP o deixou. Sincronize novamente; se "
+        "continuar, resolva com o escritório.");
+    EXPECT_TRUE(nomeia(r, RegistroRecusado::Situacao::semCorrespondencia));
+    EXPECT_FALSE(PedidoLista::temErroEnvio(p));
+    EXPECT_EQ(escritasDoPedido(), 0);
+
+    // The condition comes with the master data: the next run maps it and the notice goes.
+    const qint64 condicao = seed.row("condicoes_pagamento", {{"id_condicao", 77},
+                                                             {"descricao", "45 dias"},
+                                                             {"parcelas", 1},
+                                                             {"tenant_cnpj", ErpClientRig::cnpjDigits()}});
+    rig.clock.advanceSecs(60);
+    rodarPedidos();
+    p = *db.getPedido(id);
+    EXPECT_EQ(p.idCondicao, condicao);
+    EXPECT_FALSE(p.tipoMotivo());
+    EXPECT_EQ(linhaDoPedido(id), "");
+}
+
+// "Re-finalizar" sends the order as the seller's change: the next run updates the server's copy
+// when it lacks what is kept here, and sends nothing when it holds it already.
+TEST_F(SyncPedidoCopiaInteira, ReFinalizingSendsTheOrderAsAChangeUnlessTheCopyHoldsIt) {
+    const qint64 id = pedidoDeDoisItens(QStringLiteral("REF1"));
+    rodarPedidos();
+    const qint64 servidor = this->servidor(QStringLiteral("REF1"));
+    pedidos.confirm(servidor, 54.55);
+    pedidos.change(servidor, {{"updatedAt", depois()}});
+    rodarPedidos();
+    ASSERT_EQ(db.getPedido(id)->status, "sincronizado");
+
+    PedidoLista::refinalizar(db, *db.getPedido(id));
+    Pedido p = *db.getPedido(id);
+    EXPECT_EQ(p.status, "finalizado");
+    EXPECT_TRUE(p.alteradoAposEnvio);
+    rig.clock.advanceSecs(60);
+    rodarPedidos();
+    EXPECT_EQ(escritasDoPedido(), 0) << "the copy holds the order";
+    EXPECT_FALSE(db.getPedido(id)->alteradoAposEnvio);
+
+    // Values kept here the copy lacks (an earlier version's edit, saved with no mark).
+    sql("UPDATE pedidos SET observacoes = 'Reenviar com estas notas' WHERE id = ?", {id});
+    PedidoLista::refinalizar(db, *db.getPedido(id));
+    rig.clock.advanceSecs(60);
+    rodarPedidos();
+    EXPECT_EQ(pedidosEscritos("PUT"), 1);
+    EXPECT_EQ(copiaInteira(servidor).value("observacoes"), "Reenviar com estas notas");
+    EXPECT_FALSE(db.getPedido(id)->alteradoAposEnvio);
+}
+
+// A create the server answers as a duplicate of an order it holds, whose copy the look-up then
+// fails to bring: the order waits for the ERP as one the server holds, in those words, never the
+// server's database text; the upload is incomplete, and the next run finds the copy and settles.
+TEST_F(SyncPedidoCopiaInteira, ACreateAnsweredAsADuplicateIsToldAsHeldByTheServer) {
+    pedidos.setAutoConfirm(true);
+    const qint64 id = pedidoDeDoisItens(QStringLiteral("DUP1"));
+    // An earlier create whose answer was lost: the server holds the order, this computer does not
+    // know it; the look-up before the create fails to see it, and the one after fails on the way.
+    pedidos.put(QJsonObject{{"idPedidoApp", "DUP1"}, {"idVendedor", OrderSeed::kPessoaVendedor}});
+    rig.erp.appRoute("GET", "pedidos")
+        .thenEach({FakeErpServer::okReply(QJsonObject{{"pedidos", QJsonArray{}}}),
+                   FakeErpServer::okReply(QJsonObject{{"pedidos", QJsonArray{}}}),
+                   FakeErpServer::failureReply(500, "X", "Falha")});
+    SyncResult r = rodarPedidosSemDownload();
+    Pedido p = *db.getPedido(id);
+    EXPECT_EQ(p.status, "enviado");
+    EXPECT_EQ(p.tipoMotivo(), TipoMotivo::aguardaErp);
+    EXPECT_EQ(p.erroEnvio, "Pedido recebido pelo servidor, ainda sem número no ERP.");
+    EXPECT_EQ(linhaDoPedido(id), linhaAguarda(QStringLiteral("DUP1")).toStdString());
+    for (const RegistroRecusado &x : r.recusas)
+        EXPECT_FALSE(RegistroRecusado::linha(x).contains("duplicate"))
+            << RegistroRecusado::linha(x).toStdString();
+    EXPECT_FALSE(r.mensagem.contains("duplicate")) << r.mensagem.toStdString();
+    EXPECT_EQ(r.incompletos, QStringList{"Envio de pedidos"}) << "the look-up failed on the way";
+    EXPECT_EQ(pedidos.recordsWithCode("DUP1").size(), 1);
+
+    rig.clock.advanceSecs(60);
+    r = rodarPedidos();
+    EXPECT_EQ(pedidos.recordsWithCode("DUP1").size(), 1) << "never a second copy";
+    EXPECT_EQ(pedidosEscritos("POST"), 0);
+    EXPECT_EQ(db.getPedido(id)->tipoMotivo(), TipoMotivo::aguardaErp)
+        << "the server's copy waits for the ERP";
+}
+
+// Two changed orders the upload could not look up (its look-ups failed on the way), which the ERP
+// closed and cancelled before the changes reached it: the confirmation pass after the upload finds
+// them so, and the run names both as the notice lists them after it.
+TEST_F(SyncPedidoCopiaInteira, TheConfirmationPassNamesTheOrdersItFindsClosedBeforeTheChange) {
+    const QList<qint64> ids{pedidoDeDoisItens(QStringLiteral("CNF1")),
+                            pedidoDeDoisItens(QStringLiteral("CNF2"))};
+    rodarPedidos();
+    for (const QString codigo : {QStringLiteral("CNF1"), QStringLiteral("CNF2")}) {
+        pedidos.confirm(servidor(codigo), 54.55);
+        pedidos.change(servidor(codigo), {{"updatedAt", depois()}});
+    }
+    rodarPedidos();
+    for (const qint64 id : ids)
+        alterarCom(id, [](OrderFormController &form) { SyncPedidoAlteradoRun::mudarQuantidade(form, 3); });
+    pedidos.close(servidor(QStringLiteral("CNF1")), depois());
+    pedidos.cancel(servidor(QStringLiteral("CNF2")), depois());
+    // Each order's look-up by its code fails on the way; the confirmation's list answers.
+    rig.erp.appRoute("GET", "pedidos")
+        .thenEach(
+            {FakeErpServer::failureReply(500, "X", "Falha"), FakeErpServer::failureReply(500, "X", "Falha")});
+    rig.clock.advanceSecs(60);
+    const SyncResult r = rodarPedidosSemDownload();
+
+    QStringList nomeados;
+    for (const RegistroRecusado &x : r.recusas)
+        nomeados << RegistroRecusado::linha(x);
+    QStringList noAviso;
+    for (const RegistroRecusado &x : db.getRegistrosRecusados(seed.loja, std::nullopt))
+        noAviso << RegistroRecusado::linha(x);
+    EXPECT_EQ(db.getPedido(ids[0])->status, "fechado");
+    EXPECT_EQ(db.getPedido(ids[1])->status, "cancelado");
+    EXPECT_EQ(noAviso.size(), 2) << noAviso.join('\n').toStdString();
+    std::sort(nomeados.begin(), nomeados.end());
+    std::sort(noAviso.begin(), noAviso.end());
+    EXPECT_EQ(nomeados, noAviso) << "the run names what the notice lists after it";
+    EXPECT_EQ(pedidosEscritos("PUT"), 0);
 }
 
 } // namespace
