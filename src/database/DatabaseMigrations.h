@@ -57,6 +57,9 @@ public:
     static void verificarEaplicarMigracaoPedidoServidorUpdatedAt(Database &db);
     static void verificarEaplicarMigracaoPedidoAlteradoViaErp(Database &db);
     static void verificarEaplicarMigracaoPedidoAlteradoAposEnvio(Database &db);
+    // What an order's update last carried (or took of the ERP's copy), and the office's values a
+    // change replaced: empty on the rows of earlier files, which are updated as they were.
+    static void verificarEaplicarMigracaoPedidoConteudoEnviado(Database &db);
     static void verificarEaplicarMigracaoErroEnvioCliente(Database &db);
     // Where an address, e-mail or phone keeps the ERP's reason for refusing it.
     static void verificarEaplicarMigracaoErroEnvioContatos(Database &db);

@@ -564,6 +564,11 @@ void DatabaseMigrations::verificarEaplicarMigracaoPedidoAlteradoAposEnvio(Databa
                 Needs::Table, {{u"alterado_apos_envio"_s, u"INTEGER DEFAULT 0"_s}});
 }
 
+void DatabaseMigrations::verificarEaplicarMigracaoPedidoConteudoEnviado(Database &db) {
+    columnCheck(db, u"⚠️ Aviso ao verificar migração conteudo_enviado pedido: "_s, u"pedidos"_s,
+                Needs::Table, {{u"conteudo_enviado"_s, u"TEXT"_s}, {u"aviso_escritorio"_s, u"TEXT"_s}});
+}
+
 void DatabaseMigrations::verificarEaplicarMigracaoLojasCnpj(Database &db) {
     columnCheck(db, u"❌ Erro ao verificar migração lojas (cnpj): "_s, u"lojas"_s, Needs::Nothing,
                 {{u"cnpj"_s, u"TEXT"_s}});
@@ -742,6 +747,7 @@ const StartupCheck kStartupChecks[] = {
     TARNELO_CHECK(verificarEaplicarMigracaoPedidoServidorUpdatedAt),
     TARNELO_CHECK(verificarEaplicarMigracaoPedidoAlteradoViaErp),
     TARNELO_CHECK(verificarEaplicarMigracaoPedidoAlteradoAposEnvio),
+    TARNELO_CHECK(verificarEaplicarMigracaoPedidoConteudoEnviado),
     TARNELO_CHECK(verificarEaplicarMigracaoErroEnvioCliente),
     TARNELO_CHECK(verificarEaplicarMigracaoErroEnvioContatos),
     TARNELO_CHECK(verificarEaplicarMigracaoErroTipo),

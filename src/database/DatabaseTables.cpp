@@ -402,7 +402,9 @@ const QStringList kCreateStatements = {
         id_forma INTEGER REFERENCES formas_pagamento (id),
         id_condicao INTEGER REFERENCES condicoes_pagamento (id),
         erro_tipo TEXT,
-        alterado_apos_envio INTEGER DEFAULT 0
+        alterado_apos_envio INTEGER DEFAULT 0,
+        conteudo_enviado TEXT,
+        aviso_escritorio TEXT
     ))",
     R"(CREATE TABLE pedidos_itens (
         id INTEGER PRIMARY KEY AUTOINCREMENT,

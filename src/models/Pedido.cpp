@@ -44,6 +44,8 @@ const RowSchema<Pedido> &Pedido::schema() {
             column("alterado_via_erp", &Pedido::alteradoViaErp, Default{false}, Lenient{}),
             column("erro_tipo", &Pedido::erroTipo, Lenient{}),
             column("alterado_apos_envio", &Pedido::alteradoAposEnvio, Default{false}, Lenient{}),
+            column("conteudo_enviado", &Pedido::conteudoEnviado, Lenient{}),
+            column("aviso_escritorio", &Pedido::avisoEscritorio, Lenient{}),
         });
     return schema;
 }

@@ -55,6 +55,14 @@ struct Pedido {
     // without it, or by the seller dismissing a change the ERP refuses for good.
     // NULL or anything but 1 reads false.
     bool alteradoAposEnvio = false;
+    // What this computer last sent of the order, or took of the ERP's copy, in the values an update
+    // carries (PedidoEnviado): a later change is met with the office's edits made since. None for
+    // an order an earlier version sent. Lenient: text that does not read is none.
+    std::optional<QString> conteudoEnviado{};
+    // The values the office had given that the seller's own change replaced in an update, in the
+    // seller's words ("o escritório tinha alterado Observações para “…”"), until the seller
+    // dismisses them. None when there is nothing to tell.
+    std::optional<QString> avisoEscritorio{};
 
     // The code of a new order: the decimal number (the seller's ERP person id where known),
     // the day and the month of data as two digits each, then four characters drawn

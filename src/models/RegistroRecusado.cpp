@@ -151,7 +151,8 @@ bool RegistroRecusado::doServidor(Situacao situacao) {
 
 bool RegistroRecusado::espera(Situacao situacao) {
     return situacao == Situacao::recebidoAguardaErp || situacao == Situacao::aguardaParidade ||
-           situacao == Situacao::dispensadoAguardaEntrada || situacao == Situacao::dispensadoAguardaSituacao;
+           situacao == Situacao::dispensadoAguardaEntrada ||
+           situacao == Situacao::dispensadoAguardaSituacao || situacao == Situacao::escritorioSubstituido;
 }
 
 QList<TipoMotivo> RegistroRecusado::tiposDeEspera() {
@@ -165,6 +166,8 @@ QList<TipoMotivo> RegistroRecusado::tiposDeEspera() {
 std::optional<RegistroRecusado::Dispensa> RegistroRecusado::dispensa() const {
     if (!idPedido)
         return std::nullopt;
+    if (situacao == Situacao::escritorioSubstituido)
+        return Dispensa::aviso;
     return situacao == Situacao::alteracaoRecusada || encerradoAntesDaAlteracao(situacao)
                ? Dispensa::alteracao
                : Dispensa::cancelamento;
@@ -226,6 +229,8 @@ QString RegistroRecusado::rotulo(Situacao situacao) {
         return QStringLiteral("Recusa dispensada, aguarda a entrada no ERP");
     case Situacao::dispensadoAguardaSituacao:
         return QStringLiteral("Recusa dispensada, aguarda a situação do ERP");
+    case Situacao::escritorioSubstituido:
+        return QStringLiteral("Alteração do escritório substituída pela sua");
     case Situacao::falhou:
         break;
     }
@@ -301,6 +306,9 @@ QString RegistroRecusado::frase(const RegistroRecusado &r, Extensao extensao) {
         return QStringLiteral("recusa dispensada: o pedido aguarda a situação do ERP, que volta na próxima "
                               "sincronização no lugar do que foi salvo neste computador. Até lá, fica "
                               "apenas para consulta.");
+    case Situacao::escritorioSubstituido:
+        // The office's values, whole: they are what the seller would otherwise not see again.
+        return QStringLiteral("%1; foi enviada a sua alteração.").arg(motivoInteiro(r.motivo));
     case Situacao::falhou:
         break;
     }
@@ -347,6 +355,8 @@ std::optional<QString> RegistroRecusado::etiqueta(Situacao situacao) {
         return QStringLiteral("Alteração não chegou ao ERP");
     case Situacao::semCorrespondencia:
         return QStringLiteral("Valor do ERP desconhecido");
+    case Situacao::escritorioSubstituido:
+        return QStringLiteral("Alteração do escritório substituída");
     default:
         return std::nullopt;
     }
@@ -372,13 +382,27 @@ QStringList RegistroRecusado::linhas(const QList<RegistroRecusado> &registros, i
 }
 
 QString RegistroRecusado::tituloEsperas(const QList<RegistroRecusado> &esperas) {
+    // The orders whose update replaced the office's values are told apart from those that wait.
+    QList<RegistroRecusado> aguardam;
+    int substituidos = 0;
+    for (const RegistroRecusado &r : esperas)
+        (r.situacao == Situacao::escritorioSubstituido ? void(++substituidos) : aguardam.append(r));
+    const QString avisos =
+        substituidos == 0 ? QString()
+        : substituidos == 1
+            ? QStringLiteral("Uma alteração do escritório foi substituída pela sua")
+            : QStringLiteral("%1 alterações do escritório foram substituídas pelas suas").arg(substituidos);
+    if (aguardam.isEmpty())
+        return avisos;
     // Every wait is an order's; they wait for its taking in, or for its state.
-    const bool entrada = std::all_of(esperas.begin(), esperas.end(), [](const RegistroRecusado &r) {
+    const bool entrada = std::all_of(aguardam.begin(), aguardam.end(), [](const RegistroRecusado &r) {
         return r.situacao == Situacao::recebidoAguardaErp || r.situacao == Situacao::dispensadoAguardaEntrada;
     });
     const QString oQue = entrada ? QStringLiteral("a entrada no ERP") : QStringLiteral("o ERP");
-    return esperas.size() == 1 ? QStringLiteral("Um pedido aguarda ") + oQue
-                               : QStringLiteral("%1 pedidos aguardam ").arg(esperas.size()) + oQue;
+    const QString titulo = aguardam.size() == 1
+                               ? QStringLiteral("Um pedido aguarda ") + oQue
+                               : QStringLiteral("%1 pedidos aguardam ").arg(aguardam.size()) + oQue;
+    return avisos.isEmpty() ? titulo : titulo + QStringLiteral("; ") + minusculaInicial(avisos);
 }
 
 QString RegistroRecusado::titulo(const QList<RegistroRecusado> &registros) {

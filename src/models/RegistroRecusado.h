@@ -50,6 +50,9 @@ struct RegistroRecusado {
         // replaces what was saved here, once the ERP has taken the order in, else at the next run.
         dispensadoAguardaEntrada,
         dispensadoAguardaSituacao,
+        // The seller's change went in place of values the office had given (`motivo` names them):
+        // told until the seller has read it.
+        escritorioSubstituido,
     };
 
     // How a record with a reason of that kind reads. `cancelamento`: the reason is about the
@@ -86,10 +89,11 @@ struct RegistroRecusado {
     // The ERP closed or cancelled the order before a change saved here reached it.
     static bool encerradoAntesDaAlteracao(Situacao situacao);
     // What the seller dismisses of a record once settled with the office, each kind from a button
-    // of its own: a refused cancellation, or a change saved here that did not reach the ERP (the
-    // server refused it, or the ERP closed or cancelled the order first). None unless the reader
-    // offered it (idPedido).
-    enum class Dispensa { cancelamento, alteracao };
+    // of its own: a refused cancellation, a change saved here that did not reach the ERP (the
+    // server refused it, or the ERP closed or cancelled the order first), or, once read, the
+    // office's values a change of the seller's replaced. None unless the reader offered it
+    // (idPedido).
+    enum class Dispensa { cancelamento, alteracao, aviso };
     std::optional<Dispensa> dispensa() const;
     // The kinds whose records only wait for the ERP, and those of a cancellation the seller may
     // dismiss once settled with the office (for the statements that select them).

@@ -318,6 +318,7 @@ private:
     QLabel *esperasIcone_ = nullptr;
     QPushButton *recusasDispensar_ = nullptr;    // refused cancellations
     QPushButton *alteracoesDispensar_ = nullptr; // changes that did not reach the ERP
+    QPushButton *avisosDispensar_ = nullptr;     // the office's values a change of the seller's replaced
     QPointer<RegistrosPendentesDialog> listaRegistros_;
     ElidedLabel *lojaLabel_ = nullptr;
     QComboBox *lojaSelector_ = nullptr;

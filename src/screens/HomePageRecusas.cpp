@@ -83,6 +83,15 @@ void HomePage::buildAvisosRegistros(QVBoxLayout *column) {
     }
     esperasIcone_ = new QLabel; // drawn in the theme's calm tone by refreshColors
     esperasAviso_ = buildAvisoRegistros(QStringLiteral("esperasAviso"), esperasIcone_);
+    // The office's values a change of the seller's replaced are only read: dismissed from the
+    // calm notice that tells them.
+    avisosDispensar_ =
+        new QPushButton(RegistrosPendentesDialog::rotuloDispensa(Dispensa::aviso), esperasAviso_.frame);
+    avisosDispensar_->setObjectName(QStringLiteral("esperasAvisoDispensarAvisos"));
+    avisosDispensar_->setToolTip(RegistrosPendentesDialog::dicaDispensa(Dispensa::aviso));
+    connect(avisosDispensar_, &QPushButton::clicked, this,
+            [this] { perguntarDispensa(Dispensa::aviso, this); });
+    esperasAviso_.botoes->addWidget(avisosDispensar_, 0, Qt::AlignLeft);
     column->addWidget(recusasAviso_.frame);
     column->addWidget(esperasAviso_.frame);
 }
@@ -145,6 +154,7 @@ void HomePage::refreshRecusas() {
     mostrar(esperasAviso_, esperas.isEmpty() ? QString() : RegistroRecusado::tituloEsperas(esperas), esperas);
     recusasDispensar_->setVisible(!dispensaveis(Dispensa::cancelamento).isEmpty());
     alteracoesDispensar_->setVisible(!dispensaveis(Dispensa::alteracao).isEmpty());
+    avisosDispensar_->setVisible(!dispensaveis(Dispensa::aviso).isEmpty());
 }
 
 void HomePage::abrirListaRegistros() {
@@ -188,6 +198,17 @@ QString perguntaDaDispensa(RegistroRecusado::Dispensa dispensa, const QList<Regi
         }
         return QStringLiteral("• %1: “%2”").arg(r.registro, RegistroRecusado::motivoCurto(r.motivo));
     };
+    if (dispensa == RegistroRecusado::Dispensa::aviso) {
+        QStringList linhas;
+        for (const RegistroRecusado &r : registros)
+            linhas.append(
+                QStringLiteral("• %1: %2").arg(r.registro, RegistroRecusado::motivoInteiro(r.motivo)));
+        return (registros.size() == 1
+                    ? tr("O aviso sai; o pedido fica como está, com a sua alteração, e nada é enviado:")
+                    : tr("Os avisos saem; cada pedido fica como está, com a sua alteração, e nada é "
+                         "enviado:")) +
+               QStringLiteral("\n\n") + linhas.join(QLatin1Char('\n'));
+    }
     if (dispensa == RegistroRecusado::Dispensa::cancelamento) {
         QStringList linhas;
         for (const RegistroRecusado &r : registros)
@@ -247,15 +268,27 @@ void HomePage::perguntarDispensa(Dispensa dispensa, QWidget *sobre) {
         return;
     // The seller dismisses only what the question showed.
     const int n = int(registros.size());
-    const bool cancelamentos = dispensa == Dispensa::cancelamento;
-    const QString titulo = cancelamentos ? (n == 1 ? tr("Dispensar o cancelamento recusado")
-                                                   : tr("Dispensar %1 cancelamentos recusados").arg(n))
-                                         : (n == 1 ? tr("Dispensar a alteração não enviada")
-                                                   : tr("Dispensar %1 alterações não enviadas").arg(n));
+    QString titulo;
+    QString nome;
+    switch (dispensa) {
+    case Dispensa::cancelamento:
+        titulo = n == 1 ? tr("Dispensar o cancelamento recusado")
+                        : tr("Dispensar %1 cancelamentos recusados").arg(n);
+        nome = QStringLiteral("dispensarCancelamentosPergunta");
+        break;
+    case Dispensa::alteracao:
+        titulo = n == 1 ? tr("Dispensar a alteração não enviada")
+                        : tr("Dispensar %1 alterações não enviadas").arg(n);
+        nome = QStringLiteral("dispensarAlteracoesPergunta");
+        break;
+    case Dispensa::aviso:
+        titulo = n == 1 ? tr("Dispensar o aviso lido") : tr("Dispensar %1 avisos lidos").arg(n);
+        nome = QStringLiteral("dispensarAvisosPergunta");
+        break;
+    }
     auto *pergunta =
         new ConfirmDialog(titulo, perguntaDaDispensa(dispensa, registros), tr("Dispensar"), sobre);
-    pergunta->setObjectName(cancelamentos ? QStringLiteral("dispensarCancelamentosPergunta")
-                                          : QStringLiteral("dispensarAlteracoesPergunta"));
+    pergunta->setObjectName(nome);
     pergunta->setAttribute(Qt::WA_DeleteOnClose);
     connect(pergunta, &QDialog::finished, this, [this, dispensa, registros](int resposta) {
         if (resposta == QDialog::Accepted && ativa())
@@ -269,8 +302,8 @@ void HomePage::dispensar(Dispensa dispensa, const QList<RegistroRecusado> &regis
     // One dismissal at a time: a second click would find the orders already dismissed and read
     // them as changed.
     dispensando_ = true;
-    recusasDispensar_->setEnabled(false);
-    alteracoesDispensar_->setEnabled(false);
+    for (QPushButton *botao : {recusasDispensar_, alteracoesDispensar_, avisosDispensar_})
+        botao->setEnabled(false);
     struct Resultado {
         QStringList erros;
         int naoDispensados = 0; // no longer read as the question showed them when written
@@ -292,8 +325,8 @@ void HomePage::dispensar(Dispensa dispensa, const QList<RegistroRecusado> &regis
         },
         [this, dispensa](WorkerOutcome<Resultado> outcome) {
             dispensando_ = false;
-            recusasDispensar_->setEnabled(true);
-            alteracoesDispensar_->setEnabled(true);
+            for (QPushButton *botao : {recusasDispensar_, alteracoesDispensar_, avisosDispensar_})
+                botao->setEnabled(true);
             if (!ativa())
                 return;
             QStringList falhas = outcome.ok() ? outcome.value->erros : QStringList{errorText(outcome.error)};
@@ -303,15 +336,12 @@ void HomePage::dispensar(Dispensa dispensa, const QList<RegistroRecusado> &regis
                         ? tr("1 pedido mudou desde a leitura")
                         : tr("%1 pedidos mudaram desde a leitura").arg(outcome.value->naoDispensados));
             if (!falhas.isEmpty()) {
-                const bool cancelamentos = dispensa == Dispensa::cancelamento;
-                qWarning().noquote() << (cancelamentos
-                                             ? "⚠️ [HOME] Cancelamentos recusados não dispensados:"
-                                             : "⚠️ [HOME] Alterações não enviadas não dispensadas:")
-                                     << falhas;
-                MessageBar::error(
-                    this, (cancelamentos ? tr("Não foi possível dispensar os cancelamentos recusados: ")
-                                         : tr("Não foi possível dispensar as alterações não enviadas: ")) +
-                              falhas.join(QStringLiteral("; ")));
+                const QString oQue = dispensa == Dispensa::cancelamento ? tr("os cancelamentos recusados")
+                                     : dispensa == Dispensa::alteracao  ? tr("as alterações não enviadas")
+                                                                        : tr("os avisos lidos");
+                qWarning().noquote() << "⚠️ [HOME] Não dispensados:" << oQue << falhas;
+                MessageBar::error(this, tr("Não foi possível dispensar %1: ").arg(oQue) +
+                                            falhas.join(QStringLiteral("; ")));
             }
             // The badge counts them too.
             carregarPedidosAEnviar();

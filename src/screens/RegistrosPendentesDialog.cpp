@@ -21,7 +21,8 @@ RegistrosPendentesDialog::RegistrosPendentesDialog(QWidget *parent)
     , titulo_(new PlainLabel(QString(), "cardTitle", this))
     , area_(new QScrollArea(this))
     , dispensar_(new QPushButton(rotuloDispensa(RegistroRecusado::Dispensa::cancelamento), this))
-    , dispensarAlteracoes_(new QPushButton(rotuloDispensa(RegistroRecusado::Dispensa::alteracao), this)) {
+    , dispensarAlteracoes_(new QPushButton(rotuloDispensa(RegistroRecusado::Dispensa::alteracao), this))
+    , dispensarAvisos_(new QPushButton(rotuloDispensa(RegistroRecusado::Dispensa::aviso), this)) {
     setObjectName(QStringLiteral("registrosPendentesDialog"));
     setWindowTitle(tr("Registros pendentes"));
     setModal(true);
@@ -36,10 +37,10 @@ RegistrosPendentesDialog::RegistrosPendentesDialog(QWidget *parent)
 
     dispensar_->setObjectName(QStringLiteral("registrosDispensar"));
     dispensarAlteracoes_->setObjectName(QStringLiteral("registrosDispensarAlteracoes"));
-    for (const auto dispensa :
-         {RegistroRecusado::Dispensa::cancelamento, RegistroRecusado::Dispensa::alteracao}) {
-        QPushButton *botao =
-            dispensa == RegistroRecusado::Dispensa::cancelamento ? dispensar_ : dispensarAlteracoes_;
+    dispensarAvisos_->setObjectName(QStringLiteral("registrosDispensarAvisos"));
+    for (const auto dispensa : {RegistroRecusado::Dispensa::cancelamento,
+                                RegistroRecusado::Dispensa::alteracao, RegistroRecusado::Dispensa::aviso}) {
+        QPushButton *botao = botaoDe(dispensa);
         botao->setProperty("variant", "text");
         botao->setCursor(Qt::PointingHandCursor);
         botao->setAutoDefault(false);
@@ -58,6 +59,7 @@ RegistrosPendentesDialog::RegistrosPendentesDialog(QWidget *parent)
     dispensas->setSpacing(kSpaceXs);
     dispensas->addWidget(dispensar_, 0, Qt::AlignLeft);
     dispensas->addWidget(dispensarAlteracoes_, 0, Qt::AlignLeft);
+    dispensas->addWidget(dispensarAvisos_, 0, Qt::AlignLeft);
     botoes->addLayout(dispensas);
     botoes->addStretch();
     botoes->addWidget(fechar);
@@ -70,17 +72,42 @@ RegistrosPendentesDialog::RegistrosPendentesDialog(QWidget *parent)
     layout->addLayout(botoes);
 }
 
+QPushButton *RegistrosPendentesDialog::botaoDe(RegistroRecusado::Dispensa dispensa) const {
+    switch (dispensa) {
+    case RegistroRecusado::Dispensa::cancelamento:
+        return dispensar_;
+    case RegistroRecusado::Dispensa::alteracao:
+        return dispensarAlteracoes_;
+    case RegistroRecusado::Dispensa::aviso:
+        break;
+    }
+    return dispensarAvisos_;
+}
+
 QString RegistrosPendentesDialog::rotuloDispensa(RegistroRecusado::Dispensa dispensa) {
-    return dispensa == RegistroRecusado::Dispensa::cancelamento ? tr("Dispensar cancelamentos recusados")
-                                                                : tr("Dispensar alterações não enviadas");
+    switch (dispensa) {
+    case RegistroRecusado::Dispensa::cancelamento:
+        return tr("Dispensar cancelamentos recusados");
+    case RegistroRecusado::Dispensa::alteracao:
+        return tr("Dispensar alterações não enviadas");
+    case RegistroRecusado::Dispensa::aviso:
+        break;
+    }
+    return tr("Dispensar avisos lidos");
 }
 
 QString RegistrosPendentesDialog::dicaDispensa(RegistroRecusado::Dispensa dispensa) {
-    return dispensa == RegistroRecusado::Dispensa::cancelamento
-               ? tr("Depois de resolver com o escritório: o pedido deixa de esperar o cancelamento e volta a "
-                    "seguir o ERP.")
-               : tr("Depois de resolver com o escritório: a alteração deixa de ser enviada, e o pedido volta "
-                    "a seguir o ERP.");
+    switch (dispensa) {
+    case RegistroRecusado::Dispensa::cancelamento:
+        return tr("Depois de resolver com o escritório: o pedido deixa de esperar o cancelamento e volta a "
+                  "seguir o ERP.");
+    case RegistroRecusado::Dispensa::alteracao:
+        return tr("Depois de resolver com o escritório: a alteração deixa de ser enviada, e o pedido volta "
+                  "a seguir o ERP.");
+    case RegistroRecusado::Dispensa::aviso:
+        break;
+    }
+    return tr("Depois de ler: o aviso sai, e o pedido fica como está.");
 }
 
 void RegistrosPendentesDialog::mostrar(const QList<RegistroRecusado> &registros) {
@@ -107,8 +134,9 @@ void RegistrosPendentesDialog::mostrar(const QList<RegistroRecusado> &registros)
         return std::any_of(registros.cbegin(), registros.cend(),
                            [dispensa](const RegistroRecusado &r) { return r.dispensa() == dispensa; });
     };
-    dispensar_->setVisible(oferece(RegistroRecusado::Dispensa::cancelamento));
-    dispensarAlteracoes_->setVisible(oferece(RegistroRecusado::Dispensa::alteracao));
+    for (const auto dispensa : {RegistroRecusado::Dispensa::cancelamento,
+                                RegistroRecusado::Dispensa::alteracao, RegistroRecusado::Dispensa::aviso})
+        botaoDe(dispensa)->setVisible(oferece(dispensa));
     pintar();
     medir();
 }

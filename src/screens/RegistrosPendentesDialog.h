@@ -46,6 +46,7 @@ private:
     void pintar();
     // The list's height for what it shows in the current look.
     void medir();
+    QPushButton *botaoDe(RegistroRecusado::Dispensa dispensa) const;
 
     QLabel *titulo_;
     QScrollArea *area_;
@@ -54,4 +55,5 @@ private:
     QList<QLabel *> icones_;           // the sections' icons, of the list shown
     QPushButton *dispensar_;           // refused cancellations
     QPushButton *dispensarAlteracoes_; // changes that did not reach the ERP
+    QPushButton *dispensarAvisos_;     // the office's values a change of the seller's replaced, once read
 };

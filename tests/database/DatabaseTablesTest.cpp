@@ -256,7 +256,9 @@ const std::vector<TableShape> kSchema = {
       "id_forma INTEGER",
       "id_condicao INTEGER",
       "erro_tipo TEXT",
-      "alterado_apos_envio INTEGER DEFAULT 0"},
+      "alterado_apos_envio INTEGER DEFAULT 0",
+      "conteudo_enviado TEXT",
+      "aviso_escritorio TEXT"},
      {"idx_pedidos_vendedor (id_vendedor)", "idx_pedidos_cliente (id_cliente)",
       "idx_pedidos_lista (id_vendedor, id_loja, data_pedido, id, status, erro_envio, erro_tipo, valor_total, "
       "id_cliente, "

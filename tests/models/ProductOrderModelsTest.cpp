@@ -119,7 +119,9 @@ QList<ModelCase> validRows() {
           {"servidor_updated_at", "2024-03-06T08:00:00.000Z"},
           {"alterado_via_erp", 1LL},
           {"erro_tipo", "aguarda_erp"},
-          {"alterado_apos_envio", 1LL}},
+          {"alterado_apos_envio", 1LL},
+          {"conteudo_enviado", "{}"},
+          {"aviso_escritorio", QString::fromUtf8("o escritório tinha alterado Frete para “R$ 9.00”")}},
          roundTripOf<Pedido>()},
         {"pedidos_itens",
          {{"id", 7LL},
@@ -280,7 +282,9 @@ TEST(ProductOrderModelsTest, NewOrderWritesItsDefaults) {
     EXPECT_TRUE(map.value("servidor_updated_at").isNull());
     EXPECT_TRUE(map.value("erro_tipo").isNull());
     EXPECT_EQ(map.value("alterado_apos_envio"), 0LL);
-    EXPECT_EQ(Pedido::schema().columnNames().size(), 35);
+    EXPECT_TRUE(map.value("conteudo_enviado").isNull());
+    EXPECT_TRUE(map.value("aviso_escritorio").isNull());
+    EXPECT_EQ(Pedido::schema().columnNames().size(), 37);
 }
 
 TEST(ProductOrderModelsTest, PackagingDisplayText) {

@@ -812,6 +812,47 @@ TEST_F(HomeRecusasTest, AChangeThatDidNotReachTheErpIsDismissedFromItsOwnButton)
     EXPECT_EQ(helper().getPedido(outra)->status, "erro_sync");
 }
 
+// An update of the seller's that went in place of values the office had given names them, in the
+// calm notice apart from the refusals, whole, until the seller has read them and dismisses them from
+// the notice's own button; the order itself stays as it is.
+TEST_F(HomeRecusasTest, TheOfficesValuesAChangeReplacedAreToldUntilRead) {
+    Database &db = *helper().database();
+    db.update("UPDATE clientes SET id_pessoa = 7001 WHERE id = ?", {cliente});
+    const QString aviso = QString::fromUtf8(
+        "o escritório tinha alterado Observações para “ESCRITÓRIO: cliente pediu entrega só na sexta” e "
+        "Condição de pagamento para “30/60”");
+    const qint64 id = pedido(centro, vendedor, "enviado", false);
+    db.update(
+        "UPDATE pedidos SET codigo = 'PED-60', id_ped_venda_hadrel = 960, aviso_escritorio = ? WHERE id = ?",
+        {aviso, id});
+    stack.resize(1366, 768);
+    page->carregarPedidosAEnviar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().size() == 1; }, 5000));
+    EXPECT_FALSE(page->findChild<QWidget *>("recusasAviso")->isVisibleTo(page)) << "nothing to correct";
+    EXPECT_EQ(page->findChild<QLabel *>("esperasAvisoTitulo")->text(),
+              "Uma alteração do escritório foi substituída pela sua");
+    EXPECT_EQ(page->findChild<QLabel *>("esperasAvisoTexto")->text(),
+              "Pedido PED-60 de Mercado Bom Preço — " + aviso + "; foi enviada a sua alteração.");
+    auto *dispensar = page->findChild<QPushButton *>("esperasAvisoDispensarAvisos");
+    ASSERT_TRUE(dispensar->isVisibleTo(page));
+    EXPECT_EQ(dispensar->text(), "Dispensar avisos lidos");
+    Screenshots::renderLightAndDark(*page->window(), "home-aviso-escritorio-substituido");
+
+    dispensar->click();
+    const QString pergunta =
+        responderDispensa(true, "home-aviso-escritorio-dispensar-pergunta", "dispensarAvisosPergunta");
+    EXPECT_EQ(pergunta, "Dispensar o aviso lido|O aviso sai; o pedido fica como está, com a sua alteração, e "
+                        "nada é enviado:\n\n• Pedido PED-60 de Mercado Bom Preço: " +
+                            aviso)
+        << pergunta.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().isEmpty(); }, 5000));
+    EXPECT_FALSE(page->findChild<QWidget *>("esperasAviso")->isVisibleTo(page));
+    const Pedido p = *helper().getPedido(id);
+    EXPECT_FALSE(p.avisoEscritorio);
+    EXPECT_EQ(p.status, "enviado") << "nothing else of the order changes";
+    EXPECT_EQ(p.idPedVendaHadrel, 960);
+}
+
 // The whole list offers the dismissal of changes that did not reach the ERP beside that of refused
 // cancellations, each while a record of its kind is listed, and asks over the list; once
 // dismissed, the list shows the dismissed change among the waits and the closed order no more.

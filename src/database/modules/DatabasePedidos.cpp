@@ -25,6 +25,7 @@ void garantirColunasPedidos(Database &db) {
     DatabaseMigrations::verificarEaplicarMigracaoPedidoAlteradoViaErp(db);
     DatabaseMigrations::verificarEaplicarMigracaoErroTipoPedido(db);
     DatabaseMigrations::verificarEaplicarMigracaoPedidoAlteradoAposEnvio(db);
+    DatabaseMigrations::verificarEaplicarMigracaoPedidoConteudoEnviado(db);
 }
 
 } // namespace

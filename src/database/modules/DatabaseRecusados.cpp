@@ -76,37 +76,53 @@ const QString kAguardaEstadoErp =
 
 // The orders the upload refused, held back or left waiting, the cancellations not sent, the orders
 // the seller dismissed while they wait for the ERP, those the ERP closed or cancelled before a
-// change saved here reached it, and those whose ERP copy names what this computer lacks (these two
-// synchronised), that `filtro` (SQL of this file, its arguments first) selects, newest first.
+// change saved here reached it, those whose ERP copy names what this computer lacks (these two
+// synchronised), and those whose update replaced values the office had given, that `filtro` (SQL
+// of this file, its arguments last) selects, newest first.
 QList<RegistroRecusado> lerPedidos(Database &db, const QString &filtro, const QVariantList &args) {
     // An order kept back here (with no answer of the server about it) waits for its client while
     // the ERP has not given that client its person id: for its correction when the client keeps a
     // reason other than a failure on the way, for its upload when the client failed on the way,
     // else for the ERP.
     static const QList<TipoMotivo> kRetidoAqui{TipoMotivo::correcao, TipoMotivo::falha};
-    const QString sql =
-        QStringLiteral("SELECT t.id, t.codigo, t.status, t.erro_envio, c.razao_social, t.erro_tipo, "
-                       "(t.erro_tipo IS NULL OR %1) AND c.id IS NOT NULL AND c.id_pessoa IS NULL, "
-                       "trim(coalesce(c.erro_envio, '')) <> '', c.erro_tipo, "
-                       "t.id_ped_venda_hadrel, t.cod_ped_venda_hadrel, t.alterado_apos_envio = 1 "
-                       "FROM pedidos t LEFT JOIN clientes c ON c.id = t.id_cliente WHERE ")
-            .arg(SqlMotivos::em(QStringLiteral("t.erro_tipo"))) +
-        filtro +
-        QStringLiteral(" AND ((%1 AND (t.status = 'erro_sync' OR t.status = 'cancelado' OR %2)) OR %3 OR "
+    // Whether the order waits with a reason the notice lists (column 12), and the office's values
+    // a change of the seller's replaced (13), each a record of its own.
+    const QString estado =
+        QStringLiteral("((%1 AND (t.status = 'erro_sync' OR t.status = 'cancelado' OR %2)) OR %3 OR "
                        "(t.erro_tipo = ? AND t.status IN ('fechado', 'cancelado') AND "
                        "trim(coalesce(t.erro_envio, '')) <> '') OR "
-                       "(t.erro_tipo = ? AND trim(coalesce(t.erro_envio, '')) <> '')) "
-                       "ORDER BY t.data_pedido DESC, t.id DESC")
+                       "(t.erro_tipo = ? AND trim(coalesce(t.erro_envio, '')) <> ''))")
             .arg(kComMotivo, SqlMotivos::em(QStringLiteral("t.erro_tipo")), kAguardaEstadoErp);
-    const QVariantList valores = QVariantList{SqlMotivos::lista(kRetidoAqui)} + args +
-                                 QVariantList{SqlMotivos::lista(RegistroRecusado::tiposDeEspera()),
-                                              SqlMotivos::um(TipoMotivo::dispensado),
-                                              SqlMotivos::um(TipoMotivo::encerradoAntesDaAlteracao),
-                                              SqlMotivos::um(TipoMotivo::semCorrespondencia)};
+    const QString sql =
+        QStringLiteral(
+            "SELECT * FROM (SELECT t.id, t.codigo, t.status, t.erro_envio, c.razao_social, t.erro_tipo, "
+            "(t.erro_tipo IS NULL OR %1) AND c.id IS NOT NULL AND c.id_pessoa IS NULL, "
+            "trim(coalesce(c.erro_envio, '')) <> '', c.erro_tipo, "
+            "t.id_ped_venda_hadrel, t.cod_ped_venda_hadrel, t.alterado_apos_envio = 1, ")
+            .arg(SqlMotivos::em(QStringLiteral("t.erro_tipo"))) +
+        estado +
+        QStringLiteral(" AS estado, trim(coalesce(t.aviso_escritorio, '')) AS aviso, t.data_pedido AS data "
+                       "FROM pedidos t LEFT JOIN clientes c ON c.id = t.id_cliente WHERE ") +
+        filtro + QStringLiteral(") WHERE estado OR aviso <> '' ORDER BY data DESC, id DESC");
+    const QVariantList valores =
+        QVariantList{SqlMotivos::lista(kRetidoAqui), SqlMotivos::lista(RegistroRecusado::tiposDeEspera()),
+                     SqlMotivos::um(TipoMotivo::dispensado),
+                     SqlMotivos::um(TipoMotivo::encerradoAntesDaAlteracao),
+                     SqlMotivos::um(TipoMotivo::semCorrespondencia)} +
+        args;
     QList<RegistroRecusado> lidos;
     for (const QVariantList &r : db.queryTable(sql, valores).rows) {
         const qint64 id = r.value(0).toLongLong();
         const QString cliente = texto(r.value(4));
+        if (const QString aviso = texto(r.value(13)); !aviso.isEmpty()) {
+            RegistroRecusado registro{RegistroRecusado::pedido(opcional(r.value(1)), id, cliente), aviso,
+                                      Situacao::escritorioSubstituido};
+            registro.pedidoNomeado = id;
+            registro.idPedido = id; // read, it is dismissed
+            lidos.append(registro);
+        }
+        if (!r.value(12).toBool())
+            continue;
         const QString motivo = texto(r.value(3));
         const QString status = texto(r.value(2));
         const bool erpTemPedido = !r.value(9).isNull() || !texto(r.value(10)).trimmed().isEmpty();
@@ -170,8 +186,16 @@ QList<RegistroRecusado> DatabaseRecusados::listar(Database &db, std::optional<qi
 }
 
 std::optional<RegistroRecusado> DatabaseRecusados::doPedido(Database &db, qint64 idPedido) {
-    const QList<RegistroRecusado> lidos = lerPedidos(db, QStringLiteral("t.id = ?"), {idPedido});
+    const QList<RegistroRecusado> lidos = registrosDoPedido(db, idPedido);
+    // The order's state before a note of the office's values.
+    for (const RegistroRecusado &r : lidos)
+        if (r.situacao != Situacao::escritorioSubstituido)
+            return r;
     return lidos.isEmpty() ? std::nullopt : std::optional(lidos.first());
+}
+
+QList<RegistroRecusado> DatabaseRecusados::registrosDoPedido(Database &db, qint64 idPedido) {
+    return lerPedidos(db, QStringLiteral("t.id = ?"), {idPedido});
 }
 
 QList<RegistroRecusado> DatabaseRecusados::comoNoAviso(Database &db,
@@ -188,8 +212,9 @@ QList<RegistroRecusado> DatabaseRecusados::comoNoAviso(Database &db,
         if (pedidos.contains(*r.pedidoNomeado))
             continue;
         pedidos.insert(*r.pedidoNomeado);
-        if (const std::optional<RegistroRecusado> agora = doPedido(db, *r.pedidoNomeado))
-            lidos.prepend(*agora);
+        const QList<RegistroRecusado> agora = registrosDoPedido(db, *r.pedidoNomeado);
+        for (auto it = agora.crbegin(); it != agora.crend(); ++it)
+            lidos.prepend(*it);
     }
     return lidos;
 }
@@ -227,9 +252,17 @@ bool DatabaseRecusados::dispensarEncerradoAntesDaAlteracao(Database &db, qint64 
                {idPedido, SqlMotivos::um(TipoMotivo::encerradoAntesDaAlteracao), motivo}) > 0;
 }
 
+bool DatabaseRecusados::dispensarAvisoEscritorio(Database &db, qint64 idPedido, const QString &aviso) {
+    return db.update(QStringLiteral("UPDATE pedidos SET aviso_escritorio = NULL WHERE id = ? AND "
+                                    "trim(coalesce(aviso_escritorio, '')) = ?"),
+                     {idPedido, aviso}) > 0;
+}
+
 bool DatabaseRecusados::dispensar(Database &db, const RegistroRecusado &registro) {
     if (!registro.idPedido)
         return false;
+    if (registro.situacao == Situacao::escritorioSubstituido)
+        return dispensarAvisoEscritorio(db, *registro.idPedido, registro.motivo);
     if (RegistroRecusado::encerradoAntesDaAlteracao(registro.situacao))
         return dispensarEncerradoAntesDaAlteracao(db, *registro.idPedido, registro.motivo);
     if (registro.situacao == Situacao::alteracaoRecusada)

@@ -25,8 +25,12 @@ public:
     // (DatabaseError) reach the caller.
     static QList<RegistroRecusado> listar(Database &db, std::optional<qint64> idLoja,
                                           std::optional<qint64> idVendedor);
-    // One order as listar() words it, when it waits with a reason (the run names it alike).
+    // One order as listar() words it, when it waits with a reason (the run names it alike); the
+    // office's values its update replaced when that is all it has.
     static std::optional<RegistroRecusado> doPedido(Database &db, qint64 idPedido);
+    // Every record listar() gives of one order: its state's, and the office's values its update
+    // replaced.
+    static QList<RegistroRecusado> registrosDoPedido(Database &db, qint64 idPedido);
     // The records a run named, each of an order as listar() words it now, once, in the place of
     // the order's last record: what the home screen's notice lists after the run. An order that no
     // longer waits leaves the list; records of anything else stay as they are.
@@ -47,6 +51,9 @@ public:
     // has read it: its reason goes, its kind stays as the mark that the next run takes the ERP's
     // copy whole (Pedido::dispensado). Only while it still reads so.
     static bool dispensarEncerradoAntesDaAlteracao(Database &db, qint64 idPedido, const QString &motivo);
+    // The office's values an update of the seller's replaced, once the seller has read them: only
+    // while the order still tells those (`aviso`, as read).
+    static bool dispensarAvisoEscritorio(Database &db, qint64 idPedido, const QString &aviso);
     // A record as listar() read it and offered it (idPedido), dismissed as its situation says.
     static bool dispensar(Database &db, const RegistroRecusado &registro);
     // The clients with an address, e-mail or phone waiting with a reason; among `entre` only,

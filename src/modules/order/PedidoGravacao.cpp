@@ -75,6 +75,9 @@ Pedido comoGravar(const Pedido &pedido, const QList<PedidoItem> &itens, const Pe
     const bool talvezEnviado = armazenado.status != QStringLiteral("rascunho") || armazenado.erpTemPedido();
     Pedido gravar = pedido;
     gravar.alteradoAposEnvio = armazenado.alteradoAposEnvio;
+    // What the runs keep of the order's exchanges with the server is theirs, not the form's.
+    gravar.conteudoEnviado = armazenado.conteudoEnviado;
+    gravar.avisoEscritorio = armazenado.avisoEscritorio;
     if (!talvezEnviado)
         return gravar;
     if (PedidoConteudo::de(pedido, itens) != PedidoConteudo::de(armazenado, itensArmazenados)) {

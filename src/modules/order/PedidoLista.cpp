@@ -401,6 +401,8 @@ qint64 duplicar(DatabaseHelper &db, const Pedido &pedido, const QDateTime &agora
     copia.sincronizado = false;
     copia.alteradoViaErp = false;
     copia.alteradoAposEnvio = false; // a new order: nothing of it was ever sent
+    copia.conteudoEnviado.reset();
+    copia.avisoEscritorio.reset();
     copia.ultimaSincronizacao.reset();
     copia.idPedVendaHadrel.reset();
     copia.codPedVendaHadrel.reset();

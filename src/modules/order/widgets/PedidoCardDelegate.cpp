@@ -254,6 +254,11 @@ QList<PedidoCardDelegate::Chip> PedidoCardDelegate::chips(const Pedido &pedido) 
     if (pedido.alteradoViaErp)
         lista.append({tr("Alterado via ERP"), QColor(0xFF, 0xE0, 0xB2), QColor(0xE6, 0x51, 0x00),
                       &PaintedIcons::sync});
+    // The seller's change went in place of values the office had given: the home screen's notice
+    // names them until read.
+    if (pedido.avisoEscritorio && !pedido.avisoEscritorio->trimmed().isEmpty())
+        lista.append({*RegistroRecusado::etiqueta(RegistroRecusado::Situacao::escritorioSubstituido),
+                      QColor(0xFF, 0xEC, 0xB3), QColor(0x8A, 0x4B, 0x00), &PaintedIcons::warning});
     if (pedido.codPedVendaHadrel && !pedido.codPedVendaHadrel->isEmpty())
         lista.append({tr("Hadrel: #") + *pedido.codPedVendaHadrel, QColor(0x60, 0x7D, 0x8B), Qt::white});
     return lista;

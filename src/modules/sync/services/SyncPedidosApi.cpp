@@ -3,6 +3,7 @@
 #include "database/DatabaseHelper.h"
 #include "modules/order/FinancialPrecision.h"
 #include "modules/order/PedidoClienteSnapshot.h"
+#include "modules/order/PedidoEnviado.h"
 #include "modules/sync/services/SyncPageLoop.h"
 #include "modules/sync/services/SyncPedidosCopia.h"
 #include "modules/sync/services/SyncPedidosDesfecho.h"
@@ -169,8 +170,10 @@ bool Download::inserir(const QJsonObject &record, const Pedido &server) {
     const QList<PedidoItem> itens =
         SyncPedidosRegistro::itensLocais(consultas_, record, 0).value_or(QList<PedidoItem>{});
     Pedido novo = server;
+    // What this computer takes of the ERP's order: a later change of the seller's is met with it.
+    novo.conteudoEnviado = PedidoEnviado::texto(novo, itens);
     novo.id = db_.database()->transaction([&] {
-        const qint64 id = db_.insertPedido(server);
+        const qint64 id = db_.insertPedido(novo);
         for (PedidoItem item : itens) {
             item.idPedido = id;
             db_.insertPedidoItem(item);
@@ -197,8 +200,7 @@ bool Download::mesclar(const QJsonObject &record, const Pedido &local, bool porC
     if (!SyncPedidosDesfecho::gravar(db_, local, itens, desfecho))
         return false;
     indice_.atualizar(local, desfecho.pedido);
-    if (const auto registro = SyncPedidosDesfecho::registro(db_, desfecho.pedido))
-        registros_.append(*registro);
+    registros_.append(SyncPedidosDesfecho::registros(db_, desfecho.pedido));
     return true;
 }
 

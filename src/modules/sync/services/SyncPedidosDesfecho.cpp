@@ -3,6 +3,7 @@
 #include "database/DatabaseHelper.h"
 #include "database/modules/DatabaseRecusados.h"
 #include "modules/order/PedidoCalculosHelper.h"
+#include "modules/order/PedidoEnviado.h"
 #include "modules/sync/services/SyncPedidosApi.h"
 #include "modules/sync/services/SyncPedidosCopia.h"
 #include "modules/sync/services/SyncPedidosEnviarApi.h"
@@ -143,8 +144,7 @@ Desfecho tomar(SyncPedidosRegistro::Consultas &consultas, const Pedido &visto, c
     m.clienteSnapshot = server.clienteSnapshot;
 
     const std::optional<QString> encerrada = SyncPedidosCopia::statusEncerrado(copia);
-    if (doServidor || encerrada ||
-        SyncPedidosRegistro::statusLocal(copia) == QStringLiteral("sincronizado")) {
+    if (doServidor || encerrada || confirmada(copia)) {
         m.status = server.status;
         m.sincronizado = true;
         // What the server notes on the copy is its own text, of no kind of ours; a cancelled order
@@ -157,6 +157,8 @@ Desfecho tomar(SyncPedidosRegistro::Consultas &consultas, const Pedido &visto, c
     if (!lido.semCorrespondencia.isEmpty())
         m.comMotivo(lido.semCorrespondencia.join(QStringLiteral(", ")), TipoMotivo::semCorrespondencia);
     m.alteradoAposEnvio = false;
+    // What the order now holds is the ERP's: a later change of the seller's is told apart from it.
+    m.conteudoEnviado = PedidoEnviado::texto(m, itens ? *itens : itensLocais);
     m.ultimaSincronizacao = clock.now();
     const std::optional<QDateTime> tempo = server.servidorUpdatedAt;
     m.servidorUpdatedAt = tempo ? tempo : local.servidorUpdatedAt;
@@ -240,7 +242,9 @@ Desfecho SyncPedidosDesfecho::decidir(DatabaseHelper &db, SyncPedidosRegistro::C
     }
     if (aConfirmar && confirmada(copia))
         return seMudou(local, itensLocais, aguardandoParidade(base, copia, clock));
-    return seMudou(local, itensLocais, aguardando(base, copia, clock));
+    // The copy waits on the server: so does the order, which takes what the copy holds (the
+    // office's edits included), the seller having changed nothing since.
+    return tomar(consultas, local, base, itensLocais, copia, porCodigo, false, clock);
 }
 
 bool SyncPedidosDesfecho::gravar(DatabaseHelper &db, const Pedido &local,
@@ -267,8 +271,9 @@ bool SyncPedidosDesfecho::gravar(DatabaseHelper &db, const Pedido &local,
     });
 }
 
-std::optional<RegistroRecusado> SyncPedidosDesfecho::registro(DatabaseHelper &db, const Pedido &pedido) {
-    if (!pedido.id || !RegistroRecusado::situacaoDoPedido(pedido))
-        return std::nullopt;
-    return DatabaseRecusados::doPedido(*db.database(), *pedido.id);
+QList<RegistroRecusado> SyncPedidosDesfecho::registros(DatabaseHelper &db, const Pedido &pedido) {
+    const bool aviso = pedido.avisoEscritorio && !pedido.avisoEscritorio->trimmed().isEmpty();
+    if (!pedido.id || (!RegistroRecusado::situacaoDoPedido(pedido) && !aviso))
+        return {};
+    return DatabaseRecusados::registrosDoPedido(*db.database(), *pedido.id);
 }

@@ -60,9 +60,9 @@ public:
     static bool gravar(DatabaseHelper &db, const Pedido &local, const QList<PedidoItem> &itensLocais,
                        const Desfecho &desfecho);
 
-    // How the run names the order as it now stands: as the home screen's notice lists it, none when
-    // the notice does not list it.
-    static std::optional<RegistroRecusado> registro(DatabaseHelper &db, const Pedido &pedido);
+    // How the run names the order as it now stands: as the home screen's notice lists it (its state,
+    // and the office's values its update replaced), nothing when the notice does not list it.
+    static QList<RegistroRecusado> registros(DatabaseHelper &db, const Pedido &pedido);
 
     // What an order whose copy waits on the server keeps as its reason: the server's own note on
     // it, else what the run found.

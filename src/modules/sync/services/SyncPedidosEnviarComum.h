@@ -69,6 +69,13 @@ QJsonObject montarPayload(const Pedido &p, const QList<PedidoItem> &itens, const
                           const std::optional<qint64> &idForma, const std::optional<qint64> &idCondicao,
                           const std::optional<QString> &nomeUsuario);
 
+// The body of an order that is not the one stored (a merge with the office's edits), made as
+// the upload makes it: the client, the branch, the payment and the products resolved to the ERP's
+// ids here; the app code, the seller and the user's name as `payload` (the stored order's body)
+// has them. None when a value cannot be resolved (a product without its ERP id).
+std::optional<QJsonObject> payloadDoPedido(DatabaseHelper &db, const Pedido &pedido,
+                                           const QList<PedidoItem> &itens, const QJsonObject &payload);
+
 // ---- The server's answers (SyncPedidosEnviarRespostas.cpp)
 
 bool sucesso(const QJsonObject &answer);

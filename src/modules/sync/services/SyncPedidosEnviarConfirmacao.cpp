@@ -62,8 +62,7 @@ void mesclarConfirmado(DatabaseHelper &db, DrevantApiService &api, const Pedido 
         SyncPedidosDesfecho::decidir(db, consultas, local, itens, copia, true, clock);
     if (!SyncPedidosDesfecho::gravar(db, local, itens, desfecho))
         return;
-    if (const auto registro = SyncPedidosDesfecho::registro(db, desfecho.pedido))
-        contagem.recusas.append(*registro);
+    contagem.recusas.append(SyncPedidosDesfecho::registros(db, desfecho.pedido));
 }
 
 QString textoCodigo(const std::optional<QString> &codigo) {

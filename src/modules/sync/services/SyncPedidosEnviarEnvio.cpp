@@ -2,9 +2,11 @@
 
 #include "database/DatabaseHelper.h"
 #include "models/RegistroRecusado.h"
+#include "modules/order/PedidoEnviado.h"
 #include "modules/sync/services/SyncPedidosCopia.h"
 #include "modules/sync/services/SyncPedidosDesfecho.h"
 #include "modules/sync/services/SyncPedidosEnviarComum.h"
+#include "modules/sync/services/SyncPedidosMescla.h"
 #include "modules/sync/services/SyncPedidosUtils.h"
 #include "modules/sync/services/SyncRecusas.h"
 #include "services/DrevantApiService.h"
@@ -136,8 +138,7 @@ QString motivoRetida(const std::optional<QJsonObject> &record, std::optional<qin
 void nomear(DatabaseHelper &db, qint64 id, SyncCount &contagem) {
     try {
         if (const std::optional<Pedido> pedido = db.getPedido(id))
-            if (const auto registro = SyncPedidosDesfecho::registro(db, *pedido))
-                contagem.recusas.append(*registro);
+            contagem.recusas.append(SyncPedidosDesfecho::registros(db, *pedido));
     } catch (const std::exception &e) {
         qWarning("pedido %lld: situação não lida para a mensagem: %s", static_cast<long long>(id),
                  qUtf8Printable(LogText::failure(e)));
@@ -150,20 +151,27 @@ void nomear(DatabaseHelper &db, qint64 id, SyncCount &contagem) {
 // whole when the ERP took it in with the total sent. Without a copy to read, the order reads as
 // `enviado` says. The order is named in the run as the notice lists it.
 void gravarAceito(DatabaseHelper &db, const Snapshot &snapshot, Pedido enviado,
-                  const std::optional<QJsonObject> &copia, SyncCount &contagem, const Clock &clock) {
+                  const std::optional<QJsonObject> &copia, SyncCount &contagem, const Clock &clock,
+                  const std::optional<QList<PedidoItem>> &itensMesclados = std::nullopt) {
+    QList<PedidoItem> itensEnviados;
+    if (itensMesclados)
+        itensEnviados = *itensMesclados;
+    else
+        for (const QVariantMap &item : snapshot.itens)
+            itensEnviados.append(PedidoItem::fromMap(item));
     enviado.alteradoAposEnvio = false;
     enviado.ultimaSincronizacao = clock.now();
     enviado.alteradoViaErp = false;
-    std::optional<QList<PedidoItem>> itens;
+    // What the server now holds from here: a later change of the seller's is met with it.
+    enviado.conteudoEnviado = PedidoEnviado::texto(enviado, itensEnviados);
+    std::optional<QList<PedidoItem>> itens = itensMesclados;
     if (copia) {
-        QList<PedidoItem> itensEnviados;
-        for (const QVariantMap &item : snapshot.itens)
-            itensEnviados.append(PedidoItem::fromMap(item));
         SyncPedidosRegistro::Consultas consultas(db);
         const SyncPedidosDesfecho::Desfecho desfecho =
             SyncPedidosDesfecho::decidir(db, consultas, enviado, itensEnviados, *copia, true, clock);
         enviado = desfecho.pedido;
-        itens = desfecho.itens;
+        if (desfecho.itens)
+            itens = desfecho.itens;
     }
     if (!gravarResultado(db, snapshot, enviado, itens))
         return;
@@ -258,9 +266,12 @@ bool jaSincronizado(const QString &texto) {
 
 // The result of an update read back from the server. `retidaAntes`: the copy updated was held
 // for the ERP when it was found, which stands when the read-back tells nothing.
+// `mescla`: the order went merged with the office's edits (SyncPedidosMescla), and is kept so, with
+// the office's values the seller's change replaced told on it.
 void gravarAposAtualizar(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot, qint64 alvo,
-                         bool retidaAntes, SyncCount &contagem, const Clock &clock) {
-    Pedido enviado = Pedido::fromMap(snapshot.row);
+                         bool retidaAntes, SyncCount &contagem, const Clock &clock,
+                         const SyncPedidosMescla::Resultado *mescla) {
+    Pedido enviado = mescla ? mescla->pedido : Pedido::fromMap(snapshot.row);
     enviado.status = QStringLiteral("enviado");
     enviado.sincronizado = false;
     // Until the read-back tells otherwise: a copy held for the ERP still is, and a refusal of an
@@ -269,6 +280,13 @@ void gravarAposAtualizar(DrevantApiService &api, DatabaseHelper &db, const Snaps
         enviado.comMotivo(motivoRetida(std::nullopt, alvo), TipoMotivo::aguardaErp);
     else
         enviado.semMotivo();
+    if (mescla && !mescla->substituidos.isEmpty()) {
+        const QString aviso = SyncPedidosMescla::aviso(mescla->substituidos);
+        enviado.avisoEscritorio =
+            enviado.avisoEscritorio ? *enviado.avisoEscritorio + QStringLiteral("; ") + aviso : aviso;
+        qInfo().noquote() << "[SYNC API]" << nomeNoLog(enviado) << "enviado com a alteração do vendedor;"
+                          << aviso;
+    }
     std::optional<QJsonObject> copia;
     std::exception_ptr fimDaSessao;
     try {
@@ -280,7 +298,8 @@ void gravarAposAtualizar(DrevantApiService &api, DatabaseHelper &db, const Snaps
         qWarning("pedido %lld: leitura após atualizar falhou: %s",
                  static_cast<long long>(*snapshot.pedido.id), qUtf8Printable(LogText::failure(e)));
     }
-    gravarAceito(db, snapshot, enviado, copia, contagem, clock);
+    gravarAceito(db, snapshot, enviado, copia, contagem, clock,
+                 mescla ? std::optional(mescla->itens) : std::nullopt);
     if (fimDaSessao)
         std::rethrow_exception(fimDaSessao);
 }
@@ -308,10 +327,40 @@ void enviarAtualizacao(DrevantApiService &api, qint64 alvo, const QJsonObject &p
 
 // The order as an update of the server's copy `alvo`, and its result read back.
 void atualizar(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot, qint64 alvo,
-               const QJsonObject &payload, const QJsonObject &copia, SyncCount &contagem,
-               const Clock &clock) {
+               const QJsonObject &payload, const QJsonObject &copia, SyncCount &contagem, const Clock &clock,
+               const SyncPedidosMescla::Resultado *mescla = nullptr) {
     enviarAtualizacao(api, alvo, payload, copia);
-    gravarAposAtualizar(api, db, snapshot, alvo, aguardaNoServidor(copia), contagem, clock);
+    gravarAposAtualizar(api, db, snapshot, alvo, aguardaNoServidor(copia), contagem, clock, mescla);
+}
+
+// The seller's change met with the edits the office made to the copy since this computer last sent
+// or took the order (SyncPedidosMescla), and the body it goes with; none when the order goes as
+// stored: an order an earlier version sent (nothing known of what was sent), a copy whose values
+// this computer cannot all read, or a merge that carries nothing of the office's.
+std::optional<std::pair<SyncPedidosMescla::Resultado, QJsonObject>>
+mesclarComOEscritorio(DatabaseHelper &db, const Pedido &visto, const QList<PedidoItem> &itens,
+                      const QJsonObject &copia, const QJsonObject &payload, const Clock &clock) {
+    const std::optional<PedidoEnviado> base = PedidoEnviado::ler(visto);
+    if (!base)
+        return std::nullopt;
+    SyncPedidosRegistro::Consultas consultas(db);
+    SyncPedidosRegistro::Lido lido = SyncPedidosRegistro::lerPedido(consultas, copia, visto, clock);
+    const std::optional<QList<PedidoItem>> itensCopia =
+        SyncPedidosRegistro::itensLocais(consultas, copia, *visto.id, &lido.semCorrespondencia);
+    if (!itensCopia || !lido.semCorrespondencia.isEmpty()) {
+        qWarning().noquote() << "[SYNC API]" << nomeNoLog(visto)
+                             << "vai como salvo: a cópia do servidor não pôde ser lida inteira"
+                             << lido.semCorrespondencia.join(QStringLiteral(", "));
+        return std::nullopt;
+    }
+    SyncPedidosMescla::Resultado mescla =
+        SyncPedidosMescla::mesclar(db, *base, visto, itens, lido.pedido, *itensCopia);
+    if (!mescla.doEscritorio && mescla.substituidos.isEmpty())
+        return std::nullopt;
+    const std::optional<QJsonObject> corpo = payloadDoPedido(db, mescla.pedido, mescla.itens, payload);
+    if (!corpo)
+        return std::nullopt;
+    return std::pair{std::move(mescla), *corpo};
 }
 
 // The server holds a copy of the order (`alvo` its id there), read whole. What it leads to is
@@ -330,7 +379,10 @@ bool tratarCopia(DrevantApiService &api, DatabaseHelper &db, const Snapshot &sna
     const SyncPedidosDesfecho::Desfecho desfecho =
         SyncPedidosDesfecho::decidir(db, consultas, visto, itens, copia, true, clock);
     if (desfecho.acao == SyncPedidosDesfecho::Desfecho::Acao::enviar) {
-        atualizar(api, db, snapshot, alvo, payload, copia, contagem, clock);
+        if (const auto mescla = mesclarComOEscritorio(db, visto, itens, copia, payload, clock))
+            atualizar(api, db, snapshot, alvo, mescla->second, copia, contagem, clock, &mescla->first);
+        else
+            atualizar(api, db, snapshot, alvo, payload, copia, contagem, clock);
         return true;
     }
     const bool gravado = SyncPedidosDesfecho::gravar(db, visto, itens, desfecho);

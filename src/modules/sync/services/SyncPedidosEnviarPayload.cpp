@@ -1,10 +1,14 @@
 #include "modules/sync/services/SyncPedidosEnviarApi.h"
 
+#include "database/DatabaseHelper.h"
 #include "modules/order/FinancialPrecision.h"
 #include "modules/order/PagamentoDoPedido.h"
 #include "modules/order/PedidoCalculosHelper.h"
 #include "modules/sync/services/SyncPedidosEnviarComum.h"
+#include "modules/sync/services/SyncPedidosUtils.h"
 #include "utils/DateTimeCodec.h"
+
+#include <QHash>
 
 // The body an order is sent with: the order, its client's documents, the payment's ERP ids and
 // the items.
@@ -85,6 +89,39 @@ QJsonObject montarPayload(const Pedido &p, const QList<PedidoItem> &itens, const
     if (cpf.size() == 11)
         payload.insert("clienteCpf", cpf);
     return payload;
+}
+
+std::optional<QJsonObject> payloadDoPedido(DatabaseHelper &db, const Pedido &pedido,
+                                           const QList<PedidoItem> &itens, const QJsonObject &payload) {
+    const std::optional<Cliente> cliente = db.getCliente(pedido.idCliente);
+    if (!cliente || !cliente->idPessoa)
+        return std::nullopt;
+    std::optional<qint64> codFilial = pedido.codFilial;
+    if (!codFilial)
+        if (const std::optional<Loja> loja = db.getLoja(pedido.idLoja))
+            codFilial = SyncPedidosUtils::codFilialFromLojaCodigo(loja->codigo);
+    if (!codFilial)
+        return std::nullopt;
+    QList<qint64> ids;
+    for (const PedidoItem &item : itens)
+        ids.append(item.idProduto);
+    QHash<qint64, std::optional<qint64>> erp;
+    for (const Produto &produto : db.getProdutosByIds(ids))
+        erp.insert(produto.id.value_or(0), produto.idProdutoHadrel);
+    QList<qint64> idsHadrel;
+    for (const PedidoItem &item : itens) {
+        const std::optional<qint64> id = erp.value(item.idProduto);
+        if (!id)
+            return std::nullopt;
+        idsHadrel.append(*id);
+    }
+    const QJsonValue usuario = payload.value(QStringLiteral("nomeUsuario"));
+    return montarPayload(pedido, itens, idsHadrel, *cliente,
+                         payload.value(QStringLiteral("idPedidoApp")).toString(), *codFilial,
+                         payload.value(QStringLiteral("idVendedor")).toInteger(),
+                         SyncPedidosEnviarApi::_resolverIdFormaHadrel(db, pedido.idForma, *codFilial),
+                         SyncPedidosEnviarApi::_resolverIdCondicaoHadrel(db, pedido.idCondicao, *codFilial),
+                         usuario.isString() ? std::optional(usuario.toString()) : std::nullopt);
 }
 
 } // namespace pedidosenviar

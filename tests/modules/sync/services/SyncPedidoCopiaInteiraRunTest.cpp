@@ -287,7 +287,7 @@ TEST_F(SyncPedidoCopiaInteira, TheConfirmationPassNamesTheOrdersItFindsClosedBef
     const QList<qint64> ids{pedidoDeDoisItens(QStringLiteral("CNF1")),
                             pedidoDeDoisItens(QStringLiteral("CNF2"))};
     rodarPedidos();
-    for (const QString codigo : {QStringLiteral("CNF1"), QStringLiteral("CNF2")}) {
+    for (const QString &codigo : {QStringLiteral("CNF1"), QStringLiteral("CNF2")}) {
         pedidos.confirm(servidor(codigo), 54.55);
         pedidos.change(servidor(codigo), {{"updatedAt", depois()}});
     }

@@ -227,10 +227,18 @@ TEST_P(SyncSessionEndTest, EndsTheRunAsAReloginInsideItsStepAndTheNextRunComplet
     EXPECT_EQ(r.mensagem,
               "Sincronização concluída. Um pedido aguarda a entrada no ERP: nada a corrigir e nada "
               "a reenviar.")
-        << r.incompletos.join(", ").toStdString() << [&] {
+        << r.incompletos.join(", ").toStdString() <<
+        [&] {
+            std::string s;
+            for (const RegistroRecusado &x : r.recusas)
+                s += "\n" + RegistroRecusado::linha(x).toStdString();
+            return s;
+        }()
+        << [&] {
                std::string s;
-               for (const RegistroRecusado &x : r.recusas)
-                   s += "\n" + RegistroRecusado::linha(x).toStdString();
+               for (const Pedido &p : db.getAllPedidos())
+                   s += "\n" + p.codigo.value_or("").toStdString() + " " + p.status.toStdString() + " " +
+                        p.erroEnvio.value_or("").toStdString();
                return s;
            }();
     EXPECT_TRUE(completa());

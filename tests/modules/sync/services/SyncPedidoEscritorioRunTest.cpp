@@ -1,0 +1,399 @@
+// The office's edit of a sent order, at run level against the fake ERP (which keeps what the office
+// keys in as a server keeps it): it reaches the seller while the copy still waits, and a change the
+// seller then saves goes merged with it. The update carries the office's value of everything the
+// seller did not change since the order was last sent or taken, and the seller's value of what the
+// seller changed; where both changed one value, the seller's goes and the office's is told, in the
+// run and in the order's line of the notice. What goes is what the order then keeps.
+
+#include "modules/sync/services/SyncPedidosMescla.h"
+#include "support/QtTestPrinters.h"
+#include "support/sync/SyncPedidoEnviadoRun.h"
+
+#include <QJsonArray>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <tuple>
+
+namespace {
+
+using namespace uploadsrun;
+
+constexpr qint64 kErpTerceiro = 902; // a third product, as the ERP knows it
+const QString kNotasEscritorio = QStringLiteral("ESCRITÓRIO: cliente pediu entrega só na sexta");
+const QString kNotasVendedor = QStringLiteral("Vendedor: entregar na segunda cedo");
+
+// What the order holds of the values the rows move, as the server keeps them (ERP ids).
+struct Valores {
+    QString observacoes;
+    qint64 condicao = 11;           // the payment condition's ERP id
+    double quantidade = 2;          // of the first product (ERP 900)
+    bool temCaixa = true;           // the second product's line (ERP 901)
+    std::optional<double> terceiro; // the third product's quantity (ERP 902), when it has one
+    double frete = 0;
+    bool operator==(const Valores &) const = default;
+};
+
+void PrintTo(const Valores &v, std::ostream *os) {
+    *os << "{obs \"" << v.observacoes.toStdString() << "\", condição " << v.condicao << ", qtd "
+        << v.quantidade << ", caixa " << v.temCaixa << ", terceiro "
+        << (v.terceiro ? std::to_string(*v.terceiro) : "-") << ", frete " << v.frete << "}";
+}
+
+Valores daCopia(const QJsonObject &c) {
+    Valores v{c.value("observacoes").toString(), c.value("idCondicaoPagamento").toInteger(), 0, false, {},
+              c.value("frete").toDouble()};
+    for (const QJsonValue &i : c.value("itens").toArray()) {
+        const QJsonObject item = i.toObject();
+        const qint64 produto = item.value("idProdutoHadrel").toInteger(item.value("idProduto").toInteger());
+        if (produto == 900)
+            v.quantidade = item.value("quantidade").toDouble();
+        else if (produto == kErpCaixa)
+            v.temCaixa = true;
+        else if (produto == kErpTerceiro)
+            v.terceiro = item.value("quantidade").toDouble();
+    }
+    return v;
+}
+
+// The office's edit of the server's copy, and the value it gives.
+enum class Escritorio { nada, observacoes, condicao, quantidade, adicionaItem };
+const char *const kEscritorio[] = {"OfficeNothing", "OfficeNotes", "OfficeCondition", "OfficeQuantity",
+                                   "OfficeAddsItem"};
+// The seller's change, saved with the order form without having seen the office's.
+enum class Vendedor { nada, mesmoValor, outroValor, quantidade, removeItem };
+const char *const kVendedor[] = {"SellerNothing", "SellerSameValue", "SellerAnotherValue", "SellerQuantity",
+                                 "SellerRemovesItem"};
+// What the server's copy was when both changed it.
+enum class Copia { retida, reenfileirada, tomada };
+const char *const kCopia[] = {"Held", "Requeued", "TakenIn"};
+
+using Linha = std::tuple<Escritorio, Vendedor, Copia>;
+
+class SyncPedidoEscritorio : public SyncPedidoEnviadoRun, public testing::WithParamInterface<Linha> {
+public:
+    SyncPedidoEscritorio() {
+        terceiro = seed.produto(
+            QStringLiteral("Feijão Carioca 1kg"),
+            {{"codigo", "F300"}, {"unidade", "UN"}, {"preco", 10.0}, {"id_produto_hadrel", kErpTerceiro}});
+        condicao28 = seed.row("condicoes_pagamento", {{"id_condicao", 12},
+                                                      {"descricao", "28 dias"},
+                                                      {"parcelas", 1},
+                                                      {"ordem_exibicao", 2},
+                                                      {"tenant_cnpj", ErpClientRig::cnpjDigits()}});
+    }
+
+    // The office keys its edit into the copy, later than anything before it.
+    void editarNoErp(qint64 servidor, Escritorio e) {
+        QJsonObject c = copiaInteira(servidor);
+        QJsonArray itens = c.value("itens").toArray();
+        switch (e) {
+        case Escritorio::nada:
+            return;
+        case Escritorio::observacoes:
+            c["observacoes"] = kNotasEscritorio;
+            break;
+        case Escritorio::condicao:
+            c["idCondicaoPagamento"] = 10;
+            break;
+        case Escritorio::quantidade:
+            for (QJsonValueRef v : itens)
+                if (v.toObject().value("idProdutoHadrel").toInteger() == 900) {
+                    QJsonObject item = v.toObject();
+                    item["quantidade"] = 5;
+                    item["valorTotal"] = 129.5;
+                    v = item;
+                }
+            break;
+        case Escritorio::adicionaItem:
+            itens.append(QJsonObject{{"idProduto", kErpTerceiro},
+                                     {"idProdutoHadrel", kErpTerceiro},
+                                     {"quantidade", 1},
+                                     {"precoUnitario", 10},
+                                     {"precoNegociado", 10},
+                                     {"descontoPercentual", 0},
+                                     {"descontoValor", 0},
+                                     {"acrescimoPercentual", 0},
+                                     {"acrescimoValor", 0},
+                                     {"valorTotal", 10}});
+            break;
+        }
+        c["itens"] = itens;
+        double total = 0;
+        for (const QJsonValue &v : itens)
+            total += v.toObject().value("valorTotal").toDouble();
+        c["subtotal"] = total;
+        c["valorTotal"] = total + c.value("frete").toDouble();
+        c["updatedAt"] = depois();
+        pedidos.change(servidor, c);
+    }
+
+    void alterarComo(qint64 id, Vendedor v, Escritorio e) {
+        if (v == Vendedor::nada)
+            return;
+        alterarCom(id, [&](OrderFormController &form) {
+            switch (v) {
+            case Vendedor::nada:
+                break;
+            case Vendedor::mesmoValor:
+                // The value the office changed, to the seller's own (the notes when it changed none).
+                switch (e) {
+                case Escritorio::nada:
+                case Escritorio::observacoes:
+                    form.setObservacoes(kNotasVendedor);
+                    break;
+                case Escritorio::condicao:
+                    for (const CondicaoPagamento &c : form.condicoesPagamentoDisponiveis())
+                        if (c.id == condicao28)
+                            form.selecionarCondicaoPagamento(c);
+                    break;
+                case Escritorio::quantidade:
+                    SyncPedidoAlteradoRun::mudarQuantidade(form, 3);
+                    break;
+                case Escritorio::adicionaItem: {
+                    QList<PedidoItem> itens = form.itens();
+                    itens.append(
+                        {.idProduto = terceiro, .quantidade = 2, .precoUnitario = 10, .valorTotal = 20});
+                    form.setItens(itens);
+                    break;
+                }
+                }
+                break;
+            case Vendedor::outroValor:
+                form.valores().setTexto(PedidoValoresTextos::Campo::frete, QStringLiteral("7.50"));
+                break;
+            case Vendedor::quantidade:
+                SyncPedidoAlteradoRun::mudarQuantidade(form, 3);
+                break;
+            case Vendedor::removeItem:
+                for (int i = 0; i < form.itens().size(); ++i)
+                    if (form.itens().at(i).precoUnitario == 2.75)
+                        form.removerItem(i);
+                break;
+            }
+        });
+    }
+
+    // The values as the order here holds them, in the ERP's ids.
+    Valores doPedido(qint64 id) {
+        const Pedido p = *db.getPedido(id);
+        Valores v{p.observacoes.value_or(QString()),
+                  p.idCondicao == seed.condicao3060 ? 10
+                  : p.idCondicao == condicao28      ? 12
+                                                    : 11,
+                  0,
+                  false,
+                  {},
+                  p.frete};
+        for (const PedidoItem &i : db.getPedidoItensByPedido(id)) {
+            if (i.idProduto == seed.produtoUnidade)
+                v.quantidade = i.quantidade;
+            else if (i.idProduto == seed.produtoCaixa)
+                v.temCaixa = true;
+            else if (i.idProduto == terceiro)
+                v.terceiro = i.quantidade;
+        }
+        return v;
+    }
+
+    qint64 terceiro = 0;
+    qint64 condicao28 = 0;
+};
+
+// What each side did to the values, and what the merge makes of them: each value the seller's
+// when the seller changed it, else the office's; a value both changed is the seller's, and the
+// office's is told.
+struct Esperado {
+    Valores valores;
+    QStringList substituidos;
+};
+
+Esperado esperado(Escritorio e, Vendedor v) {
+    Valores escritorio;
+    escritorio.observacoes = kObservacoes;
+    switch (e) {
+    case Escritorio::nada:
+        break;
+    case Escritorio::observacoes:
+        escritorio.observacoes = kNotasEscritorio;
+        break;
+    case Escritorio::condicao:
+        escritorio.condicao = 10;
+        break;
+    case Escritorio::quantidade:
+        escritorio.quantidade = 5;
+        break;
+    case Escritorio::adicionaItem:
+        escritorio.terceiro = 1;
+        break;
+    }
+    Esperado r{escritorio, {}};
+    const auto conflito = [&](bool ambos, const QString &texto) {
+        if (ambos)
+            r.substituidos << texto;
+    };
+    switch (v) {
+    case Vendedor::nada:
+        break;
+    case Vendedor::mesmoValor:
+        switch (e) {
+        case Escritorio::nada:
+        case Escritorio::observacoes:
+            r.valores.observacoes = kNotasVendedor;
+            conflito(e == Escritorio::observacoes, "Observações para “" + kNotasEscritorio + "”");
+            break;
+        case Escritorio::condicao:
+            r.valores.condicao = 12;
+            conflito(true, QStringLiteral("Condição de pagamento para “30/60”"));
+            break;
+        case Escritorio::quantidade:
+            r.valores.quantidade = 3;
+            conflito(true, QStringLiteral("o item Arroz Tipo 1 5kg para “quantidade 5.0, R$ 129.50”"));
+            break;
+        case Escritorio::adicionaItem:
+            r.valores.terceiro = 2;
+            conflito(true, QStringLiteral("o item Feijão Carioca 1kg para “quantidade 1.0, R$ 10.00”"));
+            break;
+        }
+        break;
+    case Vendedor::outroValor:
+        r.valores.frete = 7.5;
+        break;
+    case Vendedor::quantidade:
+        r.valores.quantidade = 3;
+        conflito(e == Escritorio::quantidade,
+                 QStringLiteral("o item Arroz Tipo 1 5kg para “quantidade 5.0, R$ 129.50”"));
+        break;
+    case Vendedor::removeItem:
+        r.valores.temCaixa = false;
+        break;
+    }
+    return r;
+}
+
+TEST_P(SyncPedidoEscritorio, TheOfficesEditIsCarriedAndTheSellersChangeKept) {
+    const auto [escritorio, vendedor, copia] = GetParam();
+    const QString codigo = QStringLiteral("ESC1");
+    const qint64 id = pedidoDeDoisItens(codigo);
+    rodarPedidos(); // created: the server holds it for the ERP
+    const qint64 servidor = this->servidor(codigo);
+    ASSERT_GT(servidor, 0);
+    if (copia != Copia::retida) {
+        pedidos.confirm(servidor, 54.55);
+        pedidos.change(servidor, {{"updatedAt", depois()}});
+        rodarPedidos();
+        ASSERT_EQ(db.getPedido(id)->status, "sincronizado");
+    }
+    if (copia == Copia::reenfileirada) {
+        // An earlier change the ERP took as an update: its copy is queued again.
+        alterarCom(id,
+                   [](OrderFormController &form) { form.setDataPedido(form.dataPedido().addSecs(3600)); });
+        rig.clock.advanceSecs(60);
+        rodarPedidos();
+        ASSERT_EQ(pedidosEscritos("PUT"), 1);
+        ASSERT_EQ(copiaInteira(servidor).value("syncStatus"), "pending");
+    }
+
+    // The office edits the copy; the seller, who has not seen it, changes the order here.
+    editarNoErp(servidor, escritorio);
+    rig.clock.advanceSecs(60);
+    alterarComo(id, vendedor, escritorio);
+    rig.clock.advanceSecs(60);
+    const SyncResult r = rodarPedidos();
+
+    const Esperado e = esperado(escritorio, vendedor);
+    const bool alterou = vendedor != Vendedor::nada;
+    // The request: an update only to carry the seller's change, never a second copy.
+    EXPECT_EQ(pedidosEscritos("PUT"), alterou ? 1 : 0) << "updates";
+    EXPECT_EQ(pedidosEscritos("POST"), 0);
+    if (alterou) {
+        EXPECT_EQ(daCopia(ultimoPut()), e.valores) << "the update's body";
+    }
+    // The server holds it, and the order here holds the same: no value of either side lost.
+    EXPECT_EQ(daCopia(copiaInteira(servidor)), e.valores) << "what the server holds";
+    EXPECT_EQ(doPedido(id), e.valores) << "what the order holds";
+    // The words: the office's value a change replaced, in the run and in the order's line.
+    const std::string aviso = e.substituidos.isEmpty()
+                                  ? std::string()
+                                  : "Pedido " + codigo.toStdString() + " de Mercado Central Ltda — " +
+                                        SyncPedidosMescla::aviso(e.substituidos).toStdString() +
+                                        "; foi enviada a sua alteração.";
+    QStringList noAviso;
+    for (const RegistroRecusado &x : db.getRegistrosRecusados(seed.loja, std::nullopt))
+        if (x.situacao == RegistroRecusado::Situacao::escritorioSubstituido)
+            noAviso << RegistroRecusado::linha(x, RegistroRecusado::Extensao::inteira);
+    EXPECT_EQ(noAviso.join('\n').toStdString(), aviso) << "the order's line in the notice";
+    bool nomeado = false;
+    for (const RegistroRecusado &x : r.recusas)
+        nomeado = nomeado ||
+                  (x.situacao == RegistroRecusado::Situacao::escritorioSubstituido &&
+                   RegistroRecusado::linha(x, RegistroRecusado::Extensao::inteira).toStdString() == aviso);
+    EXPECT_EQ(nomeado, !aviso.empty()) << "the run names it: " << r.mensagem.toStdString();
+    EXPECT_FALSE(db.getPedido(id)->alteradoAposEnvio) << "the change reached the server";
+
+    // The next run sends nothing: the screen and the server agree.
+    rig.clock.advanceSecs(60);
+    rodarPedidos();
+    EXPECT_EQ(pedidosEscritos("PUT") + pedidosEscritos("POST"), 0);
+    EXPECT_EQ(doPedido(id), e.valores);
+}
+
+std::string nomeDaLinha(const testing::TestParamInfo<Linha> &info) {
+    return std::string(kEscritorio[static_cast<int>(std::get<0>(info.param))]) + "_" +
+           kVendedor[static_cast<int>(std::get<1>(info.param))] + "_" +
+           kCopia[static_cast<int>(std::get<2>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Escritorio, SyncPedidoEscritorio,
+    testing::Combine(testing::Values(Escritorio::nada, Escritorio::observacoes, Escritorio::condicao,
+                                     Escritorio::quantidade, Escritorio::adicionaItem),
+                     testing::Values(Vendedor::nada, Vendedor::mesmoValor, Vendedor::outroValor,
+                                     Vendedor::quantidade, Vendedor::removeItem),
+                     testing::Values(Copia::retida, Copia::reenfileirada, Copia::tomada)),
+    nomeDaLinha);
+
+using SyncPedidoEscritorioTela = SyncPedidoEscritorio;
+
+// The office's notes reach the seller's screen while the ERP has not taken the copy in: the order
+// form shows them, and the order still waits, in its words.
+TEST_F(SyncPedidoEscritorioTela, TheOfficesNotesReachTheScreenWhileTheCopyWaits) {
+    const qint64 id = pedidoDeDoisItens(QStringLiteral("TEL1"));
+    rodarPedidos();
+    editarNoErp(servidor(QStringLiteral("TEL1")), Escritorio::observacoes);
+    rig.clock.advanceSecs(60);
+    const SyncResult r = rodarPedidos();
+    EXPECT_EQ(escritasDoPedido(), 0);
+    OrderFormController form({.pedido = db.getPedido(id)}, appState, db, rig.clock);
+    form.carregarDados();
+    EXPECT_EQ(form.observacoes(), kNotasEscritorio) << "the order form shows the office's notes";
+    const Pedido p = *db.getPedido(id);
+    EXPECT_EQ(p.status, "enviado");
+    EXPECT_EQ(p.tipoMotivo(), TipoMotivo::aguardaErp);
+    EXPECT_EQ(linhaDoPedido(id), linhaAguarda(QStringLiteral("TEL1")).toStdString());
+    EXPECT_TRUE(r.sucesso) << r.mensagem.toStdString();
+}
+
+// An order an earlier version sent keeps no record of what was sent: a change the seller saves goes
+// as the order is stored, as it always went.
+TEST_F(SyncPedidoEscritorioTela, AnOrderSentByAnEarlierVersionIsUpdatedAsStored) {
+    const qint64 id = pedidoDeDoisItens(QStringLiteral("ANT1"));
+    rodarPedidos();
+    const qint64 servidor = this->servidor(QStringLiteral("ANT1"));
+    pedidos.confirm(servidor, 54.55);
+    pedidos.change(servidor, {{"updatedAt", depois()}});
+    rodarPedidos();
+    sql("UPDATE pedidos SET conteudo_enviado = NULL WHERE id = ?", {id});
+    editarNoErp(servidor, Escritorio::observacoes);
+    alterarComo(id, Vendedor::quantidade, Escritorio::observacoes);
+    rig.clock.advanceSecs(60);
+    rodarPedidos();
+    EXPECT_EQ(pedidosEscritos("PUT"), 1) << "still sent";
+    EXPECT_EQ(ultimoPut().value("observacoes"), kObservacoes) << "as stored here";
+    EXPECT_EQ(daCopia(copiaInteira(servidor)).quantidade, 3);
+    EXPECT_FALSE(db.getPedido(id)->alteradoAposEnvio);
+}
+
+} // namespace
