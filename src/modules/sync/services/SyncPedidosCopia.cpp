@@ -164,18 +164,11 @@ PedidoConteudo SyncPedidosCopia::conteudoDoPedido(DatabaseHelper &db, const Pedi
     PedidoConteudo c = PedidoConteudo::de(pedido, itens);
     const std::optional<Cliente> cliente = db.getCliente(pedido.idCliente);
     c.cliente = cliente ? cliente->idPessoa : std::nullopt;
-    if (!c.codFilial)
-        if (const std::optional<Loja> loja = db.getLoja(pedido.idLoja))
-            c.codFilial = SyncPedidosUtils::codFilialFromLojaCodigo(loja->codigo);
+    c.codFilial = pedidosenviar::codFilialDoPedido(db, pedido);
     const qint64 filial = c.codFilial.value_or(0);
     c.forma = Records::_resolverIdFormaHadrel(db, pedido.idForma, filial);
     c.condicao = Records::_resolverIdCondicaoHadrel(db, pedido.idCondicao, filial);
-    QList<qint64> ids;
-    for (const PedidoItem &i : itens)
-        ids.append(i.idProduto);
-    QHash<qint64, std::optional<qint64>> erp;
-    for (const Produto &produto : db.getProdutosByIds(ids))
-        erp.insert(produto.id.value_or(0), produto.idProdutoHadrel);
+    const QHash<qint64, std::optional<qint64>> erp = pedidosenviar::idsHadrelDosProdutos(db, itens);
     // Each item with its product's ERP id (none for a product the ERP does not know).
     for (PedidoConteudo::Item &item : c.itens)
         item.produto = erp.value(item.produto.value_or(0));

@@ -12,6 +12,7 @@
 #include "services/DrevantApiService.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -68,6 +69,11 @@ QJsonObject montarPayload(const Pedido &p, const QList<PedidoItem> &itens, const
                           const Cliente &cliente, const QString &codigo, qint64 codFilial, qint64 idPessoa,
                           const std::optional<qint64> &idForma, const std::optional<qint64> &idCondicao,
                           const std::optional<QString> &nomeUsuario);
+
+// The order's branch code: its own, else its store's code read as one.
+std::optional<qint64> codFilialDoPedido(DatabaseHelper &db, const Pedido &pedido);
+// The ERP id of each item's product (none for a product the ERP does not know), by local product.
+QHash<qint64, std::optional<qint64>> idsHadrelDosProdutos(DatabaseHelper &db, const QList<PedidoItem> &itens);
 
 // The body of an order that is not the one stored (a merge with the office's edits), made as
 // the upload makes it: the client, the branch, the payment and the products resolved to the ERP's

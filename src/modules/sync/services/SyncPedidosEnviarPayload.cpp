@@ -91,23 +91,33 @@ QJsonObject montarPayload(const Pedido &p, const QList<PedidoItem> &itens, const
     return payload;
 }
 
-std::optional<QJsonObject> payloadDoPedido(DatabaseHelper &db, const Pedido &pedido,
-                                           const QList<PedidoItem> &itens, const QJsonObject &payload) {
-    const std::optional<Cliente> cliente = db.getCliente(pedido.idCliente);
-    if (!cliente || !cliente->idPessoa)
-        return std::nullopt;
-    std::optional<qint64> codFilial = pedido.codFilial;
-    if (!codFilial)
-        if (const std::optional<Loja> loja = db.getLoja(pedido.idLoja))
-            codFilial = SyncPedidosUtils::codFilialFromLojaCodigo(loja->codigo);
-    if (!codFilial)
-        return std::nullopt;
+std::optional<qint64> codFilialDoPedido(DatabaseHelper &db, const Pedido &pedido) {
+    if (pedido.codFilial)
+        return pedido.codFilial;
+    const std::optional<Loja> loja = db.getLoja(pedido.idLoja);
+    return loja ? SyncPedidosUtils::codFilialFromLojaCodigo(loja->codigo) : std::nullopt;
+}
+
+QHash<qint64, std::optional<qint64>> idsHadrelDosProdutos(DatabaseHelper &db,
+                                                          const QList<PedidoItem> &itens) {
     QList<qint64> ids;
     for (const PedidoItem &item : itens)
         ids.append(item.idProduto);
     QHash<qint64, std::optional<qint64>> erp;
     for (const Produto &produto : db.getProdutosByIds(ids))
         erp.insert(produto.id.value_or(0), produto.idProdutoHadrel);
+    return erp;
+}
+
+std::optional<QJsonObject> payloadDoPedido(DatabaseHelper &db, const Pedido &pedido,
+                                           const QList<PedidoItem> &itens, const QJsonObject &payload) {
+    const std::optional<Cliente> cliente = db.getCliente(pedido.idCliente);
+    if (!cliente || !cliente->idPessoa)
+        return std::nullopt;
+    const std::optional<qint64> codFilial = codFilialDoPedido(db, pedido);
+    if (!codFilial)
+        return std::nullopt;
+    const QHash<qint64, std::optional<qint64>> erp = idsHadrelDosProdutos(db, itens);
     QList<qint64> idsHadrel;
     for (const PedidoItem &item : itens) {
         const std::optional<qint64> id = erp.value(item.idProduto);
