@@ -70,24 +70,25 @@ std::optional<qint64> SyncPedidosRegistro::Consultas::produtoPorHadrel(qint64 id
     return produtos_.value(idHadrel);
 }
 
-std::optional<qint64> SyncPedidosRegistro::Consultas::formaPorErp(qint64 idForma,
-                                                                  std::optional<qint64> codFilial) {
-    const QString chave = QStringLiteral("f%1/%2").arg(idForma).arg(codFilial.value_or(-1));
+template <typename Leitura>
+std::optional<qint64> SyncPedidosRegistro::Consultas::pagamento(const QString &chave, Leitura ler) {
     if (!pagamentos_.contains(chave)) {
-        const auto forma = db_.getFormaPagamentoByIdForma(idForma, codFilial);
-        pagamentos_.insert(chave, forma ? forma->id : std::nullopt);
+        const auto linha = ler();
+        pagamentos_.insert(chave, linha ? linha->id : std::nullopt);
     }
     return pagamentos_.value(chave);
 }
 
+std::optional<qint64> SyncPedidosRegistro::Consultas::formaPorErp(qint64 idForma,
+                                                                  std::optional<qint64> codFilial) {
+    return pagamento(QStringLiteral("f%1/%2").arg(idForma).arg(codFilial.value_or(-1)),
+                     [&] { return db_.getFormaPagamentoByIdForma(idForma, codFilial); });
+}
+
 std::optional<qint64> SyncPedidosRegistro::Consultas::condicaoPorErp(qint64 idCondicao,
                                                                      std::optional<qint64> codFilial) {
-    const QString chave = QStringLiteral("c%1/%2").arg(idCondicao).arg(codFilial.value_or(-1));
-    if (!pagamentos_.contains(chave)) {
-        const auto condicao = db_.getCondicaoPagamentoByIdCondicao(idCondicao, codFilial);
-        pagamentos_.insert(chave, condicao ? condicao->id : std::nullopt);
-    }
-    return pagamentos_.value(chave);
+    return pagamento(QStringLiteral("c%1/%2").arg(idCondicao).arg(codFilial.value_or(-1)),
+                     [&] { return db_.getCondicaoPagamentoByIdCondicao(idCondicao, codFilial); });
 }
 
 // ---- Items

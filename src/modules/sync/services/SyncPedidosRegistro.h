@@ -40,6 +40,9 @@ public:
         std::optional<qint64> condicaoPorErp(qint64 idCondicao, std::optional<qint64> codFilial);
 
     private:
+        // The local id `ler` finds for `chave`, asked once.
+        template <typename Leitura> std::optional<qint64> pagamento(const QString &chave, Leitura ler);
+
         DatabaseHelper &db_;
         QHash<qint64, std::optional<Cliente>> clientes_;
         QHash<qint64, std::optional<qint64>> vendedores_;
