@@ -566,7 +566,11 @@ void DatabaseMigrations::verificarEaplicarMigracaoPedidoAlteradoAposEnvio(Databa
 
 void DatabaseMigrations::verificarEaplicarMigracaoPedidoConteudoEnviado(Database &db) {
     columnCheck(db, u"⚠️ Aviso ao verificar migração conteudo_enviado pedido: "_s, u"pedidos"_s,
-                Needs::Table, {{u"conteudo_enviado"_s, u"TEXT"_s}, {u"aviso_escritorio"_s, u"TEXT"_s}});
+                Needs::Table,
+                {{u"conteudo_enviado"_s, u"TEXT"_s},
+                 {u"aviso_escritorio"_s, u"TEXT"_s},
+                 {u"conteudo_em_envio"_s, u"TEXT"_s},
+                 {u"alteracoes_erp"_s, u"TEXT"_s}});
 }
 
 void DatabaseMigrations::verificarEaplicarMigracaoLojasCnpj(Database &db) {

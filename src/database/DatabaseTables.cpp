@@ -404,7 +404,9 @@ const QStringList kCreateStatements = {
         erro_tipo TEXT,
         alterado_apos_envio INTEGER DEFAULT 0,
         conteudo_enviado TEXT,
-        aviso_escritorio TEXT
+        aviso_escritorio TEXT,
+        conteudo_em_envio TEXT,
+        alteracoes_erp TEXT
     ))",
     R"(CREATE TABLE pedidos_itens (
         id INTEGER PRIMARY KEY AUTOINCREMENT,

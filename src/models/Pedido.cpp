@@ -46,6 +46,8 @@ const RowSchema<Pedido> &Pedido::schema() {
             column("alterado_apos_envio", &Pedido::alteradoAposEnvio, Default{false}, Lenient{}),
             column("conteudo_enviado", &Pedido::conteudoEnviado, Lenient{}),
             column("aviso_escritorio", &Pedido::avisoEscritorio, Lenient{}),
+            column("conteudo_em_envio", &Pedido::conteudoEmEnvio, Lenient{}),
+            column("alteracoes_erp", &Pedido::alteracoesErp, Lenient{}),
         });
     return schema;
 }

@@ -63,6 +63,14 @@ struct Pedido {
     // seller's words ("o escritório tinha alterado Observações para “…”"), until the seller
     // dismisses them. None when there is nothing to tell.
     std::optional<QString> avisoEscritorio{};
+    // What this computer is sending, or sent without an answer, of the order (PedidoEnviado), kept
+    // before the request goes: a copy that holds it holds this computer's own values, never the
+    // office's. None once an answer or the copy told what the server holds.
+    std::optional<QString> conteudoEmEnvio{};
+    // The values the ERP changed in the order since this computer last sent or took it, in the
+    // seller's words ("Observações de “…” para “…”"), told until the seller has read them. None
+    // when there is nothing to tell.
+    std::optional<QString> alteracoesErp{};
 
     // The code of a new order: the decimal number (the seller's ERP person id where known),
     // the day and the month of data as two digits each, then four characters drawn

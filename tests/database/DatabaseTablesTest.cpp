@@ -258,7 +258,9 @@ const std::vector<TableShape> kSchema = {
       "erro_tipo TEXT",
       "alterado_apos_envio INTEGER DEFAULT 0",
       "conteudo_enviado TEXT",
-      "aviso_escritorio TEXT"},
+      "aviso_escritorio TEXT",
+      "conteudo_em_envio TEXT",
+      "alteracoes_erp TEXT"},
      {"idx_pedidos_vendedor (id_vendedor)", "idx_pedidos_cliente (id_cliente)",
       "idx_pedidos_lista (id_vendedor, id_loja, data_pedido, id, status, erro_envio, erro_tipo, valor_total, "
       "id_cliente, "

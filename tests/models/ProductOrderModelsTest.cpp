@@ -121,7 +121,9 @@ QList<ModelCase> validRows() {
           {"erro_tipo", "aguarda_erp"},
           {"alterado_apos_envio", 1LL},
           {"conteudo_enviado", "{}"},
-          {"aviso_escritorio", QString::fromUtf8("o escritório tinha alterado Frete para “R$ 9.00”")}},
+          {"aviso_escritorio", QString::fromUtf8("o escritório tinha alterado Frete para “R$ 9.00”")},
+          {"conteudo_em_envio", "{}"},
+          {"alteracoes_erp", QString::fromUtf8("Frete de “R$ 0.00” para “R$ 9.00”")}},
          roundTripOf<Pedido>()},
         {"pedidos_itens",
          {{"id", 7LL},
@@ -284,7 +286,9 @@ TEST(ProductOrderModelsTest, NewOrderWritesItsDefaults) {
     EXPECT_EQ(map.value("alterado_apos_envio"), 0LL);
     EXPECT_TRUE(map.value("conteudo_enviado").isNull());
     EXPECT_TRUE(map.value("aviso_escritorio").isNull());
-    EXPECT_EQ(Pedido::schema().columnNames().size(), 37);
+    EXPECT_TRUE(map.value("conteudo_em_envio").isNull());
+    EXPECT_TRUE(map.value("alteracoes_erp").isNull());
+    EXPECT_EQ(Pedido::schema().columnNames().size(), 39);
 }
 
 TEST(ProductOrderModelsTest, PackagingDisplayText) {

@@ -12,6 +12,7 @@
 #include "models/TabelaPreco.h"
 #include "models/TipoPedido.h"
 #include "models/Vendedor.h"
+#include "modules/order/PedidoEnviado.h"
 #include "modules/order/PedidoValoresTextos.h"
 
 #include <QDateTime>
@@ -230,6 +231,13 @@ protected:
     int versaoItens_ = 0;
 
 private:
+    // A payment form or condition of the loaded order that only the ERP names (this computer has no
+    // row for it), and the seller has not replaced.
+    struct PagamentoSoNoErp {
+        bool forma = false;
+        bool condicao = false;
+    };
+    PagamentoSoNoErp pagamentoSoNoErp() const;
     qint64 idPedidoDosItens() const;
     // Everything of the form a save writes, as values to compare: a stored order's first load
     // keeps it, and only a difference from it counts as a change.
@@ -245,6 +253,9 @@ private:
     std::optional<int> falhaAposLeituras_;
     std::optional<QString> falhaAntesDeSalvar_;
     std::optional<QVariantList> estadoCarregado_;
+    // The stored order as the form loaded it, its items as the form shows them: a save writes over
+    // what is stored then only what the seller changed since (PedidoGravacao).
+    std::optional<PedidoEnviado> carga_;
     std::optional<RegistroRecusado> registro_;
     int leituras_ = 0;
 };

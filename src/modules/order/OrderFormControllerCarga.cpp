@@ -68,8 +68,12 @@ void OrderFormController::carregarDados() {
                 atualizarCondicoesPagamentoDisponiveis();
             }
         }
-        if (argumentos_.pedido)
+        if (argumentos_.pedido) {
             carregarPedido(*argumentos_.pedido, filial);
+            // The order's values were loaded quietly, all at once: the fields that show them and
+            // the summary read them now.
+            emit valores_.changed(PedidoValoresTextos::Campo::frete);
+        }
         if (!clienteSelecionado_) {
             tabelasPrecoDisponiveis_ = tabelasPreco_;
             formasPagamentoDisponiveis_ =
@@ -90,8 +94,10 @@ void OrderFormController::carregarDados() {
                 tabelaPrecoSelecionada_ = tabelasPrecoDisponiveis_.first();
             definirFormaECondicaoPadraoNovoPedido();
         }
-        if (argumentos_.pedido && !estadoCarregado_)
+        if (argumentos_.pedido && !estadoCarregado_) {
             estadoCarregado_ = estadoEditavel();
+            carga_ = PedidoEnviado{*argumentos_.pedido, itens_, std::nullopt};
+        }
     } catch (const std::exception &error) {
         qWarning().noquote() << "❌ [ORDER FORM] carga interrompida:" << error.what();
         carregando_ = false;

@@ -194,9 +194,12 @@ std::optional<qint64> OrderFormController::salvarPedido() {
                 tr("A loja selecionada não tem código de filial (Hadrel). Sincronize as lojas antes de "
                    "salvar o pedido."));
         const bool bonificacao = tipoPedido_ == TipoPedido::bonificacao;
-        if (!bonificacao && !formaPagamentoSelecionada_)
+        // A payment form or condition the ERP gave that this computer has no row for stays as the
+        // ERP gave it, while the seller chooses none in its place.
+        const PagamentoSoNoErp soNoErp = pagamentoSoNoErp();
+        if (!bonificacao && !formaPagamentoSelecionada_ && !soNoErp.forma)
             throw PlainError(tr("Forma de pagamento é obrigatória para pedidos de venda"));
-        if (!bonificacao && !condicaoPagamentoSelecionada_ &&
+        if (!bonificacao && !condicaoPagamentoSelecionada_ && !soNoErp.forma && !soNoErp.condicao &&
             !PagamentoListas::formaEmDinheiro(formaPagamentoSelecionada_))
             throw PlainError(tr("Condição de pagamento é obrigatória para pedidos de venda"));
 
@@ -248,7 +251,10 @@ std::optional<qint64> OrderFormController::salvarPedido() {
         p.servidorUpdatedAt = armazenado ? armazenado->servidorUpdatedAt : std::nullopt;
         p.alteradoViaErp = false;
 
-        const Pedido gravado = PedidoGravacao::gravar(database_, p, itens_);
+        const Pedido gravado = PedidoGravacao::gravar(database_, p, itens_, carga_);
+        // A later save of the same form goes over this one.
+        if (gravado.id)
+            carga_ = PedidoEnviado{gravado, database_.getPedidoItensByPedido(*gravado.id), std::nullopt};
         if (argumentos_.onSaved)
             argumentos_.onSaved(gravado);
         avisar(tr("Pedido salvo com sucesso!"), TipoMensagem::sucesso, 4000);
@@ -290,6 +296,18 @@ bool OrderFormController::finalizarPedidoSalvo(qint64 idPedido) {
         avisar(tr("Erro ao finalizar pedido: ") + QString::fromUtf8(error.what()), TipoMensagem::erro, 4000);
         return false;
     }
+}
+
+OrderFormController::PagamentoSoNoErp OrderFormController::pagamentoSoNoErp() const {
+    PagamentoSoNoErp soNoErp;
+    if (!carga_)
+        return soNoErp;
+    const std::optional<PedidoEnviado> enviado = PedidoEnviado::ler(carga_->pedido);
+    if (!enviado || !enviado->erp)
+        return soNoErp;
+    soNoErp.forma = !carga_->pedido.idForma && enviado->erp->forma && !formaPagamentoSelecionada_;
+    soNoErp.condicao = !carga_->pedido.idCondicao && enviado->erp->condicao && !condicaoPagamentoSelecionada_;
+    return soNoErp;
 }
 
 bool OrderFormController::temAlteracoesNaoSalvas() const {

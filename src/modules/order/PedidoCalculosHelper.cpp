@@ -151,10 +151,17 @@ PedidoCalculosHelper::AjustesPedido PedidoCalculosHelper::ajustesArmazenados(con
     }
     AjustesPedido ajustes{
         .frete = pedido.frete, .seguro = pedido.seguro, .outrasDespesas = pedido.outrasDespesas};
-    if (const double desconto = centavos(pedido.desconto - descontoItens); desconto > 0.0)
-        ajustes.descontoValor = desconto;
-    if (const double acrescimo = centavos(pedido.acrescimo - acrescimoItens); acrescimo > 0.0)
-        ajustes.acrescimoValor = acrescimo;
+    // An earlier version's order kept its percentage of a subtotal not to the cent: its own part
+    // is restated as that percentage of the subtotal to the cent, so the two agree.
+    const double subtotal = calcularSubtotalItens(itens);
+    const auto proprio = [&](double armazenado, double dosItens, double percentual) -> std::optional<double> {
+        const double valor = !peloCentavo && percentualAceito(percentual)
+                                 ? centavos(percentual / 100.0 * subtotal)
+                                 : centavos(armazenado - dosItens);
+        return valor > 0.0 ? std::optional(valor) : std::nullopt;
+    };
+    ajustes.descontoValor = proprio(pedido.desconto, descontoItens, pedido.descontoPercentual);
+    ajustes.acrescimoValor = proprio(pedido.acrescimo, acrescimoItens, pedido.acrescimoPercentual);
     return ajustes;
 }
 

@@ -104,7 +104,9 @@ public:
     // (the stored desconto and acrescimo less what its items apply; none when 0 or below) and its
     // expenses. Its percentages are left out: the R$ amounts are what they came to. An order an
     // earlier version saved (item totals not to the cent) is read with its items' parts as that
-    // version computed them, so its own part reads as it was typed.
+    // version computed them, so its own part reads as it was typed; one it kept as a percentage in
+    // (0, 100] is that percentage of the subtotal to the cent, so that the percentage and the
+    // amount sent agree.
     static AjustesPedido ajustesArmazenados(const Pedido &pedido, const QList<PedidoItem> &itens);
 
     // An order's money as its upload carries it, the same as the order form's summary and save

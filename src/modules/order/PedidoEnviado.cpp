@@ -82,19 +82,68 @@ template <std::size_t N> bool ler(const QJsonObject &objeto, const Campo (&campo
 
 } // namespace
 
-QString PedidoEnviado::texto(const Pedido &pedido, const QList<PedidoItem> &itens) {
+namespace {
+
+QJsonValue ouNulo(const std::optional<qint64> &id) {
+    return id ? QJsonValue(*id) : QJsonValue(QJsonValue::Null);
+}
+
+// An id kept in "erp": a whole number or null; anything else does not read.
+bool lerId(const QJsonValue &v, std::optional<qint64> &id) {
+    if (v.isNull()) {
+        id.reset();
+        return true;
+    }
+    if (!v.isDouble() || v.toDouble() != static_cast<double>(v.toInteger()))
+        return false;
+    id = v.toInteger();
+    return true;
+}
+
+QJsonObject escreverErp(const IdsErp &erp) {
+    QJsonArray produtos;
+    for (const std::optional<qint64> &produto : erp.produtos)
+        produtos.append(ouNulo(produto));
+    return {{"id_tabela_preco", ouNulo(erp.tabelaPreco)},
+            {"id_forma", ouNulo(erp.forma)},
+            {"id_condicao", ouNulo(erp.condicao)},
+            {"produtos", produtos}};
+}
+
+std::optional<IdsErp> lerErp(const QJsonObject &objeto, qsizetype itens) {
+    IdsErp erp;
+    const QJsonValue produtos = objeto.value(QStringLiteral("produtos"));
+    if (!lerId(objeto.value(QStringLiteral("id_tabela_preco")), erp.tabelaPreco) ||
+        !lerId(objeto.value(QStringLiteral("id_forma")), erp.forma) ||
+        !lerId(objeto.value(QStringLiteral("id_condicao")), erp.condicao) || !produtos.isArray() ||
+        produtos.toArray().size() != itens)
+        return std::nullopt;
+    for (const QJsonValue &v : produtos.toArray()) {
+        std::optional<qint64> produto;
+        if (!lerId(v, produto))
+            return std::nullopt;
+        erp.produtos.append(produto);
+    }
+    return erp;
+}
+
+} // namespace
+
+QString PedidoEnviado::texto(const Pedido &pedido, const QList<PedidoItem> &itens,
+                             const std::optional<IdsErp> &erp) {
     QJsonArray itensJson;
     for (const PedidoItem &item : itens)
         itensJson.append(escrever(item.toMap(), kItem));
-    return QString::fromUtf8(
-        QJsonDocument(QJsonObject{{"pedido", escrever(pedido.toMap(), kPedido)}, {"itens", itensJson}})
-            .toJson(QJsonDocument::Compact));
+    QJsonObject raiz{{"pedido", escrever(pedido.toMap(), kPedido)}, {"itens", itensJson}};
+    if (erp)
+        raiz.insert(QStringLiteral("erp"), escreverErp(*erp));
+    return QString::fromUtf8(QJsonDocument(raiz).toJson(QJsonDocument::Compact));
 }
 
-std::optional<PedidoEnviado> PedidoEnviado::ler(const Pedido &pedido) {
-    if (!pedido.conteudoEnviado)
+std::optional<PedidoEnviado> PedidoEnviado::ler(const Pedido &pedido, const std::optional<QString> &texto) {
+    if (!texto)
         return std::nullopt;
-    const QJsonDocument doc = QJsonDocument::fromJson(pedido.conteudoEnviado->toUtf8());
+    const QJsonDocument doc = QJsonDocument::fromJson(texto->toUtf8());
     const QJsonObject raiz = doc.object();
     if (!raiz.value(QStringLiteral("pedido")).isObject() || !raiz.value(QStringLiteral("itens")).isArray())
         return std::nullopt;
@@ -102,12 +151,17 @@ std::optional<PedidoEnviado> PedidoEnviado::ler(const Pedido &pedido) {
         QVariantMap linha = pedido.toMap();
         if (!::ler(raiz.value(QStringLiteral("pedido")).toObject(), kPedido, linha))
             return std::nullopt;
-        PedidoEnviado enviado{Pedido::fromMap(linha), {}};
+        PedidoEnviado enviado{Pedido::fromMap(linha), {}, std::nullopt};
         for (const QJsonValue &v : raiz.value(QStringLiteral("itens")).toArray()) {
             QVariantMap item{{QStringLiteral("id_pedido"), pedido.id.value_or(0)}};
             if (!v.isObject() || !::ler(v.toObject(), kItem, item))
                 return std::nullopt;
             enviado.itens.append(PedidoItem::fromMap(item));
+        }
+        if (raiz.contains(QStringLiteral("erp"))) {
+            enviado.erp = lerErp(raiz.value(QStringLiteral("erp")).toObject(), enviado.itens.size());
+            if (!enviado.erp)
+                return std::nullopt;
         }
         return enviado;
     } catch (const std::exception &) {

@@ -2,6 +2,8 @@
 
 #include "database/DatabaseHelper.h"
 #include "modules/order/PedidoConteudo.h"
+#include "modules/sync/services/SyncPedidosLado.h"
+#include "modules/sync/services/SyncPedidosMescla.h"
 #include "shared/errors/PlainError.h"
 
 PedidoGravacao::Valores PedidoGravacao::calcularValores(const QList<PedidoItem> &itens,
@@ -9,12 +11,16 @@ PedidoGravacao::Valores PedidoGravacao::calcularValores(const QList<PedidoItem> 
                                                         bool descontoPercentualDigitado,
                                                         bool acrescimoPercentualDigitado) {
     const PedidoCalculosHelper::ResumoPedido r = PedidoCalculosHelper::calcularResumo(itens, ajustes);
+    // The percentage the total applies. An R$ amount wins over a percentage (both are given once a
+    // stored order is loaded): the percentage stored is what the amount is of the subtotal, unless
+    // the percentage given comes to the same amount. Above 100 a percentage is ignored.
     const auto percentual = [&](std::optional<double> p, std::optional<double> valor, bool digitado) {
-        if (p && *p > 0 && *p <= 100) // above 100 the total ignores it
-            return *p;
-        if (!digitado && valor && *valor > 0 && r.subtotal > 0)
+        const bool aceito = digitado && p && *p > 0 && *p <= 100;
+        const bool valorVence = valor && *valor > 0 && r.subtotal > 0;
+        if (valorVence && !(aceito && PedidoCalculosHelper::ajustePedido(r.subtotal, p, {}) ==
+                                          PedidoCalculosHelper::ajustePedido(r.subtotal, {}, valor)))
             return *valor / r.subtotal * 100.0;
-        return 0.0;
+        return aceito ? *p : 0.0;
     };
     Valores v;
     v.subtotal = r.subtotal;
@@ -70,15 +76,26 @@ QList<PedidoItem> itensGravados(const QList<PedidoItem> &itens) {
 // form's copy may be older than what a run stored meanwhile; the mark stays until the server's
 // copy holds the change. A save that changes nothing of that leaves the order as the runs left it:
 // its state, its reason and its mark.
+bool talvezEnviado(const Pedido &armazenado) {
+    return armazenado.status != QStringLiteral("rascunho") || armazenado.erpTemPedido();
+}
+
 Pedido comoGravar(const Pedido &pedido, const QList<PedidoItem> &itens, const Pedido &armazenado,
                   const QList<PedidoItem> &itensArmazenados) {
-    const bool talvezEnviado = armazenado.status != QStringLiteral("rascunho") || armazenado.erpTemPedido();
     Pedido gravar = pedido;
     gravar.alteradoAposEnvio = armazenado.alteradoAposEnvio;
-    // What the runs keep of the order's exchanges with the server is theirs, not the form's.
+    // What the runs keep of the order's exchanges with the server is theirs, not the form's: a run
+    // may have stored them while the form was open.
     gravar.conteudoEnviado = armazenado.conteudoEnviado;
+    gravar.conteudoEmEnvio = armazenado.conteudoEmEnvio;
     gravar.avisoEscritorio = armazenado.avisoEscritorio;
-    if (!talvezEnviado)
+    gravar.alteracoesErp = armazenado.alteracoesErp;
+    if (armazenado.idPedVendaHadrel)
+        gravar.idPedVendaHadrel = armazenado.idPedVendaHadrel;
+    if (armazenado.codPedVendaHadrel && !armazenado.codPedVendaHadrel->trimmed().isEmpty())
+        gravar.codPedVendaHadrel = armazenado.codPedVendaHadrel;
+    gravar.servidorUpdatedAt = armazenado.servidorUpdatedAt;
+    if (!talvezEnviado(armazenado))
         return gravar;
     if (PedidoConteudo::de(pedido, itens) != PedidoConteudo::de(armazenado, itensArmazenados)) {
         gravar.alteradoAposEnvio = true;
@@ -94,12 +111,38 @@ Pedido comoGravar(const Pedido &pedido, const QList<PedidoItem> &itens, const Pe
     return gravar;
 }
 
+// What the seller changed in the form (`pedido`, `itens` against `carregado`) over what is stored
+// now: each value the seller left as loaded is the stored one, which a run may have changed.
+// Where the run changed one the seller changed too, the seller's goes and the run's is told.
+std::pair<Pedido, QList<PedidoItem>> sobreOArmazenado(DatabaseHelper &database, const Pedido &pedido,
+                                                      const QList<PedidoItem> &itens,
+                                                      const PedidoEnviado &carregado,
+                                                      const Pedido &armazenado,
+                                                      const QList<PedidoItem> &itensArmazenados) {
+    SyncPedidosRegistro::Consultas consultas(database);
+    const PedidoEnviado base =
+        SyncPedidosLado::doPedido(consultas, carregado.pedido, itensGravados(carregado.itens), std::nullopt);
+    const PedidoEnviado doFormulario = SyncPedidosLado::doPedido(consultas, pedido, itens, std::nullopt);
+    const PedidoEnviado atual =
+        SyncPedidosLado::doPedido(consultas, armazenado, itensArmazenados, std::nullopt);
+    const SyncPedidosMescla::Resultado r =
+        SyncPedidosMescla::mesclar(database, base, std::nullopt, doFormulario, atual);
+    Pedido mesclado = r.pedido.pedido;
+    mesclado.avisoEscritorio = armazenado.avisoEscritorio;
+    if (const QString aviso = SyncPedidosMescla::aviso(r.substituidos); !aviso.isEmpty()) {
+        const QString antes = armazenado.avisoEscritorio.value_or(QString()).trimmed();
+        mesclado.avisoEscritorio = antes.isEmpty() ? aviso : antes + QStringLiteral("; ") + aviso;
+    }
+    return {mesclado, SyncPedidosLado::itensLocais(r.pedido)};
+}
+
 } // namespace
 
-Pedido PedidoGravacao::gravar(DatabaseHelper &database, const Pedido &pedido,
-                              const QList<PedidoItem> &itens) {
-    const QList<PedidoItem> novos = itensGravados(itens);
+Pedido PedidoGravacao::gravar(DatabaseHelper &database, const Pedido &pedido, const QList<PedidoItem> &itens,
+                              const std::optional<PedidoEnviado> &carregado) {
+    const QList<PedidoItem> itensDoFormulario = itensGravados(itens);
     return database.database()->transaction([&] {
+        QList<PedidoItem> novos = itensDoFormulario;
         Pedido gravado;
         if (!pedido.id) {
             const qint64 id = database.insertPedido(pedido);
@@ -109,9 +152,19 @@ Pedido PedidoGravacao::gravar(DatabaseHelper &database, const Pedido &pedido,
             gravado = *lido;
         } else {
             Pedido alterado = pedido;
-            if (const std::optional<Pedido> armazenado = database.getPedido(*pedido.id))
-                alterado =
-                    comoGravar(pedido, novos, *armazenado, database.getPedidoItensByPedido(*pedido.id));
+            if (const std::optional<Pedido> armazenado = database.getPedido(*pedido.id)) {
+                const QList<PedidoItem> itensArmazenados = database.getPedidoItensByPedido(*pedido.id);
+                if (carregado && talvezEnviado(*armazenado)) {
+                    auto [mesclado, itensMesclados] = sobreOArmazenado(
+                        database, pedido, itensDoFormulario, *carregado, *armazenado, itensArmazenados);
+                    alterado = mesclado;
+                    novos = itensGravados(itensMesclados);
+                }
+                const QString aviso = alterado.avisoEscritorio.value_or(QString());
+                alterado = comoGravar(alterado, novos, *armazenado, itensArmazenados);
+                if (!aviso.isEmpty())
+                    alterado.avisoEscritorio = aviso;
+            }
             database.updatePedido(alterado);
             gravado = database.getPedido(*pedido.id).value_or(alterado);
             database.deletePedidoItensByPedido(*pedido.id);

@@ -3,6 +3,7 @@
 #include "models/Pedido.h"
 #include "models/PedidoItem.h"
 #include "modules/order/PedidoCalculosHelper.h"
+#include "modules/order/PedidoEnviado.h"
 
 #include <QList>
 
@@ -44,5 +45,13 @@ public:
     // changes what its update carries (PedidoConteudo); a save that changes nothing of that keeps
     // the order's state, reason and mark as stored. Throws on any failure, after rolling
     // everything back.
-    static Pedido gravar(DatabaseHelper &database, const Pedido &pedido, const QList<PedidoItem> &itens);
+    //
+    // `carregado` is the order as the form loaded it (its items as the form showed them): a
+    // synchronisation may have changed the stored order since. Then only what the seller changed
+    // in the form goes over what is stored now, value by value (SyncPedidosMescla, the load as its
+    // base); where the run changed a value the seller changed too, the seller's goes and the run's
+    // (the office's) is told on the order (aviso_escritorio). What the runs keep of the order's
+    // exchanges with the server (its ERP id and code, what was sent) is always the stored one.
+    static Pedido gravar(DatabaseHelper &database, const Pedido &pedido, const QList<PedidoItem> &itens,
+                         const std::optional<PedidoEnviado> &carregado = std::nullopt);
 };

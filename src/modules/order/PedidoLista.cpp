@@ -403,6 +403,8 @@ qint64 duplicar(DatabaseHelper &db, const Pedido &pedido, const QDateTime &agora
     copia.alteradoAposEnvio = false; // a new order: nothing of it was ever sent
     copia.conteudoEnviado.reset();
     copia.avisoEscritorio.reset();
+    copia.conteudoEmEnvio.reset();
+    copia.alteracoesErp.reset();
     copia.ultimaSincronizacao.reset();
     copia.idPedVendaHadrel.reset();
     copia.codPedVendaHadrel.reset();

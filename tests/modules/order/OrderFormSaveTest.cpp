@@ -172,12 +172,13 @@ TEST_F(OrderFormSaveTest, MoneyColumnsFollowTheTotalsPrecedence) {
     } cases[] = {
         {"R$ 10 only on 200", {{Campo::descontoValor, "10"}}, item(2, 100), 10, 5, 0, 0, 190},
         {"5 % only on 200", {{Campo::descontoPercentual, "5"}}, item(2, 100), 10, 5, 0, 0, 190},
-        // Both filled: the R$ wins for the total, and the stored discount follows it.
+        // Both filled: the R$ wins for the total, and the stored discount follows it, its
+        // percentage too (what 20 is of 200), so the two agree.
         {"both texts",
          {{Campo::descontoPercentual, "5"}, {Campo::descontoValor, "20"}},
          item(2, 100),
          20,
-         5,
+         10,
          0,
          0,
          180},
@@ -222,11 +223,11 @@ TEST_F(OrderFormSaveTest, MoneyColumnsFollowTheTotalsPrecedence) {
          0,
          0,
          4},
-        {"an unreadable % keeps no percentage",
+        {"an unreadable % takes the percentage of the amount",
          {{Campo::descontoPercentual, "abc"}, {Campo::descontoValor, "10"}},
          item(2, 100),
          10,
-         0,
+         5,
          0,
          0,
          190},

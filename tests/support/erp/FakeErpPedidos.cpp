@@ -310,6 +310,11 @@ void FakeErpPedidos::change(qint64 id, const QJsonObject &changes) {
         record[it.key()] = it.value();
     state_->store(id, record);
 }
+void FakeErpPedidos::replace(qint64 id, QJsonObject record) {
+    std::lock_guard lock(state_->mutex);
+    record["id"] = id;
+    state_->store(id, record);
+}
 void FakeErpPedidos::keyIn(qint64 id, const QJsonObject &body) {
     change(id, State::kept(body));
 }

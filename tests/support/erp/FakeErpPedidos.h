@@ -78,6 +78,9 @@ public:
 
     // The ERP changes a record: the keys given replace the record's.
     void change(qint64 id, const QJsonObject &changes);
+    // The ERP rewrites a record whole: a key left out is gone from it (a server that keeps no value
+    // of it).
+    void replace(qint64 id, QJsonObject record);
     // The office keys an order's body into the ERP's copy by hand: what the server keeps of it
     // replaces the record's keys, as an update would, with nothing refused.
     void keyIn(qint64 id, const QJsonObject &body);

@@ -8,6 +8,7 @@
 #include "modules/sync/services/SyncPedidosCopia.h"
 #include "modules/sync/services/SyncPedidosDesfecho.h"
 #include "modules/sync/services/SyncPedidosEnviarApi.h"
+#include "modules/sync/services/SyncPedidosLado.h"
 #include "modules/sync/services/SyncPedidosRegistro.h"
 #include "modules/sync/services/SyncPedidosUtils.h"
 #include "services/DrevantApiService.h"
@@ -171,7 +172,7 @@ bool Download::inserir(const QJsonObject &record, const Pedido &server) {
         SyncPedidosRegistro::itensLocais(consultas_, record, 0).value_or(QList<PedidoItem>{});
     Pedido novo = server;
     // What this computer takes of the ERP's order: a later change of the seller's is met with it.
-    novo.conteudoEnviado = PedidoEnviado::texto(novo, itens);
+    novo.conteudoEnviado = SyncPedidosLado::doPedido(consultas_, novo, itens, std::nullopt).texto();
     novo.id = db_.database()->transaction([&] {
         const qint64 id = db_.insertPedido(novo);
         for (PedidoItem item : itens) {
@@ -272,17 +273,21 @@ SyncCount SyncPedidosApi::sincronizarPedidos(DatabaseHelper &db, DrevantApiServi
             // A record of an order kept here is judged and taken whole, items and all: one listed
             // without them is read whole now, before the page's writes, which never wait on the
             // network. One that cannot be read leaves its order as it is, for the next run.
-            for (QJsonObject &record : detalhes) {
-                if (record.value(QStringLiteral("itens")).isArray() || !download.localDe(record))
+            for (auto record = detalhes.begin(); record != detalhes.end();) {
+                if (record->value(QStringLiteral("itens")).isArray() || !download.localDe(*record)) {
+                    ++record;
                     continue;
+                }
                 try {
-                    record = SyncPedidosCopia::inteira(api, record);
+                    *record = SyncPedidosCopia::inteira(api, *record);
+                    ++record;
                 } catch (const std::exception &e) {
                     DrevantReauthRequiredException::rethrowIfReauth(e);
                     lotesCompletos = false;
                     qWarning().noquote()
-                        << "⚠️ [SYNC PEDIDOS] pedido" << record.value(QStringLiteral("id")).toInteger()
+                        << "⚠️ [SYNC PEDIDOS] pedido" << record->value(QStringLiteral("id")).toInteger()
                         << "não lido inteiro:" << LogText::failure(e);
+                    record = detalhes.erase(record);
                 }
             }
             // The page's orders in one transaction, each order in a savepoint of its own: an order is

@@ -15,6 +15,12 @@
 
 using Records = SyncPedidosEnviarApi;
 
+CopiaIlegivel::CopiaIlegivel(const QString &leitura)
+    : RespostaDuradoura(
+          QStringLiteral("A cópia do pedido no servidor tem um item que este computador não "
+                         "consegue ler (%1)")
+              .arg(leitura.trimmed().chopped(leitura.trimmed().endsWith(QLatin1Char('.')) ? 1 : 0))) {}
+
 namespace {
 
 // One value of the copy: the first of its keys that holds one; null when the copy has one of
@@ -178,15 +184,6 @@ PedidoConteudo SyncPedidosCopia::conteudoDoPedido(DatabaseHelper &db, const Pedi
 
 bool SyncPedidosCopia::temPedido(const std::optional<PedidoConteudo> &copia, const PedidoConteudo &pedido) {
     return copia && *copia == pedido;
-}
-
-SyncPedidosCopia::Alteracao SyncPedidosCopia::alteracao(DatabaseHelper &db, const Pedido &pedido,
-                                                        const QJsonObject &copia) {
-    if (!pedido.alteracaoPorEnviar())
-        return Alteracao::nenhuma;
-    if (temPedido(conteudo(copia), conteudoDoPedido(db, pedido)))
-        return Alteracao::naCopia;
-    return statusEncerrado(copia) ? Alteracao::encerrada : Alteracao::porEnviar;
 }
 
 QJsonObject SyncPedidosCopia::inteira(DrevantApiService &api, const QJsonObject &copia) {

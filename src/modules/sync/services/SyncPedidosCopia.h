@@ -3,6 +3,7 @@
 #include "models/Pedido.h"
 #include "models/RegistroRecusado.h"
 #include "modules/order/PedidoConteudo.h"
+#include "modules/sync/services/SyncRecusas.h"
 #include "platform/Clock.h"
 
 #include <QJsonObject>
@@ -11,6 +12,14 @@
 
 class DatabaseHelper;
 class DrevantApiService;
+
+// A copy of the server's whose items this computer cannot read (a quantity given as text, a
+// product id with a fraction): nothing of it can be judged, merged or taken, and the next run meets
+// the same copy. The text says so, with the reader's words.
+class CopiaIlegivel : public RespostaDuradoura {
+public:
+    explicit CopiaIlegivel(const QString &leitura);
+};
 
 // What the server's copy of an order tells about the order kept here, read the same way on every
 // path that finds a copy (the upload's look-ups, the download, the confirmation pass): whether it
@@ -33,15 +42,6 @@ public:
     // more or fewer, each line of the copy answering one line of the order.
     static bool temPedido(const std::optional<PedidoConteudo> &copia, const PedidoConteudo &pedido);
 
-    // What a copy tells of a change the seller saved (Pedido::alteracaoPorEnviar). The copy must be
-    // whole (its items too, inteira()): a copy without them holds nothing.
-    enum class Alteracao {
-        nenhuma,   // the order carries no change to send
-        naCopia,   // the copy holds it: the mark ends, with no request
-        encerrada, // the ERP closed or cancelled the copy without it: no update can carry it
-        porEnviar, // it goes as an update
-    };
-    static Alteracao alteracao(DatabaseHelper &db, const Pedido &pedido, const QJsonObject &copia);
     // The copy whole: a look-up's entry listed without its items is read, GET "pedidos/<id>" by its
     // "id" (a failure of that read throws); a copy with its items, or without an id to read it by,
     // as it is.

@@ -8,6 +8,8 @@
 #include "modules/sync/services/SyncPedidosCopia.h"
 #include "modules/sync/services/SyncPedidosEnviarApi.h"
 #include "modules/sync/services/SyncPedidosEnviarComum.h"
+#include "modules/sync/services/SyncPedidosLado.h"
+#include "shared/errors/PlainError.h"
 
 using Desfecho = SyncPedidosDesfecho::Desfecho;
 using Records = SyncPedidosEnviarApi;
@@ -102,6 +104,18 @@ Pedido aguardandoParidade(const Pedido &local, const QJsonObject &copia, const C
     return p;
 }
 
+// The copy's values over the order kept here; its items when it has a list of them. An item that
+// does not read makes the copy one this computer cannot read.
+std::optional<SyncPedidosLado::Copia> lerCopia(SyncPedidosRegistro::Consultas &consultas,
+                                               const QJsonObject &copia, const Pedido &local,
+                                               const Clock &clock) {
+    try {
+        return SyncPedidosLado::daCopia(consultas, copia, local, clock);
+    } catch (const PlainError &e) {
+        throw CopiaIlegivel(e.message());
+    }
+}
+
 // The order taking the ERP's copy whole, in the state the copy tells: closed or cancelled,
 // synchronised there ("sincronizado"), or waiting on the server.
 // `doServidor`: the order came from the ERP or the ERP already had it at rest, and takes the
@@ -110,11 +124,15 @@ Pedido aguardandoParidade(const Pedido &local, const QJsonObject &copia, const C
 Desfecho tomar(SyncPedidosRegistro::Consultas &consultas, const Pedido &visto, const Pedido &local,
                const QList<PedidoItem> &itensLocais, const QJsonObject &copia, bool porCodigo,
                bool doServidor, const Clock &clock) {
-    SyncPedidosRegistro::Lido lido = SyncPedidosRegistro::lerPedido(consultas, copia, local, clock);
     // A copy without a list of items tells nothing of them: the order's stay.
+    const std::optional<SyncPedidosLado::Copia> lida = lerCopia(consultas, copia, local, clock);
+    SyncPedidosRegistro::Lido lido;
+    if (!lida)
+        lido = SyncPedidosRegistro::lerPedido(consultas, copia, local, clock);
+    const Pedido &server = lida ? lida->lado.pedido : lido.pedido;
     const std::optional<QList<PedidoItem>> itens =
-        SyncPedidosRegistro::itensLocais(consultas, copia, *local.id, &lido.semCorrespondencia);
-    const Pedido &server = lido.pedido;
+        lida ? std::optional(SyncPedidosLado::itensLocais(lida->lado)) : std::nullopt;
+    const QStringList semCorrespondencia = lida ? lida->semCorrespondencia : lido.semCorrespondencia;
     Pedido m = local; // its id, code, route and creation time stay
     m.idVendedor = server.idVendedor;
     m.idLoja = server.idLoja;
@@ -154,11 +172,19 @@ Desfecho tomar(SyncPedidosRegistro::Consultas &consultas, const Pedido &visto, c
     } else {
         m = aguardando(m, copia, clock);
     }
-    if (!lido.semCorrespondencia.isEmpty())
-        m.comMotivo(lido.semCorrespondencia.join(QStringLiteral(", ")), TipoMotivo::semCorrespondencia);
+    if (!semCorrespondencia.isEmpty())
+        m.comMotivo(semCorrespondencia.join(QStringLiteral(", ")), TipoMotivo::semCorrespondencia);
     m.alteradoAposEnvio = false;
-    // What the order now holds is the ERP's: a later change of the seller's is told apart from it.
-    m.conteudoEnviado = PedidoEnviado::texto(m, itens ? *itens : itensLocais);
+    // What the order now holds is the ERP's, the ids this computer lacks included: a later change
+    // of the seller's is told apart from it, and nothing is being sent any more.
+    if (lida) {
+        PedidoEnviado tomado = lida->lado;
+        tomado.pedido = m;
+        m.conteudoEnviado = tomado.texto();
+    } else {
+        m.conteudoEnviado = SyncPedidosLado::doPedido(consultas, m, itensLocais, std::nullopt).texto();
+    }
+    m.conteudoEmEnvio.reset();
     m.ultimaSincronizacao = clock.now();
     const std::optional<QDateTime> tempo = server.servidorUpdatedAt;
     m.servidorUpdatedAt = tempo ? tempo : local.servidorUpdatedAt;
@@ -170,6 +196,52 @@ Desfecho tomar(SyncPedidosRegistro::Consultas &consultas, const Pedido &visto, c
     m.alteradoViaErp =
         mudou && !porCodigo && tempo && (!local.servidorUpdatedAt || *local.servidorUpdatedAt < *tempo);
     return seMudou(visto, itensLocais, m, itens);
+}
+
+// What a change the seller saved meets in the copy, judged on the same footing as the update
+// would carry it: the seller's values met with the office's edits since this computer last sent
+// or took the order.
+enum class Alteracao {
+    naCopia,   // the copy holds all of it: the mark ends, with no request
+    encerrada, // the ERP closed or cancelled the copy without it: no update can carry it
+    porEnviar, // it goes as an update (`mescla`, or as stored for an order an earlier version sent)
+};
+struct Juizo {
+    Alteracao alteracao = Alteracao::porEnviar;
+    std::optional<SyncPedidosMescla::Resultado> mescla;
+};
+
+Juizo julgar(DatabaseHelper &db, SyncPedidosRegistro::Consultas &consultas, const Pedido &local,
+             const QList<PedidoItem> &itensLocais, const QJsonObject &copia, const Clock &clock) {
+    std::optional<PedidoEnviado> enviado = PedidoEnviado::ler(local);
+    std::optional<PedidoEnviado> emEnvio = PedidoEnviado::emEnvio(local);
+    if (enviado)
+        enviado = SyncPedidosLado::completo(consultas, *enviado);
+    if (emEnvio)
+        emEnvio = SyncPedidosLado::completo(consultas, *emEnvio);
+    const std::optional<PedidoEnviado> &base = emEnvio ? emEnvio : enviado;
+    // A key the copy lacks says nothing of that value: it reads as the server was last known to
+    // hold it, never as the seller's value.
+    const Pedido &conhecido = enviado ? enviado->pedido : emEnvio ? emEnvio->pedido : local;
+    const std::optional<SyncPedidosLado::Copia> lida = lerCopia(consultas, copia, conhecido, clock);
+    if (!lida) // a copy without its items holds nothing of them
+        return {SyncPedidosCopia::statusEncerrado(copia) ? Alteracao::encerrada : Alteracao::porEnviar, {}};
+    const PedidoEnviado vendedor = SyncPedidosLado::doPedido(consultas, local, itensLocais, base);
+    const std::optional<PedidoConteudo> naCopia = SyncPedidosCopia::conteudo(copia);
+    if (naCopia && *naCopia == SyncPedidosLado::conteudo(consultas, vendedor))
+        return {Alteracao::naCopia, {}};
+    const Alteracao semCopia =
+        SyncPedidosCopia::statusEncerrado(copia) ? Alteracao::encerrada : Alteracao::porEnviar;
+    if (!base)
+        return {semCopia, {}}; // sent by an earlier version: as stored
+    SyncPedidosMescla::Resultado mescla =
+        SyncPedidosMescla::mesclar(db, enviado ? *enviado : *emEnvio, emEnvio, vendedor, lida->lado);
+    // The copy shows all of it, the office's edits since aside.
+    if (!mescla.doVendedor)
+        return {Alteracao::naCopia, {}};
+    if (semCopia == Alteracao::encerrada)
+        return {Alteracao::encerrada, {}};
+    return {Alteracao::porEnviar, std::move(mescla)};
 }
 
 } // namespace
@@ -194,24 +266,26 @@ Desfecho SyncPedidosDesfecho::decidir(DatabaseHelper &db, SyncPedidosRegistro::C
                                       const Pedido &local, const QList<PedidoItem> &itensLocais,
                                       const QJsonObject &copia, bool porCodigo, const Clock &clock) {
     Pedido base = local;
-    switch (SyncPedidosCopia::alteracao(db, local, copia)) {
-    case SyncPedidosCopia::Alteracao::porEnviar: {
-        Desfecho d;
-        d.acao = Desfecho::Acao::enviar;
-        d.pedido = local;
-        return d;
-    }
-    case SyncPedidosCopia::Alteracao::encerrada: {
-        Desfecho d =
-            seMudou(local, itensLocais, SyncPedidosCopia::encerradoAntesDaAlteracao(local, copia, clock));
-        d.novo = false;
-        return d;
-    }
-    case SyncPedidosCopia::Alteracao::naCopia:
-        base.alteradoAposEnvio = false;
-        break;
-    case SyncPedidosCopia::Alteracao::nenhuma:
-        break;
+    if (local.alteracaoPorEnviar()) {
+        Juizo juizo = julgar(db, consultas, local, itensLocais, copia, clock);
+        switch (juizo.alteracao) {
+        case Alteracao::porEnviar: {
+            Desfecho d;
+            d.acao = Desfecho::Acao::enviar;
+            d.pedido = local;
+            d.mescla = std::move(juizo.mescla);
+            return d;
+        }
+        case Alteracao::encerrada: {
+            Desfecho d =
+                seMudou(local, itensLocais, SyncPedidosCopia::encerradoAntesDaAlteracao(local, copia, clock));
+            d.novo = false;
+            return d;
+        }
+        case Alteracao::naCopia:
+            base.alteradoAposEnvio = false;
+            break;
+        }
     }
     // The seller reads first that the ERP closed or cancelled the order before the change saved
     // here: the seller's values stay until the notice is dismissed, whatever the copy does since.
@@ -256,8 +330,28 @@ bool SyncPedidosDesfecho::gravar(DatabaseHelper &db, const Pedido &local,
     const QList<QVariantMap> itensVistos = mapasSemId(itensLocais);
     return db.database()->transaction([&] {
         const std::optional<Pedido> atual = db.getPedido(id);
-        if (!atual || atual->toMap() != linha || mapasSemId(db.getPedidoItensByPedido(id)) != itensVistos)
-            return false; // changed meanwhile: the next run sees the new state
+        if (!atual)
+            return false;
+        if (atual->toMap() != linha || mapasSemId(db.getPedidoItensByPedido(id)) != itensVistos) {
+            // Changed meanwhile: the next run sees the new state. What an accepted send left on the
+            // server is known all the same: its ERP id and code where the order lacks them, and
+            // what the server now holds, which the change made meanwhile is met with.
+            if (desfecho.aceito)
+                db.database()->update(
+                    QStringLiteral(
+                        "UPDATE pedidos SET id_ped_venda_hadrel = coalesce(id_ped_venda_hadrel, ?), "
+                        "cod_ped_venda_hadrel = CASE WHEN trim(coalesce(cod_ped_venda_hadrel, '')) = '' "
+                        "THEN ? ELSE cod_ped_venda_hadrel END, conteudo_enviado = ?, conteudo_em_envio = "
+                        "NULL WHERE id = ?"),
+                    {desfecho.pedido.idPedVendaHadrel ? QVariant(*desfecho.pedido.idPedVendaHadrel)
+                                                      : QVariant(),
+                     desfecho.pedido.codPedVendaHadrel ? QVariant(*desfecho.pedido.codPedVendaHadrel)
+                                                       : QVariant(),
+                     desfecho.pedido.conteudoEnviado ? QVariant(*desfecho.pedido.conteudoEnviado)
+                                                     : QVariant(),
+                     id});
+            return false;
+        }
         db.updatePedido(desfecho.pedido);
         if (desfecho.itens) {
             db.deletePedidoItensByPedido(id);

@@ -3,6 +3,7 @@
 #include "models/Pedido.h"
 #include "models/PedidoItem.h"
 #include "models/RegistroRecusado.h"
+#include "modules/sync/services/SyncPedidosMescla.h"
 #include "modules/sync/services/SyncPedidosRegistro.h"
 #include "platform/Clock.h"
 
@@ -16,9 +17,11 @@ class DatabaseHelper;
 // What the server's copy of an order does to the order kept here, decided and written one way
 // for every path that finds a copy: the download, the upload's look-ups and the confirmation pass.
 //
-// A change the seller saved (Pedido::alteracaoPorEnviar) is judged first (SyncPedidosCopia): one
-// the copy lacks goes as the upload's update, and one the ERP closed or cancelled the copy
-// without stays with the seller, with the notice that says so until the seller dismisses it.
+// A change the seller saved (Pedido::alteracaoPorEnviar) is judged first: it is met with the
+// office's edits of the copy since this computer last sent or took the order (SyncPedidosMescla);
+// when the copy lacks something of the merge, it goes as the upload's update, and when the ERP
+// closed or cancelled the copy without it, it stays with the seller, with the notice that says so
+// until the seller dismisses it. A copy that holds all of it ends the mark with no request.
 // Otherwise the order reads its state from the copy:
 // - a copy the ERP closed or cancelled, or a copy of an order the seller dismissed a refusal or
 //   notice of, is taken whole, whatever the times say;
@@ -45,18 +48,28 @@ public:
         // The order went from not known to the ERP's side to sent, waiting or taken: the upload
         // counts it as sent in this run.
         bool novo = false;
+        // What goes (Acao::enviar): the seller's change met with the office's edits; none for an
+        // order an earlier version sent, which goes as stored.
+        std::optional<SyncPedidosMescla::Resultado> mescla;
+        // What was sent reached the server (an accepted create or update): when the order changed
+        // meanwhile, the server's ERP id and code it lacks and what the server now holds of it are
+        // written all the same, and the change made meanwhile stays to be sent.
+        bool aceito = false;
     };
 
     // `copia` must be whole (its items: SyncPedidosCopia::inteira) wherever it is to be judged or
-    // taken; a copy without them leaves the order as it is. `porCodigo`: the copy was found by the
-    // order's app code alone (its change time then tells nothing of an ERP edit).
+    // taken; a copy without them leaves the order's items as they are. `porCodigo`: the copy was
+    // found by the order's app code alone (its change time then tells nothing of an ERP edit).
+    // Throws CopiaIlegivel when the copy's items do not read.
     static Desfecho decidir(DatabaseHelper &db, SyncPedidosRegistro::Consultas &consultas,
                             const Pedido &local, const QList<PedidoItem> &itensLocais,
                             const QJsonObject &copia, bool porCodigo, const Clock &clock);
 
-    // Writes the outcome in one transaction (a savepoint inside one already open), only while the
-    // order and its items still read as `local` and `itensLocais`: a save made meanwhile wins and
-    // the order waits for the next run. Answers whether it wrote.
+    // The one writer of what a copy, an answer or a merge leads to: writes the outcome in one
+    // transaction (a savepoint inside one already open), only while the order and its items still
+    // read as `local` and `itensLocais`: a save made meanwhile wins and the order waits for the next
+    // run (of an accepted send, only what the server now holds is written then). Answers whether it
+    // wrote the outcome.
     static bool gravar(DatabaseHelper &db, const Pedido &local, const QList<PedidoItem> &itensLocais,
                        const Desfecho &desfecho);
 

@@ -81,7 +81,8 @@ public:
                                                            qint64 idPessoa, const Pedido &local,
                                                            const QJsonObject &record,
                                                            const Clock &clock = Clock::system(),
-                                                           SyncCount *contagem = nullptr);
+                                                           SyncCount *contagem = nullptr,
+                                                           bool lerInteira = true);
     // Sends the cancellations made here (DELETE by server id, else by ERP id) and returns how
     // many the server accepted; those are marked synchronised. A failing order stays pending and
     // keeps the server's reason in erro_envio: a refusal counts as refused, any other failure

@@ -1,12 +1,14 @@
 #pragma once
 
 // What the files of SyncPedidosEnviarApi share: the snapshot an order is sent from, and the
-// readers of the server's answers. Only those files, and SyncPedidosCopia beside them (which judges
-// the copies they find), include this.
+// readers of the server's answers. Only those files, and the order synchronisation's pieces beside
+// them (SyncPedidosCopia, SyncPedidosLado, which read the copies they find), include this.
 
 #include "models/Cliente.h"
 #include "models/Pedido.h"
 #include "models/PedidoItem.h"
+#include "modules/order/PedidoCalculosHelper.h"
+#include "modules/order/PedidoEnviado.h"
 #include "modules/sync/models/SyncRun.h"
 #include "platform/Clock.h"
 #include "services/DrevantApiService.h"
@@ -69,6 +71,12 @@ QJsonObject montarPayload(const Pedido &p, const QList<PedidoItem> &itens, const
                           const Cliente &cliente, const QString &codigo, qint64 codFilial, qint64 idPessoa,
                           const std::optional<qint64> &idForma, const std::optional<qint64> &idCondicao,
                           const std::optional<QString> &nomeUsuario);
+// The same with the money given (`valores`).
+QJsonObject montarPayload(const Pedido &p, const QList<PedidoItem> &itens, const QList<qint64> &idsProdutos,
+                          const Cliente &cliente, const QString &codigo, qint64 codFilial, qint64 idPessoa,
+                          const std::optional<qint64> &idForma, const std::optional<qint64> &idCondicao,
+                          const std::optional<QString> &nomeUsuario,
+                          const PedidoCalculosHelper::ValoresEnviados &valores);
 
 // The order's branch code: its own, else its store's code read as one.
 std::optional<qint64> codFilialDoPedido(DatabaseHelper &db, const Pedido &pedido);
@@ -76,11 +84,12 @@ std::optional<qint64> codFilialDoPedido(DatabaseHelper &db, const Pedido &pedido
 QHash<qint64, std::optional<qint64>> idsHadrelDosProdutos(DatabaseHelper &db, const QList<PedidoItem> &itens);
 
 // The body of an order that is not the one stored (a merge with the office's edits), made as
-// the upload makes it: the client, the branch, the payment and the products resolved to the ERP's
-// ids here; the app code, the seller and the user's name as `payload` (the stored order's body)
-// has them. None when a value cannot be resolved (a product without its ERP id).
-std::optional<QJsonObject> payloadDoPedido(DatabaseHelper &db, const Pedido &pedido,
-                                           const QList<PedidoItem> &itens, const QJsonObject &payload);
+// the upload makes it, with the ids and the money as `lado` holds them (a value this computer has
+// no row for goes by the ERP's id, amounts as they stand, to the cent); the app code, the seller
+// and the user's name as `payload` (the stored order's body) has them. None when the client or the
+// branch has no ERP code here, or an item's product has no ERP id.
+std::optional<QJsonObject> payloadDoLado(DatabaseHelper &db, const PedidoEnviado &lado,
+                                         const QJsonObject &payload);
 
 // ---- The server's answers (SyncPedidosEnviarRespostas.cpp)
 

@@ -38,11 +38,11 @@ bool emDia(const Pedido &p, qint64 erpId, const QString &erpCodigo, const QJsonO
            FinancialPrecision::roundTo(std::abs(p.valorTotal - *total)) < 0.02;
 }
 
-// The ERP's view of one order sent from here (a list's entry is read whole first, `lerInteira`),
-// and what it leads to (SyncPedidosDesfecho, as on every path that finds a copy), written only
-// while the row still reads as the rules saw it: a save or another write meanwhile wins and the
-// order waits for the next pass. The order is named as the notice lists it when the pass changed
-// it.
+// The ERP's view of one order sent from here (an entry a list gave without its items is read whole
+// first, `lerInteira`; one read by itself is whole), and what it leads to (SyncPedidosDesfecho, as on every
+// path that finds a copy), written only while the row still reads as the rules saw it: a save or another
+// write meanwhile wins and the order waits for the next pass. The order is named as the notice lists it when
+// the pass changed it.
 void mesclarConfirmado(DatabaseHelper &db, DrevantApiService &api, const Pedido &local,
                        const QJsonObject &record, const Clock &clock, SyncCount &contagem, bool lerInteira) {
     QJsonObject copia = record;
@@ -173,10 +173,10 @@ void fase2(DatabaseHelper &db, DrevantApiService &api, qint64 idPessoa, const Cl
             ordem.append(*p.idPedVendaHadrel);
         indice.insert(*p.idPedVendaHadrel, p); // the older of two sharing an id stays
     }
-    const auto tentar = [&](qint64 erpId, const QJsonObject &record) {
+    const auto tentar = [&](qint64 erpId, const QJsonObject &record, bool lerInteira) {
         try {
             Api::_tentarAtualizarPedidoLocalComCodigoHadrel(db, api, idPessoa, indice.value(erpId), record,
-                                                            clock, &contagem);
+                                                            clock, &contagem, lerInteira);
         } catch (const std::exception &e) {
             DrevantReauthRequiredException::rethrowIfReauth(e);
             qWarning("confirmação do pedido %lld ignorada: %s", static_cast<long long>(erpId),
@@ -204,7 +204,7 @@ void fase2(DatabaseHelper &db, DrevantApiService &api, qint64 idPessoa, const Cl
                 const QJsonObject record = valor.toObject();
                 const auto id = Api::_parseIntApi(record.value(QStringLiteral("id")));
                 if (id && indice.contains(*id))
-                    tentar(*id, record);
+                    tentar(*id, record, true);
             }
             continue;
         }
@@ -213,7 +213,7 @@ void fase2(DatabaseHelper &db, DrevantApiService &api, qint64 idPessoa, const Cl
                 const QJsonObject answer = api.get(caminhoPedido(id));
                 exigirSucesso(answer, QString());
                 if (const auto record = dataObjeto(answer))
-                    tentar(id, *record);
+                    tentar(id, *record, false);
             } catch (const std::exception &e) {
                 DrevantReauthRequiredException::rethrowIfReauth(e);
                 if (naoEncontrado(e))
@@ -230,7 +230,7 @@ void fase2(DatabaseHelper &db, DrevantApiService &api, qint64 idPessoa, const Cl
 
 void SyncPedidosEnviarApi::_tentarAtualizarPedidoLocalComCodigoHadrel(
     DatabaseHelper &db, DrevantApiService &api, qint64 idPessoa, const Pedido &local,
-    const QJsonObject &record, const Clock &clock, SyncCount *contagem) {
+    const QJsonObject &record, const Clock &clock, SyncCount *contagem, bool lerInteira) {
     const auto codigoApp = _apiIdPedidoApp(record);
     if (!codigoApp || codigoApp->trimmed() != textoCodigo(local.codigo) || !local.id)
         return;
@@ -244,7 +244,7 @@ void SyncPedidosEnviarApi::_tentarAtualizarPedidoLocalComCodigoHadrel(
     if (emDia(local, *erpId, *erpCodigo, record))
         return;
     SyncCount semContagem;
-    mesclarConfirmado(db, api, local, record, clock, contagem ? *contagem : semContagem, false);
+    mesclarConfirmado(db, api, local, record, clock, contagem ? *contagem : semContagem, lerInteira);
 }
 
 SyncCount SyncPedidosEnviarApi::atualizarPedidosComDadosHadrel(DatabaseHelper &db, DrevantApiService &api,

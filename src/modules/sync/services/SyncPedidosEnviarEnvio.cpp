@@ -6,6 +6,7 @@
 #include "modules/sync/services/SyncPedidosCopia.h"
 #include "modules/sync/services/SyncPedidosDesfecho.h"
 #include "modules/sync/services/SyncPedidosEnviarComum.h"
+#include "modules/sync/services/SyncPedidosLado.h"
 #include "modules/sync/services/SyncPedidosMescla.h"
 #include "modules/sync/services/SyncPedidosUtils.h"
 #include "modules/sync/services/SyncRecusas.h"
@@ -87,40 +88,63 @@ public:
     std::optional<QString> erpCodigo;
 };
 
-// Stores the result (and the items, when given: the copy's, taken whole) when the order is still
-// as it was sent, and answers so. An order edited or removed meanwhile keeps the edit: only a
-// missing ERP id and code are added, so the edit stays pending (with its mark) and reaches the
-// server at the next run.
+QList<PedidoItem> itensDoSnapshot(const Snapshot &snapshot) {
+    QList<PedidoItem> itens;
+    for (const QVariantMap &item : snapshot.itens)
+        itens.append(PedidoItem::fromMap(item));
+    return itens;
+}
+
+// Stores `resultado` (and the items, when given: the copy's, taken whole) through the one writer,
+// when the order is still as it was sent, and answers so. An order edited or removed meanwhile
+// keeps the edit, and the edit stays pending (with its mark) and reaches the server at the next
+// run; of an accepted send (`aceito`) the ERP id and code it lacked and what the server now holds
+// are written all the same.
 bool gravarResultado(DatabaseHelper &db, const Snapshot &snapshot, const Pedido &resultado,
-                     const std::optional<QList<PedidoItem>> &itens = std::nullopt) {
-    if (!snapshot.pedido.id)
+                     const std::optional<QList<PedidoItem>> &itens = std::nullopt, bool aceito = false) {
+    SyncPedidosDesfecho::Desfecho desfecho;
+    desfecho.acao = SyncPedidosDesfecho::Desfecho::Acao::gravar;
+    desfecho.pedido = resultado;
+    desfecho.itens = itens;
+    desfecho.aceito = aceito;
+    return SyncPedidosDesfecho::gravar(db, Pedido::fromMap(snapshot.row), itensDoSnapshot(snapshot),
+                                       desfecho);
+}
+
+QList<QVariantMap> semIds(QList<QVariantMap> itens) {
+    for (QVariantMap &item : itens)
+        item.remove(QStringLiteral("id"));
+    return itens;
+}
+
+// What is about to go (`vai`) is kept with the order before the request goes, with what the server
+// is known to hold (`conhecido`) and the office's values the seller's change replaces; the order
+// shows what goes, as the server will. Only while the order still reads as in the snapshot, which
+// then reads as stored; answers whether it wrote.
+bool guardarEmEnvio(DatabaseHelper &db, Snapshot &snapshot, const PedidoEnviado &vai,
+                    const std::optional<PedidoEnviado> &conhecido, const QStringList &substituidos) {
+    Pedido guardado = vai.pedido;
+    guardado.conteudoEmEnvio = vai.texto();
+    if (conhecido)
+        guardado.conteudoEnviado = conhecido->texto();
+    // The office's values replaced, each told once however often the change goes.
+    QStringList avisos;
+    if (guardado.avisoEscritorio && !guardado.avisoEscritorio->trimmed().isEmpty())
+        avisos.append(guardado.avisoEscritorio->trimmed());
+    if (const QString aviso = SyncPedidosMescla::aviso(substituidos);
+        !aviso.isEmpty() && !avisos.join(QStringLiteral("; ")).contains(aviso))
+        avisos.append(aviso);
+    guardado.avisoEscritorio =
+        avisos.isEmpty() ? std::nullopt : std::optional(avisos.join(QStringLiteral("; ")));
+    const QList<PedidoItem> itens = SyncPedidosLado::itensLocais(vai);
+    QList<QVariantMap> mapas;
+    for (const PedidoItem &item : itens)
+        mapas.append(item.toMap());
+    const bool mesmosItens = semIds(mapas) == semIds(snapshot.itens);
+    if (!gravarResultado(db, snapshot, guardado, mesmosItens ? std::nullopt : std::optional(itens)))
         return false;
-    const qint64 id = *snapshot.pedido.id;
-    return db.database()->transaction([&] {
-        const std::optional<Pedido> atual = db.getPedido(id);
-        if (!atual)
-            return false;
-        if (atual->toMap() == snapshot.row && itensDe(db, id) == snapshot.itens) {
-            db.updatePedido(resultado);
-            if (itens) {
-                db.deletePedidoItensByPedido(id);
-                for (PedidoItem item : *itens) {
-                    item.id.reset();
-                    item.idPedido = id;
-                    db.insertPedidoItem(item);
-                }
-            }
-            return true;
-        }
-        if (!atual->idPedVendaHadrel && resultado.idPedVendaHadrel)
-            db.database()->update(QStringLiteral("UPDATE pedidos SET id_ped_venda_hadrel = ? WHERE id = ?"),
-                                  {*resultado.idPedVendaHadrel, id});
-        if ((!atual->codPedVendaHadrel || atual->codPedVendaHadrel->trimmed().isEmpty()) &&
-            resultado.codPedVendaHadrel)
-            db.database()->update(QStringLiteral("UPDATE pedidos SET cod_ped_venda_hadrel = ? WHERE id = ?"),
-                                  {*resultado.codPedVendaHadrel, id});
-        return false;
-    });
+    snapshot = tirarSnapshot(db, guardado);
+    return true;
 }
 
 // A server copy that waits for the ERP: not synchronised (held before the ERP took it in, or
@@ -145,35 +169,38 @@ void nomear(DatabaseHelper &db, qint64 id, SyncCount &contagem) {
     }
 }
 
-// A create or update the server accepted: the order as sent is on the server, so its mark ends,
-// and what the copy read back tells (`copia`, whole where it could be read) decides the rest as on
-// every path that finds a copy (SyncPedidosDesfecho): the copy waits on the server, or is taken
-// whole when the ERP took it in with the total sent. Without a copy to read, the order reads as
-// `enviado` says. The order is named in the run as the notice lists it.
+// A create or update the server accepted: what was sent (`enviadoLado`, which the order reads as
+// since it was kept before the request) is on the server, so the order's mark ends and what the
+// server holds is known; what the copy read back tells (`copia`, whole where it could be read)
+// decides the rest as on every path that finds a copy (SyncPedidosDesfecho): the copy waits on the
+// server, or is taken whole when the ERP took it in with the total sent. Without a copy to read,
+// the order reads as `enviado` says. The order is named in the run as the notice lists it.
 void gravarAceito(DatabaseHelper &db, const Snapshot &snapshot, Pedido enviado,
-                  const std::optional<QJsonObject> &copia, SyncCount &contagem, const Clock &clock,
-                  const std::optional<QList<PedidoItem>> &itensMesclados = std::nullopt) {
-    QList<PedidoItem> itensEnviados;
-    if (itensMesclados)
-        itensEnviados = *itensMesclados;
-    else
-        for (const QVariantMap &item : snapshot.itens)
-            itensEnviados.append(PedidoItem::fromMap(item));
+                  const PedidoEnviado &enviadoLado, const std::optional<QJsonObject> &copia,
+                  SyncCount &contagem, const Clock &clock) {
+    const QList<PedidoItem> itensEnviados = itensDoSnapshot(snapshot);
     enviado.alteradoAposEnvio = false;
     enviado.ultimaSincronizacao = clock.now();
     enviado.alteradoViaErp = false;
     // What the server now holds from here: a later change of the seller's is met with it.
-    enviado.conteudoEnviado = PedidoEnviado::texto(enviado, itensEnviados);
-    std::optional<QList<PedidoItem>> itens = itensMesclados;
+    PedidoEnviado conteudo = enviadoLado;
+    conteudo.pedido = enviado;
+    enviado.conteudoEnviado = conteudo.texto();
+    enviado.conteudoEmEnvio.reset();
+    std::optional<QList<PedidoItem>> itens;
     if (copia) {
-        SyncPedidosRegistro::Consultas consultas(db);
-        const SyncPedidosDesfecho::Desfecho desfecho =
-            SyncPedidosDesfecho::decidir(db, consultas, enviado, itensEnviados, *copia, true, clock);
-        enviado = desfecho.pedido;
-        if (desfecho.itens)
+        try {
+            SyncPedidosRegistro::Consultas consultas(db);
+            const SyncPedidosDesfecho::Desfecho desfecho =
+                SyncPedidosDesfecho::decidir(db, consultas, enviado, itensEnviados, *copia, true, clock);
+            enviado = desfecho.pedido;
             itens = desfecho.itens;
+        } catch (const CopiaIlegivel &e) {
+            // What was sent is on the server all the same; the copy read back tells nothing more.
+            qWarning().noquote() << "[SYNC API]" << nomeNoLog(enviado) << LogText::failure(e);
+        }
     }
-    if (!gravarResultado(db, snapshot, enviado, itens))
+    if (!gravarResultado(db, snapshot, enviado, itens, true))
         return;
     nomear(db, *snapshot.pedido.id, contagem);
     if (enviado.tipoMotivo() == TipoMotivo::aguardaErp)
@@ -265,13 +292,12 @@ bool jaSincronizado(const QString &texto) {
 }
 
 // The result of an update read back from the server. `retidaAntes`: the copy updated was held
-// for the ERP when it was found, which stands when the read-back tells nothing.
-// `mescla`: the order went merged with the office's edits (SyncPedidosMescla), and is kept so, with
-// the office's values the seller's change replaced told on it.
+// for the ERP when it was found, which stands when the read-back tells nothing. The snapshot is the
+// order as it went (`vai`, kept before the request).
 void gravarAposAtualizar(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot, qint64 alvo,
-                         bool retidaAntes, SyncCount &contagem, const Clock &clock,
-                         const SyncPedidosMescla::Resultado *mescla) {
-    Pedido enviado = mescla ? mescla->pedido : Pedido::fromMap(snapshot.row);
+                         bool retidaAntes, const PedidoEnviado &vai, SyncCount &contagem,
+                         const Clock &clock) {
+    Pedido enviado = Pedido::fromMap(snapshot.row);
     enviado.status = QStringLiteral("enviado");
     enviado.sincronizado = false;
     // Until the read-back tells otherwise: a copy held for the ERP still is, and a refusal of an
@@ -280,13 +306,6 @@ void gravarAposAtualizar(DrevantApiService &api, DatabaseHelper &db, const Snaps
         enviado.comMotivo(motivoRetida(std::nullopt, alvo), TipoMotivo::aguardaErp);
     else
         enviado.semMotivo();
-    if (mescla && !mescla->substituidos.isEmpty()) {
-        const QString aviso = SyncPedidosMescla::aviso(mescla->substituidos);
-        enviado.avisoEscritorio =
-            enviado.avisoEscritorio ? *enviado.avisoEscritorio + QStringLiteral("; ") + aviso : aviso;
-        qInfo().noquote() << "[SYNC API]" << nomeNoLog(enviado) << "enviado com a alteração do vendedor;"
-                          << aviso;
-    }
     std::optional<QJsonObject> copia;
     std::exception_ptr fimDaSessao;
     try {
@@ -298,8 +317,7 @@ void gravarAposAtualizar(DrevantApiService &api, DatabaseHelper &db, const Snaps
         qWarning("pedido %lld: leitura após atualizar falhou: %s",
                  static_cast<long long>(*snapshot.pedido.id), qUtf8Printable(LogText::failure(e)));
     }
-    gravarAceito(db, snapshot, enviado, copia, contagem, clock,
-                 mescla ? std::optional(mescla->itens) : std::nullopt);
+    gravarAceito(db, snapshot, enviado, vai, copia, contagem, clock);
     if (fimDaSessao)
         std::rethrow_exception(fimDaSessao);
 }
@@ -325,64 +343,56 @@ void enviarAtualizacao(DrevantApiService &api, qint64 alvo, const QJsonObject &p
     }
 }
 
-// The order as an update of the server's copy `alvo`, and its result read back.
-void atualizar(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot, qint64 alvo,
-               const QJsonObject &payload, const QJsonObject &copia, SyncCount &contagem, const Clock &clock,
-               const SyncPedidosMescla::Resultado *mescla = nullptr) {
-    enviarAtualizacao(api, alvo, payload, copia);
-    gravarAposAtualizar(api, db, snapshot, alvo, aguardaNoServidor(copia), contagem, clock, mescla);
-}
-
-// The seller's change met with the edits the office made to the copy since this computer last sent
-// or took the order (SyncPedidosMescla), and the body it goes with; none when the order goes as
-// stored: an order an earlier version sent (nothing known of what was sent), a copy whose values
-// this computer cannot all read, or a merge that carries nothing of the office's.
-std::optional<std::pair<SyncPedidosMescla::Resultado, QJsonObject>>
-mesclarComOEscritorio(DatabaseHelper &db, const Pedido &visto, const QList<PedidoItem> &itens,
-                      const QJsonObject &copia, const QJsonObject &payload, const Clock &clock) {
-    const std::optional<PedidoEnviado> base = PedidoEnviado::ler(visto);
-    if (!base)
-        return std::nullopt;
+// The order as an update of the server's copy `alvo`, and its result read back. What goes is the
+// seller's change met with the office's edits (`mescla`), or, for an order an earlier version sent
+// (nothing known of what was sent), the order as stored. It is kept with the order before the
+// request goes; an order saved meanwhile waits for the next run.
+void atualizar(DrevantApiService &api, DatabaseHelper &db, Snapshot &snapshot, qint64 alvo,
+               const QJsonObject &payload, const QJsonObject &copia,
+               const std::optional<SyncPedidosMescla::Resultado> &mescla, SyncCount &contagem,
+               const Clock &clock) {
+    const Pedido visto = Pedido::fromMap(snapshot.row);
     SyncPedidosRegistro::Consultas consultas(db);
-    SyncPedidosRegistro::Lido lido = SyncPedidosRegistro::lerPedido(consultas, copia, visto, clock);
-    const std::optional<QList<PedidoItem>> itensCopia =
-        SyncPedidosRegistro::itensLocais(consultas, copia, *visto.id, &lido.semCorrespondencia);
-    if (!itensCopia || !lido.semCorrespondencia.isEmpty()) {
-        qWarning().noquote() << "[SYNC API]" << nomeNoLog(visto)
-                             << "vai como salvo: a cópia do servidor não pôde ser lida inteira"
-                             << lido.semCorrespondencia.join(QStringLiteral(", "));
-        return std::nullopt;
+    const PedidoEnviado vai =
+        mescla ? mescla->pedido
+               : SyncPedidosLado::doPedido(consultas, visto, itensDoSnapshot(snapshot), std::nullopt);
+    // The body the preparation made of the order as stored, unless what goes carries something of
+    // the copy's: the office's values, or one this computer has no row for.
+    QJsonObject corpo = payload;
+    if (mescla && (mescla->doEscritorio || SyncPedidosLado::temValorSoDoErp(vai))) {
+        const std::optional<QJsonObject> doLado = payloadDoLado(db, vai, payload);
+        if (!doLado)
+            throw PlainError(QStringLiteral("O pedido não pôde ser montado para envio: o cliente ou a filial "
+                                            "não tem código do Hadrel neste computador."));
+        corpo = *doLado;
     }
-    SyncPedidosMescla::Resultado mescla =
-        SyncPedidosMescla::mesclar(db, *base, visto, itens, lido.pedido, *itensCopia);
-    if (!mescla.doEscritorio && mescla.substituidos.isEmpty())
-        return std::nullopt;
-    const std::optional<QJsonObject> corpo = payloadDoPedido(db, mescla.pedido, mescla.itens, payload);
-    if (!corpo)
-        return std::nullopt;
-    return std::pair{std::move(mescla), *corpo};
+    if (!guardarEmEnvio(db, snapshot, vai, mescla ? std::optional(mescla->conhecido) : std::nullopt,
+                        mescla ? mescla->substituidos : QStringList{})) {
+        contagem.complete = false;
+        SyncRecusas::logPendente(nomeNoLog(visto), QStringLiteral("o pedido mudou enquanto era enviado"));
+        return;
+    }
+    if (mescla && !mescla->substituidos.isEmpty())
+        qInfo().noquote() << "[SYNC API]" << nomeNoLog(visto) << "enviado com a alteração do vendedor;"
+                          << SyncPedidosMescla::aviso(mescla->substituidos);
+    enviarAtualizacao(api, alvo, corpo, copia);
+    gravarAposAtualizar(api, db, snapshot, alvo, aguardaNoServidor(copia), vai, contagem, clock);
 }
 
 // The server holds a copy of the order (`alvo` its id there), read whole. What it leads to is
 // SyncPedidosDesfecho's, as on every path that finds a copy: a change the copy lacks goes as an
 // update; otherwise nothing is sent, and the order reads its state from the copy. Answers whether
 // the order counts as sent in this run.
-bool tratarCopia(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot,
-                 const QJsonObject &record, qint64 alvo, const QJsonObject &payload, SyncCount &contagem,
-                 const Clock &clock) {
+bool tratarCopia(DrevantApiService &api, DatabaseHelper &db, Snapshot &snapshot, const QJsonObject &record,
+                 qint64 alvo, const QJsonObject &payload, SyncCount &contagem, const Clock &clock) {
     const QJsonObject copia = SyncPedidosCopia::inteira(api, record);
     const Pedido visto = Pedido::fromMap(snapshot.row);
-    QList<PedidoItem> itens;
-    for (const QVariantMap &item : snapshot.itens)
-        itens.append(PedidoItem::fromMap(item));
+    const QList<PedidoItem> itens = itensDoSnapshot(snapshot);
     SyncPedidosRegistro::Consultas consultas(db);
     const SyncPedidosDesfecho::Desfecho desfecho =
         SyncPedidosDesfecho::decidir(db, consultas, visto, itens, copia, true, clock);
     if (desfecho.acao == SyncPedidosDesfecho::Desfecho::Acao::enviar) {
-        if (const auto mescla = mesclarComOEscritorio(db, visto, itens, copia, payload, clock))
-            atualizar(api, db, snapshot, alvo, mescla->second, copia, contagem, clock, &mescla->first);
-        else
-            atualizar(api, db, snapshot, alvo, payload, copia, contagem, clock);
+        atualizar(api, db, snapshot, alvo, payload, copia, desfecho.mescla, contagem, clock);
         return true;
     }
     const bool gravado = SyncPedidosDesfecho::gravar(db, visto, itens, desfecho);
@@ -394,12 +404,12 @@ bool tratarCopia(DrevantApiService &api, DatabaseHelper &db, const Snapshot &sna
     return gravado && desfecho.novo;
 }
 
-bool criar(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot, const QJsonObject &payload,
+bool criar(DrevantApiService &api, DatabaseHelper &db, Snapshot &snapshot, const QJsonObject &payload,
            SyncCount &contagem, const Clock &clock);
 
 // After a "not found" answer to an update: the copy under the app code is the one to judge (and
 // update, when it lacks the change), or the order is created.
-bool fallbackNaoEncontrado(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot,
+bool fallbackNaoEncontrado(DrevantApiService &api, DatabaseHelper &db, Snapshot &snapshot,
                            const QString &codigo, const QJsonObject &payload, SyncCount &contagem,
                            const Clock &clock) {
     const auto record = buscarPorCodigo(api, codigo, true);
@@ -429,9 +439,19 @@ bool gravarRetidoSemCopia(DatabaseHelper &db, const Snapshot &snapshot, SyncCoun
 
 // POST "pedidos" and the result read back. Answers whether the order counts as sent: always,
 // unless the server held it already (a refused duplicate of its code) and nothing was sent.
-bool criar(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot, const QJsonObject &payload,
+bool criar(DrevantApiService &api, DatabaseHelper &db, Snapshot &snapshot, const QJsonObject &payload,
            SyncCount &contagem, const Clock &clock) {
-    const Pedido &pedido = snapshot.pedido;
+    const Pedido pedido = snapshot.pedido;
+    // What goes is kept before the request: a copy found after a lost answer shows this computer's
+    // own values.
+    SyncPedidosRegistro::Consultas consultas(db);
+    const PedidoEnviado vai = SyncPedidosLado::doPedido(consultas, Pedido::fromMap(snapshot.row),
+                                                        itensDoSnapshot(snapshot), std::nullopt);
+    if (!guardarEmEnvio(db, snapshot, vai, std::nullopt, {})) {
+        contagem.complete = false;
+        SyncRecusas::logPendente(nomeNoLog(pedido), QStringLiteral("o pedido mudou enquanto era enviado"));
+        return false;
+    }
     std::exception_ptr fimDaSessao;
     try {
         const QJsonObject answer = api.post(kPedidos, payload);
@@ -472,7 +492,7 @@ bool criar(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot,
                 enviado.codPedVendaHadrel = erpCodigo;
         }
         enviado.servidorUpdatedAt.reset();
-        gravarAceito(db, snapshot, enviado, copia, contagem, clock);
+        gravarAceito(db, snapshot, enviado, vai, copia, contagem, clock);
         if (fimDaSessao)
             std::rethrow_exception(fimDaSessao);
         return true;
@@ -510,7 +530,8 @@ bool criar(DrevantApiService &api, DatabaseHelper &db, const Snapshot &snapshot,
 void SyncPedidosEnviarApi::_criarPedidoNaApi(DrevantApiService &api, DatabaseHelper &db, const Pedido &pedido,
                                              const QJsonObject &payload, const Clock &clock) {
     SyncCount contagem;
-    criar(api, db, tirarSnapshot(db, pedido), payload, contagem, clock);
+    Snapshot snapshot = tirarSnapshot(db, pedido);
+    criar(api, db, snapshot, payload, contagem, clock);
 }
 
 void SyncPedidosEnviarApi::enviarPedidoPronto(DatabaseHelper &db, DrevantApiService &api,
@@ -531,10 +552,13 @@ void SyncPedidosEnviarApi::enviarPedidoPronto(DatabaseHelper &db, DrevantApiServ
 
 namespace pedidosenviar {
 
-void enviarComSnapshot(DatabaseHelper &db, DrevantApiService &api, const Snapshot &snapshot,
+void enviarComSnapshot(DatabaseHelper &db, DrevantApiService &api, const Snapshot &inicial,
                        const QString &codigo, const QJsonObject &payload, std::optional<qint64> idPessoa,
                        SyncCount &contagem, const Clock &clock) {
-    const Pedido &pedido = snapshot.pedido;
+    // The order as it goes: what is kept before a request moves it, and a failure is recorded
+    // against it.
+    Snapshot snapshot = inicial;
+    const Pedido &pedido = inicial.pedido;
     try {
         if (!pedido.idPedVendaHadrel) {
             // A copy of the working seller found under the code is the order's own: judged

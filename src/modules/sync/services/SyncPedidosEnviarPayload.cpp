@@ -48,7 +48,15 @@ QJsonObject montarPayload(const Pedido &p, const QList<PedidoItem> &itens, const
                           const std::optional<QString> &nomeUsuario) {
     // The order's totals are the sums of the items as sent, so an ERP that adds up the items
     // finds the order's total to the cent.
-    const PedidoCalculosHelper::ValoresEnviados valores = PedidoCalculosHelper::valoresEnviados(p, itens);
+    return montarPayload(p, itens, idsProdutos, cliente, codigo, codFilial, idPessoa, idForma, idCondicao,
+                         nomeUsuario, PedidoCalculosHelper::valoresEnviados(p, itens));
+}
+
+QJsonObject montarPayload(const Pedido &p, const QList<PedidoItem> &itens, const QList<qint64> &idsProdutos,
+                          const Cliente &cliente, const QString &codigo, qint64 codFilial, qint64 idPessoa,
+                          const std::optional<qint64> &idForma, const std::optional<qint64> &idCondicao,
+                          const std::optional<QString> &nomeUsuario,
+                          const PedidoCalculosHelper::ValoresEnviados &valores) {
     QJsonArray itensApi;
     for (qsizetype i = 0; i < itens.size() && i < idsProdutos.size(); ++i)
         itensApi.append(SyncPedidosEnviarApi::_mapItemToApi(itens[i], idsProdutos[i], valores.itens[i]));
@@ -109,29 +117,43 @@ QHash<qint64, std::optional<qint64>> idsHadrelDosProdutos(DatabaseHelper &db,
     return erp;
 }
 
-std::optional<QJsonObject> payloadDoPedido(DatabaseHelper &db, const Pedido &pedido,
-                                           const QList<PedidoItem> &itens, const QJsonObject &payload) {
-    const std::optional<Cliente> cliente = db.getCliente(pedido.idCliente);
-    if (!cliente || !cliente->idPessoa)
+std::optional<QJsonObject> payloadDoLado(DatabaseHelper &db, const PedidoEnviado &lado,
+                                         const QJsonObject &payload) {
+    const std::optional<Cliente> cliente = db.getCliente(lado.pedido.idCliente);
+    if (!cliente || !cliente->idPessoa || !lado.erp)
         return std::nullopt;
-    const std::optional<qint64> codFilial = codFilialDoPedido(db, pedido);
+    const std::optional<qint64> codFilial = codFilialDoPedido(db, lado.pedido);
     if (!codFilial)
         return std::nullopt;
-    const QHash<qint64, std::optional<qint64>> erp = idsHadrelDosProdutos(db, itens);
     QList<qint64> idsHadrel;
-    for (const PedidoItem &item : itens) {
-        const std::optional<qint64> id = erp.value(item.idProduto);
+    for (qsizetype i = 0; i < lado.itens.size(); ++i) {
+        const std::optional<qint64> id = lado.erp->produtos.value(i);
         if (!id)
             return std::nullopt;
         idsHadrel.append(*id);
     }
+    // The money as it stands: the copy's where the merge took it, the seller's, or made again.
+    const Pedido &p = lado.pedido;
+    PedidoCalculosHelper::ValoresEnviados valores{
+        .subtotal = reais(p.subtotal),
+        .desconto = reais(p.desconto),
+        .descontoPercentual = FinancialPrecision::roundTo(p.descontoPercentual),
+        .acrescimo = reais(p.acrescimo),
+        .acrescimoPercentual = FinancialPrecision::roundTo(p.acrescimoPercentual),
+        .frete = reais(p.frete),
+        .seguro = reais(p.seguro),
+        .outrasDespesas = reais(p.outrasDespesas),
+        .valorTotal = reais(p.valorTotal),
+        .itens = {}};
+    for (const PedidoItem &item : lado.itens)
+        valores.itens.append(item.valorTotal);
     const QJsonValue usuario = payload.value(QStringLiteral("nomeUsuario"));
-    return montarPayload(pedido, itens, idsHadrel, *cliente,
-                         payload.value(QStringLiteral("idPedidoApp")).toString(), *codFilial,
-                         payload.value(QStringLiteral("idVendedor")).toInteger(),
-                         SyncPedidosEnviarApi::_resolverIdFormaHadrel(db, pedido.idForma, *codFilial),
-                         SyncPedidosEnviarApi::_resolverIdCondicaoHadrel(db, pedido.idCondicao, *codFilial),
-                         usuario.isString() ? std::optional(usuario.toString()) : std::nullopt);
+    QJsonObject corpo = montarPayload(
+        p, lado.itens, idsHadrel, *cliente, payload.value(QStringLiteral("idPedidoApp")).toString(),
+        *codFilial, payload.value(QStringLiteral("idVendedor")).toInteger(), lado.erp->forma,
+        lado.erp->condicao, usuario.isString() ? std::optional(usuario.toString()) : std::nullopt, valores);
+    corpo.insert(QStringLiteral("idTabelaPreco"), ouNulo(lado.erp->tabelaPreco));
+    return corpo;
 }
 
 } // namespace pedidosenviar

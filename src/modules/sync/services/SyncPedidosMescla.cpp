@@ -4,6 +4,9 @@
 #include "modules/order/OrderNumberText.h"
 #include "modules/order/PedidoCalculosHelper.h"
 #include "modules/order/PedidoConteudo.h"
+#include "modules/sync/services/SyncPedidosUtils.h"
+
+#include <QSet>
 
 #include <algorithm>
 
@@ -11,6 +14,7 @@ namespace {
 
 using Itens = QList<PedidoItem>;
 using Helper = PedidoCalculosHelper;
+using Lado = PedidoEnviado;
 
 QVariant opcional(const std::optional<qint64> &v) {
     return v ? QVariant(*v) : QVariant();
@@ -20,21 +24,26 @@ QString ouNenhuma(const std::optional<QString> &texto) {
     return texto && !texto->trimmed().isEmpty() ? texto->trimmed() : QStringLiteral("nenhuma");
 }
 
+// A value named by an ERP id this computer has no row for.
+QString doErp(const std::optional<qint64> &erp) {
+    return erp ? QStringLiteral("código %1 do ERP").arg(*erp) : QStringLiteral("nenhuma");
+}
+
 // The order's own discount or increase: its R$ part (the stored one less what the items apply)
 // and its percentage, as an update carries them.
-QVariant ajuste(const Pedido &p, const Itens &itens, bool desconto) {
-    const Helper::AjustesPedido a = Helper::ajustesArmazenados(p, itens);
+QVariant ajuste(const Lado &l, bool desconto) {
+    const Helper::AjustesPedido a = Helper::ajustesArmazenados(l.pedido, l.itens);
     const std::optional<double> valor = desconto ? a.descontoValor : a.acrescimoValor;
-    const double percentual = desconto ? p.descontoPercentual : p.acrescimoPercentual;
+    const double percentual = desconto ? l.pedido.descontoPercentual : l.pedido.acrescimoPercentual;
     return QVariantList{PedidoConteudo::centavos(valor.value_or(0)),
                         PedidoConteudo::quatroDecimais(percentual)};
 }
 
-QString textoDoAjuste(const Pedido &p, const Itens &itens, bool desconto) {
-    const double percentual = desconto ? p.descontoPercentual : p.acrescimoPercentual;
+QString textoDoAjuste(const Lado &l, bool desconto) {
+    const double percentual = desconto ? l.pedido.descontoPercentual : l.pedido.acrescimoPercentual;
     if (percentual > 0)
         return OrderNumberText::fixed(percentual, 2) + QLatin1Char('%');
-    const Helper::AjustesPedido a = Helper::ajustesArmazenados(p, itens);
+    const Helper::AjustesPedido a = Helper::ajustesArmazenados(l.pedido, l.itens);
     return OrderNumberText::reais((desconto ? a.descontoValor : a.acrescimoValor).value_or(0));
 }
 
@@ -43,90 +52,122 @@ QString textoDoAjuste(const Pedido &p, const Itens &itens, bool desconto) {
 struct Campo {
     const char *nome;
     bool dinheiro; // part of the order's money: a mix of both sides makes the totals again
-    QVariant (*chave)(const Pedido &, const Itens &);
-    void (*copiar)(Pedido &destino, const Pedido &origem);
-    QString (*texto)(DatabaseHelper &, const Pedido &, const Itens &);
+    QVariant (*chave)(const Lado &);
+    void (*copiar)(Lado &destino, const Lado &origem);
+    QString (*texto)(DatabaseHelper &, const Lado &);
 };
 
 const Campo kCampos[] = {
-    {"Cliente", false, [](const Pedido &p, const Itens &) { return QVariant(p.idCliente); },
-     [](Pedido &d, const Pedido &o) {
-         d.idCliente = o.idCliente;
-         d.idPessoaCliente = o.idPessoaCliente;
-         d.clienteSnapshot = o.clienteSnapshot;
+    {"Cliente", false, [](const Lado &l) { return QVariant(l.pedido.idCliente); },
+     [](Lado &d, const Lado &o) {
+         d.pedido.idCliente = o.pedido.idCliente;
+         d.pedido.idPessoaCliente = o.pedido.idPessoaCliente;
+         d.pedido.clienteSnapshot = o.pedido.clienteSnapshot;
      },
-     [](DatabaseHelper &db, const Pedido &p, const Itens &) {
-         const std::optional<Cliente> c = db.getCliente(p.idCliente);
-         return c ? c->razaoSocial.simplified() : QString::number(p.idCliente);
+     [](DatabaseHelper &db, const Lado &l) {
+         const std::optional<Cliente> c = db.getCliente(l.pedido.idCliente);
+         return c ? c->razaoSocial.simplified() : QString::number(l.pedido.idCliente);
      }},
-    {"Filial", false, [](const Pedido &p, const Itens &) { return opcional(p.codFilial); },
-     [](Pedido &d, const Pedido &o) {
-         d.codFilial = o.codFilial;
-         d.idLoja = o.idLoja;
+    {"Filial", false, [](const Lado &l) { return opcional(l.pedido.codFilial); },
+     [](Lado &d, const Lado &o) {
+         d.pedido.codFilial = o.pedido.codFilial;
+         d.pedido.idLoja = o.pedido.idLoja;
      },
-     [](DatabaseHelper &db, const Pedido &p, const Itens &) {
-         const std::optional<Loja> l = db.getLoja(p.idLoja);
-         return l ? l->nome : QString::number(p.codFilial.value_or(0));
+     [](DatabaseHelper &db, const Lado &l) {
+         // The store only when it is the branch's: a branch this computer lacks keeps the old store.
+         const std::optional<Loja> loja = db.getLoja(l.pedido.idLoja);
+         return loja && SyncPedidosUtils::codFilialFromLojaCodigo(loja->codigo) == l.pedido.codFilial
+                    ? loja->nome
+                    : QStringLiteral("filial %1").arg(l.pedido.codFilial.value_or(0));
      }},
-    {"Tabela de preço", false, [](const Pedido &p, const Itens &) { return opcional(p.idTabelaPreco); },
-     [](Pedido &d, const Pedido &o) { d.idTabelaPreco = o.idTabelaPreco; },
-     [](DatabaseHelper &db, const Pedido &p, const Itens &) {
+    {"Tabela de preço", false, [](const Lado &l) { return opcional(l.erp->tabelaPreco); },
+     [](Lado &d, const Lado &o) {
+         d.pedido.idTabelaPreco = o.pedido.idTabelaPreco;
+         d.erp->tabelaPreco = o.erp->tabelaPreco;
+     },
+     [](DatabaseHelper &db, const Lado &l) {
          const std::optional<TabelaPreco> t =
-             p.idTabelaPreco ? db.getTabelaPreco(*p.idTabelaPreco) : std::nullopt;
-         return t ? t->nome : QStringLiteral("nenhuma");
+             l.pedido.idTabelaPreco ? db.getTabelaPreco(*l.pedido.idTabelaPreco) : std::nullopt;
+         return t ? t->nome : doErp(l.erp->tabelaPreco);
      }},
     {"Data do pedido", false,
-     [](const Pedido &p, const Itens &) { return QVariant(PedidoConteudo::minuto(p.dataPedido)); },
-     [](Pedido &d, const Pedido &o) { d.dataPedido = o.dataPedido; },
-     [](DatabaseHelper &, const Pedido &p, const Itens &) {
-         return p.dataPedido.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+     [](const Lado &l) { return QVariant(PedidoConteudo::minuto(l.pedido.dataPedido)); },
+     [](Lado &d, const Lado &o) { d.pedido.dataPedido = o.pedido.dataPedido; },
+     [](DatabaseHelper &, const Lado &l) {
+         return l.pedido.dataPedido.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
      }},
-    {"Tipo", false, [](const Pedido &p, const Itens &) { return QVariant(static_cast<int>(p.tipo)); },
-     [](Pedido &d, const Pedido &o) { d.tipo = o.tipo; },
-     [](DatabaseHelper &, const Pedido &p, const Itens &) {
-         return p.tipo == TipoPedido::bonificacao ? QStringLiteral("Bonificação") : QStringLiteral("Venda");
+    {"Tipo", false, [](const Lado &l) { return QVariant(static_cast<int>(l.pedido.tipo)); },
+     [](Lado &d, const Lado &o) { d.pedido.tipo = o.pedido.tipo; },
+     [](DatabaseHelper &, const Lado &l) {
+         return l.pedido.tipo == TipoPedido::bonificacao ? QStringLiteral("Bonificação")
+                                                         : QStringLiteral("Venda");
      }},
-    {"Forma de pagamento", false, [](const Pedido &p, const Itens &) { return opcional(p.idForma); },
-     [](Pedido &d, const Pedido &o) { d.idForma = o.idForma; },
-     [](DatabaseHelper &db, const Pedido &p, const Itens &) {
-         const std::optional<FormaPagamento> f = p.idForma ? db.getFormaPagamento(*p.idForma) : std::nullopt;
-         return f ? ouNenhuma(f->descricao) : QStringLiteral("nenhuma");
+    {"Forma de pagamento", false, [](const Lado &l) { return opcional(l.erp->forma); },
+     [](Lado &d, const Lado &o) {
+         d.pedido.idForma = o.pedido.idForma;
+         d.erp->forma = o.erp->forma;
+     },
+     [](DatabaseHelper &db, const Lado &l) {
+         const std::optional<FormaPagamento> f =
+             l.pedido.idForma ? db.getFormaPagamento(*l.pedido.idForma) : std::nullopt;
+         return f ? ouNenhuma(f->descricao) : doErp(l.erp->forma);
      }},
-    {"Condição de pagamento", false, [](const Pedido &p, const Itens &) { return opcional(p.idCondicao); },
-     [](Pedido &d, const Pedido &o) { d.idCondicao = o.idCondicao; },
-     [](DatabaseHelper &db, const Pedido &p, const Itens &) {
+    {"Condição de pagamento", false, [](const Lado &l) { return opcional(l.erp->condicao); },
+     [](Lado &d, const Lado &o) {
+         d.pedido.idCondicao = o.pedido.idCondicao;
+         d.erp->condicao = o.erp->condicao;
+     },
+     [](DatabaseHelper &db, const Lado &l) {
          const std::optional<CondicaoPagamento> c =
-             p.idCondicao ? db.getCondicaoPagamento(*p.idCondicao) : std::nullopt;
-         return c ? ouNenhuma(c->descricao) : QStringLiteral("nenhuma");
+             l.pedido.idCondicao ? db.getCondicaoPagamento(*l.pedido.idCondicao) : std::nullopt;
+         return c ? ouNenhuma(c->descricao) : doErp(l.erp->condicao);
      }},
     {"Observações", false,
-     [](const Pedido &p, const Itens &) { return QVariant(PedidoConteudo::texto(p.observacoes)); },
-     [](Pedido &d, const Pedido &o) { d.observacoes = o.observacoes; },
-     [](DatabaseHelper &, const Pedido &p, const Itens &) {
-         const QString texto = PedidoConteudo::texto(p.observacoes);
+     [](const Lado &l) { return QVariant(PedidoConteudo::texto(l.pedido.observacoes)); },
+     [](Lado &d, const Lado &o) { d.pedido.observacoes = o.pedido.observacoes; },
+     [](DatabaseHelper &, const Lado &l) {
+         const QString texto = PedidoConteudo::texto(l.pedido.observacoes);
          return texto.isEmpty() ? QStringLiteral("sem observações") : texto;
      }},
-    {"Frete", true,
-     [](const Pedido &p, const Itens &) { return QVariant(PedidoConteudo::centavos(p.frete)); },
-     [](Pedido &d, const Pedido &o) { d.frete = o.frete; },
-     [](DatabaseHelper &, const Pedido &p, const Itens &) { return OrderNumberText::reais(p.frete); }},
-    {"Seguro", true,
-     [](const Pedido &p, const Itens &) { return QVariant(PedidoConteudo::centavos(p.seguro)); },
-     [](Pedido &d, const Pedido &o) { d.seguro = o.seguro; },
-     [](DatabaseHelper &, const Pedido &p, const Itens &) { return OrderNumberText::reais(p.seguro); }},
+    {"Frete", true, [](const Lado &l) { return QVariant(PedidoConteudo::centavos(l.pedido.frete)); },
+     [](Lado &d, const Lado &o) { d.pedido.frete = o.pedido.frete; },
+     [](DatabaseHelper &, const Lado &l) { return OrderNumberText::reais(l.pedido.frete); }},
+    {"Seguro", true, [](const Lado &l) { return QVariant(PedidoConteudo::centavos(l.pedido.seguro)); },
+     [](Lado &d, const Lado &o) { d.pedido.seguro = o.pedido.seguro; },
+     [](DatabaseHelper &, const Lado &l) { return OrderNumberText::reais(l.pedido.seguro); }},
     {"Outras despesas", true,
-     [](const Pedido &p, const Itens &) { return QVariant(PedidoConteudo::centavos(p.outrasDespesas)); },
-     [](Pedido &d, const Pedido &o) { d.outrasDespesas = o.outrasDespesas; },
-     [](DatabaseHelper &, const Pedido &p, const Itens &) {
-         return OrderNumberText::reais(p.outrasDespesas);
-     }},
-    {"Desconto", true, [](const Pedido &p, const Itens &i) { return ajuste(p, i, true); },
-     [](Pedido &d, const Pedido &o) { d.descontoPercentual = o.descontoPercentual; },
-     [](DatabaseHelper &, const Pedido &p, const Itens &i) { return textoDoAjuste(p, i, true); }},
-    {"Acréscimo", true, [](const Pedido &p, const Itens &i) { return ajuste(p, i, false); },
-     [](Pedido &d, const Pedido &o) { d.acrescimoPercentual = o.acrescimoPercentual; },
-     [](DatabaseHelper &, const Pedido &p, const Itens &i) { return textoDoAjuste(p, i, false); }},
+     [](const Lado &l) { return QVariant(PedidoConteudo::centavos(l.pedido.outrasDespesas)); },
+     [](Lado &d, const Lado &o) { d.pedido.outrasDespesas = o.pedido.outrasDespesas; },
+     [](DatabaseHelper &, const Lado &l) { return OrderNumberText::reais(l.pedido.outrasDespesas); }},
+    {"Desconto", true, [](const Lado &l) { return ajuste(l, true); },
+     [](Lado &d, const Lado &o) { d.pedido.descontoPercentual = o.pedido.descontoPercentual; },
+     [](DatabaseHelper &, const Lado &l) { return textoDoAjuste(l, true); }},
+    {"Acréscimo", true, [](const Lado &l) { return ajuste(l, false); },
+     [](Lado &d, const Lado &o) { d.pedido.acrescimoPercentual = o.pedido.acrescimoPercentual; },
+     [](DatabaseHelper &, const Lado &l) { return textoDoAjuste(l, false); }},
 };
+
+// The key items are met by: their product's ERP id (the local id, negated, for a product whose
+// ERP id is not known).
+qint64 chaveDoItem(const Lado &l, qsizetype i) {
+    return l.erp->produtos.value(i).value_or(-l.itens.at(i).idProduto);
+}
+
+// A product's lines of one side, with their ERP ids.
+struct Linhas {
+    Itens itens;
+    QList<std::optional<qint64>> produtos;
+};
+
+Linhas linhasDe(const Lado &l, qint64 chave) {
+    Linhas out;
+    for (qsizetype i = 0; i < l.itens.size(); ++i)
+        if (chaveDoItem(l, i) == chave) {
+            out.itens.append(l.itens.at(i));
+            out.produtos.append(l.erp->produtos.value(i));
+        }
+    return out;
+}
 
 // A product's lines as an update carries them, in any order.
 QList<QVariantList> chaves(const Itens &linhas) {
@@ -148,12 +189,10 @@ QList<QVariantList> chaves(const Itens &linhas) {
     return out;
 }
 
-Itens linhasDe(const Itens &itens, qint64 produto) {
-    Itens out;
-    for (const PedidoItem &i : itens)
-        if (i.idProduto == produto)
-            out.append(i);
-    return out;
+// Whether the lines name a product this computer has no row for.
+bool semProdutoLocal(const Linhas &linhas) {
+    return std::any_of(linhas.itens.cbegin(), linhas.itens.cend(),
+                       [](const PedidoItem &i) { return i.idProduto == 0; });
 }
 
 QString textoDasLinhas(const Itens &linhas) {
@@ -167,99 +206,170 @@ QString textoDasLinhas(const Itens &linhas) {
     return partes.join(QStringLiteral("; "));
 }
 
+QString nomeDoProduto(DatabaseHelper &db, const Linhas &linhas, qint64 chave) {
+    const qint64 local = linhas.itens.isEmpty() ? 0 : linhas.itens.first().idProduto;
+    const std::optional<Produto> p = local != 0 ? db.getProduto(local) : std::nullopt;
+    if (p)
+        return p->descricao.simplified();
+    return chave > 0 ? QStringLiteral("produto %1 do ERP").arg(chave)
+                     : QStringLiteral("produto %1").arg(-chave);
+}
+
+void acrescentar(Lado &destino, const Linhas &linhas, qint64 idPedido) {
+    for (qsizetype i = 0; i < linhas.itens.size(); ++i) {
+        PedidoItem item = linhas.itens.at(i);
+        item.id.reset();
+        item.idPedido = idPedido;
+        destino.itens.append(item);
+        destino.erp->produtos.append(linhas.produtos.at(i));
+    }
+}
+
+// The order's totals made again as a save makes them, each adjustment from the side it was taken
+// from: by its percentage when it has one (so that the percentage and the amount agree on the
+// merged items), else by its R$ part.
+void refazerTotais(Lado &m, const Lado &ladoDoDesconto, const Lado &ladoDoAcrescimo) {
+    Pedido &p = m.pedido;
+    Helper::AjustesPedido ajustes{.frete = p.frete, .seguro = p.seguro, .outrasDespesas = p.outrasDespesas};
+    const auto aceito = [](double percentual) { return percentual > 0 && percentual <= 100; };
+    if (aceito(ladoDoDesconto.pedido.descontoPercentual))
+        ajustes.descontoPercentual = ladoDoDesconto.pedido.descontoPercentual;
+    else
+        ajustes.descontoValor =
+            Helper::ajustesArmazenados(ladoDoDesconto.pedido, ladoDoDesconto.itens).descontoValor;
+    if (aceito(ladoDoAcrescimo.pedido.acrescimoPercentual))
+        ajustes.acrescimoPercentual = ladoDoAcrescimo.pedido.acrescimoPercentual;
+    else
+        ajustes.acrescimoValor =
+            Helper::ajustesArmazenados(ladoDoAcrescimo.pedido, ladoDoAcrescimo.itens).acrescimoValor;
+    const Helper::ResumoPedido resumo = Helper::calcularResumo(m.itens, ajustes);
+    p.subtotal = resumo.subtotal;
+    p.desconto = resumo.totalDescontos;
+    p.acrescimo = resumo.totalAcrescimos;
+    p.valorTotal = resumo.total;
+}
+
+void totaisDe(Lado &m, const Lado &lado) {
+    m.pedido.valorTotal = lado.pedido.valorTotal;
+    m.pedido.subtotal = lado.pedido.subtotal;
+    m.pedido.desconto = lado.pedido.desconto;
+    m.pedido.acrescimo = lado.pedido.acrescimo;
+}
+
 } // namespace
 
-SyncPedidosMescla::Resultado SyncPedidosMescla::mesclar(DatabaseHelper &db, const PedidoEnviado &base,
-                                                        const Pedido &vendedor, const Itens &itensVendedor,
-                                                        const Pedido &copia, const Itens &itensCopia) {
-    Resultado r{vendedor, {}, {}, false};
-    // Which side the order's money was taken from, where the sides differ.
+SyncPedidosMescla::Resultado SyncPedidosMescla::mesclar(DatabaseHelper &db, const Lado &base,
+                                                        const std::optional<Lado> &emEnvio,
+                                                        const Lado &vendedor, const Lado &copia) {
+    // The seller's changes are judged against what the order was stored as when it last went
+    // (what is being sent, else what was last sent); the office's against everything this computer
+    // sent or took: a copy that shows any of it shows this computer's own value.
+    const Lado &enviado = emEnvio ? *emEnvio : base;
+    Resultado r{vendedor, {}, false, false, base};
+    for (Lado *lado : {&r.pedido, &r.conhecido}) {
+        lado->itens.clear();
+        lado->erp->produtos.clear();
+    }
+    // Which side the order's money was taken from, where the sides differ; which adjustments came
+    // from the copy; whether what the server is known to hold mixes both records' money.
     bool dinheiroDoVendedor = false;
     bool dinheiroDoEscritorio = false;
+    QSet<QString> daCopia;
+    bool conhecidoDoEnviado = false;
+    bool conhecidoDaBase = false;
+    QSet<QString> conhecidosDoEnviado;
     for (const Campo &c : kCampos) {
-        const QVariant b = c.chave(base.pedido, base.itens);
-        const QVariant l = c.chave(vendedor, itensVendedor);
-        const QVariant o = c.chave(copia, itensCopia);
-        if (l == o)
-            continue;
-        const bool vendedorMudou = l != b;
-        if (vendedorMudou) {
-            if (o != b)
-                r.substituidos.append(QStringLiteral("%1 para “%2”")
-                                          .arg(QString::fromUtf8(c.nome), c.texto(db, copia, itensCopia)));
-            dinheiroDoVendedor = dinheiroDoVendedor || c.dinheiro;
+        const QVariant l = c.chave(vendedor);
+        const QVariant o = c.chave(copia);
+        const QVariant b = c.chave(base);
+        const QVariant e = c.chave(enviado);
+        // What the server holds of it is known: the copy shows it as it was being sent.
+        if (e != b) {
+            const bool mostra = o == e;
+            if (mostra) {
+                c.copiar(r.conhecido, enviado);
+                conhecidosDoEnviado.insert(QString::fromUtf8(c.nome));
+            }
+            if (c.dinheiro)
+                (mostra ? conhecidoDoEnviado : conhecidoDaBase) = true;
+        }
+        const bool doEscritorio = o != b && o != e;
+        if (l != e) {
+            if (doEscritorio && o != l)
+                r.substituidos.append(
+                    QStringLiteral("%1 para “%2”").arg(QString::fromUtf8(c.nome), c.texto(db, copia)));
+        } else if (doEscritorio) {
+            c.copiar(r.pedido, copia);
+            r.doEscritorio = true;
+            dinheiroDoEscritorio = dinheiroDoEscritorio || c.dinheiro;
+            daCopia.insert(QString::fromUtf8(c.nome));
             continue;
         }
-        c.copiar(r.pedido, copia);
-        r.doEscritorio = true;
-        dinheiroDoEscritorio = dinheiroDoEscritorio || c.dinheiro;
+        // The order's own value goes: what the seller changed, or what was sent and the copy does
+        // not show yet.
+        if (o != l) {
+            r.doVendedor = true;
+            dinheiroDoVendedor = dinheiroDoVendedor || c.dinheiro;
+        }
     }
 
-    // The products of the seller's lines in their order, then those only the copy has.
+    // The products of the seller's lines in their order, then those only another side has.
     QList<qint64> produtos;
-    for (const Itens *lado : {&itensVendedor, &itensCopia, &base.itens})
-        for (const PedidoItem &i : *lado)
-            if (!produtos.contains(i.idProduto))
-                produtos.append(i.idProduto);
+    for (const Lado *lado : {&vendedor, &copia, &enviado, &base})
+        for (qsizetype i = 0; i < lado->itens.size(); ++i)
+            if (!produtos.contains(chaveDoItem(*lado, i)))
+                produtos.append(chaveDoItem(*lado, i));
+    const qint64 idPedido = vendedor.pedido.id.value_or(0);
     for (const qint64 produto : produtos) {
-        const Itens l = linhasDe(itensVendedor, produto);
-        const Itens o = linhasDe(itensCopia, produto);
-        const QList<QVariantList> kl = chaves(l);
-        const QList<QVariantList> ko = chaves(o);
-        if (kl == ko) {
-            r.itens.append(l);
+        const Linhas o = linhasDe(copia, produto);
+        const Linhas b = linhasDe(base, produto);
+        const Linhas e = linhasDe(enviado, produto);
+        // Lines of a product this computer lacks are not on the order here: the seller left them
+        // as they were sent, and the order's own totals may lack them.
+        const bool semLocal = semProdutoLocal(e) || semProdutoLocal(o);
+        const Linhas l = semLocal ? e : linhasDe(vendedor, produto);
+        dinheiroDoEscritorio = dinheiroDoEscritorio || (semLocal && !l.itens.isEmpty());
+        const auto kl = chaves(l.itens);
+        const auto ko = chaves(o.itens);
+        const auto kb = chaves(b.itens);
+        const auto ke = chaves(e.itens);
+        if (ke != kb)
+            (ko == ke ? conhecidoDoEnviado : conhecidoDaBase) = true;
+        acrescentar(r.conhecido, ko == ke && ke != kb ? e : b, idPedido);
+        const bool doEscritorio = ko != kb && ko != ke;
+        if (kl != ke) {
+            if (doEscritorio && ko != kl)
+                r.substituidos.append(
+                    QStringLiteral("o item %1 para “%2”")
+                        .arg(nomeDoProduto(db, o.itens.isEmpty() ? l : o, produto), textoDasLinhas(o.itens)));
+        } else if (doEscritorio) {
+            acrescentar(r.pedido, o, idPedido);
+            r.doEscritorio = true;
+            dinheiroDoEscritorio = true;
             continue;
         }
-        const QList<QVariantList> kb = chaves(linhasDe(base.itens, produto));
-        if (kl != kb) {
-            if (ko != kb) {
-                const std::optional<Produto> p = db.getProduto(produto);
-                const QString nome =
-                    p ? p->descricao.simplified() : QStringLiteral("produto %1").arg(produto);
-                r.substituidos.append(QStringLiteral("o item %1 para “%2”").arg(nome, textoDasLinhas(o)));
-            }
-            r.itens.append(l);
+        acrescentar(r.pedido, l, idPedido);
+        if (ko != kl) {
+            r.doVendedor = true;
             dinheiroDoVendedor = true;
-            continue;
         }
-        r.itens.append(o);
-        r.doEscritorio = true;
-        dinheiroDoEscritorio = true;
     }
-    for (PedidoItem &i : r.itens) {
-        i.id.reset();
-        i.idPedido = vendedor.id.value_or(0);
-    }
+
+    // What the server is known to hold: the last record's money, the one being sent's when the copy
+    // shows all of it, or made again when it shows part of it.
+    if (conhecidoDoEnviado && !conhecidoDaBase)
+        totaisDe(r.conhecido, enviado);
+    else if (conhecidoDoEnviado)
+        refazerTotais(r.conhecido, conhecidosDoEnviado.contains(QStringLiteral("Desconto")) ? enviado : base,
+                      conhecidosDoEnviado.contains(QStringLiteral("Acréscimo")) ? enviado : base);
 
     // The money: one side's as it stands, or, when both gave to it, made again as a save makes it.
-    const Pedido &lado = dinheiroDoEscritorio && !dinheiroDoVendedor ? copia : vendedor;
     if (!(dinheiroDoEscritorio && dinheiroDoVendedor)) {
-        r.pedido.valorTotal = lado.valorTotal;
-        r.pedido.subtotal = lado.subtotal;
-        r.pedido.desconto = lado.desconto;
-        r.pedido.acrescimo = lado.acrescimo;
+        totaisDe(r.pedido, dinheiroDoEscritorio ? copia : vendedor);
         return r;
     }
-    // Each adjustment from the side the merge took it from.
-    const auto de = [&](const char *nome) {
-        const auto campo = std::find_if(std::begin(kCampos), std::end(kCampos),
-                                        [&](const Campo &c) { return qstrcmp(c.nome, nome) == 0; });
-        const bool doVendedor =
-            campo->chave(vendedor, itensVendedor) != campo->chave(base.pedido, base.itens);
-        return doVendedor ? std::pair<const Pedido *, const Itens *>{&vendedor, &itensVendedor}
-                          : std::pair<const Pedido *, const Itens *>{&copia, &itensCopia};
-    };
-    const auto [pd, id] = de("Desconto");
-    const auto [pa, ia] = de("Acréscimo");
-    Helper::AjustesPedido ajustes{
-        .frete = r.pedido.frete, .seguro = r.pedido.seguro, .outrasDespesas = r.pedido.outrasDespesas};
-    ajustes.descontoValor = Helper::ajustesArmazenados(*pd, *id).descontoValor;
-    ajustes.acrescimoValor = Helper::ajustesArmazenados(*pa, *ia).acrescimoValor;
-    const Helper::ResumoPedido resumo = Helper::calcularResumo(r.itens, ajustes);
-    r.pedido.subtotal = resumo.subtotal;
-    r.pedido.desconto = resumo.totalDescontos;
-    r.pedido.acrescimo = resumo.totalAcrescimos;
-    r.pedido.valorTotal = resumo.total;
+    refazerTotais(r.pedido, daCopia.contains(QStringLiteral("Desconto")) ? copia : vendedor,
+                  daCopia.contains(QStringLiteral("Acréscimo")) ? copia : vendedor);
     return r;
 }
 

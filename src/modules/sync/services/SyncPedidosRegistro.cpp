@@ -91,6 +91,22 @@ std::optional<qint64> SyncPedidosRegistro::Consultas::condicaoPorErp(qint64 idCo
                      [&] { return db_.getCondicaoPagamentoByIdCondicao(idCondicao, codFilial); });
 }
 
+bool SyncPedidosRegistro::Consultas::temTabelaPreco(qint64 idTabelaPreco) {
+    if (!tabelas_.contains(idTabelaPreco))
+        tabelas_.insert(idTabelaPreco, db_.getTabelaPreco(idTabelaPreco).has_value());
+    return tabelas_.value(idTabelaPreco);
+}
+
+std::optional<qint64> SyncPedidosRegistro::Consultas::formaErp(std::optional<qint64> idForma,
+                                                               std::optional<qint64> codFilial) {
+    return Records::_resolverIdFormaHadrel(db_, idForma, codFilial.value_or(0));
+}
+
+std::optional<qint64> SyncPedidosRegistro::Consultas::condicaoErp(std::optional<qint64> idCondicao,
+                                                                  std::optional<qint64> codFilial) {
+    return Records::_resolverIdCondicaoHadrel(db_, idCondicao, codFilial.value_or(0));
+}
+
 // ---- Items
 
 namespace {
@@ -150,6 +166,27 @@ std::optional<QList<SyncPedidosRegistro::Item>> SyncPedidosRegistro::lerItens(co
     return lidos;
 }
 
+std::optional<SyncPedidosRegistro::ItensDoErp>
+SyncPedidosRegistro::itensComErp(Consultas &consultas, const QJsonObject &record, qint64 idPedido) {
+    const std::optional<QList<Item>> lidos = lerItens(record);
+    if (!lidos)
+        return std::nullopt;
+    ItensDoErp itens;
+    for (const Item &lido : *lidos) {
+        PedidoItem item = lido.valores;
+        // The item's product as the ERP names it ("idProdutoHadrel", else the "idProduto" the upload
+        // sends, the ERP's id too).
+        const std::optional<qint64> local = consultas.produtoPorHadrel(lido.produtoErp());
+        item.idProduto = local.value_or(0);
+        if (!local)
+            itens.semCorrespondencia.append(QStringLiteral("o produto %1 do ERP").arg(lido.produtoErp()));
+        item.idPedido = idPedido;
+        itens.itens.append(item);
+        itens.produtos.append(lido.produtoErp());
+    }
+    return itens;
+}
+
 std::optional<QList<PedidoItem>> SyncPedidosRegistro::itensLocais(Consultas &consultas,
                                                                   const QJsonObject &record, qint64 idPedido,
                                                                   QStringList *semCorrespondencia) {
@@ -205,8 +242,11 @@ SyncPedidosRegistro::Lido SyncPedidosRegistro::lerPedido(Consultas &consultas, c
     else
         p.tipo = local->tipo;
     p.status = statusLocal(r);
-    p.dataPedido =
-        Records::_parseDateTimeApi(Records::_apiValue(r, {"dataPedido", "data_pedido"})).value_or(agora);
+    // A record without the date keeps the order's; a date that does not read is now.
+    p.dataPedido = !temChave(r, {"dataPedido", "data_pedido"}) && local
+                       ? local->dataPedido
+                       : Records::_parseDateTimeApi(Records::_apiValue(r, {"dataPedido", "data_pedido"}))
+                             .value_or(agora);
 
     const auto pessoaCliente = Api::_intValue(r, "idCliente", "id_cliente");
     const std::optional<Cliente> cliente =
@@ -214,8 +254,10 @@ SyncPedidosRegistro::Lido SyncPedidosRegistro::lerPedido(Consultas &consultas, c
     p.idCliente = cliente && cliente->id ? *cliente->id : 0;
     if (p.idCliente == 0 && local) {
         p.idCliente = local->idCliente;
-        if (pessoaCliente)
+        if (pessoaCliente) {
             semCorrespondencia(QStringLiteral("o cliente %1 do ERP").arg(*pessoaCliente));
+            lido.clienteSemCorrespondencia = true;
+        }
     }
 
     p.codFilial = Api::_intValue(r, "codFilial", "cod_filial");
@@ -245,15 +287,26 @@ SyncPedidosRegistro::Lido SyncPedidosRegistro::lerPedido(Consultas &consultas, c
 
     // Values the seller chooses from lists: a key the record lacks keeps the local order's; null
     // is none; an ERP id this computer does not know is none too, and named.
-    p.idTabelaPreco = temChave(r, {"idTabelaPreco", "id_tabela_preco"}) || !local
-                          ? Api::_intValue(r, "idTabelaPreco", "id_tabela_preco")
-                          : local->idTabelaPreco;
+    // A price table is named by the id this computer keeps it under; one it does not have is none.
+    if (temChave(r, {"idTabelaPreco", "id_tabela_preco"}) || !local) {
+        lido.erp.tabelaPreco = Api::_intValue(r, "idTabelaPreco", "id_tabela_preco");
+        p.idTabelaPreco = lido.erp.tabelaPreco;
+        if (p.idTabelaPreco && !consultas.temTabelaPreco(*p.idTabelaPreco)) {
+            semCorrespondencia(QStringLiteral("a tabela de preço %1 do ERP").arg(*p.idTabelaPreco));
+            p.idTabelaPreco.reset();
+        }
+    } else {
+        p.idTabelaPreco = local->idTabelaPreco;
+        lido.erp.tabelaPreco = local->idTabelaPreco;
+    }
     const auto pagamento = [&](std::initializer_list<const char *> chaves, std::optional<qint64> doLocal,
-                               auto mapear, const char *oQue) -> std::optional<qint64> {
-        if (!temChave(r, chaves) && local)
+                               std::optional<qint64> &erp, auto mapear, auto doLocalErp,
+                               const char *oQue) -> std::optional<qint64> {
+        if (!temChave(r, chaves) && local) {
+            erp = doLocalErp(doLocal, p.codFilial);
             return doLocal;
-        const auto erp =
-            Records::_parseIntApi(Records::_apiValue(r, QStringList(chaves.begin(), chaves.end())));
+        }
+        erp = Records::_parseIntApi(Records::_apiValue(r, QStringList(chaves.begin(), chaves.end())));
         if (!erp)
             return std::nullopt;
         const std::optional<qint64> mapeado = mapear(*erp, p.codFilial);
@@ -263,26 +316,43 @@ SyncPedidosRegistro::Lido SyncPedidosRegistro::lerPedido(Consultas &consultas, c
     };
     p.idForma = pagamento(
         {"idFormaPagamento", "idFormaHadrel", "id_forma_pagamento"}, local ? local->idForma : std::nullopt,
+        lido.erp.forma,
         [&](qint64 id, std::optional<qint64> filial) { return consultas.formaPorErp(id, filial); },
+        [&](std::optional<qint64> id, std::optional<qint64> filial) {
+            return consultas.formaErp(id, filial);
+        },
         "a forma de pagamento");
     p.idCondicao = pagamento(
         {"idCondicaoPagamento", "idCondicaoHadrel", "id_condicao_pagamento"},
-        local ? local->idCondicao : std::nullopt,
+        local ? local->idCondicao : std::nullopt, lido.erp.condicao,
         [&](qint64 id, std::optional<qint64> filial) { return consultas.condicaoPorErp(id, filial); },
+        [&](std::optional<qint64> id, std::optional<qint64> filial) {
+            return consultas.condicaoErp(id, filial);
+        },
         "a condição de pagamento");
 
-    const auto money = [&](const QString &key, const QString &key2 = {}) {
-        return Api::_doubleValue(r, key, key2).value_or(0);
+    // An amount the record lacks (no key at all) is the order's; one that does not read is 0.
+    const auto money = [&](const char *key, const char *key2 = nullptr) {
+        const bool tem = key2 ? temChave(r, {key, key2}) : temChave(r, {key});
+        if (!tem && local)
+            return std::optional<double>();
+        return std::optional(
+            Api::_doubleValue(r, QString::fromLatin1(key), key2 ? QString::fromLatin1(key2) : QString())
+                .value_or(0));
     };
-    p.valorTotal = money("valorTotal", "valor_total");
-    p.subtotal = money("subtotal");
-    p.desconto = money("desconto");
-    p.descontoPercentual = money("descontoPercentual", "desconto_percentual");
-    p.acrescimo = money("acrescimo");
-    p.acrescimoPercentual = money("acrescimoPercentual", "acrescimo_percentual");
-    p.frete = money("frete");
-    p.seguro = money("seguro");
-    p.outrasDespesas = money("outrasDespesas", "outras_despesas");
+    const auto valor = [&](double Pedido::*campo, const char *key, const char *key2 = nullptr) {
+        const std::optional<double> v = money(key, key2);
+        p.*campo = v ? *v : (*local).*campo;
+    };
+    valor(&Pedido::valorTotal, "valorTotal", "valor_total");
+    valor(&Pedido::subtotal, "subtotal");
+    valor(&Pedido::desconto, "desconto");
+    valor(&Pedido::descontoPercentual, "descontoPercentual", "desconto_percentual");
+    valor(&Pedido::acrescimo, "acrescimo");
+    valor(&Pedido::acrescimoPercentual, "acrescimoPercentual", "acrescimo_percentual");
+    valor(&Pedido::frete, "frete");
+    valor(&Pedido::seguro, "seguro");
+    valor(&Pedido::outrasDespesas, "outrasDespesas", "outras_despesas");
     p.observacoes = temChave(r, {"observacoes", "observacao"}) || !local
                         ? Api::_stringValue(r, "observacoes", "observacao")
                         : local->observacoes;

@@ -3,6 +3,7 @@
 #include "models/Cliente.h"
 #include "models/Pedido.h"
 #include "models/PedidoItem.h"
+#include "modules/order/PedidoEnviado.h"
 #include "platform/Clock.h"
 
 #include <QHash>
@@ -38,6 +39,12 @@ public:
         // stores its choice (the row's local id).
         std::optional<qint64> formaPorErp(qint64 idForma, std::optional<qint64> codFilial);
         std::optional<qint64> condicaoPorErp(qint64 idCondicao, std::optional<qint64> codFilial);
+        // Whether this computer has the price table (an order names it by the id it is kept under).
+        bool temTabelaPreco(qint64 idTabelaPreco);
+        // The server's id of a local payment form or condition of the branch, as the upload sends it.
+        std::optional<qint64> formaErp(std::optional<qint64> idForma, std::optional<qint64> codFilial);
+        std::optional<qint64> condicaoErp(std::optional<qint64> idCondicao, std::optional<qint64> codFilial);
+        DatabaseHelper &db() { return db_; }
 
     private:
         // The local id `ler` finds for `chave`, asked once.
@@ -50,6 +57,7 @@ public:
         std::optional<QList<std::pair<qint64, qint64>>> lojas_;
         QHash<qint64, std::optional<qint64>> produtos_;
         QHash<QString, std::optional<qint64>> pagamentos_;
+        QHash<qint64, bool> tabelas_;
     };
 
     // One item as the record gives it: its values, with "idProduto" as the record has it, and the
@@ -66,15 +74,20 @@ public:
     static std::optional<QList<Item>> lerItens(const QJsonObject &record);
 
     // The record as a local order, not stored: every value the record gives, mapped to this
-    // computer's rows (client, seller, store, payment form and condition); what the record lacks
-    // (no key at all) is the local order's, when there is one. The status is the server's words
-    // (statusLocal); the bookkeeping is a fresh synchronised order's.
+    // computer's rows (client, seller, store, price table, payment form and condition); what the
+    // record lacks (no key at all) is the local order's, when there is one. The status is the
+    // server's words (statusLocal); the bookkeeping is a fresh synchronised order's.
     struct Lido {
         Pedido pedido;
         // What the record names that this computer does not have, in the seller's words ("a forma
         // de pagamento 21 do ERP"): left empty on the order, or the local order's where it cannot
         // be empty (client, store, seller).
         QStringList semCorrespondencia;
+        // The server's own ids of the price table and the payment form and condition, as the record
+        // gives them (a key it lacks: the local order's, as its update sends them); no products.
+        IdsErp erp;
+        // The record names a client this computer does not have.
+        bool clienteSemCorrespondencia = false;
     };
     static Lido lerPedido(Consultas &consultas, const QJsonObject &record, const std::optional<Pedido> &local,
                           const Clock &clock);
@@ -85,6 +98,16 @@ public:
     static std::optional<QList<PedidoItem>> itensLocais(Consultas &consultas, const QJsonObject &record,
                                                         qint64 idPedido,
                                                         QStringList *semCorrespondencia = nullptr);
+    // Every item, each on its local product, or on product 0 when this computer has none with the
+    // item's ERP id (named in semCorrespondencia), with the products' ERP ids in item order. None
+    // when the record has no list of items.
+    struct ItensDoErp {
+        QList<PedidoItem> itens;
+        QList<std::optional<qint64>> produtos;
+        QStringList semCorrespondencia;
+    };
+    static std::optional<ItensDoErp> itensComErp(Consultas &consultas, const QJsonObject &record,
+                                                 qint64 idPedido);
 
     // The server's status words as the local status: "canceled"/"cancelled" as "cancelado",
     // "closed" as "fechado", a sync status "synced" as "sincronizado"; anything else trimmed and

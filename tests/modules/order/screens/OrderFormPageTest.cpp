@@ -971,6 +971,43 @@ TEST_F(OrderFormPageTest, AnOrderPercentageOver100IsRefusedOnTheForm) {
         EXPECT_TRUE(Screenshots::anyPixel(r, *page, *w("erroDescontosTexto"), Screenshots::isRed)) << r.dark;
 }
 
+// A stored order with 10 % off shows the percentage and the amount it came to; the seller retypes
+// the percentage: the amount field empties, and the new percentage is what the total takes, what
+// the summary shows and what the save stores.
+TEST_F(OrderFormPageTest, APercentageRetypedIsTheOneComputedShownAndSaved) {
+    const qint64 id = pedidoRow({{"status", "finalizado"},
+                                 {"id_forma", seed.formaDinheiro},
+                                 {"subtotal", 51.8},
+                                 {"desconto", 5.18},
+                                 {"desconto_percentual", 10.0},
+                                 {"valor_total", 46.62}});
+    seed.row("pedidos_itens", {{"id_pedido", id},
+                               {"id_produto", seed.produtoUnidade},
+                               {"quantidade", 2},
+                               {"preco_unitario", 25.9},
+                               {"valor_total", 51.8}});
+    abrir({.pedido = pedido(id)});
+    w<QPushButton>("headerDescontos")->click();
+    QLineEdit *percentual = w<QLineEdit>("txtDescontoPercentual");
+    QLineEdit *valor = w<QLineEdit>("txtDescontoValor");
+    EXPECT_EQ(percentual->text(), "10.00");
+    EXPECT_EQ(valor->text(), "5.18");
+    auto *resumo = page->findChild<PedidoItensListaWidget *>()->resumo();
+    EXPECT_EQ(resumo->valor("total"), "R$ 46.62");
+
+    percentual->setFocus();
+    percentual->selectAll();
+    QTest::keyClicks(percentual, "15");
+    EXPECT_EQ(valor->text(), "") << "the amount gives way to the percentage typed";
+    EXPECT_EQ(resumo->valor("total"), "R$ 44.03") << "51.80 less 15 % (7.77)";
+    w<QPushButton>("btnSalvarPedido")->click();
+    ASSERT_TRUE(fechou) << ultimaMensagem().toStdString();
+    const Pedido salvo = pedido(id);
+    EXPECT_DOUBLE_EQ(salvo.descontoPercentual, 15);
+    EXPECT_DOUBLE_EQ(salvo.desconto, 7.77);
+    EXPECT_DOUBLE_EQ(salvo.valorTotal, 44.03);
+}
+
 TEST_F(OrderFormPageTest, SaveDialogsRenderInLightAndDark) {
     seed.db().execute("UPDATE clientes SET bloqueado = 1 WHERE id = ?", {seed.cliente2});
     abrir({.clienteInicial = *OrderSeed::helper().getCliente(seed.cliente2)});

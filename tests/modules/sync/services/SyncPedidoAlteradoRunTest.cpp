@@ -393,35 +393,39 @@ INSTANTIATE_TEST_SUITE_P(Mudancas, SyncPedidoAlteradoMudancaRun,
                                     (std::get<2>(info.param) ? "_Refused" : "_Taken");
                          });
 
-// The office keys a refused change into the ERP by hand. The mark ends, with no update, only when
-// the server's copy shows every value the update would send (the items in any order); a copy
-// that lacks one, or shows another, keeps the mark, and the change goes again and is told.
+// The office keys a refused change into the ERP by hand. The mark ends, with no update, when the
+// server's copy shows every value the update would send (the items in any order), or shows them but
+// for a value the seller did not change, which the office gave (its edit, taken); a copy that shows
+// the order's old value of what the seller changed keeps the mark, and the change goes again and is
+// told.
 TEST_F(SyncPedidoAlteradoRun, AChangeKeyedInByHandEndsTheMarkOnlyWhenTheCopyShowsEveryValue) {
+    enum class Fim { copiaTemTudo, edicaoDoEscritorio, vaiDeNovo };
     const struct Caso {
         const char *codigo;
         const char *nome;
         std::function<void(QJsonObject &copia)> digitar; // from what the seller's update carried
-        bool copiaTemTudo;
+        Fim fim;
     } casos[] = {
-        {"MAN1", "every value", [](QJsonObject &) {}, true},
+        {"MAN1", "every value", [](QJsonObject &) {}, Fim::copiaTemTudo},
         {"MAN2", "texts padded and amounts at more decimals",
          [](QJsonObject &c) {
              c["observacoes"] = "  " + c.value("observacoes").toString() + " ";
              c["valorTotal"] = c.value("valorTotal").toDouble() + 0.00001;
          },
-         true},
+         Fim::copiaTemTudo},
         {"MAN3", "without the payment form", [](QJsonObject &c) { c["idFormaPagamento"] = QJsonValue::Null; },
-         false},
-        {"MAN4", "another type", [](QJsonObject &c) { c["tipo"] = "BONIFICACAO"; }, false},
-        {"MAN5", "an item's quantity as the order had it",
+         Fim::edicaoDoEscritorio},
+        {"MAN4", "another type", [](QJsonObject &c) { c["tipo"] = "BONIFICACAO"; }, Fim::edicaoDoEscritorio},
+        {"MAN5", "an item as the order had it",
          [](QJsonObject &c) {
              QJsonArray itens = c.value("itens").toArray();
              QJsonObject item = itens.first().toObject();
              item["quantidade"] = 2;
+             item["valorTotal"] = 51.8;
              itens[0] = item;
              c["itens"] = itens;
          },
-         false},
+         Fim::vaiDeNovo},
     };
     for (const Caso &caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -443,7 +447,7 @@ TEST_F(SyncPedidoAlteradoRun, AChangeKeyedInByHandEndsTheMarkOnlyWhenTheCopyShow
         const Pedido p = *db.getPedido(id);
         EXPECT_EQ(db.getPedidoItensByPedido(id).first().quantidade, 3.0);
         EXPECT_EQ(p.observacoes.value_or("").trimmed(), kObservacoes);
-        if (caso.copiaTemTudo) {
+        if (caso.fim != Fim::vaiDeNovo) {
             EXPECT_EQ(pedidosEscritos("PUT"), 0) << "nothing left to send";
             EXPECT_FALSE(p.alteradoAposEnvio);
             EXPECT_EQ(p.status, "sincronizado") << r.mensagem.toStdString();
@@ -454,6 +458,12 @@ TEST_F(SyncPedidoAlteradoRun, AChangeKeyedInByHandEndsTheMarkOnlyWhenTheCopyShow
             EXPECT_EQ(p.tipoMotivo(), TipoMotivo::alteracaoRecusada);
             EXPECT_EQ(aviso(), linhaRecusada(codigo, "Pedido já sincronizado (SYNCED_ORDER)").toStdString());
         }
+        // The office's own edit of a value the seller left alone is what the order now holds.
+        if (caso.fim == Fim::edicaoDoEscritorio)
+            EXPECT_TRUE(QLatin1String(caso.codigo) == QLatin1String("MAN3")
+                            ? !p.idForma
+                            : p.tipo == TipoPedido::bonificacao)
+                << "the office's value";
         pedidos.setRefuseUpdatesOnceTakenIn(false);
         sql("DELETE FROM pedidos WHERE id = ?", {id}); // the next case's notice reads its order alone
     }

@@ -318,4 +318,83 @@ TEST_F(SyncPedidoCopiaInteira, TheConfirmationPassNamesTheOrdersItFindsClosedBef
     EXPECT_EQ(pedidosEscritos("PUT"), 0);
 }
 
+// The office doubles the first item's quantity of the ERP's copy: the item's total and the
+// order's grow by that item's total. Answers the copy's new total.
+double dobrarPrimeiroItemNoErp(SyncPedidoEnviadoRun &t, qint64 servidor) {
+    const QJsonObject copia = t.copiaInteira(servidor);
+    QJsonArray itens = copia.value("itens").toArray();
+    QJsonObject primeiro = itens.first().toObject();
+    const double valorDoItem = primeiro.value("valorTotal").toDouble();
+    primeiro["quantidade"] = primeiro.value("quantidade").toDouble() * 2;
+    primeiro["valorTotal"] = valorDoItem * 2;
+    itens[0] = primeiro;
+    const double total = copia.value("valorTotal").toDouble() + valorDoItem;
+    t.pedidos.change(servidor, {{"itens", itens},
+                                {"valorTotal", total},
+                                {"subtotal", copia.value("subtotal").toDouble() + valorDoItem},
+                                {"updatedAt", t.depois()}});
+    return total;
+}
+
+// The order's total and its first item's quantity, as kept here.
+std::pair<double, double> totalEQuantidade(SyncPedidoEnviadoRun &t, qint64 id) {
+    return {t.db.getPedido(id)->valorTotal, t.local(id).first};
+}
+
+// A record the download meets without its items, whose whole read fails on the way, leaves its
+// order as it is (never the copy's header over this computer's items) and the run incomplete; so
+// does the confirmation pass after it. The next run takes the copy whole.
+TEST_F(SyncPedidoCopiaInteira, AnOrderWhoseCopyCannotBeReadWholeIsLeftForTheNextRun) {
+    const qint64 id = pedidoDeDoisItens(QStringLiteral("INT4"));
+    rodarPedidos();
+    const qint64 servidor = this->servidor(QStringLiteral("INT4"));
+    pedidos.confirm(servidor, 54.55);
+    pedidos.change(servidor, {{"updatedAt", depois()}});
+    rodarPedidos();
+    ASSERT_EQ(db.getPedido(id)->status, "sincronizado");
+    const std::pair<double, double> antes = totalEQuantidade(*this, id);
+    const double total = dobrarPrimeiroItemNoErp(*this, servidor);
+
+    pedidos.setBatchItems(false);
+    // The download's whole read fails, then the confirmation pass's.
+    rig.erp.appRouteMatching("GET", R"(pedidos/\d+)")
+        .thenEach(
+            {FakeErpServer::failureReply(500, "X", "Falha"), FakeErpServer::failureReply(500, "X", "Falha")});
+    rig.clock.advanceSecs(60);
+    const SyncResult falhou = rodarPedidos();
+    EXPECT_FALSE(falhou.incompletos.isEmpty()) << falhou.mensagem.toStdString();
+    EXPECT_EQ(totalEQuantidade(*this, id), antes) << "nothing of a copy not read whole";
+
+    rig.clock.advanceSecs(60);
+    rodarPedidos();
+    EXPECT_EQ(totalEQuantidade(*this, id), std::pair(total, antes.second * 2)) << "the copy, whole";
+    EXPECT_EQ(escritasDoPedido(), 0);
+}
+
+// The confirmation pass alone (its list of recent orders failing, the download left out) asks an
+// order still without its ERP code in a batch that lists headers only: it reads the copy whole and
+// takes it whole.
+TEST_F(SyncPedidoCopiaInteira, TheConfirmationByErpIdTakesTheCopyWhole) {
+    const qint64 id = pedidoDeDoisItens(QStringLiteral("INT5"));
+    rodarPedidos();
+    const qint64 servidor = this->servidor(QStringLiteral("INT5"));
+    pedidos.confirm(servidor, 54.55);
+    pedidos.change(servidor, {{"updatedAt", depois()}});
+    rodarPedidos();
+    ASSERT_EQ(db.getPedido(id)->status, "sincronizado");
+    // The ERP's code did not reach this computer.
+    sql("UPDATE pedidos SET cod_ped_venda_hadrel = NULL WHERE id = ?", {id});
+    const double quantidade = totalEQuantidade(*this, id).second;
+    const double total = dobrarPrimeiroItemNoErp(*this, servidor);
+
+    pedidos.setBatchItems(false);
+    rig.erp.appRoute("GET", "pedidos").then(FakeErpServer::failureReply(500, "X", "Falha"));
+    rig.clock.advanceSecs(60);
+    rodarPedidosSemDownload();
+    EXPECT_EQ(totalEQuantidade(*this, id), std::pair(total, quantidade * 2)) << "the copy, whole";
+    EXPECT_EQ(db.getPedido(id)->codPedVendaHadrel,
+              copiaInteira(servidor).value("codPedVendaHadrel").toString());
+    EXPECT_EQ(escritasDoPedido(), 0);
+}
+
 } // namespace

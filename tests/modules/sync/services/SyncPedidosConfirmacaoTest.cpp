@@ -37,10 +37,12 @@ protected:
     }
     // A confirmed server copy whose ERP id is its own id.
     qint64 servidor(const QString &codigo, QJsonValue total = 100.0, QJsonObject extra = {}) {
+        // Whole, its items (none, as the order here) included.
         QJsonObject record{{"idPedidoApp", codigo},
                            {"idVendedor", kPessoa},
                            {"syncStatus", "synced"},
-                           {"status", "finalizado"}};
+                           {"status", "finalizado"},
+                           {"itens", QJsonArray{}}};
         if (!total.isUndefined())
             record["valorTotal"] = total;
         const qint64 id = server.put(record);

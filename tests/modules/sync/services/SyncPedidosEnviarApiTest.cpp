@@ -189,6 +189,7 @@ TEST_F(SyncPedidosEnviarApiTest, OrderWithErpIdIsReadFromItsCopyUpdatedOnlyWithA
     alterado.sincronizado = false;
     alterado.status = QStringLiteral("finalizado");
     alterado.alteradoAposEnvio = true;
+    alterado.observacoes = QStringLiteral("Entregar no depósito");
     db.updatePedido(alterado);
     EXPECT_EQ(enviar(alterado), 1);
     // The look-up lists the copy's header: the copy is read whole to be compared.
@@ -515,6 +516,7 @@ TEST_F(SyncPedidosEnviarApiTest, EditSavedDuringTheRequestSurvives) {
     pendente.sincronizado = false;
     pendente.status = QStringLiteral("finalizado");
     pendente.alteradoAposEnvio = true;
+    pendente.observacoes = QStringLiteral("entregar às 9h");
     db.updatePedido(pendente);
     server.faultNext("PUT", FakeErpPedidos::Fault::ErrorAfterCommit);
     server.onUpdate([this, id = *p.id](const LoggedRequest &) {

@@ -1,0 +1,142 @@
+// What the upload sends of a changed order is guarded, at run level against the fake ERP: a save
+// the seller makes while the upload reads the order's copy wins, and the order waits for the next
+// run; a copy found again by the order's code after its ERP id led nowhere is judged as any other;
+// an order an earlier version saved with a percentage off goes with that percentage and the amount
+// it now comes to.
+
+#include "modules/order/FinancialPrecision.h"
+#include "modules/order/PedidoGravacao.h"
+#include "support/QtTestPrinters.h"
+#include "support/sync/SyncPedidoEnviadoRun.h"
+
+#include <QJsonArray>
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+
+using namespace uploadsrun;
+
+class SyncPedidoEnvioGuardado : public SyncPedidoEnviadoRun {
+public:
+    qint64 tomado(const QString &codigo) {
+        const qint64 id = pedidoDeDoisItens(codigo);
+        rodarPedidos();
+        pedidos.confirm(servidor(codigo), 54.55);
+        pedidos.change(servidor(codigo), {{"updatedAt", depois()}});
+        rodarPedidos();
+        EXPECT_EQ(db.getPedido(id)->status, "sincronizado");
+        return id;
+    }
+};
+
+// The seller changes a quantity; the office edits the notes; while the upload reads the copy, the
+// seller saves another change. The save wins: nothing goes in that run, which is incomplete, and
+// the next run sends both of the seller's changes with the office's notes.
+TEST_F(SyncPedidoEnvioGuardado, ASaveWhileTheUploadReadsTheCopyWinsAndTheOrderWaits) {
+    const qint64 id = tomado(QStringLiteral("GUA1"));
+    const qint64 servidor = this->servidor(QStringLiteral("GUA1"));
+    alterarCom(id, [](OrderFormController &form) { SyncPedidoAlteradoRun::mudarQuantidade(form, 3); });
+    const QString notas = QStringLiteral("ESCRITÓRIO: separar em dois volumes");
+    pedidos.change(servidor, {{"observacoes", notas}, {"updatedAt", depois()}});
+
+    pedidos.setBatchItems(false); // the look-up's entry comes without its items: read whole
+    std::atomic<int> salvos = 0;
+    pedidos.onRead([&](qint64) {
+        if (salvos++ > 0)
+            return;
+        Pedido p = *db.getPedido(id);
+        QList<PedidoItem> itens = db.getPedidoItensByPedido(id);
+        itens.first().quantidade = 4;
+        itens.first().valorTotal = 103.6;
+        p.frete = 2;
+        PedidoGravacao::gravar(db, p, itens);
+    });
+    rig.clock.advanceSecs(60);
+    const SyncResult r = rodarPedidosSemDownload();
+    pedidos.onRead({});
+    ASSERT_GT(salvos.load(), 0);
+    EXPECT_EQ(pedidosEscritos("PUT"), 0) << "nothing went over the save";
+    EXPECT_FALSE(r.sucesso) << r.mensagem.toStdString();
+    EXPECT_EQ(quantidadeDoPrimeiro(id), 4) << "the save stands";
+    EXPECT_TRUE(db.getPedido(id)->alteradoAposEnvio);
+
+    rig.clock.advanceSecs(60);
+    rodarPedidos();
+    ASSERT_EQ(pedidosEscritos("PUT"), 1);
+    const QJsonObject corpo = ultimoPut();
+    EXPECT_EQ(corpo.value("observacoes"), notas) << "the office's notes";
+    EXPECT_DOUBLE_EQ(corpo.value("frete").toDouble(), 2) << "the seller's later save";
+    EXPECT_EQ(copia(QStringLiteral("GUA1")), std::pair(4.0, notas));
+}
+
+// The order's ERP id leads to no copy (the API answers that it does not exist) and the look-up by
+// code found nothing at first; found again by its code, the copy is judged as any other: it holds
+// the seller's change already, so nothing is sent and the mark ends.
+TEST_F(SyncPedidoEnvioGuardado, TheNotFoundFallbackJudgesTheCopyItFinds) {
+    const qint64 id = tomado(QStringLiteral("NAO1"));
+    const qint64 servidor = this->servidor(QStringLiteral("NAO1"));
+    alterarCom(id, [](OrderFormController &form) { SyncPedidoAlteradoRun::mudarQuantidade(form, 3); });
+    // The office keys the same change into the ERP's copy.
+    QJsonArray itens = copiaInteira(servidor).value("itens").toArray();
+    for (QJsonValueRef i : itens)
+        if (i.toObject().value("idProdutoHadrel").toInteger() == 900) {
+            QJsonObject item = i.toObject();
+            item["quantidade"] = 3;
+            item["valorTotal"] = 77.7;
+            i = item;
+        }
+    pedidos.change(servidor,
+                   {{"itens", itens}, {"subtotal", 80.45}, {"valorTotal", 80.45}, {"updatedAt", depois()}});
+    // The order's ERP id names no copy, and the first look-up by code answers none.
+    sql("UPDATE pedidos SET id_ped_venda_hadrel = 424242 WHERE id = ?", {id});
+    const QJsonObject vazia = FakeErpServer::ok(QJsonObject{{"pedidos", QJsonArray{}}});
+    rig.erp.appRoute("GET", "pedidos")
+        .thenEach({ScriptedReply::json(200, vazia), ScriptedReply::json(200, vazia)});
+    rig.clock.advanceSecs(60);
+    rodarPedidosSemDownload();
+    bool naoAchou = false;
+    for (const LoggedRequest &r : rig.erp.requests())
+        naoAchou = naoAchou || (r.method == "GET" && r.path.endsWith("/pedidos/424242"));
+    EXPECT_TRUE(naoAchou) << "the ERP id was tried";
+    EXPECT_EQ(escritasDoPedido(), 0) << "the copy found holds the change";
+    EXPECT_FALSE(db.getPedido(id)->alteradoAposEnvio);
+    EXPECT_EQ(db.getPedido(id)->idPedVendaHadrel,
+              copiaInteira(servidor).value("idPedVendaHadrel").toInteger())
+        << "the copy's ERP id";
+}
+
+// An order an earlier version saved with 10 % off, its items off the cent (20 lines of 3 × R$ 0,335
+// at 1.005 each, 20.10 in all, R$ 2,01 off): it goes restated to the cent (subtotal 20.20) with the
+// percentage and the amount it comes to now (R$ 2,02), which agree.
+TEST_F(SyncPedidoEnvioGuardado, AnOlderOrderWithAPercentageOffSendsThePercentageAndTheAmountItComesTo) {
+    pedidos.setAutoConfirm(true);
+    const qint64 id = pedido(QStringLiteral("ANT9"));
+    sql("DELETE FROM pedidos_itens WHERE id_pedido = ?", {id});
+    for (int i = 0; i < 20; ++i)
+        db.insertPedidoItem({.idPedido = id,
+                             .idProduto = seed.produtoUnidade,
+                             .quantidade = 3,
+                             .precoUnitario = 0.335,
+                             .valorTotal = 1.005});
+    sql("UPDATE pedidos SET subtotal = 20.1, desconto = 2.01, desconto_percentual = 10, valor_total = 18.09 "
+        "WHERE id = ?",
+        {id});
+    rodarPedidos();
+    const QList<QJsonObject> corpos = pedidosCriados();
+    ASSERT_EQ(corpos.size(), 1);
+    const QJsonObject corpo = corpos.first();
+    const double subtotal = corpo.value("subtotal").toDouble();
+    EXPECT_DOUBLE_EQ(subtotal, 20.2);
+    EXPECT_DOUBLE_EQ(corpo.value("descontoPercentual").toDouble(), 10);
+    EXPECT_DOUBLE_EQ(corpo.value("desconto").toDouble(), FinancialPrecision::roundToCents(subtotal * 0.10))
+        << "the amount is the percentage of the subtotal sent";
+    EXPECT_DOUBLE_EQ(corpo.value("valorTotal").toDouble(), 18.18);
+    const Pedido p = *db.getPedido(id);
+    EXPECT_DOUBLE_EQ(p.desconto, 2.02) << "what is kept here is what was sent";
+    EXPECT_DOUBLE_EQ(p.valorTotal, 18.18);
+    EXPECT_EQ(p.status, "sincronizado");
+}
+
+} // namespace

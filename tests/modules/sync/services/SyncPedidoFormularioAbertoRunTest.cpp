@@ -1,0 +1,145 @@
+// The order form left open across a synchronisation run, at run level against the fake ERP: a run
+// takes the office's edit into the order while the seller still has the form open; the save then
+// writes only what the seller changed in the form over what is stored now, so the office's edit is
+// neither lost nor sent back, and where the seller changed the same value, the seller's goes and the
+// office's is told. What the runs keep of the order (its ERP number, the office's notice) stays.
+
+#include "modules/sync/services/SyncPedidosMescla.h"
+#include "support/QtTestPrinters.h"
+#include "support/sync/SyncPedidoEnviadoRun.h"
+
+#include <QJsonArray>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using namespace uploadsrun;
+
+const QString kNotasEscritorio = QStringLiteral("ESCRITÓRIO: entregar só na sexta");
+const QString kNotasVendedor = QStringLiteral("Vendedor: ligar antes de entregar");
+
+class SyncPedidoFormularioAberto : public SyncPedidoEnviadoRun {
+public:
+    // An order of two items the ERP took in, at rest here.
+    qint64 tomado(const QString &codigo) {
+        const qint64 id = pedidoDeDoisItens(codigo);
+        rodarPedidos();
+        pedidos.confirm(servidor(codigo), 54.55);
+        pedidos.change(servidor(codigo), {{"updatedAt", depois()}});
+        rodarPedidos();
+        EXPECT_EQ(db.getPedido(id)->status, "sincronizado");
+        return id;
+    }
+    // The seller opens the order in the form.
+    std::unique_ptr<OrderFormController> abrir(qint64 id) {
+        auto form = std::make_unique<OrderFormController>(
+            OrderFormController::Argumentos{.pedido = db.getPedido(id)}, appState, db, rig.clock);
+        form->carregarDados();
+        return form;
+    }
+    void salvar(OrderFormController &form) {
+        ASSERT_EQ(form.verificarAntesDeSalvar(), OrderFormController::Verificacao::ok);
+        ASSERT_TRUE(form.salvarPedido());
+    }
+    std::string avisoDoEscritorio() {
+        QStringList linhas;
+        for (const RegistroRecusado &x : db.getRegistrosRecusados(seed.loja, std::nullopt))
+            if (x.situacao == RegistroRecusado::Situacao::escritorioSubstituido)
+                linhas << RegistroRecusado::linha(x, RegistroRecusado::Extensao::inteira);
+        return linhas.join('\n').toStdString();
+    }
+};
+
+// The office's notes come in while the form is open; the seller changes a quantity and saves: the
+// notes stay the office's here and on the server, and the quantity goes.
+TEST_F(SyncPedidoFormularioAberto, ASaveAfterARunKeepsTheOfficesEdit) {
+    const qint64 id = tomado(QStringLiteral("ABE1"));
+    const qint64 servidor = this->servidor(QStringLiteral("ABE1"));
+    const auto form = abrir(id);
+
+    pedidos.change(servidor, {{"observacoes", kNotasEscritorio}, {"updatedAt", depois()}});
+    rodarPedidos();
+    ASSERT_EQ(db.getPedido(id)->observacoes, kNotasEscritorio) << "the run took the office's notes";
+
+    SyncPedidoAlteradoRun::mudarQuantidade(*form, 3);
+    salvar(*form);
+    EXPECT_EQ(db.getPedido(id)->observacoes, kNotasEscritorio) << "the save kept the office's notes";
+    EXPECT_EQ(quantidadeDoPrimeiro(id), 3);
+    EXPECT_TRUE(db.getPedido(id)->alteradoAposEnvio);
+    EXPECT_EQ(avisoDoEscritorio(), "") << "nothing of the office's was replaced";
+
+    rig.clock.advanceSecs(60);
+    rodarPedidos();
+    ASSERT_EQ(pedidosEscritos("PUT"), 1);
+    EXPECT_EQ(ultimoPut().value("observacoes"), kNotasEscritorio) << "the update carries the office's notes";
+    EXPECT_EQ(copia(QStringLiteral("ABE1")), std::pair(3.0, kNotasEscritorio)) << "what the server holds";
+    EXPECT_EQ(local(id), std::pair(3.0, kNotasEscritorio));
+}
+
+// The seller changed the same notes in the open form: the seller's go, and the office's are told,
+// from the save on, in the order's line of the notice.
+TEST_F(SyncPedidoFormularioAberto, TheSameValueChangedInTheFormIsTheSellersAndTheOfficesIsTold) {
+    const qint64 id = tomado(QStringLiteral("ABE2"));
+    const qint64 servidor = this->servidor(QStringLiteral("ABE2"));
+    const auto form = abrir(id);
+    pedidos.change(servidor, {{"observacoes", kNotasEscritorio}, {"updatedAt", depois()}});
+    rodarPedidos();
+
+    form->setObservacoes(kNotasVendedor);
+    salvar(*form);
+    const std::string aviso =
+        "Pedido ABE2 de Mercado Central Ltda — " +
+        SyncPedidosMescla::aviso({"Observações para “" + kNotasEscritorio + "”"}).toStdString() +
+        "; foi enviada a sua alteração.";
+    EXPECT_EQ(db.getPedido(id)->observacoes, kNotasVendedor);
+    EXPECT_EQ(avisoDoEscritorio(), aviso) << "told from the save on";
+
+    rig.clock.advanceSecs(60);
+    rodarPedidos();
+    ASSERT_EQ(pedidosEscritos("PUT"), 1);
+    EXPECT_EQ(ultimoPut().value("observacoes"), kNotasVendedor);
+    EXPECT_EQ(avisoDoEscritorio(), aviso) << "told once";
+}
+
+// The form was opened before the ERP took the order in: the run gives the order its ERP number
+// meanwhile, and the save keeps it.
+TEST_F(SyncPedidoFormularioAberto, ASaveKeepsTheErpNumberARunGaveMeanwhile) {
+    const qint64 id = pedidoDeDoisItens(QStringLiteral("ABE3"));
+    rodarPedidos(); // held on the server, no ERP number yet
+    ASSERT_FALSE(db.getPedido(id)->idPedVendaHadrel);
+    const auto form = abrir(id);
+    const qint64 servidor = this->servidor(QStringLiteral("ABE3"));
+    pedidos.confirm(servidor, 54.55);
+    pedidos.change(servidor, {{"updatedAt", depois()}});
+    rodarPedidos();
+    const Pedido tomadoNoErp = *db.getPedido(id);
+    ASSERT_TRUE(tomadoNoErp.idPedVendaHadrel);
+
+    SyncPedidoAlteradoRun::mudarQuantidade(*form, 3);
+    salvar(*form);
+    const Pedido salvo = *db.getPedido(id);
+    EXPECT_EQ(salvo.idPedVendaHadrel, tomadoNoErp.idPedVendaHadrel);
+    EXPECT_EQ(salvo.codPedVendaHadrel, tomadoNoErp.codPedVendaHadrel);
+    EXPECT_EQ(salvo.conteudoEnviado, tomadoNoErp.conteudoEnviado) << "what the server holds is the run's";
+
+    rig.clock.advanceSecs(60);
+    rodarPedidos();
+    EXPECT_EQ(pedidosEscritos("POST"), 0) << "never created again";
+    EXPECT_EQ(pedidosEscritos("PUT"), 1);
+    EXPECT_EQ(copia(QStringLiteral("ABE3")).first, 3);
+}
+
+// An order that tells the office's values a change replaced keeps telling them across a save of
+// the form that changes something else.
+TEST_F(SyncPedidoFormularioAberto, AFormSaveKeepsTheOfficesNotice) {
+    const qint64 id = tomado(QStringLiteral("ABE4"));
+    const QString aviso = QStringLiteral("o escritório tinha alterado Frete para “R$ 9.00”");
+    sql("UPDATE pedidos SET aviso_escritorio = ? WHERE id = ?", {aviso, id});
+    alterarCom(id, [](OrderFormController &form) { SyncPedidoAlteradoRun::mudarQuantidade(form, 4); });
+    EXPECT_EQ(db.getPedido(id)->avisoEscritorio, aviso);
+    EXPECT_EQ(quantidadeDoPrimeiro(id), 4);
+}
+
+} // namespace
