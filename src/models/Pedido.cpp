@@ -96,13 +96,18 @@ bool Pedido::dispensado() const {
            (erroTipo == TipoMotivo::encerradoAntesDaAlteracao && !tipoMotivo());
 }
 
+bool Pedido::fechadoNoErp() const {
+    return status == QLatin1String("fechado");
+}
+
+bool Pedido::canceladoNoErp() const {
+    return status == QLatin1String("cancelado") && sincronizado && !aguardaEstadoErp();
+}
+
 bool Pedido::somenteConsulta() const {
-    const bool encerradoNoErp =
-        (status == QLatin1String("fechado") || status == QLatin1String("cancelado")) && idPedVendaHadrel &&
-        sincronizado;
-    // An order the ERP closed or cancelled before a change saved here reached it, with or without
-    // its number, is only read until the ERP's copy replaces it.
-    return encerradoNoErp || aguardaEstadoErp() || dispensado() ||
+    // An order the ERP closed or cancelled before a change saved here reached it is only read
+    // until the ERP's copy replaces it, whatever its status reads meanwhile.
+    return fechadoNoErp() || canceladoNoErp() || aguardaEstadoErp() || dispensado() ||
            erroTipo == TipoMotivo::encerradoAntesDaAlteracao;
 }
 

@@ -108,11 +108,19 @@ struct Pedido {
     // change saved here (its kind kept without the reason). The next run that reads the ERP's copy
     // takes it whole, whatever the times say; until then no upload sends the order.
     bool dispensado() const;
-    // Nothing of it may be changed here, only looked at: the ERP closed or cancelled it (it has
-    // the ERP's id and was read back synchronised, or it closed or cancelled it before a change
-    // saved here), or it waits for the ERP's state or copy. The one rule
-    // of the order form's read-only state ("Visualizar Pedido") and of the word every menu of
-    // the order offers ("Consultar" in place of "Editar").
+    // The ERP closed the order: nothing on this computer closes one, so "fechado" is the ERP's
+    // word whenever it is stored, with or without the ERP's number (an order the server held may
+    // be closed before the ERP numbered it).
+    bool fechadoNoErp() const;
+    // The ERP cancelled the order, with or without its number: a cancellation read back from the
+    // server (synchronised), the office's own or one sent from here and taken. A cancellation made
+    // here that the server has not taken yet is not, nor a refused one the seller dismissed (it
+    // waits for the ERP's state: aguardaEstadoErp).
+    bool canceladoNoErp() const;
+    // Nothing of it may be changed here, only looked at: the ERP closed or cancelled it, or it
+    // waits for the ERP's state or copy. The one rule of the order form's read-only state
+    // ("Visualizar Pedido", whose save it refuses) and of the word every place that opens the
+    // order offers ("Consultar" in place of "Editar"): the order list's menu, a route visit.
     bool somenteConsulta() const;
     // The upload sends it: "finalizado", "enviado" or "erro_sync", not synchronised, and not
     // dismissed.

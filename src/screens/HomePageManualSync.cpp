@@ -19,6 +19,7 @@
 #include "shared/theme/ThemeMetrics.h"
 #include "utils/DateTimeCodec.h"
 #include "utils/ErrorText.h"
+#include "widgets/DialogPlacement.h"
 #include "widgets/MessageBar.h"
 #include "widgets/MessageDialog.h"
 #include "widgets/SyncProgressDialog.h"
@@ -239,6 +240,10 @@ void HomePage::abrirPerguntaParada(bool terminada) {
         pergunta->addButton(tr("Continuar sincronizando"), false, MessageDialog::ButtonStyle::Filled,
                             QStringLiteral("continuarSincronizandoButton"));
     }
+    // Asked over the run's progress, it sits inside that dialog: wider, it stood out past its
+    // edges and covered them.
+    if (SyncProgressDialog *progresso = progressoDialog_; progresso && progresso->isVisible())
+        placeInsideDialog(*pergunta, *progresso);
     perguntaParada_ = pergunta;
     connect(pergunta, &QDialog::finished, this, [this, terminada](int resultado) {
         const bool fechar = resultado == QDialog::Accepted;

@@ -16,10 +16,37 @@
 
 using namespace ThemeMetrics;
 
+namespace {
+
+// The list's scroll area asks for the height its lines were measured at (Qt's own hint, taken
+// from the lines at another width and capped, is too short or too tall), and takes less, down to
+// a few lines, where the window is shorter than the dialog: the list scrolls then, and the buttons
+// under it keep their room instead of being drawn over its last lines.
+class AreaLista : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+    void setAltura(int altura) {
+        altura_ = altura;
+        setMinimumHeight(std::min(altura, RegistrosPendentesDialog::kAlturaMinimaLista));
+        setMaximumHeight(altura);
+        updateGeometry();
+    }
+    QSize sizeHint() const override { return {QScrollArea::sizeHint().width(), altura_}; }
+    QSize minimumSizeHint() const override {
+        return {QScrollArea::minimumSizeHint().width(), minimumHeight()};
+    }
+
+private:
+    int altura_ = kSpaceXl;
+};
+
+} // namespace
+
 RegistrosPendentesDialog::RegistrosPendentesDialog(QWidget *parent)
     : QDialog(parent)
     , titulo_(new PlainLabel(QString(), "cardTitle", this))
-    , area_(new QScrollArea(this))
+    , area_(new AreaLista(this))
     , dispensar_(new QPushButton(rotuloDispensa(RegistroRecusado::Dispensa::cancelamento), this))
     , dispensarAlteracoes_(new QPushButton(rotuloDispensa(RegistroRecusado::Dispensa::alteracao), this))
     , dispensarAvisos_(new QPushButton(rotuloDispensa(RegistroRecusado::Dispensa::aviso), this)) {
@@ -151,9 +178,12 @@ void RegistrosPendentesDialog::medir() {
     const int altura = lista_->layout()->hasHeightForWidth() ? lista_->layout()->heightForWidth(largura)
                                                              : lista_->sizeHint().height();
     // No taller either: the scroll area's own size hint, taken from the lines at a narrower width
-    // than theirs, would leave an empty band under a list of a few lines.
-    area_->setFixedHeight(qBound(kSpaceXl, altura, kAlturaMaximaLista));
+    // than theirs, would leave an empty band under a list of a few lines. Never fixed: where the
+    // window is shorter, the list gives up height and the buttons stay under it.
+    static_cast<AreaLista *>(area_)->setAltura(qBound(kSpaceXl, altura, kAlturaMaximaLista));
     adjustSize();
+    if (isVisible())
+        placeInsideWindow(*this);
 }
 
 void RegistrosPendentesDialog::secao(const QString &objectName, const QString &titulo,

@@ -19,8 +19,10 @@ class QVBoxLayout;
 class RegistrosPendentesDialog : public QDialog {
     Q_OBJECT
 public:
-    // The list's room: at most this tall, however many records (it scrolls).
+    // The list's room: at most this tall, however many records (it scrolls); where the window is
+    // shorter than the dialog, down to this, with the buttons always under it.
     static constexpr int kAlturaMaximaLista = 440;
+    static constexpr int kAlturaMinimaLista = 96;
 
     explicit RegistrosPendentesDialog(QWidget *parent = nullptr);
 

@@ -36,6 +36,9 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -282,6 +285,71 @@ TEST_F(MainWindowSyncCloseTest, ClosingDuringASynchronisationAsksWhetherToStopIt
     liberado = true;
     EXPECT_EQ(syncRunOutcome(rig, rateLimitService, ops), QString());
     EXPECT_EQ(bruno(), 1);
+}
+
+// The close question, asked over a run's progress by the dialog's own close or by the window's,
+// sits inside the progress dialog, light and dark: no wider than it and within its edges, with its
+// text and both answers whole. Pictured alone and over the progress dialog, as they show.
+TEST_F(MainWindowSyncCloseTest, TheCloseQuestionFitsInsideTheProgressDialog) {
+    sincronizar();
+    const QPointer<SyncProgressDialog> progresso = home->progressoDialog();
+    const QSize tamanho = progresso->size();
+    for (const bool peloDialogo : {true, false}) {
+        SCOPED_TRACE(peloDialogo ? "the progress dialog's close" : "the window's close");
+        if (peloDialogo) {
+            progresso->close();
+            QApplication::processEvents();
+        } else {
+            EXPECT_FALSE(fechar());
+        }
+        MessageDialog *pergunta = home->perguntaParada();
+        ASSERT_TRUE(pergunta && pergunta->isVisible());
+        ASSERT_TRUE(progresso && progresso->isVisible());
+        const auto confere = [&](const char *look) {
+            SCOPED_TRACE(look);
+            const QRect dentro = progresso->geometry();
+            const QRect questao = pergunta->frameGeometry();
+            EXPECT_TRUE(dentro.contains(questao))
+                << "question " << questao.left() << "," << questao.top() << " " << questao.width() << "x"
+                << questao.height() << " over progress " << dentro.left() << "," << dentro.top() << " "
+                << dentro.width() << "x" << dentro.height();
+            EXPECT_LE(questao.width(), dentro.width());
+            const QLabel *texto = pergunta->findChild<QLabel *>("dialogText");
+            EXPECT_GE(texto->height(), texto->heightForWidth(texto->width())) << "the text is cut";
+            for (const char *nome : {"interromperEFecharButton", "continuarSincronizandoButton"}) {
+                const auto *botao = pergunta->findChild<QPushButton *>(nome);
+                const QRect onde(botao->mapTo(pergunta, QPoint(0, 0)), botao->size());
+                EXPECT_TRUE(pergunta->rect().contains(onde)) << nome << " cut off by the question's edge";
+                EXPECT_GE(botao->width(), botao->minimumSizeHint().width()) << nome << " squeezed";
+            }
+        };
+        confere("as it opened");
+        if (!peloDialogo)
+            continue;
+        Screenshots::renderLightAndDark(
+            *pergunta, "home-sync-parar-pergunta-dentro-do-progresso", [&](bool dark) {
+                confere(dark ? "dark" : "light");
+                // Both windows as they sit on the screen, the question's edge outlined (the platform's
+                // frame and shadow are not pictured).
+                QImage tela = progresso->grab().toImage();
+                QPainter pintor(&tela);
+                const QRect onde(pergunta->geometry().topLeft() - progresso->geometry().topLeft(),
+                                 pergunta->size());
+                pintor.drawImage(onde.topLeft(), pergunta->grab().toImage());
+                pintor.setPen(QPen(dark ? Qt::white : Qt::black, 1, Qt::DashLine));
+                pintor.drawRect(onde.adjusted(0, 0, -1, -1));
+                pintor.end();
+                Screenshots::keep(tela, QStringLiteral("home-sync-parar-pergunta-sobre-progresso-") +
+                                            (dark ? "dark" : "light"));
+            });
+        responder("continuarSincronizandoButton");
+        ASSERT_TRUE(home->sincronizando());
+        EXPECT_EQ(progresso->size(), tamanho) << "the progress kept the room it took for the question";
+    }
+    responder("continuarSincronizandoButton");
+    EXPECT_EQ(progresso->size(), tamanho) << "the progress kept the room it took for the question";
+    liberado = true;
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !home->sincronizando(); }, 10000));
 }
 
 // A run that ends on its own while the close question is up: the question no longer says that

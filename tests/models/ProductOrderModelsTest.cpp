@@ -341,6 +341,55 @@ TEST(ProductOrderModelsTest, OnlyADismissedCancellationOrChangeWaitsForTheErpsSt
     }
 }
 
+// Read-only is what the ERP closed or cancelled, with or without its number, and what waits for
+// the ERP's state: nothing on this computer closes an order, so "fechado" is the ERP's whatever
+// else the row says; "cancelado" is the ERP's once read back (synchronised), while a cancellation
+// made here and not yet taken is the seller's own, still open. The form's banner tells closed
+// from cancelled by the same two rules.
+TEST(ProductOrderModelsTest, ReadOnlyIsWhatTheErpClosedOrCancelledWithOrWithoutItsNumber) {
+    const struct {
+        const char *nome;
+        const char *status;
+        bool sincronizado;
+        std::optional<qint64> idErp;
+        std::optional<TipoMotivo> tipo;
+        bool fechado;
+        bool cancelado;
+        bool somenteConsulta;
+    } cases[] = {
+        {"closed by the ERP with its number", "fechado", true, 900, {}, true, false, true},
+        {"closed by the ERP without a number", "fechado", true, {}, {}, true, false, true},
+        {"closed, saved over here by an earlier version", "fechado", false, {}, {}, true, false, true},
+        {"cancelled by the ERP with its number", "cancelado", true, 901, {}, false, true, true},
+        {"cancelled by the ERP without a number", "cancelado", true, {}, {}, false, true, true},
+        {"cancelled here, not yet taken, with a number", "cancelado", false, 902, {}, false, false, false},
+        {"cancelled here, not yet taken, without a number", "cancelado", false, {}, {}, false, false, false},
+        {"dismissed cancellation", "cancelado", true, 903, TipoMotivo::dispensado, false, false, true},
+        {"dismissed change", "enviado", false, 904, TipoMotivo::dispensado, false, false, true},
+        {"closed before a change reached it",
+         "fechado",
+         true,
+         {},
+         TipoMotivo::encerradoAntesDaAlteracao,
+         true,
+         false,
+         true},
+        {"synchronised", "sincronizado", true, 905, {}, false, false, false},
+        {"sent, without a number", "enviado", false, {}, {}, false, false, false},
+        {"upload error", "erro_sync", false, {}, TipoMotivo::recusa, false, false, false},
+        {"draft", "rascunho", false, {}, {}, false, false, false},
+    };
+    for (const auto &c : cases) {
+        const Pedido pedido{.status = c.status,
+                            .sincronizado = c.sincronizado,
+                            .idPedVendaHadrel = c.idErp,
+                            .erroTipo = c.tipo};
+        EXPECT_EQ(pedido.fechadoNoErp(), c.fechado) << c.nome;
+        EXPECT_EQ(pedido.canceladoNoErp(), c.cancelado) << c.nome;
+        EXPECT_EQ(pedido.somenteConsulta(), c.somenteConsulta) << c.nome;
+    }
+}
+
 TEST(ProductOrderModelsTest, OrderCodeIsNumberDayMonthAndFourCharacters) {
     struct Case {
         qint64 numero;

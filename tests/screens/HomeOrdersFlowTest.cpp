@@ -108,8 +108,9 @@ TEST_F(HomeOrdersFlowTest, ANewOrderTakenFromTheHomeScreenShowsInTheList) {
 
 // What an order's menu in the list offers to open it says what the form does with it: "Consultar"
 // for each order the form opens read-only ("Visualizar Pedido", nothing to save), "Editar" for
-// each it edits; whatever made it read-only (the ERP closed or cancelled it, a dismissed change or
-// cancellation waits for the ERP's state).
+// each it edits; whatever made it read-only (the ERP closed or cancelled it, with or without its
+// number, a dismissed change or cancellation waits for the ERP's state). A cancellation made here
+// that the server has not taken is still the seller's: "Editar".
 TEST_F(HomeOrdersFlowTest, AnOrderThatCannotBeChangedOffersConsultarAndOpensReadOnly) {
     Animations::setEnabled(false);
     Database &db = *helper().database();
@@ -129,6 +130,9 @@ TEST_F(HomeOrdersFlowTest, AnOrderThatCannotBeChangedOffersConsultarAndOpensRead
         {"sent, the ERP holds it", "enviado", 901, true, {}, false},
         {"closed by the ERP", "fechado", 902, true, {}, true},
         {"cancelled by the ERP", "cancelado", 903, true, {}, true},
+        {"closed by the ERP without a number", "fechado", {}, true, {}, true},
+        {"cancelled by the ERP without a number", "cancelado", {}, true, {}, true},
+        {"cancelled here, not yet sent", "cancelado", 907, false, {}, false},
         {"dismissed change waiting for the ERP's copy", "enviado", 904, false, "dispensado", true},
         {"dismissed cancellation waiting for the ERP's state", "cancelado", 905, true, "dispensado", true},
         {"closed by the ERP before a change", "fechado", 906, true, "encerrado_antes_da_alteracao", true},

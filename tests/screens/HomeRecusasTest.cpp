@@ -12,12 +12,14 @@
 #include "support/QtTestPrinters.h"
 #include "support/Screenshots.h"
 #include "widgets/ConfirmDialog.h"
+#include "widgets/DialogPlacement.h"
 #include "widgets/MessageBar.h"
 
 #include <QApplication>
 #include <QLabel>
 
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -974,6 +976,107 @@ TEST_F(HomeRecusasTest, TheListShowsAServersLongAnswerWholeAndTheNoticeAShortLin
     }
     EXPECT_THAT(Screenshots::shownTexts(*lista), testing::Contains(inteira.toStdString()));
     lista->findChild<QPushButton *>("registrosFechar")->click();
+}
+
+// However long the list and however short the window, the dismissals and "Fechar" sit under the
+// list, never over its last lines: where the window is shorter than the dialog, the list gives up
+// height (it scrolls) and the buttons keep theirs. Its last line, scrolled to, shows whole above
+// them. Light and dark, pictured.
+TEST_F(HomeRecusasTest, TheListsButtonsSitBelowItsLinesHoweverShortTheWindow) {
+    Database &db = *helper().database();
+    db.update("UPDATE clientes SET id_pessoa = 7001 WHERE id = ?", {cliente});
+    int n = 0;
+    const auto doPedido = [&](const char *status, bool sincronizado, const QVariant &erro,
+                              const QVariant &tipo, const QVariant &idErp, const QVariant &aviso = {},
+                              int alterado = 0) {
+        const qint64 id = pedido(centro, vendedor, status, sincronizado);
+        db.update("UPDATE pedidos SET codigo = ?, erro_envio = ?, erro_tipo = ?, id_ped_venda_hadrel = ?, "
+                  "aviso_escritorio = ?, alterado_apos_envio = ?, data_pedido = ? WHERE id = ?",
+                  {QStringLiteral("PED-%1").arg(++n, 2, 10, QChar('0')), erro, tipo, idErp, aviso, alterado,
+                   QStringLiteral("2025-03-10T09:%1:00.000").arg(n, 2, 10, QChar('0')), id});
+    };
+    for (int i = 0; i < 12; ++i)
+        doPedido("erro_sync", false, "Exception: Tabela de preço inativa para o cliente nesta filial.",
+                 "recusa", {});
+    doPedido("cancelado", false, "Pedido já faturado.", "recusa", 880);
+    doPedido("erro_sync", false, "Erro ao atualizar pedido na API: Pedido já sincronizado (SYNCED_ORDER)",
+             "alteracao_recusada", 881, {}, 1);
+    doPedido("fechado", true, RegistroRecusado::motivoEncerradoAntesDaAlteracao(false),
+             "encerrado_antes_da_alteracao", 882);
+    doPedido("enviado", false, {}, {}, 883,
+             QString::fromUtf8("o escritório tinha alterado Observações para “entregar só na sexta”"));
+    const struct {
+        const char *nome;
+        int altura; // of the window
+    } janelas[] = {{"a window as tall as the screen", page->screen()->availableGeometry().height()},
+                   {"a short window", 480}};
+    for (const auto &janela : janelas) {
+        SCOPED_TRACE(janela.nome);
+        stack.resize(1366, janela.altura);
+        page->carregarPedidosAEnviar();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().size() == 16; }, 5000));
+        page->findChild<QPushButton *>("recusasAvisoVerTodos")->click();
+        RegistrosPendentesDialog *lista = page->listaRegistros();
+        ASSERT_TRUE(lista);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(lista));
+        QApplication::processEvents();
+        auto *area = lista->findChild<QScrollArea *>("registrosLista");
+        QList<QPushButton *> botoes;
+        for (const char *nome : {"registrosDispensar", "registrosDispensarAlteracoes",
+                                 "registrosDispensarAvisos", "registrosFechar"}) {
+            auto *botao = lista->findChild<QPushButton *>(nome);
+            ASSERT_TRUE(botao) << nome;
+            EXPECT_TRUE(botao->isVisibleTo(lista)) << nome << ": the list offers it";
+            botoes << botao;
+        }
+        // The buttons under the list's view, whole inside the dialog, which keeps inside the window;
+        // the last line, scrolled to, whole inside the view.
+        const auto confere = [&](const char *look) {
+            SCOPED_TRACE(look);
+            EXPECT_TRUE(page->window()->geometry().contains(lista->geometry()))
+                << "window " << page->window()->geometry().height() << ", list " << lista->geometry().top()
+                << "+" << lista->height();
+            const QRect vista(area->viewport()->mapTo(lista, QPoint(0, 0)), area->viewport()->size());
+            EXPECT_GE(vista.height(), RegistrosPendentesDialog::kAlturaMinimaLista - 2 * area->frameWidth());
+            EXPECT_GT(area->verticalScrollBar()->maximum(), 0) << "sixteen records scroll";
+            for (QPushButton *botao : std::as_const(botoes)) {
+                const std::string nome = botao->objectName().toStdString();
+                const QRect onde(botao->mapTo(lista, QPoint(0, 0)), botao->size());
+                EXPECT_GE(onde.top(), vista.bottom() + 1)
+                    << nome << " drawn over the list: button at " << onde.top() << ", list down to "
+                    << vista.bottom();
+                EXPECT_TRUE(lista->rect().contains(onde)) << nome << " cut off by the dialog's edge";
+                EXPECT_GE(botao->height(), botao->minimumSizeHint().height()) << nome << " squeezed";
+            }
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+            QApplication::processEvents();
+            const QLabel *ultima = area->findChildren<QLabel *>("registroLinha").last();
+            const QRect naVista(ultima->mapTo(area->viewport(), QPoint(0, 0)), ultima->size());
+            EXPECT_TRUE(area->viewport()->rect().contains(naVista))
+                << "view " << area->viewport()->height() << ", last line " << naVista.top() << "+"
+                << naVista.height();
+        };
+        confere("as it opened");
+        // Pictured scrolled to the end, as it keeps itself in each look: inside its window.
+        const auto fotos = Screenshots::renderLightAndDark(
+            *lista,
+            janela.altura == 480 ? "home-registros-lista-botoes-janela-baixa" : "home-registros-lista-botoes",
+            [&](bool dark) {
+                placeInsideWindow(*lista);
+                QApplication::processEvents();
+                confere(dark ? "dark" : "light");
+            });
+        for (const Screenshots::Rendered &r : fotos)
+            for (QPushButton *botao : std::as_const(botoes))
+                EXPECT_TRUE(Screenshots::drawsIn(r, *lista, *botao)) << botao->text().toStdString() << r.dark;
+        EXPECT_THAT(
+            Screenshots::shownTexts(*lista),
+            testing::IsSupersetOf({"Dispensar cancelamentos recusados", "Dispensar alterações não enviadas",
+                                   "Dispensar avisos lidos", "Fechar"}));
+        lista->findChild<QPushButton *>("registrosFechar")->click();
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 // While a run shows its progress, nothing under it takes input, the notices included: a click

@@ -21,6 +21,17 @@
 namespace Screenshots {
 
 QList<Rendered> renderLightAndDark(QWidget &widget, const QString &name) {
+    return renderLightAndDark(widget, name, {});
+}
+
+void keep(const QImage &image, const QString &name) {
+    const QString dir = qEnvironmentVariable("TARNELO_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        image.save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}
+
+QList<Rendered> renderLightAndDark(QWidget &widget, const QString &name,
+                                   const std::function<void(bool dark)> &inEachLook) {
     const QString dir = qEnvironmentVariable("TARNELO_SCREENSHOT_DIR");
     QList<Rendered> rendered;
     for (const bool dark : {false, true}) {
@@ -32,6 +43,8 @@ QList<Rendered> renderLightAndDark(QWidget &widget, const QString &name) {
         // A dialog takes the size its content asks for in this look, as when it opens.
         if (qobject_cast<QDialog *>(&widget))
             widget.adjustSize();
+        if (inEachLook)
+            inEachLook(dark);
         const QImage image = widget.grab().toImage();
         if (!dir.isEmpty())
             image.save(QDir(dir).filePath(

@@ -24,6 +24,14 @@ struct Rendered {
 };
 
 QList<Rendered> renderLightAndDark(QWidget &widget, const QString &name);
+// The same, with `inEachLook` run in each look once a dialog has taken its size and before the
+// picture is taken: checks of what that look gives, or a placement the dialog redoes itself when
+// the look changes (keeping inside its window).
+QList<Rendered> renderLightAndDark(QWidget &widget, const QString &name,
+                                   const std::function<void(bool dark)> &inEachLook);
+// Keeps a picture the test made itself (two windows composed as they sit on the screen) under
+// TARNELO_SCREENSHOT_DIR as <name>.png, when it is set.
+void keep(const QImage &image, const QString &name);
 
 // What a picture shows, for the checks beside it: the texts of the labels, buttons, fields,
 // combo boxes, tabs and group boxes visible in the widget, top to bottom and left to right,

@@ -47,12 +47,12 @@ void OrderFormController::setSalvando(bool salvando) {
 
 bool OrderFormController::pedidoFechadoViaHadrel() const {
     const auto &p = argumentos_.pedido;
-    return p && p->status == QStringLiteral("fechado") && p->idPedVendaHadrel && p->sincronizado;
+    return p && p->fechadoNoErp();
 }
 
 bool OrderFormController::pedidoCanceladoViaHadrel() const {
     const auto &p = argumentos_.pedido;
-    return p && p->status == QStringLiteral("cancelado") && p->idPedVendaHadrel && p->sincronizado;
+    return p && p->canceladoNoErp();
 }
 
 bool OrderFormController::pedidoAguardaEstadoErp() const {
@@ -64,6 +64,13 @@ bool OrderFormController::pedidoBloqueadoParaEdicaoViaHadrel() const {
     // The menus that open the form name it by the same rule ("Consultar").
     const auto &p = argumentos_.pedido;
     return p && p->somenteConsulta();
+}
+
+QString OrderFormController::motivoSomenteConsulta() const {
+    if (pedidoAguardaEstadoErp())
+        return tr("Pedido aguardando a situação do ERP. Apenas consulta.");
+    return pedidoFechadoViaHadrel() ? tr("Pedido fechado no Hadrel. Apenas consulta.")
+                                    : tr("Pedido cancelado no Hadrel. Apenas consulta.");
 }
 
 std::optional<qint64> OrderFormController::codFilialSelecionada() const {

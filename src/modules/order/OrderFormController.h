@@ -89,13 +89,17 @@ public:
     void setSalvando(bool salvando);
     int paginaAtual() const { return paginaAtual_; }
 
-    // The stored order is closed or cancelled in the ERP: it may only be looked at.
+    // The stored order is closed or cancelled in the ERP, with or without the ERP's number
+    // (Pedido::fechadoNoErp, canceladoNoErp): it may only be looked at.
     bool pedidoFechadoViaHadrel() const;
     bool pedidoCanceladoViaHadrel() const;
     // A refused cancellation the seller dismissed: stored cancelled until a run brings the ERP's
     // state back, which nobody knows until then. Read-only as a cancelled order, told apart.
     bool pedidoAguardaEstadoErp() const;
     bool pedidoBloqueadoParaEdicaoViaHadrel() const;
+    // Why a save of a read-only order is refused, in the seller's words: waiting for the ERP's
+    // state, closed or cancelled in the ERP.
+    QString motivoSomenteConsulta() const;
     // What of the stored order still waits (a reason it keeps, a dismissed cancellation), as the
     // home screen's notice words it; none for a new order or one with nothing waiting.
     const std::optional<RegistroRecusado> &registro() const { return registro_; }
@@ -152,11 +156,14 @@ public:
     void realinharCondicaoSelecionadaComListaDisponivel();
 
     // ---- Saving ----
-    // The checks before anything changes, in order. The snack-bar ones (no client, no client
-    // offered, no items, a refused value) are shown here; the two client dialogs are the page's to show, and
-    // with the pending-payments question already answered the checks go on after it.
+    // The checks before anything changes, in order. The snack-bar ones (a read-only order, no
+    // client, no client offered, no items, a refused value) are shown here; the two client dialogs
+    // are the page's to show, and with the pending-payments question already answered the checks
+    // go on after it. A read-only order is refused first, whatever else the form holds: its save
+    // button is off, and nothing else that saves (the leave question, finalising) may write it.
     enum class Verificacao {
         ok,
+        somenteConsulta,
         semCliente,
         clienteBloqueado,
         pendenciaFinanceira,

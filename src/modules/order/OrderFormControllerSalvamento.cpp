@@ -127,6 +127,10 @@ std::optional<qint64> OrderFormController::resolverIdPessoaUsuarioLogado() {
 OrderFormController::Verificacao OrderFormController::verificarAntesDeSalvar(bool pendenciaConfirmada) {
     if (falhaAntesDeSalvar_)
         throw DatabaseError(*falhaAntesDeSalvar_, 10);
+    if (pedidoBloqueadoParaEdicaoViaHadrel()) {
+        avisar(motivoSomenteConsulta(), TipoMensagem::aviso, 4000);
+        return Verificacao::somenteConsulta;
+    }
     if (!clienteSelecionado_) {
         avisar(tr("Selecione um cliente"), TipoMensagem::erro, 4000);
         return Verificacao::semCliente;
