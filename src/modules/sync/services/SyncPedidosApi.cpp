@@ -193,6 +193,15 @@ bool Download::mesclar(const QJsonObject &record, const Pedido &local, bool porC
     if (emRepouso(local) && !porCodigo && tempo && local.servidorUpdatedAt &&
         !(*local.servidorUpdatedAt < *tempo) && !local.dispensado() && !local.tipoMotivo())
         return false;
+    // A record listed without its items that shows the copy the order is in step with was not read
+    // whole (below): there is nothing to judge. A whole one serves the rest of the run: the upload
+    // and the confirmation pass meet the same copy.
+    if (!record.value(QStringLiteral("itens")).isArray()) {
+        if (SyncPedidosCopia::emDia(local, record))
+            return false;
+    } else {
+        SyncPedidosCopia::guardar(record);
+    }
 
     const QList<PedidoItem> itens = db_.getPedidoItensByPedido(*local.id);
     const SyncPedidosDesfecho::Desfecho desfecho =
@@ -272,9 +281,15 @@ SyncCount SyncPedidosApi::sincronizarPedidos(DatabaseHelper &db, DrevantApiServi
             }
             // A record of an order kept here is judged and taken whole, items and all: one listed
             // without them is read whole now, before the page's writes, which never wait on the
-            // network. One that cannot be read leaves its order as it is, for the next run.
+            // network, unless its header shows the copy the order is in step with. One that cannot
+            // be read leaves its order as it is, for the next run.
             for (auto record = detalhes.begin(); record != detalhes.end();) {
-                if (record->value(QStringLiteral("itens")).isArray() || !download.localDe(*record)) {
+                if (record->value(QStringLiteral("itens")).isArray()) {
+                    ++record;
+                    continue;
+                }
+                const std::optional<Pedido> local = download.localDe(*record);
+                if (!local || SyncPedidosCopia::emDia(*local, *record)) {
                     ++record;
                     continue;
                 }

@@ -186,16 +186,102 @@ bool SyncPedidosCopia::temPedido(const std::optional<PedidoConteudo> &copia, con
     return copia && *copia == pedido;
 }
 
+namespace {
+
+thread_local SyncPedidosCopia::Execucao *execucaoAtual = nullptr;
+
+// What a header tells of its copy: two alike are the same copy as far as any entry can show.
+bool mesmoCabecalho(const QJsonObject &a, const QJsonObject &b) {
+    return pedidosenviar::servidorTempo(a) == pedidosenviar::servidorTempo(b) &&
+           Records::_apiPedidoStatus(a) == Records::_apiPedidoStatus(b) &&
+           Records::_apiSyncStatus(a) == Records::_apiSyncStatus(b) &&
+           Records::_apiIdPedVendaHadrel(a) == Records::_apiIdPedVendaHadrel(b) &&
+           Records::_apiCodPedVendaHadrel(a) == Records::_apiCodPedVendaHadrel(b) &&
+           Records::_apiValorTotal(a) == Records::_apiValorTotal(b);
+}
+
+std::optional<QString> codigoErp(const std::optional<QString> &codigo) {
+    const QString texto = codigo.value_or(QString()).trimmed();
+    return texto.isEmpty() ? std::nullopt : std::optional(texto);
+}
+
+} // namespace
+
+SyncPedidosCopia::Execucao::Execucao()
+    : anterior_(execucaoAtual) {
+    execucaoAtual = this;
+}
+
+SyncPedidosCopia::Execucao::~Execucao() {
+    execucaoAtual = anterior_;
+}
+
+void SyncPedidosCopia::guardar(const QJsonObject &inteira) {
+    const auto id = pedidosenviar::idInteiro(inteira);
+    if (execucaoAtual && id && inteira.value(QStringLiteral("itens")).isArray())
+        execucaoAtual->copias_.insert(*id, inteira);
+}
+
+void SyncPedidosCopia::esquecer(qint64 servidorId) {
+    if (execucaoAtual)
+        execucaoAtual->copias_.remove(servidorId);
+}
+
 QJsonObject SyncPedidosCopia::inteira(DrevantApiService &api, const QJsonObject &copia) {
     if (copia.value(QStringLiteral("itens")).isArray())
         return copia;
     const auto id = pedidosenviar::idInteiro(copia);
     if (!id)
         return copia;
+    if (execucaoAtual) {
+        const auto lida = execucaoAtual->copias_.constFind(*id);
+        if (lida != execucaoAtual->copias_.constEnd() && mesmoCabecalho(*lida, copia))
+            return *lida;
+    }
     const std::optional<QJsonObject> lida = pedidosenviar::lerPedido(api, *id);
     if (!lida)
         throw PlainError(QStringLiteral("Erro ao ler pedido na API: resposta sem o pedido %1.").arg(*id));
+    guardar(*lida);
     return *lida;
+}
+
+bool SyncPedidosCopia::emDia(const Pedido &pedido, const QJsonObject &cabecalho) {
+    const std::optional<TipoMotivo> tipo = pedido.tipoMotivo();
+    if (pedido.alteradoAposEnvio || pedido.dispensado() || tipo == TipoMotivo::semCorrespondencia)
+        return false;
+    const std::optional<QDateTime> tempo = pedidosenviar::servidorTempo(cabecalho);
+    if (!tempo || !pedido.servidorUpdatedAt || *pedido.servidorUpdatedAt < *tempo)
+        return false;
+    const std::optional<qint64> erpId = Records::_apiIdPedVendaHadrel(cabecalho);
+    const std::optional<QString> erpCodigo = Records::_apiCodPedVendaHadrel(cabecalho);
+    if (erpId != pedido.idPedVendaHadrel || erpCodigo != codigoErp(pedido.codPedVendaHadrel))
+        return false;
+    // The state the copy leaves the order in, as SyncPedidosDesfecho decides it; and whether the
+    // order then holds the copy's values (not the seller's, kept while the totals disagree or after
+    // the ERP closed the order before a change saved here).
+    bool valoresDaCopia = true;
+    if (const std::optional<QString> encerrada = statusEncerrado(cabecalho)) {
+        if (pedido.status != *encerrada || !pedido.sincronizado)
+            return false;
+        valoresDaCopia = tipo != TipoMotivo::encerradoAntesDaAlteracao;
+    } else if (SyncPedidosRegistro::statusLocal(cabecalho) == QStringLiteral("sincronizado") && erpId &&
+               erpCodigo) {
+        const bool tomada = pedido.status == QStringLiteral("sincronizado") && pedido.sincronizado;
+        // Still waiting: the copy's total still is not the one sent.
+        const bool aguardaParidade =
+            pedido.status == QStringLiteral("enviado") && !pedido.sincronizado &&
+            tipo == TipoMotivo::aguardaParidade &&
+            !Records::temParidade(pedido.valorTotal, Records::_apiValorTotal(cabecalho));
+        if (!tomada && !aguardaParidade)
+            return false;
+        valoresDaCopia = tomada;
+    } else if (pedido.status != QStringLiteral("enviado") || pedido.sincronizado ||
+               tipo != TipoMotivo::aguardaErp) {
+        return false;
+    }
+    const std::optional<double> total = Records::_apiValorTotal(cabecalho);
+    return !valoresDaCopia || !total ||
+           PedidoConteudo::centavos(*total) == PedidoConteudo::centavos(pedido.valorTotal);
 }
 
 std::optional<QString> SyncPedidosCopia::statusEncerrado(const QJsonObject &copia) {

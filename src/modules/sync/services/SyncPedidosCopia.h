@@ -6,6 +6,7 @@
 #include "modules/sync/services/SyncRecusas.h"
 #include "platform/Clock.h"
 
+#include <QHash>
 #include <QJsonObject>
 
 #include <optional>
@@ -43,9 +44,44 @@ public:
     static bool temPedido(const std::optional<PedidoConteudo> &copia, const PedidoConteudo &pedido);
 
     // The copy whole: a look-up's entry listed without its items is read, GET "pedidos/<id>" by its
-    // "id" (a failure of that read throws); a copy with its items, or without an id to read it by,
-    // as it is.
+    // "id" (a failure of that read throws), unless the run read that copy whole already and the
+    // entry shows it unchanged since (Execucao); a copy with its items, or without an id to read it
+    // by, as it is.
     static QJsonObject inteira(DrevantApiService &api, const QJsonObject &copia);
+
+    // Whether the order is in step with its copy as the copy's header (a look-up's or a list's
+    // entry, items or not) shows it, so that the copy need not be read whole: the header's change
+    // time is not later than the one the order keeps from the copy it last read, sent or took
+    // (servidor_updated_at), its ERP id and code are the order's, the order reads in the state the
+    // copy leaves it in (waiting on the server, waiting for the totals to agree, taken in, closed
+    // or cancelled) and, where the order holds the copy's values, with its total. Never for an
+    // order that carries a change of the seller's, a dismissal, or a value of the copy this
+    // computer lacked: those are judged against the whole copy at every run that meets it.
+    static bool emDia(const Pedido &pedido, const QJsonObject &cabecalho);
+
+    // The whole copies one run read, by the server's id, while it lives: the order step holds one
+    // for its thread, so that a copy the download read whole (a batch's record, or one read after
+    // it) is not asked for again by the upload or the confirmation pass in the same run while the
+    // entry they meet shows the copy as it was read (its change time, status, sync status, ERP id
+    // and code, total). An order written to the server (esquecer) is read again. Outside an
+    // Execucao nothing is kept.
+    class [[nodiscard]] Execucao {
+    public:
+        Execucao();
+        ~Execucao();
+        Execucao(const Execucao &) = delete;
+        Execucao &operator=(const Execucao &) = delete;
+
+    private:
+        friend class SyncPedidosCopia;
+        QHash<qint64, QJsonObject> copias_;
+        Execucao *anterior_ = nullptr;
+    };
+    // Keeps a whole copy (one with its list of items and an integer "id") for the run under way.
+    static void guardar(const QJsonObject &inteira);
+    // The copy of server id `servidorId` was written to (created, updated, cancelled): the run reads
+    // it again.
+    static void esquecer(qint64 servidorId);
 
     // "fechado" or "cancelado" when the ERP closed or cancelled the copy (its status in any case,
     // or a synonym the download takes), else none.

@@ -10,6 +10,7 @@
 #include "modules/sync/services/SyncPedidosEnviarComum.h"
 #include "modules/sync/services/SyncPedidosLado.h"
 #include "shared/errors/PlainError.h"
+#include "utils/DateTimeCodec.h"
 
 using Desfecho = SyncPedidosDesfecho::Desfecho;
 using Records = SyncPedidosEnviarApi;
@@ -288,9 +289,13 @@ Desfecho SyncPedidosDesfecho::decidir(DatabaseHelper &db, SyncPedidosRegistro::C
         }
     }
     // The seller reads first that the ERP closed or cancelled the order before the change saved
-    // here: the seller's values stay until the notice is dismissed, whatever the copy does since.
-    if (base.tipoMotivo() == TipoMotivo::encerradoAntesDaAlteracao)
+    // here: the seller's values stay until the notice is dismissed, whatever the copy does since
+    // (the copy's change time is kept: the copy read).
+    if (base.tipoMotivo() == TipoMotivo::encerradoAntesDaAlteracao) {
+        if (const auto tempo = pedidosenviar::servidorTempo(copia))
+            base.servidorUpdatedAt = tempo;
         return seMudou(local, itensLocais, base);
+    }
     const std::optional<QString> encerrada = SyncPedidosCopia::statusEncerrado(copia);
     // A cancellation made here waits for its sender unless the ERP cancelled the order too.
     if (base.status == QStringLiteral("cancelado") && !base.sincronizado && !base.dispensado() &&
@@ -323,10 +328,27 @@ Desfecho SyncPedidosDesfecho::decidir(DatabaseHelper &db, SyncPedidosRegistro::C
 
 bool SyncPedidosDesfecho::gravar(DatabaseHelper &db, const Pedido &local,
                                  const QList<PedidoItem> &itensLocais, const Desfecho &desfecho) {
-    if (desfecho.acao != Desfecho::Acao::gravar || !local.id)
+    if (!local.id)
         return false;
     const qint64 id = *local.id;
     const QVariantMap linha = local.toMap();
+    if (desfecho.acao == Desfecho::Acao::nada) {
+        // Nothing the seller reads changed, but the copy read is a later one: its change time is
+        // kept, so that the next run knows it from its header and does not read it again. Only while
+        // the order still reads as it was read; this is no write of the order.
+        const std::optional<QDateTime> &tempo = desfecho.pedido.servidorUpdatedAt;
+        if (tempo && tempo != local.servidorUpdatedAt)
+            db.database()->transaction([&] {
+                const std::optional<Pedido> atual = db.getPedido(id);
+                if (atual && atual->toMap() == linha)
+                    db.database()->update(
+                        QStringLiteral("UPDATE pedidos SET servidor_updated_at = ? WHERE id = ?"),
+                        {DateTimeCodec::toIso(*tempo), id});
+            });
+        return false;
+    }
+    if (desfecho.acao != Desfecho::Acao::gravar)
+        return false;
     const QList<QVariantMap> itensVistos = mapasSemId(itensLocais);
     return db.database()->transaction([&] {
         const std::optional<Pedido> atual = db.getPedido(id);

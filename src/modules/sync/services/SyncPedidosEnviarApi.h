@@ -69,7 +69,8 @@ public:
     // ---- Confirmation pass and cancellations ----
     // Brings the ERP's view of orders sent from here back into their rows: first the seller's
     // orders the server lists as synchronised in the last 30 days, then the sent orders still
-    // without an ERP code, asked in batches of 50 (one by one for a batch not answered). What each
+    // without an ERP code, asked in batches of 50 (one by one for a batch not answered). An order in
+    // step with the copy listed (SyncPedidosCopia::emDia) is passed over, its copy not read. What each
     // copy leads to is SyncPedidosDesfecho's, as on every path that finds a copy, written only
     // while the row still reads as the rules saw it. Answers whether the pass got every answer it
     // asked for (not complete: a request failed on the way or was not answered with "success";

@@ -29,13 +29,16 @@ bool cancelStatus(const std::optional<QString> &status) {
 }
 
 // The up-to-date test of the confirmation pass is strict (< 0.02), on the rounded difference; a
-// copy the ERP closed or cancelled since is news, whatever its total.
+// copy the ERP closed or cancelled since is news, whatever its total. An order in step with the
+// copy the entry shows (SyncPedidosCopia::emDia: the copy closed or cancelled, say, and not changed
+// since the order took it) is up to date too: its copy is not read again until it changes.
 bool emDia(const Pedido &p, qint64 erpId, const QString &erpCodigo, const QJsonObject &record) {
     const std::optional<double> total = Api::_apiValorTotal(record);
-    return p.idPedVendaHadrel == erpId && p.codPedVendaHadrel == erpCodigo &&
-           p.status == QStringLiteral("sincronizado") && p.sincronizado && total &&
-           SyncPedidosRegistro::statusLocal(record) == p.status && !p.dispensado() &&
-           FinancialPrecision::roundTo(std::abs(p.valorTotal - *total)) < 0.02;
+    return (p.idPedVendaHadrel == erpId && p.codPedVendaHadrel == erpCodigo &&
+            p.status == QStringLiteral("sincronizado") && p.sincronizado && total &&
+            SyncPedidosRegistro::statusLocal(record) == p.status && !p.dispensado() &&
+            FinancialPrecision::roundTo(std::abs(p.valorTotal - *total)) < 0.02) ||
+           SyncPedidosCopia::emDia(p, record);
 }
 
 // The ERP's view of one order sent from here (an entry a list gave without its items is read whole
@@ -304,9 +307,10 @@ SyncCount SyncPedidosEnviarApi::enviarCancelamentos(DatabaseHelper &db, DrevantA
             }
             const auto semResposta = [&] { return PlainError(kFalhaBusca + *buscaRecusada); };
             QString caminho;
-            if (servidorId)
+            if (servidorId) {
                 caminho = caminhoPedido(*servidorId);
-            else if (p.idPedVendaHadrel)
+                SyncPedidosCopia::esquecer(*servidorId);
+            } else if (p.idPedVendaHadrel)
                 caminho = caminhoPedido(*p.idPedVendaHadrel) + QStringLiteral("?hadrelId=true");
             else if (buscaRecusada && !achado)
                 throw semResposta();

@@ -330,6 +330,7 @@ void gravarAposAtualizar(DrevantApiService &api, DatabaseHelper &db, const Snaps
 // its words: a refusal may well quote a 404 (an amount, an id).
 void enviarAtualizacao(DrevantApiService &api, qint64 alvo, const QJsonObject &payload,
                        const QJsonObject &copia) {
+    SyncPedidosCopia::esquecer(alvo); // whatever the answer, the copy read before may be gone
     try {
         exigirAceite(api.put(caminhoPedido(alvo), payload), kFalhaAtualizar);
     } catch (const std::exception &e) {
@@ -385,8 +386,14 @@ void atualizar(DrevantApiService &api, DatabaseHelper &db, Snapshot &snapshot, q
 // the order counts as sent in this run.
 bool tratarCopia(DrevantApiService &api, DatabaseHelper &db, Snapshot &snapshot, const QJsonObject &record,
                  qint64 alvo, const QJsonObject &payload, SyncCount &contagem, const Clock &clock) {
-    const QJsonObject copia = SyncPedidosCopia::inteira(api, record);
     const Pedido visto = Pedido::fromMap(snapshot.row);
+    // The entry shows the copy this computer last read, and the order has nothing to judge against
+    // it: it already reads as the copy leaves it, and the copy is not read again.
+    if (SyncPedidosCopia::emDia(visto, record)) {
+        nomear(db, *visto.id, contagem);
+        return false;
+    }
+    const QJsonObject copia = SyncPedidosCopia::inteira(api, record);
     const QList<PedidoItem> itens = itensDoSnapshot(snapshot);
     SyncPedidosRegistro::Consultas consultas(db);
     const SyncPedidosDesfecho::Desfecho desfecho =

@@ -1,5 +1,7 @@
 #include "modules/sync/services/SyncSteps.h"
 
+#include "modules/sync/services/SyncPedidosCopia.h"
+
 int syncStepCount(const SyncOperations::Count &operation, const SyncStepContext &context) {
     if (!operation)
         return 0;
@@ -41,8 +43,10 @@ void sincronizarClientesLojas(SyncStepRun &step) {
 }
 
 // Four parts, each reported with the step's label and number. What the uploads leave behind is
-// named by part: a cancellation still waiting is not an order download that stopped early.
+// named by part: a cancellation still waiting is not an order download that stopped early. The
+// whole copies of orders one part reads serve the parts after it (SyncPedidosCopia::Execucao).
 void sincronizarPedidos(SyncStepRun &step) {
+    SyncPedidosCopia::Execucao copias;
     step.report(Dir::download);
     const int recebidos = syncStepCount(step.ops.sincronizarPedidos, step.context);
     step.report(Dir::upload);
