@@ -185,6 +185,10 @@ std::optional<RegistroRecusado> DatabaseHelper::getRegistroDoPedido(qint64 idPed
     return DatabaseRecusados::doPedido(*database(), idPedido);
 }
 
+QList<RegistroRecusado> DatabaseHelper::getRegistrosDoPedido(qint64 idPedido) {
+    return DatabaseRecusados::registrosDoPedido(*database(), idPedido);
+}
+
 // ---- Backup and restore ----
 
 void DatabaseHelper::replaceDatabaseFile(const std::function<void(const QString &path)> &replace) {

@@ -263,6 +263,8 @@ public:
     QList<RegistroRecusado> getContatosRecusados(qint64 idCliente);
     // The order's record as the home screen's notice words it, when something of it waits.
     std::optional<RegistroRecusado> getRegistroDoPedido(qint64 idPedido);
+    // Every record the notice lists of the order: its state, and what it tells until read.
+    QList<RegistroRecusado> getRegistrosDoPedido(qint64 idPedido);
     bool dispensarCancelamentoRecusado(qint64 idPedido, const QString &motivo);
     bool dispensarAlteracaoRecusada(qint64 idPedido, const QString &motivo);
     bool dispensarRegistro(const RegistroRecusado &registro);

@@ -152,7 +152,8 @@ bool RegistroRecusado::doServidor(Situacao situacao) {
 bool RegistroRecusado::espera(Situacao situacao) {
     return situacao == Situacao::recebidoAguardaErp || situacao == Situacao::aguardaParidade ||
            situacao == Situacao::dispensadoAguardaEntrada ||
-           situacao == Situacao::dispensadoAguardaSituacao || situacao == Situacao::escritorioSubstituido;
+           situacao == Situacao::dispensadoAguardaSituacao || situacao == Situacao::escritorioSubstituido ||
+           situacao == Situacao::alteradoNoErp;
 }
 
 QList<TipoMotivo> RegistroRecusado::tiposDeEspera() {
@@ -166,7 +167,7 @@ QList<TipoMotivo> RegistroRecusado::tiposDeEspera() {
 std::optional<RegistroRecusado::Dispensa> RegistroRecusado::dispensa() const {
     if (!idPedido)
         return std::nullopt;
-    if (situacao == Situacao::escritorioSubstituido)
+    if (situacao == Situacao::escritorioSubstituido || situacao == Situacao::alteradoNoErp)
         return Dispensa::aviso;
     return situacao == Situacao::alteracaoRecusada || encerradoAntesDaAlteracao(situacao)
                ? Dispensa::alteracao
@@ -231,6 +232,8 @@ QString RegistroRecusado::rotulo(Situacao situacao) {
         return QStringLiteral("Recusa dispensada, aguarda a situação do ERP");
     case Situacao::escritorioSubstituido:
         return QStringLiteral("Alteração do escritório substituída pela sua");
+    case Situacao::alteradoNoErp:
+        return QStringLiteral("Alterado via ERP");
     case Situacao::falhou:
         break;
     }
@@ -309,6 +312,10 @@ QString RegistroRecusado::frase(const RegistroRecusado &r, Extensao extensao) {
     case Situacao::escritorioSubstituido:
         // The office's values, whole: they are what the seller would otherwise not see again.
         return QStringLiteral("%1; foi enviada a sua alteração.").arg(motivoInteiro(r.motivo));
+    case Situacao::alteradoNoErp:
+        // Whole too: what this computer had sent is nowhere else to be read.
+        return QStringLiteral("o ERP alterou %1. O pedido mostra os valores do ERP.")
+            .arg(motivoInteiro(r.motivo));
     case Situacao::falhou:
         break;
     }
@@ -357,6 +364,8 @@ std::optional<QString> RegistroRecusado::etiqueta(Situacao situacao) {
         return QStringLiteral("Valor do ERP desconhecido");
     case Situacao::escritorioSubstituido:
         return QStringLiteral("Alteração do escritório substituída");
+    case Situacao::alteradoNoErp:
+        return QStringLiteral("Alterado via ERP");
     default:
         return std::nullopt;
     }
@@ -382,16 +391,31 @@ QStringList RegistroRecusado::linhas(const QList<RegistroRecusado> &registros, i
 }
 
 QString RegistroRecusado::tituloEsperas(const QList<RegistroRecusado> &esperas) {
-    // The orders whose update replaced the office's values are told apart from those that wait.
+    // The orders whose update replaced the office's values, and those the ERP changed, are told
+    // apart from those that wait.
     QList<RegistroRecusado> aguardam;
     int substituidos = 0;
-    for (const RegistroRecusado &r : esperas)
-        (r.situacao == Situacao::escritorioSubstituido ? void(++substituidos) : aguardam.append(r));
-    const QString avisos =
-        substituidos == 0 ? QString()
-        : substituidos == 1
-            ? QStringLiteral("Uma alteração do escritório foi substituída pela sua")
-            : QStringLiteral("%1 alterações do escritório foram substituídas pelas suas").arg(substituidos);
+    int alterados = 0;
+    for (const RegistroRecusado &r : esperas) {
+        if (r.situacao == Situacao::escritorioSubstituido)
+            ++substituidos;
+        else if (r.situacao == Situacao::alteradoNoErp)
+            ++alterados;
+        else
+            aguardam.append(r);
+    }
+    QStringList partes;
+    if (substituidos > 0)
+        partes.append(substituidos == 1
+                          ? QStringLiteral("Uma alteração do escritório foi substituída pela sua")
+                          : QStringLiteral("%1 alterações do escritório foram substituídas pelas suas")
+                                .arg(substituidos));
+    if (alterados > 0)
+        partes.append(alterados == 1 ? QStringLiteral("Um pedido foi alterado no ERP")
+                                     : QStringLiteral("%1 pedidos foram alterados no ERP").arg(alterados));
+    for (qsizetype i = 1; i < partes.size(); ++i)
+        partes[i] = minusculaInicial(partes.at(i));
+    const QString avisos = partes.join(QStringLiteral("; "));
     if (aguardam.isEmpty())
         return avisos;
     // Every wait is an order's; they wait for its taking in, or for its state.

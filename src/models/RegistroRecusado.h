@@ -53,6 +53,9 @@ struct RegistroRecusado {
         // The seller's change went in place of values the office had given (`motivo` names them):
         // told until the seller has read it.
         escritorioSubstituido,
+        // The order took the ERP's copy, which changed values this computer had sent or taken
+        // (`motivo` names each, from what to what): told until the seller has read it.
+        alteradoNoErp,
     };
 
     // How a record with a reason of that kind reads. `cancelamento`: the reason is about the

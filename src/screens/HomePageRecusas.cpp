@@ -203,10 +203,8 @@ QString perguntaDaDispensa(RegistroRecusado::Dispensa dispensa, const QList<Regi
         for (const RegistroRecusado &r : registros)
             linhas.append(
                 QStringLiteral("• %1: %2").arg(r.registro, RegistroRecusado::motivoInteiro(r.motivo)));
-        return (registros.size() == 1
-                    ? tr("O aviso sai; o pedido fica como está, com a sua alteração, e nada é enviado:")
-                    : tr("Os avisos saem; cada pedido fica como está, com a sua alteração, e nada é "
-                         "enviado:")) +
+        return (registros.size() == 1 ? tr("O aviso sai; o pedido fica como está e nada é enviado:")
+                                      : tr("Os avisos saem; cada pedido fica como está e nada é enviado:")) +
                QStringLiteral("\n\n") + linhas.join(QLatin1Char('\n'));
     }
     if (dispensa == RegistroRecusado::Dispensa::cancelamento) {

@@ -843,7 +843,7 @@ TEST_F(HomeRecusasTest, TheOfficesValuesAChangeReplacedAreToldUntilRead) {
     dispensar->click();
     const QString pergunta =
         responderDispensa(true, "home-aviso-escritorio-dispensar-pergunta", "dispensarAvisosPergunta");
-    EXPECT_EQ(pergunta, "Dispensar o aviso lido|O aviso sai; o pedido fica como está, com a sua alteração, e "
+    EXPECT_EQ(pergunta, "Dispensar o aviso lido|O aviso sai; o pedido fica como está e "
                         "nada é enviado:\n\n• Pedido PED-60 de Mercado Bom Preço: " +
                             aviso)
         << pergunta.toStdString();

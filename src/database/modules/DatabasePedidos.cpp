@@ -94,11 +94,13 @@ QString temErroEnvio(QVariantList &params) {
                           "NOT %1))")
         .arg(SqlMotivos::em(QStringLiteral("p.erro_tipo")));
 }
-// The order the ERP closed or cancelled before a change saved here reached it, told on its card
-// (PedidoLista::temAvisoEncerrado reads the same). Its kind is bound in `params`.
-QString temAvisoEncerrado(QVariantList &params) {
+// The order the ERP closed or cancelled before a change saved here reached it, or one that tells
+// the values the ERP changed, told on its card (PedidoLista::temAviso reads the same). Its kind is
+// bound in `params`.
+QString temAviso(QVariantList &params) {
     params << SqlMotivos::um(TipoMotivo::encerradoAntesDaAlteracao);
-    return QStringLiteral("(p.erro_envio IS NOT NULL AND p.erro_envio <> '' AND p.erro_tipo = ?)");
+    return QStringLiteral("((p.erro_envio IS NOT NULL AND p.erro_envio <> '' AND p.erro_tipo = ?) OR "
+                          "trim(coalesce(p.alteracoes_erp, '')) <> '')");
 }
 
 } // namespace
@@ -143,7 +145,7 @@ PedidosListaPeriodo DatabasePedidos::getPedidosListaPeriodo(Database &db, const 
     QVariantList params;
     QString colunas = QStringLiteral("SELECT p.id, ") + statusNaLista(params);
     colunas += QStringLiteral(", ") + temErroEnvio(params) + QStringLiteral(", p.valor_total, ");
-    colunas += temAvisoEncerrado(params);
+    colunas += temAviso(params);
     QVariantList filtros;
     const QString deOnde = deOndeComFiltros(semBusca(args), filtros);
     params << filtros;

@@ -46,7 +46,7 @@ struct PedidosListaPeriodo {
         double valorTotal = 0; // NULL reads 0
         qint32 status = 0;     // its text in `status`
         bool erroEnvio = false;
-        bool avisoEncerrado = false; // the ERP closed or cancelled it before a change saved here
+        bool aviso = false; // the ERP closed or cancelled it before a change saved here, or changed it
     };
     QList<Resumo> pedidos;
     QStringList status; // each status text read once, NULL as ""

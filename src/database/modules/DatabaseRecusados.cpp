@@ -101,9 +101,10 @@ QList<RegistroRecusado> lerPedidos(Database &db, const QString &filtro, const QV
             "t.id_ped_venda_hadrel, t.cod_ped_venda_hadrel, t.alterado_apos_envio = 1, ")
             .arg(SqlMotivos::em(QStringLiteral("t.erro_tipo"))) +
         estado +
-        QStringLiteral(" AS estado, trim(coalesce(t.aviso_escritorio, '')) AS aviso, t.data_pedido AS data "
+        QStringLiteral(" AS estado, trim(coalesce(t.aviso_escritorio, '')) AS aviso, t.data_pedido AS data, "
+                       "trim(coalesce(t.alteracoes_erp, '')) AS erp "
                        "FROM pedidos t LEFT JOIN clientes c ON c.id = t.id_cliente WHERE ") +
-        filtro + QStringLiteral(") WHERE estado OR aviso <> '' ORDER BY data DESC, id DESC");
+        filtro + QStringLiteral(") WHERE estado OR aviso <> '' OR erp <> '' ORDER BY data DESC, id DESC");
     const QVariantList valores =
         QVariantList{SqlMotivos::lista(kRetidoAqui), SqlMotivos::lista(RegistroRecusado::tiposDeEspera()),
                      SqlMotivos::um(TipoMotivo::dispensado),
@@ -114,12 +115,17 @@ QList<RegistroRecusado> lerPedidos(Database &db, const QString &filtro, const QV
     for (const QVariantList &r : db.queryTable(sql, valores).rows) {
         const qint64 id = r.value(0).toLongLong();
         const QString cliente = texto(r.value(4));
-        if (const QString aviso = texto(r.value(13)); !aviso.isEmpty()) {
-            RegistroRecusado registro{RegistroRecusado::pedido(opcional(r.value(1)), id, cliente), aviso,
-                                      Situacao::escritorioSubstituido};
-            registro.pedidoNomeado = id;
-            registro.idPedido = id; // read, it is dismissed
-            lidos.append(registro);
+        // What the order tells until read: the office's values its update replaced, and the values
+        // the ERP changed.
+        for (const auto &[coluna, situacao] :
+             {std::pair{13, Situacao::escritorioSubstituido}, std::pair{15, Situacao::alteradoNoErp}}) {
+            if (const QString aviso = texto(r.value(coluna)); !aviso.isEmpty()) {
+                RegistroRecusado registro{RegistroRecusado::pedido(opcional(r.value(1)), id, cliente), aviso,
+                                          situacao};
+                registro.pedidoNomeado = id;
+                registro.idPedido = id; // read, it is dismissed
+                lidos.append(registro);
+            }
         }
         if (!r.value(12).toBool())
             continue;
@@ -187,9 +193,9 @@ QList<RegistroRecusado> DatabaseRecusados::listar(Database &db, std::optional<qi
 
 std::optional<RegistroRecusado> DatabaseRecusados::doPedido(Database &db, qint64 idPedido) {
     const QList<RegistroRecusado> lidos = registrosDoPedido(db, idPedido);
-    // The order's state before a note of the office's values.
+    // The order's state before a note of the office's values or of the ERP's changes.
     for (const RegistroRecusado &r : lidos)
-        if (r.situacao != Situacao::escritorioSubstituido)
+        if (r.situacao != Situacao::escritorioSubstituido && r.situacao != Situacao::alteradoNoErp)
             return r;
     return lidos.isEmpty() ? std::nullopt : std::optional(lidos.first());
 }
@@ -258,11 +264,20 @@ bool DatabaseRecusados::dispensarAvisoEscritorio(Database &db, qint64 idPedido, 
                      {idPedido, aviso}) > 0;
 }
 
+bool DatabaseRecusados::dispensarAlteracoesErp(Database &db, qint64 idPedido, const QString &alteracoes) {
+    return db.update(
+               QStringLiteral("UPDATE pedidos SET alteracoes_erp = NULL, alterado_via_erp = 0 WHERE id = ? "
+                              "AND trim(coalesce(alteracoes_erp, '')) = ?"),
+               {idPedido, alteracoes}) > 0;
+}
+
 bool DatabaseRecusados::dispensar(Database &db, const RegistroRecusado &registro) {
     if (!registro.idPedido)
         return false;
     if (registro.situacao == Situacao::escritorioSubstituido)
         return dispensarAvisoEscritorio(db, *registro.idPedido, registro.motivo);
+    if (registro.situacao == Situacao::alteradoNoErp)
+        return dispensarAlteracoesErp(db, *registro.idPedido, registro.motivo);
     if (RegistroRecusado::encerradoAntesDaAlteracao(registro.situacao))
         return dispensarEncerradoAntesDaAlteracao(db, *registro.idPedido, registro.motivo);
     if (registro.situacao == Situacao::alteracaoRecusada)

@@ -54,6 +54,8 @@ public:
     // The office's values an update of the seller's replaced, once the seller has read them: only
     // while the order still tells those (`aviso`, as read).
     static bool dispensarAvisoEscritorio(Database &db, qint64 idPedido, const QString &aviso);
+    // The ERP's changes the order tells, once read (only while it tells those).
+    static bool dispensarAlteracoesErp(Database &db, qint64 idPedido, const QString &alteracoes);
     // A record as listar() read it and offered it (idPedido), dismissed as its situation says.
     static bool dispensar(Database &db, const RegistroRecusado &registro);
     // The clients with an address, e-mail or phone waiting with a reason; among `entre` only,

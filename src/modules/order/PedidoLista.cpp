@@ -31,9 +31,10 @@ bool temErroEnvio(const Pedido &pedido) {
            !(pedido.erroTipo && RegistroRecusado::tiposSemErroDeEnvio().contains(*pedido.erroTipo));
 }
 
-bool temAvisoEncerrado(const Pedido &pedido) {
-    return pedido.erroEnvio && !pedido.erroEnvio->isEmpty() &&
-           pedido.erroTipo == TipoMotivo::encerradoAntesDaAlteracao;
+bool temAviso(const Pedido &pedido) {
+    return (pedido.erroEnvio && !pedido.erroEnvio->isEmpty() &&
+            pedido.erroTipo == TipoMotivo::encerradoAntesDaAlteracao) ||
+           (pedido.alteracoesErp && !pedido.alteracoesErp->trimmed().isEmpty());
 }
 
 QString statusNaLista(const Pedido &pedido) {

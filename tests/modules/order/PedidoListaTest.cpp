@@ -115,14 +115,14 @@ TEST_F(PedidoListaTest, CountersTotalAndStatusFilters) {
 
 // An order the ERP closed or cancelled before a change saved here reached it counts as the closed
 // or cancelled order it is: under its status, out of the total when cancelled, no sync error and
-// nothing to send; its card tells it apart (avisoEncerrado, read in SQL as the order's rule reads
+// nothing to send; its card tells it apart (aviso, read in SQL as the order's rule reads
 // it). A dismissed change counts as sent, and not to send. A refused change is a sync error still.
 TEST_F(PedidoListaTest, AChangeThatDidNotReachTheErpCountsAsTheOrdersOwnState) {
     const struct {
         const char *nome;
         QVariantMap linha;
         bool erroEnvio;
-        bool avisoEncerrado;
+        bool aviso;
     } cases[] = {
         {"fechado antes",
          {{"status", "fechado"},
@@ -160,7 +160,7 @@ TEST_F(PedidoListaTest, AChangeThatDidNotReachTheErpCountsAsTheOrdersOwnState) {
         linha.insert("data_pedido", QString("2024-06-10T09:%1:00.000").arg(minuto++, 2, 10, QChar('0')));
         const Pedido p = lido(pedido(linha));
         EXPECT_EQ(PedidoLista::temErroEnvio(p), c.erroEnvio) << c.nome;
-        EXPECT_EQ(PedidoLista::temAvisoEncerrado(p), c.avisoEncerrado) << c.nome;
+        EXPECT_EQ(PedidoLista::temAviso(p), c.aviso) << c.nome;
     }
     const PedidoLista::Carga carga = carregar(junho());
     EXPECT_EQ(
@@ -172,7 +172,7 @@ TEST_F(PedidoListaTest, AChangeThatDidNotReachTheErpCountsAsTheOrdersOwnState) {
         const auto &c = cases[std::size(cases) - 1 - i]; // newest first
         const PedidosListaPeriodo::Resumo &r = carga.periodo->pedidos.at(carga.posicoes.at(i));
         EXPECT_EQ(r.erroEnvio, c.erroEnvio) << c.nome;
-        EXPECT_EQ(r.avisoEncerrado, c.avisoEncerrado) << c.nome;
+        EXPECT_EQ(r.aviso, c.aviso) << c.nome;
     }
     EXPECT_EQ(carregar(junho({}, PedidoLista::kFiltroErroSincronizacao)).size(), 1);
     EXPECT_EQ(OrderSeed::helper().countPedidosAEnviar(seed.loja, std::nullopt), 1) << "the refused change";

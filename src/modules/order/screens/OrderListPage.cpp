@@ -436,11 +436,19 @@ void OrderListPage::aoAcionarCartao(int row, int alvo) {
 void OrderListPage::mostrarErroEnvio(const Pedido &pedido) {
     // First what the notice says of the order (its kind's words, and for an order kept back, of
     // its client), then the server's own words as the detail; what the server notes on an order
-    // it holds is no record of the notice and stands alone.
+    // it holds is no record of the notice and stands alone. An order with no upload error that
+    // tells the values the ERP changed shows those.
     std::optional<RegistroRecusado> registro;
     if (pedido.id) {
         try {
             registro = contexto_.database.getRegistroDoPedido(*pedido.id);
+            const bool proprio =
+                registro && (PedidoLista::temErroEnvio(pedido) ||
+                             RegistroRecusado::encerradoAntesDaAlteracao(registro->situacao));
+            if (!proprio)
+                for (const RegistroRecusado &r : contexto_.database.getRegistrosDoPedido(*pedido.id))
+                    if (r.situacao == RegistroRecusado::Situacao::alteradoNoErp)
+                        registro = r;
         } catch (const std::exception &e) {
             qWarning().noquote() << "⚠️ [PEDIDOS] situação do pedido" << *pedido.id
                                  << "não lida; mostrado o texto guardado:" << errorText(e);
@@ -449,13 +457,14 @@ void OrderListPage::mostrarErroEnvio(const Pedido &pedido) {
     const QString texto =
         registro ? RegistroRecusado::comDetalhe(*registro) : pedido.erroEnvio.value_or(QString());
     // An order the ERP closed or cancelled before a change saved here is no upload error: the
-    // notice is titled as what it is.
-    const bool encerrado = registro && RegistroRecusado::encerradoAntesDaAlteracao(registro->situacao);
+    // notice is titled as what it is; so is one that tells the values the ERP changed.
+    const bool aviso = registro && (RegistroRecusado::encerradoAntesDaAlteracao(registro->situacao) ||
+                                    registro->situacao == RegistroRecusado::Situacao::alteradoNoErp);
     auto *dialog = new MessageDialog(
-        encerrado ? RegistroRecusado::rotulo(registro->situacao) : tr("Erro no envio"), texto, this);
+        aviso ? RegistroRecusado::rotulo(registro->situacao) : tr("Erro no envio"), texto, this);
     dialog->setObjectName(QStringLiteral("dialogoErroEnvio"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setTitleIcon((encerrado ? PaintedIcons::info : PaintedIcons::warning)(QColor(0xFF, 0xA0, 0x00)));
+    dialog->setTitleIcon((aviso ? PaintedIcons::info : PaintedIcons::warning)(QColor(0xFF, 0xA0, 0x00)));
     dialog->setScrollingText(true);
     dialog->addButton(tr("Fechar"), false, MessageDialog::ButtonStyle::Text, QStringLiteral("btnFechar"));
     abrirDialogo(dialog);

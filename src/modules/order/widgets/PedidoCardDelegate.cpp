@@ -62,7 +62,7 @@ int PedidoCardDelegate::altura(bool motivo) {
 }
 
 bool PedidoCardDelegate::comMotivo(const Pedido &pedido) {
-    return PedidoLista::temErroEnvio(pedido) || PedidoLista::temAvisoEncerrado(pedido);
+    return PedidoLista::temErroEnvio(pedido) || PedidoLista::temAviso(pedido);
 }
 
 PedidoCardDelegate::Geometria PedidoCardDelegate::geometria(const QRect &linha, const CartaoPedido &cartao) {
@@ -251,9 +251,9 @@ QList<PedidoCardDelegate::Chip> PedidoCardDelegate::chips(const Pedido &pedido) 
                     ? Chip{*etiqueta, QColor(0xE0, 0xF7, 0xFA), QColor(0x00, 0x69, 0x7A), &PaintedIcons::sync}
                     : Chip{*etiqueta, QColor(0xFF, 0xEC, 0xB3), QColor(0x8A, 0x4B, 0x00),
                            &PaintedIcons::warning});
-    if (pedido.alteradoViaErp)
-        lista.append({tr("Alterado via ERP"), QColor(0xFF, 0xE0, 0xB2), QColor(0xE6, 0x51, 0x00),
-                      &PaintedIcons::sync});
+    if (pedido.alteradoViaErp || (pedido.alteracoesErp && !pedido.alteracoesErp->trimmed().isEmpty()))
+        lista.append({*RegistroRecusado::etiqueta(RegistroRecusado::Situacao::alteradoNoErp),
+                      QColor(0xFF, 0xE0, 0xB2), QColor(0xE6, 0x51, 0x00), &PaintedIcons::sync});
     // The seller's change went in place of values the office had given: the home screen's notice
     // names them until read.
     if (pedido.avisoEscritorio && !pedido.avisoEscritorio->trimmed().isEmpty())

@@ -48,7 +48,7 @@ public:
     bool temErroEnvio(int row) const { return resumo(row).erroEnvio; }
     // Its card has the button that reads its reason: an upload error, or the notice of an order
     // the ERP closed or cancelled before a change saved here (PedidoCardDelegate::comMotivo).
-    bool temBotaoMotivo(int row) const { return resumo(row).erroEnvio || resumo(row).avisoEncerrado; }
+    bool temBotaoMotivo(int row) const { return resumo(row).erroEnvio || resumo(row).aviso; }
 
     static QString titulo(const Pedido &pedido);
 

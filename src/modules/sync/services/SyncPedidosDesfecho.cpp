@@ -117,6 +117,33 @@ std::optional<SyncPedidosLado::Copia> lerCopia(SyncPedidosRegistro::Consultas &c
     }
 }
 
+// What the order tells of the ERP's changes once it takes `copia`: those it told and the seller has
+// not read, then each value the copy holds other than what this computer last sent or took (the
+// order itself, for one an earlier version sent).
+std::optional<QString> alteracoesDoErp(SyncPedidosRegistro::Consultas &consultas, const Pedido &local,
+                                       const QList<PedidoItem> &itensLocais, const PedidoEnviado &copia) {
+    std::optional<PedidoEnviado> enviado = PedidoEnviado::ler(local);
+    std::optional<PedidoEnviado> emEnvio = PedidoEnviado::emEnvio(local);
+    if (enviado)
+        enviado = SyncPedidosLado::completo(consultas, *enviado);
+    if (emEnvio)
+        emEnvio = SyncPedidosLado::completo(consultas, *emEnvio);
+    const PedidoEnviado base = enviado ? *enviado
+                               : emEnvio
+                                   ? *emEnvio
+                                   : SyncPedidosLado::doPedido(consultas, local, itensLocais, std::nullopt);
+    const QString kSeparador = QStringLiteral("; ");
+    QStringList todas;
+    if (const QString lidas = local.alteracoesErp.value_or(QString()).trimmed(); !lidas.isEmpty())
+        todas = lidas.split(kSeparador);
+    const PedidoEnviado vendedor = SyncPedidosLado::doPedido(consultas, local, itensLocais, base);
+    for (const QString &nova :
+         SyncPedidosMescla::alteracoesDoErp(consultas.db(), base, emEnvio, vendedor, copia))
+        if (!todas.contains(nova))
+            todas.append(nova);
+    return todas.isEmpty() ? std::nullopt : std::optional(todas.join(kSeparador));
+}
+
 // The order taking the ERP's copy whole, in the state the copy tells: closed or cancelled,
 // synchronised there ("sincronizado"), or waiting on the server.
 // `doServidor`: the order came from the ERP or the ERP already had it at rest, and takes the
@@ -189,13 +216,18 @@ Desfecho tomar(SyncPedidosRegistro::Consultas &consultas, const Pedido &visto, c
     m.ultimaSincronizacao = clock.now();
     const std::optional<QDateTime> tempo = server.servidorUpdatedAt;
     m.servidorUpdatedAt = tempo ? tempo : local.servidorUpdatedAt;
+    // Every value the ERP changed since this computer last sent or took the order is told, from
+    // what was sent to what the copy holds, until the seller has read it.
+    if (lida)
+        m.alteracoesErp = alteracoesDoErp(consultas, local, itensLocais, lida->lado);
     // What the ERP changed of an order it already had from here, when its copy is newer than the
     // one last taken.
     const bool mudou = (itens && SyncPedidosApi::_pedidoItensMudaram(itensLocais, *itens)) ||
                        SyncPedidosApi::_pedidoHeaderMudou(local, server) ||
                        encerrada == QStringLiteral("cancelado");
     m.alteradoViaErp =
-        mudou && !porCodigo && tempo && (!local.servidorUpdatedAt || *local.servidorUpdatedAt < *tempo);
+        (m.alteracoesErp && !m.alteracoesErp->isEmpty()) ||
+        (mudou && !porCodigo && tempo && (!local.servidorUpdatedAt || *local.servidorUpdatedAt < *tempo));
     return seMudou(visto, itensLocais, m, itens);
 }
 
@@ -388,7 +420,8 @@ bool SyncPedidosDesfecho::gravar(DatabaseHelper &db, const Pedido &local,
 }
 
 QList<RegistroRecusado> SyncPedidosDesfecho::registros(DatabaseHelper &db, const Pedido &pedido) {
-    const bool aviso = pedido.avisoEscritorio && !pedido.avisoEscritorio->trimmed().isEmpty();
+    const bool aviso = (pedido.avisoEscritorio && !pedido.avisoEscritorio->trimmed().isEmpty()) ||
+                       (pedido.alteracoesErp && !pedido.alteracoesErp->trimmed().isEmpty());
     if (!pedido.id || (!RegistroRecusado::situacaoDoPedido(pedido) && !aviso))
         return {};
     return DatabaseRecusados::registrosDoPedido(*db.database(), *pedido.id);

@@ -22,11 +22,18 @@ IdsErp idsDasLinhas(SyncPedidosLado::Consultas &consultas, const Pedido &pedido,
     return erp;
 }
 
+// The branch as the update sends it: the order's own, else its store's code.
+void comFilial(SyncPedidosLado::Consultas &consultas, Pedido &pedido) {
+    if (!pedido.codFilial)
+        pedido.codFilial = pedidosenviar::codFilialDoPedido(consultas.db(), pedido);
+}
+
 } // namespace
 
 PedidoEnviado SyncPedidosLado::completo(Consultas &consultas, PedidoEnviado guardado) {
     if (!guardado.erp)
         guardado.erp = idsDasLinhas(consultas, guardado.pedido, guardado.itens);
+    comFilial(consultas, guardado.pedido);
     return guardado;
 }
 
@@ -34,6 +41,7 @@ PedidoEnviado SyncPedidosLado::doPedido(Consultas &consultas, const Pedido &pedi
                                         const QList<PedidoItem> &itens,
                                         const std::optional<PedidoEnviado> &base) {
     PedidoEnviado lado{pedido, itens, idsDasLinhas(consultas, pedido, itens)};
+    comFilial(consultas, lado.pedido);
     if (!base)
         return lado;
     const PedidoEnviado b = completo(consultas, *base);

@@ -4,11 +4,13 @@
 #include "modules/order/OrderNumberText.h"
 #include "modules/order/PedidoCalculosHelper.h"
 #include "modules/order/PedidoConteudo.h"
+#include "modules/sync/services/SyncPedidosApi.h"
 #include "modules/sync/services/SyncPedidosUtils.h"
 
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -371,6 +373,47 @@ SyncPedidosMescla::Resultado SyncPedidosMescla::mesclar(DatabaseHelper &db, cons
     refazerTotais(r.pedido, daCopia.contains(QStringLiteral("Desconto")) ? copia : vendedor,
                   daCopia.contains(QStringLiteral("Acréscimo")) ? copia : vendedor);
     return r;
+}
+
+QStringList SyncPedidosMescla::alteracoesDoErp(DatabaseHelper &db, const Lado &base,
+                                               const std::optional<Lado> &emEnvio, const Lado &vendedor,
+                                               const Lado &copia) {
+    const Lado &enviado = emEnvio ? *emEnvio : base;
+    const auto doErp = [](const auto &o, const auto &b, const auto &e, const auto &l) {
+        return o != b && o != e && o != l;
+    };
+    QStringList alteracoes;
+    for (const Campo &c : kCampos)
+        if (doErp(c.chave(copia), c.chave(base), c.chave(enviado), c.chave(vendedor)))
+            alteracoes.append(QStringLiteral("%1 de “%2” para “%3”")
+                                  .arg(QString::fromUtf8(c.nome), c.texto(db, enviado), c.texto(db, copia)));
+    QList<qint64> produtos;
+    for (const Lado *lado : {&enviado, &copia, &base})
+        for (qsizetype i = 0; i < lado->itens.size(); ++i)
+            if (!produtos.contains(chaveDoItem(*lado, i)))
+                produtos.append(chaveDoItem(*lado, i));
+    for (const qint64 produto : produtos) {
+        const Linhas o = linhasDe(copia, produto);
+        const Linhas e = linhasDe(enviado, produto);
+        // Lines differ as the download tells them apart (amounts within 0.02 alike).
+        const auto difere = [&](const Lado &lado) {
+            return SyncPedidosApi::_pedidoItensMudaram(linhasDe(lado, produto).itens, o.itens);
+        };
+        if (difere(base) && difere(enviado) && difere(vendedor))
+            alteracoes.append(QStringLiteral("o item %1 de “%2” para “%3”")
+                                  .arg(nomeDoProduto(db, o.itens.isEmpty() ? e : o, produto),
+                                       textoDasLinhas(e.itens), textoDasLinhas(o.itens)));
+    }
+    // Totals within 0.02 of each other agree (the ERP's rounding).
+    const auto difere = [&](const Lado &l) {
+        return std::abs(PedidoConteudo::centavos(copia.pedido.valorTotal) -
+                        PedidoConteudo::centavos(l.pedido.valorTotal)) > 2;
+    };
+    if (difere(base) && difere(enviado) && difere(vendedor))
+        alteracoes.append(QStringLiteral("Total de “%1” para “%2”")
+                              .arg(OrderNumberText::reais(enviado.pedido.valorTotal),
+                                   OrderNumberText::reais(copia.pedido.valorTotal)));
+    return alteracoes;
 }
 
 QString SyncPedidosMescla::aviso(const QStringList &substituidos) {

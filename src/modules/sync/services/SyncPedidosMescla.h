@@ -50,6 +50,16 @@ public:
                              const std::optional<PedidoEnviado> &emEnvio, const PedidoEnviado &vendedor,
                              const PedidoEnviado &copia);
 
+    // The values the ERP changed in its copy since this computer last sent or took the order
+    // (`base`, and `emEnvio` while something is being sent): each from what this computer sent to
+    // what the copy holds, in the seller's words ("Observações de “…” para “…”"), the total included
+    // ("Total de “R$ 73.11” para “R$ 70.42”", beyond the 0.02 two totals may differ by). A value the
+    // copy holds as the order here already does (`vendedor`: the seller's own, keyed in by hand) is
+    // no change of the ERP's.
+    static QStringList alteracoesDoErp(DatabaseHelper &db, const PedidoEnviado &base,
+                                       const std::optional<PedidoEnviado> &emEnvio,
+                                       const PedidoEnviado &vendedor, const PedidoEnviado &copia);
+
     // The text an order keeps of the office's values its seller's changes replaced
     // ("o escritório tinha alterado Observações para “…” e Frete para “R$ 12.00”").
     static QString aviso(const QStringList &substituidos);

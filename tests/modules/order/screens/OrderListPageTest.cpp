@@ -395,6 +395,20 @@ TEST_F(OrderListPageTest, AChangeThatDidNotReachTheErpReadsAsTheOrdersOwnState) 
          "Cancelado no ERP antes da alteração|Pedido ENC-2 de Padaria Sol — o ERP cancelou o pedido antes de "
          "receber a alteração salva neste computador; a alteração não chegou ao ERP. Resolva com o "
          "escritório."},
+        {"alterado-no-erp",
+         {{"codigo", "ALT-1"},
+          {"status", "sincronizado"},
+          {"sincronizado", 1},
+          {"id_ped_venda_hadrel", 904},
+          {"cod_ped_venda_hadrel", "PV904"},
+          {"valor_total", 70.42},
+          {"alterado_via_erp", 1},
+          {"alteracoes_erp",
+           QString::fromUtf8("Observações de “Entregar cedo” para “Entregar na sexta”; Total "
+                             "de “R$ 73.11” para “R$ 70.42”")}},
+         {"VENDA", "Sincronizado", "Alterado via ERP", "Hadrel: #PV904"},
+         "Alterado via ERP|Pedido ALT-1 de Padaria Sol — o ERP alterou Observações de “Entregar cedo” para "
+         "“Entregar na sexta”; Total de “R$ 73.11” para “R$ 70.42”. O pedido mostra os valores do ERP."},
         {"alteracao-dispensada",
          {{"codigo", "DSP-1"},
           {"status", "enviado"},
@@ -411,10 +425,12 @@ TEST_F(OrderListPageTest, AChangeThatDidNotReachTheErpReadsAsTheOrdersOwnState) 
     abrir();
     ASSERT_EQ(page->model().rowCount(), int(std::size(cases)));
     const std::pair<const char *, int> tiles[] = {
-        {"FECHADO", 1}, {"CANCELADO", 1}, {"ENVIADO", 1}, {"ERRO SYNC", 0}};
-    for (const auto &[rotulo, quantos] : tiles)
+        {"FECHADO", 1}, {"CANCELADO", 1}, {"ENVIADO", 1}, {"SINC", 1}, {"ERRO SYNC", 0}};
+    for (const auto &[rotulo, quantos] : tiles) {
+        ASSERT_NE(rodape()->tile(rotulo), nullptr) << rotulo;
         EXPECT_EQ(rodape()->tile(rotulo)->count(), quantos) << rotulo;
-    EXPECT_EQ(rodape()->textoTotal(), QString::fromUtf8("Total dos pedidos: R$\u00A0130,00"));
+    }
+    EXPECT_EQ(rodape()->textoTotal(), QString::fromUtf8("Total dos pedidos: R$\u00A0200,42"));
     Screenshots::renderLightAndDark(*page, "pedidos-alteracao-nao-chegou");
     for (int row = 0; row < int(std::size(cases)); ++row) {
         const auto &c = cases[std::size(cases) - 1 - row]; // newest first
@@ -431,7 +447,10 @@ TEST_F(OrderListPageTest, AChangeThatDidNotReachTheErpReadsAsTheOrdersOwnState) 
         QStringList menu;
         for (QAction *a : menuDoCartao->actions())
             menu << a->objectName();
-        EXPECT_FALSE(menu.contains("acao_refinalizar") || menu.contains("acao_cancelar")) << "only looked at";
+        // An order the ERP changed reads as any synchronised one; the others are only looked at.
+        if (QLatin1String(c.nome) != QLatin1String("alterado-no-erp"))
+            EXPECT_FALSE(menu.contains("acao_refinalizar") || menu.contains("acao_cancelar"))
+                << "only looked at";
         if (c.dialogo.isEmpty())
             continue;
         clicar(row, PedidoCardDelegate::Alvo::erro);

@@ -451,7 +451,15 @@ TEST_F(SyncPedidoAlteradoRun, AChangeKeyedInByHandEndsTheMarkOnlyWhenTheCopyShow
             EXPECT_EQ(pedidosEscritos("PUT"), 0) << "nothing left to send";
             EXPECT_FALSE(p.alteradoAposEnvio);
             EXPECT_EQ(p.status, "sincronizado") << r.mensagem.toStdString();
-            EXPECT_EQ(aviso(), "");
+            // The office's own value is told as the ERP's change.
+            const std::string mudou = QLatin1String(caso.codigo) == QLatin1String("MAN3")
+                                          ? "Forma de pagamento de “Dinheiro” para “nenhuma”"
+                                          : "Tipo de “Venda” para “Bonificação”";
+            EXPECT_EQ(aviso(), caso.fim == Fim::copiaTemTudo
+                                   ? std::string()
+                                   : "Pedido " + codigo.toStdString() +
+                                         " de Mercado Central Ltda — o ERP alterou " + mudou +
+                                         ". O pedido mostra os valores do ERP.");
         } else {
             EXPECT_EQ(pedidosEscritos("PUT"), 1) << "the change goes again";
             EXPECT_TRUE(p.alteradoAposEnvio);

@@ -213,7 +213,10 @@ TEST_F(SyncPedidoCopiaInteira, AValueThisComputerLacksIsLeftOutAndToldUntilItCom
     p = *db.getPedido(id);
     EXPECT_EQ(p.idCondicao, condicao);
     EXPECT_FALSE(p.tipoMotivo());
-    EXPECT_EQ(linhaDoPedido(id), "");
+    EXPECT_EQ(linhaDoPedido(id),
+              "Pedido SEM1 de Mercado Central Ltda — o ERP alterou Condição de pagamento de "
+              "“À Vista” para “código 77 do ERP”. O pedido mostra os valores do ERP.")
+        << "what is left is the ERP's change, told until read";
 }
 
 // "Re-finalizar" sends the order as the seller's change: the next run updates the server's copy

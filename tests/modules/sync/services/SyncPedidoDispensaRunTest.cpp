@@ -230,7 +230,12 @@ TEST_P(SyncPedidoEncerradoDispensado, KeepsTheSellersValuesUntilDismissedThenTak
     EXPECT_EQ(p.observacoes, "Encerrado pelo escritório");
     EXPECT_DOUBLE_EQ(p.valorTotal, copiaInteira(servidor).value("valorTotal").toDouble());
     EXPECT_EQ(p.idPedVendaHadrel.has_value(), caso.numeroDoErp);
-    EXPECT_EQ(linhaDoPedido(id), "");
+    // What the ERP changed since the copy was last taken is told (the seller's own dismissed
+    // quantity is not): the office's notes.
+    EXPECT_EQ(linhaDoPedido(id),
+              "Pedido ENC1 de Mercado Central Ltda — o ERP alterou Observações de “" +
+                  kObservacoes.toStdString() +
+                  "” para “Encerrado pelo escritório”. O pedido mostra os valores do ERP.");
 }
 
 const Encerramento kEncerramentos[] = {

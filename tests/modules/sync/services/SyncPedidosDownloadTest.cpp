@@ -309,6 +309,7 @@ TEST_F(SyncPedidosDownloadTest, ConflictRules) {
          "sincronizado",
          true,
          false},
+        // Found by its code alone, its change time tells nothing; the total the ERP changed is told.
         {"achada pelo codigo",
          {{"servidor_updated_at", "2024-03-05T10:00:00.000"}},
          {{"updatedAt", kAgora}, {"valorTotal", 99.0}},
@@ -316,7 +317,7 @@ TEST_F(SyncPedidosDownloadTest, ConflictRules) {
          true,
          "sincronizado",
          true,
-         false},
+         true},
         {"itens so reordenados",
          {{"servidor_updated_at", "2024-03-05T09:00:00.000"}},
          {{"itens", itensReordenados}},

@@ -156,7 +156,8 @@ public:
                 {"idVendedor", vendedor},
                 {"idCliente", kPessoaCliente},
                 {"codFilial", 2},
-                {"dataPedido", "2024-03-04T09:30:00.000"},
+                {"dataPedido",
+                 rig.clock.now().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))}, // the order's
                 {"tipo", "VENDA"},
                 {"valorTotal", 51.8},
                 {"subtotal", 51.8},
