@@ -46,6 +46,24 @@ public:
                 return i.quantidade;
         return 0;
     }
+    // Sent, taken in by the ERP at 54.55, and at rest here.
+    qint64 pedidoTomado(const QString &codigo) {
+        const qint64 id = pedidoDeDoisItens(codigo);
+        rodarPedidos();
+        pedidos.confirm(servidor(codigo), 54.55);
+        pedidos.change(servidor(codigo), {{"updatedAt", depois()}});
+        rodarPedidos();
+        EXPECT_EQ(db.getPedido(id)->status, "sincronizado");
+        return id;
+    }
+    // The notice's lines that tell the office's values a change of the seller's replaced, whole.
+    std::string avisoDoEscritorio() {
+        QStringList linhas;
+        for (const RegistroRecusado &x : db.getRegistrosRecusados(seed.loja, std::nullopt))
+            if (x.situacao == RegistroRecusado::Situacao::escritorioSubstituido)
+                linhas << RegistroRecusado::linha(x, RegistroRecusado::Extensao::inteira);
+        return linhas.join('\n').toStdString();
+    }
     // The order's own line in the home screen's notice, or "" when it has none.
     std::string linhaDoPedido(qint64 id) {
         const std::optional<RegistroRecusado> r = db.getRegistroDoPedido(id);

@@ -122,12 +122,7 @@ std::optional<SyncPedidosLado::Copia> lerCopia(SyncPedidosRegistro::Consultas &c
 // order itself, for one an earlier version sent).
 std::optional<QString> alteracoesDoErp(SyncPedidosRegistro::Consultas &consultas, const Pedido &local,
                                        const QList<PedidoItem> &itensLocais, const PedidoEnviado &copia) {
-    std::optional<PedidoEnviado> enviado = PedidoEnviado::ler(local);
-    std::optional<PedidoEnviado> emEnvio = PedidoEnviado::emEnvio(local);
-    if (enviado)
-        enviado = SyncPedidosLado::completo(consultas, *enviado);
-    if (emEnvio)
-        emEnvio = SyncPedidosLado::completo(consultas, *emEnvio);
+    const auto [enviado, emEnvio] = SyncPedidosLado::guardados(consultas, local);
     const PedidoEnviado base = enviado ? *enviado
                                : emEnvio
                                    ? *emEnvio
@@ -246,12 +241,7 @@ struct Juizo {
 
 Juizo julgar(DatabaseHelper &db, SyncPedidosRegistro::Consultas &consultas, const Pedido &local,
              const QList<PedidoItem> &itensLocais, const QJsonObject &copia, const Clock &clock) {
-    std::optional<PedidoEnviado> enviado = PedidoEnviado::ler(local);
-    std::optional<PedidoEnviado> emEnvio = PedidoEnviado::emEnvio(local);
-    if (enviado)
-        enviado = SyncPedidosLado::completo(consultas, *enviado);
-    if (emEnvio)
-        emEnvio = SyncPedidosLado::completo(consultas, *emEnvio);
+    const auto [enviado, emEnvio] = SyncPedidosLado::guardados(consultas, local);
     const std::optional<PedidoEnviado> &base = emEnvio ? emEnvio : enviado;
     // A key the copy lacks says nothing of that value: it reads as the server was last known to
     // hold it, never as the seller's value.

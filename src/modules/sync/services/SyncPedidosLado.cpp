@@ -37,6 +37,14 @@ PedidoEnviado SyncPedidosLado::completo(Consultas &consultas, PedidoEnviado guar
     return guardado;
 }
 
+SyncPedidosLado::Guardados SyncPedidosLado::guardados(Consultas &consultas, const Pedido &pedido) {
+    Guardados g{PedidoEnviado::ler(pedido), PedidoEnviado::emEnvio(pedido)};
+    for (std::optional<PedidoEnviado> *guardado : {&g.enviado, &g.emEnvio})
+        if (*guardado)
+            *guardado = completo(consultas, **guardado);
+    return g;
+}
+
 PedidoEnviado SyncPedidosLado::doPedido(Consultas &consultas, const Pedido &pedido,
                                         const QList<PedidoItem> &itens,
                                         const std::optional<PedidoEnviado> &base) {

@@ -26,6 +26,13 @@ public:
                                   const std::optional<PedidoEnviado> &base);
     // What was kept, with the ids a record of an earlier version lacks resolved from its rows.
     static PedidoEnviado completo(Consultas &consultas, PedidoEnviado guardado);
+    // What the order keeps of its exchanges with the server, each complete: what was last sent or
+    // taken, and what is being sent (or was, without an answer).
+    struct Guardados {
+        std::optional<PedidoEnviado> enviado;
+        std::optional<PedidoEnviado> emEnvio;
+    };
+    static Guardados guardados(Consultas &consultas, const Pedido &pedido);
 
     // The server's copy (whole, its items included) over the order kept here: its values mapped to
     // this computer's rows, with its own ids. What this computer has no row for is named.

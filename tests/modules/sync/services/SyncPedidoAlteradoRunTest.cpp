@@ -467,11 +467,12 @@ TEST_F(SyncPedidoAlteradoRun, AChangeKeyedInByHandEndsTheMarkOnlyWhenTheCopyShow
             EXPECT_EQ(aviso(), linhaRecusada(codigo, "Pedido já sincronizado (SYNCED_ORDER)").toStdString());
         }
         // The office's own edit of a value the seller left alone is what the order now holds.
-        if (caso.fim == Fim::edicaoDoEscritorio)
+        if (caso.fim == Fim::edicaoDoEscritorio) {
             EXPECT_TRUE(QLatin1String(caso.codigo) == QLatin1String("MAN3")
                             ? !p.idForma
                             : p.tipo == TipoPedido::bonificacao)
                 << "the office's value";
+        }
         pedidos.setRefuseUpdatesOnceTakenIn(false);
         sql("DELETE FROM pedidos WHERE id = ?", {id}); // the next case's notice reads its order alone
     }

@@ -30,16 +30,6 @@ public:
         sql("UPDATE lojas SET tenant_cnpj = ? WHERE id = ?", {ErpClientRig::cnpjDigits(), lojaNorte});
     }
 
-    // An order of two items the ERP took in, at rest here.
-    qint64 tomado(const QString &codigo) {
-        const qint64 id = pedidoDeDoisItens(codigo);
-        rodarPedidos();
-        pedidos.confirm(servidor(codigo), 54.55);
-        pedidos.change(servidor(codigo), {{"updatedAt", depois()}});
-        rodarPedidos();
-        EXPECT_EQ(db.getPedido(id)->status, "sincronizado");
-        return id;
-    }
     // The first product's line with another quantity, as the ERP keys it.
     QJsonArray itensComCinco(qint64 servidor) {
         QJsonArray itens = copiaInteira(servidor).value("itens").toArray();
@@ -139,7 +129,7 @@ TEST_F(SyncPedidoCopiaValores, EachValueOfTheCopyIsTakenAlone) {
     for (const Valor &v : valores) {
         SCOPED_TRACE(v.nome);
         const QString codigo = QStringLiteral("VAL%1").arg(++n);
-        const qint64 id = tomado(codigo);
+        const qint64 id = pedidoTomado(codigo);
         const qint64 servidor = this->servidor(codigo);
         const QVariantMap antes = db.getPedido(id)->toMap();
         QJsonObject mudanca = v.mudanca(servidor);
@@ -150,9 +140,11 @@ TEST_F(SyncPedidoCopiaValores, EachValueOfTheCopyIsTakenAlone) {
         const Pedido depois = *db.getPedido(id);
         v.confere(depois, id);
         // Every other value stays.
-        for (const QString &coluna : kColunas)
-            if (!v.colunas.contains(coluna))
+        for (const QString &coluna : kColunas) {
+            if (!v.colunas.contains(coluna)) {
                 EXPECT_EQ(depois.toMap().value(coluna), antes.value(coluna)) << coluna.toStdString();
+            }
+        }
         EXPECT_FALSE(depois.alteradoAposEnvio);
         EXPECT_EQ(depois.status, "sincronizado");
     }
@@ -160,7 +152,7 @@ TEST_F(SyncPedidoCopiaValores, EachValueOfTheCopyIsTakenAlone) {
 
 // The nine money fields, each a value of its own, are the ERP's after the run.
 TEST_F(SyncPedidoCopiaValores, EveryMoneyFieldIsTheErps) {
-    const qint64 id = tomado(QStringLiteral("DIN1"));
+    const qint64 id = pedidoTomado(QStringLiteral("DIN1"));
     pedidos.change(servidor(QStringLiteral("DIN1")), {{"subtotal", 60.01},
                                                       {"desconto", 1.02},
                                                       {"descontoPercentual", 1.7},
@@ -188,7 +180,7 @@ TEST_F(SyncPedidoCopiaValores, EveryMoneyFieldIsTheErps) {
 // A record that lacks a key says nothing of that value: the order keeps its own (the freight, the
 // insurance, the other expenses, the date, the notes), while the keys it has are taken.
 TEST_F(SyncPedidoCopiaValores, AKeyTheRecordLacksKeepsTheOrdersValue) {
-    const qint64 id = tomado(QStringLiteral("FAL1"));
+    const qint64 id = pedidoTomado(QStringLiteral("FAL1"));
     const qint64 servidor = this->servidor(QStringLiteral("FAL1"));
     sql("UPDATE pedidos SET frete = 3.5, seguro = 1.25, outras_despesas = 0.75, valor_total = 60.05 WHERE id "
         "= ?",

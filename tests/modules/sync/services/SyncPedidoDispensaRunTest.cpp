@@ -35,16 +35,6 @@ public:
     void falharDownloadUmaVez() {
         rig.erp.appRoute("GET", "pedidos").then(ScriptedReply::json(500, R"({"success":false})"));
     }
-    // Sent, taken in by the ERP at 54.55, and at rest here.
-    qint64 pedidoTomado(const QString &codigo) {
-        const qint64 id = pedidoDeDoisItens(codigo);
-        rodarPedidos();
-        pedidos.confirm(servidor(codigo), 54.55);
-        pedidos.change(servidor(codigo), {{"updatedAt", depois()}});
-        rodarPedidos();
-        EXPECT_EQ(db.getPedido(id)->status, "sincronizado");
-        return id;
-    }
 };
 
 // One change the seller makes with the order form.

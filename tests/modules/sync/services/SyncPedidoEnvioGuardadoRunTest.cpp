@@ -20,22 +20,13 @@ using namespace uploadsrun;
 
 class SyncPedidoEnvioGuardado : public SyncPedidoEnviadoRun {
 public:
-    qint64 tomado(const QString &codigo) {
-        const qint64 id = pedidoDeDoisItens(codigo);
-        rodarPedidos();
-        pedidos.confirm(servidor(codigo), 54.55);
-        pedidos.change(servidor(codigo), {{"updatedAt", depois()}});
-        rodarPedidos();
-        EXPECT_EQ(db.getPedido(id)->status, "sincronizado");
-        return id;
-    }
 };
 
 // The seller changes a quantity; the office edits the notes; while the upload reads the copy, the
 // seller saves another change. The save wins: nothing goes in that run, which is incomplete, and
 // the next run sends both of the seller's changes with the office's notes.
 TEST_F(SyncPedidoEnvioGuardado, ASaveWhileTheUploadReadsTheCopyWinsAndTheOrderWaits) {
-    const qint64 id = tomado(QStringLiteral("GUA1"));
+    const qint64 id = pedidoTomado(QStringLiteral("GUA1"));
     const qint64 servidor = this->servidor(QStringLiteral("GUA1"));
     alterarCom(id, [](OrderFormController &form) { SyncPedidoAlteradoRun::mudarQuantidade(form, 3); });
     const QString notas = QStringLiteral("ESCRITÓRIO: separar em dois volumes");
@@ -75,7 +66,7 @@ TEST_F(SyncPedidoEnvioGuardado, ASaveWhileTheUploadReadsTheCopyWinsAndTheOrderWa
 // code found nothing at first; found again by its code, the copy is judged as any other: it holds
 // the seller's change already, so nothing is sent and the mark ends.
 TEST_F(SyncPedidoEnvioGuardado, TheNotFoundFallbackJudgesTheCopyItFinds) {
-    const qint64 id = tomado(QStringLiteral("NAO1"));
+    const qint64 id = pedidoTomado(QStringLiteral("NAO1"));
     const qint64 servidor = this->servidor(QStringLiteral("NAO1"));
     alterarCom(id, [](OrderFormController &form) { SyncPedidoAlteradoRun::mudarQuantidade(form, 3); });
     // The office keys the same change into the ERP's copy.

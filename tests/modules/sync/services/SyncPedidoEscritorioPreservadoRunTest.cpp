@@ -334,15 +334,6 @@ public:
         return corpos;
     }
 
-    // The order's lines in the home screen's notice that tell the office's replaced values.
-    std::string avisoDoEscritorio() {
-        QStringList linhas;
-        for (const RegistroRecusado &x : db.getRegistrosRecusados(seed.loja, std::nullopt))
-            if (x.situacao == RegistroRecusado::Situacao::escritorioSubstituido)
-                linhas << RegistroRecusado::linha(x, RegistroRecusado::Extensao::inteira);
-        return linhas.join('\n').toStdString();
-    }
-
     qint64 terceiro = 0;
 };
 

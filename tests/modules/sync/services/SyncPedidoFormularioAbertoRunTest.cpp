@@ -22,16 +22,6 @@ const QString kNotasVendedor = QStringLiteral("Vendedor: ligar antes de entregar
 
 class SyncPedidoFormularioAberto : public SyncPedidoEnviadoRun {
 public:
-    // An order of two items the ERP took in, at rest here.
-    qint64 tomado(const QString &codigo) {
-        const qint64 id = pedidoDeDoisItens(codigo);
-        rodarPedidos();
-        pedidos.confirm(servidor(codigo), 54.55);
-        pedidos.change(servidor(codigo), {{"updatedAt", depois()}});
-        rodarPedidos();
-        EXPECT_EQ(db.getPedido(id)->status, "sincronizado");
-        return id;
-    }
     // The seller opens the order in the form.
     std::unique_ptr<OrderFormController> abrir(qint64 id) {
         auto form = std::make_unique<OrderFormController>(
@@ -43,19 +33,12 @@ public:
         ASSERT_EQ(form.verificarAntesDeSalvar(), OrderFormController::Verificacao::ok);
         ASSERT_TRUE(form.salvarPedido());
     }
-    std::string avisoDoEscritorio() {
-        QStringList linhas;
-        for (const RegistroRecusado &x : db.getRegistrosRecusados(seed.loja, std::nullopt))
-            if (x.situacao == RegistroRecusado::Situacao::escritorioSubstituido)
-                linhas << RegistroRecusado::linha(x, RegistroRecusado::Extensao::inteira);
-        return linhas.join('\n').toStdString();
-    }
 };
 
 // The office's notes come in while the form is open; the seller changes a quantity and saves: the
 // notes stay the office's here and on the server, and the quantity goes.
 TEST_F(SyncPedidoFormularioAberto, ASaveAfterARunKeepsTheOfficesEdit) {
-    const qint64 id = tomado(QStringLiteral("ABE1"));
+    const qint64 id = pedidoTomado(QStringLiteral("ABE1"));
     const qint64 servidor = this->servidor(QStringLiteral("ABE1"));
     const auto form = abrir(id);
 
@@ -81,7 +64,7 @@ TEST_F(SyncPedidoFormularioAberto, ASaveAfterARunKeepsTheOfficesEdit) {
 // The seller changed the same notes in the open form: the seller's go, and the office's are told,
 // from the save on, in the order's line of the notice.
 TEST_F(SyncPedidoFormularioAberto, TheSameValueChangedInTheFormIsTheSellersAndTheOfficesIsTold) {
-    const qint64 id = tomado(QStringLiteral("ABE2"));
+    const qint64 id = pedidoTomado(QStringLiteral("ABE2"));
     const qint64 servidor = this->servidor(QStringLiteral("ABE2"));
     const auto form = abrir(id);
     pedidos.change(servidor, {{"observacoes", kNotasEscritorio}, {"updatedAt", depois()}});
@@ -134,7 +117,7 @@ TEST_F(SyncPedidoFormularioAberto, ASaveKeepsTheErpNumberARunGaveMeanwhile) {
 // An order that tells the office's values a change replaced keeps telling them across a save of
 // the form that changes something else.
 TEST_F(SyncPedidoFormularioAberto, AFormSaveKeepsTheOfficesNotice) {
-    const qint64 id = tomado(QStringLiteral("ABE4"));
+    const qint64 id = pedidoTomado(QStringLiteral("ABE4"));
     const QString aviso = QStringLiteral("o escritório tinha alterado Frete para “R$ 9.00”");
     sql("UPDATE pedidos SET aviso_escritorio = ? WHERE id = ?", {aviso, id});
     alterarCom(id, [](OrderFormController &form) { SyncPedidoAlteradoRun::mudarQuantidade(form, 4); });
