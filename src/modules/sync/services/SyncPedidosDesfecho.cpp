@@ -237,8 +237,12 @@ Juizo julgar(DatabaseHelper &db, SyncPedidosRegistro::Consultas &consultas, cons
         return {semCopia, {}}; // sent by an earlier version: as stored
     SyncPedidosMescla::Resultado mescla =
         SyncPedidosMescla::mesclar(db, enviado ? *enviado : *emEnvio, emEnvio, vendedor, lida->lado);
-    // The copy shows all of it, the office's edits since aside.
-    if (!mescla.doVendedor)
+    // The copy shows all of it, the office's edits since aside. A copy that lacks a value (a key it
+    // does not hold, read here as the server was last known to hold it) lacks the order's: the
+    // merge goes, carrying it, unless the ERP closed or cancelled the copy, or the copy is the
+    // answer to what was sent without one (the same update is not sent again for a key the server
+    // does not keep).
+    if (!mescla.doVendedor && (naCopia || emEnvio || semCopia == Alteracao::encerrada))
         return {Alteracao::naCopia, {}};
     if (semCopia == Alteracao::encerrada)
         return {Alteracao::encerrada, {}};
