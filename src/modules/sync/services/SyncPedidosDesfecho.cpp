@@ -81,8 +81,9 @@ Pedido aguardando(const Pedido &local, const QJsonObject &copia, const Clock &cl
     p.status = QStringLiteral("enviado");
     p.sincronizado = false;
     comNumeroDoErp(p, copia);
-    p.comMotivo(SyncPedidosDesfecho::motivoRetida(copia, pedidosenviar::idInteiro(copia)),
-                TipoMotivo::aguardaErp);
+    p.comMotivo(
+        SyncPedidosDesfecho::motivoRetida(copia, pedidosenviar::idInteiro(copia), p.codPedVendaHadrel),
+        TipoMotivo::aguardaErp);
     p.ultimaSincronizacao = clock.now();
     return p;
 }
@@ -252,16 +253,20 @@ Juizo julgar(DatabaseHelper &db, SyncPedidosRegistro::Consultas &consultas, cons
 } // namespace
 
 QString SyncPedidosDesfecho::motivoRetida(const std::optional<QJsonObject> &copia,
-                                          std::optional<qint64> servidorId) {
+                                          std::optional<qint64> servidorId,
+                                          const std::optional<QString> &codigoErp) {
+    std::optional<QString> erpCodigo;
     if (copia) {
         if (const auto nota = Records::_apiSyncError(*copia))
             return *nota;
-        if (const auto erpCodigo = Records::_apiCodPedVendaHadrel(*copia))
-            return QStringLiteral(
-                       "Pedido %1 no ERP, com uma alteração recebida pelo servidor que o ERP ainda "
-                       "não tomou.")
-                .arg(*erpCodigo);
+        erpCodigo = Records::_apiCodPedVendaHadrel(*copia);
     }
+    if (!erpCodigo && codigoErp && !codigoErp->trimmed().isEmpty())
+        erpCodigo = codigoErp->trimmed();
+    if (erpCodigo)
+        return QStringLiteral("Pedido %1 no ERP, com uma alteração recebida pelo servidor que o ERP ainda "
+                              "não tomou.")
+            .arg(*erpCodigo);
     return servidorId ? QStringLiteral("Pedido recebido pelo servidor (id %1), ainda sem número no ERP.")
                             .arg(*servidorId)
                       : QStringLiteral("Pedido recebido pelo servidor, ainda sem número no ERP.");
