@@ -248,14 +248,14 @@ int DatabasePedidos::marcarStatusPedido(Database &db, qint64 id, const QString &
 }
 
 int DatabasePedidos::refinalizarPedido(Database &db, qint64 id) {
-    // The seller's word that the order's saved content is to reach the ERP again: it goes at the
-    // next run as an update, unless the server's copy holds it already.
-    return db.update(
-        QStringLiteral("UPDATE pedidos SET status = 'finalizado', sincronizado = 0, "
-                       "alterado_apos_envio = 1, alterado_via_erp = 0, erro_envio = NULL, "
-                       "erro_tipo = NULL, ultima_sincronizacao = NULL, servidor_updated_at = NULL "
-                       "WHERE id = ?"),
-        {id});
+    // The seller's word that the order's saved content is to reach the ERP again: the next run
+    // compares it with the server's copy and sends only what the copy lacks of it. The times of
+    // the last run and of the copy last read stay, as a save keeps them: an office's edit of the
+    // copy since is then told from the order's own state, and taken as at rest.
+    return db.update(QStringLiteral("UPDATE pedidos SET status = 'finalizado', sincronizado = 0, "
+                                    "alterado_apos_envio = 1, alterado_via_erp = 0, erro_envio = NULL, "
+                                    "erro_tipo = NULL WHERE id = ?"),
+                     {id});
 }
 
 qint64 DatabasePedidos::insertPedido(Database &db, const Pedido &pedido) {

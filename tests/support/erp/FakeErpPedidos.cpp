@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 struct FakeErpPedidos::State {
     mutable std::mutex mutex;
@@ -29,6 +30,9 @@ struct FakeErpPedidos::State {
     int batchLimit = 1000;
     bool batchItems = true;
     std::function<void(qint64)> onRead;
+    LookUp lookUps = LookUp::fromTheStore;
+    bool failReadAfterUpdate = false;
+    bool failNextRead = false;
     bool clientesServidos = false;
     bool produtosServidos = false;
 
@@ -200,6 +204,10 @@ FakeErpPedidos::FakeErpPedidos(FakeErpServer &erp)
         }
         const QString code =
             request.queryValue("idPedidoApp").value_or(request.queryValue("id_pedido_app").value_or(""));
+        if (s->lookUps == LookUp::fails)
+            return FakeErpServer::failureReply(500, "INTERNAL_ERROR", "Erro interno");
+        if (s->lookUps == LookUp::findsNothing)
+            return FakeErpServer::okReply(QJsonObject{{"pedidos", QJsonArray{}}});
         QJsonArray found;
         for (const qint64 id : s->withCode(code))
             if (found.size() < limit)
@@ -246,6 +254,8 @@ FakeErpPedidos::FakeErpPedidos(FakeErpServer &erp)
         if (hook)
             hook(id);
         std::lock_guard lock(s->mutex);
+        if (std::exchange(s->failNextRead, false))
+            return FakeErpServer::failureReply(500, "INTERNAL_ERROR", "Erro interno");
         if (!s->records.contains(id))
             return FakeErpServer::failureReply(404, "NOT_FOUND", "Pedido não encontrado (NOT_FOUND)");
         return FakeErpServer::okReply(s->records.value(id));
@@ -282,6 +292,7 @@ FakeErpPedidos::FakeErpPedidos(FakeErpServer &erp)
             if (!s->autoConfirm && State::takenIn(record))
                 record["syncStatus"] = "pending";
             s->store(id, record);
+            s->failNextRead = std::exchange(s->failReadAfterUpdate, false);
             reply = s->answer(s->takeFault("PUT"), record);
             hook = s->onUpdate;
         }
@@ -359,6 +370,14 @@ void FakeErpPedidos::faultNext(const QByteArray &method, Fault fault) {
 void FakeErpPedidos::setStallFor(std::chrono::milliseconds stall) {
     std::lock_guard lock(state_->mutex);
     state_->stall = stall;
+}
+void FakeErpPedidos::setLookUps(LookUp how) {
+    std::lock_guard lock(state_->mutex);
+    state_->lookUps = how;
+}
+void FakeErpPedidos::failReadAfterNextUpdate() {
+    std::lock_guard lock(state_->mutex);
+    state_->failReadAfterUpdate = true;
 }
 void FakeErpPedidos::onCreate(std::function<void(const LoggedRequest &)> hook) {
     std::lock_guard lock(state_->mutex);

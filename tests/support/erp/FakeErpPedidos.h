@@ -72,6 +72,14 @@ public:
     // before anything is stored.
     void refuseNext(const QByteArray &method, FakeErpServer::Refusal kind, const QString &message);
     void setStallFor(std::chrono::milliseconds stall);
+    // How the look-ups by app code ("idPedidoApp", "id_pedido_app") answer from now on: from the
+    // store, failing on the way (500) while the store still holds the records, or finding nothing
+    // (an empty list, as a server whose search lost the code).
+    enum class LookUp { fromTheStore, fails, findsNothing };
+    void setLookUps(LookUp how);
+    // The read of one order (GET "pedidos/<id>") that follows the next update fails on the way
+    // (500): the update is stored and answered, its read-back is lost.
+    void failReadAfterNextUpdate();
     // Run (on the server's thread) after a create or update is stored, before it is answered.
     void onCreate(std::function<void(const LoggedRequest &)> hook);
     void onUpdate(std::function<void(const LoggedRequest &)> hook);

@@ -32,6 +32,19 @@ public:
         return id;
     }
 
+    // An order of two items the ERP took in with the total sent, at rest here ("sincronizado").
+    qint64 tomadoPeloErp(const QString &codigo) {
+        const qint64 id = pedidoDeDoisItens(codigo);
+        rodarPedidos();
+        pedidos.confirm(servidor(codigo), 54.55);
+        pedidos.change(servidor(codigo), {{"updatedAt", depois()}});
+        rodarPedidos();
+        const Pedido p = *db.getPedido(id);
+        EXPECT_EQ(p.status, "sincronizado");
+        EXPECT_TRUE(p.sincronizado);
+        return id;
+    }
+
     // The time of the next thing the office does in the ERP, later than anything before it.
     QString depois() {
         rig.clock.advanceSecs(600);

@@ -157,8 +157,10 @@ void OrderListPage::finalizarPedido(const Pedido &pedido) {
 void OrderListPage::refinalizarPedido(const Pedido &pedido) {
     auto *dialog =
         new MessageDialog(tr("Re-finalizar Pedido"),
-                          tr("Deseja re-finalizar este pedido?\n\nO pedido voltará para a lista de "
-                             "sincronização e será atualizado no Hadrel na próxima sincronização."),
+                          tr("Deseja re-finalizar este pedido?\n\nNa próxima sincronização, o pedido será "
+                             "comparado com a cópia do Hadrel, e só será enviado o que está salvo neste "
+                             "computador e falta nessa cópia. Se a cópia do Hadrel já tiver tudo, nada será "
+                             "enviado. As alterações que o escritório fez no Hadrel são mantidas."),
                           this);
     dialog->setObjectName(QStringLiteral("dialogoRefinalizar"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -174,7 +176,9 @@ void OrderListPage::refinalizarPedido(const Pedido &pedido) {
             MessageBar::error(this, tr("Erro ao re-finalizar pedido: ") + errorText(e));
             return;
         }
-        MessageBar::show(this, tr("Pedido re-finalizado! Sincronize para atualizar no Hadrel."),
+        MessageBar::show(this,
+                         tr("Pedido re-finalizado! Na próxima sincronização, ele será comparado com a "
+                            "cópia do Hadrel."),
                          MessageBar::infoColor());
         carregarPedidos();
     });

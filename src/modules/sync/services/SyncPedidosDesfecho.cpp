@@ -81,8 +81,9 @@ Pedido aguardando(const Pedido &local, const QJsonObject &copia, const Clock &cl
     p.status = QStringLiteral("enviado");
     p.sincronizado = false;
     comNumeroDoErp(p, copia);
-    p.comMotivo(SyncPedidosDesfecho::motivoRetida(copia, pedidosenviar::idInteiro(copia)),
-                TipoMotivo::aguardaErp);
+    p.comMotivo(
+        SyncPedidosDesfecho::motivoRetida(copia, pedidosenviar::idInteiro(copia), p.codPedVendaHadrel),
+        TipoMotivo::aguardaErp);
     p.ultimaSincronizacao = clock.now();
     return p;
 }
@@ -259,8 +260,12 @@ Juizo julgar(DatabaseHelper &db, SyncPedidosRegistro::Consultas &consultas, cons
         return {semCopia, {}}; // sent by an earlier version: as stored
     SyncPedidosMescla::Resultado mescla =
         SyncPedidosMescla::mesclar(db, enviado ? *enviado : *emEnvio, emEnvio, vendedor, lida->lado);
-    // The copy shows all of it, the office's edits since aside.
-    if (!mescla.doVendedor)
+    // The copy shows all of it, the office's edits since aside. A copy that lacks a value (a key it
+    // does not hold, read here as the server was last known to hold it) lacks the order's: the
+    // merge goes, carrying it, unless the ERP closed or cancelled the copy, or the copy is the
+    // answer to what was sent without one (the same update is not sent again for a key the server
+    // does not keep).
+    if (!mescla.doVendedor && (naCopia || emEnvio || semCopia == Alteracao::encerrada))
         return {Alteracao::naCopia, {}};
     if (semCopia == Alteracao::encerrada)
         return {Alteracao::encerrada, {}};
@@ -270,16 +275,20 @@ Juizo julgar(DatabaseHelper &db, SyncPedidosRegistro::Consultas &consultas, cons
 } // namespace
 
 QString SyncPedidosDesfecho::motivoRetida(const std::optional<QJsonObject> &copia,
-                                          std::optional<qint64> servidorId) {
+                                          std::optional<qint64> servidorId,
+                                          const std::optional<QString> &codigoErp) {
+    std::optional<QString> erpCodigo;
     if (copia) {
         if (const auto nota = Records::_apiSyncError(*copia))
             return *nota;
-        if (const auto erpCodigo = Records::_apiCodPedVendaHadrel(*copia))
-            return QStringLiteral(
-                       "Pedido %1 no ERP, com uma alteração recebida pelo servidor que o ERP ainda "
-                       "não tomou.")
-                .arg(*erpCodigo);
+        erpCodigo = Records::_apiCodPedVendaHadrel(*copia);
     }
+    if (!erpCodigo && codigoErp && !codigoErp->trimmed().isEmpty())
+        erpCodigo = codigoErp->trimmed();
+    if (erpCodigo)
+        return QStringLiteral("Pedido %1 no ERP, com uma alteração recebida pelo servidor que o ERP ainda "
+                              "não tomou.")
+            .arg(*erpCodigo);
     return servidorId ? QStringLiteral("Pedido recebido pelo servidor (id %1), ainda sem número no ERP.")
                             .arg(*servidorId)
                       : QStringLiteral("Pedido recebido pelo servidor, ainda sem número no ERP.");

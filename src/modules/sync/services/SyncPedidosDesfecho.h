@@ -78,6 +78,9 @@ public:
     static QList<RegistroRecusado> registros(DatabaseHelper &db, const Pedido &pedido);
 
     // What an order whose copy waits on the server keeps as its reason: the server's own note on
-    // it, else what the run found.
-    static QString motivoRetida(const std::optional<QJsonObject> &copia, std::optional<qint64> servidorId);
+    // it, else what the run found. An order the ERP numbered (the copy's ERP code, else the order's
+    // own `codigoErp`, when no copy came or it gives none) waits with a change the ERP has not taken
+    // yet, never as one without a number.
+    static QString motivoRetida(const std::optional<QJsonObject> &copia, std::optional<qint64> servidorId,
+                                const std::optional<QString> &codigoErp);
 };

@@ -153,10 +153,6 @@ bool aguardaNoServidor(const QJsonObject &record) {
     return !sincronizado(record) && !SyncPedidosCopia::statusEncerrado(record);
 }
 
-QString motivoRetida(const std::optional<QJsonObject> &record, std::optional<qint64> servidorId) {
-    return SyncPedidosDesfecho::motivoRetida(record, servidorId);
-}
-
 // The order as the run names it, as the home screen's notice lists it now (none when the notice
 // does not list it).
 void nomear(DatabaseHelper &db, qint64 id, SyncCount &contagem) {
@@ -225,17 +221,32 @@ void mostrarNumeroDoErp(DatabaseHelper &db, qint64 id, const std::optional<qint6
             {*erpCodigo, id, recusada});
 }
 
+// Whether the order only waits for the ERP with its copy on the server (held before the ERP took
+// it in, queued again, or taken in with another total), with nothing of the seller's to send.
+bool soAguardaOErp(const Pedido &pedido) {
+    const std::optional<RegistroRecusado::Situacao> situacao = RegistroRecusado::situacaoDoPedido(pedido);
+    return situacao && RegistroRecusado::espera(*situacao) && !pedido.alteracaoPorEnviar();
+}
+
 // A failure is recorded against the row the send started from, so that a save made while the
 // order was on its way is never overwritten by the error, with its kind (SyncRecusas::tipo): the
 // server refusing the order counts as a refusal, an answer the next run will not change is
 // named, and anything else failed on the way and leaves the upload incomplete. A refused change
 // keeps the seller's order as saved, with the server's answer: for the office. Either way the
-// order (and its mark) stays a candidate of the next run.
+// order (and its mark) stays a candidate of the next run. An order that only waits for the ERP
+// had nothing to send: a failure on the way (its look-up, say) leaves it waiting as it was, told
+// as such, and the upload incomplete.
 void registrarFalha(DatabaseHelper &db, const Snapshot &snapshot, const std::exception &e,
                     SyncCount &contagem, const Clock &clock) {
     const QString texto = textoFalha(e);
     const auto *alteracao = dynamic_cast<const AlteracaoRecusada *>(&e);
     const TipoMotivo tipo = alteracao ? TipoMotivo::alteracaoRecusada : SyncRecusas::tipo(e);
+    if (!alteracao && tipo == TipoMotivo::falha && soAguardaOErp(Pedido::fromMap(snapshot.row))) {
+        contagem.complete = false;
+        SyncRecusas::logPendente(nomeNoLog(snapshot.pedido), SyncRecusas::texto(e));
+        nomear(db, *snapshot.pedido.id, contagem);
+        return;
+    }
     try {
         SyncPedidosUtils::registrarErroSincronizacao(db, Pedido::fromMap(snapshot.row), texto, {}, clock,
                                                      tipo);
@@ -303,7 +314,8 @@ void gravarAposAtualizar(DrevantApiService &api, DatabaseHelper &db, const Snaps
     // Until the read-back tells otherwise: a copy held for the ERP still is, and a refusal of an
     // earlier try of the change no longer holds now that the server took it.
     if (retidaAntes)
-        enviado.comMotivo(motivoRetida(std::nullopt, alvo), TipoMotivo::aguardaErp);
+        enviado.comMotivo(SyncPedidosDesfecho::motivoRetida(std::nullopt, alvo, enviado.codPedVendaHadrel),
+                          TipoMotivo::aguardaErp);
     else
         enviado.semMotivo();
     std::optional<QJsonObject> copia;
@@ -426,7 +438,8 @@ bool fallbackNaoEncontrado(DrevantApiService &api, DatabaseHelper &db, Snapshot 
 }
 
 // A create the server answered as a duplicate of the order's code: the server holds the order,
-// whose copy the look-up did not bring. It waits for the ERP as such an order does, with the
+// whose copy the look-up did not bring. It waits for the ERP as such an order does: one that
+// waited already keeps its reason, one the ERP numbered is told by its number, any other has the
 // words every such wait has. Answers whether this is news (the order counts as sent).
 bool gravarRetidoSemCopia(DatabaseHelper &db, const Snapshot &snapshot, SyncCount &contagem,
                           const Clock &clock) {
@@ -435,7 +448,13 @@ bool gravarRetidoSemCopia(DatabaseHelper &db, const Snapshot &snapshot, SyncCoun
     Pedido resultado = Pedido::fromMap(snapshot.row);
     resultado.status = QStringLiteral("enviado");
     resultado.sincronizado = false;
-    resultado.comMotivo(motivoRetida(std::nullopt, std::nullopt), TipoMotivo::aguardaErp);
+    const QString erpCodigo = resultado.codPedVendaHadrel.value_or(QString()).trimmed();
+    if (!jaAguardava)
+        resultado.comMotivo(
+            erpCodigo.isEmpty()
+                ? SyncPedidosDesfecho::motivoRetida(std::nullopt, std::nullopt, std::nullopt)
+                : QStringLiteral("Pedido %1 no ERP, já recebido pelo servidor.").arg(erpCodigo),
+            TipoMotivo::aguardaErp);
     resultado.ultimaSincronizacao = clock.now();
     resultado.alteradoViaErp = false;
     if (!gravarResultado(db, snapshot, resultado))

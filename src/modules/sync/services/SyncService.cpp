@@ -275,7 +275,8 @@ QString SyncService::mensagemConcluida(const QList<RegistroRecusado> &esperas) {
 }
 
 QString SyncService::mensagemNaoConcluida(const QStringList &incompletos,
-                                          const QList<std::pair<QString, int>> &recusados) {
+                                          const QList<std::pair<QString, int>> &recusados,
+                                          const QList<RegistroRecusado> &registros) {
     int total = 0;
     QStringList partes;
     for (const auto &[nome, quantos] : recusados) {
@@ -291,6 +292,12 @@ QString SyncService::mensagemNaoConcluida(const QStringList &incompletos,
                         .arg(total)
                         .arg(total == 1 ? QStringLiteral("registro") : QStringLiteral("registros"),
                              partes.join(QStringLiteral(", ")));
+    QList<RegistroRecusado> esperas;
+    for (const RegistroRecusado &r : registros)
+        if (r.espera())
+            esperas.append(r);
+    if (!esperas.isEmpty())
+        mensagem += QLatin1Char(' ') + RegistroRecusado::tituloEsperas(esperas) + QLatin1Char('.');
     return mensagem;
 }
 
@@ -429,14 +436,14 @@ SyncResult SyncService::runSteps(const SyncRunArgs &args, const SyncProgressHand
     result.recusas = pendencias.recusas;
     if (!result.incompletos.isEmpty()) {
         result.sucesso = false;
-        result.mensagem = mensagemNaoConcluida(result.incompletos, result.recusados);
+        result.mensagem = mensagemNaoConcluida(result.incompletos, result.recusados, result.recusas);
         return result;
     }
     const bool soEsperas = std::all_of(result.recusas.cbegin(), result.recusas.cend(),
                                        [](const RegistroRecusado &r) { return r.espera(); });
     result.sucesso = result.recusados.isEmpty() && soEsperas;
-    result.mensagem =
-        result.sucesso ? mensagemConcluida(result.recusas) : mensagemNaoConcluida({}, result.recusados);
+    result.mensagem = result.sucesso ? mensagemConcluida(result.recusas)
+                                     : mensagemNaoConcluida({}, result.recusados, result.recusas);
     // An end that is not recorded is no completed run either: the home screen would show the
     // previous run's time and no notice. The start takes the completion's own time, so that any
     // later start, whatever the clock says by then, differs from it; it is written first, so that
@@ -447,7 +454,7 @@ SyncResult SyncService::runSteps(const SyncRunArgs &args, const SyncProgressHand
     if (!registrado) {
         result.sucesso = false;
         result.incompletos = {registroDaConclusao()};
-        result.mensagem = mensagemNaoConcluida(result.incompletos, result.recusados);
+        result.mensagem = mensagemNaoConcluida(result.incompletos, result.recusados, result.recusas);
     }
     return result;
 }

@@ -58,10 +58,14 @@ public:
     static QString mensagemConcluida(const QList<RegistroRecusado> &esperas);
     // A run that is not clean, in short: the steps named in `incompletos` stopped early
     // ("Estoque", "Cidades"), and the server refused the `recusados` records (how many per step
-    // or part). The records themselves, with what to do about each, are the home screen's notice
+    // or part). Of the records the run names (`registros`), those that only wait for the ERP and
+    // the office's values a change of the seller's replaced are named as the notice titles them
+    // ("Uma alteração do escritório foi substituída pela sua."), as a completed run's message
+    // names them. The records themselves, with what to do about each, are the home screen's notice
     // to list; when to try again is the screen's to say.
     static QString mensagemNaoConcluida(const QStringList &incompletos,
-                                        const QList<std::pair<QString, int>> &recusados = {});
+                                        const QList<std::pair<QString, int>> &recusados = {},
+                                        const QList<RegistroRecusado> &registros = {});
     // How the run's message names its own end when it could not be recorded.
     static QString registroDaConclusao() { return QStringLiteral("Registro da sincronização"); }
     // How the message of a run stopped on request (a shutdown or logout of the system) says so.

@@ -773,7 +773,8 @@ TEST_F(OrderListPageTest, StatusActionsAskThenWriteAndReload) {
     responder("Sim, Re-finalizar");
     EXPECT_EQ(status(enviado), "finalizado");
     EXPECT_TRUE(seed.db().scalar("SELECT erro_envio FROM pedidos WHERE id = ?", {enviado}).isNull());
-    EXPECT_EQ(ultima().text, "Pedido re-finalizado! Sincronize para atualizar no Hadrel.");
+    EXPECT_EQ(ultima().text, QString::fromUtf8("Pedido re-finalizado! Na próxima sincronização, ele será "
+                                               "comparado com a cópia do Hadrel."));
     EXPECT_EQ(ultima().background, MessageBar::infoColor());
 
     page->cancelarPedido(lido(enviado));
@@ -796,6 +797,54 @@ TEST_F(OrderListPageTest, StatusActionsAskThenWriteAndReload) {
     EXPECT_EQ(seed.db().scalar("SELECT count(*) FROM pedidos_itens").toInt(), 0);
     EXPECT_EQ(seed.db().scalar("SELECT count(*) FROM historico_pedidos").toInt(), 0);
     EXPECT_EQ(page->idsMostrados().size(), 2);
+}
+
+// "Re-finalizar" from a synchronised order's menu asks in words that say what the next run does:
+// it compares the order with the ERP's copy and sends only what the copy lacks of what is saved
+// here, nothing when the copy holds it all, and keeps the office's edits. The question is drawn
+// whole, inside the window, in both looks; "Cancelar" changes nothing.
+TEST_F(OrderListPageTest, TheReFinalizeQuestionSaysWhatTheNextRunDoes) {
+    const qint64 id = pedido({{"codigo", "SIN-1"},
+                              {"status", "sincronizado"},
+                              {"sincronizado", 1},
+                              {"id_ped_venda_hadrel", 77},
+                              {"cod_ped_venda_hadrel", "PV77"}});
+    abrir();
+    const std::unique_ptr<QMenu> menu(page->criarMenu(lido(id)));
+    QAction *refinalizar = menu->findChild<QAction *>("acao_refinalizar");
+    ASSERT_NE(refinalizar, nullptr);
+    refinalizar->trigger();
+    QApplication::processEvents();
+    QDialog *d = page->dialogoAberto();
+    ASSERT_NE(d, nullptr);
+    const QString pergunta = QString::fromUtf8(
+        "Deseja re-finalizar este pedido?\n\nNa próxima sincronização, o pedido será comparado com a cópia "
+        "do Hadrel, e só será enviado o que está salvo neste computador e falta nessa cópia. Se a cópia do "
+        "Hadrel já tiver tudo, nada será enviado. As alterações que o escritório fez no Hadrel são "
+        "mantidas.");
+    EXPECT_EQ(textoDialogo(), "Re-finalizar Pedido|" + pergunta);
+    EXPECT_FALSE(pergunta.contains("atualizado no Hadrel")) << "no promise of an update";
+    Screenshots::renderLightAndDark(*d, "pedidos-dialogo-refinalizar", [&](bool dark) {
+        EXPECT_THAT(Screenshots::shownTexts(*d),
+                    testing::ElementsAre("Re-finalizar Pedido", pergunta.toStdString(), "Cancelar",
+                                         "Sim, Re-finalizar"))
+            << dark;
+        // The text wraps inside the dialog, every line of it shown, and the dialog fits its window.
+        int perguntas = 0;
+        for (QLabel *l : d->findChildren<QLabel *>()) {
+            if (l->text() != pergunta)
+                continue;
+            ++perguntas;
+            EXPECT_TRUE(l->wordWrap());
+            EXPECT_GE(l->height(), l->heightForWidth(l->width())) << "the question is not cut " << dark;
+            EXPECT_TRUE(d->rect().contains(QRect(l->mapTo(d, QPoint(0, 0)), l->size()))) << dark;
+        }
+        EXPECT_EQ(perguntas, 1);
+        EXPECT_LE(d->width(), page->width()) << dark;
+    });
+    responder("Cancelar");
+    EXPECT_EQ(status(id), "sincronizado") << "nothing written";
+    EXPECT_EQ(seed.db().scalar("SELECT alterado_apos_envio FROM pedidos WHERE id = ?", {id}).toInt(), 0);
 }
 
 TEST_F(OrderListPageTest, MenuOffersTheEntriesOfTheStatus) {
