@@ -448,9 +448,10 @@ TEST_F(OrderListPageTest, AChangeThatDidNotReachTheErpReadsAsTheOrdersOwnState) 
         for (QAction *a : menuDoCartao->actions())
             menu << a->objectName();
         // An order the ERP changed reads as any synchronised one; the others are only looked at.
-        if (QLatin1String(c.nome) != QLatin1String("alterado-no-erp"))
+        if (QLatin1String(c.nome) != QLatin1String("alterado-no-erp")) {
             EXPECT_FALSE(menu.contains("acao_refinalizar") || menu.contains("acao_cancelar"))
                 << "only looked at";
+        }
         if (c.dialogo.isEmpty())
             continue;
         clicar(row, PedidoCardDelegate::Alvo::erro);

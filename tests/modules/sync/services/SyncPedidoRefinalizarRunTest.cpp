@@ -52,14 +52,24 @@ public:
         pedidos.change(servidor, c);
     }
 
-    // The order here settled on the ERP's copy: synchronised, nothing left to send or to tell.
+    // The notice's lines but those that tell what the ERP changed (told until read).
+    std::string avisoAlemDoErp() {
+        QStringList linhas;
+        for (const RegistroRecusado &x : db.getRegistrosRecusados(seed.loja, std::nullopt))
+            if (x.situacao != RegistroRecusado::Situacao::alteradoNoErp)
+                linhas << RegistroRecusado::linha(x);
+        return linhas.join('\n').toStdString();
+    }
+
+    // The order here settled on the ERP's copy: synchronised, nothing left to send, and nothing to
+    // tell but what the ERP changed.
     void esperaEmRepouso(qint64 id, const SyncResult &r) {
         const Pedido p = *db.getPedido(id);
         EXPECT_EQ(p.status, "sincronizado");
         EXPECT_TRUE(p.sincronizado);
         EXPECT_FALSE(p.alteradoAposEnvio) << "the mark ends";
         EXPECT_FALSE(p.tipoMotivo()) << p.erroEnvio.value_or("").toStdString();
-        EXPECT_EQ(aviso(), "") << "nothing to tell";
+        EXPECT_EQ(avisoAlemDoErp(), "") << "nothing to tell";
         EXPECT_TRUE(r.sucesso) << r.mensagem.toStdString();
     }
 };
@@ -143,6 +153,7 @@ TEST_P(SyncPedidoRefinalizar, OverACopyTheOfficeChangedNothingIsSentAndTheOrderR
         EXPECT_EQ(db.getPedidoItensByPedido(id).size(), editada.value("itens").toArray().size());
         EXPECT_DOUBLE_EQ(quantidadeDoPrimeiro(id),
                          editada.value("itens").toArray().first().toObject().value("quantidade").toDouble());
+        EXPECT_TRUE(p.alteradoViaErp) << "the office's edit is told as the ERP's change";
         esperaEmRepouso(id, r);
 
         rodar();
