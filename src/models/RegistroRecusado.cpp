@@ -116,6 +116,8 @@ RegistroRecusado::Situacao RegistroRecusado::situacaoDe(TipoMotivo tipo, bool ca
         return erpTemPedido ? Situacao::dispensadoAguardaSituacao : Situacao::dispensadoAguardaEntrada;
     case TipoMotivo::idNaoNumerico:
         return Situacao::idNaoNumerico;
+    case TipoMotivo::copiaIlegivel:
+        return Situacao::copiaIlegivel;
     case TipoMotivo::alteracaoRecusada:
         return Situacao::alteracaoRecusada;
     case TipoMotivo::encerradoAntesDaAlteracao:
@@ -146,7 +148,7 @@ std::optional<RegistroRecusado> RegistroRecusado::doCliente(const Cliente &c) {
 bool RegistroRecusado::doServidor(Situacao situacao) {
     return situacao == Situacao::recusado || situacao == Situacao::cancelamentoRecusado ||
            situacao == Situacao::alteracaoRecusada || situacao == Situacao::respostaDoServidor ||
-           situacao == Situacao::idNaoNumerico;
+           situacao == Situacao::idNaoNumerico || situacao == Situacao::copiaIlegivel;
 }
 
 bool RegistroRecusado::espera(Situacao situacao) {
@@ -213,6 +215,8 @@ QString RegistroRecusado::rotulo(Situacao situacao) {
         return QStringLiteral("Resposta do servidor, a resolver com o escritório");
     case Situacao::idNaoNumerico:
         return QStringLiteral("Pedido no servidor com um id que não é um número");
+    case Situacao::copiaIlegivel:
+        return QStringLiteral("Cópia do servidor que este computador não consegue ler");
     case Situacao::corrigir:
     case Situacao::aguardaCorrecao:
     case Situacao::aguardaEnvioCliente:
@@ -269,6 +273,13 @@ QString RegistroRecusado::frase(const RegistroRecusado &r, Extensao extensao) {
         return QStringLiteral("o aplicativo encontrou o pedido no servidor com o id “%1”, que não é um "
                               "número, e não tem como enviar o cancelamento com ele. Sincronizar de novo "
                               "não muda isso: resolva com o escritório.")
+            .arg(motivo);
+    case Situacao::copiaIlegivel:
+        // What this application found in the server's copy, not the server's words.
+        return QStringLiteral(
+                   "o aplicativo não consegue ler a cópia do pedido no servidor (%1): nada dela chega "
+                   "a este computador, e nada do que foi salvo aqui é enviado por cima dela. "
+                   "Sincronizar de novo não muda isso: resolva com o escritório.")
             .arg(motivo);
     case Situacao::corrigir:
         return QStringLiteral("não pode ser enviado: %1. Corrija-o neste computador.").arg(motivo);
@@ -329,7 +340,8 @@ QString RegistroRecusado::linha(const RegistroRecusado &r, Extensao extensao) {
 
 std::optional<QString> RegistroRecusado::detalhe(const RegistroRecusado &r) {
     // What this application found, advised or met on the way is the line's own, never the server's.
-    if (!doServidor(r.situacao) || r.situacao == Situacao::idNaoNumerico)
+    if (!doServidor(r.situacao) || r.situacao == Situacao::idNaoNumerico ||
+        r.situacao == Situacao::copiaIlegivel)
         return std::nullopt;
     const QString texto = palavras(r.motivo);
     return texto.isEmpty() ? std::nullopt : std::optional(texto);

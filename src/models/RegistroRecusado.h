@@ -30,8 +30,11 @@ struct RegistroRecusado {
         // values stay, the change did not reach the ERP.
         fechadoAntesDaAlteracao,
         canceladoAntesDaAlteracao,
-        respostaDoServidor,  // an answer the next run will not change (`motivo`): for the office
-        idNaoNumerico,       // a cancellation of an order the server holds under the id `motivo`
+        respostaDoServidor, // an answer the next run will not change (`motivo`): for the office
+        idNaoNumerico,      // a cancellation of an order the server holds under the id `motivo`
+        // The server's copy of the order has items this computer cannot read (`motivo` says what):
+        // nothing of it reaches the order, and the next run meets the same copy.
+        copiaIlegivel,
         corrigir,            // cannot be sent until corrected here: `motivo` says what is missing
         clienteBloqueado,    // an order of a client the ERP blocks: only the office lifts it
         aguardaCorrecao,     // an order whose client (`aguarda`) needs a correction first

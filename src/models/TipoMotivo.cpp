@@ -5,8 +5,8 @@
 
 namespace {
 
-const std::array<std::pair<TipoMotivo, QLatin1StringView>, 12> &textos() {
-    static const std::array<std::pair<TipoMotivo, QLatin1StringView>, 12> lista{{
+const std::array<std::pair<TipoMotivo, QLatin1StringView>, 13> &textos() {
+    static const std::array<std::pair<TipoMotivo, QLatin1StringView>, 13> lista{{
         {TipoMotivo::recusa, QLatin1StringView("recusa")},
         {TipoMotivo::correcao, QLatin1StringView("correcao")},
         {TipoMotivo::falha, QLatin1StringView("falha")},
@@ -19,6 +19,7 @@ const std::array<std::pair<TipoMotivo, QLatin1StringView>, 12> &textos() {
         {TipoMotivo::encerradoAntesDaAlteracao, QLatin1StringView("encerrado_antes_da_alteracao")},
         {TipoMotivo::aguardaParidade, QLatin1StringView("aguarda_paridade")},
         {TipoMotivo::semCorrespondencia, QLatin1StringView("sem_correspondencia")},
+        {TipoMotivo::copiaIlegivel, QLatin1StringView("copia_ilegivel")},
     }};
     return lista;
 }

@@ -35,13 +35,17 @@ enum class TipoMotivo {
     // The order took the ERP's copy, which names something this computer does not have (a payment
     // condition, a product...): that value is left out here, and the reason says which.
     semCorrespondencia,
+    // The server's copy of the order has items this computer cannot read (a number given as text,
+    // a product id with a fraction): nothing of it can be judged or taken, and the next run meets the
+    // same copy. The reason keeps what the reader found.
+    copiaIlegivel,
 };
 
 namespace tipomotivo {
 // The stored text of each kind ("recusa", "correcao", "falha", "resposta", "bloqueio",
 // "aguarda_erp", "dispensado", "id_nao_numerico", "alteracao_recusada",
-// "encerrado_antes_da_alteracao", "aguarda_paridade", "sem_correspondencia"): the one place it is
-// written.
+// "encerrado_antes_da_alteracao", "aguarda_paridade", "sem_correspondencia", "copia_ilegivel"): the one place
+// it is written.
 QString texto(TipoMotivo tipo);
 // Every kind, in the order above.
 QList<TipoMotivo> todos();

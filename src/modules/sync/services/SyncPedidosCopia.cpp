@@ -15,12 +15,6 @@
 
 using Records = SyncPedidosEnviarApi;
 
-CopiaIlegivel::CopiaIlegivel(const QString &leitura)
-    : RespostaDuradoura(
-          QStringLiteral("A cópia do pedido no servidor tem um item que este computador não "
-                         "consegue ler (%1)")
-              .arg(leitura.trimmed().chopped(leitura.trimmed().endsWith(QLatin1Char('.')) ? 1 : 0))) {}
-
 namespace {
 
 // One value of the copy: the first of its keys that holds one; null when the copy has one of

@@ -14,14 +14,6 @@
 class DatabaseHelper;
 class DrevantApiService;
 
-// A copy of the server's whose items this computer cannot read (a quantity given as text, a
-// product id with a fraction): nothing of it can be judged, merged or taken, and the next run meets
-// the same copy. The text says so, with the reader's words.
-class CopiaIlegivel : public RespostaDuradoura {
-public:
-    explicit CopiaIlegivel(const QString &leitura);
-};
-
 // What the server's copy of an order tells about the order kept here, read the same way on every
 // path that finds a copy (the upload's look-ups, the download, the confirmation pass): whether it
 // holds what the seller saved, and whether the ERP closed or cancelled it.

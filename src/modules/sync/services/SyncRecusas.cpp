@@ -25,6 +25,8 @@ TipoMotivo SyncRecusas::tipo(const std::exception &error) {
         return TipoMotivo::recusa;
     if (dynamic_cast<const IdNaoNumerico *>(&error))
         return TipoMotivo::idNaoNumerico;
+    if (dynamic_cast<const CopiaIlegivel *>(&error))
+        return TipoMotivo::copiaIlegivel;
     if (dynamic_cast<const RespostaDuradoura *>(&error))
         return TipoMotivo::resposta;
     // A 403 in the API's own words is a permission only the office changes. A 404 that reaches
@@ -57,6 +59,10 @@ TipoMotivo SyncRecusas::contarFalha(const std::exception &error, const QString &
     if (kind == TipoMotivo::idNaoNumerico)
         qWarning().noquote() << "⚠️ [SYNC API]" << registro
                              << "não enviado: o servidor tem o pedido com um id que não é um número:"
+                             << LogText::outside(texto(error));
+    else if (kind == TipoMotivo::copiaIlegivel)
+        qWarning().noquote() << "⚠️ [SYNC API]" << registro
+                             << "não enviado: a cópia do pedido no servidor não pôde ser lida:"
                              << LogText::outside(texto(error));
     else
         logRecusa(registro, texto(error));

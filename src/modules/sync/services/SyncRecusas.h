@@ -38,6 +38,14 @@ public:
     using RespostaDuradoura::RespostaDuradoura;
 };
 
+// The server's copy of an order has items this computer cannot read (a quantity given as text, a
+// product id with a fraction): nothing of it can be judged, merged or taken, and the next run meets
+// the same copy. The text is what the reader found.
+class CopiaIlegivel : public RespostaDuradoura {
+public:
+    using RespostaDuradoura::RespostaDuradoura;
+};
+
 // How the uploads tell a record the server refused from one that failed on the way, and the
 // log line each gets.
 class SyncRecusas {

@@ -97,10 +97,13 @@ TEST_P(SyncPedidoCopiaIlegivel, AnUnreadableCopyIsToldAsAnAnswerTheNextRunWillNo
     pedidos.change(servidor, {{"itens", itens}, {"updatedAt", depois()}});
     alterarCom(id, [](OrderFormController &form) { mudarQuantidade(form, 3); });
 
+    // What this computer found, in its own words, never as the server's.
     const std::string linha =
-        "Pedido ILG1 de Mercado Central Ltda — o servidor respondeu: “A cópia do pedido no "
-        "servidor tem um item que este computador não consegue ler (" +
-        std::string(caso.leitura) + ")”. Sincronizar de novo não muda a resposta: resolva com o escritório.";
+        "Pedido ILG1 de Mercado Central Ltda — o aplicativo não consegue ler a cópia do "
+        "pedido no servidor (" +
+        std::string(caso.leitura) +
+        "): nada dela chega a este computador, e nada do que foi salvo aqui é enviado por "
+        "cima dela. Sincronizar de novo não muda isso: resolva com o escritório.";
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE(run);
         const SyncResult r = rodar();
@@ -108,8 +111,9 @@ TEST_P(SyncPedidoCopiaIlegivel, AnUnreadableCopyIsToldAsAnAnswerTheNextRunWillNo
         const Pedido p = *db.getPedido(id);
         EXPECT_EQ(quantidadeDoPrimeiro(id), 3) << "the seller's values stay";
         EXPECT_TRUE(p.alteradoAposEnvio) << "the change is still to go";
-        EXPECT_EQ(p.tipoMotivo(), TipoMotivo::resposta);
+        EXPECT_EQ(p.tipoMotivo(), TipoMotivo::copiaIlegivel);
         EXPECT_EQ(linhaDoPedido(id), linha) << "the notice";
+        EXPECT_FALSE(RegistroRecusado::detalhe(*db.getRegistroDoPedido(id))) << "no words of the server's";
         EXPECT_FALSE(SyncPedidoPalavras::prometeAProxima(linhaDoPedido(id)));
         EXPECT_EQ(SyncPedidoPalavras::nomeado(r, id), linha) << "the run names it as the notice does";
         EXPECT_TRUE(r.incompletos.isEmpty()) << "nothing the next run mends";
