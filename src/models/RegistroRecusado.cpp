@@ -299,8 +299,10 @@ QString RegistroRecusado::frase(const RegistroRecusado &r, Extensao extensao) {
                    "aguarda o ERP cadastrar o cliente %1. Nada a corrigir: será enviado em seguida.")
             .arg(cliente);
     case Situacao::semCorrespondencia:
-        return QStringLiteral("o ERP indica %1, que este computador não tem: o pedido mostra o resto como o "
-                              "ERP o deixou. Sincronize novamente; se continuar, resolva com o escritório.")
+        // Said of a copy taken without that value and of a change that waits for it alike.
+        return QStringLiteral(
+                   "o ERP indica %1, que este computador não tem: nada é enviado por cima desse valor. "
+                   "Sincronize novamente; se continuar, resolva com o escritório.")
             .arg(motivo);
     case Situacao::recebidoAguardaErp:
         return QStringLiteral(

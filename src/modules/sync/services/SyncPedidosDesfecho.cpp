@@ -269,6 +269,12 @@ Juizo julgar(DatabaseHelper &db, SyncPedidosRegistro::Consultas &consultas, cons
         return {Alteracao::naCopia, {}};
     if (semCopia == Alteracao::encerrada)
         return {Alteracao::encerrada, {}};
+    // The office gave the order a client this computer does not have: the update would carry the
+    // seller's client over it. The change waits until a run brings that client.
+    if (lida->clienteSemCorrespondencia && vendedor.pedido.idCliente == base->pedido.idCliente)
+        for (const QString &valor : lida->semCorrespondencia)
+            if (valor.startsWith(QStringLiteral("o cliente ")))
+                throw SemCorrespondencia(valor);
     return {Alteracao::porEnviar, std::move(mescla)};
 }
 

@@ -27,6 +27,8 @@ TipoMotivo SyncRecusas::tipo(const std::exception &error) {
         return TipoMotivo::idNaoNumerico;
     if (dynamic_cast<const CopiaIlegivel *>(&error))
         return TipoMotivo::copiaIlegivel;
+    if (dynamic_cast<const SemCorrespondencia *>(&error))
+        return TipoMotivo::semCorrespondencia;
     if (dynamic_cast<const RespostaDuradoura *>(&error))
         return TipoMotivo::resposta;
     // A 403 in the API's own words is a permission only the office changes. A 404 that reaches

@@ -46,6 +46,14 @@ public:
     using RespostaDuradoura::RespostaDuradoura;
 };
 
+// The server's copy names a value this computer does not have yet and an update cannot carry (the
+// client, which goes by this computer's own row): the seller's change waits, the text names the
+// value, and a run that brings it sends the change.
+class SemCorrespondencia : public PlainError {
+public:
+    using PlainError::PlainError;
+};
+
 // How the uploads tell a record the server refused from one that failed on the way, and the
 // log line each gets.
 class SyncRecusas {

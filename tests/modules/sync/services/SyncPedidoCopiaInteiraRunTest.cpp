@@ -197,7 +197,7 @@ TEST_F(SyncPedidoCopiaInteira, AValueThisComputerLacksIsLeftOutAndToldUntilItCom
     EXPECT_EQ(
         linhaDoPedido(id),
         "Pedido SEM1 de Mercado Central Ltda — o ERP indica a condição de pagamento 77 do ERP, que este "
-        "computador não tem: o pedido mostra o resto como o ERP o deixou. Sincronize novamente; se "
+        "computador não tem: nada é enviado por cima desse valor. Sincronize novamente; se "
         "continuar, resolva com o escritório.");
     EXPECT_TRUE(nomeia(r, RegistroRecusado::Situacao::semCorrespondencia));
     EXPECT_FALSE(PedidoLista::temErroEnvio(p));

@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -96,6 +97,46 @@ TEST_F(SyncPedidoEnvioGuardado, TheNotFoundFallbackJudgesTheCopyItFinds) {
     EXPECT_EQ(db.getPedido(id)->idPedVendaHadrel,
               copiaInteira(servidor).value("idPedVendaHadrel").toInteger())
         << "the copy's ERP id";
+}
+
+// The office gives the order a client this computer does not have yet; the seller has changed a
+// quantity. No update can carry the office's client (it would carry the seller's over it): the change
+// waits, told with the client it waits for, and the copy keeps the office's client. Once a run
+// brings that client, the change goes with it.
+TEST_F(SyncPedidoEnvioGuardado, AClientThisComputerLacksHoldsTheChangeUntilItComes) {
+    const qint64 id = pedidoTomado(QStringLiteral("CLI1"));
+    const qint64 servidor = this->servidor(QStringLiteral("CLI1"));
+    constexpr qint64 kPessoaNova = 7009;
+    pedidos.change(servidor, {{"idCliente", kPessoaNova}, {"updatedAt", depois()}});
+    alterarCom(id, [](OrderFormController &form) { SyncPedidoAlteradoRun::mudarQuantidade(form, 3); });
+
+    rig.clock.advanceSecs(60);
+    const SyncResult r = rodarPedidos();
+    EXPECT_EQ(escritasDoPedido(), 0) << "nothing goes over the office's client";
+    EXPECT_EQ(copiaInteira(servidor).value("idCliente").toInteger(), kPessoaNova);
+    Pedido p = *db.getPedido(id);
+    EXPECT_TRUE(p.alteradoAposEnvio) << "the change still to go";
+    EXPECT_EQ(quantidadeDoPrimeiro(id), 3);
+    EXPECT_EQ(p.tipoMotivo(), TipoMotivo::semCorrespondencia);
+    EXPECT_EQ(linhaDoPedido(id),
+              "Pedido CLI1 de Mercado Central Ltda — o ERP indica o cliente 7009 do ERP, que "
+              "este computador não tem: nada é enviado por cima desse valor. Sincronize "
+              "novamente; se continuar, resolva com o escritório.");
+    EXPECT_TRUE(std::ranges::any_of(r.recusas, [](const RegistroRecusado &x) {
+        return x.situacao == RegistroRecusado::Situacao::semCorrespondencia;
+    })) << r.mensagem.toStdString();
+
+    // The client comes with the client download: the change goes, with the office's client.
+    const qint64 novo = seed.cliente(QStringLiteral("Empório Novo"), {{"id_pessoa", kPessoaNova}});
+    rig.clock.advanceSecs(60);
+    rodarPedidos();
+    ASSERT_EQ(pedidosEscritos("PUT"), 1);
+    EXPECT_EQ(ultimoPut().value("idClienteHadrel").toInteger(), kPessoaNova) << "the office's client";
+    EXPECT_EQ(
+        copiaInteira(servidor).value("itens").toArray().first().toObject().value("quantidade").toDouble(), 3);
+    p = *db.getPedido(id);
+    EXPECT_EQ(p.idCliente, novo);
+    EXPECT_FALSE(p.alteradoAposEnvio);
 }
 
 // An order an earlier version saved with 10 % off, its items off the cent (20 lines of 3 × R$ 0,335
