@@ -130,11 +130,19 @@ RegistroRecusado::Situacao RegistroRecusado::situacaoDe(TipoMotivo tipo, bool ca
     return cancelamento ? Situacao::cancelamentoRecusado : Situacao::recusado;
 }
 
+RegistroRecusado::Situacao RegistroRecusado::situacaoDoPedido(TipoMotivo tipo, bool cancelamento,
+                                                              bool erpTemPedido) {
+    const Situacao situacao = situacaoDe(tipo, cancelamento, erpTemPedido);
+    return situacao == Situacao::recebidoAguardaErp && erpTemPedido && !cancelamento
+               ? Situacao::alteracaoAguardaErp
+               : situacao;
+}
+
 std::optional<RegistroRecusado::Situacao> RegistroRecusado::situacaoDoPedido(const Pedido &pedido) {
     if (pedido.aguardaEstadoErp())
         return situacaoDe(TipoMotivo::dispensado, true, pedido.erpTemPedido());
     if (const std::optional<TipoMotivo> tipo = pedido.tipoMotivo())
-        return situacaoDe(*tipo, pedido.status == QLatin1String("cancelado"), pedido.erpTemPedido());
+        return situacaoDoPedido(*tipo, pedido.status == QLatin1String("cancelado"), pedido.erpTemPedido());
     return std::nullopt;
 }
 
@@ -152,8 +160,8 @@ bool RegistroRecusado::doServidor(Situacao situacao) {
 }
 
 bool RegistroRecusado::espera(Situacao situacao) {
-    return situacao == Situacao::recebidoAguardaErp || situacao == Situacao::aguardaParidade ||
-           situacao == Situacao::dispensadoAguardaEntrada ||
+    return situacao == Situacao::recebidoAguardaErp || situacao == Situacao::alteracaoAguardaErp ||
+           situacao == Situacao::aguardaParidade || situacao == Situacao::dispensadoAguardaEntrada ||
            situacao == Situacao::dispensadoAguardaSituacao || situacao == Situacao::escritorioSubstituido ||
            situacao == Situacao::alteradoNoErp;
 }
@@ -228,6 +236,8 @@ QString RegistroRecusado::rotulo(Situacao situacao) {
         return QStringLiteral("Valor do ERP que este computador não tem");
     case Situacao::recebidoAguardaErp:
         return QStringLiteral("Recebido pelo servidor, aguarda a entrada no ERP");
+    case Situacao::alteracaoAguardaErp:
+        return QStringLiteral("Alteração recebida pelo servidor, aguarda o ERP");
     case Situacao::aguardaParidade:
         return QStringLiteral("No ERP com outro total, aguarda a conferência");
     case Situacao::dispensadoAguardaEntrada:
@@ -307,6 +317,9 @@ QString RegistroRecusado::frase(const RegistroRecusado &r, Extensao extensao) {
     case Situacao::recebidoAguardaErp:
         return QStringLiteral(
             "recebido pelo servidor, aguarda a entrada no ERP. Nada a corrigir e nada a reenviar.");
+    case Situacao::alteracaoAguardaErp:
+        return QStringLiteral("já está no ERP; a alteração foi recebida pelo servidor e aguarda o ERP. Nada "
+                              "a corrigir e nada a reenviar.");
     case Situacao::aguardaParidade:
         return QStringLiteral("o ERP tem o pedido com outro total: “%1”. O pedido fica como foi enviado até "
                               "os totais conferirem; se continuar assim, resolva com o escritório.")
@@ -368,6 +381,7 @@ std::optional<QString> RegistroRecusado::etiqueta(Situacao situacao) {
     case Situacao::dispensadoAguardaEntrada:
         return QStringLiteral("Aguardando entrada no ERP");
     case Situacao::dispensadoAguardaSituacao:
+    case Situacao::alteracaoAguardaErp:
         return QStringLiteral("Aguardando o ERP");
     case Situacao::aguardaParidade:
         return QStringLiteral("Aguardando paridade");

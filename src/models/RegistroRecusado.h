@@ -46,6 +46,8 @@ struct RegistroRecusado {
         semCorrespondencia,
         // Waits for the ERP, with nothing to correct or send:
         recebidoAguardaErp, // an order the server holds; the ERP has not taken it in yet
+        // An order the ERP numbered whose change the server holds; the ERP has not taken it yet.
+        alteracaoAguardaErp,
         // The ERP took the order in with another total (`motivo` gives both): what was sent stays
         // until they agree.
         aguardaParidade,
@@ -64,6 +66,9 @@ struct RegistroRecusado {
     // How a record with a reason of that kind reads. `cancelamento`: the reason is about the
     // order's cancellation; `erpTemPedido`: the ERP has taken the order in (Pedido::erpTemPedido).
     static Situacao situacaoDe(TipoMotivo tipo, bool cancelamento = false, bool erpTemPedido = true);
+    // How an order's record of that kind reads: an order the ERP numbered that waits for the ERP
+    // waits with a change, never for its taking in.
+    static Situacao situacaoDoPedido(TipoMotivo tipo, bool cancelamento, bool erpTemPedido);
     // An order's own record as its stored kind tells it (a dismissed cancellation included); none
     // when nothing of it waits. The notice may word an order kept back for its client by that
     // client (DatabaseRecusados).

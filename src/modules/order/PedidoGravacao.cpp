@@ -129,6 +129,9 @@ std::pair<Pedido, QList<PedidoItem>> sobreOArmazenado(DatabaseHelper &database, 
         SyncPedidosMescla::mesclar(database, base, std::nullopt, doFormulario, atual);
     Pedido mesclado = r.pedido.pedido;
     mesclado.avisoEscritorio = armazenado.avisoEscritorio;
+    // A value the seller's save replaced is told as the office's, no longer as the ERP's: the
+    // order shows the seller's.
+    mesclado.alteracoesErp = SyncPedidosMescla::comAlteracoes(armazenado.alteracoesErp, {}, r.substituidos);
     if (const QString aviso = SyncPedidosMescla::aviso(r.substituidos); !aviso.isEmpty()) {
         const QString antes = armazenado.avisoEscritorio.value_or(QString()).trimmed();
         mesclado.avisoEscritorio = antes.isEmpty() ? aviso : antes + QStringLiteral("; ") + aviso;
@@ -161,9 +164,15 @@ Pedido PedidoGravacao::gravar(DatabaseHelper &database, const Pedido &pedido, co
                     novos = itensGravados(itensMesclados);
                 }
                 const QString aviso = alterado.avisoEscritorio.value_or(QString());
+                const bool mesclado = carregado && talvezEnviado(*armazenado);
+                const std::optional<QString> alteracoes = alterado.alteracoesErp;
                 alterado = comoGravar(alterado, novos, *armazenado, itensArmazenados);
                 if (!aviso.isEmpty())
                     alterado.avisoEscritorio = aviso;
+                if (mesclado && alteracoes != armazenado->alteracoesErp) {
+                    alterado.alteracoesErp = alteracoes;
+                    alterado.alteradoViaErp = alteracoes.has_value();
+                }
             }
             database.updatePedido(alterado);
             gravado = database.getPedido(*pedido.id).value_or(alterado);

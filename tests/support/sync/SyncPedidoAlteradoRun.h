@@ -136,6 +136,13 @@ public:
                " de Mercado Central Ltda — recebido pelo servidor, aguarda a entrada no ERP. Nada a "
                "corrigir e nada a reenviar.";
     }
+    // An order the ERP numbered whose change the server holds for the ERP.
+    QString linhaAlteracaoAguarda(const QString &codigo) {
+        return "Pedido " + codigo +
+               " de Mercado Central Ltda — já está no ERP; a alteração foi recebida pelo servidor e aguarda "
+               "o "
+               "ERP. Nada a corrigir e nada a reenviar.";
+    }
     QString linhaRecusada(const QString &codigo, const QString &resposta) {
         return "Pedido " + codigo +
                " de Mercado Central Ltda — a alteração salva neste computador não chegou ao ERP; o "

@@ -191,7 +191,8 @@ bool Download::mesclar(const QJsonObject &record, const Pedido &local, bool porC
     // copy named that this computer lacked, is read again whatever the times.
     const std::optional<QDateTime> tempo = Api::_parseUpdatedAtIso(record, "updatedAt", "updated_at");
     if (emRepouso(local) && !porCodigo && tempo && local.servidorUpdatedAt &&
-        !(*local.servidorUpdatedAt < *tempo) && !local.dispensado() && !local.tipoMotivo())
+        !(*local.servidorUpdatedAt < *tempo) && !local.dispensado() && !local.tipoMotivo() &&
+        !SyncPedidosLado::guardaValorSoDoErp(local))
         return false;
     // A record listed without its items that shows the copy the order is in step with was not read
     // whole (below): there is nothing to judge. A whole one serves the rest of the run: the upload

@@ -1,5 +1,7 @@
 #include "modules/sync/services/SyncPedidosCopia.h"
 
+#include "modules/sync/services/SyncPedidosLado.h"
+
 #include "database/DatabaseHelper.h"
 #include "models/RegistroRecusado.h"
 #include "modules/sync/services/SyncPedidosApi.h"
@@ -241,7 +243,8 @@ QJsonObject SyncPedidosCopia::inteira(DrevantApiService &api, const QJsonObject 
 
 bool SyncPedidosCopia::emDia(const Pedido &pedido, const QJsonObject &cabecalho) {
     const std::optional<TipoMotivo> tipo = pedido.tipoMotivo();
-    if (pedido.alteradoAposEnvio || pedido.dispensado() || tipo == TipoMotivo::semCorrespondencia)
+    if (pedido.alteradoAposEnvio || pedido.dispensado() || tipo == TipoMotivo::semCorrespondencia ||
+        SyncPedidosLado::guardaValorSoDoErp(pedido))
         return false;
     const std::optional<QDateTime> tempo = pedidosenviar::servidorTempo(cabecalho);
     if (!tempo || !pedido.servidorUpdatedAt || *pedido.servidorUpdatedAt < *tempo)

@@ -120,7 +120,9 @@ std::optional<SyncPedidosLado::Copia> lerCopia(SyncPedidosRegistro::Consultas &c
 
 // What the order tells of the ERP's changes once it takes `copia`: those it told and the seller has
 // not read, then each value the copy holds other than what this computer last sent or took (the
-// order itself, for one an earlier version sent).
+// order itself, for one an earlier version sent), a price table, payment form or condition or
+// product this computer lacks included ("código 55 do ERP"); for each value only the latest line
+// stands.
 std::optional<QString> alteracoesDoErp(SyncPedidosRegistro::Consultas &consultas, const Pedido &local,
                                        const QList<PedidoItem> &itensLocais, const PedidoEnviado &copia) {
     const auto [enviado, emEnvio] = SyncPedidosLado::guardados(consultas, local);
@@ -128,16 +130,10 @@ std::optional<QString> alteracoesDoErp(SyncPedidosRegistro::Consultas &consultas
                                : emEnvio
                                    ? *emEnvio
                                    : SyncPedidosLado::doPedido(consultas, local, itensLocais, std::nullopt);
-    const QString kSeparador = QStringLiteral("; ");
-    QStringList todas;
-    if (const QString lidas = local.alteracoesErp.value_or(QString()).trimmed(); !lidas.isEmpty())
-        todas = lidas.split(kSeparador);
     const PedidoEnviado vendedor = SyncPedidosLado::doPedido(consultas, local, itensLocais, base);
-    for (const QString &nova :
-         SyncPedidosMescla::alteracoesDoErp(consultas.db(), base, emEnvio, vendedor, copia))
-        if (!todas.contains(nova))
-            todas.append(nova);
-    return todas.isEmpty() ? std::nullopt : std::optional(todas.join(kSeparador));
+    return SyncPedidosMescla::comAlteracoes(
+        local.alteracoesErp,
+        SyncPedidosMescla::alteracoesDoErp(consultas.db(), base, emEnvio, vendedor, copia));
 }
 
 // The order taking the ERP's copy whole, in the state the copy tells: closed or cancelled,
@@ -196,8 +192,16 @@ Desfecho tomar(SyncPedidosRegistro::Consultas &consultas, const Pedido &visto, c
     } else {
         m = aguardando(m, copia, clock);
     }
-    if (!semCorrespondencia.isEmpty())
-        m.comMotivo(semCorrespondencia.join(QStringLiteral(", ")), TipoMotivo::semCorrespondencia);
+    // A price table, payment form or condition or product the copy names that this computer lacks
+    // rides as the ERP gave it and is told as the ERP's, with its changes (below): the order keeps
+    // the state the copy leaves it in, waiting for the ERP while the copy does. A client or branch
+    // it lacks leaves the order on its own: that is the order's reason until a run brings it.
+    QStringList semLinha;
+    for (const QString &valor : semCorrespondencia)
+        if (valor.startsWith(QStringLiteral("o cliente ")) || valor.startsWith(QStringLiteral("a filial ")))
+            semLinha.append(valor);
+    if (!semLinha.isEmpty())
+        m.comMotivo(semLinha.join(QStringLiteral(", ")), TipoMotivo::semCorrespondencia);
     m.alteradoAposEnvio = false;
     // What the order now holds is the ERP's, the ids this computer lacks included: a later change
     // of the seller's is told apart from it, and nothing is being sent any more.

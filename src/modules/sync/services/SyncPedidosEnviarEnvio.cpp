@@ -118,12 +118,18 @@ QList<QVariantMap> semIds(QList<QVariantMap> itens) {
 }
 
 // What is about to go (`vai`) is kept with the order before the request goes, with what the server
-// is known to hold (`conhecido`) and the office's values the seller's change replaces; the order
-// shows what goes, as the server will. Only while the order still reads as in the snapshot, which
-// then reads as stored; answers whether it wrote.
+// is known to hold (`conhecido`), the office's values the seller's change replaces and the values of
+// the copy's the order takes with it (`alteracoes`, told as the ERP's until read); the order shows
+// what goes, as the server will. Only while the order still reads as in the snapshot, which then
+// reads as stored; answers whether it wrote.
 bool guardarEmEnvio(DatabaseHelper &db, Snapshot &snapshot, const PedidoEnviado &vai,
-                    const std::optional<PedidoEnviado> &conhecido, const QStringList &substituidos) {
+                    const std::optional<PedidoEnviado> &conhecido, const QStringList &substituidos,
+                    const QStringList &alteracoes) {
     Pedido guardado = vai.pedido;
+    guardado.alteracoesErp =
+        SyncPedidosMescla::comAlteracoes(guardado.alteracoesErp, alteracoes, substituidos);
+    if (!alteracoes.isEmpty())
+        guardado.alteradoViaErp = guardado.alteracoesErp.has_value();
     guardado.conteudoEmEnvio = vai.texto();
     if (conhecido)
         guardado.conteudoEnviado = conhecido->texto();
@@ -177,7 +183,9 @@ void gravarAceito(DatabaseHelper &db, const Snapshot &snapshot, Pedido enviado,
     const QList<PedidoItem> itensEnviados = itensDoSnapshot(snapshot);
     enviado.alteradoAposEnvio = false;
     enviado.ultimaSincronizacao = clock.now();
-    enviado.alteradoViaErp = false;
+    // What the ERP changed and the seller has not read stays told (the copy's values the update
+    // took with it included).
+    enviado.alteradoViaErp = enviado.alteracoesErp && !enviado.alteracoesErp->trimmed().isEmpty();
     // What the server now holds from here: a later change of the seller's is met with it.
     PedidoEnviado conteudo = enviadoLado;
     conteudo.pedido = enviado;
@@ -380,7 +388,8 @@ void atualizar(DrevantApiService &api, DatabaseHelper &db, Snapshot &snapshot, q
         corpo = *doLado;
     }
     if (!guardarEmEnvio(db, snapshot, vai, mescla ? std::optional(mescla->conhecido) : std::nullopt,
-                        mescla ? mescla->substituidos : QStringList{})) {
+                        mescla ? mescla->substituidos : QStringList{},
+                        mescla ? mescla->alteracoes : QStringList{})) {
         contagem.complete = false;
         SyncRecusas::logPendente(nomeNoLog(visto), QStringLiteral("o pedido mudou enquanto era enviado"));
         return;
@@ -473,7 +482,7 @@ bool criar(DrevantApiService &api, DatabaseHelper &db, Snapshot &snapshot, const
     SyncPedidosRegistro::Consultas consultas(db);
     const PedidoEnviado vai = SyncPedidosLado::doPedido(consultas, Pedido::fromMap(snapshot.row),
                                                         itensDoSnapshot(snapshot), std::nullopt);
-    if (!guardarEmEnvio(db, snapshot, vai, std::nullopt, {})) {
+    if (!guardarEmEnvio(db, snapshot, vai, std::nullopt, {}, {})) {
         contagem.complete = false;
         SyncRecusas::logPendente(nomeNoLog(pedido), QStringLiteral("o pedido mudou enquanto era enviado"));
         return false;

@@ -98,6 +98,11 @@ bool SyncPedidosLado::temValorSoDoErp(const PedidoEnviado &lado) {
                        [](const PedidoItem &i) { return i.idProduto == 0; });
 }
 
+bool SyncPedidosLado::guardaValorSoDoErp(const Pedido &pedido) {
+    const std::optional<PedidoEnviado> guardado = PedidoEnviado::ler(pedido);
+    return guardado && temValorSoDoErp(*guardado);
+}
+
 QList<PedidoItem> SyncPedidosLado::itensLocais(const PedidoEnviado &lado) {
     QList<PedidoItem> itens;
     for (const PedidoItem &item : lado.itens)

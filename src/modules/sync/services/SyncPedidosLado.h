@@ -48,6 +48,9 @@ public:
     // Whether it names something of the ERP's this computer has no row for (a price table, payment
     // form or condition it shows none of, an item of a product it lacks).
     static bool temValorSoDoErp(const PedidoEnviado &lado);
+    // Whether what the order last sent or took names something of the ERP's this computer had no
+    // row for: the copy is read again at every run, so that a run that brings it maps it.
+    static bool guardaValorSoDoErp(const Pedido &pedido);
     // The items the order keeps here: those of a product this computer lacks are left out.
     static QList<PedidoItem> itensLocais(const PedidoEnviado &lado);
 

@@ -251,6 +251,20 @@ void refazerTotais(Lado &m, const Lado &ladoDoDesconto, const Lado &ladoDoAcresc
     p.valorTotal = resumo.total;
 }
 
+// Two totals differ beyond the 0.02 the ERP's rounding may move one by.
+bool totalDifere(const Lado &a, const Lado &b) {
+    return std::abs(PedidoConteudo::centavos(a.pedido.valorTotal) -
+                    PedidoConteudo::centavos(b.pedido.valorTotal)) > 2;
+}
+
+// The total is one of its own: not what its items and adjustments make.
+bool totalProprio(const Lado &l) {
+    const Helper::ResumoPedido resumo =
+        Helper::calcularResumo(l.itens, Helper::ajustesArmazenados(l.pedido, l.itens));
+    return std::abs(PedidoConteudo::centavos(resumo.total) - PedidoConteudo::centavos(l.pedido.valorTotal)) >
+           2;
+}
+
 void totaisDe(Lado &m, const Lado &lado) {
     m.pedido.valorTotal = lado.pedido.valorTotal;
     m.pedido.subtotal = lado.pedido.subtotal;
@@ -302,6 +316,9 @@ SyncPedidosMescla::Resultado SyncPedidosMescla::mesclar(DatabaseHelper &db, cons
                     QStringLiteral("%1 para “%2”").arg(QString::fromUtf8(c.nome), c.texto(db, copia)));
         } else if (doEscritorio) {
             c.copiar(r.pedido, copia);
+            r.alteracoes.append(
+                QStringLiteral("%1 de “%2” para “%3”")
+                    .arg(QString::fromUtf8(c.nome), c.texto(db, vendedor), c.texto(db, copia)));
             r.doEscritorio = true;
             dinheiroDoEscritorio = dinheiroDoEscritorio || c.dinheiro;
             daCopia.insert(QString::fromUtf8(c.nome));
@@ -346,6 +363,9 @@ SyncPedidosMescla::Resultado SyncPedidosMescla::mesclar(DatabaseHelper &db, cons
                         .arg(nomeDoProduto(db, o.itens.isEmpty() ? l : o, produto), textoDasLinhas(o.itens)));
         } else if (doEscritorio) {
             acrescentar(r.pedido, o, idPedido);
+            r.alteracoes.append(QStringLiteral("o item %1 de “%2” para “%3”")
+                                    .arg(nomeDoProduto(db, o.itens.isEmpty() ? l : o, produto),
+                                         textoDasLinhas(l.itens), textoDasLinhas(o.itens)));
             r.doEscritorio = true;
             dinheiroDoEscritorio = true;
             continue;
@@ -365,13 +385,31 @@ SyncPedidosMescla::Resultado SyncPedidosMescla::mesclar(DatabaseHelper &db, cons
         refazerTotais(r.conhecido, conhecidosDoEnviado.contains(QStringLiteral("Desconto")) ? enviado : base,
                       conhecidosDoEnviado.contains(QStringLiteral("Acréscimo")) ? enviado : base);
 
-    // The money: one side's as it stands, or, when both gave to it, made again as a save makes it.
-    if (!(dinheiroDoEscritorio && dinheiroDoVendedor)) {
-        totaisDe(r.pedido, dinheiroDoEscritorio ? copia : vendedor);
-        return r;
+    // The ERP's own total (one the copy's parts do not make, as when the ERP takes an order in at
+    // another total): the order takes it while the seller changed none of the money; otherwise the
+    // seller's goes and the ERP's is told.
+    const bool totalDoErp = totalDifere(copia, base) && totalDifere(copia, enviado) && totalProprio(copia);
+    if (totalDoErp && !dinheiroDoVendedor) {
+        dinheiroDoEscritorio = true;
+        r.doEscritorio = true;
     }
-    refazerTotais(r.pedido, daCopia.contains(QStringLiteral("Desconto")) ? copia : vendedor,
-                  daCopia.contains(QStringLiteral("Acréscimo")) ? copia : vendedor);
+
+    // The money: one side's as it stands, or, when both gave to it, made again as a save makes it.
+    if (!(dinheiroDoEscritorio && dinheiroDoVendedor))
+        totaisDe(r.pedido, dinheiroDoEscritorio ? copia : vendedor);
+    else
+        refazerTotais(r.pedido, daCopia.contains(QStringLiteral("Desconto")) ? copia : vendedor,
+                      daCopia.contains(QStringLiteral("Acréscimo")) ? copia : vendedor);
+
+    // The total the order then reads: the ERP's own one the seller's change replaced, or where the
+    // copy's values moved it from what the seller's order read.
+    if (totalDoErp && totalDifere(r.pedido, copia))
+        r.substituidos.append(
+            QStringLiteral("Total para “%1”").arg(OrderNumberText::reais(copia.pedido.valorTotal)));
+    else if (r.doEscritorio && totalDifere(r.pedido, vendedor))
+        r.alteracoes.append(QStringLiteral("Total de “%1” para “%2”")
+                                .arg(OrderNumberText::reais(vendedor.pedido.valorTotal),
+                                     OrderNumberText::reais(r.pedido.pedido.valorTotal)));
     return r;
 }
 
@@ -414,6 +452,41 @@ QStringList SyncPedidosMescla::alteracoesDoErp(DatabaseHelper &db, const Lado &b
                               .arg(OrderNumberText::reais(enviado.pedido.valorTotal),
                                    OrderNumberText::reais(copia.pedido.valorTotal)));
     return alteracoes;
+}
+
+namespace {
+
+// The value a line of the ERP's changes or of the office's replaced values tells of: the words
+// before its " de “" or " para “" ("Frete", "o item Arroz Tipo 1 5kg", "Total").
+QString valorDaLinha(const QString &linha) {
+    qsizetype fim = -1;
+    for (const QString &separador : {QStringLiteral(" de “"), QStringLiteral(" para “")}) {
+        const qsizetype i = linha.indexOf(separador);
+        if (i >= 0 && (fim < 0 || i < fim))
+            fim = i;
+    }
+    return (fim < 0 ? linha : linha.left(fim)).trimmed();
+}
+
+} // namespace
+
+std::optional<QString> SyncPedidosMescla::comAlteracoes(const std::optional<QString> &antes,
+                                                        const QStringList &novas,
+                                                        const QStringList &substituidos) {
+    const QString kSeparador = QStringLiteral("; ");
+    QStringList todas;
+    if (const QString lidas = antes.value_or(QString()).trimmed(); !lidas.isEmpty())
+        todas = lidas.split(kSeparador);
+    for (const QString &nova : novas) {
+        const QString valor = valorDaLinha(nova);
+        todas.removeIf([&](const QString &linha) { return valorDaLinha(linha) == valor; });
+        todas.append(nova);
+    }
+    for (const QString &substituido : substituidos) {
+        const QString valor = valorDaLinha(substituido);
+        todas.removeIf([&](const QString &linha) { return valorDaLinha(linha) == valor; });
+    }
+    return todas.isEmpty() ? std::nullopt : std::optional(todas.join(kSeparador));
 }
 
 QString SyncPedidosMescla::aviso(const QStringList &substituidos) {

@@ -32,8 +32,12 @@ public:
         // included, on product 0): the order's own values but where the copy's are taken.
         PedidoEnviado pedido;
         // Each value of the office's the seller's change replaced, in the seller's words
-        // ("Observações para “Entregar só na sexta”").
+        // ("Observações para “Entregar só na sexta”"), the ERP's own total included.
         QStringList substituidos;
+        // Each value of the copy's the order takes with it, from what the order read to what it
+        // reads now, in the words of alteracoesDoErp ("Frete de “R$ 12.50” para “R$ 20.00”"), the
+        // total included when it moves: what the ERP changed reaches the order merged, and is told.
+        QStringList alteracoes;
         // It takes something of the copy's that this computer never sent.
         bool doEscritorio = false;
         // It holds something the copy does not: it goes as an update. Otherwise the copy holds it.
@@ -59,6 +63,12 @@ public:
     static QStringList alteracoesDoErp(DatabaseHelper &db, const PedidoEnviado &base,
                                        const std::optional<PedidoEnviado> &emEnvio,
                                        const PedidoEnviado &vendedor, const PedidoEnviado &copia);
+
+    // The ERP's changes an order tells (`antes`, as stored) with `novas` added: for each value only
+    // the latest line stands, and a value the seller's change replaced (`substituidos`, told as the
+    // office's) is not told as the ERP's too. None when nothing is left to tell.
+    static std::optional<QString> comAlteracoes(const std::optional<QString> &antes, const QStringList &novas,
+                                                const QStringList &substituidos = {});
 
     // The text an order keeps of the office's values its seller's changes replaced
     // ("o escritório tinha alterado Observações para “…” e Frete para “R$ 12.00”").

@@ -33,6 +33,13 @@ constexpr double kPrecoDesconhecido = 4.0;
 const QString kNotasEscritorio = QStringLiteral("ESCRITÓRIO: cliente pediu entrega só na sexta");
 const QString kNotasDeNovo = QStringLiteral("ESCRITÓRIO: entrega adiada para segunda");
 const QString kNotasVendedor = QStringLiteral("Vendedor: entregar na segunda cedo");
+const QDateTime kDataEscritorio(QDate(2026, 11, 3), QTime(9, 45));
+const QDateTime kDataVendedor(QDate(2026, 11, 4), QTime(8, 30));
+
+// A date as an update carries it, to the minute, in local time.
+QString minuto(const QDateTime &data) {
+    return data.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+}
 
 double centavos(double v) {
     return FinancialPrecision::roundToCents(v);
@@ -47,7 +54,9 @@ struct Valores {
     std::optional<double> desconhecido;
     std::optional<double> terceiro;
     double frete = 0;
+    double seguro = 0;
     double descontoPercentual = 0;
+    QString data; // to the minute
     bool operator==(const Valores &) const = default;
 
     double subtotal() const {
@@ -55,7 +64,7 @@ struct Valores {
                         desconhecido.value_or(0) * kPrecoDesconhecido);
     }
     double desconto() const { return centavos(subtotal() * descontoPercentual / 100.0); }
-    double total() const { return centavos(subtotal() - desconto() + frete); }
+    double total() const { return centavos(subtotal() - desconto() + frete + seguro); }
     // The order saved again in the form with another quantity: the form loads the discount's
     // amount with its percentage, and the amount stands (its percentage is what it now comes to).
     Valores salvoDeNovoCom(double novaQuantidade) const {
@@ -78,8 +87,8 @@ struct Valores {
 void PrintTo(const Valores &v, std::ostream *os) {
     *os << "{obs \"" << v.observacoes.toStdString() << "\", forma " << v.forma << ", qtd " << v.quantidade
         << ", 777 " << (v.desconhecido ? std::to_string(*v.desconhecido) : "-") << ", 902 "
-        << (v.terceiro ? std::to_string(*v.terceiro) : "-") << ", frete " << v.frete << ", desc% "
-        << v.descontoPercentual << "}";
+        << (v.terceiro ? std::to_string(*v.terceiro) : "-") << ", frete " << v.frete << ", seguro "
+        << v.seguro << ", desc% " << v.descontoPercentual << ", data " << v.data.toStdString() << "}";
 }
 
 Valores daCopia(const QJsonObject &c) {
@@ -88,7 +97,9 @@ Valores daCopia(const QJsonObject &c) {
     v.forma = c.value("idFormaPagamento").toInteger();
     v.quantidade = 0;
     v.frete = c.value("frete").toDouble();
+    v.seguro = c.value("seguro").toDouble();
     v.descontoPercentual = c.value("descontoPercentual").toDouble();
+    v.data = minuto(QDateTime::fromString(c.value("dataPedido").toString(), Qt::ISODateWithMs));
     for (const QJsonValue &i : c.value("itens").toArray()) {
         const QJsonObject item = i.toObject();
         const qint64 produto = item.value("idProdutoHadrel").toInteger(item.value("idProduto").toInteger());
@@ -103,12 +114,14 @@ Valores daCopia(const QJsonObject &c) {
     return v;
 }
 
-// A body or a copy adds up: the items' totals, less the order's discount, plus the freight.
+// A body or a copy adds up: the items' totals, less the order's discount, plus the freight, the
+// insurance and the other expenses.
 std::string somaDe(const QJsonObject &c) {
     double itens = 0;
     for (const QJsonValue &i : c.value("itens").toArray())
         itens += i.toObject().value("valorTotal").toDouble();
-    const double esperado = centavos(itens - c.value("desconto").toDouble() + c.value("frete").toDouble());
+    const double esperado = centavos(itens - c.value("desconto").toDouble() + c.value("frete").toDouble() +
+                                     c.value("seguro").toDouble() + c.value("outrasDespesas").toDouble());
     if (std::abs(esperado - c.value("valorTotal").toDouble()) > 0.001)
         return "total " + std::to_string(c.value("valorTotal").toDouble()) + " where the parts make " +
                std::to_string(esperado);
@@ -126,14 +139,18 @@ enum class Escritorio {
     itemDesconhecido,
     frete,
     desconto,
-    adicionaItem
+    adicionaItem,
+    data,
+    seguro,
 };
 const char *const kEscritorio[] = {"OfficeNothing",        "OfficeNotes",   "OfficeUnknownPaymentForm",
                                    "OfficeUnknownProduct", "OfficeFreight", "OfficeDiscount",
-                                   "OfficeAddsItem"};
-// The seller's change, saved without having seen the office's.
-enum class Vendedor { quantidade, mesmoValor };
-const char *const kVendedor[] = {"SellerQuantity", "SellerSameValue"};
+                                   "OfficeAddsItem",       "OfficeDate",    "OfficeInsurance"};
+// The seller's change, saved without having seen the office's: a quantity (money), the value the
+// office changed, or one that is no money (the notes; the payment form where the office changed the
+// notes).
+enum class Vendedor { quantidade, mesmoValor, naoDinheiro };
+const char *const kVendedor[] = {"SellerQuantity", "SellerSameValue", "SellerNonMoney"};
 // What the update meets.
 enum class Envio { respondido, respostaPerdida, cortadoESalvoDeNovo, escritorioDeNovo };
 const char *const kEnvio[] = {"Answered", "AnswerLost", "CutThenSavedAgain", "OfficeEditsAgain"};
@@ -145,12 +162,13 @@ using Linha = std::tuple<Escritorio, Vendedor, Envio>;
 struct Esperado {
     Valores valores;
     QStringList substituidos;
-    QStringList semCorrespondencia; // what the order here tells it lacks
+    QStringList semNome; // what the order tells of the ERP's that this computer has no row for
 };
 
-Esperado esperado(Escritorio e, Vendedor v) {
+Esperado esperado(Escritorio e, Vendedor v, const QString &dataOriginal) {
     Esperado r;
     Valores &x = r.valores;
+    x.data = dataOriginal;
     switch (e) {
     case Escritorio::nada:
         break;
@@ -172,11 +190,22 @@ Esperado esperado(Escritorio e, Vendedor v) {
     case Escritorio::adicionaItem:
         x.terceiro = 1;
         break;
+    case Escritorio::data:
+        x.data = minuto(kDataEscritorio);
+        break;
+    case Escritorio::seguro:
+        x.seguro = 3;
+        break;
     }
     // An item of a product this computer lacks: the seller can change nothing of it, and changes a
     // quantity.
     if (v == Vendedor::quantidade || e == Escritorio::itemDesconhecido) {
         x.quantidade = 7;
+    } else if (v == Vendedor::naoDinheiro) {
+        if (e == Escritorio::observacoes)
+            x.forma = 2;
+        else
+            x.observacoes = kNotasVendedor;
     } else {
         switch (e) {
         case Escritorio::nada:
@@ -204,12 +233,21 @@ Esperado esperado(Escritorio e, Vendedor v) {
             x.terceiro = 2;
             r.substituidos << QStringLiteral("o item Feijão Carioca 1kg para “quantidade 1.0, R$ 10.00”");
             break;
+        case Escritorio::data:
+            x.data = minuto(kDataVendedor);
+            r.substituidos << QStringLiteral("Data do pedido para “03/11/2026 09:45”");
+            break;
+        case Escritorio::seguro:
+            x.seguro = 1.5;
+            r.substituidos << QStringLiteral("Seguro para “R$ 3.00”");
+            break;
         }
     }
     if (x.forma == kFormaDesconhecida)
-        r.semCorrespondencia << QStringLiteral("a forma de pagamento 9999 do ERP");
+        r.semNome << QStringLiteral("Forma de pagamento de “Dinheiro” para “código 9999 do ERP”");
     if (x.desconhecido)
-        r.semCorrespondencia << QStringLiteral("o produto 777 do ERP");
+        r.semNome << QStringLiteral(
+            "o item produto 777 do ERP de “fora do pedido” para “quantidade 3.0, R$ 12.00”");
     return r;
 }
 
@@ -257,6 +295,12 @@ public:
         case Escritorio::adicionaItem:
             itens.append(item(kErpTerceiro, 1, kPrecoTerceiro));
             break;
+        case Escritorio::data:
+            c["dataPedido"] = kDataEscritorio.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+            break;
+        case Escritorio::seguro:
+            c["seguro"] = 3.0;
+            break;
         }
         c["itens"] = itens;
         refazerTotais(c);
@@ -271,13 +315,24 @@ public:
         const double desconto = centavos(subtotal * c.value("descontoPercentual").toDouble() / 100.0);
         c["subtotal"] = subtotal;
         c["desconto"] = desconto;
-        c["valorTotal"] = centavos(subtotal - desconto + c.value("frete").toDouble());
+        c["valorTotal"] =
+            centavos(subtotal - desconto + c.value("frete").toDouble() + c.value("seguro").toDouble());
     }
 
     void alterarComo(qint64 id, Vendedor v, Escritorio e) {
         alterarCom(id, [&](OrderFormController &form) {
             if (v == Vendedor::quantidade || e == Escritorio::itemDesconhecido) {
                 SyncPedidoAlteradoRun::mudarQuantidade(form, 7);
+                return;
+            }
+            if (v == Vendedor::naoDinheiro) {
+                if (e != Escritorio::observacoes) {
+                    form.setObservacoes(kNotasVendedor);
+                    return;
+                }
+                for (const FormaPagamento &f : form.formasPagamentoDisponiveis())
+                    if (f.id == seed.formaBoleto)
+                        form.selecionarFormaPagamento(f);
                 return;
             }
             switch (e) {
@@ -304,6 +359,12 @@ public:
                 form.setItens(itens);
                 break;
             }
+            case Escritorio::data:
+                form.setDataPedido(kDataVendedor);
+                break;
+            case Escritorio::seguro:
+                form.valores().setTexto(PedidoValoresTextos::Campo::seguro, QStringLiteral("1.50"));
+                break;
             }
         });
     }
@@ -316,7 +377,9 @@ public:
         v.forma = p.idForma == seed.formaDinheiro ? 1 : p.idForma == seed.formaBoleto ? 2 : 0;
         v.quantidade = 0;
         v.frete = p.frete;
+        v.seguro = p.seguro;
         v.descontoPercentual = FinancialPrecision::roundTo(p.descontoPercentual);
+        v.data = minuto(p.dataPedido);
         for (const PedidoItem &i : db.getPedidoItensByPedido(id)) {
             if (i.idProduto == seed.produtoUnidade)
                 v.quantidade = i.quantidade;
@@ -348,12 +411,13 @@ TEST_P(SyncPedidoEscritorioPreservado, NoOfficeValueIsLostNoSellerValueLostNothi
     pedidos.change(servidor, {{"updatedAt", depois()}});
     rodarPedidos();
     ASSERT_EQ(db.getPedido(id)->status, "sincronizado");
+    const QString dataOriginal = minuto(db.getPedido(id)->dataPedido);
 
     // The office edits the copy the ERP took in; the seller, who has not seen it, changes the order.
     editarNoErp(servidor, escritorio);
     rig.clock.advanceSecs(60);
     alterarComo(id, vendedor, escritorio);
-    const Esperado e = esperado(escritorio, vendedor);
+    const Esperado e = esperado(escritorio, vendedor, dataOriginal);
     Valores final = e.valores;
     QList<QJsonObject> corpos;
 
@@ -427,12 +491,12 @@ TEST_P(SyncPedidoEscritorioPreservado, NoOfficeValueIsLostNoSellerValueLostNothi
                                         SyncPedidosMescla::aviso(e.substituidos).toStdString() +
                                         "; foi enviada a sua alteração.";
     EXPECT_EQ(avisoDoEscritorio(), aviso) << "the office's replaced values, told once";
-    if (e.semCorrespondencia.isEmpty()) {
-        EXPECT_NE(p.tipoMotivo(), TipoMotivo::semCorrespondencia) << p.erroEnvio.value_or("").toStdString();
-    } else {
-        EXPECT_EQ(p.tipoMotivo(), TipoMotivo::semCorrespondencia);
-        EXPECT_EQ(p.erroEnvio.value_or(""), e.semCorrespondencia.join(", ")) << "what the order lacks";
-    }
+    // A value of the ERP's this computer has no row for is told as the ERP's, never as the order's
+    // reason (which would list it as not sent).
+    EXPECT_NE(p.tipoMotivo(), TipoMotivo::semCorrespondencia) << p.erroEnvio.value_or("").toStdString();
+    for (const QString &linha : e.semNome)
+        EXPECT_TRUE(p.alteracoesErp.value_or("").contains(linha))
+            << linha.toStdString() << " in " << p.alteracoesErp.value_or("").toStdString();
 
     // Settled: the next run sends nothing and changes nothing.
     rig.clock.advanceSecs(60);
@@ -452,8 +516,8 @@ INSTANTIATE_TEST_SUITE_P(
     Preservado, SyncPedidoEscritorioPreservado,
     testing::Combine(testing::Values(Escritorio::nada, Escritorio::observacoes, Escritorio::formaDesconhecida,
                                      Escritorio::itemDesconhecido, Escritorio::frete, Escritorio::desconto,
-                                     Escritorio::adicionaItem),
-                     testing::Values(Vendedor::quantidade, Vendedor::mesmoValor),
+                                     Escritorio::adicionaItem, Escritorio::data, Escritorio::seguro),
+                     testing::Values(Vendedor::quantidade, Vendedor::mesmoValor, Vendedor::naoDinheiro),
                      testing::Values(Envio::respondido, Envio::respostaPerdida, Envio::cortadoESalvoDeNovo,
                                      Envio::escritorioDeNovo)),
     nomeDaLinha);

@@ -226,7 +226,8 @@ TEST_P(SyncPedidoNumerado, ALostReadBackTellsTheOrderByItsErpNumber) {
     EXPECT_EQ(p.erroEnvio, motivo);
     EXPECT_FALSE(p.erroEnvio->contains("sem número"));
     EXPECT_EQ(p.codPedVendaHadrel, numero);
-    EXPECT_EQ(linhaDoPedido(id), linhaAguarda(QStringLiteral("NUM1")).toStdString());
+    // Numbered, it is told that its change waits, never that it waits to be taken in.
+    EXPECT_EQ(linhaDoPedido(id), linhaAlteracaoAguarda(QStringLiteral("NUM1")).toStdString());
 }
 
 // An order the ERP numbered PV000006 (its ERP id not the server's own) whose look-ups come back
