@@ -131,9 +131,9 @@ RegistroRecusado::Situacao RegistroRecusado::situacaoDe(TipoMotivo tipo, bool ca
 }
 
 RegistroRecusado::Situacao RegistroRecusado::situacaoDoPedido(TipoMotivo tipo, bool cancelamento,
-                                                              bool erpTemPedido) {
+                                                              bool erpTemPedido, bool numerado) {
     const Situacao situacao = situacaoDe(tipo, cancelamento, erpTemPedido);
-    return situacao == Situacao::recebidoAguardaErp && erpTemPedido && !cancelamento
+    return situacao == Situacao::recebidoAguardaErp && numerado && !cancelamento
                ? Situacao::alteracaoAguardaErp
                : situacao;
 }
@@ -142,7 +142,8 @@ std::optional<RegistroRecusado::Situacao> RegistroRecusado::situacaoDoPedido(con
     if (pedido.aguardaEstadoErp())
         return situacaoDe(TipoMotivo::dispensado, true, pedido.erpTemPedido());
     if (const std::optional<TipoMotivo> tipo = pedido.tipoMotivo())
-        return situacaoDoPedido(*tipo, pedido.status == QLatin1String("cancelado"), pedido.erpTemPedido());
+        return situacaoDoPedido(*tipo, pedido.status == QLatin1String("cancelado"), pedido.erpTemPedido(),
+                                !pedido.codPedVendaHadrel.value_or(QString()).trimmed().isEmpty());
     return std::nullopt;
 }
 

@@ -66,9 +66,9 @@ struct RegistroRecusado {
     // How a record with a reason of that kind reads. `cancelamento`: the reason is about the
     // order's cancellation; `erpTemPedido`: the ERP has taken the order in (Pedido::erpTemPedido).
     static Situacao situacaoDe(TipoMotivo tipo, bool cancelamento = false, bool erpTemPedido = true);
-    // How an order's record of that kind reads: an order the ERP numbered that waits for the ERP
-    // waits with a change, never for its taking in.
-    static Situacao situacaoDoPedido(TipoMotivo tipo, bool cancelamento, bool erpTemPedido);
+    // How an order's record of that kind reads: an order the ERP numbered (`numerado`: it has its
+    // ERP code) that waits for the ERP waits with a change, never for its taking in.
+    static Situacao situacaoDoPedido(TipoMotivo tipo, bool cancelamento, bool erpTemPedido, bool numerado);
     // An order's own record as its stored kind tells it (a dismissed cancellation included); none
     // when nothing of it waits. The notice may word an order kept back for its client by that
     // client (DatabaseRecusados).

@@ -133,8 +133,9 @@ QList<RegistroRecusado> lerPedidos(Database &db, const QString &filtro, const QV
         const QString status = texto(r.value(2));
         const bool erpTemPedido = !r.value(9).isNull() || !texto(r.value(10)).trimmed().isEmpty();
         const bool cancelado = status == QLatin1String("cancelado");
-        const Situacao situacao = RegistroRecusado::situacaoDoPedido(tipomotivo::ler(opcional(r.value(5))),
-                                                                     cancelado, erpTemPedido);
+        const Situacao situacao =
+            RegistroRecusado::situacaoDoPedido(tipomotivo::ler(opcional(r.value(5))), cancelado, erpTemPedido,
+                                               !texto(r.value(10)).trimmed().isEmpty());
         // A cancellation not sent is named as one; an order the ERP cancelled is the order itself.
         if (cancelado && !RegistroRecusado::encerradoAntesDaAlteracao(situacao)) {
             RegistroRecusado registro{RegistroRecusado::cancelamento(opcional(r.value(1)), id, cliente),

@@ -281,7 +281,7 @@ SyncPedidosMescla::Resultado SyncPedidosMescla::mesclar(DatabaseHelper &db, cons
     // (what is being sent, else what was last sent); the office's against everything this computer
     // sent or took: a copy that shows any of it shows this computer's own value.
     const Lado &enviado = emEnvio ? *emEnvio : base;
-    Resultado r{vendedor, {}, false, false, base};
+    Resultado r{vendedor, {}, {}, false, false, base};
     for (Lado *lado : {&r.pedido, &r.conhecido}) {
         lado->itens.clear();
         lado->erp->produtos.clear();

@@ -176,8 +176,8 @@ TEST_F(SyncPedidoCopiaInteira, AParityWaitIsToldAsWhatItIsUntilTheErpChangesItsC
 }
 
 // The ERP's copy names a payment condition this computer does not have: the order takes the
-// copy, leaves the condition out (never the seller's old one) and says which, until the
-// condition comes and a run takes the copy whole.
+// copy, leaves the condition out (never the seller's old one) and tells it as the ERP's change, not
+// as a record that was not sent; its copy is read again until the condition comes and a run maps it.
 TEST_F(SyncPedidoCopiaInteira, AValueThisComputerLacksIsLeftOutAndToldUntilItComes) {
     const qint64 id = pedidoDeDoisItens(QStringLiteral("SEM1"));
     rodarPedidos();
@@ -192,18 +192,18 @@ TEST_F(SyncPedidoCopiaInteira, AValueThisComputerLacksIsLeftOutAndToldUntilItCom
     const SyncResult r = rodarPedidos();
     Pedido p = *db.getPedido(id);
     EXPECT_FALSE(p.idCondicao) << "left out, not the seller's old one";
-    EXPECT_EQ(p.tipoMotivo(), TipoMotivo::semCorrespondencia);
-    EXPECT_EQ(p.erroEnvio, "a condição de pagamento 77 do ERP");
-    EXPECT_EQ(
-        linhaDoPedido(id),
-        "Pedido SEM1 de Mercado Central Ltda — o ERP indica a condição de pagamento 77 do ERP, que este "
-        "computador não tem: nada é enviado por cima desse valor. Sincronize novamente; se "
-        "continuar, resolva com o escritório.");
-    EXPECT_TRUE(nomeia(r, RegistroRecusado::Situacao::semCorrespondencia));
+    EXPECT_FALSE(p.tipoMotivo()) << "no reason of the order's: " << p.erroEnvio.value_or("").toStdString();
+    const std::string linha = "Pedido SEM1 de Mercado Central Ltda — o ERP alterou Condição de pagamento de "
+                              "“À Vista” para “código 77 do ERP”. O pedido mostra os valores do ERP.";
+    EXPECT_EQ(linhaDoPedido(id), linha);
+    EXPECT_TRUE(nomeia(r, RegistroRecusado::Situacao::alteradoNoErp));
+    EXPECT_FALSE(nomeia(r, RegistroRecusado::Situacao::semCorrespondencia));
+    EXPECT_TRUE(r.sucesso) << r.mensagem.toStdString();
     EXPECT_FALSE(PedidoLista::temErroEnvio(p));
     EXPECT_EQ(escritasDoPedido(), 0);
 
-    // The condition comes with the master data: the next run maps it and the notice goes.
+    // The condition comes with the master data: the next run maps it; the ERP's change stays told
+    // until read.
     const qint64 condicao = seed.row("condicoes_pagamento", {{"id_condicao", 77},
                                                              {"descricao", "45 dias"},
                                                              {"parcelas", 1},
@@ -213,10 +213,7 @@ TEST_F(SyncPedidoCopiaInteira, AValueThisComputerLacksIsLeftOutAndToldUntilItCom
     p = *db.getPedido(id);
     EXPECT_EQ(p.idCondicao, condicao);
     EXPECT_FALSE(p.tipoMotivo());
-    EXPECT_EQ(linhaDoPedido(id),
-              "Pedido SEM1 de Mercado Central Ltda — o ERP alterou Condição de pagamento de "
-              "“À Vista” para “código 77 do ERP”. O pedido mostra os valores do ERP.")
-        << "what is left is the ERP's change, told until read";
+    EXPECT_EQ(linhaDoPedido(id), linha) << "what is left is the ERP's change, told until read";
 }
 
 // "Re-finalizar" sends the order as the seller's change: the next run updates the server's copy

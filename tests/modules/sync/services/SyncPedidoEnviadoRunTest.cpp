@@ -146,6 +146,8 @@ public:
                       const QString &codigo) {
         const bool alterado = std::string(mudanca.nome) != "None";
         const std::string aguarda = linhaAguarda(codigo).toStdString();
+        // An order the ERP numbered waits with its change, never for its taking in.
+        const std::string alteracaoAguarda = linhaAlteracaoAguarda(codigo).toStdString();
         const auto encerrado = [&](bool cancelado) {
             return "Pedido " + codigo.toStdString() + " de Mercado Central Ltda — o ERP " +
                    (cancelado ? "cancelou" : "fechou") +
@@ -160,7 +162,7 @@ public:
             case Copia::tomada:
                 return {0, "sincronizado", true, false, std::nullopt, "", alterado};
             case Copia::reenfileirada:
-                return {0, "enviado", true, false, TipoMotivo::aguardaErp, aguarda, alterado};
+                return {0, "enviado", true, false, TipoMotivo::aguardaErp, alteracaoAguarda, alterado};
             case Copia::fechada:
                 return {0, "fechado", true, false, std::nullopt, "", alterado};
             case Copia::cancelada:
@@ -179,9 +181,9 @@ public:
                         TipoMotivo::alteracaoRecusada,
                         linhaRecusada(codigo, "Pedido já sincronizado (SYNCED_ORDER)").toStdString(),
                         false};
-            return {1, "enviado", true, false, TipoMotivo::aguardaErp, aguarda, true};
+            return {1, "enviado", true, false, TipoMotivo::aguardaErp, alteracaoAguarda, true};
         case Copia::reenfileirada: // queued again, the copy is no longer one the ERP holds as taken in
-            return {1, "enviado", true, false, TipoMotivo::aguardaErp, aguarda, true};
+            return {1, "enviado", true, false, TipoMotivo::aguardaErp, alteracaoAguarda, true};
         case Copia::fechada:
             return {0,    "fechado", true, false, TipoMotivo::encerradoAntesDaAlteracao, encerrado(false),
                     false};
@@ -487,7 +489,7 @@ TEST_F(SyncPedidoEnviadoRun, AnOfficeChangeToAQueuedUnchangedOrderSurvivesThreeR
         EXPECT_EQ(p.status, "enviado");
         EXPECT_EQ(p.tipoMotivo(), TipoMotivo::aguardaErp);
         EXPECT_TRUE(p.idPedVendaHadrel);
-        EXPECT_EQ(linhaDoPedido(id), linhaAguarda(QStringLiteral("FIL1")).toStdString());
+        EXPECT_EQ(linhaDoPedido(id), linhaAlteracaoAguarda(QStringLiteral("FIL1")).toStdString());
         EXPECT_TRUE(r.sucesso) << r.mensagem.toStdString();
     }
     pedidos.confirm(servidor, 54.55); // the ERP takes it in with the office's notes

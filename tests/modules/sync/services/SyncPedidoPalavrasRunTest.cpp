@@ -286,11 +286,11 @@ struct OutroPedido {
 };
 const OutroPedido kOutros[] = {
     {"AnotherOrderRefused", FakeErpServer::Refusal::status400,
-     "Sincronização com recusas. O servidor recusou 1 registro (Envio de pedidos: 1). Um pedido aguarda a "
-     "entrada no ERP; uma alteração do escritório foi substituída pela sua."},
+     "Sincronização com recusas. O servidor recusou 1 registro (Envio de pedidos: 1). Um pedido aguarda o "
+     "ERP; uma alteração do escritório foi substituída pela sua."},
     {"AnotherOrderFailedOnTheWay", FakeErpServer::Refusal::status500,
-     "Sincronização incompleta: Envio de pedidos. Um pedido aguarda a entrada no ERP; uma alteração do "
-     "escritório foi substituída pela sua."},
+     "Sincronização incompleta: Envio de pedidos. Um pedido aguarda o ERP; uma alteração do escritório foi "
+     "substituída pela sua."},
 };
 
 class SyncPedidoMensagem : public SyncPedidoEnviadoRun,
@@ -304,7 +304,8 @@ public:
 
 // The seller's change replaced the office's notes, and another order of the same run did not go:
 // the run is not clean, and its message names what the notice names besides the count, the order
-// that waits and the office's value the change replaced included, as a clean run's message does.
+// that waits (numbered by the ERP, its change waits for the ERP) and the office's value the change
+// replaced included, as a clean run's message does.
 TEST_P(SyncPedidoMensagem, TheRunsMessageNamesTheOfficesReplacedValue) {
     const OutroPedido &caso = kOutros[std::get<1>(GetParam())];
     const QString notasEscritorio = QStringLiteral("ESCRITÓRIO: cliente pediu entrega só na sexta");

@@ -8,6 +8,7 @@
 // names the ERP's and says the seller's went.
 
 #include "models/RegistroRecusado.h"
+#include "modules/order/PedidoEnviado.h"
 #include "modules/order/PedidoLista.h"
 #include "modules/order/widgets/PedidoCardDelegate.h"
 #include "support/QtTestPrinters.h"
@@ -139,10 +140,14 @@ public:
         case Valor::tabelaSoDoErp:
             // This computer has no such table: the order shows none, and keeps the ERP's as what it
             // took, so that a later update carries it.
-            return p.idTabelaPreco ? "tabela local " + std::to_string(*p.idTabelaPreco)
-                   : p.conteudoEnviado && p.conteudoEnviado->contains(QStringLiteral("\"tabelaPreco\":55"))
-                       ? "tabela 55"
-                       : "sem tabela";
+            {
+                const std::optional<PedidoEnviado> tomado = PedidoEnviado::ler(p);
+                const std::optional<qint64> erp =
+                    tomado && tomado->erp ? tomado->erp->tabelaPreco : std::nullopt;
+                return p.idTabelaPreco ? "tabela local " + std::to_string(*p.idTabelaPreco)
+                       : erp           ? "tabela " + std::to_string(*erp)
+                                       : "sem tabela";
+            }
         }
         return "total " + QString::number(p.valorTotal, 'f', 2).toStdString();
     }
@@ -329,9 +334,10 @@ TEST_P(SyncPedidoValorDoErp, EachValueOfTheErpsIsToldOnceAndTruly) {
     // ERP has not numbered it, else the change the server holds for it.
     const QJsonObject copia = copiaInteira(servidor);
     const bool aguarda = copia.value("syncStatus").toString() != "synced";
-    EXPECT_EQ(chips(id).contains("Aguardando entrada no ERP"), aguarda && !p.erpTemPedido())
+    const bool numerado = !p.codPedVendaHadrel.value_or("").isEmpty();
+    EXPECT_EQ(chips(id).contains("Aguardando entrada no ERP"), aguarda && !numerado)
         << chips(id).join(", ").toStdString();
-    EXPECT_EQ(chips(id).contains("Aguardando o ERP"), aguarda && p.erpTemPedido())
+    EXPECT_EQ(chips(id).contains("Aguardando o ERP"), aguarda && numerado)
         << chips(id).join(", ").toStdString();
 
     // The next run sends nothing and tells nothing new.

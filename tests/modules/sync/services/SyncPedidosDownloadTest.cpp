@@ -479,8 +479,10 @@ TEST_F(SyncPedidosDownloadTest, FailuresStayWithTheirPageGroupOrRecord) {
     EXPECT_DOUBLE_EQ(row(recusado).valorTotal, 1.0) << "the copy's values";
     ASSERT_EQ(itens(recusado).size(), 1) << "the item of a product this computer has";
     EXPECT_DOUBLE_EQ(itens(recusado).first().quantidade, 9);
-    EXPECT_EQ(row(recusado).tipoMotivo(), TipoMotivo::semCorrespondencia);
-    EXPECT_EQ(row(recusado).erroEnvio, "o produto 123456 do ERP");
+    // The product this computer lacks is told as the ERP's change, not as the order's reason.
+    EXPECT_FALSE(row(recusado).tipoMotivo()) << row(recusado).erroEnvio.value_or("").toStdString();
+    EXPECT_TRUE(row(recusado).alteracoesErp.value_or("").contains("produto 123456 do ERP"))
+        << row(recusado).alteracoesErp.value_or("").toStdString();
     EXPECT_FALSE(porCodigo("F80"));
     EXPECT_TRUE(porCodigo("F81"));
 
