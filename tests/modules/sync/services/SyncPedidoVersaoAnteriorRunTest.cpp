@@ -30,13 +30,8 @@ enum class Versao {
     antesDaAnterior, // also without payment form and condition (the columns its upgrade adds)
 };
 
-class SyncPedidoVersaoAnterior : public SyncPedidoEnviadoRun, public testing::WithParamInterface<Caminho> {
+class SyncPedidoVersaoAnteriorRun : public SyncPedidoEnviadoRun {
 public:
-    SyncResult rodar() {
-        rig.clock.advanceSecs(60);
-        return GetParam() == Caminho::etapaInteira ? rodarPedidos() : rodarPedidosSemDownload();
-    }
-
     // An order the ERP took in, at rest here, as the earlier version left it once its file was
     // upgraded: no record of what was sent, nothing being sent, no server change time (the
     // columns an upgrade adds hold nothing), and, of the version before the last, no payment form
@@ -65,6 +60,24 @@ public:
 
     // What the order tells of the ERP's changes, on its card and in the notice.
     std::string contado(qint64 id) { return db.getPedido(id)->alteracoesErp.value_or("").toStdString(); }
+};
+
+class SyncPedidoVersaoAnterior : public SyncPedidoVersaoAnteriorRun,
+                                 public testing::WithParamInterface<Caminho> {
+public:
+    SyncResult rodar() {
+        rig.clock.advanceSecs(60);
+        return GetParam() == Caminho::etapaInteira ? rodarPedidos() : rodarPedidosSemDownload();
+    }
+};
+
+// Only the download meets an order at rest with nothing to send.
+class SyncPedidoVersaoAnteriorDownload : public SyncPedidoVersaoAnteriorRun {
+public:
+    SyncResult rodar() {
+        rig.clock.advanceSecs(60);
+        return rodarPedidos();
+    }
 };
 
 // "Re-finalizar" before any run has brought the office's notes: the seller's saved order holds
@@ -106,7 +119,8 @@ TEST_P(SyncPedidoVersaoAnterior, ReFinalisedOverAnOfficeEditItSendsNothingAndTel
 // The first run after an upgrade from the version before the last: the order has no payment form or
 // condition (that version stored none), the ERP's copy has them. The order takes them, and is told
 // no change: the ERP changed nothing.
-TEST_P(SyncPedidoVersaoAnterior, AfterTheUpgradeAPaymentFormThatVersionNeverStoredIsNoChangeOfTheErps) {
+TEST_F(SyncPedidoVersaoAnteriorDownload,
+       AfterTheUpgradeAPaymentFormThatVersionNeverStoredIsNoChangeOfTheErps) {
     const qint64 id = daVersao(QStringLiteral("UPG1"), Versao::antesDaAnterior);
     const qint64 servidor = this->servidor(QStringLiteral("UPG1"));
     // The ERP's copy, as that version's order reached it, with the ERP's payment form.
