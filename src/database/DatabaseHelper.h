@@ -206,7 +206,7 @@ public:
     ClientesListaBusca getClientesListaBusca();
     QList<Pedido> getPedidosByIds(const QList<qint64> &ids);
     int marcarStatusPedido(qint64 id, const QString &status);
-    int refinalizarPedido(qint64 id);
+    int refinalizarPedido(qint64 id, const std::optional<QString> &conteudoEnviado = std::nullopt);
     qint64 insertPedido(const Pedido &pedido);
     int updatePedido(const Pedido &pedido);
     int deletePedido(qint64 id);

@@ -42,8 +42,8 @@ int DatabaseHelper::marcarStatusPedido(qint64 id, const QString &status) {
     return DatabasePedidos::marcarStatusPedido(*database(), id, status);
 }
 
-int DatabaseHelper::refinalizarPedido(qint64 id) {
-    return DatabasePedidos::refinalizarPedido(*database(), id);
+int DatabaseHelper::refinalizarPedido(qint64 id, const std::optional<QString> &conteudoEnviado) {
+    return DatabasePedidos::refinalizarPedido(*database(), id, conteudoEnviado);
 }
 
 qint64 DatabaseHelper::insertPedido(const Pedido &pedido) {

@@ -247,15 +247,17 @@ int DatabasePedidos::marcarStatusPedido(Database &db, qint64 id, const QString &
                      {status, id});
 }
 
-int DatabasePedidos::refinalizarPedido(Database &db, qint64 id) {
+int DatabasePedidos::refinalizarPedido(Database &db, qint64 id,
+                                       const std::optional<QString> &conteudoEnviado) {
     // The seller's word that the order's saved content is to reach the ERP again: the next run
     // compares it with the server's copy and sends only what the copy lacks of it. The times of
     // the last run and of the copy last read stay, as a save keeps them: an office's edit of the
     // copy since is then told from the order's own state, and taken as at rest.
     return db.update(QStringLiteral("UPDATE pedidos SET status = 'finalizado', sincronizado = 0, "
                                     "alterado_apos_envio = 1, alterado_via_erp = 0, erro_envio = NULL, "
-                                    "erro_tipo = NULL WHERE id = ?"),
-                     {id});
+                                    "erro_tipo = NULL, conteudo_enviado = coalesce(?, conteudo_enviado) "
+                                    "WHERE id = ?"),
+                     {conteudoEnviado ? QVariant(*conteudoEnviado) : QVariant(), id});
 }
 
 qint64 DatabasePedidos::insertPedido(Database &db, const Pedido &pedido) {

@@ -127,8 +127,10 @@ public:
     static int marcarStatusPedido(Database &db, qint64 id, const QString &status);
     // "Re-finalizar": back to "finalizado" as marcarStatusPedido writes it, marked as a change the
     // seller saved (alterado_apos_envio), so that the next run sends it unless the server's copy
-    // holds it already.
-    static int refinalizarPedido(Database &db, qint64 id);
+    // holds it already. `conteudoEnviado`, when given, becomes the order's record of what was sent
+    // (of an order an earlier version sent, which kept none).
+    static int refinalizarPedido(Database &db, qint64 id,
+                                 const std::optional<QString> &conteudoEnviado = std::nullopt);
 
     // Both first run the start-up checks of the later-added pedidos columns (they add what a
     // restored older file lacks and backfill cod_filial and id_pessoa_cliente; their own

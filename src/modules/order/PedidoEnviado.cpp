@@ -168,3 +168,12 @@ std::optional<PedidoEnviado> PedidoEnviado::ler(const Pedido &pedido, const std:
         return std::nullopt; // a row that does not read is no record of what was sent
     }
 }
+
+std::optional<QString> PedidoEnviado::deVersaoAnterior(const Pedido &armazenado,
+                                                       const QList<PedidoItem> &itens) {
+    const bool emRepouso =
+        armazenado.status == QStringLiteral("enviado") || armazenado.status == QStringLiteral("sincronizado");
+    if (!emRepouso || armazenado.alteradoAposEnvio || ler(armazenado) || emEnvio(armazenado))
+        return std::nullopt;
+    return texto(armazenado, itens);
+}

@@ -49,4 +49,10 @@ struct PedidoEnviado {
     static std::optional<PedidoEnviado> emEnvio(const Pedido &pedido) {
         return ler(pedido, pedido.conteudoEmEnvio);
     }
+    // The record an order an earlier version sent gets when the seller first marks it as changed
+    // (a save or "Re-finalizar"): that version kept no record, and the order as it stood at rest
+    // (sent, or in step with the ERP's copy) is what was last sent or taken. Written without the
+    // server's ids, as a record of an earlier version (the order's rows give them). None for an
+    // order that keeps a record, is being sent, already carries a change, or is not at rest.
+    static std::optional<QString> deVersaoAnterior(const Pedido &armazenado, const QList<PedidoItem> &itens);
 };

@@ -99,6 +99,9 @@ Pedido comoGravar(const Pedido &pedido, const QList<PedidoItem> &itens, const Pe
         return gravar;
     if (PedidoConteudo::de(pedido, itens) != PedidoConteudo::de(armazenado, itensArmazenados)) {
         gravar.alteradoAposEnvio = true;
+        // An order an earlier version sent: what it stood as, before this change, is what was sent.
+        if (const auto registro = PedidoEnviado::deVersaoAnterior(armazenado, itensArmazenados))
+            gravar.conteudoEnviado = registro;
         return gravar;
     }
     gravar.status = armazenado.status;

@@ -4,6 +4,7 @@
 #include "models/PedidoItem.h"
 #include "models/RegistroRecusado.h"
 #include "modules/order/OrderFormController.h"
+#include "modules/order/PedidoEnviado.h"
 #include "shared/errors/PlainError.h"
 
 #include <QByteArrayMatcher>
@@ -382,7 +383,15 @@ void escreverStatus(DatabaseHelper &db, const Pedido &pedido, const QString &sta
 void refinalizar(DatabaseHelper &db, const Pedido &pedido) {
     if (!pedido.id)
         throw PlainError(tr("Pedido sem ID"));
-    db.refinalizarPedido(*pedido.id);
+    const qint64 id = *pedido.id;
+    // An order an earlier version sent gets its record of what was sent from the order as it stands
+    // now, at rest: the next run tells the office's edits since from the seller's (none).
+    db.database()->transaction([&] {
+        const std::optional<Pedido> armazenado = db.getPedido(id);
+        db.refinalizarPedido(
+            id, armazenado ? PedidoEnviado::deVersaoAnterior(*armazenado, db.getPedidoItensByPedido(id))
+                           : std::nullopt);
+    });
 }
 
 qint64 duplicar(DatabaseHelper &db, const Pedido &pedido, const QDateTime &agora, QRandomGenerator *random) {

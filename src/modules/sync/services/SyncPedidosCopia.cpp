@@ -4,6 +4,7 @@
 
 #include "database/DatabaseHelper.h"
 #include "models/RegistroRecusado.h"
+#include "modules/order/PedidoEnviado.h"
 #include "modules/sync/services/SyncPedidosApi.h"
 #include "modules/sync/services/SyncPedidosEnviarApi.h"
 #include "modules/sync/services/SyncPedidosEnviarComum.h"
@@ -245,6 +246,8 @@ bool SyncPedidosCopia::emDia(const Pedido &pedido, const QJsonObject &cabecalho)
     const std::optional<TipoMotivo> tipo = pedido.tipoMotivo();
     if (pedido.alteradoAposEnvio || pedido.dispensado() || tipo == TipoMotivo::semCorrespondencia ||
         SyncPedidosLado::guardaValorSoDoErp(pedido))
+        return false;
+    if (pedido.sincronizado && !PedidoEnviado::ler(pedido) && !PedidoEnviado::emEnvio(pedido))
         return false;
     const std::optional<QDateTime> tempo = pedidosenviar::servidorTempo(cabecalho);
     if (!tempo || !pedido.servidorUpdatedAt || *pedido.servidorUpdatedAt < *tempo)

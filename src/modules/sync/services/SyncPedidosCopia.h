@@ -48,7 +48,9 @@ public:
     // copy leaves it in (waiting on the server, waiting for the totals to agree, taken in, closed
     // or cancelled) and, where the order holds the copy's values, with its total. Never for an
     // order that carries a change of the seller's, a dismissal, or a value of the copy this
-    // computer lacked: those are judged against the whole copy at every run that meets it.
+    // computer lacked: those are judged against the whole copy at every run that meets it; nor for
+    // an order at rest an earlier version sent, which keeps no record of what was sent: the first
+    // copy a run takes becomes it.
     static bool emDia(const Pedido &pedido, const QJsonObject &cabecalho);
 
     // The whole copies one run read, by the server's id, while it lives: the order step holds one

@@ -118,6 +118,24 @@ std::optional<SyncPedidosLado::Copia> lerCopia(SyncPedidosRegistro::Consultas &c
     }
 }
 
+// The copy's price table, payment form and condition where `base`, kept by an earlier version,
+// holds none.
+void semOQueNaoGuardou(PedidoEnviado &base, const PedidoEnviado &copia) {
+    Pedido &p = base.pedido;
+    if (!p.idTabelaPreco) {
+        p.idTabelaPreco = copia.pedido.idTabelaPreco;
+        base.erp->tabelaPreco = copia.erp->tabelaPreco;
+    }
+    if (!p.idForma) {
+        p.idForma = copia.pedido.idForma;
+        base.erp->forma = copia.erp->forma;
+    }
+    if (!p.idCondicao) {
+        p.idCondicao = copia.pedido.idCondicao;
+        base.erp->condicao = copia.erp->condicao;
+    }
+}
+
 // What the order tells of the ERP's changes once it takes `copia`: those it told and the seller has
 // not read, then each value the copy holds other than what this computer last sent or took (the
 // order itself, for one an earlier version sent), a price table, payment form or condition or
@@ -126,10 +144,15 @@ std::optional<SyncPedidosLado::Copia> lerCopia(SyncPedidosRegistro::Consultas &c
 std::optional<QString> alteracoesDoErp(SyncPedidosRegistro::Consultas &consultas, const Pedido &local,
                                        const QList<PedidoItem> &itensLocais, const PedidoEnviado &copia) {
     const auto [enviado, emEnvio] = SyncPedidosLado::guardados(consultas, local);
-    const PedidoEnviado base = enviado ? *enviado
-                               : emEnvio
-                                   ? *emEnvio
+    PedidoEnviado base = enviado   ? *enviado
+                         : emEnvio ? *emEnvio
                                    : SyncPedidosLado::doPedido(consultas, local, itensLocais, std::nullopt);
+    // What an earlier version kept (no record, or one without the server's ids) names no price
+    // table, payment form or condition where that version stored none: the copy's is no change of
+    // the ERP's.
+    const std::optional<PedidoEnviado> guardado = PedidoEnviado::ler(local);
+    if (!emEnvio && !(guardado && guardado->erp))
+        semOQueNaoGuardou(base, copia);
     const PedidoEnviado vendedor = SyncPedidosLado::doPedido(consultas, local, itensLocais, base);
     return SyncPedidosMescla::comAlteracoes(
         local.alteracoesErp,

@@ -202,6 +202,10 @@ TEST_F(SyncPageLoopTest, AServersLongTextIsLoggedAsOneShortLine) {
     while (trace.size() < 3 * 1024 * 1024)
         trace += QStringLiteral("    at br.example.gateway.Pedidos.listar(Pedidos.java:42)\n");
     serve().failPage(1, Fault::httpStatus(500, trace));
+    // The answer is larger than a log file may grow (it would pass the file's limit as one line);
+    // how long it takes to arrive is not what is looked at here, so a loaded machine may take its
+    // time over it.
+    rig.api.setTimeouts({.request = HttpTimeouts::withTotal(std::chrono::seconds(120))});
     LogFileCapture log;
 
     EXPECT_EQ(run(), SyncLoopEnd::stoppedEarly);

@@ -376,9 +376,10 @@ TEST_F(SyncPedidoEscritorioTela, TheOfficesNotesReachTheScreenWhileTheCopyWaits)
     EXPECT_TRUE(r.sucesso) << r.mensagem.toStdString();
 }
 
-// An order an earlier version sent keeps no record of what was sent: a change the seller saves goes
-// as the order is stored, as it always went.
-TEST_F(SyncPedidoEscritorioTela, AnOrderSentByAnEarlierVersionIsUpdatedAsStored) {
+// An order an earlier version sent keeps no record of what was sent: the order as it stood before
+// the seller's change is taken as what was sent, so the change goes with the office's notes, as an
+// order saved today's would.
+TEST_F(SyncPedidoEscritorioTela, AnOrderSentByAnEarlierVersionIsUpdatedAsOneSavedToday) {
     const qint64 id = pedidoDeDoisItens(QStringLiteral("ANT1"));
     rodarPedidos();
     const qint64 servidor = this->servidor(QStringLiteral("ANT1"));
@@ -391,7 +392,7 @@ TEST_F(SyncPedidoEscritorioTela, AnOrderSentByAnEarlierVersionIsUpdatedAsStored)
     rig.clock.advanceSecs(60);
     rodarPedidos();
     EXPECT_EQ(pedidosEscritos("PUT"), 1) << "still sent";
-    EXPECT_EQ(ultimoPut().value("observacoes"), kObservacoes) << "as stored here";
+    EXPECT_EQ(ultimoPut().value("observacoes"), kNotasEscritorio) << "the office's notes kept";
     EXPECT_EQ(daCopia(copiaInteira(servidor)).quantidade, 3);
     EXPECT_FALSE(db.getPedido(id)->alteradoAposEnvio);
 }
