@@ -109,7 +109,7 @@ protected:
     Pedido pedido(qint64 id) const { return *OrderSeed::helper().getPedido(id); }
     // A stored order the ERP took in, of one item, that keeps what the server's copy holds of it
     // (`erp`: the ids of what only the ERP names).
-    qint64 pedidoDoServidor(QVariantMap values, const std::optional<IdsErp> &erp = std::nullopt) {
+    qint64 pedidoDoServidor(QVariantMap values, std::optional<IdsErp> erp = std::nullopt) {
         values.insert("status", "sincronizado");
         values.insert("sincronizado", 1);
         const qint64 id = pedidoRow(values);
@@ -118,6 +118,8 @@ protected:
                                    {"quantidade", 2.0},
                                    {"preco_unitario", 25.9},
                                    {"valor_total", 51.8}});
+        if (erp) // the item's product, by its ERP id
+            erp->produtos = {OrderSeed::helper().getProduto(seed.produtoUnidade)->idProdutoHadrel};
         seed.db().execute(
             "UPDATE pedidos SET conteudo_enviado = ? WHERE id = ?",
             {PedidoEnviado::texto(pedido(id), OrderSeed::helper().getPedidoItensByPedido(id), erp), id});
