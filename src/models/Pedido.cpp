@@ -107,8 +107,10 @@ bool Pedido::canceladoNoErp() const {
 bool Pedido::somenteConsulta() const {
     // An order the ERP closed or cancelled before a change saved here reached it is only read
     // until the ERP's copy replaces it, whatever its status reads meanwhile.
-    return fechadoNoErp() || canceladoNoErp() || aguardaEstadoErp() || dispensado() ||
-           erroTipo == TipoMotivo::encerradoAntesDaAlteracao;
+    // A cancellation made here stands until a run sends it (and the ERP's after).
+    const bool cancelamentoPorEnviar = status == QLatin1String("cancelado") && !sincronizado;
+    return fechadoNoErp() || canceladoNoErp() || cancelamentoPorEnviar || aguardaEstadoErp() ||
+           dispensado() || erroTipo == TipoMotivo::encerradoAntesDaAlteracao;
 }
 
 bool Pedido::candidatoDoEnvio() const {

@@ -344,8 +344,8 @@ TEST(ProductOrderModelsTest, OnlyADismissedCancellationOrChangeWaitsForTheErpsSt
 // Read-only is what the ERP closed or cancelled, with or without its number, and what waits for
 // the ERP's state: nothing on this computer closes an order, so "fechado" is the ERP's whatever
 // else the row says; "cancelado" is the ERP's once read back (synchronised), while a cancellation
-// made here and not yet taken is the seller's own, still open. The form's banner tells closed
-// from cancelled by the same two rules.
+// made here and not yet taken is the seller's own, which stands until a run sends it: read-only
+// too, though not the ERP's. The form's banner tells closed from cancelled by the same two rules.
 TEST(ProductOrderModelsTest, ReadOnlyIsWhatTheErpClosedOrCancelledWithOrWithoutItsNumber) {
     const struct {
         const char *nome;
@@ -362,8 +362,11 @@ TEST(ProductOrderModelsTest, ReadOnlyIsWhatTheErpClosedOrCancelledWithOrWithoutI
         {"closed, saved over here by an earlier version", "fechado", false, {}, {}, true, false, true},
         {"cancelled by the ERP with its number", "cancelado", true, 901, {}, false, true, true},
         {"cancelled by the ERP without a number", "cancelado", true, {}, {}, false, true, true},
-        {"cancelled here, not yet taken, with a number", "cancelado", false, 902, {}, false, false, false},
-        {"cancelled here, not yet taken, without a number", "cancelado", false, {}, {}, false, false, false},
+        // The seller's own cancellation stands until a run sends it: nothing saved here may undo it.
+        {"cancelled here, not yet taken, with a number", "cancelado", false, 902, {}, false, false, true},
+        {"cancelled here, not yet taken, without a number", "cancelado", false, {}, {}, false, false, true},
+        {"cancelled here, refused by the server", "cancelado", false, 906, TipoMotivo::recusa, false, false,
+         true},
         {"dismissed cancellation", "cancelado", true, 903, TipoMotivo::dispensado, false, false, true},
         {"dismissed change", "enviado", false, 904, TipoMotivo::dispensado, false, false, true},
         {"closed before a change reached it",

@@ -60,6 +60,11 @@ bool OrderFormController::pedidoAguardaEstadoErp() const {
     return p && p->aguardaEstadoErp();
 }
 
+bool OrderFormController::pedidoCanceladoAguardaEnvio() const {
+    const auto &p = argumentos_.pedido;
+    return p && p->status == QStringLiteral("cancelado") && !p->sincronizado;
+}
+
 bool OrderFormController::pedidoBloqueadoParaEdicaoViaHadrel() const {
     // The menus that open the form name it by the same rule ("Consultar").
     const auto &p = argumentos_.pedido;
@@ -69,8 +74,32 @@ bool OrderFormController::pedidoBloqueadoParaEdicaoViaHadrel() const {
 QString OrderFormController::motivoSomenteConsulta() const {
     if (pedidoAguardaEstadoErp())
         return tr("Pedido aguardando a situação do ERP. Apenas consulta.");
+    if (pedidoCanceladoAguardaEnvio())
+        return tr("Pedido cancelado neste computador; o cancelamento vai para o Hadrel na próxima "
+                  "sincronização. Apenas consulta.");
     return pedidoFechadoViaHadrel() ? tr("Pedido fechado no Hadrel. Apenas consulta.")
                                     : tr("Pedido cancelado no Hadrel. Apenas consulta.");
+}
+
+OrderFormController::ValoresDoErp OrderFormController::valoresSoDoErp() const {
+    ValoresDoErp valores;
+    const std::optional<Pedido> &pedido = argumentos_.pedido;
+    if (!pedido)
+        return valores;
+    const std::optional<PedidoEnviado> enviado = PedidoEnviado::ler(*pedido);
+    if (!enviado || !enviado->erp)
+        return valores;
+    const IdsErp &erp = *enviado->erp;
+    // Named as the run names what this computer has no row of ("a forma de pagamento 7 do ERP").
+    if (!pedido->idTabelaPreco && erp.tabelaPreco && !tabelaPrecoSelecionada_)
+        valores.tabelaPreco = tr("Tabela de preço %1 do ERP").arg(*erp.tabelaPreco);
+    if (tipoPedido_ == TipoPedido::bonificacao)
+        return valores;
+    if (!pedido->idForma && erp.forma && !formaPagamentoSelecionada_)
+        valores.formaPagamento = tr("Forma de pagamento %1 do ERP").arg(*erp.forma);
+    if (!pedido->idCondicao && erp.condicao && !condicaoPagamentoSelecionada_)
+        valores.condicaoPagamento = tr("Condição de pagamento %1 do ERP").arg(*erp.condicao);
+    return valores;
 }
 
 std::optional<qint64> OrderFormController::codFilialSelecionada() const {
@@ -100,6 +129,7 @@ void OrderFormController::garantirVendedorNaLista(const std::optional<Vendedor> 
 
 void OrderFormController::selecionarCliente(const Cliente &cliente) {
     clienteSelecionado_ = cliente;
+    clienteDoErp_ = false;
     tabelaPrecoSelecionada_.reset();
     formaPagamentoSelecionada_.reset();
     condicaoPagamentoSelecionada_.reset();

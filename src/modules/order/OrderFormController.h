@@ -58,6 +58,20 @@ public:
 
     // ---- State ----
     const std::optional<Cliente> &clienteSelecionado() const { return clienteSelecionado_; }
+    // The stored order's client is the one the server's copy holds (the office may have set it) and
+    // this computer shows it only for another store: the form keeps it, as the ERP's, until the
+    // seller picks another.
+    bool clienteDoErp() const { return clienteDoErp_; }
+    // What of the stored order only the ERP names (the order shows none of it here, for this
+    // computer has no row of it; IdsErp): its price table, payment form and condition, each as the
+    // seller reads it, while the seller has chosen none in its place. Empty for the rest. A save
+    // keeps them riding as the server's copy has them.
+    struct ValoresDoErp {
+        QString tabelaPreco;
+        QString formaPagamento;
+        QString condicaoPagamento;
+    };
+    ValoresDoErp valoresSoDoErp() const;
     const std::optional<TabelaPreco> &tabelaPrecoSelecionada() const { return tabelaPrecoSelecionada_; }
     const std::optional<FormaPagamento> &formaPagamentoSelecionada() const {
         return formaPagamentoSelecionada_;
@@ -96,9 +110,12 @@ public:
     // A refused cancellation the seller dismissed: stored cancelled until a run brings the ERP's
     // state back, which nobody knows until then. Read-only as a cancelled order, told apart.
     bool pedidoAguardaEstadoErp() const;
+    // The seller cancelled the order here and no run has sent the cancellation yet
+    // ("cancelado", not synchronised): read-only until the server holds it (Pedido::somenteConsulta).
+    bool pedidoCanceladoAguardaEnvio() const;
     bool pedidoBloqueadoParaEdicaoViaHadrel() const;
     // Why a save of a read-only order is refused, in the seller's words: waiting for the ERP's
-    // state, closed or cancelled in the ERP.
+    // state, a cancellation made here waiting to be sent, closed or cancelled in the ERP.
     QString motivoSomenteConsulta() const;
     // What of the stored order still waits (a reason it keeps, a dismissed cancellation), as the
     // home screen's notice words it; none for a new order or one with nothing waiting.
@@ -236,6 +253,7 @@ protected:
     bool salvando_ = false;
     int paginaAtual_ = 0;
     int versaoItens_ = 0;
+    bool clienteDoErp_ = false;
 
 private:
     // A payment form or condition of the loaded order that only the ERP names (this computer has no

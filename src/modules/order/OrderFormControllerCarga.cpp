@@ -125,12 +125,24 @@ void OrderFormController::carregarPedido(const Pedido &pedido, std::optional<qin
 
     leitura();
     const std::optional<Cliente> cliente = database_.getCliente(pedido.idCliente);
+    clienteDoErp_ = false;
+    // The client the server's copy holds (what was last sent or taken names it): the office may
+    // have moved the order to a client this computer shows only for another store. It stays the
+    // order's, as the ERP's, until the seller picks another.
+    const std::optional<PedidoEnviado> naCopia = PedidoEnviado::ler(pedido);
+    const bool doServidor = cliente && naCopia && naCopia->pedido.idCliente == cliente->id;
     if (!cliente) {
         clienteSelecionado_.reset();
         avisar(tr("O cliente deste pedido não existe mais. Por favor, selecione um novo cliente."),
                TipoMensagem::aviso, kAvisoMs);
     } else if (const auto oferecido = porId(clientes_, cliente->id)) {
         clienteSelecionado_ = oferecido;
+        atualizarTabelasPrecoDisponiveis();
+        atualizarFormasPagamentoDisponiveis();
+        atualizarCondicoesPagamentoDisponiveis();
+    } else if (doServidor) {
+        clienteSelecionado_ = cliente;
+        clienteDoErp_ = true;
         atualizarTabelasPrecoDisponiveis();
         atualizarFormasPagamentoDisponiveis();
         atualizarCondicoesPagamentoDisponiveis();

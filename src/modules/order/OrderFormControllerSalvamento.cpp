@@ -281,6 +281,11 @@ bool OrderFormController::finalizarPedidoSalvo(qint64 idPedido) {
         std::optional<Pedido> pedido = database_.getPedido(idPedido);
         if (!pedido)
             return false;
+        // A cancellation stands until a run sends it: finalising never turns it back.
+        if (pedido->status == QStringLiteral("cancelado")) {
+            avisar(tr("Pedido cancelado: não pode ser finalizado."), TipoMensagem::aviso, 4000);
+            return false;
+        }
         pedido->status = QStringLiteral("finalizado");
         pedido->ultimaSincronizacao = clock_.now();
         pedido->sincronizado = false;

@@ -47,6 +47,10 @@ PedidoGravacao::Valores PedidoGravacao::calcularValores(const QList<PedidoItem> 
 QString PedidoGravacao::statusAoSalvar(const std::optional<Pedido> &armazenado) {
     if (!armazenado)
         return QStringLiteral("rascunho");
+    // A cancellation stands, the seller's own until a run sends it as the ERP's after: no save
+    // turns the order back into one the upload sends.
+    if (armazenado->status == QStringLiteral("cancelado"))
+        return armazenado->status;
     if (armazenado->idPedVendaHadrel || armazenado->status == QStringLiteral("sincronizado") ||
         armazenado->status == QStringLiteral("enviado"))
         return QStringLiteral("finalizado");
@@ -95,6 +99,16 @@ Pedido comoGravar(const Pedido &pedido, const QList<PedidoItem> &itens, const Pe
     if (armazenado.codPedVendaHadrel && !armazenado.codPedVendaHadrel->trimmed().isEmpty())
         gravar.codPedVendaHadrel = armazenado.codPedVendaHadrel;
     gravar.servidorUpdatedAt = armazenado.servidorUpdatedAt;
+    // The stored row decides, not the form's copy: a cancellation made since the form loaded keeps
+    // its state and its reason, and goes at the next run as it was.
+    if (armazenado.status == QStringLiteral("cancelado")) {
+        gravar.status = armazenado.status;
+        gravar.sincronizado = armazenado.sincronizado;
+        gravar.erroEnvio = armazenado.erroEnvio;
+        gravar.erroTipo = armazenado.erroTipo;
+        gravar.ultimaSincronizacao = armazenado.ultimaSincronizacao;
+        return gravar;
+    }
     if (!talvezEnviado(armazenado))
         return gravar;
     if (PedidoConteudo::de(pedido, itens) != PedidoConteudo::de(armazenado, itensArmazenados)) {

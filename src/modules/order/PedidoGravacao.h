@@ -34,9 +34,11 @@ public:
                                    const PedidoCalculosHelper::AjustesPedido &ajustes,
                                    bool descontoPercentualDigitado, bool acrescimoPercentualDigitado);
 
-    // The status a save writes: "rascunho" for a new order, "finalizado" for one the server has
-    // (its order id, "sincronizado", or "enviado": the change saved now is not there yet, and
-    // goes at the next run), any other stored status unchanged.
+    // The status a save writes: "rascunho" for a new order, "cancelado" for a cancelled one (a
+    // cancellation stands: no save turns it back into an order to send), "finalizado" for one the
+    // server has (its order id, "sincronizado", or "enviado": the change saved now is not there
+    // yet, and goes at the next run), any other stored status unchanged. gravar applies the same
+    // to the row stored when it writes.
     static QString statusAoSalvar(const std::optional<Pedido> &armazenado);
 
     // Writes `pedido` and `itens` (their ids dropped, id_pedido set, per-item expenses empty, an

@@ -142,7 +142,12 @@ void OrderFormPage::construir() {
     banner_ = banner.frame;
     bannerTexto_ = banner.texto;
     bannerTexto_->setObjectName(QStringLiteral("bannerTexto"));
-    if (!aguarda)
+    // A cancellation made here stands until a run sends it: the order reads as cancelled, and says
+    // where the cancellation is.
+    if (controller_->pedidoCanceladoAguardaEnvio())
+        bannerTexto_->setText(tr("Este pedido foi cancelado neste computador e não pode ser editado.\n"
+                                 "O cancelamento vai para o Hadrel na próxima sincronização."));
+    else if (!aguarda)
         bannerTexto_->setText(
             fechado ? tr("Este pedido foi fechado no Hadrel e esta disponivel apenas para consulta.")
                     : tr("Este pedido foi cancelado no Hadrel e nao pode ser editado."));
@@ -419,6 +424,11 @@ void OrderFormPage::atualizar() {
     d.podeEditar = c.podeEditar();
     d.temItens = !c.itens().isEmpty();
     d.origemRota = c.argumentos().idRota.has_value();
+    d.clienteDoErp = c.clienteDoErp();
+    const OrderFormController::ValoresDoErp doErp = c.valoresSoDoErp();
+    d.tabelaDoErp = doErp.tabelaPreco;
+    d.formaDoErp = doErp.formaPagamento;
+    d.condicaoDoErp = doErp.condicaoPagamento;
     dados_->setDados(d);
 
     itens_->setPodeEditar(c.podeEditar());
@@ -553,7 +563,9 @@ void OrderFormPage::semPedido() {
 
 void OrderFormPage::adicionarDoHistorico(const PedidoItem &item, const Produto &produto) {
     if (!controller_->podeEditar()) {
-        mostrarMensagem(tr("Pedido fechado no Hadrel. Apenas consulta."),
+        mostrarMensagem(controller_->pedidoCanceladoAguardaEnvio()
+                            ? controller_->motivoSomenteConsulta()
+                            : tr("Pedido fechado no Hadrel. Apenas consulta."),
                         OrderFormController::TipoMensagem::aviso, 4000);
         return;
     }

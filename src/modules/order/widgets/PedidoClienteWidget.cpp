@@ -108,6 +108,20 @@ PedidoClienteWidget::PedidoClienteWidget(DatabaseHelper &database, QWidget *pare
             tr("Da rota"), QStringLiteral("color: %1; font-size: 12px; font-weight: 600;").arg(css(azul()))));
     }
     cabecalho->addWidget(daRota_);
+    badgeDoErp_ = new QFrame(conteudo_);
+    badgeDoErp_->setObjectName(QStringLiteral("badgeClienteDoErp"));
+    badgeDoErp_->setStyleSheet(QStringLiteral("#badgeClienteDoErp { background: %1; border-radius: 8px; }")
+                                   .arg(css(tom(azul(), 0.14))));
+    {
+        auto *linha = new QHBoxLayout(badgeDoErp_);
+        linha->setContentsMargins(6, 2, 8, 2);
+        linha->setSpacing(4);
+        linha->addWidget(icone(&PaintedIcons::sync, azul(), 14));
+        linha->addWidget(
+            rotulo(tr("Cliente do ERP"),
+                   QStringLiteral("color: %1; font-size: 12px; font-weight: 600;").arg(css(azul()))));
+    }
+    cabecalho->addWidget(badgeDoErp_);
     cabecalho->addStretch(1);
     coluna->addLayout(cabecalho);
 
@@ -139,6 +153,16 @@ PedidoClienteWidget::PedidoClienteWidget(DatabaseHelper &database, QWidget *pare
         linha->addWidget(iconeBusca_);
     }
     coluna->addWidget(caixa_);
+
+    {
+        auto *texto = rotulo(tr("Cliente definido no ERP, fora da lista desta loja. O pedido o mantém até "
+                                "você escolher outro."),
+                             QStringLiteral("color: gray; font-size: 12px;"), conteudo_);
+        texto->setObjectName(QStringLiteral("clienteDoErpLinha"));
+        texto->setWordWrap(true);
+        linhaDoErp_ = texto;
+        coluna->addWidget(linhaDoErp_);
+    }
 
     dica_ = new QWidget(conteudo_);
     dica_->setObjectName(QStringLiteral("dicaSelecioneCliente"));
@@ -188,6 +212,10 @@ void PedidoClienteWidget::setDados(const std::optional<Cliente> &cliente, const 
     atualizar();
 }
 
+void PedidoClienteWidget::setClienteDoErp(bool doErp) {
+    doErp_ = doErp;
+}
+
 bool PedidoClienteWidget::caixaClicavel() const {
     return podeAlterar_ && !origemRota_;
 }
@@ -200,6 +228,9 @@ void PedidoClienteWidget::atualizar() {
         return;
 
     daRota_->setVisible(origemRota_);
+    const bool doErp = doErp_ && cliente_.has_value();
+    badgeDoErp_->setVisible(doErp);
+    linhaDoErp_->setVisible(doErp);
     const bool clicavel = caixaClicavel();
     caixa_->setCursor(clicavel ? Qt::PointingHandCursor : Qt::ArrowCursor);
     iconeBusca_->setVisible(clicavel);

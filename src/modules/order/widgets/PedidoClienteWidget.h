@@ -26,6 +26,9 @@ public:
 
     void setDados(const std::optional<Cliente> &cliente, const QList<Cliente> &clientes,
                   bool podeAlterarCliente, bool origemRota);
+    // The client is the one the server's copy holds, outside the clients offered here: marked as
+    // the ERP's ("Cliente do ERP"), with a line saying the order keeps it until another is chosen.
+    void setClienteDoErp(bool doErp);
 
     // Opens the search sheet, when the client may be changed; does nothing otherwise.
     void abrirModalBuscaCliente();
@@ -48,10 +51,13 @@ private:
     QList<Cliente> clientes_;
     bool podeAlterar_ = true;
     bool origemRota_ = false;
+    bool doErp_ = false;
 
     QWidget *aviso_ = nullptr;
     QWidget *conteudo_ = nullptr;
     QWidget *daRota_ = nullptr;
+    QWidget *badgeDoErp_ = nullptr;
+    QWidget *linhaDoErp_ = nullptr;
     QFrame *caixa_ = nullptr;
     QLabel *avatar_ = nullptr;
     QLabel *iconePessoa_ = nullptr;

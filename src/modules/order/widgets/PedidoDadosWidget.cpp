@@ -46,6 +46,14 @@ QLabel *linhaAjuda(const QString &texto) {
     return label;
 }
 
+// The line under a field whose value only the ERP names.
+QLabel *linhaDoErp(const char *nome) {
+    QLabel *label = linhaAjuda(QObject::tr("Definida no ERP. Este computador não tem esse cadastro; o "
+                                           "pedido a mantém como está no ERP."));
+    label->setObjectName(QString::fromLatin1(nome));
+    return label;
+}
+
 QComboBox *combo(const char *nome) {
     auto *c = new QComboBox;
     c->setObjectName(QString::fromLatin1(nome));
@@ -111,6 +119,8 @@ PedidoDadosWidget::PedidoDadosWidget(DatabaseHelper &database, Clock &clock, QWi
             linhaAjuda(tr("Ao alterar a tabela, todos os itens serão recalculados com os novos preços."));
         ajudaTabela_->setObjectName(QStringLiteral("ajudaTabelaPreco"));
         c->addWidget(ajudaTabela_);
+        tabelaErp_ = linhaDoErp("tabelaPrecoDoErp");
+        c->addWidget(tabelaErp_);
     }
 
     tipo_ = combo("cmbTipoPedido");
@@ -124,6 +134,8 @@ PedidoDadosWidget::PedidoDadosWidget(DatabaseHelper &database, Clock &clock, QWi
         erroForma_ =
             linhaErro(tr("Selecione a forma de pagamento."), QStringLiteral("erroFormaPagamento")).widget;
         c->addWidget(erroForma_);
+        formaErp_ = linhaDoErp("formaPagamentoDoErp");
+        c->addWidget(formaErp_);
     }
 
     condicao_ = combo("cmbCondicaoPagamento");
@@ -135,6 +147,8 @@ PedidoDadosWidget::PedidoDadosWidget(DatabaseHelper &database, Clock &clock, QWi
             linhaErro(tr("Selecione a condição de pagamento."), QStringLiteral("erroCondicaoPagamento"))
                 .widget;
         c->addWidget(erroCondicao_);
+        condicaoErp_ = linhaDoErp("condicaoPagamentoDoErp");
+        c->addWidget(condicaoErp_);
     }
 
     data_ = new QPushButton(this);
@@ -158,6 +172,9 @@ PedidoDadosWidget::PedidoDadosWidget(DatabaseHelper &database, Clock &clock, QWi
     connect(tabela_, &QComboBox::activated, this, [this](int i) {
         if (!onTabelaPrecoChanged)
             return;
+        // The ERP's table, chosen again, is the choice already made: nothing to reprice.
+        if (i == 0 && !dados_.tabelaDoErp.isEmpty() && !dados_.tabelaPreco)
+            return;
         onTabelaPrecoChanged(i <= 0 || i > dados_.tabelasPreco.size()
                                  ? std::nullopt
                                  : std::optional(dados_.tabelasPreco[i - 1]));
@@ -170,11 +187,22 @@ PedidoDadosWidget::PedidoDadosWidget(DatabaseHelper &database, Clock &clock, QWi
         if (!onFormaPagamentoChanged)
             return;
         const bool bonificacao = dados_.tipoPedido == TipoPedido::bonificacao;
+        // The ERP's form comes first while it is the order's: choosing it keeps it.
+        if (!bonificacao && !dados_.formaDoErp.isEmpty()) {
+            if (i == 0)
+                return;
+            --i;
+        }
         onFormaPagamentoChanged(bonificacao || i < 0 || i >= dados_.formasPagamento.size()
                                     ? std::nullopt
                                     : std::optional(dados_.formasPagamento[i]));
     });
     connect(condicao_, &QComboBox::activated, this, [this](int i) {
+        if (!dados_.condicaoDoErp.isEmpty()) {
+            if (i == 0)
+                return;
+            --i;
+        }
         if (onCondicaoPagamentoChanged && i >= 0 && i < dados_.condicoesPagamento.size())
             onCondicaoPagamentoChanged(dados_.condicoesPagamento[i]);
     });
@@ -201,6 +229,7 @@ void PedidoDadosWidget::setDados(const Dados &dados) {
 
 void PedidoDadosWidget::atualizar() {
     const Dados &d = dados_;
+    cliente_->setClienteDoErp(d.clienteDoErp);
     cliente_->setDados(d.cliente, d.clientes, d.podeEditar && !d.origemRota, d.origemRota);
 
     vendedorCampo_->setVisible(d.isStaff);
@@ -222,7 +251,8 @@ void PedidoDadosWidget::atualizar() {
     {
         const QSignalBlocker bloqueio(tabela_);
         tabela_->clear();
-        tabela_->addItem(tr("Sem tabela (preço normal)"));
+        // Without a table here, the order keeps the one only the ERP names.
+        tabela_->addItem(d.tabelaDoErp.isEmpty() ? tr("Sem tabela (preço normal)") : d.tabelaDoErp);
         int atual = 0;
         for (int i = 0; i < d.tabelasPreco.size(); ++i) {
             tabela_->addItem(d.tabelasPreco[i].nome);
@@ -233,6 +263,7 @@ void PedidoDadosWidget::atualizar() {
         tabela_->setEnabled(d.podeEditar);
     }
     ajudaTabela_->setVisible(d.temItens);
+    tabelaErp_->setVisible(!d.tabelaDoErp.isEmpty());
 
     {
         const QSignalBlocker bloqueio(tipo_);
@@ -257,14 +288,22 @@ void PedidoDadosWidget::atualizar() {
             forma_->addItem(tr("Não aplicável (Bonificação)"));
             forma_->setCurrentIndex(0);
         } else {
+            const bool doErp = !d.formaDoErp.isEmpty();
+            if (doErp)
+                forma_->addItem(d.formaDoErp);
             for (const FormaPagamento &f : d.formasPagamento)
                 forma_->addItem(f.descricao);
             formaMostrada = PagamentoListas::formaSelecionadaNaLista(d.formaPagamento, d.formasPagamento);
+            if (formaMostrada && doErp)
+                ++*formaMostrada;
+            else if (doErp)
+                formaMostrada = 0;
             forma_->setCurrentIndex(formaMostrada.value_or(-1));
         }
         forma_->setEnabled(d.podeEditar);
     }
     erroForma_->setVisible(!bonificacao && !formaMostrada);
+    formaErp_->setVisible(!bonificacao && !d.formaDoErp.isEmpty());
 
     const bool dinheiro = PagamentoListas::formaEmDinheiro(d.formaPagamento);
     const bool naoAplica = bonificacao || dinheiro;
@@ -279,15 +318,25 @@ void PedidoDadosWidget::atualizar() {
             condicao_->setCurrentIndex(0);
             condicao_->setEnabled(false);
         } else {
+            const bool doErp = !d.condicaoDoErp.isEmpty();
+            if (doErp)
+                condicao_->addItem(d.condicaoDoErp);
             for (const CondicaoPagamento &c : d.condicoesPagamento)
                 condicao_->addItem(textoCondicao(c));
             condicaoMostrada =
                 PagamentoListas::condicaoSelecionadaNaLista(d.condicaoPagamento, d.condicoesPagamento);
+            if (condicaoMostrada && doErp)
+                ++*condicaoMostrada;
+            else if (doErp)
+                condicaoMostrada = 0;
             condicao_->setCurrentIndex(condicaoMostrada.value_or(-1));
             condicao_->setEnabled(d.podeEditar);
         }
     }
-    erroCondicao_->setVisible(!naoAplica && !condicaoMostrada);
+    // A form only the ERP names carries its own terms: the save asks no condition of it.
+    const bool formaDoErp = !bonificacao && !d.formaDoErp.isEmpty();
+    erroCondicao_->setVisible(!naoAplica && !condicaoMostrada && !formaDoErp);
+    condicaoErp_->setVisible(!naoAplica && !d.condicaoDoErp.isEmpty());
 
     data_->setText(d.dataPedido.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
     data_->setEnabled(d.podeEditar);

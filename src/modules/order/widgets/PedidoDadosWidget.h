@@ -27,7 +27,9 @@ class QDialog;
 // payment form and condition, the order date and the notes. It shows what the form hands it
 // (setDados) and reports each choice of the user through a callback; it holds no order data.
 // Combos are refilled quietly: only the user's choice (activated) is reported. Missing required
-// values show an error line under their field, read-only or not; the save refuses them.
+// values show an error line under their field, read-only or not; the save refuses them. A value
+// only the ERP names is no missing value: its combo shows it first, as the ERP's, with a line
+// saying so, and choosing it keeps it.
 class PedidoDadosWidget : public QFrame {
     Q_OBJECT
 public:
@@ -49,6 +51,13 @@ public:
         bool podeEditar = true;
         bool temItens = false;
         bool origemRota = false;
+        // The client is the one the server's copy holds, outside the clients offered here.
+        bool clienteDoErp = false;
+        // What only the ERP names (OrderFormController::valoresSoDoErp): shown as the choice, as the
+        // ERP's, in place of a missing value. Empty: the field shows what the order names here.
+        QString tabelaDoErp;
+        QString formaDoErp;
+        QString condicaoDoErp;
     };
 
     PedidoDadosWidget(DatabaseHelper &database, Clock &clock, QWidget *parent = nullptr);
@@ -86,6 +95,10 @@ private:
     QWidget *erroSemVendedores_ = nullptr;
     QComboBox *tabela_ = nullptr;
     QLabel *ajudaTabela_ = nullptr;
+    // Under a field whose value only the ERP names.
+    QLabel *tabelaErp_ = nullptr;
+    QLabel *formaErp_ = nullptr;
+    QLabel *condicaoErp_ = nullptr;
     QComboBox *tipo_ = nullptr;
     QLabel *rotuloForma_ = nullptr;
     QComboBox *forma_ = nullptr;

@@ -297,11 +297,15 @@ Juizo julgar(DatabaseHelper &db, SyncPedidosRegistro::Consultas &consultas, cons
     if (semCopia == Alteracao::encerrada)
         return {Alteracao::encerrada, {}};
     // The office gave the order a client this computer does not have: the update would carry the
-    // seller's client over it. The change waits until a run brings that client.
-    if (lida->clienteSemCorrespondencia && vendedor.pedido.idCliente == base->pedido.idCliente)
+    // seller's client over it. The change waits until a run brings that client, unless the seller
+    // chose another client too: then the seller's goes, and the office's is told as any other.
+    if (lida->clienteSemCorrespondencia)
         for (const QString &valor : lida->semCorrespondencia)
-            if (valor.startsWith(QStringLiteral("o cliente ")))
-                throw SemCorrespondencia(valor);
+            if (valor.startsWith(QStringLiteral("o cliente "))) {
+                if (vendedor.pedido.idCliente == base->pedido.idCliente)
+                    throw SemCorrespondencia(valor);
+                mescla.substituidos.append(QStringLiteral("Cliente para “%1”").arg(valor));
+            }
     return {Alteracao::porEnviar, std::move(mescla)};
 }
 

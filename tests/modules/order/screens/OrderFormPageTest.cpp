@@ -13,6 +13,7 @@
 #include "modules/order/widgets/PedidoItensListaWidget.h"
 #include "modules/order/widgets/PedidoResumoWidget.h"
 #include "modules/order/widgets/ProdutoPickerRow.h"
+#include "modules/sync/services/SyncPedidosLado.h"
 #include "platform/InMemoryPreferenceStore.h"
 #include "providers/AppStateProvider.h"
 #include "providers/ThemeProvider.h"
@@ -106,6 +107,24 @@ protected:
         return seed.row("pedidos", values);
     }
     Pedido pedido(qint64 id) const { return *OrderSeed::helper().getPedido(id); }
+    // A stored order the ERP took in, of one item, that keeps what the server's copy holds of it
+    // (`erp`: the ids of what only the ERP names).
+    qint64 pedidoDoServidor(QVariantMap values, std::optional<IdsErp> erp = std::nullopt) {
+        values.insert("status", "sincronizado");
+        values.insert("sincronizado", 1);
+        const qint64 id = pedidoRow(values);
+        seed.row("pedidos_itens", {{"id_pedido", id},
+                                   {"id_produto", seed.produtoUnidade},
+                                   {"quantidade", 2.0},
+                                   {"preco_unitario", 25.9},
+                                   {"valor_total", 51.8}});
+        if (erp) // the item's product, by its ERP id
+            erp->produtos = {OrderSeed::helper().getProduto(seed.produtoUnidade)->idProdutoHadrel};
+        seed.db().execute(
+            "UPDATE pedidos SET conteudo_enviado = ? WHERE id = ?",
+            {PedidoEnviado::texto(pedido(id), OrderSeed::helper().getPedidoItensByPedido(id), erp), id});
+        return id;
+    }
     template <typename T = QWidget> T *w(const char *nome) const {
         T *widget = page->findChild<T *>(QString::fromLatin1(nome));
         EXPECT_NE(widget, nullptr) << nome;
@@ -273,13 +292,14 @@ TEST_F(OrderFormPageTest, TitleBannerAndActionsFollowTheOrder) {
          96,
          "Este pedido foi cancelado no Hadrel e nao pode ser editado.",
          false},
-        // A cancellation made here and not yet sent is the seller's own: still editable.
+        // A cancellation made here stands until a run sends it: read-only, told where it is.
         {"cancelled here, not yet sent",
          {{"status", "cancelado"}, {"id_ped_venda_hadrel", 906}, {"sincronizado", 0}},
-         "Editar Pedido",
+         "Visualizar Pedido",
          "",
          96,
-         nullptr,
+         "Este pedido foi cancelado neste computador e não pode ser editado.\nO cancelamento vai para o "
+         "Hadrel na próxima sincronização.",
          false},
         {"cancelled in the ERP",
          {{"status", "cancelado"}, {"id_ped_venda_hadrel", 902}, {"sincronizado", 1}},
@@ -384,7 +404,11 @@ TEST_F(OrderFormPageTest, TitleBannerAndActionsFollowTheOrder) {
         if (!editavel) {
             page->adicionarDoHistorico(PedidoItem{.idProduto = seed.produtoUnidade, .quantidade = 1},
                                        *OrderSeed::helper().getProduto(seed.produtoUnidade));
-            EXPECT_EQ(ultimaMensagem(), "Pedido fechado no Hadrel. Apenas consulta.");
+            EXPECT_EQ(ultimaMensagem(),
+                      args.pedido->status == "cancelado" && !args.pedido->sincronizado
+                          ? QString::fromUtf8("Pedido cancelado neste computador; o cancelamento vai para o "
+                                              "Hadrel na próxima sincronização. Apenas consulta.")
+                          : QStringLiteral("Pedido fechado no Hadrel. Apenas consulta."));
             EXPECT_EQ(MessageBar::history().last().background, MessageBar::warningColor());
             EXPECT_EQ(MessageBar::history().last().durationMs, 4000);
             EXPECT_TRUE(page->controller().itens().isEmpty());
@@ -1177,6 +1201,135 @@ TEST_F(OrderFormPageTest, AnOrderTheErpClosedBeforeAChangeIsReadOnlyAndSaysSo) {
         abrir({.pedido = pedido(id)});
         EXPECT_FALSE(visivel("avisoRegistro"));
         EXPECT_TRUE(visivel("bannerSomenteLeitura"));
+    }
+}
+
+// The office moved the order to a client this computer shows only for another store, and a run
+// took it: the form shows that client as the order's, marked as the ERP's, with neither "não está
+// mais disponível" nor "Selecione um cliente"; a quantity saves with the office's client. Picking
+// another client replaces it. Pictured light and dark.
+TEST_F(OrderFormPageTest, AClientTheErpSetOutsideTheStoreStaysTheOrdersThroughASave) {
+    const qint64 outraLoja = seed.row("lojas", {{"nome", "Filial Norte"}, {"codigo", "3"}});
+    const qint64 doErp = seed.cliente(QString::fromUtf8("Padaria Pão Dourado ME"), {{"id_pessoa", 7002}});
+    seed.vincular(doErp, outraLoja);
+    const qint64 id = pedidoDoServidor({{"codigo", "CLI-9"},
+                                        {"id_ped_venda_hadrel", 960},
+                                        {"id_cliente", doErp},
+                                        {"id_forma", seed.formaDinheiro}});
+
+    abrir({.pedido = pedido(id)});
+    ASSERT_TRUE(page->controller().clienteSelecionado());
+    EXPECT_EQ(page->controller().clienteSelecionado()->id, doErp);
+    EXPECT_EQ(texto("clienteNome"), QString::fromUtf8("Padaria Pão Dourado ME"));
+    EXPECT_TRUE(visivel("badgeClienteDoErp"));
+    EXPECT_TRUE(visivel("clienteDoErpLinha"));
+    EXPECT_FALSE(visivel("dicaSelecioneCliente"));
+    for (const MessageBar::Shown &m : MessageBar::history())
+        EXPECT_FALSE(m.text.contains(QString::fromUtf8("não está mais disponível"))) << m.text.toStdString();
+    EXPECT_THAT(Screenshots::shownTexts(*w("pedidoDados")),
+                testing::IsSupersetOf({"Cliente do ERP", "Padaria Pão Dourado ME"}));
+    Screenshots::renderLightAndDark(*page, "pedido-form-cliente-do-erp");
+
+    // The seller picks another client: it is the order's, no longer the ERP's.
+    page->controller().selecionarCliente(*OrderSeed::helper().getCliente(seed.cliente2));
+    EXPECT_FALSE(visivel("badgeClienteDoErp"));
+    EXPECT_FALSE(visivel("clienteDoErpLinha"));
+
+    abrir({.pedido = pedido(id)});
+    adicionarItem(3);
+    w<QPushButton>("btnSalvarPedido")->click();
+    QApplication::processEvents();
+    EXPECT_EQ(ultimaMensagem(), "Pedido salvo com sucesso!");
+    EXPECT_TRUE(fechou);
+    const Pedido salvo = pedido(id);
+    EXPECT_EQ(salvo.idCliente, doErp) << "the office's client stays";
+    EXPECT_EQ(salvo.idPessoaCliente, 7002);
+    EXPECT_EQ(salvo.status, "finalizado");
+    EXPECT_TRUE(salvo.alteradoAposEnvio);
+    EXPECT_EQ(OrderSeed::helper().getPedidoItensByPedido(id).first().quantidade, 3);
+}
+
+// A payment form, condition or price table only the ERP names (the order shows none of it: this
+// computer has no row of it) reads as the ERP's, not as a missing field: its combo shows it first,
+// named as the run names it, with a line saying it is the ERP's and no red line; a save keeps it
+// riding as the server's copy has it. Choosing another in its place replaces it. The payment form
+// pictured light and dark.
+TEST_F(OrderFormPageTest, AValueOnlyTheErpNamesReadsAsTheErpsAndRidesThroughASave) {
+    const struct {
+        const char *nome;
+        IdsErp erp;
+        QVariantMap row;
+        const char *combo;
+        const char *texto;
+        const char *linha;
+        const char *erro; // the red line it would show as a missing value
+    } cases[] = {
+        {"payment form",
+         {.forma = 77},
+         {{"id_condicao", seed.condicao3060}},
+         "cmbFormaPagamento",
+         "Forma de pagamento 77 do ERP",
+         "formaPagamentoDoErp",
+         "erroFormaPagamento"},
+        {"payment condition",
+         {.condicao = 55},
+         {{"id_forma", seed.formaBoleto}},
+         "cmbCondicaoPagamento",
+         "Condição de pagamento 55 do ERP",
+         "condicaoPagamentoDoErp",
+         "erroCondicaoPagamento"},
+        {"price table",
+         {.tabelaPreco = 12},
+         {{"id_forma", seed.formaBoleto}, {"id_condicao", seed.condicao3060}},
+         "cmbTabelaPreco",
+         "Tabela de preço 12 do ERP",
+         "tabelaPrecoDoErp",
+         nullptr},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.nome);
+        QVariantMap row = c.row;
+        row.insert("codigo", QStringLiteral("ERP-%1").arg(++n));
+        row.insert("id_ped_venda_hadrel", 970 + n);
+        const qint64 id = pedidoDoServidor(row, c.erp);
+        abrir({.pedido = pedido(id)});
+        auto *combo = w<QComboBox>(c.combo);
+        EXPECT_EQ(combo->currentIndex(), 0);
+        EXPECT_EQ(combo->currentText(), QString::fromUtf8(c.texto));
+        EXPECT_TRUE(combo->isEnabled()) << "the seller may choose another";
+        EXPECT_TRUE(visivel(c.linha));
+        EXPECT_EQ(texto(c.linha),
+                  QString::fromUtf8("Definida no ERP. Este computador não tem esse cadastro; o "
+                                    "pedido a mantém como está no ERP."));
+        for (const char *erro : {"erroFormaPagamento", "erroCondicaoPagamento"})
+            EXPECT_FALSE(visivel(erro)) << erro;
+        if (n == 1) {
+            for (const auto &r : Screenshots::renderLightAndDark(*page, "pedido-form-forma-do-erp"))
+                EXPECT_FALSE(Screenshots::anyPixel(r, *page, *combo, Screenshots::isRed)) << r.dark;
+            // Choosing it again keeps it; choosing another replaces it.
+            emit combo->activated(0);
+            EXPECT_EQ(combo->currentText(), QString::fromUtf8(c.texto));
+            emit combo->activated(1);
+            ASSERT_TRUE(page->controller().formaPagamentoSelecionada());
+            EXPECT_FALSE(visivel(c.linha));
+            EXPECT_NE(combo->currentText(), QString::fromUtf8(c.texto));
+            abrir({.pedido = pedido(id)});
+        }
+
+        adicionarItem(3);
+        w<QPushButton>("btnSalvarPedido")->click();
+        QApplication::processEvents();
+        EXPECT_EQ(ultimaMensagem(), "Pedido salvo com sucesso!");
+        const Pedido salvo = pedido(id);
+        EXPECT_TRUE(salvo.alteradoAposEnvio);
+        SyncPedidosRegistro::Consultas consultas(OrderSeed::helper());
+        const PedidoEnviado lado = SyncPedidosLado::doPedido(
+            consultas, salvo, OrderSeed::helper().getPedidoItensByPedido(id), PedidoEnviado::ler(salvo));
+        ASSERT_TRUE(lado.erp);
+        EXPECT_EQ(lado.erp->forma.value_or(0), c.erp.forma ? *c.erp.forma : 2) << "what the update carries";
+        EXPECT_EQ(lado.erp->condicao.value_or(0), c.erp.condicao ? *c.erp.condicao : 10);
+        EXPECT_EQ(lado.erp->tabelaPreco, c.erp.tabelaPreco);
     }
 }
 

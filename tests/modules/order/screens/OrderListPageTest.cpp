@@ -1,5 +1,7 @@
 #include "modules/order/screens/OrderListPage.h"
 
+#include "modules/order/screens/OrderFormPage.h"
+
 #include "database/Database.h"
 #include "modules/order/widgets/PedidoCardDelegate.h"
 #include "modules/order/widgets/PedidoListaModel.h"
@@ -846,6 +848,91 @@ TEST_F(OrderListPageTest, TheReFinalizeQuestionSaysWhatTheNextRunDoes) {
     responder("Cancelar");
     EXPECT_EQ(status(id), "sincronizado") << "nothing written";
     EXPECT_EQ(seed.db().scalar("SELECT alterado_apos_envio FROM pedidos WHERE id = ?", {id}).toInt(), 0);
+}
+
+// A cancellation the seller made stands until a run sends it. "Cancelar" from the list on an order
+// the ERP took in: its menu then offers "Consultar", and the menu and a tap on its card open it
+// read-only, in the cancelled order's words with a line saying the cancellation goes at the next
+// run. The form's save is off and refused when asked, leaving asks nothing, and a save that still
+// reaches the database, or a finalisation, keeps the cancellation waiting to be sent.
+TEST_F(OrderListPageTest, ACancellationMadeHereOpensReadOnlyAndNoSaveUndoesIt) {
+    const qint64 id = pedido({{"codigo", "CAN-7"},
+                              {"status", "sincronizado"},
+                              {"sincronizado", 1},
+                              {"id_ped_venda_hadrel", 77},
+                              {"cod_ped_venda_hadrel", "PV77"},
+                              {"id_forma", seed.formaDinheiro}});
+    item(id);
+    abrir();
+    page->cancelarPedido(lido(id));
+    responder("Sim, Cancelar");
+    ASSERT_EQ(status(id), "cancelado");
+
+    formulario.aguardar = true;
+    {
+        const std::unique_ptr<QMenu> menu(page->criarMenu(lido(id)));
+        QAction *editar = menu->findChild<QAction *>("acao_editar");
+        ASSERT_NE(editar, nullptr);
+        EXPECT_EQ(editar->text(), "Consultar");
+        editar->trigger();
+        QApplication::processEvents();
+    }
+    ASSERT_EQ(formulario.aberturas.size(), 1);
+    formulario.fechar(OrderFormLauncher::Resultado::nenhum);
+    esperar();
+    clicar(0, PedidoCardDelegate::Alvo::cartao);
+    ASSERT_EQ(formulario.aberturas.size(), 2) << "the card's tap opens it too";
+    formulario.fechar(OrderFormLauncher::Resultado::nenhum);
+    esperar();
+    for (const OrderFormLauncher::Abertura &abertura : formulario.aberturas) {
+        ASSERT_TRUE(abertura.pedido);
+        EXPECT_EQ(abertura.pedido->id, id);
+        EXPECT_TRUE(abertura.pedido->somenteConsulta());
+    }
+
+    // The form the list opened, as the application opens it.
+    OrderFormPage form({.pedido = formulario.aberturas.last().pedido},
+                       OrderFormPage::Contexto{appState, OrderSeed::helper(), clock});
+    form.resize(760, 1100);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.controller().carregando(); }, 5000));
+    QApplication::processEvents();
+    const auto widget = [&form](const char *nome) {
+        QWidget *x = form.findChild<QWidget *>(QString::fromLatin1(nome));
+        EXPECT_NE(x, nullptr) << nome;
+        return x;
+    };
+    EXPECT_EQ(qobject_cast<QLabel *>(widget("tituloPedido"))->text(), "Visualizar Pedido");
+    EXPECT_TRUE(widget("bannerSomenteLeitura")->isVisibleTo(&form));
+    EXPECT_EQ(qobject_cast<QLabel *>(widget("bannerTexto"))->text(),
+              QString::fromUtf8("Este pedido foi cancelado neste computador e não pode ser editado.\n"
+                                "O cancelamento vai para o Hadrel na próxima sincronização."));
+    EXPECT_FALSE(widget("btnSalvarPedido")->isEnabled());
+    Screenshots::renderLightAndDark(form, "pedido-form-cancelamento-por-enviar");
+
+    const QString motivo = QString::fromUtf8("Pedido cancelado neste computador; o cancelamento vai para o "
+                                             "Hadrel na próxima sincronização. Apenas consulta.");
+    form.controller().adicionarOuAtualizarProduto(*OrderSeed::helper().getProduto(seed.produtoUnidade), 3,
+                                                  10.0, false, std::nullopt);
+    std::optional<std::optional<qint64>> salvo;
+    form.salvar([&](std::optional<qint64> r) { salvo = r; });
+    ASSERT_TRUE(salvo);
+    EXPECT_FALSE(*salvo) << "the save is refused";
+    EXPECT_EQ(ultima().text, motivo);
+    EXPECT_EQ(ultima().background, MessageBar::warningColor());
+    std::optional<bool> podeSair;
+    form.confirmarSaida([&](bool pode) { podeSair = pode; });
+    EXPECT_EQ(podeSair, true) << "leaving asks nothing: no \"Salvar e sair\" to take";
+    EXPECT_EQ(form.dialogoAberto(), nullptr);
+    // The write itself, asked past the checks, and a finalisation after it.
+    form.controller().salvarPedido();
+    EXPECT_FALSE(form.controller().finalizarPedidoSalvo(id));
+
+    const Pedido depois = lido(id);
+    EXPECT_EQ(depois.status, "cancelado");
+    EXPECT_FALSE(depois.sincronizado);
+    EXPECT_TRUE(depois.cancelamentoPendente()) << "the cancellation still waits to be sent";
+    EXPECT_FALSE(depois.alteracaoPorEnviar()) << "no update waits in its place";
 }
 
 TEST_F(OrderListPageTest, MenuOffersTheEntriesOfTheStatus) {

@@ -150,10 +150,11 @@ TEST_F(ExecuteRoutePageTest, PresentationFollowsThePositionAndTheFilter) {
 }
 
 // A client's order on the route that can only be looked at (Pedido::somenteConsulta: the ERP
-// closed or cancelled it, or a dismissed change waits for the ERP's copy) offers "Consultar
+// closed or cancelled it, a dismissed change waits for the ERP's copy, or the seller's own
+// cancellation waits to be sent) offers "Consultar
 // Pedido"; one the form edits, "Ver/Editar Pedido". Either button opens that order.
 TEST_F(ExecuteRoutePageTest, AnOrderThatCannotBeChangedOffersConsultarPedido) {
-    const qint64 rota = rotaCom(4);
+    const qint64 rota = rotaCom(5);
     const QDateTime quando(QDate(2025, 3, 1), QTime(9, 0));
     const struct {
         const char *nome;
@@ -174,12 +175,16 @@ TEST_F(ExecuteRoutePageTest, AnOrderThatCannotBeChangedOffersConsultarPedido) {
          "cancelado",
          {{"id_ped_venda_hadrel", 905}, {"sincronizado", 1}},
          "Consultar Pedido"},
+        {"cancelled here, waiting to be sent",
+         "cancelado",
+         {{"id_ped_venda_hadrel", 906}, {"sincronizado", 0}},
+         "Consultar Pedido"},
     };
     QList<qint64> pedidos;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 5; ++i)
         pedidos << seed.pedido(clientes[i], rota, quando, 10, casos[i].status, casos[i].valores);
     ExecuteRoutePage &p = abrir(rota, &dialogs);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(casos[i].nome);
         p.controller().irParaCliente(i);
         assentar();
