@@ -14,8 +14,8 @@
 #include "utils/ErrorText.h"
 #include "utils/WorkerTask.h"
 #include "widgets/ClickableFrame.h"
-#include "widgets/ConfirmDialog.h"
 #include "widgets/MessageBar.h"
+#include "widgets/OverlayConfirmDialog.h"
 #include "widgets/PaintedIcons.h"
 #include "widgets/PlainLabel.h"
 
@@ -284,8 +284,9 @@ void HomePage::perguntarDispensa(Dispensa dispensa, QWidget *sobre) {
         nome = QStringLiteral("dispensarAvisosPergunta");
         break;
     }
+    // A dialog of its own, with its own edge: asked from the records list, it stands over it.
     auto *pergunta =
-        new ConfirmDialog(titulo, perguntaDaDispensa(dispensa, registros), tr("Dispensar"), sobre);
+        new OverlayConfirmDialog(titulo, perguntaDaDispensa(dispensa, registros), tr("Dispensar"), sobre);
     pergunta->setObjectName(nome);
     pergunta->setAttribute(Qt::WA_DeleteOnClose);
     connect(pergunta, &QDialog::finished, this, [this, dispensa, registros](int resposta) {

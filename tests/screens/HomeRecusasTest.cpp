@@ -5,10 +5,12 @@
 
 #include "database/Database.h"
 #include "models/RegistroRecusado.h"
+#include "modules/order/widgets/PedidoCardDelegate.h"
 #include "modules/order/widgets/PedidoStatusVisual.h"
 #include "modules/sync/services/SyncService.h"
 #include "screens/HomePageFixture.h"
 #include "screens/RegistrosPendentesDialog.h"
+#include "shared/theme/AppTheme.h"
 #include "support/QtTestPrinters.h"
 #include "support/Screenshots.h"
 #include "widgets/ConfirmDialog.h"
@@ -919,6 +921,84 @@ TEST_F(HomeRecusasTest, TheListOffersTheDismissalOfChangesAndAsksOverIt) {
     EXPECT_TRUE(lista->findChild<QPushButton *>("registrosDispensar")->isVisibleTo(lista));
     Screenshots::renderLightAndDark(*lista, "home-registros-lista-alteracoes-dispensadas");
     lista->findChild<QPushButton *>("registrosFechar")->click();
+}
+
+// The whole list tells an order the ERP changed and an office's value a change of the seller's
+// replaced, each in its own words; "Dispensar avisos lidos" asks in a dialog of its own over the list,
+// with its own edge on the theme's raised surface, in light and dark; once answered, both notices go
+// and the order's card no longer reads "Alterado via ERP".
+TEST_F(HomeRecusasTest, TheListsReadNoticesAreDismissedFromADialogOfItsOwn) {
+    Database &db = *helper().database();
+    db.update("UPDATE clientes SET id_pessoa = 7001 WHERE id = ?", {cliente});
+    const QString alteracoes =
+        QString::fromUtf8("Frete de “R$ 12.50” para “R$ 20.00”; Total de “R$ 54.55” para “R$ 62.05”");
+    const qint64 alterado = pedido(centro, vendedor, "sincronizado", true);
+    db.update("UPDATE pedidos SET codigo = 'PED-70', id_ped_venda_hadrel = 970, alterado_via_erp = 1, "
+              "alteracoes_erp = ? WHERE id = ?",
+              {alteracoes, alterado});
+    const QString aviso =
+        QString::fromUtf8("o escritório tinha alterado Observações para “ESCRITÓRIO: entregar só na sexta”");
+    const qint64 substituido = pedido(centro, vendedor, "enviado", false);
+    db.update("UPDATE pedidos SET codigo = 'PED-71', id_ped_venda_hadrel = 971, aviso_escritorio = ? "
+              "WHERE id = ?",
+              {aviso, substituido});
+    stack.resize(1366, 600);
+    page->carregarPedidosAEnviar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().size() == 2; }, 5000));
+    page->findChild<QPushButton *>("esperasAvisoVerTodos")->click();
+    RegistrosPendentesDialog *lista = page->listaRegistros();
+    ASSERT_TRUE(lista);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(lista));
+    EXPECT_THAT(lista->textos(),
+                testing::IsSupersetOf(
+                    {"Pedido PED-70 de Mercado Bom Preço — o ERP alterou " + alteracoes +
+                         ". O pedido mostra os valores do ERP.",
+                     "Pedido PED-71 de Mercado Bom Preço — " + aviso + "; foi enviada a sua alteração."}))
+        << lista->textos().join('\n').toStdString();
+    Screenshots::renderLightAndDark(*lista, "home-registros-lista-alterado-erp");
+
+    auto *dispensar = lista->findChild<QPushButton *>("registrosDispensarAvisos");
+    ASSERT_TRUE(dispensar->isVisibleTo(lista));
+    dispensar->click();
+    auto *pergunta = lista->findChild<ConfirmDialog *>("dispensarAvisosPergunta");
+    ASSERT_TRUE(pergunta) << "the question opens over the list";
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pergunta));
+    EXPECT_TRUE(pergunta->isWindow()) << "a dialog of its own, not a part of the list";
+    EXPECT_TRUE(page->window()->geometry().contains(pergunta->geometry()));
+    QHash<bool, AppTheme::Colors> coresDoLook;
+    for (const auto &r : Screenshots::renderLightAndDark(
+             *pergunta, "home-registros-dispensar-avisos-pergunta",
+             [&](bool dark) { coresDoLook.insert(dark, AppTheme::current().colors); })) {
+        const AppTheme::Colors cores = coresDoLook.value(r.dark);
+        const int meio = pergunta->height() / 2;
+        // Its edge, all round, in the theme's outline; inside it, the theme's raised surface, not the
+        // list's own.
+        for (const QPoint ponto :
+             {QPoint(0, meio), QPoint(pergunta->width() - 1, meio), QPoint(pergunta->width() / 2, 0),
+              QPoint(pergunta->width() / 2, pergunta->height() - 1)})
+            EXPECT_EQ(Screenshots::colourAt(r, *pergunta, *pergunta, ponto).rgb(), cores.outline.rgb())
+                << ponto.x() << "," << ponto.y() << " dark " << r.dark;
+        const QColor dentro = Screenshots::colourAt(r, *pergunta, *pergunta, QPoint(6, meio));
+        EXPECT_EQ(dentro.rgb(), cores.surfaceContainerHigh.rgb()) << r.dark;
+        EXPECT_NE(dentro.rgb(), cores.surface.rgb()) << r.dark;
+    }
+    QStringList palavras;
+    for (const QLabel *label : pergunta->findChildren<QLabel *>())
+        palavras << label->text();
+    EXPECT_EQ(palavras.join('|'),
+              "Dispensar 2 avisos lidos|Os avisos saem; cada pedido fica como está e nada é enviado:\n\n"
+              "• Pedido PED-71 de Mercado Bom Preço: " +
+                  aviso + "\n• Pedido PED-70 de Mercado Bom Preço: " + alteracoes)
+        << palavras.join('|').toStdString();
+    pergunta->confirmButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().isEmpty(); }, 5000));
+    const Pedido p = *helper().getPedido(alterado);
+    EXPECT_FALSE(p.alteracoesErp);
+    QStringList chips;
+    for (const PedidoCardDelegate::Chip &chip : PedidoCardDelegate::chips(p))
+        chips << chip.texto;
+    EXPECT_FALSE(chips.contains("Alterado via ERP")) << chips.join(", ").toStdString();
+    EXPECT_FALSE(helper().getPedido(substituido)->avisoEscritorio);
 }
 
 // A server's long answer reads whole in the list, wrapped, its last words (what to do) included,

@@ -13,6 +13,7 @@
 #include "models/TipoPedido.h"
 #include "models/Vendedor.h"
 #include "modules/order/PedidoEnviado.h"
+#include "modules/order/PedidoGravacao.h"
 #include "modules/order/PedidoValoresTextos.h"
 
 #include <QDateTime>
@@ -278,9 +279,10 @@ private:
     std::optional<int> falhaAposLeituras_;
     std::optional<QString> falhaAntesDeSalvar_;
     std::optional<QVariantList> estadoCarregado_;
-    // The stored order as the form loaded it, its items as the form shows them: a save writes over
-    // what is stored then only what the seller changed since (PedidoGravacao).
-    std::optional<PedidoEnviado> carga_;
+    // The stored order as the form loaded it, its items as the form shows them, with its side of
+    // the merge built at the load: a save writes over what is stored then only what the seller
+    // changed since (PedidoGravacao).
+    std::optional<PedidoGravacao::Carga> carga_;
     std::optional<RegistroRecusado> registro_;
     int leituras_ = 0;
 };

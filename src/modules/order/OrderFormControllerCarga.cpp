@@ -96,7 +96,7 @@ void OrderFormController::carregarDados() {
         }
         if (argumentos_.pedido && !estadoCarregado_) {
             estadoCarregado_ = estadoEditavel();
-            carga_ = PedidoEnviado{*argumentos_.pedido, itens_, std::nullopt};
+            carga_ = PedidoGravacao::Carga::preparar(database_, *argumentos_.pedido, itens_);
         }
     } catch (const std::exception &error) {
         qWarning().noquote() << "❌ [ORDER FORM] carga interrompida:" << error.what();

@@ -258,7 +258,7 @@ std::optional<qint64> OrderFormController::salvarPedido() {
         const Pedido gravado = PedidoGravacao::gravar(database_, p, itens_, carga_);
         // A later save of the same form goes over this one.
         if (gravado.id)
-            carga_ = PedidoEnviado{gravado, database_.getPedidoItensByPedido(*gravado.id), std::nullopt};
+            carga_ = PedidoGravacao::Carga::semLado(gravado, database_.getPedidoItensByPedido(*gravado.id));
         if (argumentos_.onSaved)
             argumentos_.onSaved(gravado);
         avisar(tr("Pedido salvo com sucesso!"), TipoMensagem::sucesso, 4000);
@@ -311,11 +311,11 @@ OrderFormController::PagamentoSoNoErp OrderFormController::pagamentoSoNoErp() co
     PagamentoSoNoErp soNoErp;
     if (!carga_)
         return soNoErp;
-    const std::optional<PedidoEnviado> enviado = PedidoEnviado::ler(carga_->pedido);
-    if (!enviado || !enviado->erp)
-        return soNoErp;
-    soNoErp.forma = !carga_->pedido.idForma && enviado->erp->forma && !formaPagamentoSelecionada_;
-    soNoErp.condicao = !carga_->pedido.idCondicao && enviado->erp->condicao && !condicaoPagamentoSelecionada_;
+    // What was sent, read once when the form loaded.
+    const Pedido &carregado = carga_->pedido();
+    const PedidoGravacao::Carga::PagamentoEnviado &enviado = carga_->pagamentoEnviado();
+    soNoErp.forma = !carregado.idForma && enviado.forma && !formaPagamentoSelecionada_;
+    soNoErp.condicao = !carregado.idCondicao && enviado.condicao && !condicaoPagamentoSelecionada_;
     return soNoErp;
 }
 

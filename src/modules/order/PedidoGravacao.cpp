@@ -2,9 +2,13 @@
 
 #include "database/DatabaseHelper.h"
 #include "modules/order/PedidoConteudo.h"
+#include "modules/sync/services/SyncPedidosEnviarComum.h"
 #include "modules/sync/services/SyncPedidosLado.h"
 #include "modules/sync/services/SyncPedidosMescla.h"
 #include "shared/errors/PlainError.h"
+
+#include <QDebug>
+#include <QHash>
 
 PedidoGravacao::Valores PedidoGravacao::calcularValores(const QList<PedidoItem> &itens,
                                                         const PedidoCalculosHelper::AjustesPedido &ajustes,
@@ -128,22 +132,21 @@ Pedido comoGravar(const Pedido &pedido, const QList<PedidoItem> &itens, const Pe
     return gravar;
 }
 
-// What the seller changed in the form (`pedido`, `itens` against `carregado`) over what is stored
-// now: each value the seller left as loaded is the stored one, which a run may have changed.
-// Where the run changed one the seller changed too, the seller's goes and the run's is told.
+// What the seller changed in the form (`pedido`, `itens` against `carregado`, the load's side)
+// over what is stored now: each value the seller left as loaded is the stored one, which a run may
+// have changed. Where the run changed one the seller changed too, the seller's goes and the run's
+// is told.
 std::pair<Pedido, QList<PedidoItem>> sobreOArmazenado(DatabaseHelper &database, const Pedido &pedido,
                                                       const QList<PedidoItem> &itens,
                                                       const PedidoEnviado &carregado,
                                                       const Pedido &armazenado,
                                                       const QList<PedidoItem> &itensArmazenados) {
     SyncPedidosRegistro::Consultas consultas(database);
-    const PedidoEnviado base =
-        SyncPedidosLado::doPedido(consultas, carregado.pedido, itensGravados(carregado.itens), std::nullopt);
     const PedidoEnviado doFormulario = SyncPedidosLado::doPedido(consultas, pedido, itens, std::nullopt);
     const PedidoEnviado atual =
         SyncPedidosLado::doPedido(consultas, armazenado, itensArmazenados, std::nullopt);
     const SyncPedidosMescla::Resultado r =
-        SyncPedidosMescla::mesclar(database, base, std::nullopt, doFormulario, atual);
+        SyncPedidosMescla::mesclar(database, carregado, std::nullopt, doFormulario, atual);
     Pedido mesclado = r.pedido.pedido;
     mesclado.avisoEscritorio = armazenado.avisoEscritorio;
     // A value the seller's save replaced is told as the office's, no longer as the ERP's: the
@@ -156,10 +159,124 @@ std::pair<Pedido, QList<PedidoItem>> sobreOArmazenado(DatabaseHelper &database, 
     return {mesclado, SyncPedidosLado::itensLocais(r.pedido)};
 }
 
+// What the merge gives when the stored order reads as loaded (nothing of a run's to meet): the
+// form's values, the branch as the update sends it, the stored notice of the office, and the items
+// in the merge's order: each product's lines together, products in the order the form first lists
+// them, met by the product's ERP id (the local id, negated, for a product without one). The ERP ids
+// are the load's, looked up only for a product the form added.
+std::pair<Pedido, QList<PedidoItem>> comoCarregado(DatabaseHelper &database, const Pedido &pedido,
+                                                   const QList<PedidoItem> &itens,
+                                                   const PedidoEnviado &carregado, const Pedido &armazenado) {
+    Pedido p = pedido;
+    if (!p.codFilial)
+        p.codFilial = pedidosenviar::codFilialDoPedido(database, p);
+    p.avisoEscritorio = armazenado.avisoEscritorio;
+    QHash<qint64, std::optional<qint64>> erp;
+    for (qsizetype i = 0; i < carregado.itens.size(); ++i)
+        erp.insert(carregado.itens.at(i).idProduto,
+                   carregado.erp ? carregado.erp->produtos.value(i) : std::nullopt);
+    QList<qint64> faltam;
+    for (const PedidoItem &item : itens)
+        if (item.idProduto != 0 && !erp.contains(item.idProduto) && !faltam.contains(item.idProduto))
+            faltam.append(item.idProduto);
+    if (!faltam.isEmpty()) {
+        for (const qint64 id : faltam)
+            erp.insert(id, std::nullopt);
+        for (const Produto &produto : database.getProdutosByIds(faltam))
+            erp.insert(produto.id.value_or(0), produto.idProdutoHadrel);
+    }
+    const auto chave = [&erp](const PedidoItem &item) {
+        const std::optional<qint64> id = item.idProduto == 0 ? std::nullopt : erp.value(item.idProduto);
+        return id.value_or(-item.idProduto);
+    };
+    QList<qint64> ordem;
+    QHash<qint64, QList<qsizetype>> linhas;
+    for (qsizetype i = 0; i < itens.size(); ++i) {
+        if (itens.at(i).idProduto == 0) // the order keeps no line of a product this computer lacks
+            continue;
+        const qint64 k = chave(itens.at(i));
+        auto it = linhas.find(k);
+        if (it == linhas.end()) {
+            ordem.append(k);
+            it = linhas.insert(k, {});
+        }
+        it->append(i);
+    }
+    QList<PedidoItem> agrupados;
+    agrupados.reserve(itens.size());
+    for (const qint64 k : std::as_const(ordem))
+        for (const qsizetype i : linhas.value(k))
+            agrupados.append(itens.at(i));
+    return {p, agrupados};
+}
+
+// Two lines alike in everything a save writes and a merge reads (all but the row's id).
+bool mesmaLinha(const PedidoItem &a, const PedidoItem &b) {
+    return a.idPedido == b.idPedido && a.idProduto == b.idProduto && a.quantidade == b.quantidade &&
+           a.precoUnitario == b.precoUnitario && a.precoNegociado == b.precoNegociado &&
+           a.descontoPercentual == b.descontoPercentual && a.descontoValor == b.descontoValor &&
+           a.acrescimoPercentual == b.acrescimoPercentual && a.acrescimoValor == b.acrescimoValor &&
+           a.valorFrete == b.valorFrete && a.valorSeguro == b.valorSeguro &&
+           a.valorOutrasDespesas == b.valorOutrasDespesas && a.valorTotal == b.valorTotal &&
+           a.observacoes == b.observacoes;
+}
+
 } // namespace
 
+PedidoGravacao::Carga PedidoGravacao::Carga::preparar(DatabaseHelper &database, const Pedido &pedido,
+                                                      const QList<PedidoItem> &itens) {
+    Carga carga(pedido, itens);
+    // A draft the ERP never knew is written as the form holds it; it needs the side only if a run
+    // takes it meanwhile.
+    // A load that cannot build it still opens the order: the first save builds it again.
+    if (talvezEnviado(pedido)) {
+        carga.pagamentoEnviado();
+        try {
+            carga.lado(database);
+        } catch (const std::exception &e) {
+            qWarning().noquote() << "⚠️ [ORDER FORM] lado da carga não montado; a gravação o monta:"
+                                 << e.what();
+        }
+    }
+    return carga;
+}
+
+PedidoGravacao::Carga PedidoGravacao::Carga::semLado(const Pedido &pedido, const QList<PedidoItem> &itens) {
+    return Carga(pedido, itens);
+}
+
+const PedidoEnviado &PedidoGravacao::Carga::lado(DatabaseHelper &database) const {
+    if (!lado_) {
+        SyncPedidosRegistro::Consultas consultas(database);
+        lado_ = SyncPedidosLado::doPedido(consultas, pedido_, itensGravados(itens_), std::nullopt);
+    }
+    return *lado_;
+}
+
+const PedidoGravacao::Carga::PagamentoEnviado &PedidoGravacao::Carga::pagamentoEnviado() const {
+    if (!pagamentoEnviado_) {
+        pagamentoEnviado_.emplace();
+        if (const std::optional<PedidoEnviado> enviado = PedidoEnviado::ler(pedido_); enviado && enviado->erp)
+            pagamentoEnviado_ = PagamentoEnviado{enviado->erp->forma, enviado->erp->condicao};
+    }
+    return *pagamentoEnviado_;
+}
+
+bool PedidoGravacao::Carga::comoArmazenado(DatabaseHelper &database, const Pedido &armazenado,
+                                           const QList<PedidoItem> &itensArmazenados) const {
+    // The stored items against the load's as a save writes them (its side's): then the stored
+    // order, on the merge's footing, is the load's side itself.
+    const QList<PedidoItem> &carregados = lado(database).itens;
+    if (itensArmazenados.size() != carregados.size())
+        return false;
+    for (qsizetype i = 0; i < carregados.size(); ++i)
+        if (!mesmaLinha(itensArmazenados.at(i), carregados.at(i)))
+            return false;
+    return armazenado.toMap() == pedido_.toMap();
+}
+
 Pedido PedidoGravacao::gravar(DatabaseHelper &database, const Pedido &pedido, const QList<PedidoItem> &itens,
-                              const std::optional<PedidoEnviado> &carregado) {
+                              const std::optional<Carga> &carregado) {
     const QList<PedidoItem> itensDoFormulario = itensGravados(itens);
     return database.database()->transaction([&] {
         QList<PedidoItem> novos = itensDoFormulario;
@@ -175,8 +292,12 @@ Pedido PedidoGravacao::gravar(DatabaseHelper &database, const Pedido &pedido, co
             if (const std::optional<Pedido> armazenado = database.getPedido(*pedido.id)) {
                 const QList<PedidoItem> itensArmazenados = database.getPedidoItensByPedido(*pedido.id);
                 if (carregado && talvezEnviado(*armazenado)) {
-                    auto [mesclado, itensMesclados] = sobreOArmazenado(
-                        database, pedido, itensDoFormulario, *carregado, *armazenado, itensArmazenados);
+                    const PedidoEnviado &lado = carregado->lado(database);
+                    auto [mesclado, itensMesclados] =
+                        carregado->comoArmazenado(database, *armazenado, itensArmazenados)
+                            ? comoCarregado(database, pedido, itensDoFormulario, lado, *armazenado)
+                            : sobreOArmazenado(database, pedido, itensDoFormulario, lado, *armazenado,
+                                               itensArmazenados);
                     alterado = mesclado;
                     novos = itensGravados(itensMesclados);
                 }

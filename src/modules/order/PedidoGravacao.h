@@ -41,6 +41,43 @@ public:
     // to the row stored when it writes.
     static QString statusAoSalvar(const std::optional<Pedido> &armazenado);
 
+    // The stored order as the form loaded it (its items as the form shows them), and the load's
+    // side of the merge a later save makes when a run changed the stored order meanwhile: the load
+    // on the merge's footing (its items as a save writes them, with the server's ids of what it
+    // names; SyncPedidosLado::doPedido). `preparar` builds that side, and reads what was sent, at once,
+    // for the form's load of an order a run may have sent; otherwise (and with `semLado`) the first
+    // save that needs them does.
+    class Carga {
+    public:
+        static Carga preparar(DatabaseHelper &database, const Pedido &pedido, const QList<PedidoItem> &itens);
+        static Carga semLado(const Pedido &pedido, const QList<PedidoItem> &itens);
+
+        const Pedido &pedido() const { return pedido_; }
+        const QList<PedidoItem> &itens() const { return itens_; }
+        // The load's side, built on first use when `semLado` made the load.
+        const PedidoEnviado &lado(DatabaseHelper &database) const;
+        // What was last sent or taken of the order names of the ERP's payment form and condition
+        // (their ERP ids), read once.
+        struct PagamentoEnviado {
+            std::optional<qint64> forma;
+            std::optional<qint64> condicao;
+        };
+        const PagamentoEnviado &pagamentoEnviado() const;
+        // Whether the stored order and its items read now exactly as loaded: no run changed them.
+        bool comoArmazenado(DatabaseHelper &database, const Pedido &armazenado,
+                            const QList<PedidoItem> &itensArmazenados) const;
+
+    private:
+        Carga(const Pedido &pedido, const QList<PedidoItem> &itens)
+            : pedido_(pedido)
+            , itens_(itens) {}
+
+        Pedido pedido_;
+        QList<PedidoItem> itens_;
+        mutable std::optional<PedidoEnviado> lado_;
+        mutable std::optional<PagamentoEnviado> pagamentoEnviado_;
+    };
+
     // Writes `pedido` and `itens` (their ids dropped, id_pedido set, per-item expenses empty, an
     // R$ discount as the item's total applies it) and returns the row read back. A stored order
     // that was no draft is marked changed since it was sent (alteradoAposEnvio) when the save
@@ -48,12 +85,13 @@ public:
     // the order's state, reason and mark as stored. Throws on any failure, after rolling
     // everything back.
     //
-    // `carregado` is the order as the form loaded it (its items as the form showed them): a
-    // synchronisation may have changed the stored order since. Then only what the seller changed
-    // in the form goes over what is stored now, value by value (SyncPedidosMescla, the load as its
-    // base); where the run changed a value the seller changed too, the seller's goes and the run's
-    // (the office's) is told on the order (aviso_escritorio). What the runs keep of the order's
-    // exchanges with the server (its ERP id and code, what was sent) is always the stored one.
+    // `carregado` is the order as the form loaded it: a synchronisation may have changed the
+    // stored order since. Then only what the seller changed in the form goes over what is stored
+    // now, value by value (SyncPedidosMescla, the load's side as its base); where the run changed a
+    // value the seller changed too, the seller's goes and the run's (the office's) is told on the
+    // order (aviso_escritorio). What the runs keep of the order's exchanges with the server (its
+    // ERP id and code, what was sent) is always the stored one. While the stored order reads as
+    // loaded, the form's values are what the merge gives, and it is neither built nor run.
     static Pedido gravar(DatabaseHelper &database, const Pedido &pedido, const QList<PedidoItem> &itens,
-                         const std::optional<PedidoEnviado> &carregado = std::nullopt);
+                         const std::optional<Carga> &carregado = std::nullopt);
 };

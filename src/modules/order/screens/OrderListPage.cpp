@@ -39,6 +39,14 @@ using namespace ThemeMetrics;
 
 namespace {
 
+// The order list's view, with a column kept free at its right, beside the scroll bar: where the
+// new-order button floats.
+class ListaComColunaLivre : public QListView {
+public:
+    using QListView::QListView;
+    void setColunaLivre(int largura) { setViewportMargins(0, 0, largura, 0); }
+};
+
 const QDate kDataMinima(2020, 1, 1);
 const QDate kDataMaxima(2100, 1, 1);
 
@@ -133,7 +141,7 @@ OrderListPage::OrderListPage(Contexto contexto, QWidget *parent)
     vazio->addStretch();
     area_->addWidget(vazioView_);
 
-    lista_ = new QListView(area_);
+    lista_ = new ListaComColunaLivre(area_);
     lista_->setObjectName(QStringLiteral("listaPedidos"));
     lista_->setModel(model_);
     lista_->setItemDelegate(delegate_);
@@ -162,6 +170,10 @@ OrderListPage::OrderListPage(Contexto contexto, QWidget *parent)
     novo_->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 16px; }")
                              .arg(AppTheme::current().colors.leading.name()));
     connect(novo_, &QToolButton::clicked, this, &OrderListPage::abrirNovoPedido);
+    // The button floats over the list's right-hand edge: the cards end before the column it stands
+    // in, so it never covers a card's buttons or texts, wherever the list is scrolled; and the last
+    // card can be scrolled up above it.
+    static_cast<ListaComColunaLivre *>(lista_)->setColunaLivre(novo_->width() + kSpaceL);
     delegate_->setFolgaFinal(novo_->height() + kSpaceL);
 
     rodape_ =

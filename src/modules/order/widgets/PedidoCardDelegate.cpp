@@ -251,7 +251,10 @@ QList<PedidoCardDelegate::Chip> PedidoCardDelegate::chips(const Pedido &pedido) 
                     ? Chip{*etiqueta, QColor(0xE0, 0xF7, 0xFA), QColor(0x00, 0x69, 0x7A), &PaintedIcons::sync}
                     : Chip{*etiqueta, QColor(0xFF, 0xEC, 0xB3), QColor(0x8A, 0x4B, 0x00),
                            &PaintedIcons::warning});
-    if (pedido.alteradoViaErp || (pedido.alteracoesErp && !pedido.alteracoesErp->trimmed().isEmpty()))
+    // The ERP's changes the order tells until read: drawn from the same words its "Ver aviso" and
+    // the home screen's notice show, so the chip goes with them when the seller dismisses them. The
+    // bare flag a run or an earlier version raised without words names nothing to read.
+    if (pedido.alteracoesErp && !pedido.alteracoesErp->trimmed().isEmpty())
         lista.append({*RegistroRecusado::etiqueta(RegistroRecusado::Situacao::alteradoNoErp),
                       QColor(0xFF, 0xE0, 0xB2), QColor(0xE6, 0x51, 0x00), &PaintedIcons::sync});
     // The seller's change went in place of values the office had given: the home screen's notice

@@ -36,8 +36,8 @@ public:
     static bool comMotivo(const Pedido &pedido);
 
     // The chips under a card's date, left to right: type, status, a cancellation the ERP has not
-    // taken yet, what the order waits for or a change that did not reach the ERP, a change made in
-    // the ERP, the ERP's order code.
+    // taken yet, what the order waits for or a change that did not reach the ERP, the changes made
+    // in the ERP the order tells until read (with the card's "Ver aviso"), the ERP's order code.
     struct Chip {
         QString texto;
         QColor fundo;

@@ -27,6 +27,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSemaphore>
 #include <QTest>
 #include <QThreadPool>
@@ -683,6 +684,124 @@ TEST_F(OrderListPageTest, TheNewOrderButtonNeverCoversTheLastCard) {
     EXPECT_TRUE(textoDialogo().endsWith("\n\nDetalhe: Cliente sem limite de crédito disponível."))
         << textoDialogo().toStdString();
     responder("Fechar");
+}
+
+// In the smallest window the application takes (1366×600), the new-order button covers no card's
+// buttons or texts wherever the list is scrolled: the cards end before the column it floats in.
+TEST_F(OrderListPageTest, InTheSmallestWindowTheNewOrderButtonCoversNoCard) {
+    seed.db().update("UPDATE clientes SET id_pessoa = 7001 WHERE id = ?", {seed.cliente2});
+    pedido({{"status", "erro_sync"}, {"erro_envio", "Cliente sem limite de crédito disponível."}});
+    for (int i = 0; i < 8; ++i)
+        pedido({{"status", "sincronizado"},
+                {"sincronizado", 1},
+                {"id_ped_venda_hadrel", 8800 + i},
+                {"cod_ped_venda_hadrel", QString::number(8800 + i)},
+                {"alteracoes_erp", "Observações de “Entregar de manhã” para “Entregar à tarde”"}});
+    abrir();
+    page->resize(1366, 600);
+    QApplication::processEvents();
+    QListView *lista = page->lista();
+    QWidget *botao = w("btnNovoPedido");
+    ASSERT_GT(lista->verticalScrollBar()->maximum(), 0) << "the list scrolls in this window";
+    // Every card in view, at each step of the scroll, against the button.
+    const auto cobertos = [&] {
+        QStringList cobertos;
+        for (int row = 0; row < page->model().rowCount(); ++row) {
+            const QRect linha = lista->visualRect(page->model().index(row));
+            if (!linha.intersects(lista->viewport()->rect()))
+                continue;
+            const auto g = PedidoCardDelegate::geometria(linha, page->model().cartao(row));
+            const QRect cartao(lista->viewport()->mapTo(botao->parentWidget(), g.cartao.topLeft()),
+                               g.cartao.size());
+            if (cartao.intersects(botao->geometry()))
+                cobertos << QStringLiteral("row %1 at %2").arg(row).arg(lista->verticalScrollBar()->value());
+        }
+        return cobertos;
+    };
+    QStringList todos;
+    QScrollBar *barra = lista->verticalScrollBar();
+    for (int valor = 0;; valor = std::min(valor + 40, barra->maximum())) {
+        barra->setValue(valor);
+        QApplication::processEvents();
+        todos << cobertos();
+        if (valor == barra->maximum())
+            break;
+    }
+    EXPECT_TRUE(todos.isEmpty()) << todos.join(", ").toStdString();
+    barra->setValue(0);
+    QApplication::processEvents();
+    for (const auto &r : Screenshots::renderLightAndDark(*page, "pedidos-lista-1366x600")) {
+        // The first card's "Ver aviso" is drawn whole, left of the button.
+        const auto g =
+            PedidoCardDelegate::geometria(lista->visualRect(page->model().index(0)), page->model().cartao(0));
+        ASSERT_FALSE(g.erro.isEmpty());
+        EXPECT_TRUE(Screenshots::anyPixel(r, *page, *lista->viewport(), Screenshots::isOrange, g.erro))
+            << r.dark;
+        const QRect erro(lista->viewport()->mapTo(page.get(), g.erro.topLeft()), g.erro.size());
+        EXPECT_LT(erro.right(), botao->mapTo(page.get(), QPoint(0, 0)).x()) << r.dark;
+    }
+    clicar(0, PedidoCardDelegate::Alvo::erro);
+    EXPECT_TRUE(textoDialogo().contains("Observações de “Entregar de manhã” para “Entregar à tarde”"))
+        << textoDialogo().toStdString();
+    responder("Fechar");
+}
+
+// Every "Alterado via ERP" chip has its "Ver aviso": the chip is drawn from the words its button and
+// the home screen's notice show, so it goes with them when the seller dismisses them; a bare flag,
+// with no words to read, draws neither.
+TEST_F(OrderListPageTest, EveryChipOfTheErpsChangesHasItsNotice) {
+    const QString palavras = QStringLiteral("Frete de “R$ 12.50” para “R$ 20.00”");
+    struct Caso {
+        const char *nome;
+        QVariantMap linha;
+        bool dispensado;
+        bool chip;
+    };
+    const Caso casos[] = {
+        {"bandeira-sem-palavras", {{"alterado_via_erp", 1}}, false, false},
+        {"palavras", {{"alteracoes_erp", palavras}}, false, true},
+        {"bandeira-e-palavras", {{"alterado_via_erp", 1}, {"alteracoes_erp", palavras}}, false, true},
+        {"dispensado", {{"alterado_via_erp", 1}, {"alteracoes_erp", palavras}}, true, false},
+    };
+    QHash<qint64, const Caso *> porId;
+    for (const Caso &c : casos) {
+        QVariantMap valores = c.linha;
+        valores.insert("status", "sincronizado");
+        valores.insert("sincronizado", 1);
+        valores.insert("codigo", QString::fromLatin1(c.nome).left(12));
+        const qint64 id = pedido(valores);
+        porId.insert(id, &c);
+        if (c.dispensado)
+            for (const RegistroRecusado &r : OrderSeed::helper().getRegistrosDoPedido(id))
+                if (r.situacao == RegistroRecusado::Situacao::alteradoNoErp)
+                    ASSERT_TRUE(OrderSeed::helper().dispensarRegistro(r));
+    }
+    abrir();
+    ASSERT_EQ(page->model().rowCount(), int(std::size(casos)));
+    for (int i = 0; i < page->model().rowCount(); ++i) {
+        const Pedido p = lido(page->idsMostrados().at(i));
+        const Caso &c = *porId.value(*p.id);
+        SCOPED_TRACE(c.nome);
+        QStringList chips;
+        for (const PedidoCardDelegate::Chip &chip : PedidoCardDelegate::chips(p))
+            chips << chip.texto;
+        EXPECT_EQ(chips.contains("Alterado via ERP"), c.chip) << chips.join(", ").toStdString();
+        EXPECT_EQ(page->model().temBotaoMotivo(i), c.chip) << "the chip and its button agree";
+        EXPECT_EQ(PedidoCardDelegate::comMotivo(p), c.chip);
+        bool noAviso = false;
+        for (const RegistroRecusado &r : OrderSeed::helper().getRegistrosDoPedido(*p.id))
+            noAviso = noAviso || r.situacao == RegistroRecusado::Situacao::alteradoNoErp;
+        EXPECT_EQ(noAviso, c.chip) << "the home screen's notice lists what the chip tells";
+        if (!c.chip)
+            continue;
+        page->lista()->scrollTo(page->model().index(i));
+        QApplication::processEvents();
+        clicar(i, PedidoCardDelegate::Alvo::erro);
+        EXPECT_TRUE(textoDialogo().startsWith("Alterado via ERP|")) << textoDialogo().toStdString();
+        EXPECT_TRUE(textoDialogo().contains(palavras)) << textoDialogo().toStdString();
+        responder("Fechar");
+    }
+    Screenshots::renderLightAndDark(*page, "pedidos-alterado-via-erp");
 }
 
 TEST_F(OrderListPageTest, SearchReloadsAndOnlyTheNewestLoadIsShown) {

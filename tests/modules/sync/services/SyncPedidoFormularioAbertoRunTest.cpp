@@ -125,4 +125,63 @@ TEST_F(SyncPedidoFormularioAberto, AFormSaveKeepsTheOfficesNotice) {
     EXPECT_EQ(quantidadeDoPrimeiro(id), 4);
 }
 
+// A save writes what the merge with what is stored gives, whether or not a run changed the stored
+// order while the form was open (then the merge runs; else the stored order is the load itself and
+// the form's values go as the merge would give them): a product's lines go together, in the order
+// the form first lists them, and what the form changed goes; the office's edit a run brought stays.
+TEST_F(SyncPedidoFormularioAberto, ASaveWritesTheSameWhetherOrNotARunCameMeanwhile) {
+    const auto linhas = [this](qint64 id) {
+        QList<std::pair<qint64, double>> l;
+        for (const PedidoItem &i : db.getPedidoItensByPedido(id))
+            l.append({i.idProduto, i.quantidade});
+        return l;
+    };
+    // The form's lines: a second line of the box between the unit and the first one.
+    const auto mudar = [this](OrderFormController &form) {
+        QList<PedidoItem> itens = form.itens();
+        ASSERT_EQ(itens.size(), 2);
+        PedidoItem outraCaixa = itens.at(1);
+        ASSERT_EQ(outraCaixa.idProduto, seed.produtoCaixa);
+        outraCaixa.id.reset();
+        outraCaixa.quantidade = 5;
+        outraCaixa.valorTotal =
+            PedidoCalculosHelper::recalcularValorTotalItem(PedidoCalculosHelper::valoresDe(outraCaixa));
+        itens[0].quantidade = 3;
+        itens[0].valorTotal =
+            PedidoCalculosHelper::recalcularValorTotalItem(PedidoCalculosHelper::valoresDe(itens[0]));
+        form.setItens({itens.at(1), itens.at(0), outraCaixa});
+        form.setObservacoes(kNotasVendedor);
+    };
+    const QList<std::pair<qint64, double>> esperadas{
+        {seed.produtoCaixa, 1}, {seed.produtoCaixa, 5}, {seed.produtoUnidade, 3}};
+
+    const qint64 semRun = pedidoTomado(QStringLiteral("ABE5"));
+    const qint64 comRun = pedidoTomado(QStringLiteral("ABE6"));
+    const auto formSemRun = abrir(semRun);
+    const auto formComRun = abrir(comRun);
+    const Pedido antes = *db.getPedido(semRun);
+    pedidos.change(servidor(QStringLiteral("ABE6")), {{"frete", 9.0}, {"updatedAt", depois()}});
+    rodarPedidos();
+    ASSERT_DOUBLE_EQ(db.getPedido(comRun)->frete, 9.0) << "the run took the office's freight";
+    ASSERT_EQ(db.getPedido(semRun)->toMap(), antes.toMap()) << "the run left the other order as it was";
+    mudar(*formSemRun);
+    salvar(*formSemRun);
+    mudar(*formComRun);
+    salvar(*formComRun);
+
+    for (const qint64 id : {semRun, comRun}) {
+        SCOPED_TRACE(id == semRun ? "no run meanwhile" : "a run meanwhile");
+        const Pedido p = *db.getPedido(id);
+        EXPECT_EQ(linhas(id), esperadas);
+        EXPECT_EQ(p.observacoes, kNotasVendedor);
+        EXPECT_TRUE(p.alteradoAposEnvio);
+        EXPECT_EQ(p.status, "finalizado");
+        EXPECT_EQ(p.codFilial, db.getPedido(semRun)->codFilial);
+        EXPECT_EQ(avisoDoEscritorio(), "") << "nothing of the office's was replaced";
+    }
+    EXPECT_DOUBLE_EQ(db.getPedido(semRun)->frete, 0);
+    EXPECT_DOUBLE_EQ(db.getPedido(comRun)->frete, 9.0) << "the office's freight stays";
+    EXPECT_NEAR(db.getPedido(comRun)->valorTotal - db.getPedido(semRun)->valorTotal, 9.0, 1e-9);
+}
+
 } // namespace
