@@ -10,6 +10,8 @@
 #include <QDebug>
 #include <QHash>
 
+#include <tuple>
+
 PedidoGravacao::Valores PedidoGravacao::calcularValores(const QList<PedidoItem> &itens,
                                                         const PedidoCalculosHelper::AjustesPedido &ajustes,
                                                         bool descontoPercentualDigitado,
@@ -88,8 +90,10 @@ bool talvezEnviado(const Pedido &armazenado) {
     return armazenado.status != QStringLiteral("rascunho") || armazenado.erpTemPedido();
 }
 
+// `conteudoArmazenado`: what the stored order's update carries, when already known.
 Pedido comoGravar(const Pedido &pedido, const QList<PedidoItem> &itens, const Pedido &armazenado,
-                  const QList<PedidoItem> &itensArmazenados) {
+                  const QList<PedidoItem> &itensArmazenados,
+                  const std::optional<PedidoConteudo> &conteudoArmazenado = std::nullopt) {
     Pedido gravar = pedido;
     gravar.alteradoAposEnvio = armazenado.alteradoAposEnvio;
     // What the runs keep of the order's exchanges with the server is theirs, not the form's: a run
@@ -115,7 +119,8 @@ Pedido comoGravar(const Pedido &pedido, const QList<PedidoItem> &itens, const Pe
     }
     if (!talvezEnviado(armazenado))
         return gravar;
-    if (PedidoConteudo::de(pedido, itens) != PedidoConteudo::de(armazenado, itensArmazenados)) {
+    if (PedidoConteudo::de(pedido, itens) !=
+        (conteudoArmazenado ? *conteudoArmazenado : PedidoConteudo::de(armazenado, itensArmazenados))) {
         gravar.alteradoAposEnvio = true;
         // An order an earlier version sent: what it stood as, before this change, is what was sent.
         if (const auto registro = PedidoEnviado::deVersaoAnterior(armazenado, itensArmazenados))
@@ -232,7 +237,7 @@ PedidoGravacao::Carga PedidoGravacao::Carga::preparar(DatabaseHelper &database, 
     if (talvezEnviado(pedido)) {
         carga.pagamentoEnviado();
         try {
-            carga.lado(database);
+            carga.conteudo(database);
         } catch (const std::exception &e) {
             qWarning().noquote() << "⚠️ [ORDER FORM] lado da carga não montado; a gravação o monta:"
                                  << e.what();
@@ -251,6 +256,12 @@ const PedidoEnviado &PedidoGravacao::Carga::lado(DatabaseHelper &database) const
         lado_ = SyncPedidosLado::doPedido(consultas, pedido_, itensGravados(itens_), std::nullopt);
     }
     return *lado_;
+}
+
+const PedidoConteudo &PedidoGravacao::Carga::conteudo(DatabaseHelper &database) const {
+    if (!conteudo_)
+        conteudo_ = PedidoConteudo::de(pedido_, lado(database).itens);
+    return *conteudo_;
 }
 
 const PedidoGravacao::Carga::PagamentoEnviado &PedidoGravacao::Carga::pagamentoEnviado() const {
@@ -291,20 +302,26 @@ Pedido PedidoGravacao::gravar(DatabaseHelper &database, const Pedido &pedido, co
             Pedido alterado = pedido;
             if (const std::optional<Pedido> armazenado = database.getPedido(*pedido.id)) {
                 const QList<PedidoItem> itensArmazenados = database.getPedidoItensByPedido(*pedido.id);
+                // What the stored order's update carries, when it reads as the form loaded it.
+                std::optional<PedidoConteudo> conteudoArmazenado;
                 if (carregado && talvezEnviado(*armazenado)) {
                     const PedidoEnviado &lado = carregado->lado(database);
-                    auto [mesclado, itensMesclados] =
-                        carregado->comoArmazenado(database, *armazenado, itensArmazenados)
-                            ? comoCarregado(database, pedido, itensDoFormulario, lado, *armazenado)
-                            : sobreOArmazenado(database, pedido, itensDoFormulario, lado, *armazenado,
-                                               itensArmazenados);
-                    alterado = mesclado;
-                    novos = itensGravados(itensMesclados);
+                    if (carregado->comoArmazenado(database, *armazenado, itensArmazenados)) {
+                        // The form's items went through itensGravados already; a second pass changes nothing.
+                        std::tie(alterado, novos) =
+                            comoCarregado(database, pedido, itensDoFormulario, lado, *armazenado);
+                        conteudoArmazenado = carregado->conteudo(database);
+                    } else {
+                        auto [mesclado, itensMesclados] = sobreOArmazenado(
+                            database, pedido, itensDoFormulario, lado, *armazenado, itensArmazenados);
+                        alterado = mesclado;
+                        novos = itensGravados(itensMesclados);
+                    }
                 }
                 const QString aviso = alterado.avisoEscritorio.value_or(QString());
                 const bool mesclado = carregado && talvezEnviado(*armazenado);
                 const std::optional<QString> alteracoes = alterado.alteracoesErp;
-                alterado = comoGravar(alterado, novos, *armazenado, itensArmazenados);
+                alterado = comoGravar(alterado, novos, *armazenado, itensArmazenados, conteudoArmazenado);
                 if (!aviso.isEmpty())
                     alterado.avisoEscritorio = aviso;
                 if (mesclado && alteracoes != armazenado->alteracoesErp) {

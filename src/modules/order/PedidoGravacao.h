@@ -3,6 +3,7 @@
 #include "models/Pedido.h"
 #include "models/PedidoItem.h"
 #include "modules/order/PedidoCalculosHelper.h"
+#include "modules/order/PedidoConteudo.h"
 #include "modules/order/PedidoEnviado.h"
 
 #include <QList>
@@ -63,6 +64,8 @@ public:
             std::optional<qint64> condicao;
         };
         const PagamentoEnviado &pagamentoEnviado() const;
+        // What the load's update carries (PedidoConteudo), built with its side.
+        const PedidoConteudo &conteudo(DatabaseHelper &database) const;
         // Whether the stored order and its items read now exactly as loaded: no run changed them.
         bool comoArmazenado(DatabaseHelper &database, const Pedido &armazenado,
                             const QList<PedidoItem> &itensArmazenados) const;
@@ -76,6 +79,7 @@ public:
         QList<PedidoItem> itens_;
         mutable std::optional<PedidoEnviado> lado_;
         mutable std::optional<PagamentoEnviado> pagamentoEnviado_;
+        mutable std::optional<PedidoConteudo> conteudo_;
     };
 
     // Writes `pedido` and `itens` (their ids dropped, id_pedido set, per-item expenses empty, an
