@@ -1298,6 +1298,8 @@ TEST_F(OrderFormPageTest, AValueOnlyTheErpNamesReadsAsTheErpsAndRidesThroughASav
         EXPECT_EQ(combo->currentIndex(), 0);
         EXPECT_EQ(combo->currentText(), QString::fromUtf8(c.texto));
         EXPECT_TRUE(combo->isEnabled()) << "the seller may choose another";
+        ASSERT_NE(page->findChild<QLabel *>(QString::fromLatin1(c.linha)), nullptr)
+            << "no line says it is the ERP's";
         EXPECT_TRUE(visivel(c.linha));
         EXPECT_EQ(texto(c.linha),
                   QString::fromUtf8("Definida no ERP. Este computador não tem esse cadastro; o "

@@ -55,6 +55,7 @@ TEST_F(SyncPedidoAcaoDoVendedor, ACancellationMadeHereGoesAtTheNextRunWhateverIs
     EXPECT_FALSE(form->podeEditar());
     SyncPedidoAlteradoRun::mudarQuantidade(*form, 3);
     EXPECT_EQ(form->verificarAntesDeSalvar(), Verificacao::somenteConsulta);
+    ASSERT_FALSE(mensagens.isEmpty()) << "the refusal says why";
     EXPECT_EQ(mensagens.last(), "Pedido cancelado neste computador; o cancelamento vai para o Hadrel na "
                                 "próxima sincronização. Apenas consulta.");
     EXPECT_FALSE(form->temAlteracoesNaoSalvas()) << "leaving asks nothing, so nothing saves on the way out";
