@@ -132,7 +132,8 @@ TEST_F(HomeOrdersFlowTest, AnOrderThatCannotBeChangedOffersConsultarAndOpensRead
         {"cancelled by the ERP", "cancelado", 903, true, {}, true},
         {"closed by the ERP without a number", "fechado", {}, true, {}, true},
         {"cancelled by the ERP without a number", "cancelado", {}, true, {}, true},
-        {"cancelled here, not yet sent", "cancelado", 907, false, {}, false},
+        // A cancellation made here stands until a run sends it: no save may turn it back.
+        {"cancelled here, not yet sent", "cancelado", 907, false, {}, true},
         {"dismissed change waiting for the ERP's copy", "enviado", 904, false, "dispensado", true},
         {"dismissed cancellation waiting for the ERP's state", "cancelado", 905, true, "dispensado", true},
         {"closed by the ERP before a change", "fechado", 906, true, "encerrado_antes_da_alteracao", true},

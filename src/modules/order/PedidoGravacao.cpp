@@ -176,6 +176,9 @@ std::pair<Pedido, QList<PedidoItem>> comoCarregado(DatabaseHelper &database, con
     if (!p.codFilial)
         p.codFilial = pedidosenviar::codFilialDoPedido(database, p);
     p.avisoEscritorio = armazenado.avisoEscritorio;
+    // The stored order reads as loaded: nothing of the office's is replaced, and what the ERP
+    // changed stays told as stored.
+    p.alteracoesErp = armazenado.alteracoesErp;
     QHash<qint64, std::optional<qint64>> erp;
     for (qsizetype i = 0; i < carregado.itens.size(); ++i)
         erp.insert(carregado.itens.at(i).idProduto,

@@ -281,8 +281,12 @@ TEST_F(SyncPedidoRegistroDoEnvio, APriceTableOnlyTheErpNamesRidesAsTheErpGaveIt)
             const Pedido p = *db.getPedido(id);
             EXPECT_EQ(p.observacoes, kNotasEscritorio) << "the order took the copy";
             EXPECT_FALSE(p.idTabelaPreco) << "and shows no table it has no row of";
-            EXPECT_EQ(p.tipoMotivo(), TipoMotivo::semCorrespondencia);
-            EXPECT_EQ(p.erroEnvio.value_or(""), "a tabela de preço 9999 do ERP") << "naming the ERP's";
+            // Told as the ERP's change, never as the order's reason (which would list it as not sent).
+            EXPECT_NE(p.tipoMotivo(), TipoMotivo::semCorrespondencia) << p.erroEnvio.value_or("").toStdString();
+            const QString alteracoes = p.alteracoesErp.value_or("");
+            EXPECT_TRUE(alteracoes.contains("Tabela de preço de “") &&
+                        alteracoes.contains("” para “código 9999 do ERP”"))
+                << "naming the ERP's: " << alteracoes.toStdString();
         }
         rig.clock.advanceSecs(60);
         mudarQuantidade(id, 3);
