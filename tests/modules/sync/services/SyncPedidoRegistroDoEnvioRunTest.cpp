@@ -282,7 +282,8 @@ TEST_F(SyncPedidoRegistroDoEnvio, APriceTableOnlyTheErpNamesRidesAsTheErpGaveIt)
             EXPECT_EQ(p.observacoes, kNotasEscritorio) << "the order took the copy";
             EXPECT_FALSE(p.idTabelaPreco) << "and shows no table it has no row of";
             // Told as the ERP's change, never as the order's reason (which would list it as not sent).
-            EXPECT_NE(p.tipoMotivo(), TipoMotivo::semCorrespondencia) << p.erroEnvio.value_or("").toStdString();
+            EXPECT_NE(p.tipoMotivo(), TipoMotivo::semCorrespondencia)
+                << p.erroEnvio.value_or("").toStdString();
             const QString alteracoes = p.alteracoesErp.value_or("");
             EXPECT_TRUE(alteracoes.contains("Tabela de preço de “") &&
                         alteracoes.contains("” para “código 9999 do ERP”"))
