@@ -90,6 +90,15 @@ bool talvezEnviado(const Pedido &armazenado) {
     return armazenado.status != QStringLiteral("rascunho") || armazenado.erpTemPedido();
 }
 
+// The order's place in the queue as stored: its state, reason and last run.
+void comEstadoDoArmazenado(Pedido &gravar, const Pedido &armazenado) {
+    gravar.status = armazenado.status;
+    gravar.sincronizado = armazenado.sincronizado;
+    gravar.erroEnvio = armazenado.erroEnvio;
+    gravar.erroTipo = armazenado.erroTipo;
+    gravar.ultimaSincronizacao = armazenado.ultimaSincronizacao;
+}
+
 // `conteudoArmazenado`: what the stored order's update carries, when already known.
 Pedido comoGravar(const Pedido &pedido, const QList<PedidoItem> &itens, const Pedido &armazenado,
                   const QList<PedidoItem> &itensArmazenados,
@@ -110,11 +119,7 @@ Pedido comoGravar(const Pedido &pedido, const QList<PedidoItem> &itens, const Pe
     // The stored row decides, not the form's copy: a cancellation made since the form loaded keeps
     // its state and its reason, and goes at the next run as it was.
     if (armazenado.status == QStringLiteral("cancelado")) {
-        gravar.status = armazenado.status;
-        gravar.sincronizado = armazenado.sincronizado;
-        gravar.erroEnvio = armazenado.erroEnvio;
-        gravar.erroTipo = armazenado.erroTipo;
-        gravar.ultimaSincronizacao = armazenado.ultimaSincronizacao;
+        comEstadoDoArmazenado(gravar, armazenado);
         return gravar;
     }
     if (!talvezEnviado(armazenado))
@@ -127,12 +132,7 @@ Pedido comoGravar(const Pedido &pedido, const QList<PedidoItem> &itens, const Pe
             gravar.conteudoEnviado = registro;
         return gravar;
     }
-    gravar.status = armazenado.status;
-    gravar.sincronizado = armazenado.sincronizado;
-    gravar.erroEnvio = armazenado.erroEnvio;
-    gravar.erroTipo = armazenado.erroTipo;
-    gravar.ultimaSincronizacao = armazenado.ultimaSincronizacao;
-    gravar.servidorUpdatedAt = armazenado.servidorUpdatedAt;
+    comEstadoDoArmazenado(gravar, armazenado);
     gravar.alteradoAposEnvio = armazenado.alteradoAposEnvio;
     return gravar;
 }
