@@ -83,21 +83,20 @@ QString OrderFormController::motivoSomenteConsulta() const {
 
 OrderFormController::ValoresDoErp OrderFormController::valoresSoDoErp() const {
     ValoresDoErp valores;
-    const std::optional<Pedido> &pedido = argumentos_.pedido;
-    if (!pedido)
+    if (!carga_)
         return valores;
-    const std::optional<PedidoEnviado> enviado = PedidoEnviado::ler(*pedido);
-    if (!enviado || !enviado->erp)
-        return valores;
-    const IdsErp &erp = *enviado->erp;
+    // What was sent, read once when the form loaded (the view asks at every change).
+    const Pedido &carregado = carga_->pedido();
+    const PedidoGravacao::Carga::PagamentoEnviado &erp = carga_->pagamentoEnviado();
     // Named as the run names what this computer has no row of ("a forma de pagamento 7 do ERP").
-    if (!pedido->idTabelaPreco && erp.tabelaPreco && !tabelaPrecoSelecionada_)
+    if (!carregado.idTabelaPreco && erp.tabelaPreco && !tabelaPrecoSelecionada_)
         valores.tabelaPreco = tr("Tabela de preço %1 do ERP").arg(*erp.tabelaPreco);
     if (tipoPedido_ == TipoPedido::bonificacao)
         return valores;
-    if (!pedido->idForma && erp.forma && !formaPagamentoSelecionada_)
+    const PagamentoSoNoErp pagamento = pagamentoSoNoErp();
+    if (pagamento.forma)
         valores.formaPagamento = tr("Forma de pagamento %1 do ERP").arg(*erp.forma);
-    if (!pedido->idCondicao && erp.condicao && !condicaoPagamentoSelecionada_)
+    if (pagamento.condicao)
         valores.condicaoPagamento = tr("Condição de pagamento %1 do ERP").arg(*erp.condicao);
     return valores;
 }

@@ -271,7 +271,8 @@ const PedidoGravacao::Carga::PagamentoEnviado &PedidoGravacao::Carga::pagamentoE
     if (!pagamentoEnviado_) {
         pagamentoEnviado_.emplace();
         if (const std::optional<PedidoEnviado> enviado = PedidoEnviado::ler(pedido_); enviado && enviado->erp)
-            pagamentoEnviado_ = PagamentoEnviado{enviado->erp->forma, enviado->erp->condicao};
+            pagamentoEnviado_ =
+                PagamentoEnviado{enviado->erp->forma, enviado->erp->condicao, enviado->erp->tabelaPreco};
     }
     return *pagamentoEnviado_;
 }

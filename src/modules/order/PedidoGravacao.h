@@ -57,11 +57,12 @@ public:
         const QList<PedidoItem> &itens() const { return itens_; }
         // The load's side, built on first use when `semLado` made the load.
         const PedidoEnviado &lado(DatabaseHelper &database) const;
-        // What was last sent or taken of the order names of the ERP's payment form and condition
-        // (their ERP ids), read once.
+        // What was last sent or taken of the order names of the ERP's price table, payment form and
+        // condition (their ERP ids), read once.
         struct PagamentoEnviado {
             std::optional<qint64> forma;
             std::optional<qint64> condicao;
+            std::optional<qint64> tabelaPreco;
         };
         const PagamentoEnviado &pagamentoEnviado() const;
         // What the load's update carries (PedidoConteudo), built with its side.

@@ -244,10 +244,14 @@ QJsonObject SyncPedidosCopia::inteira(DrevantApiService &api, const QJsonObject 
 
 bool SyncPedidosCopia::emDia(const Pedido &pedido, const QJsonObject &cabecalho) {
     const std::optional<TipoMotivo> tipo = pedido.tipoMotivo();
-    if (pedido.alteradoAposEnvio || pedido.dispensado() || tipo == TipoMotivo::semCorrespondencia ||
-        SyncPedidosLado::guardaValorSoDoErp(pedido))
+    if (pedido.alteradoAposEnvio || pedido.dispensado() || tipo == TipoMotivo::semCorrespondencia)
         return false;
-    if (pedido.sincronizado && !PedidoEnviado::ler(pedido) && !PedidoEnviado::emEnvio(pedido))
+    // What was last sent or taken, read once: one naming a value this computer lacked is judged
+    // again until a run maps it, and an order at rest with none (an earlier version's) takes its
+    // record from the copy.
+    const std::optional<PedidoEnviado> guardado = PedidoEnviado::ler(pedido);
+    if (guardado ? SyncPedidosLado::temValorSoDoErp(*guardado)
+                 : pedido.sincronizado && !PedidoEnviado::emEnvio(pedido))
         return false;
     const std::optional<QDateTime> tempo = pedidosenviar::servidorTempo(cabecalho);
     if (!tempo || !pedido.servidorUpdatedAt || *pedido.servidorUpdatedAt < *tempo)
