@@ -5,6 +5,7 @@
 #include "modules/order/PedidoClienteSnapshot.h"
 #include "modules/order/PedidoEnviado.h"
 #include "modules/sync/services/SyncPageLoop.h"
+#include "modules/sync/services/SyncPedidosClientesDoErp.h"
 #include "modules/sync/services/SyncPedidosCopia.h"
 #include "modules/sync/services/SyncPedidosDesfecho.h"
 #include "modules/sync/services/SyncPedidosEnviarApi.h"
@@ -104,6 +105,9 @@ public:
     std::optional<Pedido> localDe(const QJsonObject &record) const;
     // The orders the run names, as the home screen's notice lists them.
     const QList<RegistroRecusado> &registros() const { return registros_; }
+    // Brings the clients that copies of this seller's orders kept here name and this computer
+    // lacks (SyncPedidosClientesDoErp), each asked once a run. Throws on a failure on the way.
+    void trazerClientes(DrevantApiService &api, const QList<QJsonObject> &detalhes);
 
 private:
     bool inserir(const QJsonObject &record, const Pedido &server);
@@ -115,7 +119,24 @@ private:
     SyncPedidosRegistro::Consultas consultas_;
     IndicePedidos indice_;
     QList<RegistroRecusado> registros_;
+    QSet<qint64> clientesPerguntados_;
 };
+
+void Download::trazerClientes(DrevantApiService &api, const QList<QJsonObject> &detalhes) {
+    QList<QJsonObject> copias;
+    for (const QJsonObject &record : detalhes) {
+        if (SyncPedidosClientesDoErp::emFalta(consultas_, {record}, clientesPerguntados_).isEmpty())
+            continue;
+        if (const auto vendedor = Api::_intValue(record, "idVendedor", "id_vendedor");
+            vendedor && *vendedor != idPessoa_)
+            continue;
+        if (localDe(record)) // an order new here keeps to the clients this computer has
+            copias.append(record);
+    }
+    SyncPedidosClientesDoErp::trazer(
+        db_, api, consultas_, SyncPedidosClientesDoErp::emFalta(consultas_, copias, clientesPerguntados_),
+        clock_, &clientesPerguntados_);
+}
 
 std::optional<Pedido> Download::localDe(const QJsonObject &record) const {
     std::optional<qint64> idLocal;
@@ -305,6 +326,17 @@ SyncCount SyncPedidosApi::sincronizarPedidos(DatabaseHelper &db, DrevantApiServi
                         << "não lido inteiro:" << LogText::failure(e);
                     record = detalhes.erase(record);
                 }
+            }
+            // A client the office gave an order kept here, that this computer lacks, comes before the
+            // page's writes: the order then takes it as the ERP set it. A failure on the way leaves
+            // those orders as they are, for the next run.
+            try {
+                download.trazerClientes(api, detalhes);
+            } catch (const std::exception &e) {
+                DrevantReauthRequiredException::rethrowIfReauth(e);
+                lotesCompletos = false;
+                qWarning().noquote() << "⚠️ [SYNC PEDIDOS] clientes do ERP não lidos:"
+                                     << LogText::failure(e);
             }
             // The page's orders in one transaction, each order in a savepoint of its own: an order is
             // written whole or not at all, and the disk is flushed once a page, not once an order.

@@ -2,6 +2,7 @@
 
 #include "database/DatabaseHelper.h"
 #include "modules/order/FinancialPrecision.h"
+#include "modules/sync/services/SyncPedidosClientesDoErp.h"
 #include "modules/sync/services/SyncPedidosCopia.h"
 #include "modules/sync/services/SyncPedidosDesfecho.h"
 #include "modules/sync/services/SyncPedidosEnviarComum.h"
@@ -61,6 +62,8 @@ void mesclarConfirmado(DatabaseHelper &db, DrevantApiService &api, const Pedido 
     }
     const QList<PedidoItem> itens = db.getPedidoItensByPedido(*local.id);
     SyncPedidosRegistro::Consultas consultas(db);
+    if (!SyncPedidosClientesDoErp::trazerDaCopia(db, api, consultas, copia, clock))
+        contagem.complete = false;
     const SyncPedidosDesfecho::Desfecho desfecho =
         SyncPedidosDesfecho::decidir(db, consultas, local, itens, copia, true, clock);
     if (!SyncPedidosDesfecho::gravar(db, local, itens, desfecho))

@@ -3,6 +3,7 @@
 #include "database/DatabaseHelper.h"
 #include "models/RegistroRecusado.h"
 #include "modules/order/PedidoEnviado.h"
+#include "modules/sync/services/SyncPedidosClientesDoErp.h"
 #include "modules/sync/services/SyncPedidosCopia.h"
 #include "modules/sync/services/SyncPedidosDesfecho.h"
 #include "modules/sync/services/SyncPedidosEnviarComum.h"
@@ -417,6 +418,8 @@ bool tratarCopia(DrevantApiService &api, DatabaseHelper &db, Snapshot &snapshot,
     const QJsonObject copia = SyncPedidosCopia::inteira(api, record);
     const QList<PedidoItem> itens = itensDoSnapshot(snapshot);
     SyncPedidosRegistro::Consultas consultas(db);
+    if (!SyncPedidosClientesDoErp::trazerDaCopia(db, api, consultas, copia, clock))
+        contagem.complete = false;
     const SyncPedidosDesfecho::Desfecho desfecho =
         SyncPedidosDesfecho::decidir(db, consultas, visto, itens, copia, true, clock);
     if (desfecho.acao == SyncPedidosDesfecho::Desfecho::Acao::enviar) {

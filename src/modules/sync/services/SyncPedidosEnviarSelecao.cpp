@@ -5,6 +5,7 @@
 #include "modules/auth/services/RememberedPivraLoginService.h"
 #include "modules/order/PedidoCalculosHelper.h"
 #include "modules/sync/services/SyncClientesApi.h"
+#include "modules/sync/services/SyncPedidosClientesDoErp.h"
 #include "modules/sync/services/SyncPedidosEnviarComum.h"
 #include "modules/sync/services/SyncPedidosUtils.h"
 #include "modules/sync/services/SyncRecusas.h"
@@ -60,21 +61,16 @@ RegistroRecusado retidoComoNoAviso(DatabaseHelper &db, qint64 id,
     return lido();
 }
 
-// A client answered by the server with its ERP person id, else none. Any failure is none, and a
-// request that failed on the way says so in `falhou`.
-std::optional<Cliente> clienteDoServidor(DrevantApiService &api, qint64 idPessoaCliente, const Clock &clock,
-                                         bool &falhou) {
+// An order whose client row is missing is linked to the client the server knows under the
+// order's ERP person id, kept here as SyncPedidosClientesDoErp keeps it. Only the order's
+// id_cliente and a found client's empty id_pessoa are written. A request that failed on the way
+// says so in `falhou`.
+std::optional<Cliente> repararCliente(DatabaseHelper &db, DrevantApiService &api, const Pedido &pedido,
+                                      const Clock &clock, bool &falhou) {
+    const qint64 idPessoaCliente = *pedido.idPessoaCliente;
+    QList<Cliente> recebidos;
     try {
-        const QJsonObject answer =
-            api.post(QStringLiteral("clientes/dados-completos-batch"),
-                     QJsonObject{{QStringLiteral("idPessoas"), QJsonArray{idPessoaCliente}}});
-        const QJsonValue data = answer.value(QStringLiteral("data"));
-        if (!sucesso(answer) || !data.isObject())
-            return std::nullopt;
-        const QJsonArray clientes = data.toObject().value(QStringLiteral("clientes")).toArray();
-        if (clientes.isEmpty())
-            return std::nullopt;
-        return SyncClientesApi::mapApiClienteToModel(clientes.first(), clock);
+        recebidos = SyncPedidosClientesDoErp::buscar(api, {idPessoaCliente}, clock);
     } catch (const std::exception &e) {
         DrevantReauthRequiredException::rethrowIfReauth(e);
         qWarning("cliente %lld: leitura no servidor falhou: %s", static_cast<long long>(idPessoaCliente),
@@ -82,37 +78,16 @@ std::optional<Cliente> clienteDoServidor(DrevantApiService &api, qint64 idPessoa
         falhou = true;
         return std::nullopt;
     }
-}
-
-// An order whose client row is missing is linked to the client the server knows under the
-// order's ERP person id: found locally (person id, CNPJ, CPF) or inserted. Only the order's
-// id_cliente and a found client's empty id_pessoa are written.
-std::optional<Cliente> repararCliente(DatabaseHelper &db, DrevantApiService &api, const Pedido &pedido,
-                                      const Clock &clock, bool &falhou) {
-    const qint64 idPessoaCliente = *pedido.idPessoaCliente;
-    const std::optional<Cliente> recebido = clienteDoServidor(api, idPessoaCliente, clock, falhou);
-    if (!recebido)
+    if (recebidos.isEmpty())
         return std::nullopt;
     try {
-        std::optional<qint64> idCliente;
-        db.database()->transaction([&] {
-            std::optional<Cliente> local = db.getClienteByIdPessoa(idPessoaCliente);
-            if (!local && digitos(recebido->cnpj).size() == 14)
-                local = db.getClienteByCnpj(*recebido->cnpj);
-            if (!local && digitos(recebido->cpf).size() == 11)
-                local = db.getClienteByCpf(*recebido->cpf);
-            if (!local) {
-                idCliente = db.insertCliente(*recebido);
-            } else {
-                idCliente = local->id;
-                if (!local->idPessoa)
-                    db.database()->update(QStringLiteral("UPDATE clientes SET id_pessoa = ? WHERE id = ?"),
-                                          {idPessoaCliente, *local->id});
-            }
+        const qint64 idCliente = db.database()->transaction([&] {
+            const qint64 id = SyncPedidosClientesDoErp::guardar(db, idPessoaCliente, recebidos.first());
             db.database()->update(QStringLiteral("UPDATE pedidos SET id_cliente = ? WHERE id = ?"),
-                                  {*idCliente, *pedido.id});
+                                  {id, *pedido.id});
+            return id;
         });
-        return idCliente ? db.getCliente(*idCliente) : std::nullopt;
+        return db.getCliente(idCliente);
     } catch (const std::exception &e) {
         qWarning("pedido %lld: vínculo do cliente não reparado: %s", static_cast<long long>(*pedido.id),
                  qUtf8Printable(LogText::failure(e)));

@@ -29,6 +29,8 @@ public:
         explicit Consultas(DatabaseHelper &db)
             : db_(db) {}
         std::optional<Cliente> clientePorPessoa(qint64 idPessoa);
+        // A client kept here since it was asked for is read again.
+        void esquecerCliente(qint64 idPessoa) { clientes_.remove(idPessoa); }
         std::optional<qint64> vendedorPorPessoa(qint64 idPessoa);
         // The ERP person id of a local seller: its id_pessoa, else its code read as an integer.
         std::optional<qint64> pessoaDoVendedor(qint64 idVendedor);
