@@ -71,7 +71,7 @@ QString Pedido::gerarCodigo(qint64 numero, const QDateTime &data, QRandomGenerat
 
 bool Pedido::cancelamentoPendente() const {
     const bool conhecido = erpTemPedido() || (erroEnvio && !erroEnvio->isEmpty());
-    return status == QLatin1String("cancelado") && !sincronizado && conhecido;
+    return cancelamentoPorEnviar() && conhecido;
 }
 
 bool Pedido::erpTemPedido() const {
@@ -104,12 +104,14 @@ bool Pedido::canceladoNoErp() const {
     return status == QLatin1String("cancelado") && sincronizado && !aguardaEstadoErp();
 }
 
+bool Pedido::cancelamentoPorEnviar() const {
+    return status == QLatin1String("cancelado") && !sincronizado;
+}
+
 bool Pedido::somenteConsulta() const {
     // An order the ERP closed or cancelled before a change saved here reached it is only read
     // until the ERP's copy replaces it, whatever its status reads meanwhile.
-    // A cancellation made here stands until a run sends it (and the ERP's after).
-    const bool cancelamentoPorEnviar = status == QLatin1String("cancelado") && !sincronizado;
-    return fechadoNoErp() || canceladoNoErp() || cancelamentoPorEnviar || aguardaEstadoErp() ||
+    return fechadoNoErp() || canceladoNoErp() || cancelamentoPorEnviar() || aguardaEstadoErp() ||
            dispensado() || erroTipo == TipoMotivo::encerradoAntesDaAlteracao;
 }
 

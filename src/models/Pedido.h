@@ -117,12 +117,14 @@ struct Pedido {
     // here that the server has not taken yet is not, nor a refused one the seller dismissed (it
     // waits for the ERP's state: aguardaEstadoErp).
     bool canceladoNoErp() const;
+    // The seller cancelled it here ("cancelado", not synchronised) and the cancellation waits to
+    // be sent: it stands until a run sends it, and nothing saved here may undo it.
+    bool cancelamentoPorEnviar() const;
     // Nothing of it may be changed here, only looked at: the ERP closed or cancelled it, it waits
-    // for the ERP's state or copy, or the seller's own cancellation ("cancelado", not synchronised)
-    // waits to be sent: it stands until a run sends it, and nothing saved here may undo it. The
-    // one rule of the order form's read-only state ("Visualizar Pedido", whose save it refuses)
-    // and of the word every place that opens the order offers ("Consultar" in place of "Editar"):
-    // the order list's menu, a route visit.
+    // for the ERP's state or copy, or the seller's own cancellation waits to be sent. The one rule
+    // of the order form's read-only state ("Visualizar Pedido", whose save it refuses) and of the
+    // word every place that opens the order offers ("Consultar" in place of "Editar"): the order
+    // list's menu, a route visit.
     bool somenteConsulta() const;
     // The upload sends it: "finalizado", "enviado" or "erro_sync", not synchronised, and not
     // dismissed.

@@ -62,7 +62,7 @@ bool OrderFormController::pedidoAguardaEstadoErp() const {
 
 bool OrderFormController::pedidoCanceladoAguardaEnvio() const {
     const auto &p = argumentos_.pedido;
-    return p && p->status == QStringLiteral("cancelado") && !p->sincronizado;
+    return p && p->cancelamentoPorEnviar();
 }
 
 bool OrderFormController::pedidoBloqueadoParaEdicaoViaHadrel() const {

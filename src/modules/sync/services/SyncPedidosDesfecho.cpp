@@ -366,8 +366,7 @@ Desfecho SyncPedidosDesfecho::decidir(DatabaseHelper &db, SyncPedidosRegistro::C
     }
     const std::optional<QString> encerrada = SyncPedidosCopia::statusEncerrado(copia);
     // A cancellation made here waits for its sender unless the ERP cancelled the order too.
-    if (base.status == QStringLiteral("cancelado") && !base.sincronizado && !base.dispensado() &&
-        encerrada != QStringLiteral("cancelado"))
+    if (base.cancelamentoPorEnviar() && !base.dispensado() && encerrada != QStringLiteral("cancelado"))
         return seMudou(local, itensLocais, base);
 
     // An order the ERP already had at rest takes what the ERP does with it since, as the copy

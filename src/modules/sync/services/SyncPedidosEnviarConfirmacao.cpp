@@ -279,7 +279,7 @@ SyncCount SyncPedidosEnviarApi::enviarCancelamentos(DatabaseHelper &db, DrevantA
                                                     const Clock &clock) {
     QList<Pedido> cancelados;
     for (const Pedido &p : db.getAllPedidos())
-        if (p.id && p.status == QStringLiteral("cancelado") && !p.sincronizado)
+        if (p.id && p.cancelamentoPorEnviar())
             cancelados.append(p);
     SyncCount contagem;
     for (const Pedido &p : cancelados) {
