@@ -123,19 +123,19 @@ private:
 };
 
 void Download::trazerClientes(DrevantApiService &api, const QList<QJsonObject> &detalhes) {
-    QList<QJsonObject> copias;
+    QList<qint64> ids;
     for (const QJsonObject &record : detalhes) {
-        if (SyncPedidosClientesDoErp::emFalta(consultas_, {record}, clientesPerguntados_).isEmpty())
+        const QList<qint64> emFalta =
+            SyncPedidosClientesDoErp::emFalta(consultas_, {record}, clientesPerguntados_);
+        if (emFalta.isEmpty() || ids.contains(emFalta.first()))
             continue;
         if (const auto vendedor = Api::_intValue(record, "idVendedor", "id_vendedor");
             vendedor && *vendedor != idPessoa_)
             continue;
         if (localDe(record)) // an order new here keeps to the clients this computer has
-            copias.append(record);
+            ids.append(emFalta.first());
     }
-    SyncPedidosClientesDoErp::trazer(
-        db_, api, consultas_, SyncPedidosClientesDoErp::emFalta(consultas_, copias, clientesPerguntados_),
-        clock_, &clientesPerguntados_);
+    SyncPedidosClientesDoErp::trazer(db_, api, consultas_, ids, clock_, &clientesPerguntados_);
 }
 
 std::optional<Pedido> Download::localDe(const QJsonObject &record) const {

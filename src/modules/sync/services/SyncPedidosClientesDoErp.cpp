@@ -13,8 +13,8 @@
 
 using namespace pedidosenviar;
 
-QList<Cliente> SyncPedidosClientesDoErp::buscar(DrevantApiService &api, const QList<qint64> &idsPessoa,
-                                                const Clock &clock) {
+std::optional<QList<Cliente>>
+SyncPedidosClientesDoErp::buscar(DrevantApiService &api, const QList<qint64> &idsPessoa, const Clock &clock) {
     QJsonArray ids;
     for (const qint64 id : idsPessoa)
         ids.append(id);
@@ -22,7 +22,7 @@ QList<Cliente> SyncPedidosClientesDoErp::buscar(DrevantApiService &api, const QL
                                         QJsonObject{{QStringLiteral("idPessoas"), ids}});
     const QJsonValue data = answer.value(QStringLiteral("data"));
     if (!sucesso(answer) || !data.isObject())
-        throw PlainError(QStringLiteral("Clientes do ERP sem resposta legível."));
+        return std::nullopt;
     QList<Cliente> clientes;
     for (const QJsonValue &entrada : data.toObject().value(QStringLiteral("clientes")).toArray()) {
         if (!entrada.isObject())
@@ -75,11 +75,13 @@ void SyncPedidosClientesDoErp::trazer(DatabaseHelper &db, DrevantApiService &api
                                       QSet<qint64> *perguntados) {
     if (idsPessoa.isEmpty())
         return;
-    const QList<Cliente> recebidos = buscar(api, idsPessoa, clock);
+    const std::optional<QList<Cliente>> recebidos = buscar(api, idsPessoa, clock);
+    if (!recebidos)
+        throw PlainError(QStringLiteral("Clientes do ERP sem resposta legível."));
     if (perguntados)
         for (const qint64 id : idsPessoa)
             perguntados->insert(id);
-    for (const Cliente &recebido : recebidos) {
+    for (const Cliente &recebido : *recebidos) {
         guardar(db, *recebido.idPessoa, recebido);
         consultas.esquecerCliente(*recebido.idPessoa);
     }

@@ -21,9 +21,11 @@ class DrevantApiService;
 // gone the same way.
 class SyncPedidosClientesDoErp {
 public:
-    // The clients the server answers for `idsPessoa`, each with its person id. A failure on the
-    // way throws; a client the server does not know is left out.
-    static QList<Cliente> buscar(DrevantApiService &api, const QList<qint64> &idsPessoa, const Clock &clock);
+    // The clients the server answers for `idsPessoa`, each with its person id; a client the server
+    // does not know is left out. None when the server answered without "success" or its data; a
+    // failure on the way throws.
+    static std::optional<QList<Cliente>> buscar(DrevantApiService &api, const QList<qint64> &idsPessoa,
+                                                const Clock &clock);
     // `recebido`, the server's client with person id `idPessoa`, kept here; its local id. Runs in
     // a transaction of its own, or in the caller's.
     static qint64 guardar(DatabaseHelper &db, qint64 idPessoa, const Cliente &recebido);
@@ -33,13 +35,14 @@ public:
     static QList<qint64> emFalta(SyncPedidosRegistro::Consultas &consultas, const QList<QJsonObject> &copias,
                                  const QSet<qint64> &perguntados = {});
     // Brings and keeps the clients of `idsPessoa` (asked in one request), and tells `consultas`.
-    // A failure on the way throws, with nothing kept; each id joins `perguntados` once answered.
+    // A request that failed or came without its data throws, with nothing kept; each id joins
+    // `perguntados` once answered.
     static void trazer(DatabaseHelper &db, DrevantApiService &api, SyncPedidosRegistro::Consultas &consultas,
                        const QList<qint64> &idsPessoa, const Clock &clock,
                        QSet<qint64> *perguntados = nullptr);
     // The client the copy of an order kept here names, brought before the copy is judged. False
-    // when the request failed on the way (logged; the copy is judged without it); an ended
-    // session throws.
+    // when the request failed or came without its data (logged; the copy is judged without it);
+    // an ended session throws.
     static bool trazerDaCopia(DatabaseHelper &db, DrevantApiService &api,
                               SyncPedidosRegistro::Consultas &consultas, const QJsonObject &copia,
                               const Clock &clock);

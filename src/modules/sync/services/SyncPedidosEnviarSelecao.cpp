@@ -68,7 +68,7 @@ RegistroRecusado retidoComoNoAviso(DatabaseHelper &db, qint64 id,
 std::optional<Cliente> repararCliente(DatabaseHelper &db, DrevantApiService &api, const Pedido &pedido,
                                       const Clock &clock, bool &falhou) {
     const qint64 idPessoaCliente = *pedido.idPessoaCliente;
-    QList<Cliente> recebidos;
+    std::optional<QList<Cliente>> recebidos; // none: the server answered without the client
     try {
         recebidos = SyncPedidosClientesDoErp::buscar(api, {idPessoaCliente}, clock);
     } catch (const std::exception &e) {
@@ -78,11 +78,11 @@ std::optional<Cliente> repararCliente(DatabaseHelper &db, DrevantApiService &api
         falhou = true;
         return std::nullopt;
     }
-    if (recebidos.isEmpty())
+    if (!recebidos || recebidos->isEmpty())
         return std::nullopt;
     try {
         const qint64 idCliente = db.database()->transaction([&] {
-            const qint64 id = SyncPedidosClientesDoErp::guardar(db, idPessoaCliente, recebidos.first());
+            const qint64 id = SyncPedidosClientesDoErp::guardar(db, idPessoaCliente, recebidos->first());
             db.database()->update(QStringLiteral("UPDATE pedidos SET id_cliente = ? WHERE id = ?"),
                                   {id, *pedido.id});
             return id;
