@@ -12,6 +12,7 @@
 #include "models/TabelaPreco.h"
 #include "models/TipoPedido.h"
 #include "models/Vendedor.h"
+#include "modules/order/PedidoAcaoDoVendedor.h"
 #include "modules/order/PedidoEnviado.h"
 #include "modules/order/PedidoGravacao.h"
 #include "modules/order/PedidoValoresTextos.h"
@@ -197,6 +198,11 @@ public:
     // Marks the saved order finalised (the second write); emits `finalizado` with the row, or
     // shows the failure in red. Runs after salvarPedido, also once the page is gone.
     bool finalizarPedidoSalvo(qint64 idPedido);
+    // Whether the seller's action may change the stored order, judged on the order as stored now
+    // (PedidoAcaoDoVendedor): a run or the list may have closed or cancelled it since the form
+    // loaded it. When it may not, the refusal is told and the form shows the order as stored,
+    // read-only. A new order may always.
+    bool podeAgirSobreArmazenado(PedidoAcaoDoVendedor::Acao acao);
     // Whether leaving would lose something. A read-only order never does; a new order does once
     // it has items or a client; a stored order only once the user changed what its load showed
     // (loading alone leaves it clean).
@@ -264,6 +270,9 @@ private:
         bool condicao = false;
     };
     PagamentoSoNoErp pagamentoSoNoErp() const;
+    // The refusal's words, and the order as stored in place of what the form held.
+    void mostrarComoArmazenado(const QString &recusa, const std::optional<Pedido> &armazenado);
+    static constexpr int kRecusaMs = 6000;
     qint64 idPedidoDosItens() const;
     // Everything of the form a save writes, as values to compare: a stored order's first load
     // keeps it, and only a difference from it counts as a change.

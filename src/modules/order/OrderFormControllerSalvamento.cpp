@@ -5,6 +5,7 @@
 #include "database/DatabaseHelper.h"
 #include "modules/auth/services/RememberedPivraLoginService.h"
 #include "modules/order/PagamentoListas.h"
+#include "modules/order/PedidoAcaoDoVendedor.h"
 #include "modules/order/PedidoClienteSnapshot.h"
 #include "modules/order/PedidoGravacao.h"
 #include "modules/sync/services/SyncPedidosUtils.h"
@@ -13,6 +14,7 @@
 #include "shared/errors/PlainError.h"
 
 #include <QDebug>
+#include <QSignalBlocker>
 
 // ---- Before a save ----
 
@@ -124,6 +126,42 @@ std::optional<qint64> OrderFormController::resolverIdPessoaUsuarioLogado() {
 
 // ---- Saving ----
 
+bool OrderFormController::podeAgirSobreArmazenado(PedidoAcaoDoVendedor::Acao acao) {
+    const std::optional<Pedido> &carregado = argumentos_.pedido;
+    if (!carregado || !carregado->id)
+        return true; // a new order is the form's alone
+    const PedidoAcaoDoVendedor::Juizo juizo = PedidoAcaoDoVendedor::julgar(database_, *carregado->id, acao);
+    if (juizo.permitida())
+        return true;
+    mostrarComoArmazenado(juizo.recusa, juizo.armazenado);
+    return false;
+}
+
+void OrderFormController::mostrarComoArmazenado(const QString &recusa,
+                                                const std::optional<Pedido> &armazenado) {
+    avisar(recusa, TipoMensagem::aviso, kRecusaMs);
+    if (!armazenado)
+        return;
+    // What the seller typed cannot be kept: the form shows the order as it is now, read-only.
+    argumentos_.pedido = armazenado;
+    clienteSelecionado_.reset();
+    clienteDoErp_ = false;
+    tabelaPrecoSelecionada_.reset();
+    formaPagamentoSelecionada_.reset();
+    condicaoPagamentoSelecionada_.reset();
+    itens_.clear();
+    ++versaoItens_;
+    observacoes_.clear();
+    {
+        const QSignalBlocker bloqueio(&valores_);
+        valores_.limpar();
+    }
+    estadoCarregado_.reset();
+    carga_.reset();
+    registro_.reset();
+    carregarDados(); // the page the seller is on stays
+}
+
 OrderFormController::Verificacao OrderFormController::verificarAntesDeSalvar(bool pendenciaConfirmada) {
     if (falhaAntesDeSalvar_)
         throw DatabaseError(*falhaAntesDeSalvar_, 10);
@@ -131,6 +169,9 @@ OrderFormController::Verificacao OrderFormController::verificarAntesDeSalvar(boo
         avisar(motivoSomenteConsulta(), TipoMensagem::aviso, 4000);
         return Verificacao::somenteConsulta;
     }
+    // The order as stored now: a run, or the list, may have closed or cancelled it since the load.
+    if (!podeAgirSobreArmazenado(PedidoAcaoDoVendedor::Acao::salvar))
+        return Verificacao::somenteConsulta;
     if (!clienteSelecionado_) {
         avisar(tr("Selecione um cliente"), TipoMensagem::erro, 4000);
         return Verificacao::semCliente;
@@ -265,6 +306,11 @@ std::optional<qint64> OrderFormController::salvarPedido() {
         setSalvando(false);
         emit salvo(gravado);
         return gravado.id;
+    } catch (const AcaoRecusada &recusa) {
+        // Met inside the write's own transaction: nothing was written.
+        setSalvando(false);
+        mostrarComoArmazenado(recusa.message(), recusa.armazenado());
+        return std::nullopt;
     } catch (const PlainError &error) {
         qWarning().noquote() << "❌ [ORDER FORM] pedido não salvo:" << error.message();
         avisar(tr("Erro ao salvar pedido: ") + error.textForm(), TipoMensagem::erro, 4000);
@@ -278,14 +324,15 @@ std::optional<qint64> OrderFormController::salvarPedido() {
 
 bool OrderFormController::finalizarPedidoSalvo(qint64 idPedido) {
     try {
-        std::optional<Pedido> pedido = database_.getPedido(idPedido);
-        if (!pedido)
-            return false;
-        // A cancellation stands until a run sends it: finalising never turns it back.
-        if (pedido->status == QStringLiteral("cancelado")) {
-            avisar(tr("Pedido cancelado: não pode ser finalizado."), TipoMensagem::aviso, 4000);
+        PedidoAcaoDoVendedor::Juizo juizo =
+            PedidoAcaoDoVendedor::julgar(database_, idPedido, PedidoAcaoDoVendedor::Acao::finalizar);
+        // A cancellation stands until a run sends it, and an order the ERP closed or cancelled is
+        // the ERP's: finalising never turns either back.
+        if (!juizo.permitida()) {
+            avisar(juizo.recusa, TipoMensagem::aviso, 4000);
             return false;
         }
+        std::optional<Pedido> &pedido = juizo.armazenado;
         pedido->status = QStringLiteral("finalizado");
         pedido->ultimaSincronizacao = clock_.now();
         pedido->sincronizado = false;

@@ -1,6 +1,7 @@
 #include "modules/order/PedidoGravacao.h"
 
 #include "database/DatabaseHelper.h"
+#include "modules/order/PedidoAcaoDoVendedor.h"
 #include "modules/order/PedidoConteudo.h"
 #include "modules/sync/services/SyncPedidosEnviarComum.h"
 #include "modules/sync/services/SyncPedidosLado.h"
@@ -53,10 +54,6 @@ PedidoGravacao::Valores PedidoGravacao::calcularValores(const QList<PedidoItem> 
 QString PedidoGravacao::statusAoSalvar(const std::optional<Pedido> &armazenado) {
     if (!armazenado)
         return QStringLiteral("rascunho");
-    // A cancellation stands, the seller's own until a run sends it as the ERP's after: no save
-    // turns the order back into one the upload sends.
-    if (armazenado->status == QStringLiteral("cancelado"))
-        return armazenado->status;
     if (armazenado->idPedVendaHadrel || armazenado->status == QStringLiteral("sincronizado") ||
         armazenado->status == QStringLiteral("enviado"))
         return QStringLiteral("finalizado");
@@ -116,12 +113,6 @@ Pedido comoGravar(const Pedido &pedido, const QList<PedidoItem> &itens, const Pe
     if (armazenado.codPedVendaHadrel && !armazenado.codPedVendaHadrel->trimmed().isEmpty())
         gravar.codPedVendaHadrel = armazenado.codPedVendaHadrel;
     gravar.servidorUpdatedAt = armazenado.servidorUpdatedAt;
-    // The stored row decides, not the form's copy: a cancellation made since the form loaded keeps
-    // its state and its reason, and goes at the next run as it was.
-    if (armazenado.status == QStringLiteral("cancelado")) {
-        comEstadoDoArmazenado(gravar, armazenado);
-        return gravar;
-    }
     if (!talvezEnviado(armazenado))
         return gravar;
     if (PedidoConteudo::de(pedido, itens) !=
@@ -304,34 +295,39 @@ Pedido PedidoGravacao::gravar(DatabaseHelper &database, const Pedido &pedido, co
             gravado = *lido;
         } else {
             Pedido alterado = pedido;
-            if (const std::optional<Pedido> armazenado = database.getPedido(*pedido.id)) {
-                const QList<PedidoItem> itensArmazenados = database.getPedidoItensByPedido(*pedido.id);
-                // What the stored order's update carries, when it reads as the form loaded it.
-                std::optional<PedidoConteudo> conteudoArmazenado;
-                if (carregado && talvezEnviado(*armazenado)) {
-                    const PedidoEnviado &lado = carregado->lado(database);
-                    if (carregado->comoArmazenado(database, *armazenado, itensArmazenados)) {
-                        // The form's items went through itensGravados already; a second pass changes nothing.
-                        std::tie(alterado, novos) =
-                            comoCarregado(database, pedido, itensDoFormulario, lado, *armazenado);
-                        conteudoArmazenado = carregado->conteudo(database);
-                    } else {
-                        auto [mesclado, itensMesclados] = sobreOArmazenado(
-                            database, pedido, itensDoFormulario, lado, *armazenado, itensArmazenados);
-                        alterado = mesclado;
-                        novos = itensGravados(itensMesclados);
-                    }
+            // The order as stored now decides, not the form's copy: one a run closed or cancelled
+            // since the form loaded it, or the seller cancelled from the list, takes no save.
+            const std::optional<Pedido> armazenado = database.getPedido(*pedido.id);
+            if (const QString recusa =
+                    PedidoAcaoDoVendedor::recusa(PedidoAcaoDoVendedor::Acao::salvar, armazenado);
+                !recusa.isEmpty())
+                throw AcaoRecusada(recusa, armazenado);
+            const QList<PedidoItem> itensArmazenados = database.getPedidoItensByPedido(*pedido.id);
+            // What the stored order's update carries, when it reads as the form loaded it.
+            std::optional<PedidoConteudo> conteudoArmazenado;
+            if (carregado && talvezEnviado(*armazenado)) {
+                const PedidoEnviado &lado = carregado->lado(database);
+                if (carregado->comoArmazenado(database, *armazenado, itensArmazenados)) {
+                    // The form's items went through itensGravados already; a second pass changes nothing.
+                    std::tie(alterado, novos) =
+                        comoCarregado(database, pedido, itensDoFormulario, lado, *armazenado);
+                    conteudoArmazenado = carregado->conteudo(database);
+                } else {
+                    auto [mesclado, itensMesclados] = sobreOArmazenado(database, pedido, itensDoFormulario,
+                                                                       lado, *armazenado, itensArmazenados);
+                    alterado = mesclado;
+                    novos = itensGravados(itensMesclados);
                 }
-                const QString aviso = alterado.avisoEscritorio.value_or(QString());
-                const bool mesclado = carregado && talvezEnviado(*armazenado);
-                const std::optional<QString> alteracoes = alterado.alteracoesErp;
-                alterado = comoGravar(alterado, novos, *armazenado, itensArmazenados, conteudoArmazenado);
-                if (!aviso.isEmpty())
-                    alterado.avisoEscritorio = aviso;
-                if (mesclado && alteracoes != armazenado->alteracoesErp) {
-                    alterado.alteracoesErp = alteracoes;
-                    alterado.alteradoViaErp = alteracoes.has_value();
-                }
+            }
+            const QString aviso = alterado.avisoEscritorio.value_or(QString());
+            const bool mesclado = carregado && talvezEnviado(*armazenado);
+            const std::optional<QString> alteracoes = alterado.alteracoesErp;
+            alterado = comoGravar(alterado, novos, *armazenado, itensArmazenados, conteudoArmazenado);
+            if (!aviso.isEmpty())
+                alterado.avisoEscritorio = aviso;
+            if (mesclado && alteracoes != armazenado->alteracoesErp) {
+                alterado.alteracoesErp = alteracoes;
+                alterado.alteradoViaErp = alteracoes.has_value();
             }
             database.updatePedido(alterado);
             gravado = database.getPedido(*pedido.id).value_or(alterado);

@@ -35,11 +35,10 @@ public:
                                    const PedidoCalculosHelper::AjustesPedido &ajustes,
                                    bool descontoPercentualDigitado, bool acrescimoPercentualDigitado);
 
-    // The status a save writes: "rascunho" for a new order, "cancelado" for a cancelled one (a
-    // cancellation stands: no save turns it back into an order to send), "finalizado" for one the
-    // server has (its order id, "sincronizado", or "enviado": the change saved now is not there
-    // yet, and goes at the next run), any other stored status unchanged. gravar applies the same
-    // to the row stored when it writes.
+    // The status a save writes: "rascunho" for a new order, "finalizado" for one the server has
+    // (its order id, "sincronizado", or "enviado": the change saved now is not there yet, and goes
+    // at the next run), any other stored status unchanged. A closed or cancelled order takes no
+    // save at all (gravar refuses it).
     static QString statusAoSalvar(const std::optional<Pedido> &armazenado);
 
     // The stored order as the form loaded it (its items as the form shows them), and the load's
@@ -88,7 +87,8 @@ public:
     // that was no draft is marked changed since it was sent (alteradoAposEnvio) when the save
     // changes what its update carries (PedidoConteudo); a save that changes nothing of that keeps
     // the order's state, reason and mark as stored. Throws on any failure, after rolling
-    // everything back.
+    // everything back; AcaoRecusada, writing nothing, when the order as stored may only be looked
+    // at (PedidoAcaoDoVendedor): a run or the list closed or cancelled it since the form loaded it.
     //
     // `carregado` is the order as the form loaded it: a synchronisation may have changed the
     // stored order since. Then only what the seller changed in the form goes over what is stored

@@ -139,10 +139,13 @@ QList<qint64> rascunhosMostrados(DatabaseHelper &db, qint64 idVendedor, qint64 i
 QStringList entradasMenu(const QString &status, const std::optional<qint64> &idPedVendaHadrel,
                          bool aguardaEstadoErp = false);
 
-// Writes the status change of the list by id (DatabasePedidos::marcarStatusPedido).
+// Writes the status change of the list ("finalizado" or "cancelado") by id
+// (DatabasePedidos::marcarStatusPedido), judged on the order as stored when the seller confirms
+// (PedidoAcaoDoVendedor), in the transaction that writes it: throws AcaoRecusada, writing nothing,
+// for an order that became read-only or that the menu would no longer offer the action for.
 void escreverStatus(DatabaseHelper &db, const Pedido &pedido, const QString &status);
 // "Re-finalizar": the order goes back to the upload as a change the seller saved, sent at the next
-// run as an update unless the server's copy holds it already.
+// run as an update unless the server's copy holds it already. Judged as escreverStatus is.
 void refinalizar(DatabaseHelper &db, const Pedido &pedido);
 
 // A copy of the order as a new draft with its items, in one transaction: a failure leaves no

@@ -131,28 +131,11 @@ void OrderFormPage::construir() {
     // Above the pages: the read-only state of an order the ERP closed or cancelled, or whose
     // dismissed cancellation waits for the ERP (in the notice's words, once read); and what of the
     // order still waits, in the notice's words with the text it keeps.
-    const bool fechado = controller_->pedidoFechadoViaHadrel();
-    const bool aguarda = controller_->pedidoAguardaEstadoErp();
-    const QColor corBanner = fechado ? verde() : aguarda ? AppTheme::espera() : vermelho();
-    const Faixa banner = faixa(conteudo_, QStringLiteral("bannerSomenteLeitura"));
-    tingir(banner, corBanner,
-           fechado   ? &PaintedIcons::lock
-           : aguarda ? &PaintedIcons::sync
-                     : &PaintedIcons::warning);
-    banner_ = banner.frame;
-    bannerTexto_ = banner.texto;
-    bannerTexto_->setObjectName(QStringLiteral("bannerTexto"));
-    // A cancellation made here stands until a run sends it: the order reads as cancelled, and says
-    // where the cancellation is.
-    if (controller_->pedidoCanceladoAguardaEnvio())
-        bannerTexto_->setText(tr("Este pedido foi cancelado neste computador e não pode ser editado.\n"
-                                 "O cancelamento vai para o Hadrel na próxima sincronização."));
-    else if (!aguarda)
-        bannerTexto_->setText(
-            fechado ? tr("Este pedido foi fechado no Hadrel e esta disponivel apenas para consulta.")
-                    : tr("Este pedido foi cancelado no Hadrel e nao pode ser editado."));
-    banner_->setVisible(!controller_->podeEditar());
-    coluna->addWidget(banner_);
+    banner_ = faixa(conteudo_, QStringLiteral("bannerSomenteLeitura"));
+    banner_.texto->setObjectName(QStringLiteral("bannerTexto"));
+    bannerTexto_ = banner_.texto;
+    coluna->addWidget(banner_.frame);
+    atualizarBanner();
     avisoRegistro_ = faixa(conteudo_, QStringLiteral("avisoRegistro"));
     avisoRegistro_.texto->setObjectName(QStringLiteral("avisoRegistroTexto"));
     avisoRegistro_.frame->hide();
@@ -163,7 +146,9 @@ void OrderFormPage::construir() {
     paginas_->addWidget(construirFormulario());
     historico_ = new PedidoHistoricoProdutosPage(
         contexto_.database, std::nullopt,
-        [this](const PedidoItem &item, const Produto &produto) { adicionarDoHistorico(item, produto); },
+        [this](const PedidoItem &item, const Produto &produto) {
+            return adicionarDoHistorico(item, produto);
+        },
         paginas_);
     paginas_->addWidget(historico_);
     coluna->addWidget(paginas_, 1);
@@ -441,6 +426,7 @@ void OrderFormPage::atualizar() {
         itens_->setItens(c.itens());
     }
 
+    atualizarBanner();
     atualizarRegistro();
 
     salvar_->setBusy(c.salvando());
@@ -448,6 +434,36 @@ void OrderFormPage::atualizar() {
     historico_->setIdCliente(c.clienteSelecionado() ? c.clienteSelecionado()->id : std::nullopt);
     if (paginas_->currentIndex() != c.paginaAtual())
         paginas_->setCurrentIndex(c.paginaAtual());
+}
+
+void OrderFormPage::atualizarBanner() {
+    // The state the form shows may change under it: a save or an add refused on the order as
+    // stored shows it read-only from then on.
+    const Pedido *pedido = controller_->argumentos().pedido ? &*controller_->argumentos().pedido : nullptr;
+    const QVariantList estado{pedido ? pedido->status : QString(), pedido && pedido->sincronizado,
+                              pedido ? pedido->erroTipo.has_value() : false, controller_->podeEditar()};
+    if (estado == estadoBanner_)
+        return;
+    estadoBanner_ = estado;
+    const bool fechado = controller_->pedidoFechadoViaHadrel();
+    const bool aguarda = controller_->pedidoAguardaEstadoErp();
+    tingir(banner_,
+           fechado   ? verde()
+           : aguarda ? AppTheme::espera()
+                     : vermelho(),
+           fechado   ? &PaintedIcons::lock
+           : aguarda ? &PaintedIcons::sync
+                     : &PaintedIcons::warning);
+    // A cancellation made here stands until a run sends it: the order reads as cancelled, and says
+    // where the cancellation is.
+    if (controller_->pedidoCanceladoAguardaEnvio())
+        bannerTexto_->setText(tr("Este pedido foi cancelado neste computador e não pode ser editado.\n"
+                                 "O cancelamento vai para o Hadrel na próxima sincronização."));
+    else if (!aguarda)
+        bannerTexto_->setText(
+            fechado ? tr("Este pedido foi fechado no Hadrel e esta disponivel apenas para consulta.")
+                    : tr("Este pedido foi cancelado no Hadrel e nao pode ser editado."));
+    banner_.frame->setVisible(!controller_->podeEditar());
 }
 
 void OrderFormPage::atualizarRegistro() {
@@ -561,17 +577,18 @@ void OrderFormPage::semPedido() {
     dialog->open();
 }
 
-void OrderFormPage::adicionarDoHistorico(const PedidoItem &item, const Produto &produto) {
+PedidoHistoricoProdutosPage::Entrega OrderFormPage::adicionarDoHistorico(const PedidoItem &item,
+                                                                         const Produto &produto) {
+    using Entrega = PedidoHistoricoProdutosPage::Entrega;
     if (!controller_->podeEditar()) {
-        mostrarMensagem(controller_->pedidoCanceladoAguardaEnvio()
-                            ? controller_->motivoSomenteConsulta()
-                            : tr("Pedido fechado no Hadrel. Apenas consulta."),
-                        OrderFormController::TipoMensagem::aviso, 4000);
-        return;
+        mostrarMensagem(controller_->motivoSomenteConsulta(), OrderFormController::TipoMensagem::aviso, 4000);
+        return Entrega::recusado;
     }
+    if (!controller_->podeAgirSobreArmazenado(PedidoAcaoDoVendedor::Acao::adicionarProdutos))
+        return Entrega::recusado;
     mostrarPagina(0);
     if (controller_->adicionarItemDoHistorico(item, produto))
-        return;
+        return Entrega::adicionado;
     // Already in the order: each hand-over gets its own question, answered for its own product.
     auto *dialog = new MessageDialog(
         tr("Produto já existe"),
@@ -594,6 +611,7 @@ void OrderFormPage::adicionarDoHistorico(const PedidoItem &item, const Produto &
     });
     dialogo_ = dialog;
     dialog->open();
+    return Entrega::perguntado;
 }
 
 void OrderFormPage::mostrarDialogoItem(int indice, const Produto &produto, const PedidoItem &item) {

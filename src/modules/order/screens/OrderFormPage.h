@@ -2,6 +2,7 @@
 
 #include "modules/order/OrderFormController.h"
 #include "modules/order/PedidoExportador.h"
+#include "modules/order/screens/PedidoHistoricoProdutosPage.h"
 #include "widgets/LeaveCheck.h"
 #include "widgets/ThemedIcon.h"
 
@@ -18,7 +19,6 @@ class Clock;
 class DatabaseHelper;
 class Navigator;
 class PedidoDadosWidget;
-class PedidoHistoricoProdutosPage;
 class PedidoItensListaWidget;
 class ProdutoCache;
 class QDialog;
@@ -72,8 +72,9 @@ public:
     void semPedido();
     // Shows the given page (0 form, 1 last products).
     void mostrarPagina(int pagina);
-    // The last-products page's add: refused on a read-only order.
-    void adicionarDoHistorico(const PedidoItem &item, const Produto &produto);
+    // The last-products page's add, judged on the order as stored when the seller adds: refused on
+    // a read-only order (one that became so since the load then shows as stored, read-only).
+    PedidoHistoricoProdutosPage::Entrega adicionarDoHistorico(const PedidoItem &item, const Produto &produto);
     // An item card's edit: opens the item editor on the controller's items.
     void mostrarDialogoItem(int indice, const Produto &produto, const PedidoItem &item);
 
@@ -122,6 +123,8 @@ private:
     QWidget *construirFormulario();
     void atualizar();
     void atualizarAppBar();
+    // The read-only banner, for the order the form shows now.
+    void atualizarBanner();
     // The band of what of the order still waits, and the read-only banner's words for a
     // dismissed cancellation, once the order's record is read.
     void atualizarRegistro();
@@ -151,8 +154,9 @@ private:
     QStackedWidget *corpo_ = nullptr;
     QWidget *carregando_ = nullptr;
     QWidget *conteudo_ = nullptr;
-    QFrame *banner_ = nullptr;
+    Faixa banner_;
     QLabel *bannerTexto_ = nullptr;
+    QVariantList estadoBanner_; // what the banner shows was drawn for
     Faixa avisoRegistro_;
     QStackedWidget *paginas_ = nullptr;
     PedidoDadosWidget *dados_ = nullptr;

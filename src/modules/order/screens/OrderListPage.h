@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+class AcaoRecusada;
 class AppStateProvider;
 class Clock;
 class DatabaseHelper;
@@ -118,6 +119,8 @@ private:
     void falhaCarga(int sequencia, const QString &erro);
     void aoAcionarCartao(int row, int alvo);
     void depoisDoFormulario();
+    // An action the order as stored refused: its words, and the list as stored now.
+    void recusar(const AcaoRecusada &recusa);
     QDialog *abrirDialogo(QDialog *dialog);
     void posicionarBotaoNovo();
 

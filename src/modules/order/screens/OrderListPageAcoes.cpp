@@ -3,6 +3,7 @@
 #include "modules/order/screens/OrderListPage.h"
 
 #include "database/DatabaseHelper.h"
+#include "modules/order/PedidoAcaoDoVendedor.h"
 #include "platform/Clock.h"
 #include "providers/AppStateProvider.h"
 #include "shared/theme/AppTheme.h"
@@ -144,6 +145,9 @@ void OrderListPage::finalizarPedido(const Pedido &pedido) {
     connect(dialog, &QDialog::accepted, this, [this, pedido] {
         try {
             PedidoLista::escreverStatus(contexto_.database, pedido, QStringLiteral("finalizado"));
+        } catch (const AcaoRecusada &recusa) {
+            recusar(recusa);
+            return;
         } catch (const std::exception &e) {
             MessageBar::error(this, tr("Erro ao finalizar pedido: ") + errorText(e));
             return;
@@ -172,6 +176,9 @@ void OrderListPage::refinalizarPedido(const Pedido &pedido) {
     connect(dialog, &QDialog::accepted, this, [this, pedido] {
         try {
             PedidoLista::refinalizar(contexto_.database, pedido);
+        } catch (const AcaoRecusada &recusa) {
+            recusar(recusa);
+            return;
         } catch (const std::exception &e) {
             MessageBar::error(this, tr("Erro ao re-finalizar pedido: ") + errorText(e));
             return;
@@ -198,6 +205,9 @@ void OrderListPage::cancelarPedido(const Pedido &pedido) {
     connect(dialog, &QDialog::accepted, this, [this, pedido] {
         try {
             PedidoLista::escreverStatus(contexto_.database, pedido, QStringLiteral("cancelado"));
+        } catch (const AcaoRecusada &recusa) {
+            recusar(recusa);
+            return;
         } catch (const std::exception &e) {
             MessageBar::error(this, tr("Erro ao cancelar pedido: ") + errorText(e));
             return;
@@ -206,6 +216,12 @@ void OrderListPage::cancelarPedido(const Pedido &pedido) {
         carregarPedidos();
     });
     abrirDialogo(dialog);
+}
+
+void OrderListPage::recusar(const AcaoRecusada &recusa) {
+    // Nothing was written: the list shows the order as it is stored now.
+    MessageBar::warning(this, recusa.message());
+    carregarPedidos();
 }
 
 void OrderListPage::deletarPedido(const Pedido &pedido) {

@@ -431,8 +431,15 @@ void PedidoHistoricoProdutosPage::adicionarSelecionados() {
     for (Card *card : std::as_const(cards_))
         atualizarCard(*card);
     adicionar_->hide();
-    for (const ItemSelecionado &s : entregues)
-        if (onAdicionar_)
-            onAdicionar_(s.toPedidoItem(), s.produto);
-    MessageBar::success(this, tr("%1 produto(s) adicionado(s) ao pedido").arg(entregues.size()), 2000);
+    // Only what the order took is told: a refusal is the order's to say, and a product already
+    // there waits for the seller's answer to its question.
+    int adicionados = 0;
+    for (const ItemSelecionado &s : entregues) {
+        const Entrega entrega = onAdicionar_ ? onAdicionar_(s.toPedidoItem(), s.produto) : Entrega::recusado;
+        if (entrega == Entrega::recusado)
+            return;
+        adicionados += entrega == Entrega::adicionado;
+    }
+    if (adicionados > 0)
+        MessageBar::success(this, tr("%1 produto(s) adicionado(s) ao pedido").arg(adicionados), 2000);
 }

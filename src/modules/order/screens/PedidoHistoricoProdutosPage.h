@@ -19,11 +19,16 @@ class QVBoxLayout;
 // The client's last products: one card per product the client ordered on this device (the
 // latest 50), with the quantity, prices and adjustments of its last purchase. The seller ticks
 // cards, adjusts quantity and price of each, and hands them to the order in one go
-// (btnAdicionarSelecionados). Reads only; F5 or btnRecarregar reloads.
+// (btnAdicionarSelecionados); its message counts only the products the order took. Reads only;
+// F5 or btnRecarregar reloads.
 class PedidoHistoricoProdutosPage : public QWidget {
     Q_OBJECT
 public:
-    using Callback = std::function<void(const PedidoItem &item, const Produto &produto)>;
+    // What the order made of one product handed over: appended, a question opened because the
+    // product is there already (its answer decides), or refused (the order may only be looked at:
+    // nothing more is handed over).
+    enum class Entrega { adicionado, perguntado, recusado };
+    using Callback = std::function<Entrega(const PedidoItem &item, const Produto &produto)>;
 
     PedidoHistoricoProdutosPage(DatabaseHelper &database, std::optional<qint64> idCliente,
                                 Callback onAdicionar, QWidget *parent = nullptr);

@@ -71,6 +71,27 @@ void mesclarConfirmado(DatabaseHelper &db, DrevantApiService &api, const Pedido 
     contagem.recusas.append(SyncPedidosDesfecho::registros(db, desfecho.pedido));
 }
 
+// A cancellation made here reached the server (`copia`, its entry: its header at least). What the
+// office changed in the copy before it went is told in this run, not the next: the copy, read
+// whole and cancelled now, is taken as every path takes one (SyncPedidosDesfecho). Read whole only
+// when it changed since this computer last read it (a DELETE changes it). A copy not read now is
+// read by the next run, which this one then says it leaves incomplete.
+void tomarCopiaCancelada(DatabaseHelper &db, DrevantApiService &api, qint64 id, const QJsonObject &copia,
+                         bool mudou, const Clock &clock, SyncCount &contagem) {
+    if (!mudou)
+        return;
+    // The cancellation went: nothing here may count it as failed.
+    try {
+        if (const std::optional<Pedido> cancelado = db.getPedido(id))
+            mesclarConfirmado(db, api, *cancelado, copia, clock, contagem, true);
+    } catch (const std::exception &e) {
+        DrevantReauthRequiredException::rethrowIfReauth(e);
+        contagem.complete = false;
+        qWarning("cancelamento do pedido %lld: cópia não tomada: %s", static_cast<long long>(id),
+                 qUtf8Printable(LogText::failure(e)));
+    }
+}
+
 QString textoCodigo(const std::optional<QString> &codigo) {
     return codigo.value_or(QString()).trimmed();
 }
@@ -301,6 +322,10 @@ SyncCount SyncPedidosEnviarApi::enviarCancelamentos(DatabaseHelper &db, DrevantA
                         gravarCancelamento(db, *p.id, clock);
                         qInfo().noquote() << "[SYNC API]" << registro
                                           << "dado como feito: o servidor já tem o pedido cancelado";
+                        const std::optional<QDateTime> tempo = servidorTempo(*record);
+                        tomarCopiaCancelada(db, api, *p.id, *record,
+                                            !tempo || !p.servidorUpdatedAt || *p.servidorUpdatedAt < *tempo,
+                                            clock, contagem);
                         continue;
                     }
                     const QJsonValue id = record->value(QStringLiteral("id"));
@@ -342,6 +367,10 @@ SyncCount SyncPedidosEnviarApi::enviarCancelamentos(DatabaseHelper &db, DrevantA
             }
             gravarCancelamento(db, *p.id, clock);
             ++contagem.count;
+            // The entry found before the DELETE is the copy before it: the copy is read anew.
+            if (servidorId)
+                tomarCopiaCancelada(db, api, *p.id, {{QStringLiteral("id"), *servidorId}}, true, clock,
+                                    contagem);
         } catch (const std::exception &e) {
             const TipoMotivo tipo =
                 SyncRecusas::contarFalha(e, registro, contagem, nomeParaVendedor(db, p, true), true, p.id);

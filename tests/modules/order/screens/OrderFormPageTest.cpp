@@ -404,11 +404,15 @@ TEST_F(OrderFormPageTest, TitleBannerAndActionsFollowTheOrder) {
         if (!editavel) {
             page->adicionarDoHistorico(PedidoItem{.idProduto = seed.produtoUnidade, .quantidade = 1},
                                        *OrderSeed::helper().getProduto(seed.produtoUnidade));
-            EXPECT_EQ(ultimaMensagem(),
-                      args.pedido->status == "cancelado" && !args.pedido->sincronizado
-                          ? QString::fromUtf8("Pedido cancelado neste computador; o cancelamento vai para o "
-                                              "Hadrel na próxima sincronização. Apenas consulta.")
-                          : QStringLiteral("Pedido fechado no Hadrel. Apenas consulta."));
+            // The refusal names what the order is: closed, cancelled in the ERP or here, or waiting.
+            const Pedido &p = *args.pedido;
+            const char *motivo =
+                p.erroTipo == TipoMotivo::dispensado ? "Pedido aguardando a situação do ERP. Apenas consulta."
+                : p.status == "fechado"              ? "Pedido fechado no Hadrel. Apenas consulta."
+                : !p.sincronizado ? "Pedido cancelado neste computador; o cancelamento vai para o Hadrel na "
+                                    "próxima sincronização. Apenas consulta."
+                                  : "Pedido cancelado no Hadrel. Apenas consulta.";
+            EXPECT_EQ(ultimaMensagem(), QString::fromUtf8(motivo));
             EXPECT_EQ(MessageBar::history().last().background, MessageBar::warningColor());
             EXPECT_EQ(MessageBar::history().last().durationMs, 4000);
             EXPECT_TRUE(page->controller().itens().isEmpty());

@@ -1043,9 +1043,17 @@ TEST_F(OrderListPageTest, ACancellationMadeHereOpensReadOnlyAndNoSaveUndoesIt) {
     form.confirmarSaida([&](bool pode) { podeSair = pode; });
     EXPECT_EQ(podeSair, true) << "leaving asks nothing: no \"Salvar e sair\" to take";
     EXPECT_EQ(form.dialogoAberto(), nullptr);
-    // The write itself, asked past the checks, and a finalisation after it.
-    form.controller().salvarPedido();
+    // The write itself, asked past the checks, and a finalisation after it: each refused in its
+    // words, with no success told.
+    const QString recusa = QString::fromUtf8("este pedido foi cancelado neste computador; o cancelamento vai "
+                                             "para o Hadrel na próxima sincronização.");
+    MessageBar::clearHistory();
+    EXPECT_EQ(form.controller().salvarPedido(), std::nullopt) << "the write is refused";
+    EXPECT_EQ(ultima().text, "Pedido não salvo: " + recusa);
     EXPECT_FALSE(form.controller().finalizarPedidoSalvo(id));
+    EXPECT_EQ(ultima().text, "Pedido não finalizado: " + recusa);
+    for (const MessageBar::Shown &m : MessageBar::history())
+        EXPECT_FALSE(m.text.contains("sucesso")) << m.text.toStdString();
 
     const Pedido depois = lido(id);
     EXPECT_EQ(depois.status, "cancelado");

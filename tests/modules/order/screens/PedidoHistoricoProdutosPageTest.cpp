@@ -36,10 +36,11 @@ protected:
         }
     }
     void abrir(std::optional<qint64> cliente) {
-        page = std::make_unique<PedidoHistoricoProdutosPage>(OrderSeed::helper(), cliente,
-                                                             [this](const PedidoItem &i, const Produto &p) {
-                                                                 entregues.append({i, p});
-                                                             });
+        page = std::make_unique<PedidoHistoricoProdutosPage>(
+            OrderSeed::helper(), cliente, [this](const PedidoItem &i, const Produto &p) {
+                entregues.append({i, p});
+                return respostas.value(entregues.size() - 1, Entrega::adicionado);
+            });
         page->resize(600, 800);
         page->show();
     }
@@ -63,7 +64,9 @@ protected:
     OrderSeed seed;
     qint64 vendedor = 0;
     qint64 loja = 0;
+    using Entrega = PedidoHistoricoProdutosPage::Entrega;
     std::unique_ptr<PedidoHistoricoProdutosPage> page;
+    QList<Entrega> respostas; // what the order makes of each hand-over, in order (default: added)
     QList<std::pair<PedidoItem, Produto>> entregues;
 };
 
@@ -157,6 +160,46 @@ TEST_F(PedidoHistoricoProdutosPageTest, CardsSelectionsAndEditorsFollowTheRules)
     EXPECT_EQ(MessageBar::history().last().durationMs, 2000);
     EXPECT_FALSE(page->findChild<QPushButton *>("btnAdicionarSelecionados")->isVisible());
     EXPECT_FALSE(card(seed.produtoUnidade)->findChild<QCheckBox *>("chkSelecionar")->isChecked());
+}
+
+// The message names only what the order took: a product already there waits for the answer to its
+// question, and a refusal (the order may only be looked at) stops the hand-over and is the order's
+// to tell.
+TEST_F(PedidoHistoricoProdutosPageTest, TheMessageCountsOnlyWhatTheOrderTook) {
+    pedido("2024-06-01",
+           {{{"id_produto", seed.produtoUnidade}, {"quantidade", 1.0}, {"preco_unitario", 9.5}},
+            {{"id_produto", seed.produtoCaixa}, {"quantidade", 1.0}, {"preco_unitario", 2.75}}});
+    const struct {
+        const char *nome;
+        QList<Entrega> respostas;
+        int entregues;
+        const char *mensagem; // none: no message
+    } casos[] = {
+        {"both added", {Entrega::adicionado, Entrega::adicionado}, 2, "2 produto(s) adicionado(s) ao pedido"},
+        {"one added, one asked",
+         {Entrega::perguntado, Entrega::adicionado},
+         2,
+         "1 produto(s) adicionado(s) ao pedido"},
+        {"both asked", {Entrega::perguntado, Entrega::perguntado}, 2, nullptr},
+        {"refused", {Entrega::recusado, Entrega::adicionado}, 1, nullptr},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        MessageBar::clearHistory();
+        entregues.clear();
+        respostas = caso.respostas;
+        abrir(seed.cliente1);
+        selecionar(seed.produtoUnidade);
+        selecionar(seed.produtoCaixa);
+        page->findChild<QPushButton *>("btnAdicionarSelecionados")->click();
+        EXPECT_EQ(entregues.size(), caso.entregues);
+        QStringList mensagens;
+        for (const MessageBar::Shown &m : MessageBar::history())
+            mensagens << m.text;
+        EXPECT_EQ(mensagens, caso.mensagem ? QStringList{QString::fromUtf8(caso.mensagem)} : QStringList());
+        EXPECT_FALSE(page->findChild<QPushButton *>("btnAdicionarSelecionados")->isVisible())
+            << "the selections were handed over";
+    }
 }
 
 TEST(PedidoHistoricoProdutosFormatTest, MoneyAndDates) {

@@ -81,10 +81,14 @@ TEST_F(SyncPedidoAcaoDoVendedor, ACancellationMadeHereGoesAtTheNextRunWhateverIs
     EXPECT_EQ(mensagens.last(), "Pedido cancelado neste computador; o cancelamento vai para o Hadrel na "
                                 "próxima sincronização. Apenas consulta.");
     EXPECT_FALSE(form->temAlteracoesNaoSalvas()) << "leaving asks nothing, so nothing saves on the way out";
-    // The guarded write, asked all the same, and the finalisation after it.
-    const std::optional<qint64> salvo = form->salvarPedido();
-    if (salvo)
-        EXPECT_FALSE(form->finalizarPedidoSalvo(*salvo));
+    // The guarded write, asked all the same, and the finalisation after it: each refused.
+    const QString recusa = QString::fromUtf8("este pedido foi cancelado neste computador; o cancelamento vai "
+                                             "para o Hadrel na próxima sincronização.");
+    EXPECT_EQ(form->salvarPedido(), std::nullopt) << "the write is refused";
+    EXPECT_EQ(mensagens.last(), "Pedido não salvo: " + recusa);
+    EXPECT_FALSE(form->finalizarPedidoSalvo(id));
+    EXPECT_EQ(mensagens.last(), "Pedido não finalizado: " + recusa);
+    EXPECT_TRUE(mensagens.filter(QStringLiteral("sucesso")).isEmpty()) << mensagens.join('\n').toStdString();
     const Pedido depoisDoSave = *db.getPedido(id);
     EXPECT_EQ(depoisDoSave.status, "cancelado");
     EXPECT_FALSE(depoisDoSave.sincronizado);

@@ -639,10 +639,11 @@ TEST_F(SyncUploadsRun, ACancellationWhoseLookUpFailedWaitsForOneThatAnswers) {
         const SyncResult segunda = rodar();
         EXPECT_EQ(segunda.mensagem, "Sincronização concluída");
         EXPECT_EQ(segunda.detalhes.value("cancelamentosEnviados"), 1);
-        const QList<LoggedRequest> apagados = rig.erp.appRequests(QStringLiteral("pedidos/%1").arg(servidor));
-        EXPECT_EQ(apagados.size(), 1) << "by the id found under its code";
-        for (const LoggedRequest &r : apagados)
-            EXPECT_TRUE(r.method == "DELETE" && r.rawQuery.isEmpty()) << r.rawQuery.toStdString();
+        // The DELETE goes by the id found under its code; the cancelled copy is then read once.
+        QStringList pedidosNoServidor;
+        for (const LoggedRequest &r : rig.erp.appRequests(QStringLiteral("pedidos/%1").arg(servidor)))
+            pedidosNoServidor << r.method + "?" + r.rawQuery;
+        EXPECT_EQ(pedidosNoServidor, QStringList({"DELETE?", "GET?"})) << "by the id found under its code";
         EXPECT_EQ(escritas("DELETE", QString()), 1);
         EXPECT_TRUE(db.getPedido(id)->sincronizado);
         EXPECT_FALSE(db.getPedido(id)->erroEnvio);
