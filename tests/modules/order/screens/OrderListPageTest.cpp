@@ -873,6 +873,9 @@ TEST_F(OrderListPageTest, StatusActionsAskThenWriteAndReload) {
     const qint64 rascunho = pedido({});
     item(rascunho);
     const qint64 enviado = pedido({{"status", "enviado"}, {"id_ped_venda_hadrel", 55}, {"erro_envio", "x"}});
+    // The menu offers "Cancelar" for an order the ERP has at rest (a re-finalised one waits to go).
+    const qint64 sincronizado =
+        pedido({{"status", "sincronizado"}, {"id_ped_venda_hadrel", 56}, {"sincronizado", 1}});
     abrir();
 
     page->finalizarPedido(lido(vazio));
@@ -899,12 +902,12 @@ TEST_F(OrderListPageTest, StatusActionsAskThenWriteAndReload) {
                                                "comparado com a cópia do Hadrel."));
     EXPECT_EQ(ultima().background, MessageBar::infoColor());
 
-    page->cancelarPedido(lido(enviado));
+    page->cancelarPedido(lido(sincronizado));
     responder(QString::fromUtf8("Não"));
-    EXPECT_EQ(status(enviado), "finalizado");
-    page->cancelarPedido(lido(enviado));
+    EXPECT_EQ(status(sincronizado), "sincronizado");
+    page->cancelarPedido(lido(sincronizado));
     responder("Sim, Cancelar");
-    EXPECT_EQ(status(enviado), "cancelado");
+    EXPECT_EQ(status(sincronizado), "cancelado");
     EXPECT_EQ(ultima().text, "Pedido cancelado! Sincronize para atualizar no hadrel.");
     EXPECT_EQ(ultima().background, MessageBar::warningColor());
     EXPECT_EQ(rodape()->tile("CANCELADO")->count(), 1) << "reloaded";
@@ -918,7 +921,48 @@ TEST_F(OrderListPageTest, StatusActionsAskThenWriteAndReload) {
     EXPECT_EQ(seed.db().scalar("SELECT count(*) FROM pedidos WHERE id = ?", {rascunho}).toInt(), 0);
     EXPECT_EQ(seed.db().scalar("SELECT count(*) FROM pedidos_itens").toInt(), 0);
     EXPECT_EQ(seed.db().scalar("SELECT count(*) FROM historico_pedidos").toInt(), 0);
-    EXPECT_EQ(page->idsMostrados().size(), 2);
+    EXPECT_EQ(page->idsMostrados().size(), 3);
+}
+
+// The card's order is what the list loaded; a run took the ERP's cancellation since. "Cancelar",
+// "Re-finalizar" and "Finalizar" are judged on the order as stored when the seller confirms: each is
+// refused in its words, in orange, with no success, nothing is written, and the list shows the order
+// as it is now.
+TEST_F(OrderListPageTest, StatusActionsOnAnOrderTheErpCancelledSinceTheLoadAreRefused) {
+    const qint64 id = pedido({{"codigo", "SIN-9"},
+                              {"status", "sincronizado"},
+                              {"sincronizado", 1},
+                              {"id_ped_venda_hadrel", 79},
+                              {"cod_ped_venda_hadrel", "PV79"}});
+    item(id);
+    abrir();
+    const Pedido naLista = lido(id);
+    seed.db().execute("UPDATE pedidos SET status = 'cancelado' WHERE id = ?", {id});
+    const QString recusa =
+        QString::fromUtf8("este pedido foi cancelado no Hadrel e agora é apenas para consulta.");
+    const struct {
+        std::function<void()> acao;
+        const char *resposta;
+        QString texto;
+    } casos[] = {
+        {[&] { page->cancelarPedido(naLista); }, "Sim, Cancelar", "Pedido não cancelado: " + recusa},
+        {[&] { page->refinalizarPedido(naLista); }, "Sim, Re-finalizar",
+         "Pedido não re-finalizado: " + recusa},
+        {[&] { page->finalizarPedido(naLista); }, "Finalizar", "Pedido não finalizado: " + recusa},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.resposta);
+        const QVariantMap antes = seed.db().query("SELECT * FROM pedidos WHERE id = ?", {id}).value(0);
+        MessageBar::clearHistory();
+        caso.acao();
+        responder(QString::fromUtf8(caso.resposta));
+        ASSERT_EQ(MessageBar::history().size(), 1) << "only the refusal is told";
+        EXPECT_EQ(ultima().text, caso.texto);
+        EXPECT_EQ(ultima().background, MessageBar::warningColor());
+        EXPECT_EQ(seed.db().query("SELECT * FROM pedidos WHERE id = ?", {id}).value(0), antes)
+            << "nothing was written";
+        EXPECT_EQ(rodape()->tile("CANCELADO")->count(), 1) << "the list shows the order as stored";
+    }
 }
 
 // "Re-finalizar" from a synchronised order's menu asks in words that say what the next run does:
