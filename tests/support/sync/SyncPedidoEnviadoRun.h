@@ -6,6 +6,7 @@
 
 #include "support/sync/SyncPedidoAlteradoRun.h"
 
+#include <memory>
 #include <string>
 
 namespace uploadsrun {
@@ -76,6 +77,23 @@ public:
             if (x.situacao == RegistroRecusado::Situacao::escritorioSubstituido)
                 linhas << RegistroRecusado::linha(x, RegistroRecusado::Extensao::inteira);
         return linhas.join('\n').toStdString();
+    }
+    // The seller opens the order in the order form; what the form tells goes to `mensagens`.
+    std::unique_ptr<OrderFormController> abrir(qint64 id) {
+        auto form = std::make_unique<OrderFormController>(
+            OrderFormController::Argumentos{.pedido = db.getPedido(id)}, appState, db, rig.clock);
+        QObject::connect(form.get(), &OrderFormController::mensagem,
+                         [this](const QString &texto, auto, int) { mensagens << texto; });
+        form->carregarDados();
+        return form;
+    }
+    QStringList mensagens;
+    // The order and its items as stored, every column.
+    QList<QVariantMap> armazenado(qint64 id) {
+        QList<QVariantMap> linhas{db.getPedido(id)->toMap()};
+        for (const PedidoItem &item : db.getPedidoItensByPedido(id))
+            linhas.append(item.toMap());
+        return linhas;
     }
     // The order's own line in the home screen's notice, or "" when it has none.
     std::string linhaDoPedido(qint64 id) {

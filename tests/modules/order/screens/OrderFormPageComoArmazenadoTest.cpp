@@ -126,12 +126,6 @@ protected:
             textos << m.text;
         return textos;
     }
-    QList<QVariantMap> armazenado(qint64 id) {
-        QList<QVariantMap> linhas{db.getPedido(id)->toMap()};
-        for (const PedidoItem &item : db.getPedidoItensByPedido(id))
-            linhas.append(item.toMap());
-        return linhas;
-    }
     // The client's last products, a card ticked and handed to the order.
     void adicionarDosUltimosProdutos(qint64 produto) {
         w<QToolButton>("actHistoricoProdutos")->click();

@@ -20,14 +20,6 @@ using Verificacao = OrderFormController::Verificacao;
 
 class SyncPedidoAcaoDoVendedor : public SyncPedidoEnviadoRun {
 public:
-    std::unique_ptr<OrderFormController> abrir(qint64 id) {
-        auto form = std::make_unique<OrderFormController>(
-            OrderFormController::Argumentos{.pedido = db.getPedido(id)}, appState, db, rig.clock);
-        QObject::connect(form.get(), &OrderFormController::mensagem,
-                         [this](const QString &texto, auto, int) { mensagens << texto; });
-        form->carregarDados();
-        return form;
-    }
     int cancelamentos(qint64 servidor) {
         return escritas("DELETE", QStringLiteral("pedidos/%1").arg(servidor));
     }
@@ -61,7 +53,6 @@ public:
         const std::optional<Cliente> c = db.getClienteByIdPessoa(pessoa);
         return c && c->id ? *c->id : 0;
     }
-    QStringList mensagens;
 };
 
 // "Cancelar" from the order list on an order the ERP took in; the seller then opens it, changes a

@@ -43,14 +43,6 @@ const Caso kCasos[] = {
 
 class SyncPedidoAcaoSobreArmazenado : public SyncPedidoEnviadoRun {
 public:
-    std::unique_ptr<OrderFormController> abrir(qint64 id) {
-        auto form = std::make_unique<OrderFormController>(
-            OrderFormController::Argumentos{.pedido = db.getPedido(id)}, appState, db, rig.clock);
-        QObject::connect(form.get(), &OrderFormController::mensagem,
-                         [this](const QString &texto, auto, int) { mensagens << texto; });
-        form->carregarDados();
-        return form;
-    }
     void acontecer(Evento evento, qint64 id, qint64 servidor) {
         switch (evento) {
         case Evento::erpCancela:
@@ -66,20 +58,12 @@ public:
             break;
         }
     }
-    // The order and its items as stored, every column.
-    QList<QVariantMap> armazenado(qint64 id) {
-        QList<QVariantMap> linhas{db.getPedido(id)->toMap()};
-        for (const PedidoItem &item : db.getPedidoItensByPedido(id))
-            linhas.append(item.toMap());
-        return linhas;
-    }
     QJsonObject copiaSemTempos(qint64 servidor) {
         QJsonObject c = *pedidos.record(servidor);
         c.remove("updatedAt");
         return c;
     }
     QString ultimaMensagem() const { return mensagens.isEmpty() ? QString() : mensagens.last(); }
-    QStringList mensagens;
 };
 
 class SyncPedidoFormularioAbertoAoEncerrar : public SyncPedidoAcaoSobreArmazenado,

@@ -22,13 +22,6 @@ const QString kNotasVendedor = QStringLiteral("Vendedor: ligar antes de entregar
 
 class SyncPedidoFormularioAberto : public SyncPedidoEnviadoRun {
 public:
-    // The seller opens the order in the form.
-    std::unique_ptr<OrderFormController> abrir(qint64 id) {
-        auto form = std::make_unique<OrderFormController>(
-            OrderFormController::Argumentos{.pedido = db.getPedido(id)}, appState, db, rig.clock);
-        form->carregarDados();
-        return form;
-    }
     void salvar(OrderFormController &form) {
         ASSERT_EQ(form.verificarAntesDeSalvar(), OrderFormController::Verificacao::ok);
         ASSERT_TRUE(form.salvarPedido());
