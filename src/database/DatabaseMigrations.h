@@ -82,5 +82,7 @@ public:
     // The list of clients whose complete data is still to be fetched; a file from before it gets
     // every client that has an ERP person id on it.
     static void verificarEaplicarMigracaoDadosCompletosPendentes(Database &db);
+    // The client-store links waiting for their client, on files made before the list.
+    static void verificarEaplicarMigracaoVinculosSemCliente(Database &db);
     // ---- end of start-up checks ---------------------------------------------------------------
 };

@@ -696,6 +696,11 @@ void DatabaseMigrations::verificarEaplicarMigracaoDadosCompletosPendentes(Databa
     });
 }
 
+void DatabaseMigrations::verificarEaplicarMigracaoVinculosSemCliente(Database &db) {
+    tableCheck(db, u"⚠️ Aviso ao verificar os vínculos à espera do cliente: "_s,
+               {{u"clientes_lojas_sem_cliente"_s, {u"clientes_lojas_sem_cliente"_s}}});
+}
+
 // ---- The pass --------------------------------------------------------------------------------
 
 namespace {
@@ -764,6 +769,7 @@ const StartupCheck kStartupChecks[] = {
     TARNELO_CHECK(verificarEaplicarMigracaoOrdemFormasCondicoesPagamento),
     TARNELO_CHECK(verificarEaplicarMigracaoIndicePedidosLista),
     TARNELO_CHECK(verificarEaplicarMigracaoDadosCompletosPendentes),
+    TARNELO_CHECK(verificarEaplicarMigracaoVinculosSemCliente),
 };
 
 #undef TARNELO_CHECK

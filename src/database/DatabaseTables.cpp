@@ -575,6 +575,16 @@ const QStringList kStartupPassStatements = {
     R"(CREATE TABLE IF NOT EXISTS clientes_dados_completos_pendentes (
         id_pessoa INTEGER PRIMARY KEY
     ))",
+    // Client-store links the server sent for a client this computer did not have yet: applied
+    // when that client is kept here, whatever brings it.
+    R"(CREATE TABLE IF NOT EXISTS clientes_lojas_sem_cliente (
+        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        id_pessoa INTEGER,
+        id_cliente_remoto INTEGER,
+        cod_filial INTEGER NOT NULL,
+        ativo INTEGER NOT NULL,
+        updated_at TEXT NOT NULL
+    ))",
 };
 
 } // namespace

@@ -454,6 +454,8 @@ const QStringList kHealthyRows{
     "INSERT INTO cidades (id_cidade, desc_cidade, ibge, data_criacao) VALUES (1, 'X', '1', 'd'), "
     "(2, 'Y', NULL, 'd'), (NULL, 'Z', ' ', 'd')",
     "INSERT INTO clientes_dados_completos_pendentes (id_pessoa) VALUES (77)",
+    "INSERT INTO clientes_lojas_sem_cliente (id_pessoa, cod_filial, ativo, updated_at) VALUES (78, 1, 1, "
+    "'d')",
 };
 
 // Schema and every row of every table, in a comparable form.
@@ -656,6 +658,19 @@ TEST_F(StartupChecksTest, AFileWithoutTheCompleteDataListMarksEveryClientTheErpK
     db->executeScript("DELETE FROM clientes_dados_completos_pendentes WHERE id_pessoa = 3");
     DatabaseMigrations::aplicarMigracoesManuais(*db);
     EXPECT_EQ(values(*db, marcados), "7");
+}
+
+// A file from before the list of store links waiting for their client gets it, empty, at its
+// next start: without it, a link page naming a client not yet here would fail whole.
+TEST_F(StartupChecksTest, AFileWithoutTheWaitingLinksListGetsIt) {
+    db->executeScript("DROP TABLE clientes_lojas_sem_cliente");
+    DatabaseMigrations::aplicarMigracoesManuais(*db);
+    ASSERT_TRUE(db->tableExists("clientes_lojas_sem_cliente"));
+    EXPECT_EQ(values(*db, "SELECT count(*) FROM clientes_lojas_sem_cliente"), "0");
+    db->executeScript("INSERT INTO clientes_lojas_sem_cliente (id_pessoa, cod_filial, ativo, updated_at) "
+                      "VALUES (5, 2, 1, '2024-03-05T10:00:00Z')");
+    DatabaseMigrations::aplicarMigracoesManuais(*db);
+    EXPECT_EQ(values(*db, "SELECT id_pessoa FROM clientes_lojas_sem_cliente"), "5") << "kept once there";
 }
 
 // ---- Backfills -----------------------------------------------------------------------------

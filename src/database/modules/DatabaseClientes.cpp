@@ -438,6 +438,20 @@ std::optional<Cliente> DatabaseClientes::getClienteByCpf(Database &db, const QSt
     return clientePorDocumento(db, cpf, kCpfSemPontuacao, excluirId);
 }
 
+std::optional<Cliente> DatabaseClientes::getPessoaByCpf(Database &db, const QString &cpf) {
+    const QString digitos = ConfigPostgres::somenteDigitos(cpf);
+    if (digitos.isEmpty())
+        return std::nullopt;
+    std::optional<qint64> pessoa;
+    db.forEachRowValues(
+        QStringLiteral("SELECT id, cnpj FROM clientes WHERE %1 = ? ORDER BY id").arg(kCpfSemPontuacao),
+        {digitos}, [&](const QVariantList &row) {
+            if (!pessoa && ConfigPostgres::somenteDigitos(row[1].toString()).size() != 14)
+                pessoa = row[0].toLongLong();
+        });
+    return pessoa ? getCliente(db, *pessoa) : std::nullopt;
+}
+
 DbTable DatabaseClientes::getClientesComDocumentos(Database &db) {
     return db.queryTable(QStringLiteral("SELECT *, %1, %2 FROM clientes ORDER BY id")
                              .arg(kCnpjSemPontuacao, kCpfSemPontuacao));

@@ -52,6 +52,9 @@ public:
                                                    std::optional<qint64> excluirId = std::nullopt);
     static std::optional<Cliente> getClienteByCpf(Database &db, const QString &cpf,
                                                   std::optional<qint64> excluirId = std::nullopt);
+    // A person with that CPF (digits compared): the first client holding it that has no CNPJ of
+    // 14 digits. A company row holding its owner's CPF is not that person.
+    static std::optional<Cliente> getPessoaByCpf(Database &db, const QString &cpf);
     // Every client row by id, each followed by two values: its cnpj and its cpf as the two
     // lookups above compare them (NULL when the column is NULL). The lookups' table scan finds
     // the row of lowest id first. For callers that resolve many documents in one read.
@@ -172,7 +175,8 @@ public:
                                          const std::optional<QString> &tenantCnpj,
                                          const Clock &clock = Clock::system());
     // The same for a list of states (a downloaded page), in one transaction: the clients and
-    // stores are looked up once for the whole list, each link row inside the transaction.
+    // stores are looked up once for the whole list, each link row inside the transaction. A
+    // state naming a client this computer lacks waits for it (aplicarVinculosSemCliente).
     static void aplicarClientesLojasRemotos(Database &db, const QList<ClienteLojaRemoto> &remotos,
                                             const std::optional<QString> &tenantCnpj,
                                             const Clock &clock = Clock::system());
@@ -190,6 +194,13 @@ public:
                                             ClientesDosVinculos &clientes);
     // Called once a page of links has committed: the first moment another thread's save can land.
     static void setGanchoAposGravarVinculosParaTeste(std::function<void()> gancho);
+    // A state whose client is not here (yet) is kept aside, the latest per client and branch code
+    // (table clientes_lojas_sem_cliente), for when that client is kept: these are applied, as the
+    // server sent them, to the clients now here with one of `idsPessoa` as their person id, in
+    // one transaction (or the caller's). States whose client is still missing stay aside.
+    static void aplicarVinculosSemCliente(Database &db, const QList<qint64> &idsPessoa,
+                                          const std::optional<QString> &tenantCnpj,
+                                          const Clock &clock = Clock::system());
 
     // ---- Contacts: addresses, phones and e-mails ----
     //

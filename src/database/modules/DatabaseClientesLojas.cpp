@@ -4,6 +4,7 @@
 #include "database/DatabaseMigrations.h"
 #include "database/MultiRowInsert.h"
 #include "database/RowModelAccess.h"
+#include "database/SqlIdList.h"
 #include "database/modules/DatabaseClientesShared.h"
 #include "database/modules/DatabaseGeral.h"
 #include "utils/DateTimeCodec.h"
@@ -178,6 +179,33 @@ void aplicarAoPar(Database &db, qint64 idCliente, qint64 idLoja,
               {idCliente, idLoja, agoraLocal, remoto.ativo ? 1 : 0, remoto.updatedAt, remoto.updatedAt});
 }
 
+// A state whose client this computer lacks waits for it: the latest the server sent for the
+// client and branch code. One without a change time is never applied, so it is not kept.
+void aguardarCliente(Database &db, const DatabaseClientes::ClienteLojaRemoto &remoto,
+                     const QDateTime &servidor) {
+    if (!remoto.idPessoa && !remoto.idClienteRemoto)
+        return;
+    const auto nulo = [](const std::optional<qint64> &v) { return v ? QVariant(*v) : QVariant(); };
+    const std::optional<DbRow> guardado =
+        db.queryFirst(QStringLiteral("SELECT id, updated_at FROM clientes_lojas_sem_cliente "
+                                     "WHERE id_pessoa IS ? AND id_cliente_remoto IS ? AND cod_filial = ?"),
+                      {nulo(remoto.idPessoa), nulo(remoto.idClienteRemoto), remoto.codFilial});
+    if (guardado) {
+        const std::optional<QDateTime> antes = instante(guardado->value(QStringLiteral("updated_at")));
+        if (antes && antes->toUTC() >= servidor.toUTC())
+            return;
+        db.update(
+            QStringLiteral("UPDATE clientes_lojas_sem_cliente SET ativo = ?, updated_at = ? WHERE id = ?"),
+            {remoto.ativo ? 1 : 0, remoto.updatedAt, guardado->value(QStringLiteral("id"))});
+        return;
+    }
+    db.execute(
+        QStringLiteral("INSERT INTO clientes_lojas_sem_cliente (id_pessoa, id_cliente_remoto, cod_filial, "
+                       "ativo, updated_at) VALUES (?, ?, ?, ?, ?)"),
+        {nulo(remoto.idPessoa), nulo(remoto.idClienteRemoto), remoto.codFilial, remoto.ativo ? 1 : 0,
+         remoto.updatedAt});
+}
+
 } // namespace
 
 void DatabaseClientes::aplicarClienteLojaRemoto(Database &db, const ClienteLojaRemoto &remoto,
@@ -226,8 +254,11 @@ void DatabaseClientes::aplicarClientesLojasRemotos(Database &db, const QList<Cli
                     if (const auto it = clientes.porRemoto.constFind(*remoto.idClienteRemoto);
                         it != clientes.porRemoto.constEnd())
                         idCliente = *it;
-                if (!idCliente)
+                if (!idCliente) {
+                    if (const std::optional<QDateTime> servidor = DateTimeCodec::fromIso(remoto.updatedAt))
+                        aguardarCliente(db, remoto, *servidor);
                     continue;
+                }
                 auto loja = lojas.constFind(remoto.codFilial);
                 if (loja == lojas.constEnd())
                     loja = lojas.insert(remoto.codFilial, lojaDoCodigo(db, remoto.codFilial, tenantCnpj));
@@ -248,6 +279,40 @@ void DatabaseClientes::aplicarClientesLojasRemotos(Database &db, const QList<Cli
         clientes.lidos.reset();
         throw;
     }
+}
+
+void DatabaseClientes::aplicarVinculosSemCliente(Database &db, const QList<qint64> &idsPessoa,
+                                                 const std::optional<QString> &tenantCnpj,
+                                                 const Clock &clock) {
+    if (idsPessoa.isEmpty() ||
+        !db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM clientes_lojas_sem_cliente)")).toBool())
+        return;
+    db.transaction([&] {
+        QList<ClienteLojaRemoto> remotos;
+        QList<qint64> aplicados;
+        for (const QVariantList &ids : SqlIdList::chunks(idsPessoa))
+            db.forEachRowValues(
+                QStringLiteral("SELECT id, id_pessoa, id_cliente_remoto, cod_filial, ativo, updated_at "
+                               "FROM clientes_lojas_sem_cliente WHERE id_pessoa IN (%1) ORDER BY id")
+                    .arg(SqlIdList::marks()),
+                ids, [&](const QVariantList &row) {
+                    aplicados.append(row[0].toLongLong());
+                    remotos.append({.ativo = row[4].toLongLong() != 0,
+                                    .codFilial = row[3].toLongLong(),
+                                    .idClienteRemoto =
+                                        row[2].isNull() ? std::nullopt : std::optional(row[2].toLongLong()),
+                                    .idPessoa = row[1].toLongLong(),
+                                    .updatedAt = row[5].toString()});
+                });
+        if (remotos.isEmpty())
+            return;
+        // Off the list first: a state whose client is still missing goes back on it.
+        for (const QVariantList &ids : SqlIdList::chunks(aplicados))
+            db.execute(QStringLiteral("DELETE FROM clientes_lojas_sem_cliente WHERE id IN (%1)")
+                           .arg(SqlIdList::marks()),
+                       ids);
+        aplicarClientesLojasRemotos(db, remotos, tenantCnpj, clock);
+    });
 }
 
 void DatabaseClientes::setGanchoAposGravarVinculosParaTeste(std::function<void()> gancho) {

@@ -3,8 +3,8 @@
 // The ERP API's complete client data: "POST clientes/dados-completos-batch" answers, for each id
 // of the request's "idPessoas" that the store holds, the client object {"idPessoaHadrel": id,
 // ...its data} in the order asked; ids it does not hold are left out. A request with more ids
-// than setMaxIds() allows gets the server's 413. Single answers (a 500, a 429, success:false)
-// are queued on route() and used before the store answers again.
+// than the server takes (50, or setMaxIds()) gets the server's 413. Single answers (a 500, a 429,
+// success:false) are queued on route() and used before the store answers again.
 //
 //   fakeerp::FakeErpDadosCompletos dados(rig.erp);
 //   dados.set(500001, fakeerp::dadosCompletos(1));
@@ -55,7 +55,7 @@ private:
     struct Shared {
         mutable std::mutex mutex;
         QMap<qint64, QJsonObject> clientes; // as answered
-        int maxIds = 1000;
+        int maxIds = 50;                    // the server's
         Hook hook;
         std::optional<ScriptedReply> falha;
         FakeErpClientStore *store = nullptr;

@@ -28,6 +28,7 @@ struct FakeErpPedidos::State {
     QList<QJsonObject> clientes;
     QList<QJsonObject> produtos;
     int batchLimit = 1000;
+    int clientesBatchLimit = 50; // the server's: more ids in one request get 413
     bool batchItems = true;
     std::function<void(qint64)> onRead;
     LookUp lookUps = LookUp::fromTheStore;
@@ -431,6 +432,8 @@ void FakeErpPedidos::addCliente(QJsonObject record) {
     s->clientesServidos = true;
     s->erp->appRoute("POST", "clientes/dados-completos-batch").handle([s](const LoggedRequest &request) {
         std::lock_guard lock(s->mutex);
+        if (request.jsonBody().value("idPessoas").toArray().size() > s->clientesBatchLimit)
+            return FakeErpServer::failureReply(413, "PAYLOAD_TOO_LARGE", "Payload muito grande");
         QJsonArray found;
         for (const QJsonValue &id : request.jsonBody().value("idPessoas").toArray())
             for (const QJsonObject &c : std::as_const(s->clientes))
@@ -449,6 +452,11 @@ void FakeErpPedidos::addCliente(QJsonObject record) {
                 found.append(c);
         return FakeErpServer::okReply(QJsonObject{{"clientes", found}});
     });
+}
+
+void FakeErpPedidos::setClientesBatchLimit(int ids) {
+    std::lock_guard lock(state_->mutex);
+    state_->clientesBatchLimit = ids;
 }
 
 void FakeErpPedidos::addProduto(const QString &codProduto, const QJsonValue &idProdutoHadrel) {

@@ -26,9 +26,11 @@
 // close() and cancel() are the ERP closing or cancelling one.
 //
 // The upload's look-ups are served here too, on routes made when a first record is added:
-// "clientes/dados-completos-batch" and "clientes?search=" (clients by ERP person id, CPF or CNPJ
-// digits), "produtos?search=" (products whose "codProduto" contains the text, any case, at most
-// "limit"). Scripted failures go on the same routes with then(); counts come from the log.
+// "clientes/dados-completos-batch" (the clients of "idPessoas", as added; more than 50 ids in one
+// request get the server's 413, or more than setClientesBatchLimit) and "clientes?search=" (clients
+// by CPF or CNPJ digits), "produtos?search=" (products whose "codProduto" contains the text, any
+// case, at most "limit"). Scripted failures go on the same routes with then(); counts come from
+// the log.
 //
 // Faults that must not change the store (429, 413, non-JSON, "success": false before the
 // create) are queued on the routes with then(); the commit faults here store first.
@@ -112,6 +114,8 @@ public:
 
     // Upload look-ups.
     void addCliente(QJsonObject record);
+    // "clientes/dados-completos-batch" with more ids than this is refused with 413 (50 unless set).
+    void setClientesBatchLimit(int ids);
     void addProduto(const QString &codProduto, const QJsonValue &idProdutoHadrel);
 
 private:

@@ -106,6 +106,8 @@ struct SyncClientesApi::Download {
     // their rows held. A row leaves when it is used or written, so any second look reads the
     // table again.
     QHash<qint64, DatabaseClientes::ClienteLido> lidosDaPagina;
+    // The person ids of the clients the page wrote: the store links waiting for them follow.
+    QList<qint64> pessoasDaPagina;
 };
 
 // ---- Mapping ----
@@ -274,6 +276,7 @@ SyncClientesRecebidos SyncClientesApi::sincronizarClientes(DatabaseHelper &db, D
     _limparClientesInvalidosLocais(db);
 
     const std::shared_ptr<Database> database = db.database();
+    const std::optional<QString> tenant = db.getTenantCnpjAtual();
     Download download(*database);
     // The match indexes are read once and kept true by every write of the download. They are
     // read again only when something else wrote in between (the data version moved since the
@@ -312,6 +315,7 @@ SyncClientesRecebidos SyncClientesApi::sincronizarClientes(DatabaseHelper &db, D
                         download.modificados.reserve(indices->porIdPessoa.size());
                     }
                     lerClientesDaPagina(*database, registros, *indices, download);
+                    download.pessoasDaPagina.clear();
                     for (RegistroCliente &registro : registros) {
                         try {
                             download.maisRecente.gravar(registro.dataAtualizacao, [&] {
@@ -326,6 +330,9 @@ SyncClientesRecebidos SyncClientesApi::sincronizarClientes(DatabaseHelper &db, D
                                 << "⚠️ [SYNC API] Cliente ignorado:" << LogText::failure(error);
                         }
                     }
+                    // The store links the server sent before these clients were here.
+                    DatabaseClientes::aplicarVinculosSemCliente(*database, download.pessoasDaPagina, tenant,
+                                                                clock);
                     // Read before the commit lets another writer in: a save that lands right
                     // after it moves the version the next page compares with.
                     versaoLida = database->dataVersion();
@@ -403,54 +410,6 @@ void SyncClientesApi::_limparClientesInvalidosLocais(DatabaseHelper &db) {
         qDebug().noquote() << "[SYNC API] Clientes sem nome removidos:" << removidos;
 }
 
-SyncClientesApi::Indices SyncClientesApi::lerIndices(DatabaseHelper &db) {
-    // Only the keys: the full row is read for the clients a record hits.
-    // Read unsorted: sorting every client by name for every page would cost more than the rest
-    // of the read. Where two clients share a document, the one later by name takes the key, as
-    // in a read by name; person ids are unique.
-    Indices indices;
-    const std::shared_ptr<Database> database = db.database();
-    QHash<QString, QList<qint64>> partilhados; // document digits -> the clients sharing them
-    const auto indexar = [&](QHash<QString, qint64> &porDocumento, const QVariant &valor, int digitos,
-                             qint64 id) {
-        if (valor.isNull())
-            return;
-        const QString chave = _normDigits(valor.toString());
-        if (chave.size() != digitos)
-            return;
-        const auto existente = porDocumento.constFind(chave);
-        if (existente != porDocumento.constEnd() && *existente != id) {
-            QList<qint64> &ids = partilhados[chave];
-            if (ids.isEmpty())
-                ids.append(*existente);
-            ids.append(id);
-        }
-        porDocumento.insert(chave, id);
-    };
-    database->forEachRowValues(QStringLiteral("SELECT id, id_pessoa, cnpj, cpf FROM clientes"), {},
-                               [&](const QVariantList &row) {
-                                   const qint64 id = row[0].toLongLong();
-                                   if (!row[1].isNull())
-                                       indices.porIdPessoa.insert(row[1].toLongLong(), id);
-                                   indexar(indices.porCnpj, row[2], 14, id);
-                                   indexar(indices.porCpf, row[3], 11, id);
-                               });
-    for (auto it = partilhados.cbegin(); it != partilhados.cend(); ++it) {
-        QString marcadores;
-        QVariantList ids;
-        for (const qint64 id : it.value()) {
-            marcadores += marcadores.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
-            ids.append(id);
-        }
-        const QVariant ultimo = database->scalar(
-            QStringLiteral("SELECT id FROM clientes WHERE id IN (%1) ORDER BY razao_social DESC LIMIT 1")
-                .arg(marcadores),
-            ids);
-        (it.key().size() == 14 ? indices.porCnpj : indices.porCpf).insert(it.key(), ultimo.toLongLong());
-    }
-    return indices;
-}
-
 void SyncClientesApi::processarRegistro(DatabaseHelper &db, RegistroCliente &registro, Indices &indices,
                                         Download &download, const Clock &clock) {
     if (registro.falha) {
@@ -469,7 +428,7 @@ void SyncClientesApi::processarRegistro(DatabaseHelper &db, RegistroCliente &reg
         download.vistos.insert(*recebido.idPessoa);
 
     const QString cnpj = _normDigits(recebido.cnpj);
-    const QString cpf = _normDigits(recebido.cpf);
+    const QString cpf = _cpfDePessoa(recebido.cpf, recebido.cnpj); // a company's finds no one
     std::optional<qint64> hit;
     if (const auto porId = recebido.idPessoa ? indices.porIdPessoa.constFind(*recebido.idPessoa)
                                              : indices.porIdPessoa.cend();
@@ -499,8 +458,10 @@ void SyncClientesApi::processarRegistro(DatabaseHelper &db, RegistroCliente &reg
     };
     // Once the client is written: what the rest of the download knows of it.
     const auto contar = [&](const Cliente &antes, const Cliente &depois) {
-        if (recebido.idPessoa)
+        if (recebido.idPessoa) {
             download.modificados.insert(*recebido.idPessoa);
+            download.pessoasDaPagina.append(*recebido.idPessoa);
+        }
         _moverIndicesCliente(antes, depois, indices);
         ++download.daPagina;
     };
@@ -530,7 +491,7 @@ void SyncClientesApi::processarRegistro(DatabaseHelper &db, RegistroCliente &reg
     if (cnpj.size() == 14 && indices.documentosRemovidos.contains(cnpj))
         achado = db.getClienteByCnpj(*recebido.cnpj);
     if (!achado && cpf.size() == 11 && indices.documentosRemovidos.contains(cpf))
-        achado = db.getClienteByCpf(*recebido.cpf);
+        achado = DatabaseClientes::getPessoaByCpf(*db.database(), *recebido.cpf);
     if (achado) {
         _adicionarIndicesCliente(*achado, indices);
         // A document match never overwrites a client that already carries an ERP person id.
@@ -556,6 +517,42 @@ void SyncClientesApi::processarRegistro(DatabaseHelper &db, RegistroCliente &reg
     marcar();
     recebido.id = download.escrita.insert(recebido);
     contar(Cliente{}, recebido);
+}
+
+QHash<qint64, qint64> SyncClientesApi::guardarClientesDoErp(DatabaseHelper &db,
+                                                            const QList<Cliente> &recebidos,
+                                                            const Clock &clock) {
+    QHash<qint64, qint64> locais;
+    if (recebidos.isEmpty())
+        return locais;
+    const std::shared_ptr<Database> database = db.database();
+    const std::optional<QString> tenant = db.getTenantCnpjAtual();
+    database->transaction([&] {
+        Download download(*database);
+        Indices indices = lerIndices(db);
+        for (const Cliente &cliente : recebidos) {
+            RegistroCliente registro{
+                .cliente = cliente, .ultima = cliente.ultimaSincronizacao, .idPessoa = cliente.idPessoa};
+            try {
+                processarRegistro(db, registro, indices, download, clock);
+            } catch (const std::exception &error) {
+                // As in a page: a client a unique key refuses would be refused again, and is left
+                // out (its order waits for it, told); any other failure undoes them all.
+                const auto *falha = dynamic_cast<const DatabaseError *>(&error);
+                if (!database->inTransaction() || !falha || !falha->isConstraintViolation())
+                    throw;
+                qWarning().noquote() << "⚠️ [SYNC API] Cliente do ERP" << cliente.idPessoa.value_or(0)
+                                     << "não guardado:" << LogText::failure(error);
+            }
+        }
+        DatabaseClientes::aplicarVinculosSemCliente(*database, download.pessoasDaPagina, tenant, clock);
+        for (const Cliente &cliente : recebidos)
+            if (const auto local = cliente.idPessoa ? indices.porIdPessoa.constFind(*cliente.idPessoa)
+                                                    : indices.porIdPessoa.cend();
+                local != indices.porIdPessoa.cend())
+                locais.insert(*cliente.idPessoa, *local);
+    });
+    return locais;
 }
 
 void SyncClientesApi::lerClientesDaPagina(Database &database, const QList<RegistroCliente> &registros,
@@ -681,59 +678,4 @@ SyncCount SyncClientesApi::_removerClientesNaoSincronizados(DatabaseHelper &db, 
         }
     });
     return {removidos, completo};
-}
-
-void SyncClientesApi::_adicionarIndicesCliente(const Cliente &cliente, Indices &indices) {
-    if (!cliente.id)
-        return;
-    if (cliente.idPessoa)
-        indices.porIdPessoa.insert(*cliente.idPessoa, *cliente.id);
-    if (const QString cnpj = _normDigits(cliente.cnpj); cnpj.size() == 14)
-        indices.porCnpj.insert(cnpj, *cliente.id);
-    if (const QString cpf = _normDigits(cliente.cpf); cpf.size() == 11)
-        indices.porCpf.insert(cpf, *cliente.id);
-}
-
-void SyncClientesApi::_moverIndicesCliente(const Cliente &antes, const Cliente &depois, Indices &indices) {
-    if (!depois.id) {
-        _removerIndicesCliente(antes, indices);
-        return;
-    }
-    const qint64 id = *depois.id;
-    // A key the client keeps points at it again (a shared document moves to the client just
-    // written, as when read by name). It is not noted as removed: the lookup that note serves
-    // runs only for a key the index lacks, and whatever drops this key later notes it then.
-    if (antes.idPessoa && antes.idPessoa != depois.idPessoa)
-        indices.porIdPessoa.remove(*antes.idPessoa);
-    if (depois.idPessoa)
-        indices.porIdPessoa.insert(*depois.idPessoa, id);
-    const auto mover = [&](QHash<QString, qint64> &porDocumento, const QString &chaveAntes,
-                           const QString &chaveDepois, int digitos) {
-        if (chaveAntes.size() == digitos && chaveAntes != chaveDepois && porDocumento.remove(chaveAntes))
-            indices.documentosRemovidos.insert(chaveAntes);
-        if (chaveDepois.size() == digitos)
-            porDocumento.insert(chaveDepois, id);
-    };
-    mover(indices.porCnpj, _normDigits(antes.cnpj), _normDigits(depois.cnpj), 14);
-    mover(indices.porCpf, _normDigits(antes.cpf), _normDigits(depois.cpf), 11);
-}
-
-void SyncClientesApi::_removerIndicesCliente(const Cliente &cliente, Indices &indices) {
-    if (cliente.idPessoa)
-        indices.porIdPessoa.remove(*cliente.idPessoa);
-    if (const QString cnpj = _normDigits(cliente.cnpj); cnpj.size() == 14 && indices.porCnpj.remove(cnpj))
-        indices.documentosRemovidos.insert(cnpj);
-    if (const QString cpf = _normDigits(cliente.cpf); cpf.size() == 11 && indices.porCpf.remove(cpf))
-        indices.documentosRemovidos.insert(cpf);
-}
-
-QString SyncClientesApi::_normDigits(const std::optional<QString> &text) {
-    QString digits;
-    if (!text)
-        return digits;
-    digits.reserve(text->size());
-    for (const QChar c : *text)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            digits.append(c);
-    return digits;
 }

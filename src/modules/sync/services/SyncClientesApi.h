@@ -41,6 +41,17 @@ public:
     // boolean. Texts are kept as received; callers compare documents by their digits.
     static Cliente mapApiClienteToModel(const QJsonValue &record, const Clock &clock = Clock::system());
 
+    // Clients the ERP names that another path brought (the client of a copy of an order, of an
+    // order whose client row is gone), kept by this download's own rule, in one transaction: each
+    // found by person id, else a company by its CNPJ, else a person by its CPF, and merged or
+    // adopted as a record of a page is (a client made here that the ERP has takes its ids and is
+    // no longer new), else inserted; each marked for its complete data, and the store links
+    // waiting for it applied. The local id of each client kept, by person id (one the rule leaves
+    // out, as a document match on a client with another person id, has none). A write that fails
+    // throws, with nothing kept.
+    static QHash<qint64, qint64> guardarClientesDoErp(DatabaseHelper &db, const QList<Cliente> &recebidos,
+                                                      const Clock &clock = Clock::system());
+
     // The ERP's update stamp rule: ISO-8601 text only (a zone or offset gives UTC, none local
     // time); anything else none.
     static std::optional<QDateTime> parseApiDataAtualizacao(const QJsonValue &value);
@@ -105,6 +116,8 @@ private:
     // The client's keys once it is written: from what it was to what it is now.
     static void _moverIndicesCliente(const Cliente &antes, const Cliente &depois, Indices &indices);
     static QString _normDigits(const std::optional<QString> &text);
+    // The 11 CPF digits of a person; none for a company (14 CNPJ digits), whose CPF is its owner's.
+    static QString _cpfDePessoa(const std::optional<QString> &cpf, const std::optional<QString> &cnpj);
 
     static Indices lerIndices(DatabaseHelper &db);
     static void processarRegistro(DatabaseHelper &db, RegistroCliente &registro, Indices &indices,

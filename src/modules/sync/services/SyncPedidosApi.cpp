@@ -106,8 +106,8 @@ public:
     // The orders the run names, as the home screen's notice lists them.
     const QList<RegistroRecusado> &registros() const { return registros_; }
     // Brings the clients that copies of this seller's orders kept here name and this computer
-    // lacks (SyncPedidosClientesDoErp), each asked once a run. Throws on a failure on the way.
-    void trazerClientes(DrevantApiService &api, const QList<QJsonObject> &detalhes);
+    // lacks (SyncPedidosClientesDoErp), each asked once a run; whether each got the server's word.
+    bool trazerClientes(DrevantApiService &api, const QList<QJsonObject> &detalhes);
 
 private:
     bool inserir(const QJsonObject &record, const Pedido &server);
@@ -119,14 +119,13 @@ private:
     SyncPedidosRegistro::Consultas consultas_;
     IndicePedidos indice_;
     QList<RegistroRecusado> registros_;
-    QSet<qint64> clientesPerguntados_;
+    SyncPedidosClientesDoErp::Execucao clientesDoErp_; // the run's, else this download's
 };
 
-void Download::trazerClientes(DrevantApiService &api, const QList<QJsonObject> &detalhes) {
+bool Download::trazerClientes(DrevantApiService &api, const QList<QJsonObject> &detalhes) {
     QList<qint64> ids;
     for (const QJsonObject &record : detalhes) {
-        const QList<qint64> emFalta =
-            SyncPedidosClientesDoErp::emFalta(consultas_, {record}, clientesPerguntados_);
+        const QList<qint64> emFalta = SyncPedidosClientesDoErp::emFalta(consultas_, {record});
         if (emFalta.isEmpty() || ids.contains(emFalta.first()))
             continue;
         if (const auto vendedor = Api::_intValue(record, "idVendedor", "id_vendedor");
@@ -135,7 +134,7 @@ void Download::trazerClientes(DrevantApiService &api, const QList<QJsonObject> &
         if (localDe(record)) // an order new here keeps to the clients this computer has
             ids.append(emFalta.first());
     }
-    SyncPedidosClientesDoErp::trazer(db_, api, consultas_, ids, clock_, &clientesPerguntados_);
+    return SyncPedidosClientesDoErp::trazerParaConsultas(db_, api, consultas_, ids, clock_);
 }
 
 std::optional<Pedido> Download::localDe(const QJsonObject &record) const {
@@ -328,10 +327,12 @@ SyncCount SyncPedidosApi::sincronizarPedidos(DatabaseHelper &db, DrevantApiServi
                 }
             }
             // A client the office gave an order kept here, that this computer lacks, comes before the
-            // page's writes: the order then takes it as the ERP set it. A failure on the way leaves
-            // those orders as they are, for the next run.
+            // page's writes: the order then takes it as the ERP set it. A client not brought (a
+            // failure on the way, an answer without its data) leaves those orders as they are, for
+            // the next run.
             try {
-                download.trazerClientes(api, detalhes);
+                if (!download.trazerClientes(api, detalhes))
+                    lotesCompletos = false;
             } catch (const std::exception &e) {
                 DrevantReauthRequiredException::rethrowIfReauth(e);
                 lotesCompletos = false;

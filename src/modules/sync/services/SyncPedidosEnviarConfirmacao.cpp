@@ -278,6 +278,7 @@ SyncCount SyncPedidosEnviarApi::atualizarPedidosComDadosHadrel(DatabaseHelper &d
                                                                qint64 idPessoa, const Clock &clock) {
     // Each phase on its own: a failure (a rate limit too) ends only it, and the pass is
     // incomplete; a session that ended ends the run.
+    const SyncPedidosClientesDoErp::Execucao clientesDoErp; // the run's, else this pass's
     SyncCount contagem;
     try {
         fase1(db, api, idPessoa, clock, contagem);

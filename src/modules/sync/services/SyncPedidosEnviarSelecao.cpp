@@ -62,32 +62,27 @@ RegistroRecusado retidoComoNoAviso(DatabaseHelper &db, qint64 id,
 }
 
 // An order whose client row is missing is linked to the client the server knows under the
-// order's ERP person id, kept here as SyncPedidosClientesDoErp keeps it. Only the order's
-// id_cliente and a found client's empty id_pessoa are written. A request that failed on the way
-// says so in `falhou`.
+// order's ERP person id, brought and kept here as every client the ERP names is
+// (SyncPedidosClientesDoErp, asked once a run). Only the order's id_cliente is written besides.
+// A request that failed on the way says so in `falhou`; an answer without the client (the server
+// knows none, or answered without "success") is the server's word: the order waits for it.
 std::optional<Cliente> repararCliente(DatabaseHelper &db, DrevantApiService &api, const Pedido &pedido,
                                       const Clock &clock, bool &falhou) {
     const qint64 idPessoaCliente = *pedido.idPessoaCliente;
-    std::optional<QList<Cliente>> recebidos; // none: the server answered without the client
-    try {
-        recebidos = SyncPedidosClientesDoErp::buscar(api, {idPessoaCliente}, clock);
-    } catch (const std::exception &e) {
-        DrevantReauthRequiredException::rethrowIfReauth(e);
-        qWarning("cliente %lld: leitura no servidor falhou: %s", static_cast<long long>(idPessoaCliente),
-                 qUtf8Printable(LogText::failure(e)));
+    using Resposta = SyncPedidosClientesDoErp::Resposta;
+    const Resposta resposta =
+        SyncPedidosClientesDoErp::trazer(db, api, {idPessoaCliente}, clock).value(idPessoaCliente);
+    if (resposta == Resposta::falhou)
         falhou = true;
-        return std::nullopt;
-    }
-    if (!recebidos || recebidos->isEmpty())
+    if (resposta != Resposta::trazido)
         return std::nullopt;
     try {
-        const qint64 idCliente = db.database()->transaction([&] {
-            const qint64 id = SyncPedidosClientesDoErp::guardar(db, idPessoaCliente, recebidos->first());
-            db.database()->update(QStringLiteral("UPDATE pedidos SET id_cliente = ? WHERE id = ?"),
-                                  {id, *pedido.id});
-            return id;
-        });
-        return db.getCliente(idCliente);
+        const std::optional<Cliente> cliente = db.getClienteByIdPessoa(idPessoaCliente);
+        if (!cliente || !cliente->id)
+            return std::nullopt;
+        db.database()->update(QStringLiteral("UPDATE pedidos SET id_cliente = ? WHERE id = ?"),
+                              {*cliente->id, *pedido.id});
+        return cliente;
     } catch (const std::exception &e) {
         qWarning("pedido %lld: vínculo do cliente não reparado: %s", static_cast<long long>(*pedido.id),
                  qUtf8Printable(LogText::failure(e)));
@@ -441,6 +436,7 @@ SyncCount SyncPedidosEnviarApi::enviarPedidos(DatabaseHelper &db, DrevantApiServ
         if (p.id && p.candidatoDoEnvio())
             ids.append(*p.id);
 
+    const SyncPedidosClientesDoErp::Execucao clientesDoErp; // the run's, else this upload's
     Envio envio{db, api, clock, *idPessoa, nomeUsuario, {}, {}, {}, false, {}};
     SyncCount contagem;
     for (const qint64 id : ids) {

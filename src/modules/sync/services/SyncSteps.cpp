@@ -1,5 +1,6 @@
 #include "modules/sync/services/SyncSteps.h"
 
+#include "modules/sync/services/SyncPedidosClientesDoErp.h"
 #include "modules/sync/services/SyncPedidosCopia.h"
 
 int syncStepCount(const SyncOperations::Count &operation, const SyncStepContext &context) {
@@ -47,6 +48,8 @@ void sincronizarClientesLojas(SyncStepRun &step) {
 // whole copies of orders one part reads serve the parts after it (SyncPedidosCopia::Execucao).
 void sincronizarPedidos(SyncStepRun &step) {
     SyncPedidosCopia::Execucao copias;
+    // Each client the ERP names is asked for once in the step (SyncPedidosClientesDoErp).
+    const SyncPedidosClientesDoErp::Execucao clientesDoErp;
     step.report(Dir::download);
     const int recebidos = syncStepCount(step.ops.sincronizarPedidos, step.context);
     step.report(Dir::upload);

@@ -295,12 +295,15 @@ TEST_F(SyncClientesApiTest, MergeProtectsPendingClientsAndMatchesByPersonIdFirst
 }
 
 TEST_F(SyncClientesApiTest, DocumentMatchInTheDatabaseAdoptsOnlyClientsWithoutPersonId) {
-    // Person 8 changes its documents first; that drops its old CNPJ and CPF from the page's
-    // index, so the next records with them are found by the database lookup.
+    // Company 8 and person 9 change their documents first; that drops the old CNPJ and CPF from
+    // the page's index, so the next records with them are found by the database lookup.
     Cliente b = sincronizado(8, "B");
     b.cnpj = "55.555.555/0001-55";
-    b.cpf = "123.456.789-01";
+    b.cpf = "123.456.789-01"; // its owner's: no person is found by it
     const qint64 idB = local(b);
+    Cliente d = sincronizado(9, "D");
+    d.cpf = "123 456 789 01"; // the same digits
+    const qint64 idD = local(d);
     Cliente semId{.razaoSocial = "A novo", .cnpj = "55555555000155", .novoCliente = true};
     semId.erroEnvio = "falhou";
     const qint64 idA = local(semId);
@@ -312,13 +315,14 @@ TEST_F(SyncClientesApiTest, DocumentMatchInTheDatabaseAdoptsOnlyClientsWithoutPe
     servidor.setRaw({
         QJsonObject{
             {"idPessoaHadrel", 8}, {"razaoSocial", "B"}, {"cnpj", "66666666000166"}, {"cpf", "98765432100"}},
+        QJsonObject{{"idPessoaHadrel", 9}, {"razaoSocial", "D"}, {"cpf", "111.222.333-44"}},
         QJsonObject{
             {"idPessoaHadrel", 20}, {"razaoSocial", "A no ERP"}, {"cnpj", "55555555000155"}, {"id", 900}},
         QJsonObject{{"idPessoaHadrel", 21}, {"razaoSocial", "Outro"}, {"cpf", "123.456.789-01"}},
     });
     const SyncClientesRecebidos r = baixar();
-    EXPECT_EQ(r.count, 2);
-    EXPECT_EQ(r.idPessoasModificados, (QSet<qint64>{8, 20}));
+    EXPECT_EQ(r.count, 3);
+    EXPECT_EQ(r.idPessoasModificados, (QSet<qint64>{8, 9, 20}));
     EXPECT_EQ(DatabaseSyncControl::getDadosCompletosPendentes(*db.database()), r.idPessoasModificados)
         << "each client written waits for its complete data";
 
@@ -332,6 +336,61 @@ TEST_F(SyncClientesApiTest, DocumentMatchInTheDatabaseAdoptsOnlyClientsWithoutPe
     EXPECT_EQ(linha(idC).razaoSocial, "C");
     EXPECT_FALSE(db.getClienteByIdPessoa(21));
     EXPECT_EQ(linha(idB).cnpj, "66666666000166");
+    EXPECT_EQ(linha(idD).cpf, "111.222.333-44");
+}
+
+// A company row may hold its owner's CPF. That CPF names the owner, not the company: a person's
+// record with it is a client of its own, never merged into the company, and a company's record
+// that carries a CPF finds no person by it. Found in the page's index or in the database alike.
+TEST_F(SyncClientesApiTest, ACpfFindsOnlyAPerson) {
+    Cliente empresa = sincronizado(40, "Empresa do João Ltda");
+    empresa.cnpj = "12.345.678/0001-95";
+    empresa.cpf = "529.982.247-25"; // João's
+    empresa.sincronizado = false;   // spared by the removal that follows a full download
+    const qint64 idEmpresa = local(empresa);
+    Cliente maria{.razaoSocial = "Maria Souza", .cpf = "111.444.777-35", .sincronizado = true};
+    const qint64 idMaria = local(maria);
+
+    servidor.setRaw({
+        QJsonObject{{"idPessoaHadrel", 41}, {"razaoSocial", "João Pereira"}, {"cpf", "52998224725"}},
+        QJsonObject{{"idPessoaHadrel", 42},
+                    {"razaoSocial", "Maria Souza Comércio Ltda"},
+                    {"cnpj", "98.765.432/0001-10"},
+                    {"cpf", "11144477735"}}, // Maria owns it
+    });
+    const SyncClientesRecebidos r = baixar();
+    EXPECT_EQ(r.count, 2);
+    const Cliente e = linha(idEmpresa);
+    ASSERT_EQ(e.idPessoa, 40) << "the company keeps its own person id";
+    EXPECT_EQ(e.razaoSocial, "Empresa do João Ltda");
+    const std::optional<Cliente> joao = db.getClienteByIdPessoa(41);
+    ASSERT_TRUE(joao) << "the owner is a client of its own";
+    EXPECT_NE(joao->id, idEmpresa);
+    EXPECT_EQ(joao->razaoSocial, "João Pereira");
+    const Cliente m = linha(idMaria);
+    EXPECT_FALSE(m.idPessoa) << "a company's record takes no person by the CPF it carries";
+    EXPECT_EQ(m.razaoSocial, "Maria Souza");
+    ASSERT_TRUE(db.getClienteByIdPessoa(42));
+    EXPECT_NE(db.getClienteByIdPessoa(42)->id, idMaria);
+    EXPECT_EQ(total(), 4);
+
+    // Found in the database once the index lost the key: the company's CPF still names no one.
+    db.database()->execute("DELETE FROM clientes WHERE id_pessoa IN (41, 42)");
+    db.database()->execute("DELETE FROM sync_control");
+    Cliente dono = sincronizado(43, "Dono Antigo");
+    dono.cpf = "529 982 247 25"; // the company's CPF digits
+    const qint64 idDono = local(dono);
+    servidor.setRaw({
+        // The owner's row gives the CPF up first: the page's index drops it.
+        QJsonObject{{"idPessoaHadrel", 43}, {"razaoSocial", "Dono Antigo"}, {"cpf", "86288366757"}},
+        QJsonObject{{"razaoSocial", "João Pereira"}, {"cpf", "52998224725"}},
+    });
+    baixar();
+    EXPECT_EQ(linha(idEmpresa).razaoSocial, "Empresa do João Ltda");
+    EXPECT_EQ(linha(idDono).cpf, "86288366757");
+    EXPECT_EQ(
+        db.database()->scalar("SELECT COUNT(*) FROM clientes WHERE razao_social = 'João Pereira'").toInt(), 1)
+        << "inserted as a client of its own";
 }
 
 // Two local clients may share a document; the page's index holds it under one of them. A client
