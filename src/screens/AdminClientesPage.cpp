@@ -33,6 +33,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace ThemeMetrics;
 
 namespace {
@@ -82,14 +84,16 @@ public:
         clientes_ = std::move(clientes);
         endResetModel();
     }
-    const Cliente &at(int row) const { return clientes_.at(row); }
+    // nullptr for a row the model does not have.
+    const Cliente *at(int row) const {
+        return row >= 0 && row < clientes_.size() ? &clientes_.at(row) : nullptr;
+    }
     int rowCount(const QModelIndex &parent = {}) const override {
         return parent.isValid() ? 0 : int(clientes_.size());
     }
     QVariant data(const QModelIndex &index, int role) const override {
-        if (!index.isValid() || role != Qt::DisplayRole)
-            return {};
-        return clientes_.at(index.row()).razaoSocial;
+        const Cliente *c = index.isValid() && role == Qt::DisplayRole ? at(index.row()) : nullptr;
+        return c ? QVariant(c->razaoSocial) : QVariant();
     }
 
 private:
@@ -97,7 +101,8 @@ private:
 };
 
 // Paints a client as a card: avatar with the initial, the name in bold, the detail lines and a
-// menu button. A click on the button is reported with the row.
+// menu button. A click on the button is reported with the client's id. A row the model does not
+// have (an index a view still holds) is neither drawn nor measured.
 class CardDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -113,7 +118,10 @@ public:
     }
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override {
-        const Cliente &c = model_.at(index.row());
+        const Cliente *linha = model_.at(index.row());
+        if (!linha)
+            return {0, 0};
+        const Cliente &c = *linha;
         const QFontMetrics nome(fonte(option.font, kBodyTextPx + 1, true));
         int altura = nome.height();
         for (const auto &[texto, pequeno] : linhasDetalhe(c))
@@ -127,7 +135,10 @@ public:
 
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
         const AppTheme::Colors &cores = AppTheme::current().colors;
-        const Cliente &c = model_.at(index.row());
+        const Cliente *linha = model_.at(index.row());
+        if (!linha)
+            return;
+        const Cliente &c = *linha;
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
         const QRect card = cartao(option.rect);
@@ -173,7 +184,8 @@ public:
     }
 
 signals:
-    void menuClicado(int row, const QPoint &globalPos);
+    // By id: the receiver is queued, and the list may have changed under the click meanwhile.
+    void menuClicado(qint64 idCliente, const QPoint &globalPos);
 
 protected:
     bool editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option,
@@ -181,10 +193,12 @@ protected:
         if (event->type() != QEvent::MouseButtonRelease)
             return false;
         auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() != Qt::LeftButton ||
+        const Cliente *c = model_.at(index.row());
+        if (!c || mouse->button() != Qt::LeftButton ||
             !botaoMenu(option.rect).contains(mouse->position().toPoint()))
             return false;
-        emit menuClicado(index.row(), mouse->globalPosition().toPoint());
+        if (c->id)
+            emit menuClicado(*c->id, mouse->globalPosition().toPoint());
         return true;
     }
 
@@ -390,11 +404,13 @@ void AdminClientesPage::_carregarClientes() {
         });
 }
 
-void AdminClientesPage::abrirMenu(int linha, const QPoint &globalPos) {
+void AdminClientesPage::abrirMenu(qint64 idCliente, const QPoint &globalPos) {
     const QList<Cliente> filtrados = _clientesFiltrados();
-    if (linha < 0 || linha >= filtrados.size())
+    const auto clicado = std::find_if(filtrados.cbegin(), filtrados.cend(),
+                                      [&](const Cliente &c) { return c.id == idCliente; });
+    if (clicado == filtrados.cend()) // no longer on show
         return;
-    const Cliente cliente = filtrados.at(linha);
+    const Cliente cliente = *clicado;
     QPointer<AdminClientesPage> self(this);
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("clienteMenu"));

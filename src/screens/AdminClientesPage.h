@@ -55,7 +55,7 @@ private:
     QWidget *buildCorpo(QWidget *parent);
     void setBusca(const QString &texto);
     void atualizar();
-    void abrirMenu(int linha, const QPoint &globalPos);
+    void abrirMenu(qint64 idCliente, const QPoint &globalPos);
     void excluir(qint64 idCliente);
 
     DatabaseHelper &database_;

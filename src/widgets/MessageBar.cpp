@@ -148,6 +148,7 @@ MessageBar::MessageBar(QWidget *host, const QString &text, const QColor &backgro
 
     if (host->isWindow())
         host->installEventFilter(this);
+    timer_->setObjectName(QStringLiteral("messageBarTimer"));
     timer_->setSingleShot(true);
     connect(timer_, &QTimer::timeout, this, &MessageBar::finish);
     if (durationMs > 0)

@@ -143,6 +143,10 @@ ReorderableList::ReorderableList(QWidget *parent)
 }
 
 void ReorderableList::setRows(const QList<Row> &rows) {
+    // A row held by the pointer is of the rows that go: the drag ends without a move.
+    pressedRow_ = -1;
+    dragging_ = false;
+    dropGap_ = -1;
     model_->setRows(rows);
     updateHeight();
 }

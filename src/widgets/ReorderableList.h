@@ -22,6 +22,7 @@ public:
 
     explicit ReorderableList(QWidget *parent = nullptr);
 
+    // Replaces the rows; a drag under way ends without a move.
     void setRows(const QList<Row> &rows);
     QList<Row> rows() const;
     // A chip shown at the end of the first row (the item suggested first).

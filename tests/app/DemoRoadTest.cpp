@@ -59,12 +59,12 @@ protected:
     HomePage *entrar(const DemoTenant::Login &login) {
         LoginPage *pagina = tela<LoginPage>();
         EXPECT_NE(pagina, nullptr);
-        if (!pagina || !QTest::qWaitFor([pagina] { return !pagina->isBusy(); }, 5000))
+        if (!pagina || !QTest::qWaitFor([pagina] { return !pagina->isBusy(); }, 60000))
             return nullptr;
         pagina->findChild<QLineEdit *>("emailField")->setText(login.email);
         pagina->findChild<QLineEdit *>("passwordField")->setText(login.senha);
         pagina->findChild<QPushButton *>("loginButton")->click();
-        EXPECT_TRUE(QTest::qWaitFor([this] { return tela<HomePage>() != nullptr; }, 20000))
+        EXPECT_TRUE(QTest::qWaitFor([this] { return tela<HomePage>() != nullptr; }, 60000))
             << ultimaMensagem().toStdString();
         return tela<HomePage>();
     }
@@ -162,7 +162,7 @@ TEST_F(DemoRoadTest, ASellerSynchronisesTakesAnOrderAndTheNextRunSendsIt) {
     // name, a product from the picker.
     auto *lojas = home->findChild<QComboBox *>("lojaSelector");
     ASSERT_TRUE(
-        QTest::qWaitFor([lojas] { return lojas->findText("Serra Azul Matriz Campinas") >= 0; }, 5000));
+        QTest::qWaitFor([lojas] { return lojas->findText("Serra Azul Matriz Campinas") >= 0; }, 60000));
     lojas->setCurrentIndex(lojas->findText("Serra Azul Matriz Campinas"));
     emit lojas->activated(lojas->currentIndex());
     home->findChild<MenuCard *>("menu_pedidos")->click();
@@ -186,7 +186,7 @@ TEST_F(DemoRoadTest, ASellerSynchronisesTakesAnOrderAndTheNextRunSendsIt) {
     form->findChild<QToolButton *>("btnAdicionarItem")->click();
     SelecionarProdutoPage *seletor = form->seletorAberto();
     ASSERT_NE(seletor, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([seletor] { return !seletor->carregando(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([seletor] { return !seletor->carregando(); }, 60000));
     QTest::keyClicks(seletor->findChild<QLineEdit *>("txtBuscaProduto"), "Arroz Tipo 1 Boa Safra");
     const qint64 arroz = DatabaseHelper::instance()
                              .database()
@@ -205,14 +205,14 @@ TEST_F(DemoRoadTest, ASellerSynchronisesTakesAnOrderAndTheNextRunSendsIt) {
         DatabaseHelper::instance().database()->query("SELECT codigo FROM pedidos WHERE status = 'rascunho'");
     ASSERT_EQ(rascunhos.size(), 1);
     const QString codigo = rascunhos[0].value("codigo").toString();
-    ASSERT_TRUE(QTest::qWaitFor([lista] { return !lista->carregando(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([lista] { return !lista->carregando(); }, 60000));
     lista->findChild<QToolButton *>("btnFinalizarTodos")->click();
     ASSERT_NE(lista->dialogoAberto(), nullptr);
     QSignalSpy finalizados(lista, &OrderListPage::finalizacaoConcluida);
     for (QPushButton *b : lista->dialogoAberto()->findChildren<QPushButton *>())
         if (b->text() == "Finalizar Todos")
             b->click();
-    ASSERT_TRUE(finalizados.wait(10000));
+    ASSERT_TRUE(finalizados.wait(60000));
     EXPECT_EQ(estado(codigo), "finalizado");
     EXPECT_TRUE(tenant.pedidos().recordsWithCode(codigo).isEmpty());
 

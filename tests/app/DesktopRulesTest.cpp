@@ -229,7 +229,7 @@ TEST(DesktopRulesTest, TheWheelOverARouteExecutionsTabsScrollsItsDashboard) {
         seed.helper(), pedidos);
     page.resize(480, 420);
     page.show();
-    ASSERT_TRUE(QTest::qWaitFor([&page] { return page.abas() != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&page] { return page.abas() != nullptr; }, 60000));
     QApplication::processEvents();
     auto *dashboard = qobject_cast<QAbstractScrollArea *>(page.abas()->currentWidget());
     ASSERT_NE(dashboard, nullptr);

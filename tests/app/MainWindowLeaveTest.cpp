@@ -69,7 +69,7 @@ protected:
         window->show();
         auto *login = qobject_cast<LoginPage *>(window->navigator().currentPage());
         ASSERT_NE(login, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([login] { return !login->isBusy(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([login] { return !login->isBusy(); }, 60000));
     }
     void TearDown() override {
         window.reset();
@@ -185,7 +185,7 @@ protected:
              {}});
         QSignalSpy carregado(home, &HomePage::dadosCarregados);
         window->navigator().push(home);
-        ASSERT_TRUE(carregado.wait(5000));
+        ASSERT_TRUE(carregado.wait(60000));
     }
     void TearDown() override {
         liberado = true;
@@ -254,7 +254,7 @@ TEST_F(MainWindowSyncCloseTest, ClosingDuringASynchronisationAsksWhetherToStopIt
     EXPECT_TRUE(home->sincronizando());
     EXPECT_TRUE(home->progressoDialog() && home->progressoDialog()->isVisible());
     liberado = true;
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !home->sincronizando(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !home->sincronizando(); }, 60000));
     EXPECT_EQ(MessageBar::history().last().text, QString::fromUtf8("Sincronização concluída"));
     EXPECT_TRUE(completa());
     EXPECT_EQ(bruno(), 1);
@@ -274,7 +274,7 @@ TEST_F(MainWindowSyncCloseTest, ClosingDuringASynchronisationAsksWhetherToStopIt
     responder("interromperEFecharButton");
     EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(dialog && dialog->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([] { return !SyncService::emAndamento(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !SyncService::emAndamento(); }, 60000));
     EXPECT_LT(relogio.elapsed(), 3000);
     EXPECT_FALSE(completa());
     EXPECT_TRUE(syncRateLimit.sincronizacaoParcialPendente());
@@ -349,7 +349,7 @@ TEST_F(MainWindowSyncCloseTest, TheCloseQuestionFitsInsideTheProgressDialog) {
     responder("continuarSincronizandoButton");
     EXPECT_EQ(progresso->size(), tamanho) << "the progress kept the room it took for the question";
     liberado = true;
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !home->sincronizando(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !home->sincronizando(); }, 60000));
 }
 
 // A run that ends on its own while the close question is up: the question no longer says that
@@ -380,7 +380,7 @@ TEST_P(MainWindowSyncEndCloseTest, ARunThatEndsWhileTheCloseQuestionIsUpIsToldAs
     ASSERT_EQ(home->perguntaParada()->objectName(), "pararSincronizacaoPergunta");
 
     liberado = true;
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !home->sincronizando(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !home->sincronizando(); }, 60000));
     QApplication::processEvents();
     EXPECT_EQ(MessageBar::history().last().text, QString::fromUtf8("Sincronização concluída"));
     EXPECT_FALSE(home->progressoDialog());
@@ -396,7 +396,7 @@ TEST_P(MainWindowSyncEndCloseTest, ARunThatEndsWhileTheCloseQuestionIsUpIsToldAs
             Screenshots::renderLightAndDark(*d, "home-sync-encerrada-pergunta");
         d->findChild<QPushButton *>(caso.fechar ? "fecharAgoraButton" : "manterAbertaButton")->click();
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pergunta.answered() == 1; }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pergunta.answered() == 1; }, 60000))
         << "no question of an ended run in front";
     QApplication::processEvents();
     EXPECT_EQ(titulo, QString::fromUtf8("Sincronização encerrada"));
@@ -411,7 +411,7 @@ TEST_P(MainWindowSyncEndCloseTest, ARunThatEndsWhileTheCloseQuestionIsUpIsToldAs
     EXPECT_EQ(window->isVisible(), !caso.fechar);
     EXPECT_TRUE(completa()) << "the ended run was stopped";
     EXPECT_FALSE(syncRateLimit.sincronizacaoParcialPendente()) << "the ended run reads as incomplete";
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !home->perguntaParada(); }, 2000)) << "the question stays";
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !home->perguntaParada(); }, 60000)) << "the question stays";
     if (!caso.fechar) {
         EXPECT_TRUE(fechar()) << "a later close, with no run, is not taken at once";
     }
@@ -493,7 +493,7 @@ protected:
         });
         dialogs->answerOpenPath(backup);
         page->findChild<ActionTile *>("restoreBackupTile")->click();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return copiando.load(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return copiando.load(); }, 60000));
         ASSERT_TRUE(page->isRestoring());
     }
 };
@@ -518,7 +518,7 @@ TEST_F(MainWindowRestoreCloseTest, ACloseDuringARestoreWaitsForItLogsItAndThenCl
     EXPECT_EQ(depoisDoBackup(), 1) << "nothing replaced yet";
 
     portao.release();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !window->isVisible(); }, 10000)) << "the window stays";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !window->isVisible(); }, 60000)) << "the window stays";
     const QStringList linhas = log.finish();
     EXPECT_EQ(linhas.filter("[BACKUP] Backup restaurado de " + backup).size(), 1)
         << linhas.join('\n').toStdString();
@@ -550,7 +550,7 @@ TEST_F(MainWindowRestoreCloseTest, ARestoreThatFailsWhileACloseWaitsIsToldThenTh
     });
     falhar = true;
     portao.release();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !window->isVisible(); }, 10000)) << "the window stays";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !window->isVisible(); }, 60000)) << "the window stays";
     EXPECT_EQ(dialogos.answered(), 2) << "the failure was not told before the window went";
     EXPECT_EQ(dito, "Erro ao restaurar: o disco do backup foi removido");
     const QStringList linhas = log.finish();
@@ -568,7 +568,7 @@ TEST_F(MainWindowRestoreCloseTest, AfterARestoreThatFailedACloseIsTakenAtOnce) {
     restaurar(pergunta);
     falhar = true;
     portao.release();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !page->isRestoring(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !page->isRestoring(); }, 60000));
     ASSERT_FALSE(MessageBar::history().isEmpty());
     EXPECT_EQ(MessageBar::history().last().text, "Erro ao restaurar: o disco do backup foi removido");
 

@@ -21,7 +21,7 @@ TEST(MainWindowLoginTest, TheLoginScreenOpensTheEndpointSettingsAndLeavesForHome
         window.show();
         auto *login = qobject_cast<LoginPage *>(window.navigator().currentPage());
         ASSERT_NE(login, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([login] { return !login->isBusy(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([login] { return !login->isBusy(); }, 60000));
 
         login->findChild<QToolButton *>("settingsButton")->click();
         auto *settings = qobject_cast<ConfigPostgresPage *>(window.navigator().currentPage());

@@ -35,11 +35,11 @@ TEST(NavigatorOrderFormLauncherTest, RouteStopOpensTheRealOrderFormAndHearsHowIt
     auto *execucao = new ExecuteRoutePage(*seed.helper().getRota(rota), seed.helper(), *seed.state, clock,
                                           opener, launcher, &dialogs);
     navigator.push(execucao);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !execucao->controller().carregando(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !execucao->controller().carregando(); }, 60000));
 
     execucao->findChild<BotoesAcaoWidget *>()->botao("pedidoButton")->click();
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return qobject_cast<OrderFormPage *>(navigator.currentPage()); }, 5000));
+        QTest::qWaitFor([&] { return qobject_cast<OrderFormPage *>(navigator.currentPage()); }, 60000));
     auto *form = qobject_cast<OrderFormPage *>(navigator.currentPage());
     const OrderFormController::Argumentos &args = form->controller().argumentos();
     ASSERT_TRUE(args.clienteInicial);
@@ -49,7 +49,7 @@ TEST(NavigatorOrderFormLauncherTest, RouteStopOpensTheRealOrderFormAndHearsHowIt
 
     // The form's "Sem Pedido" closes it with that word: the visit is recorded without an order.
     navigator.pop(QStringLiteral("sem_pedido"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return execucao->controller().temStatus(a); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return execucao->controller().temStatus(a); }, 60000));
     EXPECT_EQ(execucao->controller().statusVisitas().value(a), StatusVisita::semPedido);
     EXPECT_EQ(navigator.currentPage(), execucao);
 

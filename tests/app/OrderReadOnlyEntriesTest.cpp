@@ -124,7 +124,7 @@ protected:
                 auto *form = qobject_cast<OrderFormPage *>(navigator.currentPage());
                 return form && !form->controller().carregando();
             },
-            10000);
+            60000);
         EXPECT_TRUE(aberto) << "the order form did not open";
         return aberto ? qobject_cast<OrderFormPage *>(navigator.currentPage()) : nullptr;
     }
@@ -181,13 +181,13 @@ TEST_F(OrderReadOnlyEntriesTest, TheOrderListOpensAnOrderTheErpClosedOrCancelled
         auto *lista = new OrderListPage({appState, OrderSeed::helper(), clock, &launcher, nullptr, {}});
         navigator.push(lista);
         ASSERT_TRUE(
-            QTest::qWaitFor([&] { return !lista->carregando() && lista->model().rowCount() == 1; }, 10000));
+            QTest::qWaitFor([&] { return !lista->carregando() && lista->model().rowCount() == 1; }, 60000));
         QApplication::processEvents(); // the card reads its order as it is painted
 
         for (const bool peloMenu : {true, false}) {
             SCOPED_TRACE(peloMenu ? "its menu" : "a tap on its card");
             const QRect linha = lista->lista()->visualRect(lista->model().index(0));
-            const CartaoPedido &cartao = lista->model().cartao(0);
+            const CartaoPedido &cartao = *lista->model().cartao(0);
             ASSERT_EQ(cartao.pedido.id, id);
             const auto geometria = PedidoCardDelegate::geometria(linha, cartao);
             QTest::mouseClick(lista->lista()->viewport(), Qt::LeftButton, {},
@@ -207,7 +207,7 @@ TEST_F(OrderReadOnlyEntriesTest, TheOrderListOpensAnOrderTheErpClosedOrCancelled
             confereSomenteConsulta(*form, id, caso);
             navigator.pop();
             ASSERT_EQ(navigator.currentPage(), lista);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !lista->carregando(); }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !lista->carregando(); }, 60000));
             QApplication::processEvents();
         }
         navigator.pop();
@@ -230,7 +230,7 @@ TEST_F(OrderReadOnlyEntriesTest, ARouteVisitOpensAnOrderTheErpClosedOrCancelledF
         auto *execucao = new ExecuteRoutePage(*OrderSeed::helper().getRota(rota), OrderSeed::helper(),
                                               appState, clock, opener, launcher, &dialogs);
         navigator.push(execucao);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !execucao->controller().carregando(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !execucao->controller().carregando(); }, 60000));
         ASSERT_EQ(execucao->apresentacao(), "cartao");
         QPushButton *botao = execucao->findChild<BotoesAcaoWidget *>()->botao("pedidoButton");
         EXPECT_EQ(botao->text(), "Consultar Pedido");

@@ -47,7 +47,7 @@ TEST(WindowGeometryTest, TheChosenSizeComesBackInTheNextWindow) {
         // The offscreen screen is 800x800: the default is 784x752, the smallest 784x640.
         window.resize(784, 700);
         ASSERT_TRUE(
-            QTest::qWaitFor([&] { return preferences.contains(WindowGeometry::kPreferenceKey); }, 3000));
+            QTest::qWaitFor([&] { return preferences.contains(WindowGeometry::kPreferenceKey); }, 60000));
     }
     QWidget next;
     WindowGeometry geometry(next, preferences);

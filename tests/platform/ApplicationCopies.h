@@ -1,8 +1,10 @@
 #pragma once
 
 // The application itself, started as separate processes on data directories of a test's,
-// headless, its secrets in those folders. Each copy is killed, if still running, when the helper
-// goes. For the core tests, which know where the application's program is.
+// headless, its secrets in those folders, and with a temporary folder (TMPDIR) of the helper's: a
+// copy killed leaves its own temporary folder there, which goes with the helper, never in the
+// machine's. Each copy is killed, if still running, when the helper goes. For the core tests,
+// which know where the application's program is.
 
 #include "platform/DataDirectoryLock.h"
 
@@ -20,6 +22,9 @@ public:
         for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
             env_.insert(name, QDir(root_.path()).filePath(QString(name).toLower()));
         env_.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QDir(root_.path()).filePath("no-bus"));
+        const QString temporaria = QDir(root_.path()).filePath("tmp");
+        QDir().mkpath(temporaria);
+        env_.insert("TMPDIR", temporaria);
         env_.remove(DataDirectoryLock::kRestartedFromVariable);
         // The desktop's documents folder, one of the helper's: never the user's own.
         const QDir config(env_.value("XDG_CONFIG_HOME"));

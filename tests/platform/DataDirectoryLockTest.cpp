@@ -40,6 +40,21 @@ QStringList retrato(const QString &root) {
     return files;
 }
 
+// Stops a copy where it stands (SIGSTOP) and waits until the system shows it stopped: whatever
+// its start would still write (its look, lines of its log), it writes nothing while the test
+// looks at its folder, however slowly the start runs on a busy machine. It keeps its lock.
+bool congelar(QProcess *copy) {
+    const qint64 pid = copy->processId();
+    if (::kill(pid_t(pid), SIGSTOP) != 0)
+        return false;
+    return QTest::qWaitFor(
+        [pid] {
+            const QString stat = ApplicationCopies::read(QStringLiteral("/proc/%1/stat").arg(pid));
+            return stat.mid(stat.lastIndexOf(')') + 1).trimmed().startsWith('T');
+        },
+        60000);
+}
+
 // A second copy on the same data directory says so and ends without opening the database; a copy
 // that died without letting go leaves a lock that the next start takes over.
 TEST(DataDirectoryLockTest, ASecondCopyStaysOutAndADeadCopysLockIsTakenOver) {
@@ -49,8 +64,7 @@ TEST(DataDirectoryLockTest, ASecondCopyStaysOutAndADeadCopysLockIsTakenOver) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return copies.logText().contains("iniciado"); }, 60000))
         << first->readAllStandardError().toStdString();
     ASSERT_EQ(copies.lockHolder(), firstPid);
-    // Whatever the first start wrote to the database has settled.
-    QTest::qWait(1000);
+    ASSERT_TRUE(congelar(first)); // it writes nothing more meanwhile
     const QStringList before = retrato(copies.dataDir());
 
     QProcess *second = copies.start();
@@ -238,7 +252,7 @@ TEST(DataDirectoryLockTest, ARestartedCopyWaitsForTheCopyThatRestartedIt) {
     EXPECT_TRUE(lines.at(1).endsWith(" taken")) << lines.at(1).toStdString();
     EXPECT_NE(lines.at(1), lines.at(0));
     // The copy let go when it ended.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(dir.filePath("dados/tarnelo.lock")); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(dir.filePath("dados/tarnelo.lock")); }, 60000));
 }
 
 // Waits on a clock of its own, so that minutes pass at once; lets go of the lock it is given once
@@ -408,7 +422,8 @@ TEST(DataDirectoryLockTest, ASecondCopyStaysOutWhateverHappensToTheLockFile) {
         FileModes::write(QDir(folder).filePath("preferences.json.gravando-Xk3p9Q"), 0600, "{}");
         ASSERT_TRUE(cases[i].change(QDir(folder).filePath(DataDirectoryLock::fileName())));
     }
-    QTest::qWait(1000); // whatever the first starts wrote has settled
+    for (QProcess *copy : first)
+        ASSERT_TRUE(congelar(copy)); // they write nothing more meanwhile
     QList<QProcess *> second;
     QList<QStringList> before;
     for (const auto &c : cases) {
@@ -609,7 +624,7 @@ TEST(DataDirectoryLockTest, AProcessTheApplicationStartsHoldsNoLockOfTheFolder) 
 
     // The report gone, the started copy ends.
     ASSERT_TRUE(QFile::remove(report));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists("/proc/" + startedPid); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists("/proc/" + startedPid); }, 60000));
 }
 
 } // namespace

@@ -35,8 +35,8 @@ TEST(StopSignalsTest, AStopRequestClosesTheApplicationAsANormalClose) {
                 return !pasta.isEmpty();
             },
             60000));
-        // Once the main window is up, the event loop runs.
-        QTest::qWait(500);
+        // The handlers are in place by then (before the window, which applies the look); a stop
+        // that comes before the event loop runs waits in their pipe for it.
 
         ASSERT_EQ(::kill(pid_t(copy->processId()), signal), 0);
         ASSERT_TRUE(copy->waitForFinished(30000));

@@ -25,9 +25,33 @@
 
 #include <QCoreApplication>
 
+#include <csignal>
 #include <cstdio>
 
+#include <execinfo.h>
+#include <unistd.h>
+
+namespace {
+
+// A crash says which signal ended the probe and where, on its output (which the test shows when
+// the process does not end normally), then ends it as the signal would.
+extern "C" void onCrash(int signal) {
+    char line[32];
+    const int length = std::snprintf(line, sizeof line, "\nsinal %d\n", signal);
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line, size_t(length));
+    void *frames[64];
+    ::backtrace_symbols_fd(frames, ::backtrace(frames, 64), STDERR_FILENO);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+} // namespace
+
 int main(int argc, char **argv) {
+    void *warm[1]; // backtrace loads what it needs at its first call: not inside the handler
+    ::backtrace(warm, 1);
+    for (const int signal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
+        std::signal(signal, onCrash);
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     const bool sinais = args.size() >= 4 && args.at(3) == QStringLiteral("--sinais");

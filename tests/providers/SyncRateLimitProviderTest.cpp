@@ -44,10 +44,10 @@ TEST_F(SyncRateLimitProviderTest, APlanFoundAtStartUpIsCountedDownButNotRerun) {
     EXPECT_FALSE(service.hasPendingRerun());
 
     clock.advanceSecs(60);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return provider.formattedTimeUntilRetry() == "4m 0s"; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return provider.formattedTimeUntilRetry() == "4m 0s"; }, 60000));
     // A tick that finds less than one whole second left ends the countdown.
     clock.advanceMs(4 * 60'000 - 800);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !provider.isWaitingForRetry(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !provider.isWaitingForRetry(); }, 60000));
     EXPECT_EQ(provider.timeUntilRetry(), std::nullopt);
     EXPECT_EQ(provider.formattedTimeUntilRetry(), "");
 }

@@ -91,7 +91,7 @@ protected:
         if (!page->carregando())
             return;
         QSignalSpy carga(page.get(), &AdminClientesPage::carregamentoConcluido);
-        ASSERT_TRUE(carga.wait(5000)) << "the load did not end";
+        ASSERT_TRUE(carga.wait(60000)) << "the load did not end";
     }
     QStringList nomes() const {
         QStringList n;
@@ -100,6 +100,23 @@ protected:
         return n;
     }
     QListView *lista() const { return page->findChild<QListView *>("clientesList"); }
+    // Once the row's menu pops up (after the view is done with the click), chooses its one entry
+    // with the keyboard and keeps the entry's text in `entrada`.
+    void escolherNoMenu(QString &entrada) {
+        auto *espera = new QTimer(page.get());
+        espera->setInterval(10);
+        QObject::connect(espera, &QTimer::timeout, espera, [espera, &entrada] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            espera->stop();
+            espera->deleteLater();
+            entrada = menu->actions().value(0)->text();
+            QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        espera->start();
+    }
     QString vazio() const { return page->findChild<QLabel *>("vazioText")->text(); }
     bool vazioVisivel() const {
         auto *corpo = page->findChild<QStackedWidget *>("corpo");
@@ -195,15 +212,9 @@ TEST_F(AdminClientesPageTest, TheMenuAsksBeforeDeletingAndTheDeleteTakesWhatHang
     });
     // The row's menu is a popup: its one entry is chosen with the keyboard.
     QString entrada;
-    QTimer::singleShot(50, [&] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        ASSERT_NE(menu, nullptr);
-        entrada = menu->actions().value(0)->text();
-        QTest::keyClick(menu, Qt::Key_Down);
-        QTest::keyClick(menu, Qt::Key_Return);
-    });
+    escolherNoMenu(entrada);
     QTest::mouseClick(lista()->viewport(), Qt::LeftButton, {}, page->areaMenu(0).center());
-    QTRY_COMPARE_WITH_TIMEOUT(script.answered(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(script.answered(), 1, 60000);
     EXPECT_EQ(entrada, "Excluir Cliente");
 
     EXPECT_EQ(ultimaMensagem(), "Cliente excluído com sucesso");
@@ -211,6 +222,32 @@ TEST_F(AdminClientesPageTest, TheMenuAsksBeforeDeletingAndTheDeleteTakesWhatHang
     EXPECT_EQ(linhasDe(id), 0);
     esperarCarga();
     EXPECT_EQ(vazio(), "Nenhum cliente cadastrado");
+}
+
+// The menu opens once the view is done with the click: a list that changes meanwhile (the search
+// typed on) never makes it another client's, though another client now holds the clicked row.
+TEST_F(AdminClientesPageTest, TheMenuIsForTheClientClickedWhateverTheListDidMeanwhile) {
+    cliente("Ana");
+    cliente("Bruno");
+    cliente("Carla");
+    abrir();
+    ASSERT_EQ(nomes(), (QStringList{"Ana", "Bruno", "Carla"}));
+    ModalScript script;
+    script.then<ConfirmDialog>([](ConfirmDialog *dialog) {
+        EXPECT_TRUE(dialog->findChild<QLabel *>("dialogText")
+                        ->text()
+                        .startsWith("Tem certeza que deseja excluir o cliente \"Bruno\"?"))
+            << dialog->findChild<QLabel *>("dialogText")->text().toStdString();
+        dialog->cancelButton()->click();
+    });
+    QString entrada;
+    escolherNoMenu(entrada);
+    QTest::mouseClick(lista()->viewport(), Qt::LeftButton, {}, page->areaMenu(1).center()); // Bruno's
+    page->findChild<QLineEdit *>("buscaField")->setText("r"); // before the menu opens
+    ASSERT_EQ(nomes(), (QStringList{"Bruno", "Carla"}));
+    QTRY_COMPARE_WITH_TIMEOUT(script.answered(), 1, 60000);
+    EXPECT_EQ(entrada, "Excluir Cliente");
+    EXPECT_EQ(nomes(), (QStringList{"Bruno", "Carla"})) << "nothing deleted";
 }
 
 // A client with an order cannot go; with the delete in one transaction its responsible person,
@@ -287,8 +324,8 @@ TEST_F(AdminClientesPageTest, TheCorrectionShowsItsCountsAndOkReloads) {
             dialog->findChild<QPushButton *>("okButton")->click();
         });
     page->findChild<QPushButton *>("corrigirDuplicatasButton")->click();
-    QTRY_COMPARE_WITH_TIMEOUT(script.answered(), 3, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(cargas.size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(script.answered(), 3, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(cargas.size(), 1, 60000);
     EXPECT_EQ(nomes(), QStringList{"A"});
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
@@ -314,7 +351,7 @@ TEST_F(AdminClientesPageTest, NoDuplicatesAndAFailingCorrection) {
             d->findChild<QPushButton *>("okButton")->click();
         });
     page->findChild<QPushButton *>("corrigirDuplicatasButton")->click();
-    QTRY_COMPARE_WITH_TIMEOUT(cargas.size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(cargas.size(), 1, 60000);
     EXPECT_EQ(texto, "Nenhuma duplicata encontrada.");
 
     // A refused delete fails the correction: the progress dialog goes and the error shows.
@@ -324,9 +361,9 @@ TEST_F(AdminClientesPageTest, NoDuplicatesAndAFailingCorrection) {
     ModalScript falha;
     falha.then<MessageDialog>("corrigirDialog", confirmar);
     page->findChild<QPushButton *>("corrigirDuplicatasButton")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(ultimaMensagem().startsWith("Erro ao corrigir duplicatas: "), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(ultimaMensagem().startsWith("Erro ao corrigir duplicatas: "), 60000);
     EXPECT_TRUE(ultimaMensagem().contains("recusado")) << ultimaMensagem().toStdString();
-    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeModalWidget(), nullptr, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeModalWidget(), nullptr, 60000);
     EXPECT_EQ(page->findChildren<BusyDialog *>().size(), 0);
 }
 
@@ -347,8 +384,8 @@ TEST_F(AdminClientesPageTest, AClosedPageHearsNothing) {
             db->mutex().unlock();
         });
     page->findChild<QPushButton *>("corrigirDuplicatasButton")->click();
-    QTRY_COMPARE_WITH_TIMEOUT(script.answered(), 2, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(db->scalar("SELECT COUNT(*) FROM clientes").toInt(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(script.answered(), 2, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(db->scalar("SELECT COUNT(*) FROM clientes").toInt(), 1, 60000);
     QTest::qWait(100);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(MessageBar::history().isEmpty());

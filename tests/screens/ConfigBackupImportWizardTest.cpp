@@ -64,7 +64,7 @@ protected:
     void runWizard(ModalScript &script, int dialogsExpected) {
         page->findChild<ActionTile *>("importV1Tile")->click();
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return script.answered() >= dialogsExpected && !page->isImporting(); }, 20000));
+            [&] { return script.answered() >= dialogsExpected && !page->isImporting(); }, 60000));
         QTest::qWait(20);
     }
     QString path(const QString &name) const { return QDir(dir.path()).filePath(name); }

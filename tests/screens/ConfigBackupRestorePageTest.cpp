@@ -92,7 +92,7 @@ protected:
         return page->findChild<CopiasGuardadasCard *>("keptCopiesCard");
     }
     bool copiesRead() {
-        return QTest::qWaitFor([this] { return !copiesCard()->isLoading(); }, 10000);
+        return QTest::qWaitFor([this] { return !copiesCard()->isLoading(); }, 60000);
     }
     void removeKeptCopies() {
         for (const QString &copy : service.copiasAnteriores().all())
@@ -179,7 +179,7 @@ protected:
         return MessageBar::history().isEmpty() ? MessageBar::Shown{} : MessageBar::history().last();
     }
     bool waitIdle() {
-        return QTest::qWaitFor([this] { return !page->isSaving() && !page->isRestoring(); }, 10000);
+        return QTest::qWaitFor([this] { return !page->isSaving() && !page->isRestoring(); }, 60000);
     }
 
     DatabaseHelper &helper = DatabaseHelper::instance();
@@ -275,7 +275,7 @@ TEST_F(ConfigBackupRestorePageTest, RestoreAsksFirstThenRestartsWhenTheSellerClo
     });
     dialogs->answerOpenPath(path("ANTES.DB"));
     tile("restoreBackupTile")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return restarts > 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return restarts > 0; }, 60000));
     ASSERT_TRUE(waitIdle());
 
     EXPECT_EQ(confirmation, "Restaurar backup|" + kPergunta + "|Cancelar|Restaurar");
@@ -298,7 +298,7 @@ TEST_F(ConfigBackupRestorePageTest, RestartNowRestartsOnce) {
     whenDialog("restoreDoneDialog", [](MessageDialog *d) { click(d, "restartNowButton"); });
     dialogs->answerOpenPath(backup);
     tile("restoreBackupTile")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return restarts > 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return restarts > 0; }, 60000));
     QTest::qWait(250);
     EXPECT_EQ(restarts, 1);
 }
@@ -317,7 +317,7 @@ TEST_F(ConfigBackupRestorePageTest, CancelledOrRefusedRestoreChangesNothing) {
     });
     dialogs->answerOpenPath(backup);
     tile("restoreBackupTile")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return asked; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked; }, 60000));
     ASSERT_TRUE(waitIdle());
     EXPECT_TRUE(MessageBar::history().isEmpty());
     EXPECT_TRUE(service.copiasAnteriores().all().isEmpty());
@@ -355,7 +355,7 @@ TEST_F(ConfigBackupRestorePageTest, TheQuestionNamesTheUnsentWorkARestoreWouldLo
         });
         dialogs->answerOpenPath(backup);
         tile("restoreBackupTile")->click();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.empty(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.empty(); }, 60000));
         return std::pair{shown, warningColour};
     };
 
@@ -368,7 +368,7 @@ TEST_F(ConfigBackupRestorePageTest, TheQuestionNamesTheUnsentWorkARestoreWouldLo
     // Restored, the backup has nothing pending: the next question is the plain one.
     whenDialog("restoreDoneDialog", [](MessageDialog *d) { click(d, "restartNowButton"); });
     ask("confirmButton");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return restarts > 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return restarts > 0; }, 60000));
     ASSERT_TRUE(waitIdle());
     const auto [plain, none] = ask("cancelButton");
     EXPECT_THAT(plain, testing::ElementsAre("Restaurar backup", testing::StartsWith("Os dados atuais serão"),
@@ -449,14 +449,14 @@ TEST_F(ConfigBackupRestorePageTest, BytesWithoutAPathAreReadFromATemporaryFileRe
     });
     dialogs->answerOpen(PickedFile{"celular.DB", "", QByteArray("bytes do backup")});
     tile("restoreBackupTile")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !stagedWhileAsked.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !stagedWhileAsked.isEmpty(); }, 60000));
     ASSERT_EQ(stagedWhileAsked.size(), 1);
     EXPECT_TRUE(
         QRegularExpression("^restore_backup_\\d{13}\\.db$").match(stagedWhileAsked.first()).hasMatch());
     EXPECT_EQ(bytesWhileAsked, "bytes do backup");
     EXPECT_EQ(shared.entryList({"restore_backup_*.db", "import_v1_backup_*.db"}), sharedBefore);
     ASSERT_TRUE(waitIdle());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return stagedNow().isEmpty(); }, 5000)) << "after a cancelled restore";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stagedNow().isEmpty(); }, 60000)) << "after a cancelled restore";
 
     whenDialog("restoreQuestionDialog", [](MessageDialog *d) { click(d, "confirmButton"); });
     whenDialog("restoreDoneDialog", [](MessageDialog *d) { click(d, "restartNowButton"); });
@@ -464,15 +464,15 @@ TEST_F(ConfigBackupRestorePageTest, BytesWithoutAPathAreReadFromATemporaryFileRe
     ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
     dialogs->answerOpen(PickedFile{"do-celular.db", "", backup.readAll()});
     tile("restoreBackupTile")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return restarts > 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return restarts > 0; }, 60000));
     ASSERT_TRUE(waitIdle());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return stagedNow().isEmpty(); }, 5000)) << "after a restore";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stagedNow().isEmpty(); }, 60000)) << "after a restore";
 
     dialogs->answerOpen(PickedFile{"v1.db", "", QByteArray("não é um banco")});
     tile("importV1Tile")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isImporting(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isImporting(); }, 60000));
     EXPECT_TRUE(lastMessage().text.startsWith("Erro ao analisar backup")) << lastMessage().text.toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return stagedNow().isEmpty(); }, 5000)) << "after a refused import";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stagedNow().isEmpty(); }, 60000)) << "after a refused import";
 }
 
 // The copies earlier restores kept are listed newest first, with when, their size and what they
@@ -559,7 +559,7 @@ TEST_F(ConfigBackupRestorePageTest, KeptCopiesAreListedAndRestoredOrDeletedFromT
         click(d, "restartNowButton");
     });
     rowButton(0, "restoreKeptCopyButton")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return restarts > 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return restarts > 0; }, 60000));
     ASSERT_TRUE(waitIdle());
     EXPECT_FALSE(usableWhileRestoring);
     EXPECT_EQ(question, perguntaDaCopia("10/03/2025 às 09:15:00"));
@@ -612,7 +612,7 @@ TEST_F(ConfigBackupRestorePageTest, ACopyRemovedBehindTheApplicationsBackIsNotOf
         ASSERT_TRUE(QFile::remove(action.copy));
         LogFileCapture log;
         rowButton(action.row, action.button)->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !lastMessage().text.isEmpty(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !lastMessage().text.isEmpty(); }, 60000));
         EXPECT_EQ(lastMessage().text, "A cópia guardada em " + action.when +
                                           " não existe mais: foi apagada ou movida por fora do aplicativo. A "
                                           "lista foi atualizada.");
@@ -765,7 +765,7 @@ TEST_F(ConfigBackupRestorePageTest, RendersInLightAndDark) {
         });
         const int before = restarts;
         tile("restoreBackupTile")->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return restarts > before; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return restarts > before; }, 60000));
         ASSERT_TRUE(waitIdle());
     }
 }

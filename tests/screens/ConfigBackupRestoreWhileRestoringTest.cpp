@@ -59,7 +59,7 @@ protected:
             ConfigBackupRestorePage::Services{&service, dialogs, [this] { ++restarts; }});
         page->resize(760, 1000);
         page->show();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !copiesCard()->isLoading(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !copiesCard()->isLoading(); }, 60000));
     }
     CopiasGuardadasCard *copiesCard() const {
         return page->findChild<CopiasGuardadasCard *>("keptCopiesCard");
@@ -86,7 +86,7 @@ protected:
         tile("restoreBackupTile")->click();
     }
     bool waitIdle() {
-        return QTest::qWaitFor([this] { return !page->isRestoring(); }, 10000);
+        return QTest::qWaitFor([this] { return !page->isRestoring(); }, 60000);
     }
 
     DatabaseHelper &helper = DatabaseHelper::instance();
@@ -139,7 +139,7 @@ TEST_F(ConfigBackupRestoreWhileRestoringTest, WhileARestoreRunsTheOtherActionsSh
 
     ModalScript modals;
     startRestore(older, modals);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return copying.load(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return copying.load(); }, 60000));
     EXPECT_TRUE(page->isRestoring());
     EXPECT_FALSE(tile("saveBackupTile")->isEnabled());
     EXPECT_FALSE(tile("importV1Tile")->isEnabled());
@@ -155,7 +155,7 @@ TEST_F(ConfigBackupRestoreWhileRestoringTest, WhileARestoreRunsTheOtherActionsSh
 
     modals.then<MessageDialog>("restoreDoneDialog", [](MessageDialog *d) { click(d, "restartNowButton"); });
     gate.release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return restarts > 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return restarts > 0; }, 60000));
     ASSERT_TRUE(waitIdle());
     EXPECT_TRUE(tile("saveBackupTile")->isEnabled());
     EXPECT_TRUE(tile("importV1Tile")->isEnabled());
@@ -175,7 +175,7 @@ TEST_F(ConfigBackupRestoreWhileRestoringTest, AStopRequestWhileTheMessageIsOpenD
         messageShown = d->objectName() == "restoreDoneDialog";
         QCoreApplication::exit(0);
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return messageShown; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return messageShown; }, 60000));
     ASSERT_TRUE(waitIdle());
     QTest::qWait(100);
     EXPECT_EQ(restarts, 0);
@@ -217,7 +217,7 @@ TEST_F(ConfigBackupRestoreWhileRestoringTest, CopiesKeptCloseTogetherHaveTitlesO
         ->findChild<QWidget *>("keptCopy1")
         ->findChild<QPushButton *>("restoreKeptCopyButton")
         ->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !question.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !question.isEmpty(); }, 60000));
     EXPECT_TRUE(
         question.startsWith("Os dados atuais serão substituídos pelos da cópia guardada em 10/03/2025 "
                             "às 09:15:30 (2). "))

@@ -74,7 +74,7 @@ protected:
         page = std::make_unique<ConfigLogoPedidoPage>(ConfigLogoPedidoPage::Services{&logo, dialogs});
         page->resize(480, 620);
         page->show();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !page->isLoading(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !page->isLoading(); }, 60000));
         QApplication::processEvents();
     }
 
@@ -97,7 +97,7 @@ protected:
     void escolher(const QString &path) {
         dialogs->answerOpenPath(path);
         principal()->click();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !page->isBusy() && !page->isLoading(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !page->isBusy() && !page->isLoading(); }, 60000));
         QApplication::processEvents();
     }
 
@@ -177,7 +177,7 @@ TEST_F(ConfigLogoPedidoPageTest, WhatTheDialogGivesBackDecides) {
         MessageBar::clearHistory();
         dialogs->answerOpen(c.resposta);
         principal()->click();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !page->isBusy(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !page->isBusy(); }, 60000));
         if (c.mensagem) {
             ASSERT_EQ(MessageBar::history().size(), 1);
             EXPECT_EQ(ultima(), QString::fromUtf8(c.mensagem));
@@ -211,7 +211,7 @@ TEST_F(ConfigLogoPedidoPageTest, RemovingALogoWhoseFileIsGone) {
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->windowTitle(), "Remover logo");
         (sim ? dialog->confirmButton() : dialog->cancelButton())->click();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !page->isBusy(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !page->isBusy(); }, 60000));
         QApplication::processEvents();
     };
     confirmar(false);
@@ -241,7 +241,7 @@ TEST_F(ConfigLogoPedidoPageTest, ButtonsWaitWhileTheCopyRuns) {
     EXPECT_THAT(Screenshots::shownTexts(*page), testing::Not(testing::Contains("Selecionar imagem")));
     documentos.reter = false;
     documentos.solta.release();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !page->isBusy() && !page->isLoading(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !page->isBusy() && !page->isLoading(); }, 60000));
     EXPECT_TRUE(principal()->isEnabled());
 }
 

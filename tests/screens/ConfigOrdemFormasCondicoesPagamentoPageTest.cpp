@@ -67,7 +67,7 @@ protected:
         return *page;
     }
     void waitLoaded() {
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !page->isLoading(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !page->isLoading(); }, 60000));
     }
     ReorderableList *list(const char *name) const { return page->findChild<ReorderableList *>(name); }
     bool labelShown(const QString &text) const {

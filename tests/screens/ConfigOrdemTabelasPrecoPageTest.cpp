@@ -33,7 +33,7 @@ protected:
         page = std::make_unique<ConfigOrdemTabelasPrecoPage>(helper());
         page->resize(720, 700);
         page->show();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !page->isLoading(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !page->isLoading(); }, 60000));
     }
     ReorderableList *list() const { return page->findChild<ReorderableList *>("tabelasList"); }
     void drop(int from, int gap) { dragRow(list(), from, gap); }

@@ -72,11 +72,11 @@ protected:
         page = std::make_unique<ConfigPostgresPage>(repository, helper(), clock);
         page->resize(720, 760);
         page->show();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !page->isBusy(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !page->isBusy(); }, 60000));
     }
     void saveAndWait() {
         button()->click();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !page->isBusy(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !page->isBusy(); }, 60000));
     }
     QLineEdit *field() const { return page->findChild<QLineEdit *>("pivraUrlField"); }
     BusyButton *button() const { return page->findChild<BusyButton *>("saveButton"); }

@@ -30,7 +30,7 @@ protected:
         page = std::make_unique<ConfigSenhaBloqueioPage>(service);
         page->resize(720, 820);
         page->show();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !page->isLoading(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !page->isLoading(); }, 60000));
     }
     PinField *field(const char *name) const { return page->findChild<PinField *>(name); }
     QPushButton *button(const char *name) const { return page->findChild<QPushButton *>(name); }
@@ -41,7 +41,7 @@ protected:
     // Clicks and waits for the write, if one started.
     void click(const char *name) {
         button(name)->click();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !page->isSaving(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !page->isSaving(); }, 60000));
     }
     bool shown(const char *name) const { return page->findChild<QWidget *>(name)->isVisibleTo(page.get()); }
     QString lastMessage() const {

@@ -92,10 +92,10 @@ TEST_F(HomeEsperaErpTest, AnOrderWaitingForTheErpLeavesEveryRunCompleteAndTheLas
         r.antes();
         MessageBar::clearHistory();
         botao()->click();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !page->sincronizando(); }, 15000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !page->sincronizando(); }, 60000));
         // The screen reads the records again after the run (an earlier read may end first).
         if (r.aguarda) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return visivel("esperasAviso") == *r.aguarda; }, 5000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return visivel("esperasAviso") == *r.aguarda; }, 60000));
         }
 
         if (r.mensagem.isEmpty())

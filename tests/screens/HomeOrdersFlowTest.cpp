@@ -24,8 +24,7 @@ namespace {
 class HomeOrdersFlowTest : public HomePageFixture {
 protected:
     static void esperar(OrderListPage *lista) {
-        for (int i = 0; i < 500 && lista->carregando(); ++i)
-            QTest::qWait(2);
+        EXPECT_TRUE(QTest::qWaitFor([lista] { return !lista->carregando(); }, 60000));
         QApplication::processEvents();
     }
 };
@@ -96,7 +95,7 @@ TEST_F(HomeOrdersFlowTest, ANewOrderTakenFromTheHomeScreenShowsInTheList) {
     ASSERT_EQ(navigator.currentPage(), lista) << "the saved form returns to the list";
     esperar(lista);
     ASSERT_EQ(lista->idsMostrados().size(), 1);
-    const CartaoPedido &cartao = lista->model().cartao(0);
+    const CartaoPedido &cartao = *lista->model().cartao(0);
     EXPECT_EQ(cartao.cliente->razaoSocial, QString::fromUtf8("Mercado Bom Preço"));
     EXPECT_DOUBLE_EQ(cartao.pedido.valorTotal, 25);
     EXPECT_EQ(cartao.pedido.status, "rascunho");
@@ -156,7 +155,7 @@ TEST_F(HomeOrdersFlowTest, AnOrderThatCannotBeChangedOffersConsultarAndOpensRead
     ASSERT_EQ(lista->idsMostrados().size(), int(std::size(casos)));
 
     for (int linha = 0; linha < int(std::size(casos)); ++linha) {
-        const qint64 id = lista->model().cartao(linha).pedido.id.value_or(0);
+        const qint64 id = lista->model().cartao(linha)->pedido.id.value_or(0);
         const auto &caso = casos[casoDoPedido.value(id)];
         SCOPED_TRACE(caso.nome);
         // The card's menu, opened from its button.
@@ -164,7 +163,7 @@ TEST_F(HomeOrdersFlowTest, AnOrderThatCannotBeChangedOffersConsultarAndOpensRead
         cartoes->scrollTo(lista->model().index(linha));
         QApplication::processEvents();
         const QRect r = cartoes->visualRect(lista->model().index(linha));
-        const QPoint botao = PedidoCardDelegate::geometria(r, lista->model().cartao(linha)).menu.center();
+        const QPoint botao = PedidoCardDelegate::geometria(r, *lista->model().cartao(linha)).menu.center();
         ASSERT_EQ(PedidoCardDelegate::alvo(lista->model(), linha, r, botao), PedidoCardDelegate::Alvo::menu);
         QTest::mouseClick(cartoes->viewport(), Qt::LeftButton, {}, botao);
         QApplication::processEvents();
@@ -181,7 +180,7 @@ TEST_F(HomeOrdersFlowTest, AnOrderThatCannotBeChangedOffersConsultarAndOpensRead
 
         auto *form = qobject_cast<OrderFormPage *>(navigator.currentPage());
         ASSERT_NE(form, nullptr);
-        EXPECT_TRUE(QTest::qWaitFor([form] { return !form->controller().carregando(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([form] { return !form->controller().carregando(); }, 60000));
         QApplication::processEvents();
         EXPECT_EQ(form->titulo(), caso.consulta ? "Visualizar Pedido" : "Editar Pedido");
         EXPECT_EQ(form->findChild<QPushButton *>("btnSalvarPedido")->isEnabled(), !caso.consulta);

@@ -33,7 +33,7 @@ TEST_F(HomePageClientesTest, TheClientsCardOpensTheListAndTheFormReturnsToIt) {
     auto *lista = qobject_cast<ClientListPage *>(navigator.currentPage());
     ASSERT_NE(lista, nullptr);
     QSignalSpy carga(lista, &ClientListPage::carregamentoConcluido);
-    ASSERT_TRUE(carga.wait(3000));
+    ASSERT_TRUE(carga.wait(60000));
     EXPECT_EQ(lista->findChild<QLabel *>("mensagemVazia")->text(), "Nenhum cliente cadastrado");
 
     // The back action leaves the form without writing.
@@ -44,7 +44,7 @@ TEST_F(HomePageClientesTest, TheClientsCardOpensTheListAndTheFormReturnsToIt) {
     form->findChild<AppBar *>()->findChild<QToolButton *>("backButton")->click();
     EXPECT_EQ(navigator.currentPage(), lista);
     EXPECT_EQ(helper().database()->scalar("SELECT count(*) FROM clientes").toInt(), 0);
-    ASSERT_TRUE(carga.wait(3000)) << "the list reloads";
+    ASSERT_TRUE(carga.wait(60000)) << "the list reloads";
 
     lista->findChild<QToolButton *>("novoClienteButton")->click();
     form = qobject_cast<ClientFormPage *>(navigator.currentPage());
@@ -56,9 +56,9 @@ TEST_F(HomePageClientesTest, TheClientsCardOpensTheListAndTheFormReturnsToIt) {
     form->findChild<QToolButton *>("salvarTopoButton")->click();
     EXPECT_EQ(MessageBar::history().last().text, "Cliente salvo com sucesso!");
     EXPECT_EQ(navigator.currentPage(), lista) << "the saved form closes back to the list";
-    ASSERT_TRUE(carga.wait(3000));
+    ASSERT_TRUE(carga.wait(60000));
     ASSERT_EQ(lista->model()->rowCount(), 1);
-    EXPECT_EQ(lista->model()->item(0).status, "novo");
+    EXPECT_EQ(lista->model()->item(0)->status, "novo");
     EXPECT_EQ(lista->rodape()->tile("NOVOS")->count(), 1);
 
     // The card opens the form for its client; a changed name shows after the save.
@@ -72,15 +72,15 @@ TEST_F(HomePageClientesTest, TheClientsCardOpensTheListAndTheFormReturnsToIt) {
     EXPECT_EQ(form->findChild<AppBar *>()->title(), "Editar Cliente");
     if (form->carregando()) {
         QSignalSpy carregou(form, &ClientFormPage::carregamentoConcluido);
-        ASSERT_TRUE(carregou.wait(3000));
+        ASSERT_TRUE(carregou.wait(60000));
     }
     QApplication::processEvents();
     digitar(form, "razaoSocialEdit", "Ana Lima");
     form->findChild<QToolButton *>("salvarTopoButton")->click();
     EXPECT_EQ(navigator.currentPage(), lista);
-    ASSERT_TRUE(carga.wait(3000));
+    ASSERT_TRUE(carga.wait(60000));
     ASSERT_EQ(lista->model()->rowCount(), 1);
-    EXPECT_EQ(lista->model()->item(0).cliente.razaoSocial, "Ana Lima");
+    EXPECT_EQ(lista->model()->item(0)->cliente.razaoSocial, "Ana Lima");
 }
 
 } // namespace

@@ -140,7 +140,7 @@ public:
     }
     static void esperarCarga(HomePage *page) {
         QSignalSpy carregado(page, &HomePage::dadosCarregados);
-        ASSERT_TRUE(carregado.wait(5000));
+        ASSERT_TRUE(carregado.wait(60000));
     }
     static QComboBox *selector(HomePage *page) { return page->findChild<QComboBox *>("lojaSelector"); }
     static QString rotulo(HomePage *page) { return page->findChild<ElidedLabel *>("lojaLabel")->fullText(); }

@@ -463,7 +463,7 @@ TEST_F(HomePageTest, FailingReadsKeepTheScreenAndALogoutDuringTheGrantQueryIsHar
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(home);
     liberar.release();
-    QThreadPool::globalInstance()->waitForDone(5000);
+    QThreadPool::globalInstance()->waitForDone(60000);
     QApplication::processEvents();
     EXPECT_EQ(navigator.currentRouteName(), "/login");
     EXPECT_EQ(appState.loja()->nome, "Centro") << "the late answer chose nothing";

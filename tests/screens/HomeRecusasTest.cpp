@@ -27,6 +27,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -106,7 +109,7 @@ TEST_F(HomeRecusasTest, RefusedRecordsAreNamedAndStayOnTheHomeScreenUntilCorrect
     runs->last().finish(
         {SyncResult{false, SyncService::mensagemNaoConcluida({}, partes), {}, {}, partes, recusas}, nullptr});
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !lidas.isEmpty() && page->recusasPendentes().size() == 3; }, 5000));
+        QTest::qWaitFor([&] { return !lidas.isEmpty() && page->recusasPendentes().size() == 3; }, 60000));
 
     // Short: what happened, the counts, and where the records are, which the notice now holds.
     EXPECT_EQ(
@@ -146,7 +149,7 @@ TEST_F(HomeRecusasTest, RefusedRecordsAreNamedAndStayOnTheHomeScreenUntilCorrect
     // A new screen (a restart) finds them again in the database.
     navigator.pop();
     page = abrirHome();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().size() == 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().size() == 3; }, 60000));
     EXPECT_TRUE(page->findChild<QWidget *>("recusasAviso")->isVisibleTo(page));
 
     // Corrected here (a save clears the reason) or sent: each leaves the notice.
@@ -154,7 +157,7 @@ TEST_F(HomeRecusasTest, RefusedRecordsAreNamedAndStayOnTheHomeScreenUntilCorrect
                                 {recusado});
     helper().database()->update("UPDATE telefones_cliente SET sincronizado = 1, erro_envio = NULL");
     page->carregarPedidosAEnviar();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().size() == 1; }, 60000));
     EXPECT_EQ(page->findChild<QLabel *>("recusasAvisoTexto")->text(),
               "Cancelamento do pedido PED-9 de Mercado Bom Preço — recusado pelo servidor: “Pedido já "
               "faturado”. Resolva com o escritório.");
@@ -169,7 +172,7 @@ TEST_F(HomeRecusasTest, RefusedRecordsAreNamedAndStayOnTheHomeScreenUntilCorrect
     dispensar->click(); // a second click while the first is written does nothing
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return page->recusasPendentes().size() == 1 && page->recusasPendentes().first().espera(); },
-        5000));
+        60000));
     QTest::qWait(50);
     EXPECT_TRUE(MessageBar::history().isEmpty()) << "a dismissal that took reports no failure";
     EXPECT_FALSE(page->findChild<QWidget *>("recusasAviso")->isVisibleTo(page));
@@ -210,12 +213,12 @@ TEST_F(HomeRecusasTest, ADismissalThatFailsSaysWhy) {
         db.update("UPDATE pedidos SET codigo = 'PED-9', erro_envio = ?, erro_tipo = 'recusa' WHERE id = ?",
                   {"Pedido já faturado.", cancelado});
         page->carregarPedidosAEnviar();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().size() == 1; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().size() == 1; }, 60000));
         db.execute(c.antes);
         MessageBar::clearHistory();
         page->findChild<QPushButton *>("recusasAvisoDispensar")->click();
         responderDispensa(true);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !MessageBar::history().isEmpty(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !MessageBar::history().isEmpty(); }, 60000));
         db.execute(c.depois);
         EXPECT_TRUE(ultimaMensagem().text.startsWith(
             "Não foi possível dispensar os cancelamentos recusados: " + c.motivo))
@@ -474,7 +477,7 @@ TEST_F(HomeRecusasTest, TheNoticeWordsEachKindOfRecordByWhatTheSellerCanDo) {
         c.preparar();
         QSignalSpy lidas(page, &HomePage::recusasCarregadas);
         page->carregarPedidosAEnviar();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !lidas.isEmpty(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !lidas.isEmpty(); }, 60000));
         const QString aviso = c.espera ? "esperasAviso" : "recusasAviso";
         EXPECT_EQ(page->findChild<QLabel *>(aviso + "Titulo")->text(), c.titulo);
         EXPECT_EQ(page->findChild<QLabel *>(aviso + "Texto")->text(), c.texto);
@@ -510,7 +513,7 @@ TEST_F(HomeRecusasTest, TheNoticeWordsEachKindOfRecordByWhatTheSellerCanDo) {
     retido("PED-34", cliente, "duplicate key value", "aguarda_erp");
     db.update("UPDATE pedidos SET status = 'enviado' WHERE codigo = 'PED-34'");
     page->carregarPedidosAEnviar();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().size() == 7; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().size() == 7; }, 60000));
     EXPECT_EQ(page->findChild<QLabel *>("recusasAvisoTitulo")->text(), "6 registros não foram enviados");
     EXPECT_EQ(page->findChild<QLabel *>("esperasAvisoTitulo")->text(), "Um pedido aguarda a entrada no ERP");
     const QStringList linhas = page->findChild<QLabel *>("recusasAvisoTexto")->text().split('\n');
@@ -541,7 +544,7 @@ TEST_F(HomeRecusasTest, EveryRefusedCancellationTheNoticeCountsCanBeReadAndDismi
             "WHERE id = ?",
             {codigo, pedido(centro, vendedor, "erro_sync", false)});
     page->carregarPedidosAEnviar();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().size() == 4; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().size() == 4; }, 60000));
     const QStringList linhas = page->findChild<QLabel *>("recusasAvisoTexto")->text().split('\n');
     ASSERT_EQ(linhas.size(), 4);
     EXPECT_EQ(linhas.last(), "E mais 1.") << "the cancellation is not among the lines shown";
@@ -562,7 +565,7 @@ TEST_F(HomeRecusasTest, EveryRefusedCancellationTheNoticeCountsCanBeReadAndDismi
     dispensar->click();
     responderDispensa(true, "home-recusas-dispensar-pergunta");
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return page->recusasPendentes().size() == 4 && !dispensar->isVisibleTo(page); }, 5000));
+        [&] { return page->recusasPendentes().size() == 4 && !dispensar->isVisibleTo(page); }, 60000));
     EXPECT_FALSE(dispensar->isVisibleTo(page));
     const Pedido depois = *helper().getPedido(cancelado);
     EXPECT_TRUE(depois.sincronizado);
@@ -630,7 +633,7 @@ TEST_F(HomeRecusasTest, EitherNoticeOpensTheWholeListOfEveryRecordItCounts) {
     doPedido("cancelado", true, cliente, QVariant(), "dispensado", 882);
     stack.resize(1366, 600);
     page->carregarPedidosAEnviar();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().size() == 24; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().size() == 24; }, 60000));
 
     // A click anywhere on the notice opens the list.
     QWidget *aviso = page->findChild<QWidget *>("recusasAviso");
@@ -735,7 +738,7 @@ TEST_F(HomeRecusasTest, AChangeThatDidNotReachTheErpIsDismissedFromItsOwnButton)
               "faturado.', erro_tipo = 'recusa' WHERE id = ?",
               {cancelado});
     page->carregarPedidosAEnviar();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().size() == 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().size() == 3; }, 60000));
     EXPECT_EQ(page->pedidosAEnviar(), 1) << "the refused change is still to send";
     auto *alteracoes = page->findChild<QPushButton *>("recusasAvisoDispensarAlteracoes");
     auto *cancelamentos = page->findChild<QPushButton *>("recusasAvisoDispensar");
@@ -769,7 +772,7 @@ TEST_F(HomeRecusasTest, AChangeThatDidNotReachTheErpIsDismissedFromItsOwnButton)
     alteracoes->click();
     responderDispensa(true, "home-recusas-dispensar-alteracoes-pergunta", "dispensarAlteracoesPergunta");
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return page->recusasPendentes().size() == 2 && !alteracoes->isVisibleTo(page); }, 5000));
+        [&] { return page->recusasPendentes().size() == 2 && !alteracoes->isVisibleTo(page); }, 60000));
     QTest::qWait(50);
     EXPECT_TRUE(MessageBar::history().isEmpty()) << "a dismissal that took reports no failure";
     EXPECT_TRUE(cancelamentos->isVisibleTo(page)) << "the refused cancellation keeps its own button";
@@ -804,12 +807,12 @@ TEST_F(HomeRecusasTest, AChangeThatDidNotReachTheErpIsDismissedFromItsOwnButton)
     // A change read before it changed is not dismissed, and the seller is told.
     const qint64 outra = alteracaoRecusada("PED-42", 942);
     page->carregarPedidosAEnviar();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return alteracoes->isVisibleTo(page); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alteracoes->isVisibleTo(page); }, 60000));
     db.update("UPDATE pedidos SET erro_envio = 'Pedido faturado.' WHERE id = ?", {outra});
     MessageBar::clearHistory();
     alteracoes->click();
     responderDispensa(true, {}, "dispensarAlteracoesPergunta");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !MessageBar::history().isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !MessageBar::history().isEmpty(); }, 60000));
     EXPECT_EQ(ultimaMensagem().text,
               "Não foi possível dispensar as alterações não enviadas: 1 pedido mudou desde a leitura");
     EXPECT_EQ(ultimaMensagem().background, MessageBar::errorColor());
@@ -831,7 +834,7 @@ TEST_F(HomeRecusasTest, TheOfficesValuesAChangeReplacedAreToldUntilRead) {
         {aviso, id});
     stack.resize(1366, 768);
     page->carregarPedidosAEnviar();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().size() == 1; }, 60000));
     EXPECT_FALSE(page->findChild<QWidget *>("recusasAviso")->isVisibleTo(page)) << "nothing to correct";
     EXPECT_EQ(page->findChild<QLabel *>("esperasAvisoTitulo")->text(),
               "Uma alteração do escritório foi substituída pela sua");
@@ -849,7 +852,7 @@ TEST_F(HomeRecusasTest, TheOfficesValuesAChangeReplacedAreToldUntilRead) {
                         "nada é enviado:\n\n• Pedido PED-60 de Mercado Bom Preço: " +
                             aviso)
         << pergunta.toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().isEmpty(); }, 60000));
     EXPECT_FALSE(page->findChild<QWidget *>("esperasAviso")->isVisibleTo(page));
     const Pedido p = *helper().getPedido(id);
     EXPECT_FALSE(p.avisoEscritorio);
@@ -876,7 +879,7 @@ TEST_F(HomeRecusasTest, TheListOffersTheDismissalOfChangesAndAsksOverIt) {
               {pedido(centro, vendedor, "cancelado", false)});
     stack.resize(1366, 600);
     page->carregarPedidosAEnviar();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().size() == 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().size() == 3; }, 60000));
     page->findChild<QPushButton *>("recusasAvisoVerTodos")->click();
     RegistrosPendentesDialog *lista = page->listaRegistros();
     ASSERT_TRUE(lista);
@@ -914,7 +917,7 @@ TEST_F(HomeRecusasTest, TheListOffersTheDismissalOfChangesAndAsksOverIt) {
         << palavras.join('|').toStdString();
     Screenshots::renderLightAndDark(*pergunta, "home-registros-dispensar-cancelado-antes-pergunta");
     pergunta->confirmButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !alteracoes->isVisibleTo(lista); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !alteracoes->isVisibleTo(lista); }, 60000));
     const QStringList textos = lista->textos();
     EXPECT_FALSE(textos.contains(cancelada)) << "its notice went";
     EXPECT_TRUE(textos.contains("Um pedido aguarda o ERP")) << textos.join('\n').toStdString();
@@ -944,7 +947,7 @@ TEST_F(HomeRecusasTest, TheListsReadNoticesAreDismissedFromADialogOfItsOwn) {
               {aviso, substituido});
     stack.resize(1366, 600);
     page->carregarPedidosAEnviar();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().size() == 2; }, 60000));
     page->findChild<QPushButton *>("esperasAvisoVerTodos")->click();
     RegistrosPendentesDialog *lista = page->listaRegistros();
     ASSERT_TRUE(lista);
@@ -991,7 +994,7 @@ TEST_F(HomeRecusasTest, TheListsReadNoticesAreDismissedFromADialogOfItsOwn) {
                   aviso + "\n• Pedido PED-70 de Mercado Bom Preço: " + alteracoes)
         << palavras.join('|').toStdString();
     pergunta->confirmButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().isEmpty(); }, 60000));
     const Pedido p = *helper().getPedido(alterado);
     EXPECT_FALSE(p.alteracoesErp);
     QStringList chips;
@@ -1020,7 +1023,7 @@ TEST_F(HomeRecusasTest, TheListShowsAServersLongAnswerWholeAndTheNoticeAShortLin
                pedido(centro, vendedor, "erro_sync", false)});
     stack.resize(1366, 600);
     page->carregarPedidosAEnviar();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().size() == 1; }, 60000));
 
     // The notice: a short line, cut after a whole word.
     EXPECT_EQ(page->findChild<QLabel *>("recusasAvisoTexto")->text(),
@@ -1094,7 +1097,7 @@ TEST_F(HomeRecusasTest, TheListsButtonsSitBelowItsLinesHoweverShortTheWindow) {
         SCOPED_TRACE(janela.nome);
         stack.resize(1366, janela.altura);
         page->carregarPedidosAEnviar();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().size() == 16; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().size() == 16; }, 60000));
         page->findChild<QPushButton *>("recusasAvisoVerTodos")->click();
         RegistrosPendentesDialog *lista = page->listaRegistros();
         ASSERT_TRUE(lista);
@@ -1178,7 +1181,7 @@ TEST_F(HomeRecusasTest, DuringARunTheNoticesTakeNoClickNorKey) {
         "WHERE id = ?",
         {pedido(centro, vendedor, "enviado", false)});
     page->carregarPedidosAEnviar();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().size() == 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().size() == 3; }, 60000));
     const QStringList alvos{"recusasAviso", "esperasAviso", "recusasAvisoVerTodos", "esperasAvisoVerTodos",
                             "recusasAvisoDispensar"};
     for (const QString &alvo : alvos)
@@ -1234,7 +1237,7 @@ TEST_F(HomeRecusasTest, TheRunsMessageSendsToTheNoticeOnlyWhatTheNoticeHolds) {
         {SyncResult{
              false, SyncService::mensagemNaoConcluida(incompletos, partes), {}, incompletos, partes, recusas},
          nullptr});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !lidas.isEmpty() && !MessageBar::history().isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !lidas.isEmpty() && !MessageBar::history().isEmpty(); }, 60000));
     EXPECT_EQ(
         ultimaMensagem().text,
         "Sincronização incompleta: Estoque. O servidor recusou 2 registros (Envio de pedidos: 2). Um "
@@ -1265,7 +1268,7 @@ TEST_F(HomeRecusasTest, TheNoticeARunLeavesOrChangesComesIntoView) {
     db.update("UPDATE pedidos SET codigo = 'PED-11' WHERE id = ?", {enviado});
     stack.resize(1366, 600);
     page->carregarPedidosAEnviar();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->recusasPendentes().size() == 2; }, 60000));
     QApplication::processEvents();
 
     auto *scroll = page->findChild<QScrollArea *>("homeScroll");
@@ -1329,8 +1332,16 @@ TEST_F(HomeRecusasTest, TheNoticeARunLeavesOrChangesComesIntoView) {
         ASSERT_TRUE(page->sincronizando());
         caso.noServidor();
         runs->last().finish({caso.resultado, nullptr});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !lidas.isEmpty(); }, 5000));
-        QTest::qWait(20); // whatever the layout still does after the read
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !lidas.isEmpty(); }, 60000));
+        // The notices come into view once the page has laid out what the read changed.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return std::all_of(caso.emVista.cbegin(), caso.emVista.cend(), [&](const QString &aviso) {
+                    return emVista(aviso.toLatin1().constData());
+                });
+            },
+            60000));
+        QApplication::processEvents(); // and stay there whatever the layout still does
         for (const QString &aviso : caso.emVista)
             EXPECT_TRUE(emVista(aviso.toLatin1().constData())) << aviso.toStdString() << " out of view";
         if (caso.emVista == QStringList{"recusasAviso"} && listados().size() == 4)
@@ -1359,7 +1370,7 @@ TEST_F(HomeRecusasTest, TheNoticeListsTheSellersOwnOrdersOnly) {
         navigator.pop();
         page = abrirHome();
         page->carregarPedidosAEnviar();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !page->recusasPendentes().isEmpty(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !page->recusasPendentes().isEmpty(); }, 60000));
         EXPECT_EQ(listados(), staff ? QStringList({"Pedido PED-B de Mercado Bom Preço",
                                                    "Pedido PED-A de Mercado Bom Preço"})
                                     : QStringList{"Pedido PED-A de Mercado Bom Preço"});

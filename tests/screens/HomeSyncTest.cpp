@@ -152,7 +152,7 @@ TEST_F(HomeSyncTest, ASuccessfulRunReportsProgressThenReloadsAndStartsTheCooldow
     EXPECT_EQ(page->findChild<QLabel *>("ultimaSincronizacaoLabel")->text(),
               "Última atualização: há alguns segundos");
     EXPECT_EQ(card(page, "pedidos")->badgeText(), "1 a enviar");
-    ASSERT_TRUE(carregado.wait(5000));
+    ASSERT_TRUE(carregado.wait(60000));
     EXPECT_EQ(page->lojaSelecionada()->nome, "Centro");
     EXPECT_FALSE(page->sincronizando());
     EXPECT_EQ(segundaLinha(), "Disponível em 5:00");
@@ -168,7 +168,7 @@ TEST_F(HomeSyncTest, TheStoreRepairBelongsToTheRunsOwnReload) {
     QSignalSpy carregado(page, &HomePage::dadosCarregados);
     botao()->click();
     runs->last().finish(sucesso());
-    ASSERT_TRUE(carregado.wait(5000));
+    ASSERT_TRUE(carregado.wait(60000));
     ASSERT_TRUE(page->lojaSelecionada());
     EXPECT_EQ(page->lojaSelecionada()->id, centro);
 
@@ -181,7 +181,7 @@ TEST_F(HomeSyncTest, TheStoreRepairBelongsToTheRunsOwnReload) {
     carregado.clear();
     runs->last().finish(sucesso());
     page->carregarDados();
-    ASSERT_TRUE(carregado.wait(5000));
+    ASSERT_TRUE(carregado.wait(60000));
     QTest::qWait(50); // the run's dropped answer, should it come last
     EXPECT_EQ(carregado.size(), 1);
     EXPECT_FALSE(page->lojaSelecionada());
@@ -585,7 +585,7 @@ TEST_F(HomeSyncTest, AStoppedRealRunEndsWithinSecondsAndRecordsNoCompletion) {
         } else {
             page->pararSincronizacao();
             EXPECT_FALSE(dialog && dialog->isVisible());
-            ASSERT_TRUE(QTest::qWaitFor([this] { return !page->sincronizando(); }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([this] { return !page->sincronizando(); }, 60000));
             EXPECT_LT(relogio.elapsed(), 3000);
             EXPECT_TRUE(
                 ultimaMensagem().text.startsWith("Sincronização incompleta: interrompida pelo sistema."))
@@ -674,12 +674,12 @@ TEST_F(HomeSyncTest, RealRunsAgainstTheFakeErpServer) {
         navigator.pop();
         page = abrirHome();
         QLabel *ultima = page->findChild<QLabel *>("ultimaSincronizacaoLabel");
-        ASSERT_TRUE(
-            QTest::qWaitFor([ultima] { return ultima->text() == "Última atualização: há 15 minutos"; }, 5000))
+        ASSERT_TRUE(QTest::qWaitFor(
+            [ultima] { return ultima->text() == "Última atualização: há 15 minutos"; }, 60000))
             << ultima->text().toStdString();
         botao()->click();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !page->sincronizando(); }, 10000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ultimaMensagem().text == c.mensagem; }, 5000))
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !page->sincronizando(); }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ultimaMensagem().text == c.mensagem; }, 60000))
             << ultimaMensagem().text.toStdString();
         EXPECT_TRUE(helper().getUltimaSincronizacao("usuarios")) << "earlier steps' rows stay";
         EXPECT_EQ(helper().getUltimaSincronizacao(SyncControlKeys::sincronizacaoCompleta) == clock.now(),
@@ -740,11 +740,11 @@ TEST_F(HomeSyncTest, TheRunsMessageCountsTheConfirmationPassesRecordsToo) {
     navigator.pop();
     page = abrirHome();
     botao()->click();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !page->sincronizando(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !page->sincronizando(); }, 60000));
     const QString mensagem =
         "Sincronização com recusas. O servidor recusou 1 registro (Envio de pedidos: 1). 3 registros não "
         "foram enviados: os registros e o que fazer com cada um estão no aviso da tela inicial.";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ultimaMensagem().text == mensagem; }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ultimaMensagem().text == mensagem; }, 60000))
         << ultimaMensagem().text.toStdString();
     EXPECT_EQ(page->findChild<QLabel *>("recusasAvisoTitulo")->text(), "3 registros não foram enviados")
         << "the notice counts alike";

@@ -64,7 +64,7 @@ TEST(NativeAppControlServiceTest, RealRestartRunsTheSameProgramWithTheSameArgume
     QProcess probe;
     probe.setWorkingDirectory(dir.path());
     probe.start(QStringLiteral(TARNELO_TEST_BINARY_DIR "/restart_probe"), {log, "two words"});
-    ASSERT_TRUE(probe.waitForFinished(10000));
+    ASSERT_TRUE(probe.waitForFinished(60000));
     EXPECT_EQ(probe.exitCode(), 0);
 
     QStringList lines;

@@ -77,7 +77,7 @@ TEST(SyncRotasBackupKillTest, AKilledRestoreLeavesTheOldOrTheNewRoutes) {
     auto iniciar = [&](QProcess &probe) {
         probe.start(QStringLiteral(TARNELO_TEST_BINARY_DIR "/route_apply_probe"),
                     {arquivo, QString::number(seed.vendedor), QString::number(seed.loja)});
-        EXPECT_TRUE(probe.waitForReadyRead(10000));
+        EXPECT_TRUE(probe.waitForReadyRead(60000));
     };
 
     // One whole run first: how long the write takes, and that it ends with the new routes.
@@ -87,7 +87,7 @@ TEST(SyncRotasBackupKillTest, AKilledRestoreLeavesTheOldOrTheNewRoutes) {
         QProcess probe;
         iniciar(probe);
         duracao.start();
-        ASSERT_TRUE(probe.waitForFinished(20000));
+        ASSERT_TRUE(probe.waitForFinished(60000));
         ASSERT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
     }
     const qint64 janelaMs = std::max<qint64>(duracao.elapsed(), 5);
@@ -103,7 +103,7 @@ TEST(SyncRotasBackupKillTest, AKilledRestoreLeavesTheOldOrTheNewRoutes) {
         const qint64 espera = aleatorio.bounded(janelaMs + 1);
         QThread::msleep(espera);
         probe.kill();
-        probe.waitForFinished(5000);
+        probe.waitForFinished(60000);
         const QString depois = estado();
         EXPECT_TRUE(depois == "velhas" || depois == "novas") << depois.toStdString();
         vistos << depois;

@@ -2,6 +2,7 @@
 
 #include "providers/ThemeProvider.h"
 #include "shared/theme/AppTheme.h"
+#include "widgets/MessageBar.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -12,13 +13,43 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTabBar>
 #include <QTextDocument>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
 
 namespace Screenshots {
+
+namespace {
+
+// Holds the timers of the messages over a window while it lives, and starts each again with the
+// time it had left.
+class MessagesHeld {
+public:
+    explicit MessagesHeld(QWidget &widget) {
+        for (MessageBar *bar : widget.window()->findChildren<MessageBar *>())
+            if (QTimer *timer = bar->findChild<QTimer *>(QStringLiteral("messageBarTimer"));
+                timer && timer->isActive()) {
+                held_.append({timer, std::max(0, timer->remainingTime())});
+                timer->stop();
+            }
+    }
+    ~MessagesHeld() {
+        for (const auto &[timer, left] : held_)
+            if (timer)
+                timer->start(left);
+    }
+    MessagesHeld(const MessagesHeld &) = delete;
+    MessagesHeld &operator=(const MessagesHeld &) = delete;
+
+private:
+    QList<std::pair<QPointer<QTimer>, int>> held_;
+};
+
+} // namespace
 
 QList<Rendered> renderLightAndDark(QWidget &widget, const QString &name) {
     return renderLightAndDark(widget, name, {});
@@ -33,6 +64,7 @@ void keep(const QImage &image, const QString &name) {
 QList<Rendered> renderLightAndDark(QWidget &widget, const QString &name,
                                    const std::function<void(bool dark)> &inEachLook) {
     const QString dir = qEnvironmentVariable("TARNELO_SCREENSHOT_DIR");
+    const MessagesHeld messages(widget);
     QList<Rendered> rendered;
     for (const bool dark : {false, true}) {
         AppTheme::apply(

@@ -15,7 +15,9 @@ class QWidget;
 
 // Renders a widget in the application's light and dark looks, as the screen tests do. With
 // TARNELO_SCREENSHOT_DIR set, each picture is also kept there as <name>-light.png and
-// <name>-dark.png for a person to look at. Leaves the light theme applied.
+// <name>-dark.png for a person to look at. Leaves the light theme applied. The messages shown over
+// the widget's window keep the time they have left while the pictures are taken: drawing both
+// looks on a busy machine can take longer than a message shows.
 namespace Screenshots {
 
 struct Rendered {

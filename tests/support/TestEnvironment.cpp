@@ -157,6 +157,10 @@ void TestEnvironment::prepareProcess() {
     // folder; the tests' go to a folder of the process's own, removed when it ends.
     static QTemporaryDir configuracao;
     qputenv("XDG_CONFIG_HOME", configuracao.path().toUtf8());
+    // Qt makes a runtime folder in the temporary folder when the session names none; the tests'
+    // (and the programs they start) is the process's own too.
+    static QTemporaryDir execucao;
+    qputenv("XDG_RUNTIME_DIR", execucao.path().toUtf8());
 }
 
 void TestEnvironment::install() {

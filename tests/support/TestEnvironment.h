@@ -11,8 +11,8 @@
 //   theme); then its data directory is removed.
 class TestEnvironment {
 public:
-    // Headless platform, the sellers' time zone and a configuration folder of the process's own,
-    // before Qt starts.
+    // Headless platform, the sellers' time zone and configuration and runtime folders of the
+    // process's own, before Qt starts.
     static void prepareProcess();
     // Registers the per-test set-up and clean-up with GoogleTest; after the application object
     // exists, before RUN_ALL_TESTS.

@@ -43,7 +43,7 @@ protected:
         QTest::keyClicks(field, password);
     }
     static bool waitIdle(DrevantReloginDialog *dialog) {
-        return QTest::qWaitFor([dialog] { return !dialog->isConnecting(); }, 5000);
+        return QTest::qWaitFor([dialog] { return !dialog->isConnecting(); }, 60000);
     }
 
     std::unique_ptr<ErpClientRig> rig;

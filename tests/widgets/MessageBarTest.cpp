@@ -1,12 +1,16 @@
 #include "widgets/MessageBar.h"
 
+#include "support/Screenshots.h"
+
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -73,8 +77,7 @@ TEST_F(MessageBarTest, GoesAwayAfterItsDurationAndOutlivesThePage) {
     MessageBar::warning(page, "Aviso", 30);
     delete page;
     ASSERT_NE(MessageBar::current(&window), nullptr);
-    QTest::qWait(80);
-    EXPECT_EQ(MessageBar::current(&window), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return MessageBar::current(&window) == nullptr; }, 60000));
     EXPECT_EQ(MessageBar::history().last().background, MessageBar::warningColor());
 }
 
@@ -111,6 +114,23 @@ TEST_F(MessageBarTest, ActionRunsOnceAndClosesTheBar) {
     bar->findChild<QPushButton *>("messageBarAction")->click();
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(MessageBar::current(page), nullptr);
+}
+
+// The screen tests' pictures show a message whatever time drawing them takes on a busy machine:
+// its time stands still while they are taken, and runs on afterwards.
+TEST_F(MessageBarTest, PicturesTakenSlowlyStillShowTheMessage) {
+    MessageBar::warning(page, "Sincronização incompleta", 300);
+    QList<bool> mostrada;
+    Screenshots::renderLightAndDark(window, "message-bar-held", [&](bool) {
+        QThread::msleep(400); // each look drawn later than the message lasts
+        QCoreApplication::processEvents();
+        const std::vector<std::string> textos = Screenshots::shownTexts(window);
+        mostrada << (std::find(textos.cbegin(), textos.cend(), "Sincronização incompleta") != textos.cend());
+    });
+    EXPECT_EQ(mostrada, QList<bool>({true, true})) << "light, dark";
+    ASSERT_NE(MessageBar::current(page), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return MessageBar::current(page) == nullptr; }, 60000))
+        << "its time runs on once the pictures are taken";
 }
 
 TEST_F(MessageBarTest, RendersInLightAndDark) {

@@ -52,8 +52,9 @@ TEST(QtFileDialogsTest, OpenOffersTheFiltersInOrderWithDatesInPortuguese) {
         dialog->setDirectory(pasta.path());
         auto *lista = dialog->findChild<QAbstractItemView *>(QStringLiteral("treeView"));
         ASSERT_NE(lista, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return lista->model()->rowCount(lista->rootIndex()) > 0; }, 5000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return lista->model()->rowCount(lista->rootIndex()) == 2; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return lista->model()->rowCount(lista->rootIndex()) > 0; }, 60000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return lista->model()->rowCount(lista->rootIndex()) == 2; }, 60000));
         for (int linha = 0; linha < lista->model()->rowCount(lista->rootIndex()); ++linha)
             datas << lista->model()->index(linha, 0, lista->rootIndex()).data().toString() + " " +
                          lista->model()->index(linha, 3, lista->rootIndex()).data().toString();

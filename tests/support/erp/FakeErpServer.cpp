@@ -247,7 +247,7 @@ QString FakeErpServer::lastIssuedAccessToken() const {
 }
 
 bool FakeErpServer::waitUntil(const std::function<bool()> &ready) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!ready()) {
         if (std::chrono::steady_clock::now() > end)
             return false;

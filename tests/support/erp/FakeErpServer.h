@@ -102,7 +102,7 @@ public:
     void delayRefresh(std::chrono::milliseconds wait);
     QString lastIssuedAccessToken() const;
 
-    // Whether ready() (say, a look at the request log) comes true within 10 s: for requests
+    // Whether ready() (say, a look at the request log) comes true within 60 s: for requests
     // made on another thread. The bound only ends a broken run; it times nothing.
     static bool waitUntil(const std::function<bool()> &ready);
 

@@ -262,6 +262,8 @@ QWidget *ClientListPage::buildVinculados() {
     layout->addWidget(somenteVinculados_);
     connect(somenteVinculados_, &ToggleSwitch::toggled, this, [this](bool ligado) {
         estado_.setSomenteVinculados(ligado);
+        // The list the switch leaves goes at once: the cards on show may be of clients it drops.
+        sincronizarModelo();
         carregarClientes();
     });
 
@@ -339,7 +341,7 @@ QWidget *ClientListPage::buildCorpo() {
         if (!rows.contains(row))
             return;
         erroAguardado_.reset();
-        mostrarErroEnvio(model_->item(row).cliente);
+        mostrarErroEnvio(model_->item(row)->cliente);
     });
     connect(
         model_, &ClienteListaModel::detalhesFalharam, this, [this](qint64 idCliente, const QString &motivo) {
@@ -455,9 +457,8 @@ void ClientListPage::carregarComplementos() {
         this, [database] { return database->getNomesResponsaveis(); },
         [this](WorkerOutcome<QHash<qint64, QString>> outcome) {
             if (outcome.ok()) {
-                const QList<int> antes = estado_.exibidos();
                 estado_.adicionarResponsaveis(*outcome.value);
-                sincronizarModelo(antes);
+                sincronizarModelo();
             }
             emit complementoCarregado();
         });
@@ -466,10 +467,9 @@ void ClientListPage::carregarComplementos() {
         [this](WorkerOutcome<QHash<qint64, EnderecoCliente>> outcome) {
             // A failed read leaves every client without a default address, as the reads one
             // client at a time would.
-            const QList<int> antes = estado_.exibidos();
             estado_.substituirEnderecosPadrao(outcome.ok() ? *outcome.value
                                                            : QHash<qint64, EnderecoCliente>());
-            sincronizarModelo(antes);
+            sincronizarModelo();
             emit complementoCarregado();
         });
 }
@@ -544,9 +544,10 @@ void ClientListPage::atualizarTela() {
 // ---- Card actions
 
 void ClientListPage::acionado(const QModelIndex &index, ClienteCardDelegate::Area area) {
-    if (!index.isValid())
+    const ClienteListaEstado::Item *item = index.isValid() ? model_->item(index.row()) : nullptr;
+    if (!item)
         return;
-    const Cliente cliente = model_->item(index.row()).cliente;
+    const Cliente cliente = item->cliente;
     switch (area) {
     case ClienteCardDelegate::Area::cabecalho:
     case ClienteCardDelegate::Area::corpo:
@@ -682,7 +683,6 @@ void ClientListPage::alterarVinculoLoja(const Cliente &cliente, bool vincular) {
     if (!verificarSenhaBloqueio(this, tr("Senha para vinculação de clientes"), senha) || !self)
         return;
     const qint64 idCliente = *cliente.id;
-    const QList<int> antes = estado_.exibidos();
     try {
         if (vincular) {
             if (estado_.vinculado(idCliente)) {
@@ -704,12 +704,12 @@ void ClientListPage::alterarVinculoLoja(const Cliente &cliente, bool vincular) {
         MessageBar::error(this, tr("Erro ao alterar vínculo: ") + texto(e));
         return;
     }
-    sincronizarModelo(antes);
+    sincronizarModelo();
 }
 
-void ClientListPage::sincronizarModelo(const QList<int> &antes) {
+void ClientListPage::sincronizarModelo() {
     // The same rows keep the scroll position; only their drawing may have changed.
-    if (estado_.exibidos() != antes)
+    if (model_->linhasMudaram())
         model_->atualizar();
     else
         lista_->viewport()->update();

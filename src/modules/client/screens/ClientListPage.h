@@ -90,7 +90,8 @@ private:
                       const std::optional<Loja> &loja);
     void carregarComplementos();
     void onBuscaChanged(const QString &texto);
-    void sincronizarModelo(const QList<int> &exibidosAntes);
+    // Hands the state's list on show to the model when it changed, else redraws the cards.
+    void sincronizarModelo();
     void atualizarTela();
     void acionado(const QModelIndex &index, ClienteCardDelegate::Area area);
     void posicionarBotaoNovo();

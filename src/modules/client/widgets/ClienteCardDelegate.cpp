@@ -118,9 +118,12 @@ ClienteCardDelegate::ClienteCardDelegate(ClienteListaModel &model, QObject *pare
     : QStyledItemDelegate(parent)
     , model_(model) {}
 
-ClienteCardDelegate::Geometria ClienteCardDelegate::geometria(const QRect &itemRect,
-                                                              const QModelIndex &index) const {
-    const ClienteListaEstado::Item &item = model_.item(index.row());
+std::optional<ClienteCardDelegate::Geometria> ClienteCardDelegate::geometria(const QRect &itemRect,
+                                                                             const QModelIndex &index) const {
+    const ClienteListaEstado::Item *linha = model_.item(index.row());
+    if (!linha)
+        return std::nullopt;
+    const ClienteListaEstado::Item &item = *linha;
     const Cliente &c = item.cliente;
     Geometria g;
     g.card = itemRect.adjusted(kMargemH, kMargemV, -kMargemH, 0);
@@ -203,11 +206,15 @@ ClienteCardDelegate::Geometria ClienteCardDelegate::geometria(const QRect &itemR
 
 QSize ClienteCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const {
     const QRect rect(0, 0, option.rect.width() > 0 ? option.rect.width() : 400, 0);
-    return QSize(rect.width(), geometria(rect, index).altura);
+    const std::optional<Geometria> g = geometria(rect, index);
+    return g ? QSize(rect.width(), g->altura) : QSize(0, 0);
 }
 
 QRect ClienteCardDelegate::area(const QRect &itemRect, const QModelIndex &index, Area area) const {
-    const Geometria g = geometria(itemRect, index);
+    const std::optional<Geometria> geometriaDaLinha = geometria(itemRect, index);
+    if (!geometriaDaLinha)
+        return {};
+    const Geometria &g = *geometriaDaLinha;
     switch (area) {
     case Area::cabecalho:
         return g.cabecalho;
@@ -233,7 +240,10 @@ QRect ClienteCardDelegate::area(const QRect &itemRect, const QModelIndex &index,
 
 ClienteCardDelegate::Area ClienteCardDelegate::areaEm(const QRect &itemRect, const QModelIndex &index,
                                                       const QPoint &pos) const {
-    const Geometria g = geometria(itemRect, index);
+    const std::optional<Geometria> geometriaDaLinha = geometria(itemRect, index);
+    if (!geometriaDaLinha)
+        return Area::nenhuma;
+    const Geometria &g = *geometriaDaLinha;
     // The buttons lie inside the header: they are tested first.
     if (g.nfe.contains(pos))
         return Area::nfe;
@@ -253,7 +263,10 @@ ClienteCardDelegate::Area ClienteCardDelegate::areaEm(const QRect &itemRect, con
 }
 
 QStringList ClienteCardDelegate::linhasNome(const QModelIndex &index, int largura) const {
-    const QString nome = model_.item(index.row()).cliente.razaoSocial.left(kNomeMax);
+    const ClienteListaEstado::Item *item = model_.item(index.row());
+    if (!item)
+        return {};
+    const QString nome = item->cliente.razaoSocial.left(kNomeMax);
     const QFontMetrics fm(fonteNome());
     if (fm.horizontalAdvance(nome) <= largura)
         return {nome};
@@ -274,9 +287,12 @@ void ClienteCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
                                 const QModelIndex &index) const {
     const AppTheme::Colors &cores = AppTheme::current().colors;
     const bool escuro = AppTheme::current().dark;
-    const ClienteListaEstado::Item &item = model_.item(index.row());
+    const std::optional<Geometria> geometriaDaLinha = geometria(option.rect, index);
+    if (!geometriaDaLinha)
+        return;
+    const Geometria &g = *geometriaDaLinha;
+    const ClienteListaEstado::Item &item = *model_.item(index.row());
     const Cliente &c = item.cliente;
-    const Geometria g = geometria(option.rect, index);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
 
@@ -463,7 +479,10 @@ QString ClienteCardDelegate::etiquetaSincronizacao(const ClienteListaEstado::Ite
 void ClienteCardDelegate::detalhesChegaram(const QList<int> &rows) {
     // Only a card whose phone lines changed in number changes height.
     for (const int row : rows) {
-        const Cliente &c = model_.item(row).cliente;
+        const ClienteListaEstado::Item *item = model_.item(row);
+        if (!item)
+            continue;
+        const Cliente &c = item->cliente;
         if (ClienteListaModel::telefones(model_.detalhesSeLidos(row), c).size() !=
             ClienteListaModel::telefones(nullptr, c).size()) {
             emit sizeHintChanged(model_.index(row));
@@ -471,7 +490,8 @@ void ClienteCardDelegate::detalhesChegaram(const QList<int> &rows) {
         }
     }
     for (const int row : rows)
-        emit model_.dataChanged(model_.index(row), model_.index(row));
+        if (model_.item(row))
+            emit model_.dataChanged(model_.index(row), model_.index(row));
 }
 
 qreal ClienteCardDelegate::larguraNome(const Cliente &c) const {

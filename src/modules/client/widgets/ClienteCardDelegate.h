@@ -7,12 +7,15 @@
 #include <QPair>
 #include <QStyledItemDelegate>
 
+#include <optional>
+
 class ClienteListaModel;
 
 // Paints one client of the client list as a card: avatar, name, NFe and upload-error buttons,
 // code, trade name, menu, the store link switch (with a store), document, IE, phones, situation
 // and synchronisation tag, and for a client with an upload error the reason on a line of its
-// own. A click reports the area it hit; the page acts on it.
+// own. A click reports the area it hit; the page acts on it. An index whose row the model no longer
+// has (a view may hold one: its current or hovered card) has no card: no size, no area, nothing drawn.
 class ClienteCardDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -47,7 +50,8 @@ protected:
 
 private:
     struct Geometria;
-    Geometria geometria(const QRect &itemRect, const QModelIndex &index) const;
+    // None for a row the model does not have.
+    std::optional<Geometria> geometria(const QRect &itemRect, const QModelIndex &index) const;
     qreal larguraNome(const Cliente &cliente) const;
 
     ClienteListaModel &model_;

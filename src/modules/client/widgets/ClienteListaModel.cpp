@@ -26,6 +26,7 @@ ClienteListaModel::ClienteListaModel(const ClienteListaEstado &estado, DatabaseH
 
 void ClienteListaModel::atualizar() {
     beginResetModel();
+    linhas_ = estado_.exibidos();
     endResetModel();
 }
 
@@ -37,19 +38,21 @@ void ClienteListaModel::limparDetalhes() {
     ++geracao_;
 }
 
-const ClienteListaEstado::Item &ClienteListaModel::item(int row) const {
-    return estado_.item(estado_.exibidos().at(row));
+const ClienteListaEstado::Item *ClienteListaModel::item(int row) const {
+    if (row < 0 || row >= linhas_.size())
+        return nullptr;
+    const int posicao = linhas_.at(row);
+    return posicao >= 0 && posicao < estado_.itens().size() ? &estado_.item(posicao) : nullptr;
 }
 
 bool ClienteListaModel::vinculado(int row) const {
-    const Cliente &c = item(row).cliente;
-    return c.id && estado_.vinculado(*c.id);
+    const ClienteListaEstado::Item *i = item(row);
+    return i && i->cliente.id && estado_.vinculado(*i->cliente.id);
 }
 
 int ClienteListaModel::rowOf(qint64 idCliente) const {
-    const QList<int> &exibidos = estado_.exibidos();
-    for (int row = 0; row < exibidos.size(); ++row)
-        if (estado_.item(exibidos.at(row)).cliente.id == idCliente)
+    for (int row = 0; row < linhas_.size(); ++row)
+        if (const ClienteListaEstado::Item *i = item(row); i && i->cliente.id == idCliente)
             return row;
     return -1;
 }
@@ -73,7 +76,10 @@ QList<ClienteListaModel::Telefone> ClienteListaModel::telefones(const Detalhes *
 }
 
 const ClienteListaModel::Detalhes *ClienteListaModel::detalhes(int row) const {
-    const Cliente &c = item(row).cliente;
+    const ClienteListaEstado::Item *i = item(row);
+    if (!i)
+        return nullptr;
+    const Cliente &c = i->cliente;
     if (!c.id) {
         static const Detalhes semId;
         return &semId;
@@ -83,7 +89,7 @@ const ClienteListaModel::Detalhes *ClienteListaModel::detalhes(int row) const {
         return &*found;
     if (!emLeitura_.contains(*c.id)) {
         pedidos_.insert(*c.id);
-        if (item(row).erroEnvio)
+        if (i->erroEnvio)
             pedidosComRecusa_.insert(*c.id);
         if (!agendador_->isActive())
             const_cast<QTimer *>(agendador_)->start();
@@ -92,10 +98,10 @@ const ClienteListaModel::Detalhes *ClienteListaModel::detalhes(int row) const {
 }
 
 const ClienteListaModel::Detalhes *ClienteListaModel::detalhesSeLidos(int row) const {
-    const Cliente &c = item(row).cliente;
-    if (!c.id)
+    const ClienteListaEstado::Item *i = item(row);
+    if (!i || !i->cliente.id)
         return nullptr;
-    const auto found = detalhes_.constFind(*c.id);
+    const auto found = detalhes_.constFind(*i->cliente.id);
     return found != detalhes_.constEnd() ? &*found : nullptr;
 }
 
@@ -202,22 +208,23 @@ void ClienteListaModel::lerPendentes() {
                 if (!lido.falha.isEmpty())
                     emit detalhesFalharam(lido.id, lido.falha);
             QList<int> rows;
-            const QList<int> &exibidos = estado_.exibidos();
-            for (int row = 0; row < exibidos.size(); ++row)
-                if (const auto id = estado_.item(exibidos.at(row)).cliente.id; id && chegaram.contains(*id))
+            for (int row = 0; row < linhas_.size(); ++row)
+                if (const ClienteListaEstado::Item *i = item(row);
+                    i && i->cliente.id && chegaram.contains(*i->cliente.id))
                     rows.append(row);
             emit detalhesChegaram(rows);
         });
 }
 
 int ClienteListaModel::rowCount(const QModelIndex &parent) const {
-    return parent.isValid() ? 0 : int(estado_.exibidos().size());
+    return parent.isValid() ? 0 : int(linhas_.size());
 }
 
 QVariant ClienteListaModel::data(const QModelIndex &index, int role) const {
-    if (!index.isValid() || index.row() >= rowCount())
+    const ClienteListaEstado::Item *i = index.isValid() ? item(index.row()) : nullptr;
+    if (!i)
         return {};
-    const Cliente &c = item(index.row()).cliente;
+    const Cliente &c = i->cliente;
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:

@@ -13,8 +13,11 @@
 class DatabaseHelper;
 class QTimer;
 
-// The clients on show in the client list, one row per client of the list's state. A row's photo
-// and phones are read on a worker the first time the row is drawn and kept until the next load;
+// The clients on show in the client list, one row per client of the list's state. Its rows are the
+// state's list on show as it was at the last atualizar(): the state may change before the page
+// calls it (a switch that starts a load), and a view must never meet rows it was not told of. A
+// row past the end has no client (nullptr), whatever index a view still holds. A row's photo and
+// phones are read on a worker the first time the row is drawn and kept until the next load;
 // drawing only asks for them and never waits on the database.
 class ClienteListaModel : public QAbstractListModel {
     Q_OBJECT
@@ -34,16 +37,20 @@ public:
 
     ClienteListaModel(const ClienteListaEstado &estado, DatabaseHelper &database, QObject *parent = nullptr);
 
-    // The state's list on show changed.
+    // The state's list on show changed: the rows become that list, in one reset.
     void atualizar();
+    // Whether the state's list on show differs from the rows.
+    bool linhasMudaram() const { return estado_.exibidos() != linhas_; }
     // A new load: details read so far are dropped.
     void limparDetalhes();
     void setTemLoja(bool temLoja) { temLoja_ = temLoja; }
     bool temLoja() const { return temLoja_; }
 
-    const ClienteListaEstado::Item &item(int row) const;
+    // The client of a row; nullptr for a row the model does not have.
+    const ClienteListaEstado::Item *item(int row) const;
     bool vinculado(int row) const;
-    // The details when read; otherwise nullptr, and the read is queued.
+    // The details when read; otherwise nullptr, and the read is queued (none for a row the model
+    // does not have).
     const Detalhes *detalhes(int row) const;
     // The details when read, without asking for them (heights of rows not on screen).
     const Detalhes *detalhesSeLidos(int row) const;
@@ -76,6 +83,7 @@ private:
 
     const ClienteListaEstado &estado_;
     DatabaseHelper &database_;
+    QList<int> linhas_; // positions in the state's items, as the view was last told
     bool temLoja_ = false;
     QHash<qint64, Detalhes> detalhes_;
     mutable QSet<qint64> pedidos_;

@@ -423,9 +423,10 @@ QDialog *OrderListPage::abrirDialogo(QDialog *dialog) {
 // ---- Cards
 
 void OrderListPage::aoAcionarCartao(int row, int alvo) {
-    if (row < 0 || row >= model_->rowCount())
+    const CartaoPedido *linha = model_->cartao(row);
+    if (!linha)
         return;
-    const CartaoPedido cartao = model_->cartao(row);
+    const CartaoPedido cartao = *linha;
     switch (PedidoCardDelegate::Alvo(alvo)) {
     case PedidoCardDelegate::Alvo::cartao:
         abrirPedido(cartao.pedido);

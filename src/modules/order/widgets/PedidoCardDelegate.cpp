@@ -91,6 +91,8 @@ PedidoCardDelegate::Geometria PedidoCardDelegate::geometria(const QRect &linha, 
 
 QSize PedidoCardDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const {
     const auto *model = qobject_cast<const PedidoListaModel *>(index.model());
+    if (model && !model->temLinha(index.row()))
+        return {0, 0};
     const bool ultima = index.row() == index.model()->rowCount() - 1;
     // The view widens each row to its viewport; a width taken from the option would be the one
     // of an earlier layout, and leave the cards wider than the view once its scroll bar shows.
@@ -100,9 +102,10 @@ QSize PedidoCardDelegate::sizeHint(const QStyleOptionViewItem &, const QModelInd
 void PedidoCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                const QModelIndex &index) const {
     const auto *model = qobject_cast<const PedidoListaModel *>(index.model());
-    if (!model)
+    const CartaoPedido *cartao = model ? model->cartao(index.row()) : nullptr;
+    if (!cartao)
         return;
-    const CartaoPedido &c = model->cartao(index.row());
+    const CartaoPedido &c = *cartao;
     const Pedido &pedido = c.pedido;
     const bool erroEnvio = PedidoLista::temErroEnvio(pedido);
     const Geometria g = geometria(option.rect, c);
@@ -269,7 +272,10 @@ QList<PedidoCardDelegate::Chip> PedidoCardDelegate::chips(const Pedido &pedido) 
 
 PedidoCardDelegate::Alvo PedidoCardDelegate::alvo(const PedidoListaModel &model, int row, const QRect &linha,
                                                   const QPoint &pos) {
-    const Geometria g = geometria(linha, model.cartao(row));
+    const CartaoPedido *cartao = model.cartao(row);
+    if (!cartao)
+        return Alvo::cartao;
+    const Geometria g = geometria(linha, *cartao);
     if (g.menu.contains(pos))
         return Alvo::menu;
     if (!g.aviso.isEmpty() && g.aviso.contains(pos))
@@ -282,7 +288,7 @@ PedidoCardDelegate::Alvo PedidoCardDelegate::alvo(const PedidoListaModel &model,
 bool PedidoCardDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
                                      const QStyleOptionViewItem &option, const QModelIndex &index) {
     const auto *pedidos = qobject_cast<const PedidoListaModel *>(model);
-    if (!pedidos || event->type() != QEvent::MouseButtonRelease)
+    if (!pedidos || !pedidos->temLinha(index.row()) || event->type() != QEvent::MouseButtonRelease)
         return false;
     const auto *mouse = static_cast<QMouseEvent *>(event);
     if (mouse->button() != Qt::LeftButton || !option.rect.contains(mouse->position().toPoint()))

@@ -72,10 +72,10 @@ void PedidoListaModel::fetchMore(const QModelIndex &parent) {
 }
 
 QVariant PedidoListaModel::data(const QModelIndex &index, int role) const {
-    if (!index.isValid() || index.row() >= linhas_)
+    if (!index.isValid() || !temLinha(index.row()))
         return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return titulo(pedido(index.row()));
+        return titulo(*pedido(index.row()));
     return {};
 }
 
@@ -83,21 +83,25 @@ QString PedidoListaModel::titulo(const Pedido &pedido) {
     return tr("Pedido #") + (pedido.codigo ? *pedido.codigo : QString::number(pedido.id.value_or(0)));
 }
 
-const Pedido &PedidoListaModel::pedido(int row) const {
+const Pedido *PedidoListaModel::pedido(int row) const {
+    if (!temLinha(row))
+        return nullptr;
     const qint64 id = carga_.id(row);
     auto it = pedidos_.constFind(id);
     if (it == pedidos_.constEnd()) {
         lerPagina(row);
         it = pedidos_.constFind(id);
     }
-    return *it;
+    return &*it;
 }
 
-const CartaoPedido &PedidoListaModel::cartao(int row) const {
+const CartaoPedido *PedidoListaModel::cartao(int row) const {
+    if (!temLinha(row))
+        return nullptr;
     const qint64 id = carga_.id(row);
     if (const auto it = cartoes_.constFind(id); it != cartoes_.constEnd())
-        return *it;
-    const Pedido &p = pedido(row);
+        return &*it;
+    const Pedido &p = *pedido(row);
     const qint64 idCliente = p.idCliente;
     if (!clientes_.contains(idCliente)) {
         std::optional<Cliente> cliente;
@@ -113,7 +117,7 @@ const CartaoPedido &PedidoListaModel::cartao(int row) const {
         clientes_.insert(idCliente, cliente);
         fotos_.insert(idCliente, foto);
     }
-    return *cartoes_.insert(id, CartaoPedido{p, clientes_.value(idCliente), fotos_.value(idCliente)});
+    return &*cartoes_.insert(id, CartaoPedido{p, clientes_.value(idCliente), fotos_.value(idCliente)});
 }
 
 void PedidoListaModel::lerPagina(int row) const {

@@ -42,13 +42,17 @@ public:
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
 
-    // Read when first asked for.
-    const Pedido &pedido(int row) const;
-    const CartaoPedido &cartao(int row) const;
-    bool temErroEnvio(int row) const { return resumo(row).erroEnvio; }
+    // Read when first asked for; nullptr for a row the model does not have (a view may still hold
+    // an index of one).
+    const Pedido *pedido(int row) const;
+    const CartaoPedido *cartao(int row) const;
+    bool temErroEnvio(int row) const { return temLinha(row) && resumo(row).erroEnvio; }
     // Its card has the button that reads its reason: an upload error, or the notice of an order
     // the ERP closed or cancelled before a change saved here (PedidoCardDelegate::comMotivo).
-    bool temBotaoMotivo(int row) const { return resumo(row).erroEnvio || resumo(row).aviso; }
+    bool temBotaoMotivo(int row) const {
+        return temLinha(row) && (resumo(row).erroEnvio || resumo(row).aviso);
+    }
+    bool temLinha(int row) const { return row >= 0 && row < linhas_; }
 
     static QString titulo(const Pedido &pedido);
 

@@ -291,20 +291,17 @@ QWidget *RouteFormPage::buildClientes(QWidget *parent) {
     // Queued: the change rebuilds the model, which must not happen inside the view's own click.
     connect(
         delegate_, &ClientesRotaDelegate::alternar, this,
-        [this](int row, bool naRota) {
-            if (row < model_->rowCount())
-                controller_->definirClienteNaRota(controller_->clientes().at(model_->indiceCliente(row)),
-                                                  naRota);
+        [this](qint64 idCliente, bool naRota) {
+            for (const Cliente &cliente : controller_->clientes())
+                if (cliente.id == idCliente) {
+                    controller_->definirClienteNaRota(cliente, naRota);
+                    return;
+                }
         },
         Qt::QueuedConnection);
     connect(
         delegate_, &ClientesRotaDelegate::mover, this,
-        [this](int row, bool subir) {
-            if (row >= model_->rowCount())
-                return;
-            if (const std::optional<qint64> id = controller_->clientes().at(model_->indiceCliente(row)).id)
-                controller_->moverOrdemCliente(*id, subir);
-        },
+        [this](qint64 idCliente, bool subir) { controller_->moverOrdemCliente(idCliente, subir); },
         Qt::QueuedConnection);
     caixa_->addWidget(clientesView_);
     clientesVazio_ = plain(

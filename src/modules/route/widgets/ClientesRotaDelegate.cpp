@@ -107,20 +107,20 @@ bool ClientesRotaDelegate::editorEvent(QEvent *event, QAbstractItemModel *,
     const Areas a = areas(option.rect);
     const QPoint pos = mouse->position().toPoint();
     const bool naRota = index.data(ClientesRotaModel::NaRotaRole).toBool();
-    const int row = index.row();
+    const QVariant id = index.data(ClientesRotaModel::IdClienteRole);
     if (a.interruptor.contains(pos)) {
-        if (index.data(ClientesRotaModel::TemIdRole).toBool())
-            emit alternar(row, !naRota);
+        if (id.isValid())
+            emit alternar(id.toLongLong(), !naRota);
         return true;
     }
     if (naRota && a.subir.contains(pos)) {
-        if (index.data(ClientesRotaModel::PodeSubirRole).toBool())
-            emit mover(row, true);
+        if (id.isValid() && index.data(ClientesRotaModel::PodeSubirRole).toBool())
+            emit mover(id.toLongLong(), true);
         return true;
     }
     if (naRota && a.descer.contains(pos)) {
-        if (index.data(ClientesRotaModel::PodeDescerRole).toBool())
-            emit mover(row, false);
+        if (id.isValid() && index.data(ClientesRotaModel::PodeDescerRole).toBool())
+            emit mover(id.toLongLong(), false);
         return true;
     }
     return false;

@@ -30,6 +30,8 @@ public:
                    const QModelIndex &index) override;
 
 signals:
-    void alternar(int row, bool naRota);
-    void mover(int row, bool subir);
+    // By the client's id, not its row: a receiver queued behind the click may find the box
+    // rebuilt, its rows holding other clients.
+    void alternar(qint64 idCliente, bool naRota);
+    void mover(qint64 idCliente, bool subir);
 };

@@ -20,7 +20,10 @@ int ClientesRotaModel::rowCount(const QModelIndex &parent) const {
 }
 
 QVariant ClientesRotaModel::data(const QModelIndex &index, int role) const {
-    if (!index.isValid() || index.row() >= exibir_.size())
+    // Rows the model has, of clients the controller still holds (its list may change before the
+    // model is rebuilt).
+    if (!index.isValid() || index.row() >= exibir_.size() ||
+        exibir_.at(index.row()) >= controller_.clientes().size())
         return {};
     const Cliente &cliente = controller_.clientes().at(exibir_.at(index.row()));
     const std::optional<int> ordem = cliente.id ? controller_.ordemNaRota(*cliente.id) : std::nullopt;

@@ -25,8 +25,6 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
-    // The client of a row as the controller holds it.
-    int indiceCliente(int row) const { return exibir_.at(row); }
     void recarregar();
 
 private:

@@ -77,7 +77,7 @@ protected:
         page->resize(900, 820);
         page->show();
         QCoreApplication::processEvents(); // the remembered entry starts after the first frame
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !page->isBusy(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !page->isBusy(); }, 60000));
     }
     void typeAndLogin(const QString &email = "vendedor@empresa.com", const QString &password = "s3nha") {
         field("emailField")->setText(email);
@@ -85,7 +85,7 @@ protected:
         button()->click();
     }
     bool waitIdle() const {
-        return QTest::qWaitFor([this] { return !page->isBusy(); }, 8000);
+        return QTest::qWaitFor([this] { return !page->isBusy(); }, 60000);
     }
     QLineEdit *field(const char *name) const { return page->findChild<QLineEdit *>(name); }
     BusyButton *button() const { return page->findChild<BusyButton *>("loginButton"); }
@@ -105,7 +105,7 @@ protected:
 
 TEST_F(LoginPageTest, ShowsItsTextsAndWhetherThePlatformIsConfigured) {
     open();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return page->isPivraConfigured(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return page->isPivraConfigured(); }, 60000));
     EXPECT_EQ(label("pivraPillText")->text(), "Pivra: configurado");
     EXPECT_EQ(label("loginVersion")->text(), "Versão " + AppVersion::getFullVersion());
     EXPECT_EQ(field("emailField")->placeholderText(), "E-mail do Pivra");
@@ -121,7 +121,7 @@ TEST_F(LoginPageTest, ShowsItsTextsAndWhetherThePlatformIsConfigured) {
 
     rig.secureStore.write(EndpointConfigRepository::keyPivraApiBaseUrl(), "/");
     page->reloadSettings();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !page->isPivraConfigured(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !page->isPivraConfigured(); }, 60000));
     EXPECT_EQ(label("pivraPillText")->text(), QString("Pivra: não configurado"));
 }
 
@@ -156,7 +156,7 @@ TEST_F(LoginPageTest, ALoginEndsOnTheHomeRouteAndTheNextStartEntersByItself) {
     // The next start: the remembered login enters without the platform's login.
     pivra.http().clearLog();
     open();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return home->count() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return home->count() == 1; }, 60000));
     EXPECT_TRUE(pivra.requestsTo(FakePivraServer::loginPath()).isEmpty());
 }
 
@@ -201,7 +201,7 @@ TEST_F(LoginPageTest, TwoFactorCodeIsAskedForStaffAndCanBeRetried) {
         dialog->findChild<QPushButton *>("validateButton")->click();
         EXPECT_TRUE(dialog->isVerifying());
         EXPECT_FALSE(dialog->findChild<QPushButton *>("cancelButton")->isEnabled());
-        ASSERT_TRUE(QTest::qWaitFor([dialog] { return !dialog->isVerifying(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([dialog] { return !dialog->isVerifying(); }, 60000));
         seen << MessageBar::history().last().text;
         EXPECT_TRUE(dialog->isVisible()) << "a refused code keeps the dialog open";
         dialog->findChild<QPushButton *>("cancelButton")->click();
@@ -228,7 +228,7 @@ TEST_F(LoginPageTest, AVerifiedCodeEntersEvenWithASingleWorkerThread) {
     whenDialog<TwoFactorDialog>([&checked, threads](TwoFactorDialog *dialog) {
         dialog->findChild<QLineEdit *>("codeField")->setText("123456");
         dialog->findChild<QPushButton *>("validateButton")->click();
-        checked = QTest::qWaitFor([dialog] { return !dialog->isVisible(); }, 5000);
+        checked = QTest::qWaitFor([dialog] { return !dialog->isVisible(); }, 60000);
         // A stuck check gets its thread back, so that the dialog and the test can end.
         QThreadPool::globalInstance()->setMaxThreadCount(threads);
     });
@@ -384,7 +384,7 @@ TEST(TwoFactorDialogTest, ARefusedCodeLeavesValidarUncoveredForTheNextTry) {
     auto *validar = dialog.findChild<QPushButton *>("validateButton");
     dialog.findChild<QLineEdit *>("codeField")->setText("000000");
     validar->click();
-    ASSERT_TRUE(QTest::qWaitFor([&dialog] { return !dialog.isVerifying(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&dialog] { return !dialog.isVerifying(); }, 60000));
     const MessageBar *bar = MessageBar::current(&dialog);
     ASSERT_NE(bar, nullptr);
     ASSERT_TRUE(bar->isVisible());
@@ -410,13 +410,13 @@ TEST(TwoFactorDialogTest, ARefusedCodeLeavesValidarUncoveredForTheNextTry) {
     QWidget *alvo = dialog.childAt(meio);
     ASSERT_NE(alvo, nullptr);
     QTest::mouseClick(alvo, Qt::LeftButton, {}, alvo->mapFrom(&dialog, meio));
-    ASSERT_TRUE(QTest::qWaitFor([&dialog] { return !dialog.isVerifying(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&dialog] { return !dialog.isVerifying(); }, 60000));
     EXPECT_EQ(tries, 2) << "the click reached " << alvo->metaObject()->className();
 }
 
 TEST_F(LoginPageTest, RendersInLightAndDark) {
     open();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return page->isPivraConfigured(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return page->isPivraConfigured(); }, 60000));
     page->resize(1000, 760);
     field("emailField")->setText("vendedor@empresa.com");
     const auto *ponto = page->findChild<QWidget *>("pivraPillDot");

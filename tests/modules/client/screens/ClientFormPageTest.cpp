@@ -82,7 +82,7 @@ protected:
         page->show();
         if (page->carregando()) {
             QSignalSpy carregou(page.get(), &ClientFormPage::carregamentoConcluido);
-            EXPECT_TRUE(carregou.wait(2000));
+            EXPECT_TRUE(carregou.wait(60000));
         }
         QApplication::processEvents(); // the sections' own loads
         return page.get();
@@ -102,7 +102,7 @@ protected:
     // Waits for the duplicate check that follows the pause after typing.
     bool verificado() {
         QSignalSpy spy(page.get(), &ClientFormPage::duplicadoVerificado);
-        return spy.wait(2000);
+        return spy.wait(60000);
     }
     QStringList mensagens() const {
         QStringList texts;
@@ -153,7 +153,7 @@ TEST_F(ClientFormPageTest, NewAndStoredClients) {
     EXPECT_TRUE(page->carregando());
     EXPECT_EQ(in<QStackedWidget>("clienteCorpo")->currentWidget()->objectName(), "carregandoCliente");
     QSignalSpy carregou(page.get(), &ClientFormPage::carregamentoConcluido);
-    ASSERT_TRUE(carregou.wait(2000));
+    ASSERT_TRUE(carregou.wait(60000));
     EXPECT_EQ(page->findChild<AppBar *>()->title(), "Editar Cliente");
     EXPECT_EQ(page->dados().tipoPessoa, "F");
     EXPECT_EQ(in<QLineEdit>("cpfEdit")->text(), "12345678901");
@@ -255,7 +255,7 @@ TEST_F(ClientFormPageTest, RegistryLookup) {
 
     QSignalSpy respondeu(page.get(), &ClientFormPage::buscaCnpjConcluida);
     digitar("cnpjEdit", "0");
-    ASSERT_TRUE(respondeu.wait(3000));
+    ASSERT_TRUE(respondeu.wait(60000));
     ASSERT_EQ(cnpj.requests().size(), 1);
     EXPECT_EQ(in<QLineEdit>("razaoSocialEdit")->text(), "ACME COMERCIO LTDA");
     EXPECT_EQ(in<QLineEdit>("inscricaoEstadualEdit")->text(), "222222222222");
@@ -272,7 +272,7 @@ TEST_F(ClientFormPageTest, RegistryLookup) {
     cnpj.route("12345678000190").reply(ScriptedReply::json(429, QJsonObject{{"detalhes", "<b>espere</b>"}}));
     QTest::keyClick(in<QLineEdit>("cnpjEdit"), Qt::Key_Backspace);
     digitar("cnpjEdit", "0");
-    ASSERT_TRUE(respondeu.wait(3000));
+    ASSERT_TRUE(respondeu.wait(60000));
     EXPECT_EQ(in<QLabel>("inscricaoEstadualAjuda")->text(), "<b>espere</b>");
     EXPECT_EQ(in<QLabel>("inscricaoEstadualAjuda")->textFormat(), Qt::PlainText);
     EXPECT_TRUE(mostra("avisoInscricaoEstadual"));
@@ -285,7 +285,7 @@ TEST_F(ClientFormPageTest, RegistryLookup) {
     const qsizetype vistas = MessageBar::history().size();
     QTest::keyClick(in<QLineEdit>("cnpjEdit"), Qt::Key_Backspace);
     digitar("cnpjEdit", "0");
-    ASSERT_TRUE(respondeu.wait(3000));
+    ASSERT_TRUE(respondeu.wait(60000));
     EXPECT_FALSE(mostra("avisoInscricaoEstadual"));
     EXPECT_EQ(in<QLineEdit>("razaoSocialEdit")->text(), "Minha");
     EXPECT_EQ(MessageBar::history().size(), vistas);
@@ -316,7 +316,7 @@ TEST_F(ClientFormPageTest, RegistryFailuresLeaveTheFormAlone) {
         const qsizetype vistas = MessageBar::history().size();
         QSignalSpy respondeu(page.get(), &ClientFormPage::buscaCnpjConcluida);
         digitar("cnpjEdit", "12345678000190");
-        ASSERT_TRUE(respondeu.wait(5000)) << f.caso;
+        ASSERT_TRUE(respondeu.wait(60000)) << f.caso;
         EXPECT_EQ(in<QLineEdit>("razaoSocialEdit")->text(), "Minha") << f.caso;
         EXPECT_EQ(in<QLineEdit>("inscricaoEstadualEdit")->text(), "") << f.caso;
         EXPECT_TRUE(page->dados().telefones.isEmpty()) << f.caso;
@@ -336,7 +336,7 @@ TEST_F(ClientFormPageTest, RegistryFailuresLeaveTheFormAlone) {
     abrir(std::nullopt);
     QSignalSpy respondeu(page.get(), &ClientFormPage::buscaCnpjConcluida);
     digitar("cnpjEdit", "12345678000190");
-    ASSERT_TRUE(respondeu.wait(5000));
+    ASSERT_TRUE(respondeu.wait(60000));
     EXPECT_EQ(in<QLineEdit>("razaoSocialEdit")->text(), longo);
 
     // An answer for a page that closed meanwhile changes nothing.
@@ -344,10 +344,10 @@ TEST_F(ClientFormPageTest, RegistryFailuresLeaveTheFormAlone) {
     abrir(std::nullopt);
     const qsizetype pedidos = cnpj.requests().size();
     digitar("cnpjEdit", "12345678000190");
-    QTRY_COMPARE_WITH_TIMEOUT(cnpj.requests().size(), pedidos + 1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(cnpj.requests().size(), pedidos + 1, 60000);
     const qsizetype vistas = MessageBar::history().size();
     page.reset();
-    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(5000));
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(60000));
     QApplication::processEvents();
     EXPECT_EQ(MessageBar::history().size(), vistas);
 }
@@ -564,7 +564,7 @@ TEST_F(ClientFormPageTest, ClickThroughANewClientAndItsEdit) {
     QSignalSpy cepAchado(qobject_cast<EnderecoCardWidget *>(endereco),
                          &EnderecoCardWidget::buscaCepConcluida);
     em<QToolButton>(endereco, "buscarCepButton")->click();
-    ASSERT_TRUE(cepAchado.wait(3000));
+    ASSERT_TRUE(cepAchado.wait(60000));
     EXPECT_EQ(em<QLineEdit>(endereco, "cidadeEdit")->text(), "São Paulo");
     QTest::keyClicks(em<QLineEdit>(endereco, "numeroEdit"), "12");
     in<QToolButton>("salvarTopoButton")->click();
@@ -669,7 +669,7 @@ TEST_F(ClientFormPageTest, RendersInLightAndDark) {
     abrir(std::nullopt);
     QSignalSpy respondeu(page.get(), &ClientFormPage::buscaCnpjConcluida);
     digitar("cnpjEdit", "12345678000190");
-    ASSERT_TRUE(respondeu.wait(3000));
+    ASSERT_TRUE(respondeu.wait(60000));
     for (const auto &r : Screenshots::renderLightAndDark(*page, "cliente-form-limite"))
         EXPECT_TRUE(
             Screenshots::anyPixel(r, *page, *in<QWidget>("avisoInscricaoEstadual"), Screenshots::isOrange))

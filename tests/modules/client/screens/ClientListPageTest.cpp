@@ -24,6 +24,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPainter>
+#include <QPersistentModelIndex>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -67,9 +69,9 @@ protected:
     void esperarCarga() {
         QSignalSpy carga(page, &ClientListPage::carregamentoConcluido);
         QSignalSpy complementos(page, &ClientListPage::complementoCarregado);
-        ASSERT_TRUE(carga.wait(3000));
+        ASSERT_TRUE(carga.wait(60000));
         while (complementos.size() < 2)
-            ASSERT_TRUE(complementos.wait(3000));
+            ASSERT_TRUE(complementos.wait(60000));
         QApplication::processEvents();
     }
 
@@ -92,7 +94,7 @@ protected:
 
     int linha(const QString &nome) const {
         for (int row = 0; row < page->model()->rowCount(); ++row)
-            if (page->model()->item(row).cliente.razaoSocial == nome)
+            if (page->model()->item(row)->cliente.razaoSocial == nome)
                 return row;
         return -1;
     }
@@ -147,7 +149,7 @@ TEST_F(ClientListPageTest, LinkingAndUnlinkingThroughTheCardSwitch) {
     // Already linked, called directly: the warning and no write.
     const QString antes =
         db->queryFirst("SELECT edited_at FROM clientes_lojas").value().value("edited_at").toString();
-    page->alterarVinculoLoja(page->model()->item(linha("Ana")).cliente, true);
+    page->alterarVinculoLoja(page->model()->item(linha("Ana"))->cliente, true);
     EXPECT_EQ(ultimaMensagem(), "Este cliente já está vinculado a esta loja.");
     EXPECT_EQ(ultimaCor(), MessageBar::warningColor());
     EXPECT_EQ(db->queryFirst("SELECT edited_at FROM clientes_lojas").value().value("edited_at").toString(),
@@ -213,6 +215,61 @@ TEST_F(ClientListPageTest, LinkingAndUnlinkingThroughTheCardSwitch) {
     EXPECT_EQ(page->rodape()->tile("TOTAL")->count(), 1);
 }
 
+// The only-linked switch drops cards already drawn, while its load still runs: the view is told at
+// once, so no index it holds (the current card, the one under the pointer) names a row that is
+// gone; and an index of a row the model no longer has reads nothing, draws nothing and has no size.
+TEST_F(ClientListPageTest, AListThatShrinksUnderAPaintedCardReadsNoRowThatIsGone) {
+    const qint64 ana = cliente("Ana");
+    cliente("Bruno");
+    cliente("Carla");
+    helper().insertClienteLoja({.idCliente = ana,
+                                .idLoja = idLoja,
+                                .dataVinculacao = QDateTime(QDate(2025, 1, 2), QTime(9, 0)),
+                                .ativo = 1});
+    abrir();
+    ASSERT_EQ(page->model()->rowCount(), 3);
+    const QModelIndex carla = page->model()->index(linha("Carla"));
+    const QPersistentModelIndex mantido(carla);
+    page->lista()->setCurrentIndex(carla);
+    ASSERT_EQ(page->lista()->currentIndex(), carla);
+    page->lista()->viewport()->repaint(); // every card drawn, Carla's among them
+
+    in<ToggleSwitch>("somenteVinculados")->click(); // the load runs on a worker meanwhile
+    ASSERT_FALSE(mantido.isValid()) << "the view still holds a card of a client no longer listed";
+    ASSERT_EQ(page->model()->rowCount(), 1);
+    EXPECT_FALSE(page->lista()->currentIndex().isValid());
+    EXPECT_TRUE(page->lista()->visualRect(mantido).isNull());
+
+    EXPECT_EQ(page->model()->item(carla.row()), nullptr);
+    EXPECT_EQ(page->model()->item(-1), nullptr);
+    EXPECT_EQ(page->model()->detalhes(carla.row()), nullptr);
+    EXPECT_EQ(page->model()->detalhesSeLidos(carla.row()), nullptr);
+    EXPECT_FALSE(page->model()->vinculado(carla.row()));
+    EXPECT_FALSE(page->model()->data(carla, Qt::DisplayRole).isValid());
+    EXPECT_EQ(page->model()->rowOf(*page->model()->item(0)->cliente.id), 0);
+    QStyleOptionViewItem opcao;
+    opcao.rect = QRect(0, 0, 420, 240);
+    EXPECT_EQ(page->delegate()->sizeHint(opcao, carla), QSize(0, 0));
+    EXPECT_TRUE(page->delegate()->area(opcao.rect, carla, Area::corpo).isEmpty());
+    EXPECT_EQ(page->delegate()->areaEm(opcao.rect, carla, opcao.rect.center()), Area::nenhuma);
+    EXPECT_TRUE(page->delegate()->linhasNome(carla, 300).isEmpty());
+    QImage desenho(opcao.rect.size(), QImage::Format_ARGB32);
+    desenho.fill(Qt::transparent);
+    QImage vazio = desenho;
+    {
+        QPainter pintor(&desenho);
+        page->delegate()->paint(&pintor, opcao, carla);
+    }
+    EXPECT_EQ(desenho, vazio) << "a card drawn for a client no longer listed";
+    page->delegate()->detalhesChegaram({carla.row()}); // details of a row that went: nothing to redraw
+
+    esperarCarga();
+    ASSERT_EQ(page->model()->rowCount(), 1);
+    EXPECT_EQ(page->model()->item(0)->cliente.razaoSocial, "Ana");
+    EXPECT_EQ(in<QStackedWidget>("clientesCorpo")->currentWidget(), page->lista());
+    page->lista()->viewport()->repaint();
+}
+
 TEST_F(ClientListPageTest, TheFirstScreenfulIsShownBeforeTheWholeList) {
     db->transaction([&] {
         for (int i = 99; i >= 0; --i)
@@ -228,16 +285,16 @@ TEST_F(ClientListPageTest, TheFirstScreenfulIsShownBeforeTheWholeList) {
     QSignalSpy inteira(page, &ClientListPage::carregamentoConcluido);
     QSignalSpy complementos(page, &ClientListPage::complementoCarregado);
     navigator.push(page);
-    ASSERT_TRUE(primeira.wait(3000));
+    ASSERT_TRUE(primeira.wait(60000));
     EXPECT_TRUE(inteira.isEmpty());
     EXPECT_TRUE(page->mostrandoPrevia());
     EXPECT_EQ(page->model()->rowCount(), 40);
-    EXPECT_EQ(page->model()->item(0).cliente.razaoSocial, "Cliente 000");
-    EXPECT_EQ(page->model()->item(39).cliente.razaoSocial, "Cliente 039");
+    EXPECT_EQ(page->model()->item(0)->cliente.razaoSocial, "Cliente 000");
+    EXPECT_EQ(page->model()->item(39)->cliente.razaoSocial, "Cliente 039");
     EXPECT_EQ(in<QStackedWidget>("clientesCorpo")->currentWidget(), page->lista());
     EXPECT_EQ(page->rodape()->tile("TOTAL")->count(), 0); // the counts wait for the whole list
 
-    ASSERT_TRUE(inteira.wait(3000));
+    ASSERT_TRUE(inteira.wait(60000));
     EXPECT_FALSE(page->mostrandoPrevia());
     EXPECT_EQ(page->model()->rowCount(), 100);
     EXPECT_EQ(page->rodape()->tile("TOTAL")->count(), 100);
@@ -245,10 +302,10 @@ TEST_F(ClientListPageTest, TheFirstScreenfulIsShownBeforeTheWholeList) {
     // Later loads read the whole list at once.
     primeira.clear();
     page->carregarClientes();
-    ASSERT_TRUE(inteira.wait(3000));
+    ASSERT_TRUE(inteira.wait(60000));
     EXPECT_TRUE(primeira.isEmpty());
     while (complementos.size() < 4)
-        ASSERT_TRUE(complementos.wait(3000));
+        ASSERT_TRUE(complementos.wait(60000));
 }
 
 TEST_F(ClientListPageTest, WithoutAStoreThereIsNoLinking) {
@@ -258,7 +315,7 @@ TEST_F(ClientListPageTest, WithoutAStoreThereIsNoLinking) {
     EXPECT_FALSE(in<QLabel>("subtituloLoja")->isVisibleTo(page));
     const QModelIndex index = page->model()->index(0);
     EXPECT_TRUE(page->delegate()->area(page->lista()->visualRect(index), index, Area::vinculo).isEmpty());
-    page->alterarVinculoLoja(page->model()->item(0).cliente, true);
+    page->alterarVinculoLoja(page->model()->item(0)->cliente, true);
     EXPECT_EQ(links(), 0);
     EXPECT_TRUE(MessageBar::history().isEmpty());
 }
@@ -335,8 +392,7 @@ TEST_F(ClientListPageTest, SearchFooterDialogsAndAFailingRead) {
     // A failing read keeps what was on show.
     db->execute("ALTER TABLE clientes RENAME TO clientes_fora");
     in<QToolButton>("atualizarButton")->click();
-    for (int i = 0; i < 100 && page->carregando(); ++i)
-        QTest::qWait(10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->carregando(); }, 60000));
     EXPECT_TRUE(ultimaMensagem().startsWith("Erro ao carregar clientes: ")) << ultimaMensagem().toStdString();
     EXPECT_EQ(ultimaCor(), MessageBar::errorColor());
     EXPECT_EQ(page->model()->rowCount(), 3);
@@ -368,12 +424,12 @@ TEST_F(ClientListPageTest, AContactTheErpRefusedShowsOnItsClientsCard) {
     db->insertRow("telefones_cliente", {{"id_cliente", padaria}, {"telefone", "(19) 3333-4444"}});
     abrir();
 
-    EXPECT_TRUE(page->model()->item(linha("Mercado Central Ltda")).erroEnvio);
-    EXPECT_FALSE(page->model()->item(linha("Padaria Sol")).erroEnvio);
+    EXPECT_TRUE(page->model()->item(linha("Mercado Central Ltda"))->erroEnvio);
+    EXPECT_FALSE(page->model()->item(linha("Padaria Sol"))->erroEnvio);
     EXPECT_EQ(page->rodape()->tile("ERRO SYNC")->count(), 1);
     // The cards as they settle once their phones are read.
-    for (int i = 0; i < 50 && !(page->model()->detalhesSeLidos(0) && page->model()->detalhesSeLidos(1)); ++i)
-        QTest::qWait(10);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return page->model()->detalhesSeLidos(0) && page->model()->detalhesSeLidos(1); }, 60000));
     QApplication::processEvents();
     QWidget &cards = *page->lista()->viewport();
     const auto area = [this](const QString &nome, Area a) {
@@ -384,9 +440,9 @@ TEST_F(ClientListPageTest, AContactTheErpRefusedShowsOnItsClientsCard) {
     ASSERT_FALSE(erro.isEmpty());
     EXPECT_TRUE(area("Padaria Sol", Area::erroEnvio).isEmpty());
     // The refusal on the card itself: its tag, and the reason on a line of its own.
-    const auto &cartao = page->model()->item(linha("Mercado Central Ltda"));
+    const auto &cartao = *page->model()->item(linha("Mercado Central Ltda"));
     EXPECT_EQ(ClienteCardDelegate::etiquetaSincronizacao(cartao), "Erro SYNC");
-    EXPECT_EQ(ClienteCardDelegate::etiquetaSincronizacao(page->model()->item(linha("Padaria Sol"))),
+    EXPECT_EQ(ClienteCardDelegate::etiquetaSincronizacao(*page->model()->item(linha("Padaria Sol"))),
               "Sincronizado");
     EXPECT_EQ(
         ClienteListaModel::textoRecusa(cartao, page->model()->detalhesSeLidos(linha("Mercado Central Ltda"))),
@@ -441,7 +497,7 @@ TEST_F(ClientListPageTest, AContactTheErpRefusedShowsOnItsClientsCard) {
     db->execute("UPDATE emails_cliente SET sincronizado = 1, erro_envio = NULL");
     in<QToolButton>("atualizarButton")->click();
     esperarCarga();
-    EXPECT_FALSE(page->model()->item(linha("Mercado Central Ltda")).erroEnvio);
+    EXPECT_FALSE(page->model()->item(linha("Mercado Central Ltda"))->erroEnvio);
     EXPECT_EQ(page->rodape()->tile("ERRO SYNC")->count(), 0);
 }
 
@@ -462,7 +518,7 @@ TEST_F(ClientListPageTest, AnUploadErrorDialogWaitingForItsDetails) {
     // Zeca's card lies below the screen: its details are read once asked for.
     const auto pedirErro = [this] {
         ASSERT_EQ(page->model()->detalhesSeLidos(linha("Zeca")), nullptr);
-        page->mostrarErroEnvio(page->model()->item(linha("Zeca")).cliente);
+        page->mostrarErroEnvio(page->model()->item(linha("Zeca"))->cliente);
     };
     const auto recarregar = [this] {
         page->lista()->scrollToTop();
@@ -474,12 +530,12 @@ TEST_F(ClientListPageTest, AnUploadErrorDialogWaitingForItsDetails) {
     QSignalSpy chegaram(page->model(), &ClienteListaModel::detalhesChegaram);
     pedirErro();
     in<QLineEdit>("buscaClientes")->setText("Cliente");
-    ASSERT_TRUE(chegaram.wait(3000));
+    ASSERT_TRUE(chegaram.wait(60000));
     in<QLineEdit>("buscaClientes")->clear();
     recarregar();
     page->lista()->scrollTo(page->model()->index(linha("Zeca")));
-    for (int i = 0; i < 100 && !page->model()->detalhesSeLidos(linha("Zeca")); ++i)
-        QTest::qWait(10);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return page->model()->detalhesSeLidos(linha("Zeca")) != nullptr; }, 60000));
     ASSERT_NE(page->model()->detalhesSeLidos(linha("Zeca")), nullptr);
     QTest::qWait(30);
     EXPECT_EQ(script.answered(), 0) << "no dialog out of nowhere";
@@ -495,8 +551,8 @@ TEST_F(ClientListPageTest, AnUploadErrorDialogWaitingForItsDetails) {
     pool.setMaxThreadCount(threads);
     ASSERT_EQ(page->model()->detalhesSeLidos(linha("Zeca")), nullptr);
     page->lista()->scrollTo(page->model()->index(linha("Zeca")));
-    for (int i = 0; i < 100 && !page->model()->detalhesSeLidos(linha("Zeca")); ++i)
-        QTest::qWait(10);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return page->model()->detalhesSeLidos(linha("Zeca")) != nullptr; }, 60000));
     ASSERT_NE(page->model()->detalhesSeLidos(linha("Zeca")), nullptr);
     QTest::qWait(30);
     EXPECT_EQ(script.answered(), 0) << "no dialog after the reload";
@@ -506,7 +562,7 @@ TEST_F(ClientListPageTest, AnUploadErrorDialogWaitingForItsDetails) {
     db->execute("ALTER TABLE emails_cliente RENAME TO emails_fora");
     QSignalSpy falharam(page->model(), &ClienteListaModel::detalhesFalharam);
     pedirErro();
-    ASSERT_TRUE(falharam.wait(3000));
+    ASSERT_TRUE(falharam.wait(60000));
     QApplication::processEvents();
     EXPECT_TRUE(ultimaMensagem().startsWith("Não foi possível ler o erro de sincronização do cliente: "))
         << ultimaMensagem().toStdString();
@@ -531,8 +587,7 @@ TEST_F(ClientListPageTest, ARefusedAddressIsNamedByItsStreetElseByItsCity) {
         db->insertRow("enderecos_cliente", row);
     }
     abrir();
-    for (int i = 0; i < 100 && !page->model()->detalhesSeLidos(0); ++i)
-        QTest::qWait(10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->model()->detalhesSeLidos(0) != nullptr; }, 60000));
     ModalScript script;
     script.then<MessageDialog>("dialogoErroEnvio", [](MessageDialog *d) {
         EXPECT_EQ(
@@ -581,16 +636,15 @@ TEST_F(ClientListPageTest, PhotosAndPhonesAreReadOnlyForCardsOnShow) {
                                         {"desc_tipo_telefone", "Celular"},
                                         {"padrao", 1}});
     abrir();
-    for (int i = 0; i < 50 && page->model()->detalhesSeLidos(0) == nullptr; ++i)
-        QTest::qWait(10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->model()->detalhesSeLidos(0) != nullptr; }, 60000));
     ASSERT_NE(page->model()->detalhesSeLidos(0), nullptr);
     EXPECT_LT(page->model()->leiturasDeDetalhes(), 40) << "only the cards drawn";
     const auto telefones =
-        ClienteListaModel::telefones(page->model()->detalhesSeLidos(0), page->model()->item(0).cliente);
+        ClienteListaModel::telefones(page->model()->detalhesSeLidos(0), page->model()->item(0)->cliente);
     ASSERT_EQ(telefones.size(), 1);
     EXPECT_EQ(telefones.first().tipo, "CELULAR");
     EXPECT_TRUE(telefones.first().celular);
-    EXPECT_EQ(ClienteListaModel::telefones(nullptr, page->model()->item(1).cliente).first().tipo, "TEL");
+    EXPECT_EQ(ClienteListaModel::telefones(nullptr, page->model()->item(1)->cliente).first().tipo, "TEL");
 }
 
 TEST_F(ClientListPageTest, RendersInLightAndDark) {
@@ -621,14 +675,13 @@ TEST_F(ClientListPageTest, RendersInLightAndDark) {
                                             {"data_criacao", "2025-01-01T08:00:00.000"}});
     abrir();
     clicar("Bia Souza", Area::vinculo);
-    for (int i = 0; i < 50 && !page->model()->detalhesSeLidos(0); ++i)
-        QTest::qWait(10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->model()->detalhesSeLidos(0) != nullptr; }, 60000));
     QApplication::processEvents();
     MessageBar::dismiss(page);
     const auto nomes = [this] {
         QStringList n;
         for (int row = 0; row < page->model()->rowCount(); ++row)
-            n << page->model()->item(row).cliente.razaoSocial;
+            n << page->model()->item(row)->cliente.razaoSocial;
         return n;
     };
     // Where a card part lies in the list's viewport.

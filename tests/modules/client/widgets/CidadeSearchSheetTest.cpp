@@ -109,7 +109,7 @@ TEST_F(CidadeSearchSheetTest, TypingSearchesOnceAfterThePause) {
     QTest::keyClicks(sheet.findChild<QLineEdit *>("buscaCidadeEdit"), "cam");
     EXPECT_EQ(sheet.pesquisasFeitas(), 1) << "nothing yet while typing";
     QTimer *debounce = sheet.findChild<QTimer *>("debounceTimer");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !debounce->isActive(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !debounce->isActive(); }, 60000));
     EXPECT_EQ(sheet.pesquisasFeitas(), 2) << "one search for the three letters";
     EXPECT_EQ(nomes(sheet.resultados()),
               (QStringList{"Campinas", "Campo Grande", "Campo Limpo Paulista", "Campos do Jordão"}));

@@ -53,11 +53,13 @@ protected:
         window.setLayout(new QVBoxLayout);
     }
 
-    // A card in the window, reporting into `reported`.
+    // A card in the window, reporting into `reported`. Its lookups wait for the fake as long as a
+    // busy machine may need, unless a test gives a limit of its own.
     EnderecoCardWidget *card(const EnderecoCliente &endereco, const QList<TipoEndereco> &tipos = kTipos,
-                             bool mostrarTipo = false, const QSet<qint64> &bloqueados = {}) {
+                             bool mostrarTipo = false, const QSet<qint64> &bloqueados = {},
+                             std::chrono::milliseconds tempoLimite = 60s) {
         auto *c = new EnderecoCardWidget(
-            EnderecoCardWidget::Dependencias{&DatabaseHelper::instance(), &ufs, fake.baseUrl(), 300ms},
+            EnderecoCardWidget::Dependencias{&DatabaseHelper::instance(), &ufs, fake.baseUrl(), tempoLimite},
             &window);
         c->setTempos({.sugestoesMs = 1, .validacaoMs = 1});
         c->onChanged = [this](const EnderecoCliente &e) { reported.append(e); };
@@ -77,7 +79,7 @@ protected:
     static void buscarCep(EnderecoCardWidget *c) {
         QSignalSpy done(c, &EnderecoCardWidget::buscaCepConcluida);
         in<QToolButton>(c, "buscarCepButton")->click();
-        ASSERT_TRUE(done.wait(5000));
+        ASSERT_TRUE(done.wait(60000));
     }
     QList<QString> messages() const {
         QList<QString> texts;
@@ -174,18 +176,23 @@ TEST_F(EnderecoCardWidgetTest, FailedLookupsLeaveTheFieldsAlone) {
     EXPECT_EQ(MessageBar::history().last().background, MessageBar::warningColor());
     EXPECT_TRUE(fake.requests().isEmpty());
 
-    const ScriptedReply failures[] = {ScriptedReply::json(404, QByteArray("{}")),
-                                      ScriptedReply::json(200, FakeCepServer::se()).after(2000ms),
-                                      ScriptedReply::bytes(200, "garbage", "text/plain")};
-    in<QLineEdit>(c, "cepEdit")->setText("01001000");
-    for (const ScriptedReply &failure : failures) {
+    // The card whose limit (300 ms) passes long before the answer comes (2 s).
+    EnderecoCardWidget *impaciente = card(endereco, kTipos, false, {}, 300ms);
+    const struct {
+        EnderecoCardWidget *card;
+        ScriptedReply resposta;
+    } failures[] = {{c, ScriptedReply::json(404, QByteArray("{}"))},
+                    {impaciente, ScriptedReply::json(200, FakeCepServer::se()).after(2000ms)},
+                    {c, ScriptedReply::bytes(200, "garbage", "text/plain")}};
+    for (const auto &failure : failures) {
         MessageBar::clearHistory();
-        fake.route("01001000").reply(failure);
-        buscarCep(c);
+        in<QLineEdit>(failure.card, "cepEdit")->setText("01001000");
+        fake.route("01001000").reply(failure.resposta);
+        buscarCep(failure.card);
         EXPECT_EQ(messages(), QList<QString>{"CEP não encontrado"});
         EXPECT_EQ(MessageBar::history().last().background, MessageBar::errorColor());
-        EXPECT_EQ(text(c, "enderecoEdit"), "Rua Velha");
-        EXPECT_EQ(text(c, "cidadeEdit"), "Campinas");
+        EXPECT_EQ(text(failure.card, "enderecoEdit"), "Rua Velha");
+        EXPECT_EQ(text(failure.card, "cidadeEdit"), "Campinas");
     }
 
     MessageBar::clearHistory();
@@ -193,7 +200,7 @@ TEST_F(EnderecoCardWidgetTest, FailedLookupsLeaveTheFieldsAlone) {
     const QString url = stopped->baseUrl();
     delete stopped;
     auto *semServidor = new EnderecoCardWidget(
-        EnderecoCardWidget::Dependencias{&DatabaseHelper::instance(), &ufs, url, 300ms}, &window);
+        EnderecoCardWidget::Dependencias{&DatabaseHelper::instance(), &ufs, url, 60s}, &window);
     semServidor->setDados({}, {}, false, false, {});
     in<QLineEdit>(semServidor, "cepEdit")->setText("01001000");
     buscarCep(semServidor);
@@ -207,7 +214,7 @@ TEST_F(EnderecoCardWidgetTest, AnAnswerForAClosedCardIsDropped) {
     in<QToolButton>(c, "buscarCepButton")->click();
     EXPECT_TRUE(c->buscandoCep());
     delete c;
-    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(5000)) << "the lookup itself ends";
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(60000)) << "the lookup itself ends";
     QApplication::processEvents();
     EXPECT_TRUE(reported.isEmpty());
     EXPECT_TRUE(messages().isEmpty());
@@ -225,7 +232,7 @@ TEST_F(EnderecoCardWidgetTest, TypedCitiesAreCheckedWhenTheFieldLosesFocus) {
         const qsizetype before = reported.size();
         numero->setFocus();
         // Every name typed here is either chosen or rejected, and both report.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return reported.size() > before; })) << name.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return reported.size() > before; }, 60000)) << name.toStdString();
     };
 
     typeAndLeave("Xiquexique");

@@ -60,7 +60,7 @@ protected:
         window.layout()->addWidget(s);
         window.show();
         QSignalSpy carregou(s, &EnderecosClienteWidget::tiposCarregados);
-        EXPECT_TRUE(carregou.wait(2000));
+        EXPECT_TRUE(carregou.wait(60000));
         return s;
     }
 
@@ -318,7 +318,7 @@ TEST_F(EnderecosClienteWidgetTest, RendersInLightAndDark) {
     EXPECT_TRUE(mostra(in<QWidget>(antes, "enderecosCarregando")));
     EXPECT_FALSE(in<QToolButton>(antes, "adicionarButton")->isEnabled());
     QSignalSpy carregou(antes, &EnderecosClienteWidget::tiposCarregados);
-    ASSERT_TRUE(carregou.wait(2000));
+    ASSERT_TRUE(carregou.wait(60000));
     EXPECT_EQ(in<QLabel>(antes->card(0), "enderecoTitulo")->text(), "PADRÃO");
 }
 

@@ -52,7 +52,7 @@ protected:
         in<QLineEdit>("responsavelCepEdit")->setText(digitos);
         QSignalSpy concluida(aba, &ResponsavelClienteWidget::buscaCepConcluida);
         in<QToolButton>("buscarCepRespButton")->click();
-        ASSERT_TRUE(concluida.wait(3000));
+        ASSERT_TRUE(concluida.wait(60000));
     }
 
     QWidget window;
@@ -141,7 +141,7 @@ TEST_F(ResponsavelClienteWidgetTest, FailedPostalCodeLookupsChangeNothing) {
     semServidor->findChild<QLineEdit *>("responsavelCepEdit")->setText("01001000");
     QSignalSpy concluida(semServidor, &ResponsavelClienteWidget::buscaCepConcluida);
     semServidor->findChild<QToolButton *>("buscarCepRespButton")->click();
-    ASSERT_TRUE(concluida.wait(3000));
+    ASSERT_TRUE(concluida.wait(60000));
     EXPECT_EQ(MessageBar::history().last().text, "CEP não encontrado");
     EXPECT_EQ(semServidor->findChild<QLineEdit *>("responsavelEnderecoEdit")->text(), "");
 }

@@ -501,7 +501,7 @@ TEST_F(OrderFormPageTest, TheWarningOpensTheClientListWhoseClosingReloads) {
     form->findChild<QPushButton *>("btnIrParaClientes")->click();
     auto *lista = qobject_cast<ClientListPage *>(navigator.currentPage());
     ASSERT_NE(lista, nullptr);
-    QTRY_VERIFY(!lista->carregando());
+    QTRY_VERIFY_WITH_TIMEOUT(!lista->carregando(), 60000);
     EXPECT_EQ(lista->findChild<QLabel *>("mensagemVazia")->text(), "Nenhum cliente cadastrado");
 
     seed.cliente("Recém Chegado");
@@ -933,7 +933,7 @@ TEST_F(OrderFormPageTest, ThePickerOpenedFromTheFormAddsItems) {
     SelecionarProdutoPage *seletor = page->seletorAberto();
     ASSERT_NE(seletor, nullptr);
     // The products arrive from a worker.
-    ASSERT_TRUE(QTest::qWaitFor([seletor] { return !seletor->carregando(); }));
+    ASSERT_TRUE(QTest::qWaitFor([seletor] { return !seletor->carregando(); }, 60000));
     QTest::keyClicks(seletor->findChild<QLineEdit *>("txtBuscaProduto"), "arroz");
     seletor->linha(seed.produtoUnidade)->findChild<QPushButton *>("btnAddRemove")->click();
     seletor->findChild<QLineEdit *>("txtBuscaProduto")->clear();

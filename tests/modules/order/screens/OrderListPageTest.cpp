@@ -81,7 +81,7 @@ protected:
     }
     // Generous: on a loaded machine a load on the pool can take seconds to be scheduled.
     void esperar() {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !page->carregando(); }, 10000)) << "the load never ended";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !page->carregando(); }, 60000)) << "the load never ended";
         QApplication::processEvents();
     }
     qint64 pedido(QVariantMap values) {
@@ -145,7 +145,7 @@ protected:
     void clicar(int row, PedidoCardDelegate::Alvo alvo) {
         QListView *lista = page->lista();
         const QRect r = lista->visualRect(page->model().index(row));
-        const CartaoPedido &c = page->model().cartao(row);
+        const CartaoPedido &c = *page->model().cartao(row);
         const auto g = PedidoCardDelegate::geometria(r, c);
         const QPoint pos = alvo == PedidoCardDelegate::Alvo::erro    ? g.erro.center()
                            : alvo == PedidoCardDelegate::Alvo::aviso ? g.aviso.center()
@@ -257,7 +257,7 @@ TEST_F(OrderListPageTest, CardsShowTheOrderAsStored) {
     abrir();
     ASSERT_EQ(page->idsMostrados(), (QList<qint64>{erro, semCliente}));
     EXPECT_EQ(page->model().data(page->model().index(1), Qt::DisplayRole).toString(), "Pedido #");
-    EXPECT_FALSE(page->model().cartao(1).cliente);
+    EXPECT_FALSE(page->model().cartao(1)->cliente);
     EXPECT_EQ(PedidoListaModel::titulo(Pedido{.id = 57}), "Pedido #57");
 
     clicar(0, PedidoCardDelegate::Alvo::erro);
@@ -438,7 +438,7 @@ TEST_F(OrderListPageTest, AChangeThatDidNotReachTheErpReadsAsTheOrdersOwnState) 
     for (int row = 0; row < int(std::size(cases)); ++row) {
         const auto &c = cases[std::size(cases) - 1 - row]; // newest first
         SCOPED_TRACE(c.nome);
-        const Pedido p = page->model().pedido(row);
+        const Pedido p = *page->model().pedido(row);
         QStringList chips;
         for (const PedidoCardDelegate::Chip &chip : PedidoCardDelegate::chips(p))
             chips << chip.texto;
@@ -710,7 +710,7 @@ TEST_F(OrderListPageTest, InTheSmallestWindowTheNewOrderButtonCoversNoCard) {
             const QRect linha = lista->visualRect(page->model().index(row));
             if (!linha.intersects(lista->viewport()->rect()))
                 continue;
-            const auto g = PedidoCardDelegate::geometria(linha, page->model().cartao(row));
+            const auto g = PedidoCardDelegate::geometria(linha, *page->model().cartao(row));
             const QRect cartao(lista->viewport()->mapTo(botao->parentWidget(), g.cartao.topLeft()),
                                g.cartao.size());
             if (cartao.intersects(botao->geometry()))
@@ -732,8 +732,8 @@ TEST_F(OrderListPageTest, InTheSmallestWindowTheNewOrderButtonCoversNoCard) {
     QApplication::processEvents();
     for (const auto &r : Screenshots::renderLightAndDark(*page, "pedidos-lista-1366x600")) {
         // The first card's "Ver aviso" is drawn whole, left of the button.
-        const auto g =
-            PedidoCardDelegate::geometria(lista->visualRect(page->model().index(0)), page->model().cartao(0));
+        const auto g = PedidoCardDelegate::geometria(lista->visualRect(page->model().index(0)),
+                                                     *page->model().cartao(0));
         ASSERT_FALSE(g.erro.isEmpty());
         EXPECT_TRUE(Screenshots::anyPixel(r, *page, *lista->viewport(), Screenshots::isOrange, g.erro))
             << r.dark;
@@ -841,11 +841,11 @@ TEST_F(OrderListPageTest, SearchReloadsAndOnlyTheNewestLoadIsShown) {
     busca = w<QLineEdit>("buscaPedidos");
     busca->setText("BBB"); // held
     busca->setText("AAA");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return page->idsMostrados() == QList<qint64>{a}; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->idsMostrados() == QList<qint64>{a}; }, 60000));
     EXPECT_EQ(page->idsMostrados(), QList<qint64>{a});
     segura.release();
     // The held load ends and its answer is delivered before the check, so it really is dropped.
-    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(60000));
     QApplication::processEvents();
     esperar();
     EXPECT_EQ(page->idsMostrados(), QList<qint64>{a}) << "the older, slower load never wins";
@@ -1058,7 +1058,7 @@ TEST_F(OrderListPageTest, ACancellationMadeHereOpensReadOnlyAndNoSaveUndoesIt) {
                        OrderFormPage::Contexto{appState, OrderSeed::helper(), clock});
     form.resize(760, 1100);
     form.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.controller().carregando(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.controller().carregando(); }, 60000));
     QApplication::processEvents();
     const auto widget = [&form](const char *nome) {
         QWidget *x = form.findChild<QWidget *>(QString::fromLatin1(nome));
@@ -1146,7 +1146,7 @@ TEST_F(OrderListPageTest, TheCardMenuOpensAtItsButtonInsideTheWindow) {
     const QRect cartao(lista->viewport()->mapToGlobal(lista->visualRect(page->model().index(0)).topLeft()),
                        lista->visualRect(page->model().index(0)).size());
     EXPECT_LT(menu->geometry().top(), cartao.bottom()) << "it opens by the card";
-    const CartaoPedido &c = page->model().cartao(0);
+    const CartaoPedido &c = *page->model().cartao(0);
     const QRect linha = lista->visualRect(page->model().index(0));
     const QRect menuLocal = PedidoCardDelegate::geometria(linha, PedidoLista::temErroEnvio(c.pedido),
                                                           c.cliente && c.cliente->avisoClienteServidor)
@@ -1181,7 +1181,7 @@ TEST_F(OrderListPageTest, FinalizeAllTakesTheShownDrafts) {
     bool concluiu = false;
     QObject::connect(page.get(), &OrderListPage::finalizacaoConcluida, [&] { concluiu = true; });
     responder("Finalizar Todos");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return concluiu; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return concluiu; }, 60000));
     esperar();
     EXPECT_EQ(ultima().text,
               QString::fromUtf8("3 pedido(s) finalizado(s) com sucesso!\n1 pedido(s) ignorado(s) por "

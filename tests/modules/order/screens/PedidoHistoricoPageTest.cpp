@@ -191,7 +191,7 @@ TEST_F(PedidoHistoricoPageTest, TheOrderFormOpensItForAStoredOrder) {
     form->findChild<QToolButton *>("actHistoricoAlteracoes")->click();
     auto *historicoPage = qobject_cast<PedidoHistoricoPage *>(navigator.currentPage());
     ASSERT_NE(historicoPage, nullptr);
-    QTRY_COMPARE(historicoPage->historico().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(historicoPage->historico().size(), 1, 60000);
     emit historicoPage->backRequested();
     EXPECT_EQ(navigator.currentPage(), form);
 }

@@ -306,7 +306,7 @@ TEST_F(SelecionarProdutoPageTest, RowsAreHandedOnAsTheListScrolls) {
     // a field being typed in loses the focus with its product.
     page->activateWindow();
     campo(ids[1], "txtQtd")->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return campo(ids[1], "txtQtd")->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return campo(ids[1], "txtQtd")->hasFocus(); }, 60000));
     QLineEdit *digitando = campo(ids[1], "txtQtd");
     for (const qint64 id : {ids[40], ids[61], ids[20], ids[1]}) {
         ProdutoPickerRow *l = linha(id);

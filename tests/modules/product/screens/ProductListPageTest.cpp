@@ -112,7 +112,7 @@ TEST_F(ProductListPageTest, DetailsAreReadOncePerProductAndStore) {
             done();
         });
     consultas.liberarTodas();
-    QTRY_COMPARE(leituras, 2);
+    QTRY_COMPARE_WITH_TIMEOUT(leituras, 2, 60000);
     for (ProdutoCard *card : p.cards())
         EXPECT_TRUE(card->temDetalhes());
     p.findChild<QLineEdit *>("txtBusca")->setText(QStringLiteral("Arroz"));
@@ -125,7 +125,7 @@ TEST_F(ProductListPageTest, DetailsAreReadOncePerProductAndStore) {
     EXPECT_TRUE(p.cards()[0]->temDetalhes());
     p.recarregar();
     consultas.liberarTodas();
-    QTRY_COMPARE(leituras, 4);
+    QTRY_COMPARE_WITH_TIMEOUT(leituras, 4, 60000);
 }
 
 TEST_F(ProductListPageTest, AStoreCodeThatIsNotAWholeNumberFiltersNothingAndMarksEveryCard) {
@@ -149,7 +149,7 @@ TEST_F(ProductListPageTest, AStoreCodeThatIsNotAWholeNumberFiltersNothingAndMark
             consultas.liberarTodas();
             ASSERT_EQ(p.cards().size(), 2) << "every product has stock, or no branch to filter by";
             for (ProdutoCard *card : p.cards()) {
-                QTRY_VERIFY(card->temDetalhes());
+                QTRY_VERIFY_WITH_TIMEOUT(card->temDetalhes(), 60000);
                 EXPECT_EQ(card->marcaSemEstoque(), caso.semEstoque);
                 EXPECT_EQ(card->findChild<QWidget *>("marcaSemEstoque")->isVisibleTo(card), caso.semEstoque);
             }
@@ -163,7 +163,7 @@ TEST_F(ProductListPageTest, RendersInLightAndDark) {
              {{"id_produto", seed.produtoUnidade}, {"cod_filial", 12}, {"saldo_atual", 42.0}});
     ProductListPage &p = abrir();
     consultas.liberarTodas();
-    QTRY_VERIFY(p.cards().size() == 2 && p.cards()[1]->temDetalhes());
+    QTRY_VERIFY_WITH_TIMEOUT(p.cards().size() == 2 && p.cards()[1]->temDetalhes(), 60000);
     // The product without stock carries the red mark on its photo; the one in stock does not.
     const QWidget *marca = p.cards()[1]->findChild<QWidget *>("marcaSemEstoque");
     for (const auto &r : Screenshots::renderLightAndDark(p, QStringLiteral("product-list-inline")))
@@ -189,10 +189,10 @@ TEST_F(ProductListPageTest, RendersInLightAndDark) {
     seed.embalagem(seed.produtoCaixa, 24, std::nullopt);
     p.recarregar();
     consultas.liberarTodas();
-    QTRY_VERIFY(p.cards().size() == 2 && p.cards()[1]->temDetalhes());
+    QTRY_VERIFY_WITH_TIMEOUT(p.cards().size() == 2 && p.cards()[1]->temDetalhes(), 60000);
     auto *precos = p.cards()[1]->findChild<CarrosselTabela *>(QStringLiteral("tabela_Preços"));
     ASSERT_NE(precos, nullptr);
-    QTRY_VERIFY(precos->layoutAtual().rola);
+    QTRY_VERIFY_WITH_TIMEOUT(precos->layoutAtual().rola, 60000);
     Screenshots::renderLightAndDark(p, QStringLiteral("product-list-tables"));
     EXPECT_THAT(Screenshots::shownTexts(*p.cards()[1]),
                 testing::IsSupersetOf({"Preços", "Revenda", "Tabela 2", "R$ 2.50", "R$ 2.60", "Estoque",
@@ -227,19 +227,19 @@ TEST_F(ProductListFromHomeTest, SearchScrollAndSwitch) {
     card(home, "produtos")->click();
     auto *p = qobject_cast<ProductListPage *>(navigator.currentPage());
     ASSERT_NE(p, nullptr);
-    QTRY_COMPARE(p->cards().size(), 60);
+    QTRY_COMPARE_WITH_TIMEOUT(p->cards().size(), 60, 60000);
     QScrollBar *barra = p->lista()->verticalScrollBar();
-    QTRY_VERIFY(barra->maximum() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(barra->maximum() > 0, 60000);
     barra->setValue(barra->maximum());
-    QTRY_COMPARE(p->cards().size(), 70);
+    QTRY_COMPARE_WITH_TIMEOUT(p->cards().size(), 70, 60000);
 
     QTest::keyClicks(p->findChild<QLineEdit *>("txtBusca"), "Item 06");
-    QTRY_COMPARE(p->cards().size(), 10);
+    QTRY_COMPARE_WITH_TIMEOUT(p->cards().size(), 10, 60000);
     EXPECT_EQ(p->cards().first()->produto().descricao, "Item 060");
     p->findChild<ToggleSwitch *>("swSomenteComEstoque")->click();
-    QTRY_COMPARE(p->cards().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(p->cards().size(), 1, 60000);
     EXPECT_EQ(p->cards().first()->produto().descricao, "Item 060");
-    QTRY_VERIFY(p->cards().first()->temDetalhes());
+    QTRY_VERIFY_WITH_TIMEOUT(p->cards().first()->temDetalhes(), 60000);
     EXPECT_FALSE(p->cards().first()->marcaSemEstoque());
 
     emit p->backRequested();

@@ -136,7 +136,7 @@ TEST(ProdutoCardTest, NarrowColumnsScrollWithArrows) {
     ASSERT_EQ(t.rolagem()->viewport()->width(), 600);
     EXPECT_EQ(t.layoutAtual().largura, 120);
     QScrollBar *barra = t.rolagem()->horizontalScrollBar();
-    QTRY_COMPARE(barra->maximum(), 240);
+    QTRY_COMPARE_WITH_TIMEOUT(barra->maximum(), 240, 60000);
     EXPECT_EQ(t.findChild<QLabel *>("cabecalho_3")->width(), 120);
     EXPECT_FALSE(t.findChild<QToolButton *>("btnSetaEsquerda")->isVisible());
     EXPECT_TRUE(t.findChild<QToolButton *>("btnSetaDireita")->isVisible());

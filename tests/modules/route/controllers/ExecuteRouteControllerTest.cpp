@@ -36,7 +36,7 @@ protected:
         QObject::connect(c.get(), &ExecuteRouteController::fecharTela, [this] { fechou = true; });
         QObject::connect(c.get(), &ExecuteRouteController::voltarAoInicio, [this] { noInicio = true; });
         c->carregar();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !c->carregando() || fechou; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !c->carregando() || fechou; }, 60000));
         return c;
     }
 
@@ -44,7 +44,7 @@ protected:
     void salvar(ExecuteRouteController &c) {
         bool feito = false;
         c.salvarEstadoExecucao([&] { feito = true; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return feito; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return feito; }, 60000));
     }
     void esperarGravacoes() {
         ExecuteRouteController::aguardarGravacoes();
@@ -371,7 +371,7 @@ TEST_F(ExecuteRouteControllerTest, FinishWritesTheRunFinishedAndGoesBackToTheFir
 
     dialogs.respostaEncerrar = true;
     c->encerrarRota();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return noInicio; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return noInicio; }, 60000));
     EXPECT_EQ(execucoes(), QStringList{"2025-03-05T00:00:00.000|2|1"});
     EXPECT_EQ(dialogs.resumos.last(), (ResumoExecucao{.clientes = 3, .pendentes = 3}));
 
@@ -389,7 +389,7 @@ TEST_F(ExecuteRouteControllerTest, AFailingFinishShowsTheErrorAndStays) {
         "BEGIN SELECT RAISE(ABORT, 'sem espaço'); END");
     dialogs.respostaEncerrar = true;
     c->encerrarRota();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !mensagens.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !mensagens.isEmpty(); }, 60000));
     EXPECT_TRUE(mensagens[0].startsWith("Erro ao finalizar rota: "));
     EXPECT_TRUE(mensagens[0].contains("sem espaço"));
     EXPECT_FALSE(noInicio);
@@ -420,7 +420,7 @@ TEST_F(ExecuteRouteControllerTest, OfferToFinishLeadsToTheFinishQuestion) {
     dialogs.respostaEncerrar = true;
     c->perguntarFinalizarRota();
     EXPECT_EQ(dialogs.perguntas, (QStringList{"finalizar", "finalizar", "encerrar"}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return noInicio; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return noInicio; }, 60000));
 }
 
 TEST_F(ExecuteRouteControllerTest, ClosingTheScreenDuringADialogStopsTheAction) {

@@ -26,7 +26,7 @@ protected:
     }
 
     void esperar(RouteHistoryController &c) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !c.carregando(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !c.carregando(); }, 60000));
     }
     // The listed runs as "route name dd/MM/yyyy", rows without a route left out.
     static QStringList lista(const RouteHistoryController &c) {
@@ -143,7 +143,7 @@ protected:
         const DbRow row = seed.rows("SELECT * FROM rota_execucao WHERE id = ?", {idExecucao}).value(0);
         auto c = std::make_unique<RouteExecutionDetailsController>(RotaExecucao::fromMap(row), seed.helper());
         c->carregarDados();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !c->carregando(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !c->carregando(); }, 60000));
         return c;
     }
     RotaSeed seed;

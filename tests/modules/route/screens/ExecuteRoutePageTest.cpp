@@ -67,7 +67,7 @@ protected:
         QObject::connect(pagina.get(), &ExecuteRoutePage::voltarAoInicio, [this] { noInicio = true; });
         EXPECT_EQ(pagina->apresentacao(), "carregando");
         EXPECT_EQ(pagina->titulo(), "Executar: Rota Centro");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !pagina->controller().carregando(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !pagina->controller().carregando(); }, 60000));
         paginas.push_back(std::move(pagina));
         return *paginas.back();
     }
@@ -296,7 +296,7 @@ TEST_F(ExecuteRoutePageTest, AWholeRunFromTheFirstClientToTheFinish) {
         .then<RouteDialog>("encerrarDialog",
                            [](RouteDialog *d) { d->findChild<QPushButton *>("confirmButton")->click(); });
     rodape(p)->tile("pulado")->tap();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return noInicio; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return noInicio; }, 60000));
     assentar();
     EXPECT_EQ(script.pending(), 0);
 

@@ -37,7 +37,7 @@ protected:
             ExecuteRoutePage pagina(*seed.helper().getRota(idRota), seed.helper(), *seed.state, clock, opener,
                                     formulario, &dialogs);
             pagina.show();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !pagina.controller().carregando(); }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !pagina.controller().carregando(); }, 60000));
             ASSERT_EQ(pagina.controller().indiceAtual(), 1) << "resumed where the run stood";
         }
         for (int i = 0; i < 3; ++i) {

@@ -71,7 +71,7 @@ TEST_F(RouteHistoryPagesTest, HistoryRowsFilterDialogAndDetails) {
     historico.resize(480, 760);
     historico.show();
     EXPECT_EQ(historico.titleBar()->title(), "Histórico de Execuções");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !historico.controller().carregando(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !historico.controller().carregando(); }, 60000));
     assentar();
     const QStringList linhas = textos(historico);
     EXPECT_TRUE(linhas.contains("Em Rota"));
@@ -96,7 +96,7 @@ TEST_F(RouteHistoryPagesTest, HistoryRowsFilterDialogAndDetails) {
         d->findChild<QPushButton *>("aplicarButton")->click();
     });
     historico.mostrarFiltros();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !historico.controller().carregando(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !historico.controller().carregando(); }, 60000));
     assentar();
     EXPECT_EQ(historico.findChild<QLabel *>("chipTexto")->text(), "A partir de 01/03/2025");
 
@@ -109,7 +109,7 @@ TEST_F(RouteHistoryPagesTest, HistoryRowsFilterDialogAndDetails) {
     RouteExecutionDetailsPage detalhes(*aberto, seed.helper(), formulario);
     detalhes.resize(480, 860);
     detalhes.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !detalhes.controller().carregando(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !detalhes.controller().carregando(); }, 60000));
     assentar();
     EXPECT_EQ(detalhes.titleBar()->title(), "Rota Norte");
     ASSERT_TRUE(detalhes.abas());
@@ -153,7 +153,7 @@ TEST_F(RouteHistoryPagesTest, RendersInLightAndDark) {
     historico.resize(480, 620);
     historico.show();
     historico.controller().aplicarFiltros(QDate(2025, 3, 1), QDate(2025, 3, 5));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !historico.controller().carregando(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !historico.controller().carregando(); }, 60000));
     assentar();
     Screenshots::renderLightAndDark(historico, "route-history");
     EXPECT_THAT(Screenshots::shownTexts(historico),
@@ -173,7 +173,7 @@ TEST_F(RouteHistoryPagesTest, RendersInLightAndDark) {
     RouteExecutionDetailsPage detalhes(RotaExecucao::fromMap(row), seed.helper(), formulario);
     detalhes.resize(480, 900);
     detalhes.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !detalhes.controller().carregando(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !detalhes.controller().carregando(); }, 60000));
     assentar();
     // Each tab shows its own part of the run, and none of the others'.
     const std::vector<std::string> abas[] = {

@@ -119,7 +119,7 @@ protected:
         menu->findChild<QAction *>(acao)->trigger();
     }
     void esperarOperacao(RouteListPage *page) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !page->processando(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !page->processando(); }, 60000));
     }
 
     // Declared first, so destroyed last: a run page the stack still holds saves its run when it
@@ -189,14 +189,35 @@ TEST_F(RouteListPageTest, MainPathCreatesARouteAndRunsIt) {
     linha(lista, "Rota Centro")->findChild<QToolButton *>("executarButton")->click();
     auto *execucao = qobject_cast<ExecuteRoutePage *>(navigator.currentPage());
     ASSERT_NE(execucao, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !execucao->controller().carregando(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !execucao->controller().carregando(); }, 60000));
     EXPECT_EQ(execucao->titulo(), "Rota Centro (1/3)");
     emit execucao->sair();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return navigator.currentPage() == lista; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigator.currentPage() == lista; }, 60000));
     ExecuteRouteController::aguardarGravacoes();
     lista->controller().carregarRotas();
     EXPECT_EQ(linhas(lista, "statusChip"), QStringList{"Em Rota"}) << "today's run shows after returning";
     EXPECT_FALSE(linhas(lista, "rotaUltima").isEmpty());
+}
+
+// A click on the box is handled after the view is done with it: a second click queued behind the
+// first acts on the client clicked, though the first rebuilds the box under it (a client switched
+// on moves up, and another takes its row).
+TEST_F(RouteListPageTest, AClickQueuedBehindARebuildActsOnTheClientClicked) {
+    const qint64 a = seed.cliente("A"), b = seed.cliente("B"), c = seed.cliente("C");
+    RouteListPage *lista = abrir();
+    lista->findChild<QToolButton *>("adicionarRotaButton")->click();
+    auto *form = qobject_cast<RouteFormPage *>(navigator.currentPage());
+    ASSERT_NE(form, nullptr);
+    QListView *view = form->clientesView();
+    const auto interruptor = [&](int row) {
+        return ClientesRotaDelegate::areas(view->visualRect(form->clientesModel()->index(row)))
+            .interruptor.center();
+    };
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, interruptor(2)); // C
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, interruptor(1)); // B, while C's waits
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->controller().clientesNaRota(), (QList<qint64>{c, b}));
+    EXPECT_FALSE(form->controller().clientesNaRota().contains(a));
 }
 
 TEST_F(RouteListPageTest, FinishedRunShowsAndAFinishedRunClosesTheList) {

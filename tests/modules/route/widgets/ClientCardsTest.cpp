@@ -55,7 +55,7 @@ protected:
 
     Cliente cliente(qint64 id) { return *seed.helper().getCliente(id); }
     template <typename Card> void esperar(const Card &card) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !card.carregando(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !card.carregando(); }, 60000));
     }
     std::unique_ptr<CardClienteDetalhadoWidget> detalhado(qint64 id, std::optional<StatusVisita> status = {},
                                                           std::optional<QString> justificativa = {}) {

@@ -237,8 +237,8 @@ TEST_F(SyncKillTest, ASystemStopEndsTheProcessWithinSecondsDuringAPageAnUploadOr
         QTextStream(stdout) << "SIGTERM during " << c.nome << ": process ended after " << ms << " ms\n";
         const QByteArray impresso = probe.readAll();
         EXPECT_LT(ms, 3000) << impresso.right(3000).toStdString();
-        EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(probe.exitCode(), 0);
+        EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit) << impresso.right(3000).toStdString();
+        EXPECT_EQ(probe.exitCode(), 0) << impresso.right(3000).toStdString();
         EXPECT_TRUE(impresso.contains("interrompida a pedido do sistema"))
             << impresso.right(3000).toStdString();
         conferirArquivo(dir);

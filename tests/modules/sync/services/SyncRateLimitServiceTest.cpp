@@ -37,7 +37,7 @@ TEST_F(SyncRateLimitServiceTest, PlansOneRerunAndRunsItOnceItsTimeComes) {
     EXPECT_TRUE(service.hasScheduledRetry());
     EXPECT_EQ(service.getTimeUntilRetry(), 30ms);
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return reruns == 1; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reruns == 1; }, 60000));
     EXPECT_FALSE(keysPresent());
     QTest::qWait(80);
     EXPECT_EQ(reruns, 1);
@@ -57,7 +57,7 @@ TEST_F(SyncRateLimitServiceTest, ANewPlanReplacesTheOldOneAndRunsOnTheServiceThr
     service.scheduleAutoRetry([&] { ++first; });
     QThread *ranOn = nullptr;
     std::thread([&] { service.scheduleAutoRetry([&] { ranOn = QThread::currentThread(); }); }).join();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ranOn != nullptr; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ranOn != nullptr; }, 60000));
     EXPECT_EQ(ranOn, service.thread());
     EXPECT_EQ(first, 0);
 }

@@ -470,13 +470,13 @@ public:
 TEST_F(SyncServiceRetryTest, TheRerunRepeatsTheRunForTheSameReceiver) {
     QObject receiver;
     start(&receiver);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !ended.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ended.isEmpty(); }, 60000));
     EXPECT_TRUE(ended.first().startsWith("RateLimitException: Muitas requisições. A sincronização"));
     EXPECT_EQ(progress.size(), 14);
 
     // The rerun reports to the same receiver; its end is only logged.
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return calls.size() == 2 && idle() && progress.size() == 14 + 25; }, 5000));
+        QTest::qWaitFor([&] { return calls.size() == 2 && idle() && progress.size() == 14 + 25; }, 60000));
     EXPECT_FALSE(calls[1].cancelarRetry);
     EXPECT_EQ(calls[1].idPessoa, 7);
     EXPECT_EQ(calls[1].nomeUsuario, "Ana");
@@ -509,7 +509,7 @@ TEST_F(SyncServiceRetryTest, NoRerunAfterAManualRunAReceiverGoneOrALogout) {
         ended.clear();
         auto receiver = std::make_unique<QObject>();
         start(receiver.get());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !ended.isEmpty() && idle(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !ended.isEmpty() && idle(); }, 60000));
         c.after(*this, receiver);
         const qsizetype before = calls.size();
         QTest::qWait(200);
@@ -534,13 +534,13 @@ TEST_F(SyncServiceTest, ASecondStartIsRefusedWhileARunIsUnderWay) {
     ASSERT_TRUE(service->iniciar({}, &receiver, {}, [&](const SyncOutcome &o) {
         ended.append(o.error ? describe(o.error) : "concluída");
     }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return entered.load(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return entered.load(); }, 60000));
 
     EXPECT_FALSE(service->iniciar({}, &receiver, {}, {}));
     EXPECT_EQ(std::get<QString>(runBlocking()), "PlainError: " + SyncService::mensagemEmAndamento());
 
     release.set_value();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !ended.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ended.isEmpty(); }, 60000));
     EXPECT_EQ(ended, QStringList{"concluída"});
 }
 

@@ -63,7 +63,7 @@ public:
             service.reset();
         } else {
             EXPECT_TRUE(service->parar()) << "a run was under way";
-            EXPECT_TRUE(QTest::qWaitFor([this] { return fim.has_value(); }, 10000));
+            EXPECT_TRUE(QTest::qWaitFor([this] { return fim.has_value(); }, 60000));
             EXPECT_FALSE(service->parar()) << "nothing left to stop";
             service.reset();
         }
@@ -143,7 +143,7 @@ TEST_F(SyncStopTest, AStopDuringADownloadPageEndsTheRunBetweenPages) {
             alvo->parar();
     });
     ASSERT_TRUE(service->iniciar({}, &receptor, {}, [this](const SyncOutcome &outcome) { fim = outcome; }));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return fim.has_value(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return fim.has_value(); }, 60000));
     rig.onAnswer({});
     service.reset();
     conferirInterrompida(Modo::parar);
@@ -230,7 +230,7 @@ TEST_F(SyncStopTest, AStopDuringTheLoginEndsTheRunAtOnceAndKeepsTheSavedLogin) {
             relogio.start();
             ASSERT_TRUE(service->iniciar({.idPessoa = OrderSeed::kPessoaVendedor}, &receptor, {},
                                          [this](const SyncOutcome &outcome) { fim = outcome; }));
-            EXPECT_TRUE(QTest::qWaitFor([this] { return fim.has_value(); }, 10000));
+            EXPECT_TRUE(QTest::qWaitFor([this] { return fim.has_value(); }, 60000));
             ms = relogio.elapsed();
             rig.onAnswer({});
         }

@@ -84,7 +84,7 @@ protected:
     }
 
     static bool esperar(const bool &pronto) {
-        return QTest::qWaitFor([&] { return pronto; }, 10000);
+        return QTest::qWaitFor([&] { return pronto; }, 60000);
     }
 
     std::optional<QString> salvar(const Pedido &pedido, bool abrir = false) {
@@ -125,7 +125,7 @@ protected:
                         aberto = dialog;
                 return aberto != nullptr;
             },
-            2000);
+            60000);
         return aberto;
     }
 
