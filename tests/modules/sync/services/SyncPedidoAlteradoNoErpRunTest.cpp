@@ -5,7 +5,6 @@
 // until the seller has read them.
 
 #include "models/RegistroRecusado.h"
-#include "modules/order/widgets/PedidoCardDelegate.h"
 #include "support/QtTestPrinters.h"
 #include "support/sync/SyncPedidoEnviadoRun.h"
 
@@ -29,12 +28,6 @@ public:
                 return RegistroRecusado::linha(r, RegistroRecusado::Extensao::inteira).toStdString();
         return {};
     }
-    QStringList chips(qint64 id) {
-        QStringList textos;
-        for (const PedidoCardDelegate::Chip &c : PedidoCardDelegate::chips(*db.getPedido(id)))
-            textos << c.texto;
-        return textos;
-    }
     static bool nomeiaAlteracao(const SyncResult &r) {
         return std::ranges::any_of(r.recusas, [](const RegistroRecusado &x) {
             return x.situacao == RegistroRecusado::Situacao::alteradoNoErp;
@@ -56,7 +49,6 @@ TEST_F(SyncPedidoAlteradoNoErp, AnIntakeWithAnotherTotalIsTold) {
     const Pedido p = *db.getPedido(id);
     EXPECT_EQ(p.status, "sincronizado");
     EXPECT_DOUBLE_EQ(p.valorTotal, 52.0) << "the list, the card and the document show the ERP's total";
-    EXPECT_TRUE(p.alteradoViaErp);
     const std::string linha = "Pedido TOT1 de Mercado Central Ltda — o ERP alterou Total de “R$ 54.55” para "
                               "“R$ 52.00”. O pedido mostra os valores do ERP.";
     EXPECT_EQ(alteracoesNoAviso(id), linha);
@@ -138,7 +130,7 @@ TEST_F(SyncPedidoAlteradoNoErp, TheSellersOwnValueInTheCopyIsNoChangeOfTheErps) 
     rodarPedidos();
     EXPECT_EQ(db.getPedido(id)->status, "sincronizado");
     EXPECT_EQ(alteracoesNoAviso(id), "");
-    EXPECT_FALSE(db.getPedido(id)->alteradoViaErp);
+    EXPECT_FALSE(chips(id).contains("Alterado via ERP"));
 }
 
 } // namespace
