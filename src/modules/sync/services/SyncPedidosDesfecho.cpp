@@ -172,6 +172,12 @@ ValorAlterado::Lista alteracoesDoErp(SyncPedidosRegistro::Consultas &consultas, 
     return SyncPedidosMescla::alteracoesDoErp(consultas.db(), base, emEnvio, vendedor, copia);
 }
 
+// What the order tells of the ERP's changes once `novas` are added.
+std::optional<QString> comAlteracoes(const Pedido &local, const ValorAlterado::Lista &novas) {
+    return ValorAlterado::texto(
+        ValorAlterado::com(ValorAlterado::ler(local.alteracoesErp, ValorAlterado::Quem::erp), novas));
+}
+
 // Whether the ERP changed the order, as alterado_via_erp keeps it: one rule, the order download's.
 // A copy that changed values of the order (`novas`: the ERP's changes this take told) or that the
 // ERP cancelled, found by the ERP's id (a copy found by the order's code alone tells nothing of an
@@ -267,8 +273,7 @@ Desfecho tomar(SyncPedidosRegistro::Consultas &consultas, const Pedido &visto, c
     // what was sent to what the copy holds, until the seller has read it; for each value only the
     // latest stands.
     const ValorAlterado::Lista novas = alteracoesDoErp(consultas, local, itensLocais, lida, lido);
-    m.alteracoesErp = ValorAlterado::texto(
-        ValorAlterado::com(ValorAlterado::ler(local.alteracoesErp, ValorAlterado::Quem::erp), novas));
+    m.alteracoesErp = comAlteracoes(local, novas);
     m.alteradoViaErp =
         alteradoViaErp(novas, encerrada == QStringLiteral("cancelado"), porCodigo, local, tempo);
     return seMudou(visto, itensLocais, m, itens);
@@ -481,6 +486,19 @@ bool SyncPedidosDesfecho::gravar(DatabaseHelper &db, const Pedido &local,
         }
         return true;
     });
+}
+
+SyncPedidosDesfecho::AlteracoesDoErp
+SyncPedidosDesfecho::alteracoesDoErp(SyncPedidosRegistro::Consultas &consultas, const Pedido &local,
+                                     const QList<PedidoItem> &itensLocais, const QJsonObject &copia,
+                                     const Clock &clock) {
+    const std::optional<SyncPedidosLado::Copia> lida = lerCopia(consultas, copia, local, clock);
+    const SyncPedidosRegistro::Lido lido =
+        lida ? SyncPedidosRegistro::Lido{} : SyncPedidosRegistro::lerPedido(consultas, copia, local, clock);
+    AlteracoesDoErp a;
+    a.novas = ::alteracoesDoErp(consultas, local, itensLocais, lida, lido);
+    a.texto = comAlteracoes(local, a.novas);
+    return a;
 }
 
 QList<RegistroRecusado> SyncPedidosDesfecho::registros(DatabaseHelper &db, const Pedido &pedido) {

@@ -5,6 +5,8 @@
 // until the seller has read them.
 
 #include "models/RegistroRecusado.h"
+#include "models/ValorAlterado.h"
+#include "modules/sync/services/SyncPedidosDesfecho.h"
 #include "support/QtTestPrinters.h"
 #include "support/sync/SyncPedidoEnviadoRun.h"
 
@@ -110,6 +112,47 @@ TEST_F(SyncPedidoAlteradoNoErp, AnAcceptedUpdateWhoseCopyKeepsAValueIsTold) {
     // Nothing goes again: the seller changed nothing since.
     rig.clock.advanceSecs(60);
     rodarPedidos();
+    EXPECT_EQ(escritasDoPedido(), 0);
+}
+
+// The ERP's copy comes without its list of items (the server gives its header alone): the order takes
+// the header and keeps its items, and the values the ERP changed in the header are told all the same,
+// by the one detector every path uses; nothing of the items is told.
+TEST_F(SyncPedidoAlteradoNoErp, ACopyWithoutItsItemsIsToldByItsHeader) {
+    const qint64 id = pedidoDeDoisItens(QStringLiteral("CAB1"));
+    rodarPedidos();
+    const qint64 servidor = this->servidor(QStringLiteral("CAB1"));
+    pedidos.confirm(servidor, 54.55);
+    pedidos.change(servidor, {{"updatedAt", depois()}});
+    rodarPedidos();
+    ASSERT_EQ(db.getPedido(id)->status, "sincronizado");
+    QJsonObject cabecalho = *pedidos.record(servidor);
+    cabecalho.remove("itens");
+    cabecalho["observacoes"] = kNotasVendedor;
+    cabecalho["updatedAt"] = depois();
+    pedidos.replace(servidor, cabecalho);
+    const std::string notas =
+        "Observações de “" + kObservacoes.toStdString() + "” para “" + kNotasVendedor.toStdString() + "”";
+    {
+        // What the detector tells of that copy, before any run takes it.
+        SyncPedidosRegistro::Consultas consultas(db);
+        const SyncPedidosDesfecho::AlteracoesDoErp a = SyncPedidosDesfecho::alteracoesDoErp(
+            consultas, *db.getPedido(id), db.getPedidoItensByPedido(id), cabecalho, rig.clock);
+        EXPECT_EQ(ValorAlterado::palavras(a.novas).toStdString(), notas);
+        EXPECT_EQ(
+            ValorAlterado::palavras(ValorAlterado::ler(a.texto, ValorAlterado::Quem::erp)).toStdString(),
+            notas);
+    }
+
+    rig.clock.advanceSecs(60);
+    const SyncResult r = rodarPedidos();
+    const Pedido p = *db.getPedido(id);
+    EXPECT_EQ(p.observacoes, kNotasVendedor) << "the order took the header";
+    EXPECT_EQ(db.getPedidoItensByPedido(id).size(), 2) << "and kept its items";
+    EXPECT_EQ(alteracoesNoAviso(id), "Pedido CAB1 de Mercado Central Ltda — o ERP alterou " + notas +
+                                         ". O pedido mostra os valores do ERP.");
+    EXPECT_TRUE(chips(id).contains("Alterado via ERP"));
+    EXPECT_TRUE(nomeiaAlteracao(r)) << r.mensagem.toStdString();
     EXPECT_EQ(escritasDoPedido(), 0);
 }
 
