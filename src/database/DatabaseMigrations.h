@@ -60,6 +60,9 @@ public:
     // What an order's update last carried (or took of the ERP's copy), and the office's values a
     // change replaced: empty on the rows of earlier files, which are updated as they were.
     static void verificarEaplicarMigracaoPedidoConteudoEnviado(Database &db);
+    // What an order tells until read (the ERP's changes, the office's values a change replaced),
+    // kept as values: the words an earlier version stored become one value each, whole.
+    static void verificarEaplicarMigracaoAvisosDoPedido(Database &db);
     static void verificarEaplicarMigracaoErroEnvioCliente(Database &db);
     // Where an address, e-mail or phone keeps the ERP's reason for refusing it.
     static void verificarEaplicarMigracaoErroEnvioContatos(Database &db);

@@ -570,7 +570,8 @@ void DatabaseMigrations::verificarEaplicarMigracaoPedidoConteudoEnviado(Database
                 {{u"conteudo_enviado"_s, u"TEXT"_s},
                  {u"aviso_escritorio"_s, u"TEXT"_s},
                  {u"conteudo_em_envio"_s, u"TEXT"_s},
-                 {u"alteracoes_erp"_s, u"TEXT"_s}});
+                 {u"alteracoes_erp"_s, u"TEXT"_s},
+                 {u"sem_tabela_preco"_s, u"INTEGER DEFAULT 0"_s}});
 }
 
 void DatabaseMigrations::verificarEaplicarMigracaoLojasCnpj(Database &db) {
@@ -757,6 +758,7 @@ const StartupCheck kStartupChecks[] = {
     TARNELO_CHECK(verificarEaplicarMigracaoPedidoAlteradoViaErp),
     TARNELO_CHECK(verificarEaplicarMigracaoPedidoAlteradoAposEnvio),
     TARNELO_CHECK(verificarEaplicarMigracaoPedidoConteudoEnviado),
+    TARNELO_CHECK(verificarEaplicarMigracaoAvisosDoPedido),
     TARNELO_CHECK(verificarEaplicarMigracaoErroEnvioCliente),
     TARNELO_CHECK(verificarEaplicarMigracaoErroEnvioContatos),
     TARNELO_CHECK(verificarEaplicarMigracaoErroTipo),

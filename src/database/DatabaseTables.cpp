@@ -406,7 +406,8 @@ const QStringList kCreateStatements = {
         conteudo_enviado TEXT,
         aviso_escritorio TEXT,
         conteudo_em_envio TEXT,
-        alteracoes_erp TEXT
+        alteracoes_erp TEXT,
+        sem_tabela_preco INTEGER DEFAULT 0
     ))",
     R"(CREATE TABLE pedidos_itens (
         id INTEGER PRIMARY KEY AUTOINCREMENT,

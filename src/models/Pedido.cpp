@@ -48,6 +48,7 @@ const RowSchema<Pedido> &Pedido::schema() {
             column("aviso_escritorio", &Pedido::avisoEscritorio, Lenient{}),
             column("conteudo_em_envio", &Pedido::conteudoEmEnvio, Lenient{}),
             column("alteracoes_erp", &Pedido::alteracoesErp, Lenient{}),
+            column("sem_tabela_preco", &Pedido::semTabelaPreco, Default{false}, Lenient{}),
         });
     return schema;
 }

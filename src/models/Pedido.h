@@ -44,6 +44,9 @@ struct Pedido {
     std::optional<QString> clienteSnapshot{};
     // The server's change time. The one lenient date: a text that does not parse reads as none.
     std::optional<QDateTime> servidorUpdatedAt{};
+    // The ERP changed the order: set by one rule (SyncPedidosDesfecho) when a run found by its ERP id
+    // takes a copy newer than the one last read that changed its values or cancelled it; every
+    // other write clears it. What the order tells the seller is alteracoesErp, not this flag.
     bool alteradoViaErp = false; // NULL or anything but 1 reads false
     // What erroEnvio is (a refusal, a failure on the way...). A reason and its kind change
     // together: semMotivo() and comMotivo() set both.
@@ -59,18 +62,23 @@ struct Pedido {
     // carries (PedidoEnviado): a later change is met with the office's edits made since. None for
     // an order an earlier version sent. Lenient: text that does not read is none.
     std::optional<QString> conteudoEnviado{};
-    // The values the office had given that the seller's own change replaced in an update, in the
-    // seller's words ("o escritório tinha alterado Observações para “…”"), until the seller
-    // dismisses them. None when there is nothing to tell.
+    // The values the office had given that the seller's own change replaced in an update, kept as
+    // values (ValorAlterado, Quem::escritorio), until the seller dismisses them. None when there is
+    // nothing to tell.
     std::optional<QString> avisoEscritorio{};
     // What this computer is sending, or sent without an answer, of the order (PedidoEnviado), kept
     // before the request goes: a copy that holds it holds this computer's own values, never the
     // office's. None once an answer or the copy told what the server holds.
     std::optional<QString> conteudoEmEnvio{};
-    // The values the ERP changed in the order since this computer last sent or took it, in the
-    // seller's words ("Observações de “…” para “…”"), told until the seller has read them. None
-    // when there is nothing to tell.
+    // The values the ERP changed in the order since this computer last sent or took it, kept as
+    // values (ValorAlterado, Quem::erp), told until the seller has read them. None when there is
+    // nothing to tell.
     std::optional<QString> alteracoesErp{};
+    // The seller chose no price table in place of one only the ERP names (what was last sent or
+    // taken names it, and the order shows none): the update carries none, where otherwise that
+    // table rides as the ERP gave it. Ends when the order takes a copy. NULL or anything but 1 reads
+    // false.
+    bool semTabelaPreco = false;
 
     // The code of a new order: the decimal number (the seller's ERP person id where known),
     // the day and the month of data as two digits each, then four characters drawn

@@ -131,8 +131,11 @@ RegistroRecusado::Situacao RegistroRecusado::situacaoDe(TipoMotivo tipo, bool ca
 }
 
 RegistroRecusado::Situacao RegistroRecusado::situacaoDoPedido(TipoMotivo tipo, bool cancelamento,
-                                                              bool erpTemPedido, bool numerado) {
+                                                              bool erpTemPedido, bool numerado,
+                                                              bool alteradoAposEnvio) {
     const Situacao situacao = situacaoDe(tipo, cancelamento, erpTemPedido);
+    if (situacao == Situacao::semCorrespondencia && !alteradoAposEnvio)
+        return Situacao::aguardaValorDoErp;
     return situacao == Situacao::recebidoAguardaErp && numerado && !cancelamento
                ? Situacao::alteracaoAguardaErp
                : situacao;
@@ -143,7 +146,8 @@ std::optional<RegistroRecusado::Situacao> RegistroRecusado::situacaoDoPedido(con
         return situacaoDe(TipoMotivo::dispensado, true, pedido.erpTemPedido());
     if (const std::optional<TipoMotivo> tipo = pedido.tipoMotivo())
         return situacaoDoPedido(*tipo, pedido.status == QLatin1String("cancelado"), pedido.erpTemPedido(),
-                                !pedido.codPedVendaHadrel.value_or(QString()).trimmed().isEmpty());
+                                !pedido.codPedVendaHadrel.value_or(QString()).trimmed().isEmpty(),
+                                pedido.alteradoAposEnvio);
     return std::nullopt;
 }
 
@@ -162,7 +166,8 @@ bool RegistroRecusado::doServidor(Situacao situacao) {
 
 bool RegistroRecusado::espera(Situacao situacao) {
     return situacao == Situacao::recebidoAguardaErp || situacao == Situacao::alteracaoAguardaErp ||
-           situacao == Situacao::aguardaParidade || situacao == Situacao::dispensadoAguardaEntrada ||
+           situacao == Situacao::aguardaValorDoErp || situacao == Situacao::aguardaParidade ||
+           situacao == Situacao::dispensadoAguardaEntrada ||
            situacao == Situacao::dispensadoAguardaSituacao || situacao == Situacao::escritorioSubstituido ||
            situacao == Situacao::alteradoNoErp;
 }
@@ -239,6 +244,8 @@ QString RegistroRecusado::rotulo(Situacao situacao) {
         return QStringLiteral("Recebido pelo servidor, aguarda a entrada no ERP");
     case Situacao::alteracaoAguardaErp:
         return QStringLiteral("Alteração recebida pelo servidor, aguarda o ERP");
+    case Situacao::aguardaValorDoErp:
+        return QStringLiteral("Aguarda um valor do ERP que este computador não tem");
     case Situacao::aguardaParidade:
         return QStringLiteral("No ERP com outro total, aguarda a conferência");
     case Situacao::dispensadoAguardaEntrada:
@@ -315,6 +322,12 @@ QString RegistroRecusado::frase(const RegistroRecusado &r, Extensao extensao) {
                    "o ERP indica %1, que este computador não tem: nada é enviado por cima desse valor. "
                    "Sincronize novamente; se continuar, resolva com o escritório.")
             .arg(motivo);
+    case Situacao::aguardaValorDoErp:
+        return QStringLiteral(
+                   "o ERP indica %1, que este computador não tem: o pedido fica com o que já tinha "
+                   "nesse valor até uma sincronização trazê-lo. Nada a corrigir e nada a reenviar; "
+                   "se continuar, resolva com o escritório.")
+            .arg(motivo);
     case Situacao::recebidoAguardaErp:
         return QStringLiteral(
             "recebido pelo servidor, aguarda a entrada no ERP. Nada a corrigir e nada a reenviar.");
@@ -337,12 +350,12 @@ QString RegistroRecusado::frase(const RegistroRecusado &r, Extensao extensao) {
                               "sincronização no lugar do que foi salvo neste computador. Até lá, fica "
                               "apenas para consulta.");
     case Situacao::escritorioSubstituido:
-        // The office's values, whole: they are what the seller would otherwise not see again.
-        return QStringLiteral("%1; foi enviada a sua alteração.").arg(motivoInteiro(r.motivo));
+        // The office's values, whole as the order keeps them (ValorAlterado::palavras): they are what
+        // the seller would otherwise not see again.
+        return QStringLiteral("%1; foi enviada a sua alteração.").arg(r.motivo.trimmed());
     case Situacao::alteradoNoErp:
         // Whole too: what this computer had sent is nowhere else to be read.
-        return QStringLiteral("o ERP alterou %1. O pedido mostra os valores do ERP.")
-            .arg(motivoInteiro(r.motivo));
+        return QStringLiteral("o ERP alterou %1. O pedido mostra os valores do ERP.").arg(r.motivo.trimmed());
     case Situacao::falhou:
         break;
     }
@@ -391,6 +404,8 @@ std::optional<QString> RegistroRecusado::etiqueta(Situacao situacao) {
         return QStringLiteral("Alteração não chegou ao ERP");
     case Situacao::semCorrespondencia:
         return QStringLiteral("Valor do ERP desconhecido");
+    case Situacao::aguardaValorDoErp:
+        return QStringLiteral("Aguardando valor do ERP");
     case Situacao::escritorioSubstituido:
         return QStringLiteral("Alteração do escritório substituída");
     case Situacao::alteradoNoErp:
@@ -425,15 +440,24 @@ QString RegistroRecusado::tituloEsperas(const QList<RegistroRecusado> &esperas) 
     QList<RegistroRecusado> aguardam;
     int substituidos = 0;
     int alterados = 0;
+    int semValor = 0;
     for (const RegistroRecusado &r : esperas) {
         if (r.situacao == Situacao::escritorioSubstituido)
             ++substituidos;
         else if (r.situacao == Situacao::alteradoNoErp)
             ++alterados;
+        else if (r.situacao == Situacao::aguardaValorDoErp)
+            ++semValor;
         else
             aguardam.append(r);
     }
     QStringList partes;
+    // Told by what they wait for: a value of the ERP's this computer does not have.
+    if (semValor > 0)
+        partes.append(semValor == 1
+                          ? QStringLiteral("Um pedido aguarda um valor do ERP que este computador não tem")
+                          : QStringLiteral("%1 pedidos aguardam valores do ERP que este computador não tem")
+                                .arg(semValor));
     if (substituidos > 0)
         partes.append(substituidos == 1
                           ? QStringLiteral("Uma alteração do escritório foi substituída pela sua")

@@ -48,6 +48,10 @@ struct RegistroRecusado {
         recebidoAguardaErp, // an order the server holds; the ERP has not taken it in yet
         // An order the ERP numbered whose change the server holds; the ERP has not taken it yet.
         alteracaoAguardaErp,
+        // The order took the ERP's copy, which names a client or branch this computer does not
+        // have (`motivo` says which), with nothing of the seller's waiting: the order keeps its own
+        // there until a run brings it.
+        aguardaValorDoErp,
         // The ERP took the order in with another total (`motivo` gives both): what was sent stays
         // until they agree.
         aguardaParidade,
@@ -67,8 +71,11 @@ struct RegistroRecusado {
     // order's cancellation; `erpTemPedido`: the ERP has taken the order in (Pedido::erpTemPedido).
     static Situacao situacaoDe(TipoMotivo tipo, bool cancelamento = false, bool erpTemPedido = true);
     // How an order's record of that kind reads: an order the ERP numbered (`numerado`: it has its
-    // ERP code) that waits for the ERP waits with a change, never for its taking in.
-    static Situacao situacaoDoPedido(TipoMotivo tipo, bool cancelamento, bool erpTemPedido, bool numerado);
+    // ERP code) that waits for the ERP waits with a change, never for its taking in; a value of the
+    // ERP's this computer lacks holds back the seller's change (`alteradoAposEnvio`: the order
+    // carries one), or else only waits for a run to bring it.
+    static Situacao situacaoDoPedido(TipoMotivo tipo, bool cancelamento, bool erpTemPedido, bool numerado,
+                                     bool alteradoAposEnvio = false);
     // An order's own record as its stored kind tells it (a dismissed cancellation included); none
     // when nothing of it waits. The notice may word an order kept back for its client by that
     // client (DatabaseRecusados).

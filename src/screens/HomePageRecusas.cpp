@@ -201,8 +201,7 @@ QString perguntaDaDispensa(RegistroRecusado::Dispensa dispensa, const QList<Regi
     if (dispensa == RegistroRecusado::Dispensa::aviso) {
         QStringList linhas;
         for (const RegistroRecusado &r : registros)
-            linhas.append(
-                QStringLiteral("• %1: %2").arg(r.registro, RegistroRecusado::motivoInteiro(r.motivo)));
+            linhas.append(QStringLiteral("• %1: %2").arg(r.registro, r.motivo.trimmed()));
         return (registros.size() == 1 ? tr("O aviso sai; o pedido fica como está e nada é enviado:")
                                       : tr("Os avisos saem; cada pedido fica como está e nada é enviado:")) +
                QStringLiteral("\n\n") + linhas.join(QLatin1Char('\n'));

@@ -1,5 +1,6 @@
 #include "database/DatabaseHelper.h"
 #include "database/DatabaseMigrations.h"
+#include "database/modules/DatabaseRecusados.h"
 #include "models/RegistroRecusado.h"
 
 #include <QCryptographicHash>
@@ -571,6 +572,62 @@ TEST_F(StartupChecksTest, AFileThatToldCancellationsByTheirWordsGetsTheirStoredK
                                     "5=recusa:Cancelamento não enviado: palavras do próprio servidor|"
                                     "6=recusa:Cancelamento recusado pelo servidor: dito duas vezes")
         << "a second start changes nothing";
+}
+
+// What an order tells until read was kept as sentences, several joined in one text by "; ": the
+// values the ERP changed, and the office's values a change of the seller's replaced. The start-up
+// pass keeps each such text as one value holding it whole (never read apart: a value inside may
+// hold a "; " or a quote itself), so the notice reads it as it did and the seller dismisses it by
+// those words; a blank one goes, a text kept as values stays, and the pass after writes nothing.
+TEST_F(StartupChecksTest, AnOrdersStoredWordsBecomeOneValueEachWhole) {
+    const QString erp = QString::fromUtf8(
+        "Observações de “Entregar de manhã; portão lateral” para “Entregar à tarde”; Frete de “R$ 0.00” "
+        "para “R$ 9.00”");
+    const QString escritorio = QString::fromUtf8(
+        "o escritório tinha alterado Observações para “Só na sexta; portão lateral”; o escritório tinha "
+        "alterado Frete para “R$ 12.00”");
+    const QString valores = QString::fromUtf8(
+        "[{\"de\":\"R$ 1.00\",\"nome\":\"Seguro\",\"para\":\"R$ 2.00\",\"quem\":\"erp\",\"valor\":"
+        "\"seguro\"}]");
+    db->executeScript("INSERT INTO clientes (id, razao_social, data_criacao) VALUES (1, 'Mercado', 'd');" +
+                      kOrder +
+                      ", codigo, alteracoes_erp, aviso_escritorio) VALUES "
+                      "(1, 1, 1, 1, '2024-06-10T09:00:00.000', 'd', 'P1', NULL, NULL), "
+                      "(2, 1, 1, 1, '2024-06-10T09:00:00.000', 'd', 'P2', '  ', NULL), "
+                      "(3, 1, 1, 1, '2024-06-10T09:00:00.000', 'd', 'P3', NULL, NULL)");
+    db->update("UPDATE pedidos SET alteracoes_erp = ?, aviso_escritorio = ? WHERE id = 1", {erp, escritorio});
+    db->update("UPDATE pedidos SET alteracoes_erp = ? WHERE id = 3", {valores});
+    const QString colunas = "SELECT id || '=' || coalesce(alteracoes_erp, 'NULL') || '|' || "
+                            "coalesce(aviso_escritorio, 'NULL') FROM pedidos ORDER BY id";
+    const auto linhas = [this](qint64 id) {
+        QStringList l;
+        for (const RegistroRecusado &r : DatabaseRecusados::registrosDoPedido(*db, id))
+            l << RegistroRecusado::linha(r, RegistroRecusado::Extensao::inteira);
+        return l.join('\n').toStdString();
+    };
+    const std::string antes = linhas(1);
+    ASSERT_NE(antes.find("Entregar de manhã; portão lateral"), std::string::npos) << antes;
+
+    DatabaseMigrations::aplicarMigracoesManuais(*db);
+
+    const std::string umValor =
+        "1=[{\"de\":null,\"nome\":\"" + erp.toStdString() +
+        "\",\"para\":null,\"quem\":\"erp\",\"valor\":\"\"}]|[{\"de\":null,\"nome\":\"" +
+        escritorio.toStdString() + "\",\"para\":null,\"quem\":\"escritorio\",\"valor\":\"\"}]";
+    const std::string depois = umValor + "|2=NULL|NULL|3=" + valores.toStdString() + "|NULL";
+    EXPECT_EQ(values(*db, colunas), depois) << "each text one value, whole; a blank one gone";
+    EXPECT_EQ(linhas(1), antes) << "the notice reads the same words";
+
+    const qint64 changes = db->scalar("SELECT total_changes()").toLongLong();
+    DatabaseMigrations::aplicarMigracoesManuais(*db);
+    EXPECT_EQ(db->scalar("SELECT total_changes()").toLongLong(), changes) << "nothing left to write";
+
+    // Dismissed by the words the seller read.
+    for (const RegistroRecusado &r : DatabaseRecusados::registrosDoPedido(*db, 1))
+        EXPECT_TRUE(DatabaseRecusados::dispensar(*db, r)) << RegistroRecusado::linha(r).toStdString();
+    EXPECT_EQ(values(*db, "SELECT coalesce(alteracoes_erp, 'NULL') || coalesce(aviso_escritorio, 'NULL') "
+                          "FROM pedidos WHERE id = 1"),
+              "NULLNULL");
 }
 
 // A file of the release before kept no kind on the contacts, and stored a 403 as a failure on

@@ -260,7 +260,8 @@ const std::vector<TableShape> kSchema = {
       "conteudo_enviado TEXT",
       "aviso_escritorio TEXT",
       "conteudo_em_envio TEXT",
-      "alteracoes_erp TEXT"},
+      "alteracoes_erp TEXT",
+      "sem_tabela_preco INTEGER DEFAULT 0"},
      {"idx_pedidos_vendedor (id_vendedor)", "idx_pedidos_cliente (id_cliente)",
       "idx_pedidos_lista (id_vendedor, id_loja, data_pedido, id, status, erro_envio, erro_tipo, valor_total, "
       "id_cliente, "

@@ -123,7 +123,8 @@ QList<ModelCase> validRows() {
           {"conteudo_enviado", "{}"},
           {"aviso_escritorio", QString::fromUtf8("o escritório tinha alterado Frete para “R$ 9.00”")},
           {"conteudo_em_envio", "{}"},
-          {"alteracoes_erp", QString::fromUtf8("Frete de “R$ 0.00” para “R$ 9.00”")}},
+          {"alteracoes_erp", QString::fromUtf8("Frete de “R$ 0.00” para “R$ 9.00”")},
+          {"sem_tabela_preco", 1LL}},
          roundTripOf<Pedido>()},
         {"pedidos_itens",
          {{"id", 7LL},
@@ -251,6 +252,7 @@ TEST(ProductOrderModelsTest, DefaultsAndLenientColumnsReadAsDocumented) {
         {"pedidos", "alterado_via_erp", "1", 0LL},
         {"pedidos", "alterado_apos_envio", QVariant(), 0LL},
         {"pedidos", "alterado_apos_envio", 2LL, 0LL},
+        {"pedidos", "sem_tabela_preco", QVariant(), 0LL},
         {"pedidos", "data_pedido", "2024-03-05 10:00", "2024-03-05T10:00:00.000"},
         {"pedidos_itens", "desconto_valor", QVariant(), QVariant()},
         {"pedidos_itens", "quantidade", 3LL, 3.0},
@@ -288,7 +290,8 @@ TEST(ProductOrderModelsTest, NewOrderWritesItsDefaults) {
     EXPECT_TRUE(map.value("aviso_escritorio").isNull());
     EXPECT_TRUE(map.value("conteudo_em_envio").isNull());
     EXPECT_TRUE(map.value("alteracoes_erp").isNull());
-    EXPECT_EQ(Pedido::schema().columnNames().size(), 39);
+    EXPECT_EQ(map.value("sem_tabela_preco"), 0LL);
+    EXPECT_EQ(Pedido::schema().columnNames().size(), 40);
 }
 
 TEST(ProductOrderModelsTest, PackagingDisplayText) {

@@ -4,6 +4,15 @@
 
 namespace DatabaseSeed {
 
+namespace {
+
+// The columns a file of this version keeps as a list of values (ValorAlterado), as its start-up pass
+// leaves them.
+const QStringList kValores{QStringLiteral("pedidos.alteracoes_erp"),
+                           QStringLiteral("pedidos.aviso_escritorio")};
+
+} // namespace
+
 void oneRowPerTable(Database &db) {
     db.execute("PRAGMA foreign_keys = OFF");
     db.transaction([&] {
@@ -20,6 +29,11 @@ void oneRowPerTable(Database &db) {
                     values.insert(columnName, 1.5);
                 else if (type.contains("BLOB"))
                     values.insert(columnName, QByteArray("\x01\x02\x03", 3));
+                else if (kValores.contains(name + QLatin1Char('.') + columnName))
+                    values.insert(columnName,
+                                  QStringLiteral("[{\"de\":null,\"nome\":\"%1 %2 ação\",\"para\":null,"
+                                                 "\"quem\":\"erp\",\"valor\":\"\"}]")
+                                      .arg(name, columnName));
                 else
                     values.insert(columnName, QStringLiteral("%1 %2 ação").arg(name, columnName));
             }

@@ -95,12 +95,13 @@ QString temErroEnvio(QVariantList &params) {
         .arg(SqlMotivos::em(QStringLiteral("p.erro_tipo")));
 }
 // The order the ERP closed or cancelled before a change saved here reached it, or one that tells
-// the values the ERP changed, told on its card (PedidoLista::temAviso reads the same). Its kind is
-// bound in `params`.
+// the values the ERP changed or the office's values the seller's change replaced, told on its card
+// (PedidoLista::temAviso reads the same). Its kind is bound in `params`.
 QString temAviso(QVariantList &params) {
     params << SqlMotivos::um(TipoMotivo::encerradoAntesDaAlteracao);
     return QStringLiteral("((p.erro_envio IS NOT NULL AND p.erro_envio <> '' AND p.erro_tipo = ?) OR "
-                          "trim(coalesce(p.alteracoes_erp, '')) <> '')");
+                          "trim(coalesce(p.alteracoes_erp, '')) <> '' OR "
+                          "trim(coalesce(p.aviso_escritorio, '')) <> '')");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "database/Database.h"
 #include "database/SqlIdList.h"
 #include "database/SqlMotivos.h"
+#include "models/ValorAlterado.h"
 
 #include <functional>
 
@@ -68,6 +69,35 @@ QList<RegistroRecusado> lerContatos(Database &db, const QString &filtro, const Q
     return recusados;
 }
 
+// The values an order tells (pedidos.aviso_escritorio, pedidos.alteracoes_erp: ValorAlterado), in
+// the words the notice shows.
+ValorAlterado::Quem quemDe(Situacao situacao) {
+    return situacao == Situacao::escritorioSubstituido ? ValorAlterado::Quem::escritorio
+                                                       : ValorAlterado::Quem::erp;
+}
+
+QString palavrasDoAviso(const QVariant &guardado, Situacao situacao) {
+    return ValorAlterado::palavras(ValorAlterado::ler(opcional(guardado), quemDe(situacao)));
+}
+
+// The values an order tells of one kind go once the seller has read them: only while the order
+// still tells those (`palavras`, the words the seller read). The column's name is this file's.
+bool dispensarValores(Database &db, qint64 idPedido, const char *coluna, Situacao situacao,
+                      const QString &palavras) {
+    const QString nome = QLatin1StringView(coluna);
+    return db.transaction([&] {
+        const DbTable lidos =
+            db.queryTable(QStringLiteral("SELECT %1 FROM pedidos WHERE id = ?").arg(nome), {idPedido});
+        if (lidos.rows.isEmpty())
+            return false;
+        const QVariant guardado = lidos.rows.first().value(0);
+        if (guardado.isNull() || palavrasDoAviso(guardado, situacao) != palavras.trimmed())
+            return false;
+        return db.update(QStringLiteral("UPDATE pedidos SET %1 = NULL WHERE id = ? AND %1 = ?").arg(nome),
+                         {idPedido, guardado}) > 0;
+    });
+}
+
 // Pedido::aguardaEstadoErp over the columns of "pedidos" as `t`; the dismissed kind bound in its
 // place.
 const QString kAguardaEstadoErp =
@@ -119,7 +149,7 @@ QList<RegistroRecusado> lerPedidos(Database &db, const QString &filtro, const QV
         // the ERP changed.
         for (const auto &[coluna, situacao] :
              {std::pair{13, Situacao::escritorioSubstituido}, std::pair{15, Situacao::alteradoNoErp}}) {
-            if (const QString aviso = texto(r.value(coluna)); !aviso.isEmpty()) {
+            if (const QString aviso = palavrasDoAviso(r.value(coluna), situacao); !aviso.isEmpty()) {
                 RegistroRecusado registro{RegistroRecusado::pedido(opcional(r.value(1)), id, cliente), aviso,
                                           situacao};
                 registro.pedidoNomeado = id;
@@ -135,7 +165,7 @@ QList<RegistroRecusado> lerPedidos(Database &db, const QString &filtro, const QV
         const bool cancelado = status == QLatin1String("cancelado");
         const Situacao situacao =
             RegistroRecusado::situacaoDoPedido(tipomotivo::ler(opcional(r.value(5))), cancelado, erpTemPedido,
-                                               !texto(r.value(10)).trimmed().isEmpty());
+                                               !texto(r.value(10)).trimmed().isEmpty(), r.value(11).toBool());
         // A cancellation not sent is named as one; an order the ERP cancelled is the order itself.
         if (cancelado && !RegistroRecusado::encerradoAntesDaAlteracao(situacao)) {
             RegistroRecusado registro{RegistroRecusado::cancelamento(opcional(r.value(1)), id, cliente),
@@ -261,16 +291,11 @@ bool DatabaseRecusados::dispensarEncerradoAntesDaAlteracao(Database &db, qint64 
 }
 
 bool DatabaseRecusados::dispensarAvisoEscritorio(Database &db, qint64 idPedido, const QString &aviso) {
-    return db.update(QStringLiteral("UPDATE pedidos SET aviso_escritorio = NULL WHERE id = ? AND "
-                                    "trim(coalesce(aviso_escritorio, '')) = ?"),
-                     {idPedido, aviso}) > 0;
+    return dispensarValores(db, idPedido, "aviso_escritorio", Situacao::escritorioSubstituido, aviso);
 }
 
 bool DatabaseRecusados::dispensarAlteracoesErp(Database &db, qint64 idPedido, const QString &alteracoes) {
-    return db.update(
-               QStringLiteral("UPDATE pedidos SET alteracoes_erp = NULL, alterado_via_erp = 0 WHERE id = ? "
-                              "AND trim(coalesce(alteracoes_erp, '')) = ?"),
-               {idPedido, alteracoes}) > 0;
+    return dispensarValores(db, idPedido, "alteracoes_erp", Situacao::alteradoNoErp, alteracoes);
 }
 
 bool DatabaseRecusados::dispensar(Database &db, const RegistroRecusado &registro) {

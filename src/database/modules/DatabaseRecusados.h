@@ -52,9 +52,9 @@ public:
     // copy whole (Pedido::dispensado). Only while it still reads so.
     static bool dispensarEncerradoAntesDaAlteracao(Database &db, qint64 idPedido, const QString &motivo);
     // The office's values an update of the seller's replaced, once the seller has read them: only
-    // while the order still tells those (`aviso`, as read).
+    // while the order still tells those (`aviso`, the words listar() made of its values).
     static bool dispensarAvisoEscritorio(Database &db, qint64 idPedido, const QString &aviso);
-    // The ERP's changes the order tells, once read (only while it tells those).
+    // The ERP's changes the order tells, once read (only while it tells those, by the same words).
     static bool dispensarAlteracoesErp(Database &db, qint64 idPedido, const QString &alteracoes);
     // A record as listar() read it and offered it (idPedido), dismissed as its situation says.
     static bool dispensar(Database &db, const RegistroRecusado &registro);

@@ -89,8 +89,8 @@ OrderFormController::ValoresDoErp OrderFormController::valoresSoDoErp() const {
     const Pedido &carregado = carga_->pedido();
     const PedidoGravacao::Carga::PagamentoEnviado &erp = carga_->pagamentoEnviado();
     // Named as the run names what this computer has no row of ("a forma de pagamento 7 do ERP").
-    if (!carregado.idTabelaPreco && erp.tabelaPreco && !tabelaPrecoSelecionada_)
-        valores.tabelaPreco = tr("Tabela de preço %1 do ERP").arg(*erp.tabelaPreco);
+    if (!tabelaPrecoSelecionada_ && !semTabelaPreco_)
+        valores.tabelaPreco = tabelaPrecoDoErp();
     if (tipoPedido_ == TipoPedido::bonificacao)
         return valores;
     const PagamentoSoNoErp pagamento = pagamentoSoNoErp();
@@ -99,6 +99,15 @@ OrderFormController::ValoresDoErp OrderFormController::valoresSoDoErp() const {
     if (pagamento.condicao)
         valores.condicaoPagamento = tr("Condição de pagamento %1 do ERP").arg(*erp.condicao);
     return valores;
+}
+
+QString OrderFormController::tabelaPrecoDoErp() const {
+    if (!carga_)
+        return {};
+    const PedidoGravacao::Carga::PagamentoEnviado &erp = carga_->pagamentoEnviado();
+    return !carga_->pedido().idTabelaPreco && erp.tabelaPreco
+               ? tr("Tabela de preço %1 do ERP").arg(*erp.tabelaPreco)
+               : QString();
 }
 
 std::optional<qint64> OrderFormController::codFilialSelecionada() const {
@@ -176,10 +185,18 @@ void OrderFormController::selecionarCondicaoPagamento(const std::optional<Condic
 
 void OrderFormController::selecionarTabelaPreco(const std::optional<TabelaPreco> &tabela) {
     tabelaPrecoSelecionada_ = tabela;
+    // None in place of a table only the ERP names is the seller's own choice: it goes as none.
+    semTabelaPreco_ = !tabela && !tabelaPrecoDoErp().isEmpty();
     if (!itens_.isEmpty()) {
         recalcularTodosItensComNovaTabela();
         avisar(tr("Itens recalculados com a nova tabela de preço."), TipoMensagem::sucesso, 2000);
     }
+    emit changed();
+}
+
+void OrderFormController::selecionarTabelaPrecoDoErp() {
+    selecionarTabelaPreco(std::nullopt);
+    semTabelaPreco_ = false;
     emit changed();
 }
 

@@ -74,6 +74,13 @@ public:
         QString condicaoPagamento;
     };
     ValoresDoErp valoresSoDoErp() const;
+    // The price table only the ERP names that what was last sent or taken of the stored order
+    // holds ("Tabela de preço 55 do ERP"), whether or not it is the choice now: the seller may keep
+    // it, pick a table of this computer's, or give it up for none (semTabelaPreco). Empty when there
+    // is none.
+    QString tabelaPrecoDoErp() const;
+    // The seller gave up the ERP's price table for none ("Sem tabela"): the save sends none.
+    bool semTabelaPreco() const { return semTabelaPreco_; }
     const std::optional<TabelaPreco> &tabelaPrecoSelecionada() const { return tabelaPrecoSelecionada_; }
     const std::optional<FormaPagamento> &formaPagamentoSelecionada() const {
         return formaPagamentoSelecionada_;
@@ -138,7 +145,10 @@ public:
     void selecionarTipoPedido(std::optional<TipoPedido> tipo);
     void selecionarFormaPagamento(const std::optional<FormaPagamento> &forma);
     void selecionarCondicaoPagamento(const std::optional<CondicaoPagamento> &condicao);
+    // A table of this computer's, or none ("Sem tabela", also in place of the ERP's own one).
     void selecionarTabelaPreco(const std::optional<TabelaPreco> &tabela);
+    // The price table only the ERP names, chosen again (tabelaPrecoDoErp): it rides as the ERP gave it.
+    void selecionarTabelaPrecoDoErp();
     void selecionarVendedor(const std::optional<Vendedor> &vendedor);
     void setDataPedido(const QDateTime &data);
     void setObservacoes(const QString &texto);
@@ -239,6 +249,7 @@ protected:
 
     std::optional<Cliente> clienteSelecionado_;
     std::optional<TabelaPreco> tabelaPrecoSelecionada_;
+    bool semTabelaPreco_ = false;
     std::optional<FormaPagamento> formaPagamentoSelecionada_;
     std::optional<CondicaoPagamento> condicaoPagamentoSelecionada_;
     TipoPedido tipoPedido_ = TipoPedido::venda;

@@ -153,6 +153,8 @@ void OrderFormController::carregarPedido(const Pedido &pedido, std::optional<qin
                TipoMensagem::aviso, kAvisoMs);
     }
 
+    // None chosen in place of a table only the ERP names stays the seller's choice.
+    semTabelaPreco_ = !pedido.idTabelaPreco && pedido.semTabelaPreco;
     if (pedido.idTabelaPreco) {
         if (const auto tabela = porId(tabelasPrecoDisponiveis_, pedido.idTabelaPreco)) {
             tabelaPrecoSelecionada_ = tabela;

@@ -268,6 +268,7 @@ std::optional<qint64> OrderFormController::salvarPedido() {
         p.codFilial = filial;
         p.idCliente = *clienteSelecionado_->id;
         p.idTabelaPreco = tabelaPrecoSelecionada_ ? tabelaPrecoSelecionada_->id : std::nullopt;
+        p.semTabelaPreco = semTabelaPreco_;
         p.idRota = argumentos_.idRota ? argumentos_.idRota : (armazenado ? armazenado->idRota : std::nullopt);
         p.idForma = formaPagamentoSelecionada_ ? formaPagamentoSelecionada_->id : std::nullopt;
         p.idCondicao = condicaoPagamentoSelecionada_ ? condicaoPagamentoSelecionada_->id : std::nullopt;
@@ -390,6 +391,7 @@ QVariantList OrderFormController::estadoEditavel() const {
     QVariantList estado{
         id(clienteSelecionado_),
         id(tabelaPrecoSelecionada_),
+        semTabelaPreco_,
         id(formaPagamentoSelecionada_),
         formaPagamentoSelecionada_ ? idErp(formaPagamentoSelecionada_->idForma) : QVariant(),
         id(condicaoPagamentoSelecionada_),

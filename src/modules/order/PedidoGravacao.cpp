@@ -115,8 +115,12 @@ Pedido comoGravar(const Pedido &pedido, const QList<PedidoItem> &itens, const Pe
     gravar.servidorUpdatedAt = armazenado.servidorUpdatedAt;
     if (!talvezEnviado(armazenado))
         return gravar;
-    if (PedidoConteudo::de(pedido, itens) !=
-        (conteudoArmazenado ? *conteudoArmazenado : PedidoConteudo::de(armazenado, itensArmazenados))) {
+    // A price table only the ERP names, which the order shows none of, given up for none: the
+    // update carries none.
+    const bool semTabelaMudou = pedido.semTabelaPreco != armazenado.semTabelaPreco;
+    if (semTabelaMudou ||
+        PedidoConteudo::de(pedido, itens) !=
+            (conteudoArmazenado ? *conteudoArmazenado : PedidoConteudo::de(armazenado, itensArmazenados))) {
         gravar.alteradoAposEnvio = true;
         // An order an earlier version sent: what it stood as, before this change, is what was sent.
         if (const auto registro = PedidoEnviado::deVersaoAnterior(armazenado, itensArmazenados))
@@ -143,15 +147,14 @@ std::pair<Pedido, QList<PedidoItem>> sobreOArmazenado(DatabaseHelper &database, 
         SyncPedidosLado::doPedido(consultas, armazenado, itensArmazenados, std::nullopt);
     const SyncPedidosMescla::Resultado r =
         SyncPedidosMescla::mesclar(database, carregado, std::nullopt, doFormulario, atual);
+    using Quem = ValorAlterado::Quem;
     Pedido mesclado = r.pedido.pedido;
-    mesclado.avisoEscritorio = armazenado.avisoEscritorio;
     // A value the seller's save replaced is told as the office's, no longer as the ERP's: the
     // order shows the seller's.
-    mesclado.alteracoesErp = SyncPedidosMescla::comAlteracoes(armazenado.alteracoesErp, {}, r.substituidos);
-    if (const QString aviso = SyncPedidosMescla::aviso(r.substituidos); !aviso.isEmpty()) {
-        const QString antes = armazenado.avisoEscritorio.value_or(QString()).trimmed();
-        mesclado.avisoEscritorio = antes.isEmpty() ? aviso : antes + QStringLiteral("; ") + aviso;
-    }
+    mesclado.alteracoesErp = ValorAlterado::texto(
+        ValorAlterado::com(ValorAlterado::ler(armazenado.alteracoesErp, Quem::erp), {}, r.substituidos));
+    mesclado.avisoEscritorio = ValorAlterado::texto(
+        ValorAlterado::com(ValorAlterado::ler(armazenado.avisoEscritorio, Quem::escritorio), r.substituidos));
     return {mesclado, SyncPedidosLado::itensLocais(r.pedido)};
 }
 
@@ -319,15 +322,14 @@ Pedido PedidoGravacao::gravar(DatabaseHelper &database, const Pedido &pedido, co
                     novos = itensGravados(itensMesclados);
                 }
             }
-            const QString aviso = alterado.avisoEscritorio.value_or(QString());
-            const bool mesclado = carregado && talvezEnviado(*armazenado);
+            // What the order tells of the ERP's and the office's values, as the merge left it.
+            const std::optional<QString> aviso = alterado.avisoEscritorio;
             const std::optional<QString> alteracoes = alterado.alteracoesErp;
+            const bool mesclado = carregado && talvezEnviado(*armazenado);
             alterado = comoGravar(alterado, novos, *armazenado, itensArmazenados, conteudoArmazenado);
-            if (!aviso.isEmpty())
+            if (mesclado) {
                 alterado.avisoEscritorio = aviso;
-            if (mesclado && alteracoes != armazenado->alteracoesErp) {
                 alterado.alteracoesErp = alteracoes;
-                alterado.alteradoViaErp = alteracoes.has_value();
             }
             database.updatePedido(alterado);
             gravado = database.getPedido(*pedido.id).value_or(alterado);

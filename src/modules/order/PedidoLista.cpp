@@ -34,9 +34,10 @@ bool temErroEnvio(const Pedido &pedido) {
 }
 
 bool temAviso(const Pedido &pedido) {
+    const auto tem = [](const std::optional<QString> &texto) { return texto && !texto->trimmed().isEmpty(); };
     return (pedido.erroEnvio && !pedido.erroEnvio->isEmpty() &&
             pedido.erroTipo == TipoMotivo::encerradoAntesDaAlteracao) ||
-           (pedido.alteracoesErp && !pedido.alteracoesErp->trimmed().isEmpty());
+           tem(pedido.alteracoesErp) || tem(pedido.avisoEscritorio);
 }
 
 QString statusNaLista(const Pedido &pedido) {
@@ -431,6 +432,7 @@ qint64 duplicar(DatabaseHelper &db, const Pedido &pedido, const QDateTime &agora
     copia.avisoEscritorio.reset();
     copia.conteudoEmEnvio.reset();
     copia.alteracoesErp.reset();
+    copia.semTabelaPreco = false;
     copia.ultimaSincronizacao.reset();
     copia.idPedVendaHadrel.reset();
     copia.codPedVendaHadrel.reset();

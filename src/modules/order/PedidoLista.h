@@ -29,8 +29,9 @@ inline const QString kFiltroErroSincronizacao = QStringLiteral("erro_sincronizac
 // tells that the ERP closed or cancelled the order before a change saved here reached it (it reads
 // "Fechado" or "Cancelado", as the ERP left it).
 bool temErroEnvio(const Pedido &pedido);
-// That last, or an order that tells the values the ERP changed: the card tells it (the notice's
-// line) without counting it as an error.
+// That last, or an order that tells the values the ERP changed or the office's values the seller's
+// change replaced: the card tells it (the notice's lines, its "Ver aviso") without counting it as
+// an error.
 bool temAviso(const Pedido &pedido);
 // The status the list shows and counts an order under: its own, except a refused cancellation the
 // seller dismissed, which waits for the ERP's state on an order the server still holds: "enviado".

@@ -4,6 +4,7 @@
 // against an ERP that takes orders in by hand: the fixture of the tests of what the server's copy
 // of an order does to it.
 
+#include "modules/order/widgets/PedidoCardDelegate.h"
 #include "support/sync/SyncPedidoAlteradoRun.h"
 
 #include <memory>
@@ -94,6 +95,21 @@ public:
         for (const PedidoItem &item : db.getPedidoItensByPedido(id))
             linhas.append(item.toMap());
         return linhas;
+    }
+    // The words the order tells of the ERP's changes (its "Alterado via ERP" line of the notice, and
+    // what its card's "Ver aviso" opens), or "" when it tells none.
+    std::string alteracoesDoErp(qint64 id) {
+        for (const RegistroRecusado &r : db.getRegistrosDoPedido(id))
+            if (r.situacao == RegistroRecusado::Situacao::alteradoNoErp)
+                return r.motivo.toStdString();
+        return {};
+    }
+    // What the order's card shows in its chips.
+    QStringList chips(qint64 id) {
+        QStringList textos;
+        for (const PedidoCardDelegate::Chip &c : PedidoCardDelegate::chips(*db.getPedido(id)))
+            textos << c.texto;
+        return textos;
     }
     // The order's own line in the home screen's notice, or "" when it has none.
     std::string linhaDoPedido(qint64 id) {

@@ -259,6 +259,7 @@ QWidget *OrderFormPage::construirFormulario() {
     dados_->onTabelaPrecoChanged = [this](const std::optional<TabelaPreco> &t) {
         controller_->selecionarTabelaPreco(t);
     };
+    dados_->onTabelaDoErpEscolhida = [this] { controller_->selecionarTabelaPrecoDoErp(); };
     dados_->onTipoPedidoChanged = [this](TipoPedido t) { controller_->selecionarTipoPedido(t); };
     dados_->onFormaPagamentoChanged = [this](const std::optional<FormaPagamento> &f) {
         controller_->selecionarFormaPagamento(f);
@@ -412,6 +413,7 @@ void OrderFormPage::atualizar() {
     d.clienteDoErp = c.clienteDoErp();
     const OrderFormController::ValoresDoErp doErp = c.valoresSoDoErp();
     d.tabelaDoErp = doErp.tabelaPreco;
+    d.tabelaDoErpOferecida = c.tabelaPrecoDoErp();
     d.formaDoErp = doErp.formaPagamento;
     d.condicaoDoErp = doErp.condicaoPagamento;
     dados_->setDados(d);

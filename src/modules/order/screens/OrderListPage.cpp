@@ -450,8 +450,14 @@ void OrderListPage::mostrarErroEnvio(const Pedido &pedido) {
     // First what the notice says of the order (its kind's words, and for an order kept back, of
     // its client), then the server's own words as the detail; what the server notes on an order
     // it holds is no record of the notice and stands alone. An order with no upload error that
-    // tells the values the ERP changed shows those.
+    // tells the values the ERP changed, or the office's values the seller's change replaced, shows
+    // those, each as the notice's line.
     std::optional<RegistroRecusado> registro;
+    QStringList avisos;
+    const auto eAviso = [](const RegistroRecusado &r) {
+        return r.situacao == RegistroRecusado::Situacao::alteradoNoErp ||
+               r.situacao == RegistroRecusado::Situacao::escritorioSubstituido;
+    };
     if (pedido.id) {
         try {
             registro = contexto_.database.getRegistroDoPedido(*pedido.id);
@@ -460,19 +466,23 @@ void OrderListPage::mostrarErroEnvio(const Pedido &pedido) {
                              RegistroRecusado::encerradoAntesDaAlteracao(registro->situacao));
             if (!proprio)
                 for (const RegistroRecusado &r : contexto_.database.getRegistrosDoPedido(*pedido.id))
-                    if (r.situacao == RegistroRecusado::Situacao::alteradoNoErp)
-                        registro = r;
+                    if (eAviso(r)) {
+                        if (avisos.isEmpty())
+                            registro = r;
+                        avisos.append(RegistroRecusado::comDetalhe(r));
+                    }
         } catch (const std::exception &e) {
             qWarning().noquote() << "⚠️ [PEDIDOS] situação do pedido" << *pedido.id
                                  << "não lida; mostrado o texto guardado:" << errorText(e);
         }
     }
-    const QString texto =
-        registro ? RegistroRecusado::comDetalhe(*registro) : pedido.erroEnvio.value_or(QString());
+    const QString texto = !avisos.isEmpty() ? avisos.join(QStringLiteral("\n\n"))
+                          : registro        ? RegistroRecusado::comDetalhe(*registro)
+                                            : pedido.erroEnvio.value_or(QString());
     // An order the ERP closed or cancelled before a change saved here is no upload error: the
-    // notice is titled as what it is; so is one that tells the values the ERP changed.
-    const bool aviso = registro && (RegistroRecusado::encerradoAntesDaAlteracao(registro->situacao) ||
-                                    registro->situacao == RegistroRecusado::Situacao::alteradoNoErp);
+    // notice is titled as what it is; so is one that tells what the ERP or the office changed.
+    const bool aviso =
+        registro && (RegistroRecusado::encerradoAntesDaAlteracao(registro->situacao) || eAviso(*registro));
     auto *dialog = new MessageDialog(
         aviso ? RegistroRecusado::rotulo(registro->situacao) : tr("Erro no envio"), texto, this);
     dialog->setObjectName(QStringLiteral("dialogoErroEnvio"));

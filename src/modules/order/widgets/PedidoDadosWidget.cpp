@@ -172,9 +172,16 @@ PedidoDadosWidget::PedidoDadosWidget(DatabaseHelper &database, Clock &clock, QWi
     connect(tabela_, &QComboBox::activated, this, [this](int i) {
         if (!onTabelaPrecoChanged)
             return;
-        // The ERP's table, chosen again, is the choice already made: nothing to reprice.
-        if (i == 0 && !dados_.tabelaDoErp.isEmpty() && !dados_.tabelaPreco)
-            return;
+        // The ERP's own table comes first, then "Sem tabela", then this computer's tables.
+        if (!dados_.tabelaDoErpOferecida.isEmpty()) {
+            if (i == 0) {
+                // The ERP's table, chosen again while it is the choice: nothing to reprice.
+                if (dados_.tabelaDoErp.isEmpty() && onTabelaDoErpEscolhida)
+                    onTabelaDoErpEscolhida();
+                return;
+            }
+            --i;
+        }
         onTabelaPrecoChanged(i <= 0 || i > dados_.tabelasPreco.size()
                                  ? std::nullopt
                                  : std::optional(dados_.tabelasPreco[i - 1]));
@@ -251,13 +258,19 @@ void PedidoDadosWidget::atualizar() {
     {
         const QSignalBlocker bloqueio(tabela_);
         tabela_->clear();
-        // Without a table here, the order keeps the one only the ERP names.
-        tabela_->addItem(d.tabelaDoErp.isEmpty() ? tr("Sem tabela (preço normal)") : d.tabelaDoErp);
-        int atual = 0;
+        // The table only the ERP names, while the order holds it: first, and the choice while the
+        // seller picks none in its place; "Sem tabela" gives it up for none.
+        const bool doErp = !d.tabelaDoErpOferecida.isEmpty();
+        if (doErp)
+            tabela_->addItem(d.tabelaDoErpOferecida);
+        tabela_->addItem(tr("Sem tabela (preço normal)"));
+        const int primeira = doErp ? 2 : 1;
+        int atual = doErp && d.tabelaDoErp.isEmpty() ? 1 : 0;
         for (int i = 0; i < d.tabelasPreco.size(); ++i) {
             tabela_->addItem(d.tabelasPreco[i].nome);
-            if (atual == 0 && d.tabelaPreco && d.tabelaPreco->id && d.tabelasPreco[i].id == d.tabelaPreco->id)
-                atual = i + 1;
+            if (d.tabelaPreco && d.tabelaPreco->id && d.tabelasPreco[i].id == d.tabelaPreco->id &&
+                atual < primeira)
+                atual = i + primeira;
         }
         tabela_->setCurrentIndex(atual);
         tabela_->setEnabled(d.podeEditar);

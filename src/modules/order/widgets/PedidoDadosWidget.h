@@ -29,7 +29,8 @@ class QDialog;
 // Combos are refilled quietly: only the user's choice (activated) is reported. Missing required
 // values show an error line under their field, read-only or not; the save refuses them. A value
 // only the ERP names is no missing value: its combo shows it first, as the ERP's, with a line
-// saying so, and choosing it keeps it.
+// saying so, and choosing it keeps it. The price table's keeps offering it while the order holds it,
+// with "Sem tabela" after it, so the seller can give it up for none.
 class PedidoDadosWidget : public QFrame {
     Q_OBJECT
 public:
@@ -58,6 +59,9 @@ public:
         QString tabelaDoErp;
         QString formaDoErp;
         QString condicaoDoErp;
+        // The price table only the ERP names, offered first whether or not it is the choice
+        // (OrderFormController::tabelaPrecoDoErp), with "Sem tabela" after it; empty for none.
+        QString tabelaDoErpOferecida;
     };
 
     PedidoDadosWidget(DatabaseHelper &database, Clock &clock, QWidget *parent = nullptr);
@@ -75,6 +79,8 @@ public:
     std::function<void(const Cliente &)> onClienteSelecionado;
     std::function<void()> onRecarregar;
     std::function<void(const std::optional<TabelaPreco> &)> onTabelaPrecoChanged;
+    // The price table only the ERP names, chosen again.
+    std::function<void()> onTabelaDoErpEscolhida;
     std::function<void(TipoPedido)> onTipoPedidoChanged;
     std::function<void(const std::optional<FormaPagamento> &)> onFormaPagamentoChanged;
     std::function<void(const std::optional<CondicaoPagamento> &)> onCondicaoPagamentoChanged;

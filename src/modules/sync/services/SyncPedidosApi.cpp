@@ -1,7 +1,6 @@
 #include "modules/sync/services/SyncPedidosApi.h"
 
 #include "database/DatabaseHelper.h"
-#include "modules/order/FinancialPrecision.h"
 #include "modules/order/PedidoClienteSnapshot.h"
 #include "modules/order/PedidoEnviado.h"
 #include "modules/sync/services/SyncPageLoop.h"
@@ -21,7 +20,6 @@
 #include <QHash>
 #include <QJsonArray>
 
-#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -227,9 +225,14 @@ bool Download::mesclar(const QJsonObject &record, const Pedido &local, bool porC
     const QList<PedidoItem> itens = db_.getPedidoItensByPedido(*local.id);
     const SyncPedidosDesfecho::Desfecho desfecho =
         SyncPedidosDesfecho::decidir(db_, consultas_, local, itens, record, porCodigo, clock_);
-    // A change the copy lacks goes first, as the upload's update.
-    if (!SyncPedidosDesfecho::gravar(db_, local, itens, desfecho))
+    // A change the copy lacks goes first, as the upload's update. An order the copy leaves as it
+    // is, read whole because something of it waits (a value of the ERP's this computer lacks), is
+    // named as the notice lists it, as the upload names it: the run and the notice agree.
+    if (!SyncPedidosDesfecho::gravar(db_, local, itens, desfecho)) {
+        if (desfecho.acao == SyncPedidosDesfecho::Desfecho::Acao::nada)
+            registros_.append(SyncPedidosDesfecho::registros(db_, local));
         return false;
+    }
     indice_.atualizar(local, desfecho.pedido);
     registros_.append(SyncPedidosDesfecho::registros(db_, desfecho.pedido));
     return true;
@@ -422,75 +425,4 @@ PedidoItem SyncPedidosApi::_mapApiItemToModel(DatabaseHelper &db, const QJsonObj
     SyncPedidosRegistro::Consultas consultas(db);
     QJsonObject record{{QStringLiteral("itens"), QJsonArray{item}}};
     return SyncPedidosRegistro::itensLocais(consultas, record, idPedido)->first();
-}
-
-bool SyncPedidosApi::_numMudou(double a, double b, double tolerance) {
-    return FinancialPrecision::roundTo(std::abs(a - b)) > tolerance;
-}
-
-bool SyncPedidosApi::_textoMudou(const std::optional<QString> &a, const std::optional<QString> &b) {
-    return a.value_or(QString()).trimmed() != b.value_or(QString()).trimmed();
-}
-
-bool SyncPedidosApi::_sameDate(const QDateTime &a, const QDateTime &b) {
-    return a.toLocalTime().date() == b.toLocalTime().date();
-}
-
-bool SyncPedidosApi::_pedidoHeaderMudou(const Pedido &local, const Pedido &server) {
-    if (local.idCliente != server.idCliente || local.idVendedor != server.idVendedor ||
-        local.idLoja != server.idLoja || local.codFilial != server.codFilial ||
-        local.idTabelaPreco != server.idTabelaPreco || !_sameDate(local.dataPedido, server.dataPedido))
-        return true;
-    const double Pedido::*campos[] = {&Pedido::valorTotal,    &Pedido::subtotal,
-                                      &Pedido::desconto,      &Pedido::descontoPercentual,
-                                      &Pedido::acrescimo,     &Pedido::acrescimoPercentual,
-                                      &Pedido::frete,         &Pedido::seguro,
-                                      &Pedido::outrasDespesas};
-    for (const auto campo : campos)
-        if (_numMudou(local.*campo, server.*campo))
-            return true;
-    return _textoMudou(local.observacoes, server.observacoes);
-}
-
-QString SyncPedidosApi::_itemSortKey(const PedidoItem &item) {
-    return QStringLiteral("%1|%2|%3")
-        .arg(QString::number(item.idProduto).rightJustified(12, QLatin1Char('0')),
-             QString::number(item.quantidade, 'f', 4), QString::number(item.valorTotal, 'f', 2));
-}
-
-namespace {
-// Unit prices with 4 decimals differ from 0.0001 on; the difference is rounded too, as 1.0001
-// - 1.0000 is slightly below 0.0001 in doubles.
-bool precoMudou(double a, double b) {
-    return FinancialPrecision::roundTo(
-               std::abs(FinancialPrecision::roundTo(a) - FinancialPrecision::roundTo(b))) >= 0.0001;
-}
-} // namespace
-
-bool SyncPedidosApi::_pedidoItensMudaram(const QList<PedidoItem> &local, const QList<PedidoItem> &server) {
-    if (local.size() != server.size())
-        return true;
-    const auto ordenar = [](QList<PedidoItem> itens) {
-        std::stable_sort(itens.begin(), itens.end(), [](const PedidoItem &a, const PedidoItem &b) {
-            return _itemSortKey(a) < _itemSortKey(b);
-        });
-        return itens;
-    };
-    const QList<PedidoItem> a = ordenar(local);
-    const QList<PedidoItem> b = ordenar(server);
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        const PedidoItem &x = a[i];
-        const PedidoItem &y = b[i];
-        if (x.idProduto != y.idProduto || _numMudou(x.quantidade, y.quantidade, 0.0001) ||
-            precoMudou(x.precoUnitario, y.precoUnitario) ||
-            precoMudou(x.precoNegociado.value_or(x.precoUnitario),
-                       y.precoNegociado.value_or(y.precoUnitario)) ||
-            _numMudou(x.descontoPercentual.value_or(0), y.descontoPercentual.value_or(0)) ||
-            _numMudou(x.descontoValor.value_or(0), y.descontoValor.value_or(0)) ||
-            _numMudou(x.acrescimoPercentual.value_or(0), y.acrescimoPercentual.value_or(0)) ||
-            _numMudou(x.acrescimoValor.value_or(0), y.acrescimoValor.value_or(0)) ||
-            _numMudou(x.valorTotal, y.valorTotal))
-            return true;
-    }
-    return false;
 }

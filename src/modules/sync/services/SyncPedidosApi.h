@@ -63,16 +63,4 @@ public:
                                        const Clock &clock = Clock::system());
     // One server item for the order idPedido. Throws when a read value is not a number.
     static PedidoItem _mapApiItemToModel(DatabaseHelper &db, const QJsonObject &item, qint64 idPedido);
-
-    static bool _pedidoHeaderMudou(const Pedido &local, const Pedido &server);
-    // Compared in _itemSortKey order, so a list only reordered is unchanged. A negotiated price
-    // left empty is the unit price, as the pricing rules read it.
-    static bool _pedidoItensMudaram(const QList<PedidoItem> &local, const QList<PedidoItem> &server);
-    static QString _itemSortKey(const PedidoItem &item);
-    // Whether a and b differ by more than tolerance (the difference rounded to 4 decimals).
-    static bool _numMudou(double a, double b, double tolerance = 0.02);
-    // Trimmed texts compared, none as empty.
-    static bool _textoMudou(const std::optional<QString> &a, const std::optional<QString> &b);
-    // Same calendar day in local time.
-    static bool _sameDate(const QDateTime &a, const QDateTime &b);
 };

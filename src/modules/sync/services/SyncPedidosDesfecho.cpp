@@ -4,7 +4,6 @@
 #include "database/modules/DatabaseRecusados.h"
 #include "modules/order/PedidoCalculosHelper.h"
 #include "modules/order/PedidoEnviado.h"
-#include "modules/sync/services/SyncPedidosApi.h"
 #include "modules/sync/services/SyncPedidosCopia.h"
 #include "modules/sync/services/SyncPedidosEnviarApi.h"
 #include "modules/sync/services/SyncPedidosEnviarComum.h"
@@ -118,45 +117,76 @@ std::optional<SyncPedidosLado::Copia> lerCopia(SyncPedidosRegistro::Consultas &c
     }
 }
 
-// The copy's price table, payment form and condition where `base`, kept by an earlier version,
-// holds none.
-void semOQueNaoGuardou(PedidoEnviado &base, const PedidoEnviado &copia) {
-    Pedido &p = base.pedido;
-    if (!p.idTabelaPreco) {
+// What an earlier version kept (a record without the server's ids, or none at all) names no price
+// table, payment form or condition where that version stored none (the version before the last
+// stored orders without a payment form): there the copy's stands, as what was sent, and as the
+// order's own where the seller has chosen none since. It is no change of anyone's.
+bool deVersaoAnterior(const Pedido &local) {
+    const std::optional<PedidoEnviado> guardado = PedidoEnviado::ler(local);
+    return !PedidoEnviado::emEnvio(local) && !(guardado && guardado->erp);
+}
+
+void semOQueNaoGuardou(PedidoEnviado &lado, const PedidoEnviado &guardado, const PedidoEnviado &copia) {
+    Pedido &p = lado.pedido;
+    if (!guardado.pedido.idTabelaPreco && !p.idTabelaPreco) {
         p.idTabelaPreco = copia.pedido.idTabelaPreco;
-        base.erp->tabelaPreco = copia.erp->tabelaPreco;
+        lado.erp->tabelaPreco = copia.erp->tabelaPreco;
     }
-    if (!p.idForma) {
+    if (!guardado.pedido.idForma && !p.idForma) {
         p.idForma = copia.pedido.idForma;
-        base.erp->forma = copia.erp->forma;
+        lado.erp->forma = copia.erp->forma;
     }
-    if (!p.idCondicao) {
+    if (!guardado.pedido.idCondicao && !p.idCondicao) {
         p.idCondicao = copia.pedido.idCondicao;
-        base.erp->condicao = copia.erp->condicao;
+        lado.erp->condicao = copia.erp->condicao;
     }
 }
 
-// What the order tells of the ERP's changes once it takes `copia`: those it told and the seller has
-// not read, then each value the copy holds other than what this computer last sent or took (the
-// order itself, for one an earlier version sent), a price table, payment form or condition or
-// product this computer lacks included ("código 55 do ERP"); for each value only the latest line
-// stands.
-std::optional<QString> alteracoesDoErp(SyncPedidosRegistro::Consultas &consultas, const Pedido &local,
-                                       const QList<PedidoItem> &itensLocais, const PedidoEnviado &copia) {
+// The copy as the ERP's changes are told of it: read whole (`lida`), or, for a copy without a list
+// of items, its header over the items that were sent (it tells nothing of them).
+PedidoEnviado copiaParaContar(const std::optional<SyncPedidosLado::Copia> &lida,
+                              const SyncPedidosRegistro::Lido &lido, const PedidoEnviado &enviado) {
+    if (lida)
+        return lida->lado;
+    IdsErp erp = lido.erp;
+    erp.produtos = enviado.erp->produtos;
+    return {lido.pedido, enviado.itens, erp};
+}
+
+// The ERP's changes of `copia` (SyncPedidosMescla::alteracoesDoErp, the one detector): each value
+// the copy holds other than what this computer last sent or took (the order itself, for one an
+// earlier version sent), a price table, payment form or condition or product this computer lacks
+// included ("código 55 do ERP").
+ValorAlterado::Lista alteracoesDoErp(SyncPedidosRegistro::Consultas &consultas, const Pedido &local,
+                                     const QList<PedidoItem> &itensLocais,
+                                     const std::optional<SyncPedidosLado::Copia> &lida,
+                                     const SyncPedidosRegistro::Lido &lido) {
     const auto [enviado, emEnvio] = SyncPedidosLado::guardados(consultas, local);
     PedidoEnviado base = enviado   ? *enviado
                          : emEnvio ? *emEnvio
                                    : SyncPedidosLado::doPedido(consultas, local, itensLocais, std::nullopt);
-    // What an earlier version kept (no record, or one without the server's ids) names no price
-    // table, payment form or condition where that version stored none: the copy's is no change of
-    // the ERP's.
-    const std::optional<PedidoEnviado> guardado = PedidoEnviado::ler(local);
-    if (!emEnvio && !(guardado && guardado->erp))
-        semOQueNaoGuardou(base, copia);
+    const PedidoEnviado copia = copiaParaContar(lida, lido, emEnvio ? *emEnvio : base);
+    if (deVersaoAnterior(local))
+        semOQueNaoGuardou(base, base, copia);
     const PedidoEnviado vendedor = SyncPedidosLado::doPedido(consultas, local, itensLocais, base);
-    return SyncPedidosMescla::comAlteracoes(
-        local.alteracoesErp,
-        SyncPedidosMescla::alteracoesDoErp(consultas.db(), base, emEnvio, vendedor, copia));
+    return SyncPedidosMescla::alteracoesDoErp(consultas.db(), base, emEnvio, vendedor, copia);
+}
+
+// What the order tells of the ERP's changes once `novas` are added.
+std::optional<QString> comAlteracoes(const Pedido &local, const ValorAlterado::Lista &novas) {
+    return ValorAlterado::texto(
+        ValorAlterado::com(ValorAlterado::ler(local.alteracoesErp, ValorAlterado::Quem::erp), novas));
+}
+
+// Whether the ERP changed the order, as alterado_via_erp keeps it: one rule, the order download's.
+// A copy that changed values of the order (`novas`: the ERP's changes this take told) or that the
+// ERP cancelled, found by the ERP's id (a copy found by the order's code alone tells nothing of an
+// ERP edit by its time), whose change time is later than the one last read. Every other write of
+// an order leaves it unset.
+bool alteradoViaErp(const ValorAlterado::Lista &novas, bool cancelada, bool porCodigo, const Pedido &local,
+                    const std::optional<QDateTime> &tempo) {
+    return (!novas.isEmpty() || cancelada) && !porCodigo && tempo &&
+           (!local.servidorUpdatedAt || *local.servidorUpdatedAt < *tempo);
 }
 
 // The order taking the ERP's copy whole, in the state the copy tells: closed or cancelled,
@@ -169,9 +199,8 @@ Desfecho tomar(SyncPedidosRegistro::Consultas &consultas, const Pedido &visto, c
                bool doServidor, const Clock &clock) {
     // A copy without a list of items tells nothing of them: the order's stay.
     const std::optional<SyncPedidosLado::Copia> lida = lerCopia(consultas, copia, local, clock);
-    SyncPedidosRegistro::Lido lido;
-    if (!lida)
-        lido = SyncPedidosRegistro::lerPedido(consultas, copia, local, clock);
+    const SyncPedidosRegistro::Lido lido =
+        lida ? SyncPedidosRegistro::Lido{} : SyncPedidosRegistro::lerPedido(consultas, copia, local, clock);
     const Pedido &server = lida ? lida->lado.pedido : lido.pedido;
     const std::optional<QList<PedidoItem>> itens =
         lida ? std::optional(SyncPedidosLado::itensLocais(lida->lado)) : std::nullopt;
@@ -203,6 +232,7 @@ Desfecho tomar(SyncPedidosRegistro::Consultas &consultas, const Pedido &visto, c
     if (server.idPessoaCliente)
         m.idPessoaCliente = server.idPessoaCliente;
     m.clienteSnapshot = server.clienteSnapshot;
+    m.semTabelaPreco = false; // the copy's table is the order's now
 
     const std::optional<QString> encerrada = SyncPedidosCopia::statusEncerrado(copia);
     if (doServidor || encerrada || confirmada(copia)) {
@@ -240,17 +270,12 @@ Desfecho tomar(SyncPedidosRegistro::Consultas &consultas, const Pedido &visto, c
     const std::optional<QDateTime> tempo = server.servidorUpdatedAt;
     m.servidorUpdatedAt = tempo ? tempo : local.servidorUpdatedAt;
     // Every value the ERP changed since this computer last sent or took the order is told, from
-    // what was sent to what the copy holds, until the seller has read it.
-    if (lida)
-        m.alteracoesErp = alteracoesDoErp(consultas, local, itensLocais, lida->lado);
-    // What the ERP changed of an order it already had from here, when its copy is newer than the
-    // one last taken.
-    const bool mudou = (itens && SyncPedidosApi::_pedidoItensMudaram(itensLocais, *itens)) ||
-                       SyncPedidosApi::_pedidoHeaderMudou(local, server) ||
-                       encerrada == QStringLiteral("cancelado");
+    // what was sent to what the copy holds, until the seller has read it; for each value only the
+    // latest stands.
+    const ValorAlterado::Lista novas = alteracoesDoErp(consultas, local, itensLocais, lida, lido);
+    m.alteracoesErp = comAlteracoes(local, novas);
     m.alteradoViaErp =
-        (m.alteracoesErp && !m.alteracoesErp->isEmpty()) ||
-        (mudou && !porCodigo && tempo && (!local.servidorUpdatedAt || *local.servidorUpdatedAt < *tempo));
+        alteradoViaErp(novas, encerrada == QStringLiteral("cancelado"), porCodigo, local, tempo);
     return seMudou(visto, itensLocais, m, itens);
 }
 
@@ -277,16 +302,24 @@ Juizo julgar(DatabaseHelper &db, SyncPedidosRegistro::Consultas &consultas, cons
     const std::optional<SyncPedidosLado::Copia> lida = lerCopia(consultas, copia, conhecido, clock);
     if (!lida) // a copy without its items holds nothing of them
         return {SyncPedidosCopia::statusEncerrado(copia) ? Alteracao::encerrada : Alteracao::porEnviar, {}};
-    const PedidoEnviado vendedor = SyncPedidosLado::doPedido(consultas, local, itensLocais, base);
+    PedidoEnviado vendedor = SyncPedidosLado::doPedido(consultas, local, itensLocais, base);
+    // What the save that first marked an order of an earlier version kept of it names none of what
+    // that version never stored; the copy's stands there on both sides, as on a copy taken whole.
+    std::optional<PedidoEnviado> registro = enviado ? enviado : emEnvio;
+    if (registro && deVersaoAnterior(local)) {
+        const PedidoEnviado guardado = *registro;
+        semOQueNaoGuardou(*registro, guardado, lida->lado);
+        semOQueNaoGuardou(vendedor, guardado, lida->lado);
+    }
     const std::optional<PedidoConteudo> naCopia = SyncPedidosCopia::conteudo(copia);
     if (naCopia && *naCopia == SyncPedidosLado::conteudo(consultas, vendedor))
         return {Alteracao::naCopia, {}};
     const Alteracao semCopia =
         SyncPedidosCopia::statusEncerrado(copia) ? Alteracao::encerrada : Alteracao::porEnviar;
-    if (!base)
+    if (!registro)
         return {semCopia, {}}; // sent by an earlier version: as stored
     SyncPedidosMescla::Resultado mescla =
-        SyncPedidosMescla::mesclar(db, enviado ? *enviado : *emEnvio, emEnvio, vendedor, lida->lado);
+        SyncPedidosMescla::mesclar(db, *registro, emEnvio, vendedor, lida->lado);
     // The copy shows all of it, the office's edits since aside. A copy that lacks a value (a key it
     // does not hold, read here as the server was last known to hold it) lacks the order's: the
     // merge goes, carrying it, unless the ERP closed or cancelled the copy, or the copy is the
@@ -304,7 +337,8 @@ Juizo julgar(DatabaseHelper &db, SyncPedidosRegistro::Consultas &consultas, cons
             if (valor.startsWith(QStringLiteral("o cliente "))) {
                 if (vendedor.pedido.idCliente == base->pedido.idCliente)
                     throw SemCorrespondencia(valor);
-                mescla.substituidos.append(QStringLiteral("Cliente para “%1”").arg(valor));
+                mescla.substituidos.append({QStringLiteral("cliente"), QStringLiteral("Cliente"),
+                                            std::nullopt, valor, ValorAlterado::Quem::escritorio});
             }
     return {Alteracao::porEnviar, std::move(mescla)};
 }
@@ -454,9 +488,23 @@ bool SyncPedidosDesfecho::gravar(DatabaseHelper &db, const Pedido &local,
     });
 }
 
+SyncPedidosDesfecho::AlteracoesDoErp
+SyncPedidosDesfecho::alteracoesDoErp(SyncPedidosRegistro::Consultas &consultas, const Pedido &local,
+                                     const QList<PedidoItem> &itensLocais, const QJsonObject &copia,
+                                     const Clock &clock) {
+    const std::optional<SyncPedidosLado::Copia> lida = lerCopia(consultas, copia, local, clock);
+    const SyncPedidosRegistro::Lido lido =
+        lida ? SyncPedidosRegistro::Lido{} : SyncPedidosRegistro::lerPedido(consultas, copia, local, clock);
+    AlteracoesDoErp a;
+    a.novas = ::alteracoesDoErp(consultas, local, itensLocais, lida, lido);
+    a.texto = comAlteracoes(local, a.novas);
+    return a;
+}
+
 QList<RegistroRecusado> SyncPedidosDesfecho::registros(DatabaseHelper &db, const Pedido &pedido) {
-    const bool aviso = (pedido.avisoEscritorio && !pedido.avisoEscritorio->trimmed().isEmpty()) ||
-                       (pedido.alteracoesErp && !pedido.alteracoesErp->trimmed().isEmpty());
+    const bool aviso =
+        !ValorAlterado::ler(pedido.avisoEscritorio, ValorAlterado::Quem::escritorio).isEmpty() ||
+        !ValorAlterado::ler(pedido.alteracoesErp, ValorAlterado::Quem::erp).isEmpty();
     if (!pedido.id || (!RegistroRecusado::situacaoDoPedido(pedido) && !aviso))
         return {};
     return DatabaseRecusados::registrosDoPedido(*db.database(), *pedido.id);

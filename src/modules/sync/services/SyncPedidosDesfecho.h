@@ -73,6 +73,21 @@ public:
     static bool gravar(DatabaseHelper &db, const Pedido &local, const QList<PedidoItem> &itensLocais,
                        const Desfecho &desfecho);
 
+    // What the ERP changed in `copia` (read whole, its items included; a copy without them is told
+    // by its header) of the order kept here, since this computer last sent or took it: the one
+    // detector of every path (SyncPedidosMescla::alteracoesDoErp, over what was sent or taken, an
+    // earlier version's record read as that version stored it). `novas`, and what the order tells
+    // once it takes the copy (`texto`, for pedidos.alteracoes_erp: what it told and the seller has
+    // not read, with `novas` added, ValorAlterado::com). Throws CopiaIlegivel when the copy's items
+    // do not read.
+    struct AlteracoesDoErp {
+        ValorAlterado::Lista novas;
+        std::optional<QString> texto;
+    };
+    static AlteracoesDoErp alteracoesDoErp(SyncPedidosRegistro::Consultas &consultas, const Pedido &local,
+                                           const QList<PedidoItem> &itensLocais, const QJsonObject &copia,
+                                           const Clock &clock);
+
     // How the run names the order as it now stands: as the home screen's notice lists it (its state,
     // and the office's values its update replaced), nothing when the notice does not list it.
     static QList<RegistroRecusado> registros(DatabaseHelper &db, const Pedido &pedido);

@@ -124,25 +124,18 @@ QList<QVariantMap> semIds(QList<QVariantMap> itens) {
 // what goes, as the server will. Only while the order still reads as in the snapshot, which then
 // reads as stored; answers whether it wrote.
 bool guardarEmEnvio(DatabaseHelper &db, Snapshot &snapshot, const PedidoEnviado &vai,
-                    const std::optional<PedidoEnviado> &conhecido, const QStringList &substituidos,
-                    const QStringList &alteracoes) {
+                    const std::optional<PedidoEnviado> &conhecido, const ValorAlterado::Lista &substituidos,
+                    const ValorAlterado::Lista &alteracoes) {
+    using Quem = ValorAlterado::Quem;
     Pedido guardado = vai.pedido;
-    guardado.alteracoesErp =
-        SyncPedidosMescla::comAlteracoes(guardado.alteracoesErp, alteracoes, substituidos);
-    if (!alteracoes.isEmpty())
-        guardado.alteradoViaErp = guardado.alteracoesErp.has_value();
+    guardado.alteracoesErp = ValorAlterado::texto(
+        ValorAlterado::com(ValorAlterado::ler(guardado.alteracoesErp, Quem::erp), alteracoes, substituidos));
     guardado.conteudoEmEnvio = vai.texto();
     if (conhecido)
         guardado.conteudoEnviado = conhecido->texto();
     // The office's values replaced, each told once however often the change goes.
-    QStringList avisos;
-    if (guardado.avisoEscritorio && !guardado.avisoEscritorio->trimmed().isEmpty())
-        avisos.append(guardado.avisoEscritorio->trimmed());
-    if (const QString aviso = SyncPedidosMescla::aviso(substituidos);
-        !aviso.isEmpty() && !avisos.join(QStringLiteral("; ")).contains(aviso))
-        avisos.append(aviso);
-    guardado.avisoEscritorio =
-        avisos.isEmpty() ? std::nullopt : std::optional(avisos.join(QStringLiteral("; ")));
+    guardado.avisoEscritorio = ValorAlterado::texto(
+        ValorAlterado::com(ValorAlterado::ler(guardado.avisoEscritorio, Quem::escritorio), substituidos));
     const QList<PedidoItem> itens = SyncPedidosLado::itensLocais(vai);
     QList<QVariantMap> mapas;
     for (const PedidoItem &item : itens)
@@ -184,9 +177,7 @@ void gravarAceito(DatabaseHelper &db, const Snapshot &snapshot, Pedido enviado,
     const QList<PedidoItem> itensEnviados = itensDoSnapshot(snapshot);
     enviado.alteradoAposEnvio = false;
     enviado.ultimaSincronizacao = clock.now();
-    // What the ERP changed and the seller has not read stays told (the copy's values the update
-    // took with it included).
-    enviado.alteradoViaErp = enviado.alteracoesErp && !enviado.alteracoesErp->trimmed().isEmpty();
+    enviado.alteradoViaErp = false;
     // What the server now holds from here: a later change of the seller's is met with it.
     PedidoEnviado conteudo = enviadoLado;
     conteudo.pedido = enviado;
@@ -389,15 +380,15 @@ void atualizar(DrevantApiService &api, DatabaseHelper &db, Snapshot &snapshot, q
         corpo = *doLado;
     }
     if (!guardarEmEnvio(db, snapshot, vai, mescla ? std::optional(mescla->conhecido) : std::nullopt,
-                        mescla ? mescla->substituidos : QStringList{},
-                        mescla ? mescla->alteracoes : QStringList{})) {
+                        mescla ? mescla->substituidos : ValorAlterado::Lista{},
+                        mescla ? mescla->alteracoes : ValorAlterado::Lista{})) {
         contagem.complete = false;
         SyncRecusas::logPendente(nomeNoLog(visto), QStringLiteral("o pedido mudou enquanto era enviado"));
         return;
     }
     if (mescla && !mescla->substituidos.isEmpty())
         qInfo().noquote() << "[SYNC API]" << nomeNoLog(visto) << "enviado com a alteração do vendedor;"
-                          << SyncPedidosMescla::aviso(mescla->substituidos);
+                          << ValorAlterado::palavras(mescla->substituidos);
     enviarAtualizacao(api, alvo, corpo, copia);
     gravarAposAtualizar(api, db, snapshot, alvo, aguardaNoServidor(copia), vai, contagem, clock);
 }

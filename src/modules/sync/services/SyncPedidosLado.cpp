@@ -54,7 +54,7 @@ PedidoEnviado SyncPedidosLado::doPedido(Consultas &consultas, const Pedido &pedi
         return lado;
     const PedidoEnviado b = completo(consultas, *base);
     IdsErp &erp = *lado.erp;
-    if (!pedido.idTabelaPreco && !b.pedido.idTabelaPreco)
+    if (!pedido.idTabelaPreco && !b.pedido.idTabelaPreco && !pedido.semTabelaPreco)
         erp.tabelaPreco = b.erp->tabelaPreco;
     if (!pedido.idForma && !b.pedido.idForma)
         erp.forma = b.erp->forma;

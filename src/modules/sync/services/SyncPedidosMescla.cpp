@@ -4,7 +4,6 @@
 #include "modules/order/OrderNumberText.h"
 #include "modules/order/PedidoCalculosHelper.h"
 #include "modules/order/PedidoConteudo.h"
-#include "modules/sync/services/SyncPedidosApi.h"
 #include "modules/sync/services/SyncPedidosUtils.h"
 
 #include <QSet>
@@ -17,6 +16,7 @@ namespace {
 using Itens = QList<PedidoItem>;
 using Helper = PedidoCalculosHelper;
 using Lado = PedidoEnviado;
+using Valor = ValorAlterado;
 
 QVariant opcional(const std::optional<qint64> &v) {
     return v ? QVariant(*v) : QVariant();
@@ -49,9 +49,10 @@ QString textoDoAjuste(const Lado &l, bool desconto) {
     return OrderNumberText::reais((desconto ? a.descontoValor : a.acrescimoValor).value_or(0));
 }
 
-// One value the seller can change, as an update carries it: how it compares, how it is taken
-// from one side, and how the seller reads the office's.
+// One value of the order the seller can change, as an update carries it: which it is, how it
+// compares, how it is taken from one side, and how the seller reads it.
 struct Campo {
+    const char *valor;
     const char *nome;
     bool dinheiro; // part of the order's money: a mix of both sides makes the totals again
     QVariant (*chave)(const Lado &);
@@ -60,7 +61,7 @@ struct Campo {
 };
 
 const Campo kCampos[] = {
-    {"Cliente", false, [](const Lado &l) { return QVariant(l.pedido.idCliente); },
+    {"cliente", "Cliente", false, [](const Lado &l) { return QVariant(l.pedido.idCliente); },
      [](Lado &d, const Lado &o) {
          d.pedido.idCliente = o.pedido.idCliente;
          d.pedido.idPessoaCliente = o.pedido.idPessoaCliente;
@@ -70,7 +71,7 @@ const Campo kCampos[] = {
          const std::optional<Cliente> c = db.getCliente(l.pedido.idCliente);
          return c ? c->razaoSocial.simplified() : QString::number(l.pedido.idCliente);
      }},
-    {"Filial", false, [](const Lado &l) { return opcional(l.pedido.codFilial); },
+    {"filial", "Filial", false, [](const Lado &l) { return opcional(l.pedido.codFilial); },
      [](Lado &d, const Lado &o) {
          d.pedido.codFilial = o.pedido.codFilial;
          d.pedido.idLoja = o.pedido.idLoja;
@@ -82,7 +83,7 @@ const Campo kCampos[] = {
                     ? loja->nome
                     : QStringLiteral("filial %1").arg(l.pedido.codFilial.value_or(0));
      }},
-    {"Tabela de preço", false, [](const Lado &l) { return opcional(l.erp->tabelaPreco); },
+    {"tabela_preco", "Tabela de preço", false, [](const Lado &l) { return opcional(l.erp->tabelaPreco); },
      [](Lado &d, const Lado &o) {
          d.pedido.idTabelaPreco = o.pedido.idTabelaPreco;
          d.erp->tabelaPreco = o.erp->tabelaPreco;
@@ -92,19 +93,19 @@ const Campo kCampos[] = {
              l.pedido.idTabelaPreco ? db.getTabelaPreco(*l.pedido.idTabelaPreco) : std::nullopt;
          return t ? t->nome : doErp(l.erp->tabelaPreco);
      }},
-    {"Data do pedido", false,
+    {"data_pedido", "Data do pedido", false,
      [](const Lado &l) { return QVariant(PedidoConteudo::minuto(l.pedido.dataPedido)); },
      [](Lado &d, const Lado &o) { d.pedido.dataPedido = o.pedido.dataPedido; },
      [](DatabaseHelper &, const Lado &l) {
          return l.pedido.dataPedido.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
      }},
-    {"Tipo", false, [](const Lado &l) { return QVariant(static_cast<int>(l.pedido.tipo)); },
+    {"tipo", "Tipo", false, [](const Lado &l) { return QVariant(static_cast<int>(l.pedido.tipo)); },
      [](Lado &d, const Lado &o) { d.pedido.tipo = o.pedido.tipo; },
      [](DatabaseHelper &, const Lado &l) {
          return l.pedido.tipo == TipoPedido::bonificacao ? QStringLiteral("Bonificação")
                                                          : QStringLiteral("Venda");
      }},
-    {"Forma de pagamento", false, [](const Lado &l) { return opcional(l.erp->forma); },
+    {"forma", "Forma de pagamento", false, [](const Lado &l) { return opcional(l.erp->forma); },
      [](Lado &d, const Lado &o) {
          d.pedido.idForma = o.pedido.idForma;
          d.erp->forma = o.erp->forma;
@@ -114,7 +115,7 @@ const Campo kCampos[] = {
              l.pedido.idForma ? db.getFormaPagamento(*l.pedido.idForma) : std::nullopt;
          return f ? ouNenhuma(f->descricao) : doErp(l.erp->forma);
      }},
-    {"Condição de pagamento", false, [](const Lado &l) { return opcional(l.erp->condicao); },
+    {"condicao", "Condição de pagamento", false, [](const Lado &l) { return opcional(l.erp->condicao); },
      [](Lado &d, const Lado &o) {
          d.pedido.idCondicao = o.pedido.idCondicao;
          d.erp->condicao = o.erp->condicao;
@@ -124,30 +125,33 @@ const Campo kCampos[] = {
              l.pedido.idCondicao ? db.getCondicaoPagamento(*l.pedido.idCondicao) : std::nullopt;
          return c ? ouNenhuma(c->descricao) : doErp(l.erp->condicao);
      }},
-    {"Observações", false,
+    {"observacoes", "Observações", false,
      [](const Lado &l) { return QVariant(PedidoConteudo::texto(l.pedido.observacoes)); },
      [](Lado &d, const Lado &o) { d.pedido.observacoes = o.pedido.observacoes; },
      [](DatabaseHelper &, const Lado &l) {
          const QString texto = PedidoConteudo::texto(l.pedido.observacoes);
          return texto.isEmpty() ? QStringLiteral("sem observações") : texto;
      }},
-    {"Frete", true, [](const Lado &l) { return QVariant(PedidoConteudo::centavos(l.pedido.frete)); },
+    {"frete", "Frete", true, [](const Lado &l) { return QVariant(PedidoConteudo::centavos(l.pedido.frete)); },
      [](Lado &d, const Lado &o) { d.pedido.frete = o.pedido.frete; },
      [](DatabaseHelper &, const Lado &l) { return OrderNumberText::reais(l.pedido.frete); }},
-    {"Seguro", true, [](const Lado &l) { return QVariant(PedidoConteudo::centavos(l.pedido.seguro)); },
+    {"seguro", "Seguro", true,
+     [](const Lado &l) { return QVariant(PedidoConteudo::centavos(l.pedido.seguro)); },
      [](Lado &d, const Lado &o) { d.pedido.seguro = o.pedido.seguro; },
      [](DatabaseHelper &, const Lado &l) { return OrderNumberText::reais(l.pedido.seguro); }},
-    {"Outras despesas", true,
+    {"outras_despesas", "Outras despesas", true,
      [](const Lado &l) { return QVariant(PedidoConteudo::centavos(l.pedido.outrasDespesas)); },
      [](Lado &d, const Lado &o) { d.pedido.outrasDespesas = o.pedido.outrasDespesas; },
      [](DatabaseHelper &, const Lado &l) { return OrderNumberText::reais(l.pedido.outrasDespesas); }},
-    {"Desconto", true, [](const Lado &l) { return ajuste(l, true); },
+    {"desconto", "Desconto", true, [](const Lado &l) { return ajuste(l, true); },
      [](Lado &d, const Lado &o) { d.pedido.descontoPercentual = o.pedido.descontoPercentual; },
      [](DatabaseHelper &, const Lado &l) { return textoDoAjuste(l, true); }},
-    {"Acréscimo", true, [](const Lado &l) { return ajuste(l, false); },
+    {"acrescimo", "Acréscimo", true, [](const Lado &l) { return ajuste(l, false); },
      [](Lado &d, const Lado &o) { d.pedido.acrescimoPercentual = o.pedido.acrescimoPercentual; },
      [](DatabaseHelper &, const Lado &l) { return textoDoAjuste(l, false); }},
 };
+
+// ---- Items ----
 
 // The key items are met by: their product's ERP id (the local id, negated, for a product whose
 // ERP id is not known).
@@ -171,24 +175,102 @@ Linhas linhasDe(const Lado &l, qint64 chave) {
     return out;
 }
 
-// A product's lines as an update carries them, in any order.
-QList<QVariantList> chaves(const Itens &linhas) {
-    QList<QVariantList> out;
+using Chave = QList<qint64>;
+
+// The price a unit is sold at with up to 4 decimals, as an update carries it: "R$ 4.79", "R$ 4.7925".
+QString preco(double valor) {
+    return PedidoConteudo::quatroDecimais(valor) % 100 == 0
+               ? OrderNumberText::reais(valor)
+               : QStringLiteral("R$ ") + OrderNumberText::fixed(valor, 4);
+}
+
+// A line's discount or increase as its total applies it: a percentage in (0, 100] wins over the R$
+// amount, which then says nothing (the ERP may give it as the percentage comes to, or not at all).
+bool percentualAplicado(const std::optional<double> &percentual) {
+    return percentual && *percentual > 0 && *percentual <= 100;
+}
+
+Chave chaveDoAjuste(const std::optional<double> &percentual, const std::optional<double> &valor) {
+    return percentualAplicado(percentual) ? Chave{1, PedidoConteudo::quatroDecimais(*percentual)}
+                                          : Chave{0, PedidoConteudo::centavos(valor.value_or(0))};
+}
+
+// As the seller reads it: the percentage that applies, else the amount in R$.
+QString ajusteDaLinha(const std::optional<double> &percentual, const std::optional<double> &valor) {
+    if (percentualAplicado(percentual))
+        return OrderNumberText::fixed(*percentual, 2) + QLatin1Char('%');
+    return OrderNumberText::reais(valor.value_or(0));
+}
+
+// One part of a line the seller changes apart from the rest, as an update carries it: the quantity,
+// the price (the unit and the negotiated price together: the price the line is sold at), the
+// discount and the increase (each as the line's total applies it). The line's total is made of them.
+struct Parte {
+    const char *valor;
+    const char *nome;
+    Chave (*chave)(const PedidoItem &);
+    void (*copiar)(PedidoItem &destino, const PedidoItem &origem);
+    QString (*texto)(const PedidoItem &);
+};
+
+const Parte kPartes[] = {
+    {"quantidade", "a quantidade",
+     [](const PedidoItem &i) { return Chave{PedidoConteudo::quatroDecimais(i.quantidade)}; },
+     [](PedidoItem &d, const PedidoItem &o) { d.quantidade = o.quantidade; },
+     [](const PedidoItem &i) { return OrderNumberText::quantidade(i.quantidade); }},
+    {"preco", "o preço",
+     [](const PedidoItem &i) {
+         return Chave{PedidoConteudo::quatroDecimais(i.precoUnitario),
+                      PedidoConteudo::quatroDecimais(i.precoNegociado.value_or(i.precoUnitario))};
+     },
+     [](PedidoItem &d, const PedidoItem &o) {
+         d.precoUnitario = o.precoUnitario;
+         d.precoNegociado = o.precoNegociado;
+     },
+     [](const PedidoItem &i) {
+         const double negociado = i.precoNegociado.value_or(i.precoUnitario);
+         return PedidoConteudo::quatroDecimais(negociado) == PedidoConteudo::quatroDecimais(i.precoUnitario)
+                    ? preco(i.precoUnitario)
+                    : preco(i.precoUnitario) + QStringLiteral(", negociado ") + preco(negociado);
+     }},
+    {"desconto", "o desconto",
+     [](const PedidoItem &i) { return chaveDoAjuste(i.descontoPercentual, i.descontoValor); },
+     [](PedidoItem &d, const PedidoItem &o) {
+         d.descontoPercentual = o.descontoPercentual;
+         d.descontoValor = o.descontoValor;
+     },
+     [](const PedidoItem &i) { return ajusteDaLinha(i.descontoPercentual, i.descontoValor); }},
+    {"acrescimo", "o acréscimo",
+     [](const PedidoItem &i) { return chaveDoAjuste(i.acrescimoPercentual, i.acrescimoValor); },
+     [](PedidoItem &d, const PedidoItem &o) {
+         d.acrescimoPercentual = o.acrescimoPercentual;
+         d.acrescimoValor = o.acrescimoValor;
+     },
+     [](const PedidoItem &i) { return ajusteDaLinha(i.acrescimoPercentual, i.acrescimoValor); }},
+};
+
+// Every part of a line, one after another: two lines alike here are one line to the merge.
+Chave chaveDaLinha(const PedidoItem &item) {
+    Chave chave;
+    for (const Parte &p : kPartes)
+        chave.append(p.chave(item));
+    return chave;
+}
+
+// A product's lines as their parts, in any order.
+QList<Chave> chaves(const Itens &linhas) {
+    QList<Chave> out;
     for (const PedidoItem &i : linhas)
-        out.append(
-            {PedidoConteudo::quatroDecimais(i.quantidade), PedidoConteudo::quatroDecimais(i.precoUnitario),
-             PedidoConteudo::quatroDecimais(i.precoNegociado.value_or(i.precoUnitario)),
-             PedidoConteudo::quatroDecimais(i.descontoPercentual.value_or(0)),
-             PedidoConteudo::centavos(i.descontoValor.value_or(0)),
-             PedidoConteudo::quatroDecimais(i.acrescimoPercentual.value_or(0)),
-             PedidoConteudo::centavos(i.acrescimoValor.value_or(0)), PedidoConteudo::centavos(i.valorTotal)});
-    std::sort(out.begin(), out.end(), [](const QVariantList &a, const QVariantList &b) {
-        for (qsizetype k = 0; k < a.size(); ++k)
-            if (a[k].toLongLong() != b[k].toLongLong())
-                return a[k].toLongLong() < b[k].toLongLong();
-        return false;
-    });
+        out.append(chaveDaLinha(i));
+    std::sort(out.begin(), out.end());
     return out;
+}
+
+// A product's lines merge one by one when every side lists as many of them.
+bool linhaALinha(std::initializer_list<const Linhas *> lados) {
+    const qsizetype n = (*lados.begin())->itens.size();
+    return n > 0 &&
+           std::all_of(lados.begin(), lados.end(), [n](const Linhas *l) { return l->itens.size() == n; });
 }
 
 // Whether the lines name a product this computer has no row for.
@@ -217,6 +299,31 @@ QString nomeDoProduto(DatabaseHelper &db, const Linhas &linhas, qint64 chave) {
                      : QStringLiteral("produto %1").arg(-chave);
 }
 
+// How a value of the order is named alike on every path (ValorAlterado::valor).
+QString valorDoProduto(qint64 produto) {
+    return QStringLiteral("item/%1").arg(produto);
+}
+
+QString valorDaParte(qint64 produto, qsizetype linha, const Parte &parte) {
+    return valorDoProduto(produto) + QStringLiteral("/%1/%2").arg(linha).arg(QLatin1StringView(parte.valor));
+}
+
+// "o preço de Açúcar Cristal 1kg", with the line when the product has several.
+QString nomeDaParte(const Parte &parte, const QString &produto, qsizetype linha, qsizetype linhas) {
+    QString nome = QString::fromUtf8(parte.nome) + QStringLiteral(" de ") + produto;
+    if (linhas > 1)
+        nome += QStringLiteral(" (linha %1)").arg(linha + 1);
+    return nome;
+}
+
+Valor doErpValor(const QString &valor, const QString &nome, const QString &de, const QString &para) {
+    return {valor, nome, de, para, Valor::Quem::erp};
+}
+
+Valor doEscritorioValor(const QString &valor, const QString &nome, const QString &para) {
+    return {valor, nome, std::nullopt, para, Valor::Quem::escritorio};
+}
+
 void acrescentar(Lado &destino, const Linhas &linhas, qint64 idPedido) {
     for (qsizetype i = 0; i < linhas.itens.size(); ++i) {
         PedidoItem item = linhas.itens.at(i);
@@ -226,6 +333,18 @@ void acrescentar(Lado &destino, const Linhas &linhas, qint64 idPedido) {
         destino.erp->produtos.append(linhas.produtos.at(i));
     }
 }
+
+// The products of the sides, each once, in the order the first side that has it lists it.
+QList<qint64> produtosDe(std::initializer_list<const Lado *> lados) {
+    QList<qint64> produtos;
+    for (const Lado *lado : lados)
+        for (qsizetype i = 0; i < lado->itens.size(); ++i)
+            if (!produtos.contains(chaveDoItem(*lado, i)))
+                produtos.append(chaveDoItem(*lado, i));
+    return produtos;
+}
+
+// ---- Totals ----
 
 // The order's totals made again as a save makes them, each adjustment from the side it was taken
 // from: by its percentage when it has one (so that the percentage and the amount agree on the
@@ -272,6 +391,34 @@ void totaisDe(Lado &m, const Lado &lado) {
     m.pedido.acrescimo = lado.pedido.acrescimo;
 }
 
+const QString kTotal = QStringLiteral("total");
+const QString kNomeTotal = QStringLiteral("Total");
+
+// What each side did to one value, and what the merge makes of it.
+struct Decisao {
+    bool daCopia = false;     // the copy's goes: the office changed it, the seller did not
+    bool substituido = false; // both changed it: the seller's goes, the office's is told
+    bool doVendedor = false;  // the order's goes and the copy lacks it
+};
+
+template <typename T> Decisao decidir(const T &l, const T &o, const T &b, const T &e) {
+    // The office's: what the copy holds other than what this computer sent or took.
+    const bool doEscritorio = o != b && o != e;
+    Decisao d;
+    if (l == e && doEscritorio) {
+        d.daCopia = true;
+        return d;
+    }
+    d.substituido = l != e && doEscritorio && o != l;
+    d.doVendedor = o != l;
+    return d;
+}
+
+// The ERP changed it: the copy holds other than what was sent or taken, and other than the order.
+template <typename T> bool doErpMudou(const T &o, const T &b, const T &e, const T &l) {
+    return o != b && o != e && o != l;
+}
+
 } // namespace
 
 SyncPedidosMescla::Resultado SyncPedidosMescla::mesclar(DatabaseHelper &db, const Lado &base,
@@ -295,6 +442,7 @@ SyncPedidosMescla::Resultado SyncPedidosMescla::mesclar(DatabaseHelper &db, cons
     bool conhecidoDaBase = false;
     QSet<QString> conhecidosDoEnviado;
     for (const Campo &c : kCampos) {
+        const QString valor = QLatin1StringView(c.valor);
         const QVariant l = c.chave(vendedor);
         const QVariant o = c.chave(copia);
         const QVariant b = c.chave(base);
@@ -304,42 +452,33 @@ SyncPedidosMescla::Resultado SyncPedidosMescla::mesclar(DatabaseHelper &db, cons
             const bool mostra = o == e;
             if (mostra) {
                 c.copiar(r.conhecido, enviado);
-                conhecidosDoEnviado.insert(QString::fromUtf8(c.nome));
+                conhecidosDoEnviado.insert(valor);
             }
             if (c.dinheiro)
                 (mostra ? conhecidoDoEnviado : conhecidoDaBase) = true;
         }
-        const bool doEscritorio = o != b && o != e;
-        if (l != e) {
-            if (doEscritorio && o != l)
-                r.substituidos.append(
-                    QStringLiteral("%1 para “%2”").arg(QString::fromUtf8(c.nome), c.texto(db, copia)));
-        } else if (doEscritorio) {
+        const Decisao d = decidir(l, o, b, e);
+        const QString nome = QString::fromUtf8(c.nome);
+        if (d.daCopia) {
             c.copiar(r.pedido, copia);
-            r.alteracoes.append(
-                QStringLiteral("%1 de “%2” para “%3”")
-                    .arg(QString::fromUtf8(c.nome), c.texto(db, vendedor), c.texto(db, copia)));
+            r.alteracoes.append(doErpValor(valor, nome, c.texto(db, vendedor), c.texto(db, copia)));
             r.doEscritorio = true;
             dinheiroDoEscritorio = dinheiroDoEscritorio || c.dinheiro;
-            daCopia.insert(QString::fromUtf8(c.nome));
+            daCopia.insert(valor);
             continue;
         }
+        if (d.substituido)
+            r.substituidos.append(doEscritorioValor(valor, nome, c.texto(db, copia)));
         // The order's own value goes: what the seller changed, or what was sent and the copy does
         // not show yet.
-        if (o != l) {
+        if (d.doVendedor) {
             r.doVendedor = true;
             dinheiroDoVendedor = dinheiroDoVendedor || c.dinheiro;
         }
     }
 
-    // The products of the seller's lines in their order, then those only another side has.
-    QList<qint64> produtos;
-    for (const Lado *lado : {&vendedor, &copia, &enviado, &base})
-        for (qsizetype i = 0; i < lado->itens.size(); ++i)
-            if (!produtos.contains(chaveDoItem(*lado, i)))
-                produtos.append(chaveDoItem(*lado, i));
     const qint64 idPedido = vendedor.pedido.id.value_or(0);
-    for (const qint64 produto : produtos) {
+    for (const qint64 produto : produtosDe({&vendedor, &copia, &enviado, &base})) {
         const Linhas o = linhasDe(copia, produto);
         const Linhas b = linhasDe(base, produto);
         const Linhas e = linhasDe(enviado, produto);
@@ -355,26 +494,67 @@ SyncPedidosMescla::Resultado SyncPedidosMescla::mesclar(DatabaseHelper &db, cons
         if (ke != kb)
             (ko == ke ? conhecidoDoEnviado : conhecidoDaBase) = true;
         acrescentar(r.conhecido, ko == ke && ke != kb ? e : b, idPedido);
-        const bool doEscritorio = ko != kb && ko != ke;
-        if (kl != ke) {
-            if (doEscritorio && ko != kl)
+        const QString nomeProduto = nomeDoProduto(db, o.itens.isEmpty() ? l : o, produto);
+
+        if (!linhaALinha({&l, &o, &b, &e})) {
+            // The product's lines as one value: added, removed, or another number of them.
+            const Decisao d = decidir(kl, ko, kb, ke);
+            const QString nome = QStringLiteral("o item ") + nomeProduto;
+            if (d.daCopia) {
+                acrescentar(r.pedido, o, idPedido);
+                r.alteracoes.append(doErpValor(valorDoProduto(produto), nome, textoDasLinhas(l.itens),
+                                               textoDasLinhas(o.itens)));
+                r.doEscritorio = true;
+                dinheiroDoEscritorio = true;
+                continue;
+            }
+            if (d.substituido)
                 r.substituidos.append(
-                    QStringLiteral("o item %1 para “%2”")
-                        .arg(nomeDoProduto(db, o.itens.isEmpty() ? l : o, produto), textoDasLinhas(o.itens)));
-        } else if (doEscritorio) {
-            acrescentar(r.pedido, o, idPedido);
-            r.alteracoes.append(QStringLiteral("o item %1 de “%2” para “%3”")
-                                    .arg(nomeDoProduto(db, o.itens.isEmpty() ? l : o, produto),
-                                         textoDasLinhas(l.itens), textoDasLinhas(o.itens)));
-            r.doEscritorio = true;
-            dinheiroDoEscritorio = true;
+                    doEscritorioValor(valorDoProduto(produto), nome, textoDasLinhas(o.itens)));
+            acrescentar(r.pedido, l, idPedido);
+            if (d.doVendedor) {
+                r.doVendedor = true;
+                dinheiroDoVendedor = true;
+            }
             continue;
         }
-        acrescentar(r.pedido, l, idPedido);
-        if (ko != kl) {
-            r.doVendedor = true;
-            dinheiroDoVendedor = true;
+
+        // Line by line, each part of a line a value of its own.
+        Linhas m = l;
+        const qsizetype n = l.itens.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            PedidoItem &linha = m.itens[i];
+            const PedidoItem &li = l.itens.at(i);
+            const PedidoItem &oi = o.itens.at(i);
+            bool tomada = false;
+            for (const Parte &parte : kPartes) {
+                const Decisao d = decidir(parte.chave(li), parte.chave(oi), parte.chave(b.itens.at(i)),
+                                          parte.chave(e.itens.at(i)));
+                const QString valor = valorDaParte(produto, i, parte);
+                const QString nome = nomeDaParte(parte, nomeProduto, i, n);
+                if (d.daCopia) {
+                    parte.copiar(linha, oi);
+                    r.alteracoes.append(doErpValor(valor, nome, parte.texto(li), parte.texto(oi)));
+                    r.doEscritorio = true;
+                    dinheiroDoEscritorio = true;
+                    tomada = true;
+                    continue;
+                }
+                if (d.substituido)
+                    r.substituidos.append(doEscritorioValor(valor, nome, parte.texto(oi)));
+                if (d.doVendedor) {
+                    r.doVendedor = true;
+                    dinheiroDoVendedor = true;
+                }
+            }
+            // A line all of the copy's is the copy's, its total included; one mixing both sides has
+            // its total made again.
+            if (tomada && chaveDaLinha(linha) == chaveDaLinha(oi))
+                linha = oi;
+            else if (tomada)
+                linha.valorTotal = Helper::recalcularValorTotalItem(Helper::valoresDe(linha));
         }
+        acrescentar(r.pedido, m, idPedido);
     }
 
     // What the server is known to hold: the last record's money, the one being sent's when the copy
@@ -382,8 +562,8 @@ SyncPedidosMescla::Resultado SyncPedidosMescla::mesclar(DatabaseHelper &db, cons
     if (conhecidoDoEnviado && !conhecidoDaBase)
         totaisDe(r.conhecido, enviado);
     else if (conhecidoDoEnviado)
-        refazerTotais(r.conhecido, conhecidosDoEnviado.contains(QStringLiteral("Desconto")) ? enviado : base,
-                      conhecidosDoEnviado.contains(QStringLiteral("Acréscimo")) ? enviado : base);
+        refazerTotais(r.conhecido, conhecidosDoEnviado.contains(QStringLiteral("desconto")) ? enviado : base,
+                      conhecidosDoEnviado.contains(QStringLiteral("acrescimo")) ? enviado : base);
 
     // The ERP's own total (one the copy's parts do not make, as when the ERP takes an order in at
     // another total): the order takes it while the seller changed none of the money; otherwise the
@@ -398,103 +578,55 @@ SyncPedidosMescla::Resultado SyncPedidosMescla::mesclar(DatabaseHelper &db, cons
     if (!(dinheiroDoEscritorio && dinheiroDoVendedor))
         totaisDe(r.pedido, dinheiroDoEscritorio ? copia : vendedor);
     else
-        refazerTotais(r.pedido, daCopia.contains(QStringLiteral("Desconto")) ? copia : vendedor,
-                      daCopia.contains(QStringLiteral("Acréscimo")) ? copia : vendedor);
+        refazerTotais(r.pedido, daCopia.contains(QStringLiteral("desconto")) ? copia : vendedor,
+                      daCopia.contains(QStringLiteral("acrescimo")) ? copia : vendedor);
 
     // The total the order then reads: the ERP's own one the seller's change replaced, or where the
     // copy's values moved it from what the seller's order read.
     if (totalDoErp && totalDifere(r.pedido, copia))
         r.substituidos.append(
-            QStringLiteral("Total para “%1”").arg(OrderNumberText::reais(copia.pedido.valorTotal)));
+            doEscritorioValor(kTotal, kNomeTotal, OrderNumberText::reais(copia.pedido.valorTotal)));
     else if (r.doEscritorio && totalDifere(r.pedido, vendedor))
-        r.alteracoes.append(QStringLiteral("Total de “%1” para “%2”")
-                                .arg(OrderNumberText::reais(vendedor.pedido.valorTotal),
-                                     OrderNumberText::reais(r.pedido.pedido.valorTotal)));
+        r.alteracoes.append(doErpValor(kTotal, kNomeTotal, OrderNumberText::reais(vendedor.pedido.valorTotal),
+                                       OrderNumberText::reais(r.pedido.pedido.valorTotal)));
     return r;
 }
 
-QStringList SyncPedidosMescla::alteracoesDoErp(DatabaseHelper &db, const Lado &base,
-                                               const std::optional<Lado> &emEnvio, const Lado &vendedor,
-                                               const Lado &copia) {
+ValorAlterado::Lista SyncPedidosMescla::alteracoesDoErp(DatabaseHelper &db, const Lado &base,
+                                                        const std::optional<Lado> &emEnvio,
+                                                        const Lado &vendedor, const Lado &copia) {
     const Lado &enviado = emEnvio ? *emEnvio : base;
-    const auto doErp = [](const auto &o, const auto &b, const auto &e, const auto &l) {
-        return o != b && o != e && o != l;
-    };
-    QStringList alteracoes;
+    ValorAlterado::Lista alteracoes;
     for (const Campo &c : kCampos)
-        if (doErp(c.chave(copia), c.chave(base), c.chave(enviado), c.chave(vendedor)))
-            alteracoes.append(QStringLiteral("%1 de “%2” para “%3”")
-                                  .arg(QString::fromUtf8(c.nome), c.texto(db, enviado), c.texto(db, copia)));
-    QList<qint64> produtos;
-    for (const Lado *lado : {&enviado, &copia, &base})
-        for (qsizetype i = 0; i < lado->itens.size(); ++i)
-            if (!produtos.contains(chaveDoItem(*lado, i)))
-                produtos.append(chaveDoItem(*lado, i));
-    for (const qint64 produto : produtos) {
+        if (doErpMudou(c.chave(copia), c.chave(base), c.chave(enviado), c.chave(vendedor)))
+            alteracoes.append(doErpValor(QLatin1StringView(c.valor), QString::fromUtf8(c.nome),
+                                         c.texto(db, enviado), c.texto(db, copia)));
+    // The items as the merge meets them: a product's lines one by one where every side lists as
+    // many, each part a value of its own; else the product's lines together.
+    for (const qint64 produto : produtosDe({&enviado, &copia, &base, &vendedor})) {
         const Linhas o = linhasDe(copia, produto);
+        const Linhas b = linhasDe(base, produto);
         const Linhas e = linhasDe(enviado, produto);
-        // Lines differ as the download tells them apart (amounts within 0.02 alike).
-        const auto difere = [&](const Lado &lado) {
-            return SyncPedidosApi::_pedidoItensMudaram(linhasDe(lado, produto).itens, o.itens);
-        };
-        if (difere(base) && difere(enviado) && difere(vendedor))
-            alteracoes.append(QStringLiteral("o item %1 de “%2” para “%3”")
-                                  .arg(nomeDoProduto(db, o.itens.isEmpty() ? e : o, produto),
-                                       textoDasLinhas(e.itens), textoDasLinhas(o.itens)));
+        const Linhas l = linhasDe(vendedor, produto);
+        const QString nomeProduto = nomeDoProduto(db, o.itens.isEmpty() ? e : o, produto);
+        if (!linhaALinha({&l, &o, &b, &e})) {
+            if (doErpMudou(chaves(o.itens), chaves(b.itens), chaves(e.itens), chaves(l.itens)))
+                alteracoes.append(doErpValor(valorDoProduto(produto), QStringLiteral("o item ") + nomeProduto,
+                                             textoDasLinhas(e.itens), textoDasLinhas(o.itens)));
+            continue;
+        }
+        const qsizetype n = o.itens.size();
+        for (qsizetype i = 0; i < n; ++i)
+            for (const Parte &parte : kPartes)
+                if (doErpMudou(parte.chave(o.itens.at(i)), parte.chave(b.itens.at(i)),
+                               parte.chave(e.itens.at(i)), parte.chave(l.itens.at(i))))
+                    alteracoes.append(doErpValor(valorDaParte(produto, i, parte),
+                                                 nomeDaParte(parte, nomeProduto, i, n),
+                                                 parte.texto(e.itens.at(i)), parte.texto(o.itens.at(i))));
     }
     // Totals within 0.02 of each other agree (the ERP's rounding).
-    const auto difere = [&](const Lado &l) {
-        return std::abs(PedidoConteudo::centavos(copia.pedido.valorTotal) -
-                        PedidoConteudo::centavos(l.pedido.valorTotal)) > 2;
-    };
-    if (difere(base) && difere(enviado) && difere(vendedor))
-        alteracoes.append(QStringLiteral("Total de “%1” para “%2”")
-                              .arg(OrderNumberText::reais(enviado.pedido.valorTotal),
-                                   OrderNumberText::reais(copia.pedido.valorTotal)));
+    if (totalDifere(copia, base) && totalDifere(copia, enviado) && totalDifere(copia, vendedor))
+        alteracoes.append(doErpValor(kTotal, kNomeTotal, OrderNumberText::reais(enviado.pedido.valorTotal),
+                                     OrderNumberText::reais(copia.pedido.valorTotal)));
     return alteracoes;
-}
-
-namespace {
-
-// The value a line of the ERP's changes or of the office's replaced values tells of: the words
-// before its " de “" or " para “" ("Frete", "o item Arroz Tipo 1 5kg", "Total").
-QString valorDaLinha(const QString &linha) {
-    qsizetype fim = -1;
-    for (const QString &separador : {QStringLiteral(" de “"), QStringLiteral(" para “")}) {
-        const qsizetype i = linha.indexOf(separador);
-        if (i >= 0 && (fim < 0 || i < fim))
-            fim = i;
-    }
-    return (fim < 0 ? linha : linha.left(fim)).trimmed();
-}
-
-} // namespace
-
-std::optional<QString> SyncPedidosMescla::comAlteracoes(const std::optional<QString> &antes,
-                                                        const QStringList &novas,
-                                                        const QStringList &substituidos) {
-    const QString kSeparador = QStringLiteral("; ");
-    QStringList todas;
-    if (const QString lidas = antes.value_or(QString()).trimmed(); !lidas.isEmpty())
-        todas = lidas.split(kSeparador);
-    for (const QString &nova : novas) {
-        const QString valor = valorDaLinha(nova);
-        todas.removeIf([&](const QString &linha) { return valorDaLinha(linha) == valor; });
-        todas.append(nova);
-    }
-    for (const QString &substituido : substituidos) {
-        const QString valor = valorDaLinha(substituido);
-        todas.removeIf([&](const QString &linha) { return valorDaLinha(linha) == valor; });
-    }
-    return todas.isEmpty() ? std::nullopt : std::optional(todas.join(kSeparador));
-}
-
-QString SyncPedidosMescla::aviso(const QStringList &substituidos) {
-    if (substituidos.isEmpty())
-        return {};
-    QString lista = substituidos.last();
-    if (substituidos.size() > 1)
-        lista = substituidos.mid(0, substituidos.size() - 1).join(QStringLiteral(", ")) +
-                QStringLiteral(" e ") + lista;
-    return QStringLiteral("o escritório tinha alterado ") + lista;
 }

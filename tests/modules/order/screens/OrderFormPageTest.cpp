@@ -1339,6 +1339,56 @@ TEST_F(OrderFormPageTest, AValueOnlyTheErpNamesReadsAsTheErpsAndRidesThroughASav
     }
 }
 
+// The price table only the ERP names stays offered first while the order holds it, with "Sem tabela"
+// after it: the seller may keep it, pick a table of this computer's, or give it up for none, also
+// after picking another first. A save with none sends none (the update carries no table). The
+// choice of none pictured light and dark.
+TEST_F(OrderFormPageTest, ThePriceTableOnlyTheErpNamesCanBeGivenUpForNone) {
+    const qint64 id = pedidoDoServidor(
+        {{"codigo", "SEM-1"}, {"id_forma", seed.formaBoleto}, {"id_condicao", seed.condicao3060}},
+        IdsErp{.tabelaPreco = 12});
+    abrir({.pedido = pedido(id)});
+    auto *combo = w<QComboBox>("cmbTabelaPreco");
+    const auto itens = [combo] {
+        QStringList t;
+        for (int i = 0; i < combo->count(); ++i)
+            t << combo->itemText(i);
+        return t;
+    };
+    ASSERT_GE(combo->count(), 3) << itens().join(", ").toStdString();
+    EXPECT_EQ(itens().mid(0, 2), (QStringList{"Tabela de preço 12 do ERP", "Sem tabela (preço normal)"}));
+    EXPECT_EQ(combo->currentIndex(), 0) << "the ERP's table is the choice";
+
+    emit combo->activated(1);
+    EXPECT_EQ(combo->currentText(), "Sem tabela (preço normal)");
+    EXPECT_FALSE(visivel("tabelaPrecoDoErp")) << "no line says the order keeps the ERP's table";
+    EXPECT_EQ(itens().first(), "Tabela de preço 12 do ERP") << "still offered";
+    for (const auto &r : Screenshots::renderLightAndDark(*page, "pedido-form-sem-tabela"))
+        EXPECT_FALSE(Screenshots::anyPixel(r, *page, *combo, Screenshots::isRed)) << r.dark;
+    // Another table first, then none again; then the ERP's again.
+    emit combo->activated(2);
+    EXPECT_EQ(combo->currentText(), itens().at(2));
+    emit combo->activated(1);
+    EXPECT_EQ(combo->currentText(), "Sem tabela (preço normal)");
+    emit combo->activated(0);
+    EXPECT_EQ(combo->currentText(), "Tabela de preço 12 do ERP");
+    EXPECT_TRUE(visivel("tabelaPrecoDoErp"));
+    emit combo->activated(1);
+
+    w<QPushButton>("btnSalvarPedido")->click();
+    QApplication::processEvents();
+    EXPECT_EQ(ultimaMensagem(), "Pedido salvo com sucesso!");
+    const Pedido salvo = pedido(id);
+    EXPECT_TRUE(salvo.alteradoAposEnvio) << "the change is to go";
+    SyncPedidosRegistro::Consultas consultas(OrderSeed::helper());
+    const PedidoEnviado lado = SyncPedidosLado::doPedido(
+        consultas, salvo, OrderSeed::helper().getPedidoItensByPedido(id), PedidoEnviado::ler(salvo));
+    ASSERT_TRUE(lado.erp);
+    EXPECT_FALSE(lado.erp->tabelaPreco) << "the update carries no table";
+    abrir({.pedido = pedido(id)});
+    EXPECT_EQ(w<QComboBox>("cmbTabelaPreco")->currentText(), "Sem tabela (preço normal)") << "as saved";
+}
+
 TEST_F(OrderFormPageTest, RendersInLightAndDark) {
     seed.db().execute("UPDATE clientes SET descricao_situacao = 'Ativo' WHERE id = ?", {seed.cliente2});
     abrir({.clienteInicial = *OrderSeed::helper().getCliente(seed.cliente2)});

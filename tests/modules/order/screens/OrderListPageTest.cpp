@@ -804,6 +804,74 @@ TEST_F(OrderListPageTest, EveryChipOfTheErpsChangesHasItsNotice) {
     Screenshots::renderLightAndDark(*page, "pedidos-alterado-via-erp");
 }
 
+// The chip "Alteração do escritório substituída" has its "Ver aviso" too: the card's button opens the
+// office's values the seller's change replaced, in the words of the home screen's notice, with the
+// ERP's changes when the order tells both; once the seller dismisses them, chip and button go.
+TEST_F(OrderListPageTest, TheOfficesReplacedValuesChipHasItsNotice) {
+    const QString escritorio = QStringLiteral("o escritório tinha alterado Frete para “R$ 12.00”");
+    const QString erp =
+        QStringLiteral("Observações de “Entregar de manhã; portão lateral” para “Entregar à tarde”");
+    struct Caso {
+        const char *nome;
+        QVariantMap linha;
+        bool dispensado;
+        QStringList chips;
+        QString dialogo; // "" with no button
+    };
+    const QString linhaEscritorio =
+        "o escritório tinha alterado Frete para “R$ 12.00”; foi enviada a sua alteração.";
+    const QString linhaErp = "o ERP alterou " + erp + ". O pedido mostra os valores do ERP.";
+    const Caso casos[] = {
+        {"escritorio",
+         {{"aviso_escritorio", escritorio}},
+         false,
+         {"Alteração do escritório substituída"},
+         "Alteração do escritório substituída pela sua|Pedido ESC1 de Padaria Sol — " + linhaEscritorio},
+        {"escritorio-e-erp",
+         {{"aviso_escritorio", escritorio}, {"alteracoes_erp", erp}},
+         false,
+         {"Alterado via ERP", "Alteração do escritório substituída"},
+         "Alteração do escritório substituída pela sua|Pedido ESC2 de Padaria Sol — " + linhaEscritorio +
+             "\n\nPedido ESC2 de Padaria Sol — " + linhaErp},
+        {"escritorio-dispensado", {{"aviso_escritorio", escritorio}}, true, {}, ""},
+    };
+    QHash<qint64, const Caso *> porId;
+    int n = 0;
+    for (const Caso &c : casos) {
+        QVariantMap valores = c.linha;
+        valores.insert("status", "sincronizado");
+        valores.insert("sincronizado", 1);
+        valores.insert("codigo", QStringLiteral("ESC%1").arg(++n));
+        const qint64 id = pedido(valores);
+        porId.insert(id, &c);
+        if (c.dispensado)
+            for (const RegistroRecusado &r : OrderSeed::helper().getRegistrosDoPedido(id))
+                ASSERT_TRUE(OrderSeed::helper().dispensarRegistro(r))
+                    << RegistroRecusado::linha(r).toStdString();
+    }
+    abrir();
+    ASSERT_EQ(page->model().rowCount(), int(std::size(casos)));
+    for (int i = 0; i < page->model().rowCount(); ++i) {
+        const Pedido p = lido(page->idsMostrados().at(i));
+        const Caso &c = *porId.value(*p.id);
+        SCOPED_TRACE(c.nome);
+        QStringList chips;
+        for (const PedidoCardDelegate::Chip &chip : PedidoCardDelegate::chips(p))
+            if (chip.texto.startsWith("Alter"))
+                chips << chip.texto;
+        EXPECT_EQ(chips, c.chips);
+        EXPECT_EQ(page->model().temBotaoMotivo(i), !c.dialogo.isEmpty()) << "every such chip has its button";
+        if (c.dialogo.isEmpty())
+            continue;
+        page->lista()->scrollTo(page->model().index(i));
+        QApplication::processEvents();
+        clicar(i, PedidoCardDelegate::Alvo::erro);
+        EXPECT_EQ(textoDialogo(), c.dialogo);
+        responder("Fechar");
+    }
+    Screenshots::renderLightAndDark(*page, "pedidos-escritorio-substituido");
+}
+
 TEST_F(OrderListPageTest, SearchReloadsAndOnlyTheNewestLoadIsShown) {
     const qint64 a = pedido({{"codigo", "AAA1"}});
     pedido({{"codigo", "BBB2"}});

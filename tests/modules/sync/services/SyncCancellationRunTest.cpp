@@ -244,7 +244,9 @@ TEST_F(SyncCancellationRun, ADismissedCancellationOfAnOrderTheErpHasNotTakenInWa
         SCOPED_TRACE(vez);
         sql("DELETE FROM sync_control");
         rig.erp.http().clearLog();
-        EXPECT_EQ(rodarCom(true).mensagem, "Sincronização concluída");
+        // The run names the order as the notice lists it: it only waits.
+        EXPECT_EQ(rodarCom(true).mensagem, "Sincronização concluída. Um pedido aguarda a entrada no ERP: "
+                                           "nada a corrigir e nada a reenviar.");
         EXPECT_TRUE(completa());
         EXPECT_EQ(escritas("DELETE", QString()), 0);
         const Pedido p = *db.getPedido(id);

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -264,6 +265,43 @@ TEST_F(SyncPedidoAcaoDoVendedor, AClientTheServerDoesNotKnowHoldsTheChangeAndThe
     EXPECT_EQ(clienteLocal(kPessoaSoNoServidor), 0);
     EXPECT_TRUE(db.getPedido(id)->alteracaoPorEnviar()) << "the change still waits";
     EXPECT_NE(linhaDoPedido(id).find("o cliente 7999 do ERP"), std::string::npos) << linhaDoPedido(id);
+}
+
+// The office moves an order at rest here to a client neither this computer nor the server knows, and
+// nothing of the seller's waits: the order takes the copy and keeps its own client there, and waits
+// for that client, in words that say so. Every run that meets it names it as the notice lists it: as
+// an order that waits, never as a record not sent; the run completes, saying what it waits for.
+TEST_F(SyncPedidoAcaoDoVendedor, AnOrderWaitingForAClientNobodyKnowsIsToldSoByTheRunAndTheNotice) {
+    const qint64 id = pedidoTomado(QStringLiteral("CLI8"));
+    const qint64 servidor = this->servidor(QStringLiteral("CLI8"));
+    pedidos.addCliente(fakeerp::cliente(9)); // another client: the server knows none with 7999
+    pedidos.change(servidor, {{"idCliente", kPessoaSoNoServidor}, {"updatedAt", depois()}});
+    const std::string linha =
+        "Pedido CLI8 de Mercado Central Ltda — o ERP indica o cliente 7999 do ERP, que "
+        "este computador não tem: o pedido fica com o que já tinha nesse valor até uma "
+        "sincronização trazê-lo. Nada a corrigir e nada a reenviar; se continuar, resolva "
+        "com o escritório.";
+    const QString mensagem =
+        QStringLiteral("Sincronização concluída. Um pedido aguarda um valor do ERP que este "
+                       "computador não tem: nada a corrigir e nada a reenviar.");
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        rig.clock.advanceSecs(60);
+        const SyncResult r = rodarPedidos();
+        EXPECT_EQ(pedidosEscritos("PUT"), 0);
+        const Pedido p = *db.getPedido(id);
+        EXPECT_EQ(p.idCliente, seed.cliente1) << "the order keeps its own client";
+        EXPECT_EQ(linhaDoPedido(id), linha) << "the notice";
+        EXPECT_EQ(RegistroRecusado::titulo(db.getRegistrosRecusados(seed.loja, std::nullopt)).toStdString(),
+                  "Um pedido aguarda um valor do ERP que este computador não tem")
+            << "the notice's title: it waits, nothing was left unsent";
+        EXPECT_TRUE(chips(id).contains("Aguardando valor do ERP")) << chips(id).join(", ").toStdString();
+        EXPECT_TRUE(std::ranges::any_of(r.recusas, [&](const RegistroRecusado &x) {
+            return x.pedidoNomeado == id && RegistroRecusado::linha(x).toStdString() == linha;
+        })) << "the run names it as the notice does";
+        EXPECT_TRUE(r.sucesso);
+        EXPECT_EQ(r.mensagem, mensagem);
+    }
 }
 
 // The office's client cannot be read on the way (the server fails): the run says it did not end,

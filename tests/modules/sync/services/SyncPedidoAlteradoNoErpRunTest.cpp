@@ -5,7 +5,8 @@
 // until the seller has read them.
 
 #include "models/RegistroRecusado.h"
-#include "modules/order/widgets/PedidoCardDelegate.h"
+#include "models/ValorAlterado.h"
+#include "modules/sync/services/SyncPedidosDesfecho.h"
 #include "support/QtTestPrinters.h"
 #include "support/sync/SyncPedidoEnviadoRun.h"
 
@@ -29,12 +30,6 @@ public:
                 return RegistroRecusado::linha(r, RegistroRecusado::Extensao::inteira).toStdString();
         return {};
     }
-    QStringList chips(qint64 id) {
-        QStringList textos;
-        for (const PedidoCardDelegate::Chip &c : PedidoCardDelegate::chips(*db.getPedido(id)))
-            textos << c.texto;
-        return textos;
-    }
     static bool nomeiaAlteracao(const SyncResult &r) {
         return std::ranges::any_of(r.recusas, [](const RegistroRecusado &x) {
             return x.situacao == RegistroRecusado::Situacao::alteradoNoErp;
@@ -56,7 +51,6 @@ TEST_F(SyncPedidoAlteradoNoErp, AnIntakeWithAnotherTotalIsTold) {
     const Pedido p = *db.getPedido(id);
     EXPECT_EQ(p.status, "sincronizado");
     EXPECT_DOUBLE_EQ(p.valorTotal, 52.0) << "the list, the card and the document show the ERP's total";
-    EXPECT_TRUE(p.alteradoViaErp);
     const std::string linha = "Pedido TOT1 de Mercado Central Ltda — o ERP alterou Total de “R$ 54.55” para "
                               "“R$ 52.00”. O pedido mostra os valores do ERP.";
     EXPECT_EQ(alteracoesNoAviso(id), linha);
@@ -121,6 +115,47 @@ TEST_F(SyncPedidoAlteradoNoErp, AnAcceptedUpdateWhoseCopyKeepsAValueIsTold) {
     EXPECT_EQ(escritasDoPedido(), 0);
 }
 
+// The ERP's copy comes without its list of items (the server gives its header alone): the order takes
+// the header and keeps its items, and the values the ERP changed in the header are told all the same,
+// by the one detector every path uses; nothing of the items is told.
+TEST_F(SyncPedidoAlteradoNoErp, ACopyWithoutItsItemsIsToldByItsHeader) {
+    const qint64 id = pedidoDeDoisItens(QStringLiteral("CAB1"));
+    rodarPedidos();
+    const qint64 servidor = this->servidor(QStringLiteral("CAB1"));
+    pedidos.confirm(servidor, 54.55);
+    pedidos.change(servidor, {{"updatedAt", depois()}});
+    rodarPedidos();
+    ASSERT_EQ(db.getPedido(id)->status, "sincronizado");
+    QJsonObject cabecalho = *pedidos.record(servidor);
+    cabecalho.remove("itens");
+    cabecalho["observacoes"] = kNotasVendedor;
+    cabecalho["updatedAt"] = depois();
+    pedidos.replace(servidor, cabecalho);
+    const std::string notas =
+        "Observações de “" + kObservacoes.toStdString() + "” para “" + kNotasVendedor.toStdString() + "”";
+    {
+        // What the detector tells of that copy, before any run takes it.
+        SyncPedidosRegistro::Consultas consultas(db);
+        const SyncPedidosDesfecho::AlteracoesDoErp a = SyncPedidosDesfecho::alteracoesDoErp(
+            consultas, *db.getPedido(id), db.getPedidoItensByPedido(id), cabecalho, rig.clock);
+        EXPECT_EQ(ValorAlterado::palavras(a.novas).toStdString(), notas);
+        EXPECT_EQ(
+            ValorAlterado::palavras(ValorAlterado::ler(a.texto, ValorAlterado::Quem::erp)).toStdString(),
+            notas);
+    }
+
+    rig.clock.advanceSecs(60);
+    const SyncResult r = rodarPedidos();
+    const Pedido p = *db.getPedido(id);
+    EXPECT_EQ(p.observacoes, kNotasVendedor) << "the order took the header";
+    EXPECT_EQ(db.getPedidoItensByPedido(id).size(), 2) << "and kept its items";
+    EXPECT_EQ(alteracoesNoAviso(id), "Pedido CAB1 de Mercado Central Ltda — o ERP alterou " + notas +
+                                         ". O pedido mostra os valores do ERP.");
+    EXPECT_TRUE(chips(id).contains("Alterado via ERP"));
+    EXPECT_TRUE(nomeiaAlteracao(r)) << r.mensagem.toStdString();
+    EXPECT_EQ(escritasDoPedido(), 0);
+}
+
 // The office's own value keyed into the copy as the seller saved it is no change of the ERP's: a
 // change the ERP took as the seller saved it tells nothing.
 TEST_F(SyncPedidoAlteradoNoErp, TheSellersOwnValueInTheCopyIsNoChangeOfTheErps) {
@@ -138,7 +173,7 @@ TEST_F(SyncPedidoAlteradoNoErp, TheSellersOwnValueInTheCopyIsNoChangeOfTheErps) 
     rodarPedidos();
     EXPECT_EQ(db.getPedido(id)->status, "sincronizado");
     EXPECT_EQ(alteracoesNoAviso(id), "");
-    EXPECT_FALSE(db.getPedido(id)->alteradoViaErp);
+    EXPECT_FALSE(chips(id).contains("Alterado via ERP"));
 }
 
 } // namespace

@@ -7,7 +7,6 @@
 // office's; no update goes twice; the totals add up.
 
 #include "modules/order/FinancialPrecision.h"
-#include "modules/sync/services/SyncPedidosMescla.h"
 #include "support/QtTestPrinters.h"
 #include "support/sync/SyncPedidoEnviadoRun.h"
 
@@ -485,18 +484,18 @@ TEST_P(SyncPedidoEscritorioPreservado, NoOfficeValueIsLostNoSellerValueLostNothi
     EXPECT_NEAR(p.valorTotal, final.total(), 0.001) << "the order's total";
     EXPECT_FALSE(p.alteradoAposEnvio) << "the change reached the server";
     // The words: the office's values the seller's change replaced, once, and what the order lacks.
-    const std::string aviso = e.substituidos.isEmpty()
-                                  ? std::string()
-                                  : "Pedido " + codigo.toStdString() + " de Mercado Central Ltda — " +
-                                        SyncPedidosMescla::aviso(e.substituidos).toStdString() +
-                                        "; foi enviada a sua alteração.";
+    const std::string aviso =
+        e.substituidos.isEmpty()
+            ? std::string()
+            : "Pedido " + codigo.toStdString() + " de Mercado Central Ltda — o escritório tinha alterado " +
+                  e.substituidos.join(" e ").toStdString() + "; foi enviada a sua alteração.";
     EXPECT_EQ(avisoDoEscritorio(), aviso) << "the office's replaced values, told once";
     // A value of the ERP's this computer has no row for is told as the ERP's, never as the order's
     // reason (which would list it as not sent).
     EXPECT_NE(p.tipoMotivo(), TipoMotivo::semCorrespondencia) << p.erroEnvio.value_or("").toStdString();
     for (const QString &linha : e.semNome)
-        EXPECT_TRUE(p.alteracoesErp.value_or("").contains(linha))
-            << linha.toStdString() << " in " << p.alteracoesErp.value_or("").toStdString();
+        EXPECT_NE(alteracoesDoErp(id).find(linha.toStdString()), std::string::npos)
+            << linha.toStdString() << " in " << alteracoesDoErp(id);
 
     // Settled: the next run sends nothing and changes nothing.
     rig.clock.advanceSecs(60);

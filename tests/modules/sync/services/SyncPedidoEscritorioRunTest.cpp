@@ -3,15 +3,17 @@
 // seller then saves goes merged with it. The update carries the office's value of everything the
 // seller did not change since the order was last sent or taken, and the seller's value of what the
 // seller changed; where both changed one value, the seller's goes and the office's is told, in the
-// run and in the order's line of the notice. What goes is what the order then keeps.
+// run and in the order's line of the notice, by its own name. An item is several values: its
+// quantity, price, discount and increase merge one by one, and the line's total is made again from
+// what results. What goes is what the order then keeps.
 
-#include "modules/sync/services/SyncPedidosMescla.h"
 #include "support/QtTestPrinters.h"
 #include "support/sync/SyncPedidoEnviadoRun.h"
 
 #include <QJsonArray>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <string>
@@ -30,6 +32,9 @@ struct Valores {
     QString observacoes;
     qint64 condicao = 11;           // the payment condition's ERP id
     double quantidade = 2;          // of the first product (ERP 900)
+    double preco = 25.9;            // its price (the negotiated one, else the unit price)
+    double desconto = 0;            // its discount, %
+    double acrescimo = 0;           // its increase, %
     bool temCaixa = true;           // the second product's line (ERP 901)
     std::optional<double> terceiro; // the third product's quantity (ERP 902), when it has one
     double frete = 0;
@@ -38,30 +43,64 @@ struct Valores {
 
 void PrintTo(const Valores &v, std::ostream *os) {
     *os << "{obs \"" << v.observacoes.toStdString() << "\", condição " << v.condicao << ", qtd "
-        << v.quantidade << ", caixa " << v.temCaixa << ", terceiro "
-        << (v.terceiro ? std::to_string(*v.terceiro) : "-") << ", frete " << v.frete << "}";
+        << v.quantidade << ", preço " << v.preco << ", desc% " << v.desconto << ", acr% " << v.acrescimo
+        << ", caixa " << v.temCaixa << ", terceiro " << (v.terceiro ? std::to_string(*v.terceiro) : "-")
+        << ", frete " << v.frete << "}";
+}
+
+qint64 produtoDoItem(const QJsonObject &item) {
+    return item.value("idProdutoHadrel").toInteger(item.value("idProduto").toInteger());
 }
 
 Valores daCopia(const QJsonObject &c) {
-    Valores v{c.value("observacoes").toString(), c.value("idCondicaoPagamento").toInteger(), 0, false, {},
-              c.value("frete").toDouble()};
+    Valores v{
+        c.value("observacoes").toString(), c.value("idCondicaoPagamento").toInteger(), 0, 0, 0, 0, false, {},
+        c.value("frete").toDouble()};
     for (const QJsonValue &i : c.value("itens").toArray()) {
         const QJsonObject item = i.toObject();
-        const qint64 produto = item.value("idProdutoHadrel").toInteger(item.value("idProduto").toInteger());
-        if (produto == 900)
+        const qint64 produto = produtoDoItem(item);
+        if (produto == 900) {
             v.quantidade = item.value("quantidade").toDouble();
-        else if (produto == kErpCaixa)
+            v.preco = item.value("precoNegociado").toDouble(item.value("precoUnitario").toDouble());
+            v.desconto = item.value("descontoPercentual").toDouble();
+            v.acrescimo = item.value("acrescimoPercentual").toDouble();
+        } else if (produto == kErpCaixa) {
             v.temCaixa = true;
-        else if (produto == kErpTerceiro)
+        } else if (produto == kErpTerceiro) {
             v.terceiro = item.value("quantidade").toDouble();
+        }
     }
     return v;
 }
 
+// Each line of an update or copy holds the total its parts make, to the cent: a line whose values
+// came from both sides has its total made again.
+QStringList linhasForaDoTotal(const QJsonObject &c) {
+    QStringList fora;
+    for (const QJsonValue &v : c.value("itens").toArray()) {
+        const QJsonObject i = v.toObject();
+        PedidoItem item{.quantidade = i.value("quantidade").toDouble(),
+                        .precoUnitario = i.value("precoUnitario").toDouble(),
+                        .precoNegociado = i.value("precoNegociado").toDouble(),
+                        .descontoPercentual = i.value("descontoPercentual").toDouble(),
+                        .descontoValor = i.value("descontoValor").toDouble(),
+                        .acrescimoPercentual = i.value("acrescimoPercentual").toDouble(),
+                        .acrescimoValor = i.value("acrescimoValor").toDouble()};
+        const double feito =
+            PedidoCalculosHelper::recalcularValorTotalItem(PedidoCalculosHelper::valoresDe(item));
+        if (std::abs(feito - i.value("valorTotal").toDouble()) > 0.005)
+            fora << QStringLiteral("produto %1: %2 em vez de %3")
+                        .arg(produtoDoItem(i))
+                        .arg(i.value("valorTotal").toDouble())
+                        .arg(feito);
+    }
+    return fora;
+}
+
 // The office's edit of the server's copy, and the value it gives.
-enum class Escritorio { nada, observacoes, condicao, quantidade, adicionaItem };
-const char *const kEscritorio[] = {"OfficeNothing", "OfficeNotes", "OfficeCondition", "OfficeQuantity",
-                                   "OfficeAddsItem"};
+enum class Escritorio { nada, observacoes, condicao, quantidade, preco, desconto, acrescimo, adicionaItem };
+const char *const kEscritorio[] = {"OfficeNothing", "OfficeNotes",    "OfficeCondition", "OfficeQuantity",
+                                   "OfficePrice",   "OfficeDiscount", "OfficeIncrease",  "OfficeAddsItem"};
 // The seller's change, saved with the order form without having seen the office's.
 enum class Vendedor { nada, mesmoValor, outroValor, quantidade, removeItem };
 const char *const kVendedor[] = {"SellerNothing", "SellerSameValue", "SellerAnotherValue", "SellerQuantity",
@@ -99,11 +138,29 @@ public:
             c["idCondicaoPagamento"] = 10;
             break;
         case Escritorio::quantidade:
+        case Escritorio::preco:
+        case Escritorio::desconto:
+        case Escritorio::acrescimo:
+            // The first product's line, as the ERP keeps it once the office changed one of its values.
             for (QJsonValueRef v : itens)
                 if (v.toObject().value("idProdutoHadrel").toInteger() == 900) {
                     QJsonObject item = v.toObject();
-                    item["quantidade"] = 5;
-                    item["valorTotal"] = 129.5;
+                    if (e == Escritorio::quantidade) {
+                        item["quantidade"] = 5;
+                        item["valorTotal"] = 129.5;
+                    } else if (e == Escritorio::preco) {
+                        item["precoUnitario"] = 23.9;
+                        item["precoNegociado"] = 23.9;
+                        item["valorTotal"] = 47.8;
+                    } else if (e == Escritorio::desconto) {
+                        item["descontoPercentual"] = 10;
+                        item["descontoValor"] = 5.18;
+                        item["valorTotal"] = 46.62;
+                    } else {
+                        item["acrescimoPercentual"] = 5;
+                        item["acrescimoValor"] = 2.59;
+                        item["valorTotal"] = 54.39;
+                    }
                     v = item;
                 }
             break;
@@ -152,6 +209,21 @@ public:
                 case Escritorio::quantidade:
                     SyncPedidoAlteradoRun::mudarQuantidade(form, 3);
                     break;
+                case Escritorio::preco:
+                case Escritorio::desconto:
+                case Escritorio::acrescimo: {
+                    PedidoItem item = form.itens().first();
+                    if (e == Escritorio::preco)
+                        item.precoNegociado = 24.5;
+                    else if (e == Escritorio::desconto)
+                        item.descontoPercentual = 5;
+                    else
+                        item.acrescimoPercentual = 2;
+                    item.valorTotal =
+                        PedidoCalculosHelper::recalcularValorTotalItem(PedidoCalculosHelper::valoresDe(item));
+                    form.substituirItem(0, item);
+                    break;
+                }
                 case Escritorio::adicionaItem: {
                     QList<PedidoItem> itens = form.itens();
                     itens.append(
@@ -184,13 +256,19 @@ public:
                   : p.idCondicao == condicao28      ? 12
                                                     : 11,
                   0,
+                  0,
+                  0,
+                  0,
                   false,
                   {},
                   p.frete};
         for (const PedidoItem &i : db.getPedidoItensByPedido(id)) {
-            if (i.idProduto == seed.produtoUnidade)
+            if (i.idProduto == seed.produtoUnidade) {
                 v.quantidade = i.quantidade;
-            else if (i.idProduto == seed.produtoCaixa)
+                v.preco = i.precoNegociado.value_or(i.precoUnitario);
+                v.desconto = i.descontoPercentual.value_or(0);
+                v.acrescimo = i.acrescimoPercentual.value_or(0);
+            } else if (i.idProduto == seed.produtoCaixa)
                 v.temCaixa = true;
             else if (i.idProduto == terceiro)
                 v.terceiro = i.quantidade;
@@ -225,6 +303,15 @@ Esperado esperado(Escritorio e, Vendedor v) {
     case Escritorio::quantidade:
         escritorio.quantidade = 5;
         break;
+    case Escritorio::preco:
+        escritorio.preco = 23.9;
+        break;
+    case Escritorio::desconto:
+        escritorio.desconto = 10;
+        break;
+    case Escritorio::acrescimo:
+        escritorio.acrescimo = 5;
+        break;
     case Escritorio::adicionaItem:
         escritorio.terceiro = 1;
         break;
@@ -250,7 +337,19 @@ Esperado esperado(Escritorio e, Vendedor v) {
             break;
         case Escritorio::quantidade:
             r.valores.quantidade = 3;
-            conflito(true, QStringLiteral("o item Arroz Tipo 1 5kg para “quantidade 5.0, R$ 129.50”"));
+            conflito(true, QStringLiteral("a quantidade de Arroz Tipo 1 5kg para “5.0”"));
+            break;
+        case Escritorio::preco:
+            r.valores.preco = 24.5;
+            conflito(true, QStringLiteral("o preço de Arroz Tipo 1 5kg para “R$ 23.90”"));
+            break;
+        case Escritorio::desconto:
+            r.valores.desconto = 5;
+            conflito(true, QStringLiteral("o desconto de Arroz Tipo 1 5kg para “10.00%”"));
+            break;
+        case Escritorio::acrescimo:
+            r.valores.acrescimo = 2;
+            conflito(true, QStringLiteral("o acréscimo de Arroz Tipo 1 5kg para “5.00%”"));
             break;
         case Escritorio::adicionaItem:
             r.valores.terceiro = 2;
@@ -262,9 +361,10 @@ Esperado esperado(Escritorio e, Vendedor v) {
         r.valores.frete = 7.5;
         break;
     case Vendedor::quantidade:
+        // Only the quantity is the seller's: the office's price, discount or increase on the same
+        // line stays.
         r.valores.quantidade = 3;
-        conflito(e == Escritorio::quantidade,
-                 QStringLiteral("o item Arroz Tipo 1 5kg para “quantidade 5.0, R$ 129.50”"));
+        conflito(e == Escritorio::quantidade, QStringLiteral("a quantidade de Arroz Tipo 1 5kg para “5.0”"));
         break;
     case Vendedor::removeItem:
         r.valores.temCaixa = false;
@@ -310,16 +410,17 @@ TEST_P(SyncPedidoEscritorio, TheOfficesEditIsCarriedAndTheSellersChangeKept) {
     EXPECT_EQ(pedidosEscritos("POST"), 0);
     if (alterou) {
         EXPECT_EQ(daCopia(ultimoPut()), e.valores) << "the update's body";
+        EXPECT_EQ(linhasForaDoTotal(ultimoPut()), QStringList()) << "each line's total, made of its values";
     }
     // The server holds it, and the order here holds the same: no value of either side lost.
     EXPECT_EQ(daCopia(copiaInteira(servidor)), e.valores) << "what the server holds";
     EXPECT_EQ(doPedido(id), e.valores) << "what the order holds";
     // The words: the office's value a change replaced, in the run and in the order's line.
-    const std::string aviso = e.substituidos.isEmpty()
-                                  ? std::string()
-                                  : "Pedido " + codigo.toStdString() + " de Mercado Central Ltda — " +
-                                        SyncPedidosMescla::aviso(e.substituidos).toStdString() +
-                                        "; foi enviada a sua alteração.";
+    const std::string aviso =
+        e.substituidos.isEmpty()
+            ? std::string()
+            : "Pedido " + codigo.toStdString() + " de Mercado Central Ltda — o escritório tinha alterado " +
+                  e.substituidos.join(" e ").toStdString() + "; foi enviada a sua alteração.";
     QStringList noAviso;
     for (const RegistroRecusado &x : db.getRegistrosRecusados(seed.loja, std::nullopt))
         if (x.situacao == RegistroRecusado::Situacao::escritorioSubstituido)
@@ -349,7 +450,8 @@ std::string nomeDaLinha(const testing::TestParamInfo<Linha> &info) {
 INSTANTIATE_TEST_SUITE_P(
     Escritorio, SyncPedidoEscritorio,
     testing::Combine(testing::Values(Escritorio::nada, Escritorio::observacoes, Escritorio::condicao,
-                                     Escritorio::quantidade, Escritorio::adicionaItem),
+                                     Escritorio::quantidade, Escritorio::preco, Escritorio::desconto,
+                                     Escritorio::acrescimo, Escritorio::adicionaItem),
                      testing::Values(Vendedor::nada, Vendedor::mesmoValor, Vendedor::outroValor,
                                      Vendedor::quantidade, Vendedor::removeItem),
                      testing::Values(Copia::retida, Copia::reenfileirada, Copia::tomada)),

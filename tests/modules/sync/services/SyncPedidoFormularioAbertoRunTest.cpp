@@ -4,7 +4,6 @@
 // neither lost nor sent back, and where the seller changed the same value, the seller's goes and the
 // office's is told. What the runs keep of the order (its ERP number, the office's notice) stays.
 
-#include "modules/sync/services/SyncPedidosMescla.h"
 #include "support/QtTestPrinters.h"
 #include "support/sync/SyncPedidoEnviadoRun.h"
 
@@ -55,22 +54,32 @@ TEST_F(SyncPedidoFormularioAberto, ASaveAfterARunKeepsTheOfficesEdit) {
 }
 
 // The seller changed the same notes in the open form: the seller's go, and the office's are told,
-// from the save on, in the order's line of the notice.
+// from the save on, in the order's line of the notice. The run had told the office's notes as the
+// ERP's change; the seller's save replaced them, so they are told as the office's, no longer as the
+// ERP's (the order no longer shows them), while the ERP's other change stays told.
 TEST_F(SyncPedidoFormularioAberto, TheSameValueChangedInTheFormIsTheSellersAndTheOfficesIsTold) {
     const qint64 id = pedidoTomado(QStringLiteral("ABE2"));
     const qint64 servidor = this->servidor(QStringLiteral("ABE2"));
     const auto form = abrir(id);
-    pedidos.change(servidor, {{"observacoes", kNotasEscritorio}, {"updatedAt", depois()}});
+    pedidos.change(
+        servidor,
+        {{"observacoes", kNotasEscritorio}, {"frete", 9.0}, {"valorTotal", 63.55}, {"updatedAt", depois()}});
     rodarPedidos();
+    const std::string frete = "Frete de “R$ 0.00” para “R$ 9.00”";
+    ASSERT_EQ(alteracoesDoErp(id), "Observações de “" + kObservacoes.toStdString() + "” para “" +
+                                       kNotasEscritorio.toStdString() + "”; " + frete +
+                                       "; Total de “R$ 54.55” para “R$ 63.55”")
+        << "the run told the office's edit as the ERP's";
 
     form->setObservacoes(kNotasVendedor);
     salvar(*form);
-    const std::string aviso =
-        "Pedido ABE2 de Mercado Central Ltda — " +
-        SyncPedidosMescla::aviso({"Observações para “" + kNotasEscritorio + "”"}).toStdString() +
-        "; foi enviada a sua alteração.";
+    const std::string aviso = "Pedido ABE2 de Mercado Central Ltda — o escritório tinha alterado Observações "
+                              "para “" +
+                              kNotasEscritorio.toStdString() + "”; foi enviada a sua alteração.";
     EXPECT_EQ(db.getPedido(id)->observacoes, kNotasVendedor);
     EXPECT_EQ(avisoDoEscritorio(), aviso) << "told from the save on";
+    EXPECT_EQ(alteracoesDoErp(id), frete + "; Total de “R$ 54.55” para “R$ 63.55”")
+        << "the notes the save replaced are no longer told as the ERP's";
 
     rig.clock.advanceSecs(60);
     rodarPedidos();

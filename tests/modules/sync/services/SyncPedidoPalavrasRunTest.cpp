@@ -9,7 +9,6 @@
 // - the run's message names the waits and the office's values a change replaced, as the notice's
 //   title does, also in a run that is not clean.
 
-#include "modules/sync/services/SyncPedidosMescla.h"
 #include "support/QtTestPrinters.h"
 #include "support/sync/SyncPedidoEnviadoRun.h"
 
@@ -320,10 +319,9 @@ TEST_P(SyncPedidoMensagem, TheRunsMessageNamesTheOfficesReplacedValue) {
     const SyncResult r = rodar();
     ASSERT_EQ(pedidosEscritos("PUT"), 1);
     EXPECT_EQ(ultimoPut().value("observacoes"), notasVendedor);
-    const std::string aviso =
-        "Pedido ESC1 de Mercado Central Ltda — " +
-        SyncPedidosMescla::aviso({"Observações para “" + notasEscritorio + "”"}).toStdString() +
-        "; foi enviada a sua alteração.";
+    const std::string aviso = "Pedido ESC1 de Mercado Central Ltda — o escritório tinha alterado Observações "
+                              "para “" +
+                              notasEscritorio.toStdString() + "”; foi enviada a sua alteração.";
     EXPECT_TRUE(std::ranges::any_of(r.recusas, [&](const RegistroRecusado &x) {
         return x.situacao == RegistroRecusado::Situacao::escritorioSubstituido &&
                RegistroRecusado::linha(x, RegistroRecusado::Extensao::inteira).toStdString() == aviso;

@@ -153,7 +153,8 @@ TEST_P(SyncPedidoRefinalizar, OverACopyTheOfficeChangedNothingIsSentAndTheOrderR
         EXPECT_EQ(db.getPedidoItensByPedido(id).size(), editada.value("itens").toArray().size());
         EXPECT_DOUBLE_EQ(quantidadeDoPrimeiro(id),
                          editada.value("itens").toArray().first().toObject().value("quantidade").toDouble());
-        EXPECT_TRUE(p.alteradoViaErp) << "the office's edit is told as the ERP's change";
+        EXPECT_TRUE(chips(id).contains("Alterado via ERP"))
+            << "the office's edit is told as the ERP's change";
         esperaEmRepouso(id, r);
 
         rodar();

@@ -284,7 +284,7 @@ TEST_F(SyncPedidoRegistroDoEnvio, APriceTableOnlyTheErpNamesRidesAsTheErpGaveIt)
             // Told as the ERP's change, never as the order's reason (which would list it as not sent).
             EXPECT_NE(p.tipoMotivo(), TipoMotivo::semCorrespondencia)
                 << p.erroEnvio.value_or("").toStdString();
-            const QString alteracoes = p.alteracoesErp.value_or("");
+            const QString alteracoes = QString::fromStdString(alteracoesDoErp(id));
             EXPECT_TRUE(alteracoes.contains("Tabela de preço de “") &&
                         alteracoes.contains("” para “código 9999 do ERP”"))
                 << "naming the ERP's: " << alteracoes.toStdString();
@@ -310,22 +310,62 @@ TEST_F(SyncPedidoRegistroDoEnvio, APriceTableOnlyTheErpNamesRidesAsTheErpGaveIt)
     }
 }
 
+// The order took a price table only the ERP names. The seller gives it up for none ("Sem tabela"),
+// straight away or after picking one of this computer's tables first: the form no longer shows the
+// ERP's table, the update carries no table, the server holds none, and so does the order; the next
+// load of the form shows none, and the run after sends nothing.
+TEST_F(SyncPedidoRegistroDoEnvio, APriceTableOnlyTheErpNamesCanBeGivenUpForNone) {
+    for (const bool outraAntes : {false, true}) {
+        SCOPED_TRACE(outraAntes ? "after a table of this computer's" : "straight away");
+        const QString codigo = outraAntes ? QStringLiteral("SEM2") : QStringLiteral("SEM1");
+        const qint64 id = tomadoPeloErp(codigo);
+        const qint64 servidor = this->servidor(codigo);
+        editarNoErp(servidor, {{"idTabelaPreco", kTabelaSoDoErp}});
+        rodar();
+        ASSERT_FALSE(db.getPedido(id)->idTabelaPreco);
+        ASSERT_EQ(escritasDoPedido(), 0);
+
+        alterarCom(id, [&](OrderFormController &form) {
+            ASSERT_EQ(form.valoresSoDoErp().tabelaPreco, "Tabela de preço 9999 do ERP");
+            if (outraAntes) {
+                ASSERT_FALSE(form.tabelasPrecoDisponiveis().isEmpty());
+                form.selecionarTabelaPreco(form.tabelasPrecoDisponiveis().first());
+                ASSERT_EQ(form.valoresSoDoErp().tabelaPreco, "");
+            }
+            form.selecionarTabelaPreco(std::nullopt);
+            EXPECT_EQ(form.valoresSoDoErp().tabelaPreco, "") << "the form shows no table";
+        });
+
+        rodar();
+        ASSERT_EQ(pedidosEscritos("PUT"), 1) << "the seller's choice goes";
+        EXPECT_TRUE(ultimoPut().value("idTabelaPreco").isNull()) << "no table";
+        EXPECT_TRUE(copiaInteira(servidor).value("idTabelaPreco").isNull()) << "what the server holds";
+        EXPECT_FALSE(db.getPedido(id)->idTabelaPreco);
+        EXPECT_FALSE(db.getPedido(id)->alteradoAposEnvio);
+        OrderFormController form({.pedido = db.getPedido(id)}, appState, db, rig.clock);
+        form.carregarDados();
+        EXPECT_EQ(form.valoresSoDoErp().tabelaPreco, "") << "the next load shows none";
+        EXPECT_FALSE(form.tabelaPrecoSelecionada());
+
+        rodar();
+        EXPECT_EQ(escritasDoPedido(), 0) << "settled";
+    }
+}
+
 // ---- The ERP's change of an item told ----
 
-// The office changes an item's quantity in the copy the ERP took in: the order takes it and tells it,
-// from what was sent to what the copy holds, the total with it.
+// The office changes an item's quantity in the copy the ERP took in: the order takes it and tells it
+// by its own name, from what was sent to what the copy holds, the total with it.
 TEST_F(SyncPedidoRegistroDoEnvio, TheErpsChangeOfAnItemIsTold) {
     const qint64 id = tomadoPeloErp(QStringLiteral("ITE1"));
     const qint64 servidor = this->servidor(QStringLiteral("ITE1"));
     editarNoErp(servidor, {{"itens", itensCom(servidor, 5)}});
     rodar();
     EXPECT_EQ(escritasDoPedido(), 0);
-    const Pedido p = *db.getPedido(id);
     EXPECT_DOUBLE_EQ(quantidadeDoPrimeiro(id), 5);
-    EXPECT_TRUE(p.alteradoViaErp);
-    EXPECT_EQ(p.alteracoesErp.value_or("").toStdString(),
-              "o item Arroz Tipo 1 5kg de “quantidade 2.0, R$ 51.80” para “quantidade 5.0, R$ 129.50”; "
-              "Total de “R$ 54.55” para “R$ 132.25”");
+    EXPECT_TRUE(chips(id).contains("Alterado via ERP"));
+    EXPECT_EQ(alteracoesDoErp(id),
+              "a quantidade de Arroz Tipo 1 5kg de “2.0” para “5.0”; Total de “R$ 54.55” para “R$ 132.25”");
 }
 
 } // namespace

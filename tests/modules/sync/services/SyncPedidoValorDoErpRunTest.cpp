@@ -161,14 +161,18 @@ public:
         return linhas.join('\n').toStdString();
     }
     // What the card's "Ver aviso" opens: the notice's record of the ERP's changes, with the detail.
+    // What the card's "Ver aviso" shows: the notice's lines of what the order tells, the office's
+    // values replaced and the ERP's changes.
     std::string verAviso(qint64 id) {
         const Pedido p = *db.getPedido(id);
         if (!PedidoLista::temAviso(p))
             return "(no \"Ver aviso\")";
+        QStringList linhas;
         for (const RegistroRecusado &r : db.getRegistrosDoPedido(id))
-            if (r.situacao == RegistroRecusado::Situacao::alteradoNoErp)
-                return RegistroRecusado::comDetalhe(r).toStdString();
-        return "(\"Ver aviso\" with nothing to show)";
+            if (r.situacao == RegistroRecusado::Situacao::alteradoNoErp ||
+                r.situacao == RegistroRecusado::Situacao::escritorioSubstituido)
+                linhas << RegistroRecusado::comDetalhe(r);
+        return linhas.isEmpty() ? "(\"Ver aviso\" with nothing to show)" : linhas.join("\n\n").toStdString();
     }
     QStringList chips(qint64 id) {
         QStringList textos;
@@ -321,7 +325,12 @@ TEST_P(SyncPedidoValorDoErp, EachValueOfTheErpsIsToldOnceAndTruly) {
     EXPECT_EQ(noAviso(id, RegistroRecusado::Situacao::alteradoNoErp), alterado) << "the notice";
     EXPECT_EQ(noAviso(id, RegistroRecusado::Situacao::escritorioSubstituido), substituido)
         << "the office's value the seller's change replaced";
-    EXPECT_EQ(verAviso(id), alterado.empty() ? "(no \"Ver aviso\")" : alterado) << "the card's \"Ver aviso\"";
+    QStringList avisos;
+    for (const std::string &linha : {substituido, alterado})
+        if (!linha.empty())
+            avisos << QString::fromStdString(linha);
+    EXPECT_EQ(verAviso(id), avisos.isEmpty() ? "(no \"Ver aviso\")" : avisos.join("\n\n").toStdString())
+        << "the card's \"Ver aviso\"";
     EXPECT_EQ(chips(id).contains("Alterado via ERP"), !alterado.empty())
         << chips(id).join(", ").toStdString();
     EXPECT_EQ(nomeados(r, id), listados(id)) << "the run names the order as the notice lists it";

@@ -1,6 +1,7 @@
 // The download of the seller's orders from the ERP and their merge into the local orders.
 
 #include "modules/sync/services/SyncPedidosApi.h"
+#include "modules/sync/services/SyncPedidosMescla.h"
 
 #include "database/DatabaseHelper.h"
 #include "shared/errors/DrevantReauthRequiredException.h"
@@ -248,9 +249,8 @@ struct Regra {
 
 TEST_F(SyncPedidosDownloadTest, ConflictRules) {
     const QJsonArray itensAlterados{itemServidor(kHadrelArroz, 3, 25.9), itemServidor(kHadrelOleo, 4, 2.5)};
-    const QJsonArray itensReordenados{
-        itemServidor(kHadrelOleo, 4, 2.5, {{"precoNegociado", ""}}),
-        itemServidor(kHadrelArroz, 2, 25.9, {{"precoNegociado", 25.9}, {"descontoValor", 0.01}})};
+    const QJsonArray itensReordenados{itemServidor(kHadrelOleo, 4, 2.5, {{"precoNegociado", ""}}),
+                                      itemServidor(kHadrelArroz, 2, 25.9, {{"precoNegociado", 25.9}})};
     const QList<Regra> regras{
         {"cancelada aqui fica",
          {{"status", "cancelado"}, {"sincronizado", 0}},
@@ -309,7 +309,8 @@ TEST_F(SyncPedidosDownloadTest, ConflictRules) {
          "sincronizado",
          true,
          false},
-        // Found by its code alone, its change time tells nothing; the total the ERP changed is told.
+        // Found by its code alone, its change time tells nothing: the total the ERP changed is told,
+        // and alterado_via_erp is not set (the one rule: an order found by its ERP id).
         {"achada pelo codigo",
          {{"servidor_updated_at", "2024-03-05T10:00:00.000"}},
          {{"updatedAt", kAgora}, {"valorTotal", 99.0}},
@@ -317,7 +318,7 @@ TEST_F(SyncPedidosDownloadTest, ConflictRules) {
          true,
          "sincronizado",
          true,
-         true},
+         false},
         {"itens so reordenados",
          {{"servidor_updated_at", "2024-03-05T09:00:00.000"}},
          {{"itens", itensReordenados}},
@@ -481,8 +482,9 @@ TEST_F(SyncPedidosDownloadTest, FailuresStayWithTheirPageGroupOrRecord) {
     EXPECT_DOUBLE_EQ(itens(recusado).first().quantidade, 9);
     // The product this computer lacks is told as the ERP's change, not as the order's reason.
     EXPECT_FALSE(row(recusado).tipoMotivo()) << row(recusado).erroEnvio.value_or("").toStdString();
-    EXPECT_TRUE(row(recusado).alteracoesErp.value_or("").contains("produto 123456 do ERP"))
-        << row(recusado).alteracoesErp.value_or("").toStdString();
+    const QString alteracoes =
+        ValorAlterado::palavras(ValorAlterado::ler(row(recusado).alteracoesErp, ValorAlterado::Quem::erp));
+    EXPECT_TRUE(alteracoes.contains("produto 123456 do ERP")) << alteracoes.toStdString();
     EXPECT_FALSE(porCodigo("F80"));
     EXPECT_TRUE(porCodigo("F81"));
 
@@ -535,13 +537,24 @@ TEST_F(SyncPedidosDownloadTest, AnEmptyNegotiatedPriceIsTheUnitPrice) {
                      {{"idProdutoHadrel", QJsonValue()}, {"idProduto", 1}, {"precoNegociado", 24.9}}),
         0);
     EXPECT_FALSE(servidorVazio.precoNegociado);
-    EXPECT_FALSE(Api::_pedidoItensMudaram({aqui}, {servidorIgual}));
-    EXPECT_FALSE(Api::_pedidoItensMudaram({aqui}, {servidorVazio}));
-    EXPECT_TRUE(Api::_pedidoItensMudaram({aqui}, {servidorOutro}));
+    // What the one detector of the ERP's changes tells of the copy's item.
+    const auto lado = [](const PedidoItem &item) {
+        return PedidoEnviado{Pedido{}, {item}, IdsErp{.produtos = {1}}};
+    };
+    const auto muda = [&](const PedidoItem &servidor) {
+        return ValorAlterado::palavras(SyncPedidosMescla::alteracoesDoErp(db, lado(aqui), std::nullopt,
+                                                                          lado(aqui), lado(servidor)))
+            .toStdString();
+    };
+    EXPECT_EQ(muda(servidorIgual), "");
+    EXPECT_EQ(muda(servidorVazio), "");
+    EXPECT_NE(muda(servidorOutro).find("de “R$ 25.90” para “R$ 25.90, negociado R$ 24.90”"),
+              std::string::npos)
+        << muda(servidorOutro);
     // Prices 0.0001 apart differ, although the doubles' difference is a hair below 0.0001.
     PedidoItem vizinho = aqui;
     vizinho.precoUnitario = 25.9001;
-    EXPECT_TRUE(Api::_pedidoItensMudaram({aqui}, {vizinho}));
+    EXPECT_NE(muda(vizinho), "");
     EXPECT_THROW(Api::_mapApiItemToModel(db, QJsonObject{{"quantidade", "2"}}, 0), std::exception);
 }
 
