@@ -31,12 +31,18 @@ QFont fonte(const QFont &base, int px, bool negrito = false) {
     return f;
 }
 
-// A chip: a rounded label, optionally with an icon, on `fundo`. Gives its width.
-int chip(QPainter &p, const QPoint &origem, const QString &texto, const QColor &fundo, const QColor &cor,
-         IconPainter icone = nullptr) {
+// A chip: a rounded label, optionally with an icon, on `fundo`, at most `maximo` wide: a text that
+// does not fit ends in an ellipsis inside the chip, never past the card's edge. Gives its width, 0
+// when not even the ellipsis fits (nothing drawn).
+int chip(QPainter &p, const QPoint &origem, const QString &inteiro, const QColor &fundo, const QColor &cor,
+         IconPainter icone, int maximo) {
     const QFontMetrics fm(p.font());
     const int icon = icone ? 14 : 0;
-    const int largura = fm.horizontalAdvance(texto) + 16 + (icon ? icon + 4 : 0);
+    const int extra = 16 + (icon ? icon + 4 : 0);
+    const QString texto = fm.elidedText(inteiro, Qt::ElideRight, maximo - extra);
+    if (texto.isEmpty() || (texto != inteiro && texto == QStringLiteral("…")))
+        return 0;
+    const int largura = fm.horizontalAdvance(texto) + extra;
     const QRect r(origem, QSize(largura, 22));
     p.setPen(Qt::NoPen);
     p.setBrush(fundo);
@@ -196,8 +202,12 @@ void PedidoCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     // Chips.
     p.setFont(fonte(option.font, 11, true));
     int cx = x;
-    for (const Chip &marca : chips(pedido))
-        cx += chip(p, {cx, y}, marca.texto, marca.fundo, marca.cor, marca.icone) + 6;
+    for (const Chip &marca : chips(pedido)) {
+        const int largura = chip(p, {cx, y}, marca.texto, marca.fundo, marca.cor, marca.icone, x + w - cx);
+        if (largura == 0)
+            break;
+        cx += largura + 6;
+    }
     y += 28;
 
     if (!g.erro.isEmpty()) {

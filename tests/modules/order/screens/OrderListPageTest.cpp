@@ -869,6 +869,24 @@ TEST_F(OrderListPageTest, TheOfficesReplacedValuesChipHasItsNotice) {
         EXPECT_EQ(textoDialogo(), c.dialogo);
         responder("Fechar");
     }
+    // Two chips that do not fit the card side by side: the second ends in an ellipsis inside the card,
+    // and nothing is painted past the card's right edge.
+    page->lista()->scrollToTop();
+    QApplication::processEvents();
+    const QImage vista = page->lista()->viewport()->grab().toImage();
+    for (int i = 0; i < page->model().rowCount(); ++i) {
+        const QRect linha = page->lista()->visualRect(page->model().index(i));
+        if (!vista.rect().contains(linha))
+            continue;
+        const QRect cartao =
+            PedidoCardDelegate::geometria(linha, page->model().temBotaoMotivo(i), false).cartao;
+        const QRgb fundo = vista.pixel(linha.right(), linha.top());
+        int pintados = 0;
+        for (int x = cartao.right() + 3; x <= linha.right(); ++x)
+            for (int y = cartao.top(); y <= cartao.bottom(); ++y)
+                pintados += vista.pixel(x, y) != fundo;
+        EXPECT_EQ(pintados, 0) << "row " << i << ": painted past the card's edge";
+    }
     Screenshots::renderLightAndDark(*page, "pedidos-escritorio-substituido");
 }
 
