@@ -180,10 +180,11 @@ void aplicarAoPar(Database &db, qint64 idCliente, qint64 idLoja,
 }
 
 // A state whose client this computer lacks waits for it: the latest the server sent for the
-// client and branch code. One without a change time is never applied, so it is not kept.
+// client and branch code. A client is kept by its person id, so a state without one is never
+// applied; nor is one without a change time: neither is kept.
 void aguardarCliente(Database &db, const DatabaseClientes::ClienteLojaRemoto &remoto,
                      const QDateTime &servidor) {
-    if (!remoto.idPessoa && !remoto.idClienteRemoto)
+    if (!remoto.idPessoa)
         return;
     const auto nulo = [](const std::optional<qint64> &v) { return v ? QVariant(*v) : QVariant(); };
     const std::optional<DbRow> guardado =

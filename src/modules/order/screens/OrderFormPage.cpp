@@ -133,7 +133,6 @@ void OrderFormPage::construir() {
     // order still waits, in the notice's words with the text it keeps.
     banner_ = faixa(conteudo_, QStringLiteral("bannerSomenteLeitura"));
     banner_.texto->setObjectName(QStringLiteral("bannerTexto"));
-    bannerTexto_ = banner_.texto;
     coluna->addWidget(banner_.frame);
     atualizarBanner();
     avisoRegistro_ = faixa(conteudo_, QStringLiteral("avisoRegistro"));
@@ -459,10 +458,10 @@ void OrderFormPage::atualizarBanner() {
     // A cancellation made here stands until a run sends it: the order reads as cancelled, and says
     // where the cancellation is.
     if (controller_->pedidoCanceladoAguardaEnvio())
-        bannerTexto_->setText(tr("Este pedido foi cancelado neste computador e não pode ser editado.\n"
-                                 "O cancelamento vai para o Hadrel na próxima sincronização."));
+        banner_.texto->setText(tr("Este pedido foi cancelado neste computador e não pode ser editado.\n"
+                                  "O cancelamento vai para o Hadrel na próxima sincronização."));
     else if (!aguarda)
-        bannerTexto_->setText(
+        banner_.texto->setText(
             fechado ? tr("Este pedido foi fechado no Hadrel e esta disponivel apenas para consulta.")
                     : tr("Este pedido foi cancelado no Hadrel e nao pode ser editado."));
     banner_.frame->setVisible(!controller_->podeEditar());
@@ -475,7 +474,7 @@ void OrderFormPage::atualizarRegistro() {
     // amber of an upload error.
     if (controller_->pedidoAguardaEstadoErp()) {
         if (registro)
-            bannerTexto_->setText(RegistroRecusado::linha(*registro));
+            banner_.texto->setText(RegistroRecusado::linha(*registro));
         avisoRegistro_.frame->hide();
         return;
     }

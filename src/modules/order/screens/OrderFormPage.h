@@ -155,7 +155,6 @@ private:
     QWidget *carregando_ = nullptr;
     QWidget *conteudo_ = nullptr;
     Faixa banner_;
-    QLabel *bannerTexto_ = nullptr;
     QVariantList estadoBanner_; // what the banner shows was drawn for
     Faixa avisoRegistro_;
     QStackedWidget *paginas_ = nullptr;
