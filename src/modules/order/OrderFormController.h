@@ -205,14 +205,19 @@ public:
     // items in one transaction, runs onSaved, says "Pedido salvo com sucesso!" and emits
     // `salvo`. Any failure is shown in red and leaves every edit in place. The id, or none.
     std::optional<qint64> salvarPedido();
-    // Marks the saved order finalised (the second write); emits `finalizado` with the row, or
-    // shows the failure in red. Runs after salvarPedido, also once the page is gone.
+    // Marks the saved order finalised (the second write), judged on the order as stored in the
+    // transaction that writes it (PedidoAcaoDoVendedor): emits `finalizado` with the row, or tells
+    // the refusal in orange or the failure in red. Runs after salvarPedido, also once the page is gone.
     bool finalizarPedidoSalvo(qint64 idPedido);
     // Whether the seller's action may change the stored order, judged on the order as stored now
     // (PedidoAcaoDoVendedor): a run or the list may have closed or cancelled it since the form
     // loaded it. When it may not, the refusal is told and the form shows the order as stored,
     // read-only. A new order may always.
     bool podeAgirSobreArmazenado(PedidoAcaoDoVendedor::Acao acao);
+    // A save or an add was refused so since the load, by the checks or by the write: the refusal
+    // was told, and nothing of the form can be saved any more (the order may only be looked at, or
+    // is no longer on this computer).
+    bool recusadoNoArmazenado() const { return recusadoNoArmazenado_; }
     // Whether leaving would lose something. A read-only order never does; a new order does once
     // it has items or a client; a stored order only once the user changed what its load showed
     // (loading alone leaves it clean).
@@ -272,6 +277,7 @@ protected:
     int paginaAtual_ = 0;
     int versaoItens_ = 0;
     bool clienteDoErp_ = false;
+    bool recusadoNoArmazenado_ = false;
 
 private:
     // A payment form or condition of the loaded order that only the ERP names (this computer has no

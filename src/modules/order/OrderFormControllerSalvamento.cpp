@@ -139,6 +139,7 @@ bool OrderFormController::podeAgirSobreArmazenado(PedidoAcaoDoVendedor::Acao aca
 
 void OrderFormController::mostrarComoArmazenado(const QString &recusa,
                                                 const std::optional<Pedido> &armazenado) {
+    recusadoNoArmazenado_ = true;
     avisar(recusa, TipoMensagem::aviso, kRecusaMs);
     if (!armazenado)
         return;
@@ -324,29 +325,38 @@ std::optional<qint64> OrderFormController::salvarPedido() {
 }
 
 bool OrderFormController::finalizarPedidoSalvo(qint64 idPedido) {
+    const QDateTime agora = clock_.now();
+    const std::optional<qint64> forma =
+        formaPagamentoSelecionada_ ? formaPagamentoSelecionada_->id : std::nullopt;
+    const std::optional<qint64> condicao =
+        condicaoPagamentoSelecionada_ ? condicaoPagamentoSelecionada_->id : std::nullopt;
+    const std::optional<QString> snapshot =
+        clienteSelecionado_ ? PedidoClienteSnapshot::fromCliente(*clienteSelecionado_) : std::nullopt;
     try {
-        PedidoAcaoDoVendedor::Juizo juizo =
-            PedidoAcaoDoVendedor::julgar(database_, idPedido, PedidoAcaoDoVendedor::Acao::finalizar);
-        // A cancellation stands until a run sends it, and an order the ERP closed or cancelled is
-        // the ERP's: finalising never turns either back.
-        if (!juizo.permitida()) {
-            avisar(juizo.recusa, TipoMensagem::aviso, 4000);
-            return false;
-        }
-        std::optional<Pedido> &pedido = juizo.armazenado;
-        pedido->status = QStringLiteral("finalizado");
-        pedido->ultimaSincronizacao = clock_.now();
-        pedido->sincronizado = false;
-        pedido->alteradoViaErp = false;
-        if (formaPagamentoSelecionada_ && formaPagamentoSelecionada_->id)
-            pedido->idForma = formaPagamentoSelecionada_->id;
-        if (condicaoPagamentoSelecionada_ && condicaoPagamentoSelecionada_->id)
-            pedido->idCondicao = condicaoPagamentoSelecionada_->id;
-        if (!pedido->clienteSnapshot && clienteSelecionado_)
-            pedido->clienteSnapshot = PedidoClienteSnapshot::fromCliente(*clienteSelecionado_);
-        database_.updatePedido(*pedido);
-        emit finalizado(*pedido);
+        // Judged on the order as stored in the transaction that writes it: a run or the list may
+        // have changed it since the save. A cancellation stands until a run sends it, and an order
+        // the ERP closed or cancelled is the ERP's: finalising never turns either back.
+        const Pedido pedido = database_.database()->transaction([&] {
+            Pedido p = PedidoAcaoDoVendedor::armazenadoParaEscrever(database_, idPedido,
+                                                                    PedidoAcaoDoVendedor::Acao::finalizar);
+            p.status = QStringLiteral("finalizado");
+            p.ultimaSincronizacao = agora;
+            p.sincronizado = false;
+            p.alteradoViaErp = false;
+            if (forma)
+                p.idForma = forma;
+            if (condicao)
+                p.idCondicao = condicao;
+            if (!p.clienteSnapshot)
+                p.clienteSnapshot = snapshot;
+            database_.updatePedido(p);
+            return p;
+        });
+        emit finalizado(pedido);
         return true;
+    } catch (const AcaoRecusada &recusa) {
+        avisar(recusa.message(), TipoMensagem::aviso, 4000);
+        return false;
     } catch (const std::exception &error) {
         // The form is already closed as saved: the seller must not believe it was finalised.
         qWarning().noquote() << "❌ [ORDER FORM] pedido não finalizado:" << error.what();

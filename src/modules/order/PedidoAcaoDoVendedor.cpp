@@ -18,6 +18,8 @@ QString prefixo(PedidoAcaoDoVendedor::Acao acao) {
         return PedidoAcaoDoVendedor::tr("Pedido não re-finalizado");
     case A::cancelar:
         return PedidoAcaoDoVendedor::tr("Pedido não cancelado");
+    case A::excluir:
+        return PedidoAcaoDoVendedor::tr("Pedido não excluído");
     }
     return {};
 }
@@ -33,6 +35,8 @@ std::optional<QString> chaveDoMenu(PedidoAcaoDoVendedor::Acao acao) {
         return QStringLiteral("refinalizar");
     case A::cancelar:
         return QStringLiteral("cancelar");
+    case A::excluir:
+        return QStringLiteral("excluir");
     case A::salvar:
     case A::adicionarProdutos:
         break;
@@ -75,4 +79,11 @@ PedidoAcaoDoVendedor::Juizo PedidoAcaoDoVendedor::julgar(DatabaseHelper &db, qin
     juizo.armazenado = db.getPedido(idPedido);
     juizo.recusa = recusa(acao, juizo.armazenado);
     return juizo;
+}
+
+Pedido PedidoAcaoDoVendedor::armazenadoParaEscrever(DatabaseHelper &db, qint64 idPedido, Acao acao) {
+    std::optional<Pedido> armazenado = db.getPedido(idPedido);
+    if (const QString porQue = recusa(acao, armazenado); !porQue.isEmpty())
+        throw AcaoRecusada(porQue, std::move(armazenado));
+    return *armazenado;
 }

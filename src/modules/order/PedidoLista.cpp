@@ -376,26 +376,23 @@ QStringList entradasMenu(const QString &status, const std::optional<qint64> &idP
     return chaves;
 }
 
-namespace {
-
-// The order as stored now, judged for the seller's action in the transaction that writes it.
-Pedido armazenadoPara(DatabaseHelper &db, qint64 id, PedidoAcaoDoVendedor::Acao acao) {
-    std::optional<Pedido> armazenado = db.getPedido(id);
-    if (const QString recusa = PedidoAcaoDoVendedor::recusa(acao, armazenado); !recusa.isEmpty())
-        throw AcaoRecusada(recusa, std::move(armazenado));
-    return *armazenado;
-}
-
-} // namespace
-
 void escreverStatus(DatabaseHelper &db, const Pedido &pedido, const QString &status) {
     if (!pedido.id)
         throw PlainError(tr("Pedido sem ID"));
     using A = PedidoAcaoDoVendedor::Acao;
     const A acao = status == QLatin1String("cancelado") ? A::cancelar : A::finalizar;
     db.database()->transaction([&] {
-        armazenadoPara(db, *pedido.id, acao);
+        PedidoAcaoDoVendedor::armazenadoParaEscrever(db, *pedido.id, acao);
         db.marcarStatusPedido(*pedido.id, status);
+    });
+}
+
+void excluir(DatabaseHelper &db, const Pedido &pedido) {
+    if (!pedido.id)
+        throw PlainError(tr("Pedido sem ID"));
+    db.database()->transaction([&] {
+        PedidoAcaoDoVendedor::armazenadoParaEscrever(db, *pedido.id, PedidoAcaoDoVendedor::Acao::excluir);
+        db.deletePedido(*pedido.id);
     });
 }
 
@@ -406,7 +403,8 @@ void refinalizar(DatabaseHelper &db, const Pedido &pedido) {
     // An order an earlier version sent gets its record of what was sent from the order as it stands
     // now, at rest: the next run tells the office's edits since from the seller's (none).
     db.database()->transaction([&] {
-        const Pedido armazenado = armazenadoPara(db, id, PedidoAcaoDoVendedor::Acao::refinalizar);
+        const Pedido armazenado =
+            PedidoAcaoDoVendedor::armazenadoParaEscrever(db, id, PedidoAcaoDoVendedor::Acao::refinalizar);
         db.refinalizarPedido(id, PedidoEnviado::deVersaoAnterior(armazenado, db.getPedidoItensByPedido(id)));
     });
 }

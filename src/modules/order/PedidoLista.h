@@ -145,6 +145,10 @@ QStringList entradasMenu(const QString &status, const std::optional<qint64> &idP
 // (PedidoAcaoDoVendedor), in the transaction that writes it: throws AcaoRecusada, writing nothing,
 // for an order that became read-only or that the menu would no longer offer the action for.
 void escreverStatus(DatabaseHelper &db, const Pedido &pedido, const QString &status);
+// "Excluir": the order with its items and change history, only while it is stored as a draft (the
+// menu offers it for nothing else), judged as escreverStatus is: a draft the seller finalised since
+// the list was shown, say, is not deleted.
+void excluir(DatabaseHelper &db, const Pedido &pedido);
 // "Re-finalizar": the order goes back to the upload as a change the seller saved, sent at the next
 // run as an update unless the server's copy holds it already. Judged as escreverStatus is.
 void refinalizar(DatabaseHelper &db, const Pedido &pedido);

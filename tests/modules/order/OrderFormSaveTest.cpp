@@ -2,7 +2,9 @@
 #include "modules/order/PedidoGravacao.h"
 #include "platform/InMemoryPreferenceStore.h"
 #include "providers/AppStateProvider.h"
+#include "support/TriggerClock.h"
 #include "support/order/OrderSeed.h"
+#include "support/sync/ConcurrentSave.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -63,6 +65,7 @@ public:
     QRandomGenerator gerador{7};
     std::unique_ptr<OrderFormController> controller;
     QStringList mensagens;
+    QList<Tipo> tipos;
     QList<Pedido> salvos;
 };
 
@@ -519,6 +522,62 @@ TEST_F(OrderFormSaveTest, FinalisingMarksTheSavedOrderAndAFailureIsToldInRed) {
     EXPECT_TRUE(mensagens.last().startsWith("Erro ao finalizar pedido: somente leitura"))
         << mensagens.last().toStdString();
     EXPECT_EQ(linha(id)["status"], "rascunho");
+}
+
+// "Finalizar" after the form's save: between the moment the finalisation reads the time and its
+// write, the order is changed under it from another thread, as a run or another screen would. The
+// finalisation is judged on the order as stored in the transaction that writes it: refused in its
+// words, in orange, nothing finalised, and the change stands.
+TEST_F(OrderFormSaveTest, FinalisingIsJudgedInTheTransactionThatWritesIt) {
+    const struct {
+        const char *nome;
+        const char *mudanca;
+        const char *recusa;
+        bool removido;
+    } casos[] = {
+        {"cancelled on this computer",
+         "UPDATE pedidos SET status = 'cancelado', sincronizado = 0 WHERE id = ?",
+         "Pedido não finalizado: este pedido foi cancelado neste computador; o cancelamento vai para o "
+         "Hadrel "
+         "na próxima sincronização.",
+         false},
+        {"removed", "DELETE FROM pedidos WHERE id = ?",
+         "Pedido não finalizado: este pedido não está mais neste computador.", true},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        TriggerClock relogio(clock);
+        OrderFormController c({.clienteInicial = cliente(seed.cliente2)}, appState, OrderSeed::helper(),
+                              relogio);
+        QObject::connect(&c, &OrderFormController::mensagem, [this](const QString &t, Tipo tipo, int) {
+            mensagens.append(t);
+            tipos.append(tipo);
+        });
+        c.carregarDados();
+        c.setItens({item(1, 10)});
+        const std::optional<qint64> id = c.salvarPedido();
+        ASSERT_TRUE(id);
+        bool finalizado = false;
+        QObject::connect(&c, &OrderFormController::finalizado, [&] { finalizado = true; });
+        ConcurrentSave outro(seed.db());
+        relogio.atNextReading(
+            [&] { outro.start([&] { seed.db().execute(QString::fromUtf8(caso.mudanca), {*id}); }); });
+        mensagens.clear();
+        tipos.clear();
+
+        EXPECT_FALSE(c.finalizarPedidoSalvo(*id));
+        outro.join();
+        EXPECT_EQ(mensagens, QStringList{QString::fromUtf8(caso.recusa)}) << "only the refusal is told";
+        EXPECT_EQ(tipos, QList<Tipo>{Tipo::aviso});
+        EXPECT_FALSE(finalizado);
+        const QVariantMap depois = linha(*id);
+        if (caso.removido) {
+            EXPECT_TRUE(depois.isEmpty()) << "nothing written back";
+            continue;
+        }
+        EXPECT_EQ(depois["status"], "cancelado") << "the change stands";
+        EXPECT_EQ(depois["sincronizado"], 0);
+    }
 }
 
 TEST_F(OrderFormSaveTest, UnsavedChangesRules) {

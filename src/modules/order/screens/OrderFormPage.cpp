@@ -433,6 +433,7 @@ void OrderFormPage::atualizar() {
     salvar_->setBusy(c.salvando());
     salvar_->setEnabled(!c.salvando() && c.podeEditar() && !c.clientes().isEmpty());
     historico_->setIdCliente(c.clienteSelecionado() ? c.clienteSelecionado()->id : std::nullopt);
+    historico_->setSomenteConsulta(!c.podeEditar());
     if (paginas_->currentIndex() != c.paginaAtual())
         paginas_->setCurrentIndex(c.paginaAtual());
 }

@@ -90,7 +90,9 @@ public:
     // "Finalizar Pedido": asks, saves (which closes the page), marks the order finalised and
     // offers the export over the window the page returned to.
     void finalizar();
-    // Whether the page may close now; asks "Pedido não salvo" when something would be lost.
+    // Whether the page may close now; asks "Pedido não salvo" when something would be lost. Its
+    // "Salvar e sair" refused on the order as stored (it became read-only, or is gone) tells the
+    // refusal alone and leaves: nothing of the seller's could be saved.
     void confirmarSaida(std::function<void(bool podeSair)> responder);
     // The same question for the window: "Salvar e sair" that saved answers true, the page being
     // closed by the save.

@@ -188,18 +188,27 @@ void OrderFormPage::confirmarSaida(std::function<void(bool)> responder) {
         // failed), the client's dialogs on the way included; the question that may follow is no
         // longer part of it.
         controller_->setSalvando(true);
-        const auto terminou = [controller = QPointer<OrderFormController>(controller_)] {
+        const QPointer<OrderFormController> controller(controller_);
+        const auto terminou = [controller] {
             if (controller)
                 controller->setSalvando(false);
         };
         salvar(
-            [janela, responder, perguntarSeSai, terminou](std::optional<qint64> id) {
+            [janela, controller, responder, perguntarSeSai, terminou](std::optional<qint64> id) {
                 terminou();
                 if (id) {
                     // The save already closed the page with its result.
                     if (janela)
                         MessageBar::success(janela, tr("Pedido salvo com sucesso!"), 2000);
                     responder(false);
+                    return;
+                }
+                // The order as stored took no save (a run or the list closed, cancelled or removed
+                // it since the load): its refusal told why, and nothing of the seller's can be saved,
+                // so asking to leave anyway would only repeat it. The seller asked to leave: the form
+                // goes, the refusal staying over the screen it returns to.
+                if (controller && controller->recusadoNoArmazenado()) {
+                    responder(true);
                     return;
                 }
                 perguntarSeSai(tr("Não foi possível salvar o pedido. Deseja sair mesmo assim?"));

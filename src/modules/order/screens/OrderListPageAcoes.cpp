@@ -234,8 +234,10 @@ void OrderListPage::deletarPedido(const Pedido &pedido) {
                       QStringLiteral("btnExcluir"));
     connect(dialog, &QDialog::accepted, this, [this, pedido] {
         try {
-            if (pedido.id)
-                contexto_.database.deletePedido(*pedido.id);
+            PedidoLista::excluir(contexto_.database, pedido);
+        } catch (const AcaoRecusada &recusa) {
+            recusar(recusa);
+            return;
         } catch (const std::exception &e) {
             MessageBar::error(this, tr("Erro ao excluir pedido: ") + errorText(e));
         }

@@ -155,6 +155,24 @@ void PedidoHistoricoProdutosPage::recarregar() {
     carregar();
 }
 
+void PedidoHistoricoProdutosPage::setSomenteConsulta(bool somenteConsulta) {
+    if (somenteConsulta == somenteConsulta_)
+        return;
+    somenteConsulta_ = somenteConsulta;
+    if (somenteConsulta_) {
+        selecionados_.clear();
+        ordemSelecao_.clear();
+    }
+    for (Card *card : std::as_const(cards_))
+        atualizarCard(*card);
+    atualizarBotaoAdicionar();
+}
+
+void PedidoHistoricoProdutosPage::atualizarBotaoAdicionar() {
+    adicionar_->setVisible(!selecionados_.isEmpty());
+    adicionar_->setText(tr("Adicionar %1 produto(s)").arg(selecionados_.size()));
+}
+
 void PedidoHistoricoProdutosPage::carregar() {
     if (!idCliente_) {
         linhas_.clear();
@@ -346,8 +364,7 @@ void PedidoHistoricoProdutosPage::reconstruir() {
         cards_.insert(id, card);
         atualizarCard(*card);
     }
-    adicionar_->setVisible(!selecionados_.isEmpty());
-    adicionar_->setText(tr("Adicionar %1 produto(s)").arg(selecionados_.size()));
+    atualizarBotaoAdicionar();
 }
 
 void PedidoHistoricoProdutosPage::atualizarCard(Card &card) {
@@ -366,6 +383,8 @@ void PedidoHistoricoProdutosPage::atualizarCard(Card &card) {
     v.acrescimoPercentual = numero(linha.value(QStringLiteral("acrescimo_percentual")));
     v.acrescimoValor = numero(linha.value(QStringLiteral("acrescimo_valor")));
     card.check->setChecked(selecionado);
+    card.check->setVisible(!somenteConsulta_);
+    card.check->setEnabled(!somenteConsulta_);
     card.editores->setVisible(selecionado);
     card.frame->setStyleSheet(
         selecionado
@@ -382,7 +401,7 @@ void PedidoHistoricoProdutosPage::atualizarCard(Card &card) {
 }
 
 void PedidoHistoricoProdutosPage::alternar(qint64 idProduto) {
-    if (!produtos_.contains(idProduto) || !cards_.contains(idProduto))
+    if (somenteConsulta_ || !produtos_.contains(idProduto) || !cards_.contains(idProduto))
         return;
     Card &card = *cards_[idProduto];
     if (selecionados_.remove(idProduto)) {
@@ -406,8 +425,7 @@ void PedidoHistoricoProdutosPage::alternar(qint64 idProduto) {
         card.preco->setText(FinancialPrecision::formatUnitPrice(s.precoNegociado.value_or(s.precoUnitario)));
     }
     atualizarCard(card);
-    adicionar_->setVisible(!selecionados_.isEmpty());
-    adicionar_->setText(tr("Adicionar %1 produto(s)").arg(selecionados_.size()));
+    atualizarBotaoAdicionar();
 }
 
 void PedidoHistoricoProdutosPage::atualizarQuantidade(qint64 idProduto, double quantidade) {

@@ -19,8 +19,9 @@ class QVBoxLayout;
 // The client's last products: one card per product the client ordered on this device (the
 // latest 50), with the quantity, prices and adjustments of its last purchase. The seller ticks
 // cards, adjusts quantity and price of each, and hands them to the order in one go
-// (btnAdicionarSelecionados); its message counts only the products the order took. Reads only;
-// F5 or btnRecarregar reloads.
+// (btnAdicionarSelecionados); its message counts only the products the order took. For an order
+// that may only be looked at, the cards are shown for reading alone: nothing to tick, nothing to
+// add. Reads only; F5 or btnRecarregar reloads.
 class PedidoHistoricoProdutosPage : public QWidget {
     Q_OBJECT
 public:
@@ -36,6 +37,10 @@ public:
     // Another client (or none) loads again; the same client keeps what is shown.
     void setIdCliente(std::optional<qint64> idCliente);
     void recarregar();
+    // The order may only be looked at: the cards lose their check boxes and what was ticked is let
+    // go, so nothing is offered that the order would refuse.
+    void setSomenteConsulta(bool somenteConsulta);
+    bool somenteConsulta() const { return somenteConsulta_; }
 
     // One selected row, as handed over.
     struct ItemSelecionado {
@@ -60,11 +65,13 @@ private:
     void alternar(qint64 idProduto);
     void atualizarQuantidade(qint64 idProduto, double quantidade);
     void atualizarCard(Card &card);
+    void atualizarBotaoAdicionar();
     void adicionarSelecionados();
 
     DatabaseHelper &database_;
     std::optional<qint64> idCliente_;
     Callback onAdicionar_;
+    bool somenteConsulta_ = false;
     DbRows linhas_;
     QHash<qint64, Produto> produtos_;
     QList<qint64> ordemSelecao_;

@@ -11,6 +11,7 @@
 #include "support/PopupPlacement.h"
 #include "support/QtTestPrinters.h"
 #include "support/Screenshots.h"
+#include "support/StatementTrace.h"
 #include "support/order/OrderSeed.h"
 #include "support/route/ScriptedOrderFormLauncher.h"
 #include "widgets/Animations.h"
@@ -34,6 +35,8 @@
 #include <QToolButton>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -998,14 +1001,16 @@ TEST_F(OrderListPageTest, StatusActionsAskThenWriteAndReload) {
     EXPECT_EQ(ultima().background, MessageBar::warningColor());
     EXPECT_EQ(rodape()->tile("CANCELADO")->count(), 1) << "reloaded";
 
-    seed.row("historico_pedidos", {{"id_pedido", rascunho},
+    // Only a draft is deleted (the one left), with its items and change history.
+    item(vazio);
+    seed.row("historico_pedidos", {{"id_pedido", vazio},
                                    {"data_alteracao", "2024-06-10T10:00:00.000"},
                                    {"tipo_alteracao", "x"},
                                    {"origem", "app"}});
-    page->deletarPedido(lido(rascunho));
+    page->deletarPedido(lido(vazio));
     responder("Excluir");
-    EXPECT_EQ(seed.db().scalar("SELECT count(*) FROM pedidos WHERE id = ?", {rascunho}).toInt(), 0);
-    EXPECT_EQ(seed.db().scalar("SELECT count(*) FROM pedidos_itens").toInt(), 0);
+    EXPECT_EQ(seed.db().scalar("SELECT count(*) FROM pedidos WHERE id = ?", {vazio}).toInt(), 0);
+    EXPECT_EQ(seed.db().scalar("SELECT count(*) FROM pedidos_itens WHERE id_pedido = ?", {vazio}).toInt(), 0);
     EXPECT_EQ(seed.db().scalar("SELECT count(*) FROM historico_pedidos").toInt(), 0);
     EXPECT_EQ(page->idsMostrados().size(), 3);
 }
@@ -1049,6 +1054,49 @@ TEST_F(OrderListPageTest, StatusActionsOnAnOrderTheErpCancelledSinceTheLoadAreRe
             << "nothing was written";
         EXPECT_EQ(rodape()->tile("CANCELADO")->count(), 1) << "the list shows the order as stored";
     }
+}
+
+// "Excluir" on a draft as the list loaded it, which was finalised since (from its form, say): judged on
+// the order as stored in the transaction that deletes, it is refused in its words, in orange, with
+// nothing deleted, and the list shows the order as stored. A draft still stored as one is deleted,
+// read and deleted in one transaction.
+TEST_F(OrderListPageTest, DeletingJudgesTheOrderAsStoredInTheTransactionThatDeletes) {
+    const qint64 finalizado = pedido({{"codigo", "RAS-1"}});
+    item(finalizado);
+    const qint64 rascunho = pedido({{"codigo", "RAS-2"}});
+    item(rascunho);
+    abrir();
+    const Pedido naLista = lido(finalizado);
+    seed.db().execute("UPDATE pedidos SET status = 'finalizado' WHERE id = ?", {finalizado});
+    const QVariantMap antes = seed.db().query("SELECT * FROM pedidos WHERE id = ?", {finalizado}).value(0);
+    MessageBar::clearHistory();
+
+    page->deletarPedido(naLista);
+    responder("Excluir");
+    ASSERT_EQ(MessageBar::history().size(), 1) << "only the refusal is told";
+    EXPECT_EQ(ultima().text,
+              QString::fromUtf8("Pedido não excluído: a situação deste pedido mudou depois que a "
+                                "lista foi mostrada."));
+    EXPECT_EQ(ultima().background, MessageBar::warningColor());
+    EXPECT_EQ(seed.db().query("SELECT * FROM pedidos WHERE id = ?", {finalizado}).value(0), antes)
+        << "nothing was deleted";
+    EXPECT_EQ(
+        seed.db().scalar("SELECT count(*) FROM pedidos_itens WHERE id_pedido = ?", {finalizado}).toInt(), 1);
+    EXPECT_EQ(rodape()->tile("FINALIZADO")->count(), 1) << "the list shows the order as stored";
+
+    StatementTrace trace(seed.db());
+    page->deletarPedido(lido(rascunho));
+    responder("Excluir");
+    EXPECT_EQ(seed.db().scalar("SELECT count(*) FROM pedidos WHERE id = ?", {rascunho}).toInt(), 0);
+    // (The statement shows again for each of the cascades it runs.)
+    const QList<StatementTrace::Statement> remocoes = trace.matching("DELETE FROM pedidos WHERE");
+    ASSERT_FALSE(remocoes.isEmpty());
+    EXPECT_GT(remocoes.first().transaction, 0);
+    const QList<StatementTrace::Statement> leituras = trace.matching("SELECT * FROM pedidos WHERE id");
+    EXPECT_TRUE(std::ranges::any_of(leituras, [&](const StatementTrace::Statement &l) {
+        return l.transaction == remocoes.first().transaction;
+    })) << "the order is read in the transaction that deletes it";
+    EXPECT_EQ(rodape()->tile("RASCUNHO")->count(), 0);
 }
 
 // "Re-finalizar" from a synchronised order's menu asks in words that say what the next run does:
