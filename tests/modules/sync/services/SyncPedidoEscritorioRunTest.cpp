@@ -84,8 +84,9 @@ Valores daCopia(const QJsonObject &c) {
     return v;
 }
 
-// Each line of an update or copy holds the total its parts make, to the cent: a line whose values
-// came from both sides has its total made again.
+// Each line of an update or copy holds the total its parts make, to the cent, and beside a
+// percentage that applies, the amount it comes to: a line whose values came from both sides has its
+// amounts made again for its quantity.
 QStringList linhasForaDoTotal(const QJsonObject &c) {
     QStringList fora;
     for (const QJsonValue &v : c.value("itens").toArray()) {
@@ -104,6 +105,20 @@ QStringList linhasForaDoTotal(const QJsonObject &c) {
                         .arg(produtoDoItem(i))
                         .arg(i.value("valorTotal").toDouble())
                         .arg(feito);
+        // Beside a percentage that applies, an amount is what it comes to for the line's quantity.
+        const PedidoCalculosHelper::AjustesItem a =
+            PedidoCalculosHelper::ajustesItem(PedidoCalculosHelper::valoresDe(item));
+        const auto aoLado = [&](const char *parte, double percentual, double valor, double aplicado) {
+            if (percentual > 0 && percentual <= 100 && valor > 0 && std::abs(valor - aplicado) > 0.005)
+                fora << QStringLiteral("produto %1: %2 de R$ %3 ao lado de %4%, que dá R$ %5")
+                            .arg(produtoDoItem(i))
+                            .arg(QLatin1StringView(parte))
+                            .arg(valor)
+                            .arg(percentual)
+                            .arg(aplicado);
+        };
+        aoLado("desconto", *item.descontoPercentual, *item.descontoValor, a.desconto);
+        aoLado("acréscimo", *item.acrescimoPercentual, *item.acrescimoValor, a.acrescimo);
     }
     return fora;
 }
