@@ -133,4 +133,67 @@ TEST_F(SyncPedidosMesclaTest, WordsNameEachValueInTheUnitTheOrderKeepsIt) {
         << "the same R$ 5.00 over other items is no change of the discount";
 }
 
+// A line is a value of its own: a line one side added stays, a line one side removed ends that line
+// only, whatever the other side did to the product's other line.
+TEST_F(SyncPedidosMesclaTest, ALineAddedOrRemovedIsAValueOfItsOwn) {
+    const PedidoItem dois = linha(2, 4.79);
+    const PedidoItem tres = linha(3, 4.79, 10);
+    const PedidoEnviado base = lado({dois, tres});
+    struct Caso {
+        const char *nome;
+        PedidoEnviado vendedor;
+        PedidoEnviado copia;
+        QList<std::tuple<double, double, double>> linhas;
+        std::string alteracoes;
+        std::string substituidos;
+    };
+    const QList<Caso> casos{
+        {"the office removes a line, the seller changes the other",
+         lado({linha(7, 4.79), tres}),
+         lado({dois}),
+         {{7, 4.79, 0}},
+         "o item Arroz Tipo 1 5kg de “quantidade 3.0, R$ 12.93” para “fora do pedido”; Total de “R$ 46.46” "
+         "para "
+         "“R$ 33.53”",
+         ""},
+        {"the seller removes a line, the office changes the other's price",
+         lado({tres}),
+         lado({dois, linha(3, 4.99, 10)}),
+         {{3, 4.99, 10}},
+         "o preço de Arroz Tipo 1 5kg de “R$ 4.79” para “R$ 4.99”; Total de “R$ 12.93” para “R$ 13.47”",
+         ""},
+        {"the seller removes the line the office changed",
+         lado({tres}),
+         lado({linha(2, 4.99), tres}),
+         {{3, 4.79, 10}},
+         "",
+         "o escritório tinha alterado o item Arroz Tipo 1 5kg para “quantidade 2.0, R$ 9.98”"},
+        {"the seller adds a line, the office removes one",
+         lado({dois, tres, linha(1, 4.79)}),
+         lado({tres}),
+         {{1, 4.79, 0}, {3, 4.79, 10}},
+         "o item Arroz Tipo 1 5kg de “quantidade 2.0, R$ 9.58” para “fora do pedido”; Total de “R$ 27.30” "
+         "para "
+         "“R$ 17.72”",
+         ""},
+        {"the seller changes the line the office removed",
+         lado({linha(7, 4.79), tres}),
+         lado({tres}),
+         {{3, 4.79, 10}, {7, 4.79, 0}},
+         "",
+         "o escritório tinha alterado o item Arroz Tipo 1 5kg (linha 1) para “fora do pedido”"},
+    };
+    for (const Caso &c : casos) {
+        const SyncPedidosMescla::Resultado r =
+            SyncPedidosMescla::mesclar(db, base, std::nullopt, c.vendedor, c.copia);
+        EXPECT_EQ(linhas(r.pedido), c.linhas) << c.nome;
+        EXPECT_EQ(ValorAlterado::palavras(r.alteracoes).toStdString(), c.alteracoes) << c.nome;
+        EXPECT_EQ(ValorAlterado::palavras(r.substituidos).toStdString(), c.substituidos) << c.nome;
+        double itens = 0;
+        for (const PedidoItem &i : r.pedido.itens)
+            itens += i.valorTotal;
+        EXPECT_NEAR(r.pedido.pedido.valorTotal, itens, 0.001) << c.nome << ": the total, made of its lines";
+    }
+}
+
 } // namespace
