@@ -2,19 +2,21 @@
 
 #include "database/DatabaseHelper.h"
 #include "modules/order/OrderNumberText.h"
-#include "modules/order/PedidoCalculosHelper.h"
 #include "modules/order/PedidoConteudo.h"
+#include "modules/sync/services/SyncPedidosMesclaLinhas.h"
+#include "modules/sync/services/SyncPedidosMesclaTotais.h"
 #include "modules/sync/services/SyncPedidosUtils.h"
 
 #include <QSet>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
 using Itens = QList<PedidoItem>;
-using Helper = PedidoCalculosHelper;
+using DaLinha = SyncPedidosMesclaLinhas;
+using Chave = DaLinha::Chave;
+using Totais = SyncPedidosMesclaTotais;
 using Lado = PedidoEnviado;
 using Valor = ValorAlterado;
 
@@ -31,22 +33,10 @@ QString doErp(const std::optional<qint64> &erp) {
     return erp ? QStringLiteral("código %1 do ERP").arg(*erp) : QStringLiteral("nenhuma");
 }
 
-// The order's own discount or increase: its R$ part (the stored one less what the items apply)
-// and its percentage, as an update carries them.
+// The order's own discount or increase as it compares: in the unit the order keeps it.
 QVariant ajuste(const Lado &l, bool desconto) {
-    const Helper::AjustesPedido a = Helper::ajustesArmazenados(l.pedido, l.itens);
-    const std::optional<double> valor = desconto ? a.descontoValor : a.acrescimoValor;
-    const double percentual = desconto ? l.pedido.descontoPercentual : l.pedido.acrescimoPercentual;
-    return QVariantList{PedidoConteudo::centavos(valor.value_or(0)),
-                        PedidoConteudo::quatroDecimais(percentual)};
-}
-
-QString textoDoAjuste(const Lado &l, bool desconto) {
-    const double percentual = desconto ? l.pedido.descontoPercentual : l.pedido.acrescimoPercentual;
-    if (percentual > 0)
-        return OrderNumberText::fixed(percentual, 2) + QLatin1Char('%');
-    const Helper::AjustesPedido a = Helper::ajustesArmazenados(l.pedido, l.itens);
-    return OrderNumberText::reais((desconto ? a.descontoValor : a.acrescimoValor).value_or(0));
+    const QList<qint64> chave = Totais::chave(Totais::ajuste(l, desconto));
+    return QVariantList{chave.at(0), chave.at(1)};
 }
 
 // One value of the order the seller can change, as an update carries it: which it is, how it
@@ -57,7 +47,9 @@ struct Campo {
     bool dinheiro; // part of the order's money: a mix of both sides makes the totals again
     QVariant (*chave)(const Lado &);
     void (*copiar)(Lado &destino, const Lado &origem);
-    QString (*texto)(DatabaseHelper &, const Lado &);
+    // As the seller reads it; `outro`: the other side of the words, whose unit a discount or
+    // increase of none is written in.
+    QString (*texto)(DatabaseHelper &, const Lado &lado, const Lado &outro);
 };
 
 const Campo kCampos[] = {
@@ -67,7 +59,7 @@ const Campo kCampos[] = {
          d.pedido.idPessoaCliente = o.pedido.idPessoaCliente;
          d.pedido.clienteSnapshot = o.pedido.clienteSnapshot;
      },
-     [](DatabaseHelper &db, const Lado &l) {
+     [](DatabaseHelper &db, const Lado &l, const Lado &) {
          const std::optional<Cliente> c = db.getCliente(l.pedido.idCliente);
          return c ? c->razaoSocial.simplified() : QString::number(l.pedido.idCliente);
      }},
@@ -76,7 +68,7 @@ const Campo kCampos[] = {
          d.pedido.codFilial = o.pedido.codFilial;
          d.pedido.idLoja = o.pedido.idLoja;
      },
-     [](DatabaseHelper &db, const Lado &l) {
+     [](DatabaseHelper &db, const Lado &l, const Lado &) {
          // The store only when it is the branch's: a branch this computer lacks keeps the old store.
          const std::optional<Loja> loja = db.getLoja(l.pedido.idLoja);
          return loja && SyncPedidosUtils::codFilialFromLojaCodigo(loja->codigo) == l.pedido.codFilial
@@ -88,7 +80,7 @@ const Campo kCampos[] = {
          d.pedido.idTabelaPreco = o.pedido.idTabelaPreco;
          d.erp->tabelaPreco = o.erp->tabelaPreco;
      },
-     [](DatabaseHelper &db, const Lado &l) {
+     [](DatabaseHelper &db, const Lado &l, const Lado &) {
          const std::optional<TabelaPreco> t =
              l.pedido.idTabelaPreco ? db.getTabelaPreco(*l.pedido.idTabelaPreco) : std::nullopt;
          return t ? t->nome : doErp(l.erp->tabelaPreco);
@@ -96,12 +88,12 @@ const Campo kCampos[] = {
     {"data_pedido", "Data do pedido", false,
      [](const Lado &l) { return QVariant(PedidoConteudo::minuto(l.pedido.dataPedido)); },
      [](Lado &d, const Lado &o) { d.pedido.dataPedido = o.pedido.dataPedido; },
-     [](DatabaseHelper &, const Lado &l) {
+     [](DatabaseHelper &, const Lado &l, const Lado &) {
          return l.pedido.dataPedido.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
      }},
     {"tipo", "Tipo", false, [](const Lado &l) { return QVariant(static_cast<int>(l.pedido.tipo)); },
      [](Lado &d, const Lado &o) { d.pedido.tipo = o.pedido.tipo; },
-     [](DatabaseHelper &, const Lado &l) {
+     [](DatabaseHelper &, const Lado &l, const Lado &) {
          return l.pedido.tipo == TipoPedido::bonificacao ? QStringLiteral("Bonificação")
                                                          : QStringLiteral("Venda");
      }},
@@ -110,7 +102,7 @@ const Campo kCampos[] = {
          d.pedido.idForma = o.pedido.idForma;
          d.erp->forma = o.erp->forma;
      },
-     [](DatabaseHelper &db, const Lado &l) {
+     [](DatabaseHelper &db, const Lado &l, const Lado &) {
          const std::optional<FormaPagamento> f =
              l.pedido.idForma ? db.getFormaPagamento(*l.pedido.idForma) : std::nullopt;
          return f ? ouNenhuma(f->descricao) : doErp(l.erp->forma);
@@ -120,7 +112,7 @@ const Campo kCampos[] = {
          d.pedido.idCondicao = o.pedido.idCondicao;
          d.erp->condicao = o.erp->condicao;
      },
-     [](DatabaseHelper &db, const Lado &l) {
+     [](DatabaseHelper &db, const Lado &l, const Lado &) {
          const std::optional<CondicaoPagamento> c =
              l.pedido.idCondicao ? db.getCondicaoPagamento(*l.pedido.idCondicao) : std::nullopt;
          return c ? ouNenhuma(c->descricao) : doErp(l.erp->condicao);
@@ -128,27 +120,33 @@ const Campo kCampos[] = {
     {"observacoes", "Observações", false,
      [](const Lado &l) { return QVariant(PedidoConteudo::texto(l.pedido.observacoes)); },
      [](Lado &d, const Lado &o) { d.pedido.observacoes = o.pedido.observacoes; },
-     [](DatabaseHelper &, const Lado &l) {
+     [](DatabaseHelper &, const Lado &l, const Lado &) {
          const QString texto = PedidoConteudo::texto(l.pedido.observacoes);
          return texto.isEmpty() ? QStringLiteral("sem observações") : texto;
      }},
     {"frete", "Frete", true, [](const Lado &l) { return QVariant(PedidoConteudo::centavos(l.pedido.frete)); },
      [](Lado &d, const Lado &o) { d.pedido.frete = o.pedido.frete; },
-     [](DatabaseHelper &, const Lado &l) { return OrderNumberText::reais(l.pedido.frete); }},
+     [](DatabaseHelper &, const Lado &l, const Lado &) { return OrderNumberText::reais(l.pedido.frete); }},
     {"seguro", "Seguro", true,
      [](const Lado &l) { return QVariant(PedidoConteudo::centavos(l.pedido.seguro)); },
      [](Lado &d, const Lado &o) { d.pedido.seguro = o.pedido.seguro; },
-     [](DatabaseHelper &, const Lado &l) { return OrderNumberText::reais(l.pedido.seguro); }},
+     [](DatabaseHelper &, const Lado &l, const Lado &) { return OrderNumberText::reais(l.pedido.seguro); }},
     {"outras_despesas", "Outras despesas", true,
      [](const Lado &l) { return QVariant(PedidoConteudo::centavos(l.pedido.outrasDespesas)); },
      [](Lado &d, const Lado &o) { d.pedido.outrasDespesas = o.pedido.outrasDespesas; },
-     [](DatabaseHelper &, const Lado &l) { return OrderNumberText::reais(l.pedido.outrasDespesas); }},
+     [](DatabaseHelper &, const Lado &l, const Lado &) {
+         return OrderNumberText::reais(l.pedido.outrasDespesas);
+     }},
     {"desconto", "Desconto", true, [](const Lado &l) { return ajuste(l, true); },
      [](Lado &d, const Lado &o) { d.pedido.descontoPercentual = o.pedido.descontoPercentual; },
-     [](DatabaseHelper &, const Lado &l) { return textoDoAjuste(l, true); }},
+     [](DatabaseHelper &, const Lado &l, const Lado &o) {
+         return Totais::texto(Totais::ajuste(l, true), Totais::ajuste(o, true));
+     }},
     {"acrescimo", "Acréscimo", true, [](const Lado &l) { return ajuste(l, false); },
      [](Lado &d, const Lado &o) { d.pedido.acrescimoPercentual = o.pedido.acrescimoPercentual; },
-     [](DatabaseHelper &, const Lado &l) { return textoDoAjuste(l, false); }},
+     [](DatabaseHelper &, const Lado &l, const Lado &o) {
+         return Totais::texto(Totais::ajuste(l, false), Totais::ajuste(o, false));
+     }},
 };
 
 // ---- Items ----
@@ -175,102 +173,13 @@ Linhas linhasDe(const Lado &l, qint64 chave) {
     return out;
 }
 
-using Chave = QList<qint64>;
-
-// The price a unit is sold at with up to 4 decimals, as an update carries it: "R$ 4.79", "R$ 4.7925".
-QString preco(double valor) {
-    return PedidoConteudo::quatroDecimais(valor) % 100 == 0
-               ? OrderNumberText::reais(valor)
-               : QStringLiteral("R$ ") + OrderNumberText::fixed(valor, 4);
-}
-
-// A line's discount or increase as its total applies it: a percentage in (0, 100] wins over the R$
-// amount, which then says nothing (the ERP may give it as the percentage comes to, or not at all).
-bool percentualAplicado(const std::optional<double> &percentual) {
-    return percentual && *percentual > 0 && *percentual <= 100;
-}
-
-Chave chaveDoAjuste(const std::optional<double> &percentual, const std::optional<double> &valor) {
-    return percentualAplicado(percentual) ? Chave{1, PedidoConteudo::quatroDecimais(*percentual)}
-                                          : Chave{0, PedidoConteudo::centavos(valor.value_or(0))};
-}
-
-// As the seller reads it: the percentage that applies, else the amount in R$.
-QString ajusteDaLinha(const std::optional<double> &percentual, const std::optional<double> &valor) {
-    if (percentualAplicado(percentual))
-        return OrderNumberText::fixed(*percentual, 2) + QLatin1Char('%');
-    return OrderNumberText::reais(valor.value_or(0));
-}
-
-// One part of a line the seller changes apart from the rest, as an update carries it: the quantity,
-// the price (the unit and the negotiated price together: the price the line is sold at), the
-// discount and the increase (each as the line's total applies it). The line's total is made of them.
-struct Parte {
-    const char *valor;
-    const char *nome;
-    Chave (*chave)(const PedidoItem &);
-    void (*copiar)(PedidoItem &destino, const PedidoItem &origem);
-    QString (*texto)(const PedidoItem &);
-};
-
-const Parte kPartes[] = {
-    {"quantidade", "a quantidade",
-     [](const PedidoItem &i) { return Chave{PedidoConteudo::quatroDecimais(i.quantidade)}; },
-     [](PedidoItem &d, const PedidoItem &o) { d.quantidade = o.quantidade; },
-     [](const PedidoItem &i) { return OrderNumberText::quantidade(i.quantidade); }},
-    {"preco", "o preço",
-     [](const PedidoItem &i) {
-         return Chave{PedidoConteudo::quatroDecimais(i.precoUnitario),
-                      PedidoConteudo::quatroDecimais(i.precoNegociado.value_or(i.precoUnitario))};
-     },
-     [](PedidoItem &d, const PedidoItem &o) {
-         d.precoUnitario = o.precoUnitario;
-         d.precoNegociado = o.precoNegociado;
-     },
-     [](const PedidoItem &i) {
-         const double negociado = i.precoNegociado.value_or(i.precoUnitario);
-         return PedidoConteudo::quatroDecimais(negociado) == PedidoConteudo::quatroDecimais(i.precoUnitario)
-                    ? preco(i.precoUnitario)
-                    : preco(i.precoUnitario) + QStringLiteral(", negociado ") + preco(negociado);
-     }},
-    {"desconto", "o desconto",
-     [](const PedidoItem &i) { return chaveDoAjuste(i.descontoPercentual, i.descontoValor); },
-     [](PedidoItem &d, const PedidoItem &o) {
-         d.descontoPercentual = o.descontoPercentual;
-         d.descontoValor = o.descontoValor;
-     },
-     [](const PedidoItem &i) { return ajusteDaLinha(i.descontoPercentual, i.descontoValor); }},
-    {"acrescimo", "o acréscimo",
-     [](const PedidoItem &i) { return chaveDoAjuste(i.acrescimoPercentual, i.acrescimoValor); },
-     [](PedidoItem &d, const PedidoItem &o) {
-         d.acrescimoPercentual = o.acrescimoPercentual;
-         d.acrescimoValor = o.acrescimoValor;
-     },
-     [](const PedidoItem &i) { return ajusteDaLinha(i.acrescimoPercentual, i.acrescimoValor); }},
-};
-
-// Every part of a line, one after another: two lines alike here are one line to the merge.
-Chave chaveDaLinha(const PedidoItem &item) {
-    Chave chave;
-    for (const Parte &p : kPartes)
-        chave.append(p.chave(item));
-    return chave;
-}
-
 // A product's lines as their parts, in any order.
 QList<Chave> chaves(const Itens &linhas) {
     QList<Chave> out;
     for (const PedidoItem &i : linhas)
-        out.append(chaveDaLinha(i));
+        out.append(DaLinha::chave(i));
     std::sort(out.begin(), out.end());
     return out;
-}
-
-// A product's lines merge one by one when every side lists as many of them.
-bool linhaALinha(std::initializer_list<const Linhas *> lados) {
-    const qsizetype n = (*lados.begin())->itens.size();
-    return n > 0 &&
-           std::all_of(lados.begin(), lados.end(), [n](const Linhas *l) { return l->itens.size() == n; });
 }
 
 // Whether the lines name a product this computer has no row for.
@@ -281,12 +190,10 @@ bool semProdutoLocal(const Linhas &linhas) {
 
 QString textoDasLinhas(const Itens &linhas) {
     if (linhas.isEmpty())
-        return QStringLiteral("fora do pedido");
+        return DaLinha::texto(nullptr);
     QStringList partes;
     for (const PedidoItem &i : linhas)
-        partes.append(
-            QStringLiteral("quantidade %1, %2")
-                .arg(OrderNumberText::quantidade(i.quantidade), OrderNumberText::reais(i.valorTotal)));
+        partes.append(DaLinha::texto(&i));
     return partes.join(QStringLiteral("; "));
 }
 
@@ -302,18 +209,6 @@ QString nomeDoProduto(DatabaseHelper &db, const Linhas &linhas, qint64 chave) {
 // How a value of the order is named alike on every path (ValorAlterado::valor).
 QString valorDoProduto(qint64 produto) {
     return QStringLiteral("item/%1").arg(produto);
-}
-
-QString valorDaParte(qint64 produto, qsizetype linha, const Parte &parte) {
-    return valorDoProduto(produto) + QStringLiteral("/%1/%2").arg(linha).arg(QLatin1StringView(parte.valor));
-}
-
-// "o preço de Açúcar Cristal 1kg", with the line when the product has several.
-QString nomeDaParte(const Parte &parte, const QString &produto, qsizetype linha, qsizetype linhas) {
-    QString nome = QString::fromUtf8(parte.nome) + QStringLiteral(" de ") + produto;
-    if (linhas > 1)
-        nome += QStringLiteral(" (linha %1)").arg(linha + 1);
-    return nome;
 }
 
 Valor doErpValor(const QString &valor, const QString &nome, const QString &de, const QString &para) {
@@ -344,55 +239,64 @@ QList<qint64> produtosDe(std::initializer_list<const Lado *> lados) {
     return produtos;
 }
 
-// ---- Totals ----
+// What is told of one line of a product: a part of it (`parte`), or the line whole.
+struct Dito {
+    const DaLinha::Parte *parte = nullptr;
+    Valor::Quem quem = Valor::Quem::erp;
+    std::optional<QString> de;
+    QString para;
+};
 
-// The order's totals made again as a save makes them, each adjustment from the side it was taken
-// from: by its percentage when it has one (so that the percentage and the amount agree on the
-// merged items), else by its R$ part.
-void refazerTotais(Lado &m, const Lado &ladoDoDesconto, const Lado &ladoDoAcrescimo) {
-    Pedido &p = m.pedido;
-    Helper::AjustesPedido ajustes{.frete = p.frete, .seguro = p.seguro, .outrasDespesas = p.outrasDespesas};
-    const auto aceito = [](double percentual) { return percentual > 0 && percentual <= 100; };
-    if (aceito(ladoDoDesconto.pedido.descontoPercentual))
-        ajustes.descontoPercentual = ladoDoDesconto.pedido.descontoPercentual;
-    else
-        ajustes.descontoValor =
-            Helper::ajustesArmazenados(ladoDoDesconto.pedido, ladoDoDesconto.itens).descontoValor;
-    if (aceito(ladoDoAcrescimo.pedido.acrescimoPercentual))
-        ajustes.acrescimoPercentual = ladoDoAcrescimo.pedido.acrescimoPercentual;
-    else
-        ajustes.acrescimoValor =
-            Helper::ajustesArmazenados(ladoDoAcrescimo.pedido, ladoDoAcrescimo.itens).acrescimoValor;
-    const Helper::ResumoPedido resumo = Helper::calcularResumo(m.itens, ajustes);
-    p.subtotal = resumo.subtotal;
-    p.desconto = resumo.totalDescontos;
-    p.acrescimo = resumo.totalAcrescimos;
-    p.valorTotal = resumo.total;
+// One line of a product once merged: the line the order then holds (none when it leaves the
+// order), and what is told of it.
+struct LinhaMesclada {
+    std::optional<PedidoItem> linha;
+    std::optional<qint64> produtoErp;
+    // Where it stands: the seller's lines in the seller's order, then the copy's in the copy's.
+    std::pair<int, qsizetype> ordem{};
+    Chave assinatura; // of the line as it stood, for a line that leaves the order
+    QList<Dito> ditos;
+};
+
+// The product's told values, each named by its line's place in what the order then holds (a line
+// that leaves it after those), as every path names them; a product of one line is named as the
+// product.
+ValorAlterado::Lista nomear(QList<LinhaMesclada> &linhas, qint64 produto, const QString &nomeProduto) {
+    std::stable_sort(linhas.begin(), linhas.end(), [](const LinhaMesclada &a, const LinhaMesclada &b) {
+        if (a.linha.has_value() != b.linha.has_value())
+            return a.linha.has_value();
+        return a.linha ? a.ordem < b.ordem : a.assinatura < b.assinatura;
+    });
+    const qsizetype mantidas = std::count_if(linhas.cbegin(), linhas.cend(),
+                                             [](const LinhaMesclada &l) { return l.linha.has_value(); });
+    ValorAlterado::Lista valores;
+    for (qsizetype i = 0; i < linhas.size(); ++i)
+        for (const Dito &d : std::as_const(linhas.at(i).ditos)) {
+            QString valor = valorDoProduto(produto);
+            QString nome;
+            if (d.parte) {
+                // "o preço de Açúcar Cristal 1kg", with the line when the product has several.
+                valor += QStringLiteral("/%1/%2").arg(i).arg(QLatin1StringView(d.parte->valor));
+                nome = QString::fromUtf8(d.parte->nome) + QStringLiteral(" de ") + nomeProduto;
+            } else {
+                if (linhas.size() > 1)
+                    valor += QStringLiteral("/%1").arg(i);
+                nome = QStringLiteral("o item ") + nomeProduto;
+            }
+            if (mantidas > 1 && linhas.at(i).linha)
+                nome += QStringLiteral(" (linha %1)").arg(i + 1);
+            valores.append({valor, nome, d.de, d.para, d.quem});
+        }
+    return valores;
 }
 
-// Two totals differ beyond the 0.02 the ERP's rounding may move one by.
-bool totalDifere(const Lado &a, const Lado &b) {
-    return std::abs(PedidoConteudo::centavos(a.pedido.valorTotal) -
-                    PedidoConteudo::centavos(b.pedido.valorTotal)) > 2;
+const PedidoItem *na(const Linhas &lado, const std::optional<qsizetype> &i) {
+    return i ? &lado.itens.at(*i) : nullptr;
 }
 
-// The total is one of its own: not what its items and adjustments make.
-bool totalProprio(const Lado &l) {
-    const Helper::ResumoPedido resumo =
-        Helper::calcularResumo(l.itens, Helper::ajustesArmazenados(l.pedido, l.itens));
-    return std::abs(PedidoConteudo::centavos(resumo.total) - PedidoConteudo::centavos(l.pedido.valorTotal)) >
-           2;
+Chave chaveOuNenhuma(const PedidoItem *linha) {
+    return linha ? DaLinha::chave(*linha) : Chave{};
 }
-
-void totaisDe(Lado &m, const Lado &lado) {
-    m.pedido.valorTotal = lado.pedido.valorTotal;
-    m.pedido.subtotal = lado.pedido.subtotal;
-    m.pedido.desconto = lado.pedido.desconto;
-    m.pedido.acrescimo = lado.pedido.acrescimo;
-}
-
-const QString kTotal = QStringLiteral("total");
-const QString kNomeTotal = QStringLiteral("Total");
 
 // What each side did to one value, and what the merge makes of it.
 struct Decisao {
@@ -419,6 +323,84 @@ template <typename T> bool doErpMudou(const T &o, const T &b, const T &e, const 
     return o != b && o != e && o != l;
 }
 
+const QString kTotal = QStringLiteral("total");
+const QString kNomeTotal = QStringLiteral("Total");
+
+// Which side the order's money is taken from, where the sides differ.
+struct Dinheiro {
+    bool doVendedor = false;
+    bool doEscritorio = false;
+};
+
+// One line met on the four sides, merged: each part a value of its own where every side holds the
+// line, else the line whole.
+LinhaMesclada mesclarLinha(const DaLinha::Linha &g, const Linhas &l, const Linhas &o, const Linhas &b,
+                           const Linhas &e, SyncPedidosMescla::Resultado &r, Dinheiro &dinheiro) {
+    const PedidoItem *li = na(l, g.em[DaLinha::vendedor]);
+    const PedidoItem *oi = na(o, g.em[DaLinha::copia]);
+    const PedidoItem *bi = na(b, g.em[DaLinha::base]);
+    const PedidoItem *ei = na(e, g.em[DaLinha::enviado]);
+    LinhaMesclada m;
+    m.ordem = li ? std::pair{0, *g.em[DaLinha::vendedor]} : std::pair{1, g.em[DaLinha::copia].value_or(0)};
+    for (const PedidoItem *lado : {ei, bi, li, oi})
+        if (lado && m.assinatura.isEmpty())
+            m.assinatura = DaLinha::assinatura(*lado);
+    if (!g.temTodos()) {
+        // The line whole: one side added it, or removed it.
+        const Decisao d =
+            decidir(chaveOuNenhuma(li), chaveOuNenhuma(oi), chaveOuNenhuma(bi), chaveOuNenhuma(ei));
+        if (d.daCopia) {
+            if (oi) {
+                m.linha = *oi;
+                m.produtoErp = o.produtos.at(*g.em[DaLinha::copia]);
+            }
+            m.ditos.append({nullptr, Valor::Quem::erp, DaLinha::texto(li), DaLinha::texto(oi)});
+            r.doEscritorio = true;
+            dinheiro.doEscritorio = true;
+            return m;
+        }
+        if (d.substituido)
+            m.ditos.append({nullptr, Valor::Quem::escritorio, std::nullopt, DaLinha::texto(oi)});
+        if (li) {
+            m.linha = *li;
+            m.produtoErp = l.produtos.at(*g.em[DaLinha::vendedor]);
+        }
+        if (d.doVendedor) {
+            r.doVendedor = true;
+            dinheiro.doVendedor = true;
+        }
+        return m;
+    }
+    PedidoItem linha = *li;
+    bool tomada = false;
+    for (const DaLinha::Parte &parte : DaLinha::partes()) {
+        const Decisao d = decidir(parte.chave(*li), parte.chave(*oi), parte.chave(*bi), parte.chave(*ei));
+        if (d.daCopia) {
+            parte.copiar(linha, *oi);
+            m.ditos.append({&parte, Valor::Quem::erp, parte.texto(*li, *oi), parte.texto(*oi, *li)});
+            r.doEscritorio = true;
+            dinheiro.doEscritorio = true;
+            tomada = true;
+            continue;
+        }
+        if (d.substituido)
+            m.ditos.append({&parte, Valor::Quem::escritorio, std::nullopt, parte.texto(*oi, *li)});
+        if (d.doVendedor) {
+            r.doVendedor = true;
+            dinheiro.doVendedor = true;
+        }
+    }
+    // A line all of the copy's is the copy's, its total included; one mixing both sides has its
+    // amounts made again from its values.
+    if (tomada && DaLinha::chave(linha) == DaLinha::chave(*oi))
+        linha = *oi;
+    else if (tomada)
+        DaLinha::refazer(linha);
+    m.linha = linha;
+    m.produtoErp = l.produtos.at(*g.em[DaLinha::vendedor]);
+    return m;
+}
+
 } // namespace
 
 SyncPedidosMescla::Resultado SyncPedidosMescla::mesclar(DatabaseHelper &db, const Lado &base,
@@ -435,8 +417,7 @@ SyncPedidosMescla::Resultado SyncPedidosMescla::mesclar(DatabaseHelper &db, cons
     }
     // Which side the order's money was taken from, where the sides differ; which adjustments came
     // from the copy; whether what the server is known to hold mixes both records' money.
-    bool dinheiroDoVendedor = false;
-    bool dinheiroDoEscritorio = false;
+    Dinheiro dinheiro;
     QSet<QString> daCopia;
     bool conhecidoDoEnviado = false;
     bool conhecidoDaBase = false;
@@ -461,19 +442,20 @@ SyncPedidosMescla::Resultado SyncPedidosMescla::mesclar(DatabaseHelper &db, cons
         const QString nome = QString::fromUtf8(c.nome);
         if (d.daCopia) {
             c.copiar(r.pedido, copia);
-            r.alteracoes.append(doErpValor(valor, nome, c.texto(db, vendedor), c.texto(db, copia)));
+            r.alteracoes.append(
+                doErpValor(valor, nome, c.texto(db, vendedor, copia), c.texto(db, copia, vendedor)));
             r.doEscritorio = true;
-            dinheiroDoEscritorio = dinheiroDoEscritorio || c.dinheiro;
+            dinheiro.doEscritorio = dinheiro.doEscritorio || c.dinheiro;
             daCopia.insert(valor);
             continue;
         }
         if (d.substituido)
-            r.substituidos.append(doEscritorioValor(valor, nome, c.texto(db, copia)));
+            r.substituidos.append(doEscritorioValor(valor, nome, c.texto(db, copia, vendedor)));
         // The order's own value goes: what the seller changed, or what was sent and the copy does
         // not show yet.
         if (d.doVendedor) {
             r.doVendedor = true;
-            dinheiroDoVendedor = dinheiroDoVendedor || c.dinheiro;
+            dinheiro.doVendedor = dinheiro.doVendedor || c.dinheiro;
         }
     }
 
@@ -486,7 +468,7 @@ SyncPedidosMescla::Resultado SyncPedidosMescla::mesclar(DatabaseHelper &db, cons
         // as they were sent, and the order's own totals may lack them.
         const bool semLocal = semProdutoLocal(e) || semProdutoLocal(o);
         const Linhas l = semLocal ? e : linhasDe(vendedor, produto);
-        dinheiroDoEscritorio = dinheiroDoEscritorio || (semLocal && !l.itens.isEmpty());
+        dinheiro.doEscritorio = dinheiro.doEscritorio || (semLocal && !l.itens.isEmpty());
         const auto kl = chaves(l.itens);
         const auto ko = chaves(o.itens);
         const auto kb = chaves(b.itens);
@@ -496,8 +478,10 @@ SyncPedidosMescla::Resultado SyncPedidosMescla::mesclar(DatabaseHelper &db, cons
         acrescentar(r.conhecido, ko == ke && ke != kb ? e : b, idPedido);
         const QString nomeProduto = nomeDoProduto(db, o.itens.isEmpty() ? l : o, produto);
 
-        if (!linhaALinha({&l, &o, &b, &e})) {
-            // The product's lines as one value: added, removed, or another number of them.
+        const std::optional<QList<DaLinha::Linha>> pares =
+            DaLinha::parear({&l.itens, &o.itens, &b.itens, &e.itens});
+        if (!pares) {
+            // The lines do not pair one to one: the product's lines are one value.
             const Decisao d = decidir(kl, ko, kb, ke);
             const QString nome = QStringLiteral("o item ") + nomeProduto;
             if (d.daCopia) {
@@ -505,7 +489,7 @@ SyncPedidosMescla::Resultado SyncPedidosMescla::mesclar(DatabaseHelper &db, cons
                 r.alteracoes.append(doErpValor(valorDoProduto(produto), nome, textoDasLinhas(l.itens),
                                                textoDasLinhas(o.itens)));
                 r.doEscritorio = true;
-                dinheiroDoEscritorio = true;
+                dinheiro.doEscritorio = true;
                 continue;
             }
             if (d.substituido)
@@ -514,79 +498,59 @@ SyncPedidosMescla::Resultado SyncPedidosMescla::mesclar(DatabaseHelper &db, cons
             acrescentar(r.pedido, l, idPedido);
             if (d.doVendedor) {
                 r.doVendedor = true;
-                dinheiroDoVendedor = true;
+                dinheiro.doVendedor = true;
             }
             continue;
         }
 
-        // Line by line, each part of a line a value of its own.
-        Linhas m = l;
-        const qsizetype n = l.itens.size();
-        for (qsizetype i = 0; i < n; ++i) {
-            PedidoItem &linha = m.itens[i];
-            const PedidoItem &li = l.itens.at(i);
-            const PedidoItem &oi = o.itens.at(i);
-            bool tomada = false;
-            for (const Parte &parte : kPartes) {
-                const Decisao d = decidir(parte.chave(li), parte.chave(oi), parte.chave(b.itens.at(i)),
-                                          parte.chave(e.itens.at(i)));
-                const QString valor = valorDaParte(produto, i, parte);
-                const QString nome = nomeDaParte(parte, nomeProduto, i, n);
-                if (d.daCopia) {
-                    parte.copiar(linha, oi);
-                    r.alteracoes.append(doErpValor(valor, nome, parte.texto(li), parte.texto(oi)));
-                    r.doEscritorio = true;
-                    dinheiroDoEscritorio = true;
-                    tomada = true;
-                    continue;
-                }
-                if (d.substituido)
-                    r.substituidos.append(doEscritorioValor(valor, nome, parte.texto(oi)));
-                if (d.doVendedor) {
-                    r.doVendedor = true;
-                    dinheiroDoVendedor = true;
-                }
+        // Line by line: each line a value of its own, each part of a line every side holds too.
+        QList<LinhaMesclada> linhas;
+        for (const DaLinha::Linha &g : *pares)
+            linhas.append(mesclarLinha(g, l, o, b, e, r, dinheiro));
+        for (const Valor &v : nomear(linhas, produto, nomeProduto))
+            (v.quem == Valor::Quem::erp ? r.alteracoes : r.substituidos).append(v);
+        Linhas m;
+        for (const LinhaMesclada &x : std::as_const(linhas))
+            if (x.linha) {
+                m.itens.append(*x.linha);
+                m.produtos.append(x.produtoErp);
             }
-            // A line all of the copy's is the copy's, its total included; one mixing both sides has
-            // its total made again.
-            if (tomada && chaveDaLinha(linha) == chaveDaLinha(oi))
-                linha = oi;
-            else if (tomada)
-                linha.valorTotal = Helper::recalcularValorTotalItem(Helper::valoresDe(linha));
-        }
         acrescentar(r.pedido, m, idPedido);
     }
 
     // What the server is known to hold: the last record's money, the one being sent's when the copy
     // shows all of it, or made again when it shows part of it.
     if (conhecidoDoEnviado && !conhecidoDaBase)
-        totaisDe(r.conhecido, enviado);
+        Totais::deUmLado(r.conhecido, enviado);
     else if (conhecidoDoEnviado)
-        refazerTotais(r.conhecido, conhecidosDoEnviado.contains(QStringLiteral("desconto")) ? enviado : base,
-                      conhecidosDoEnviado.contains(QStringLiteral("acrescimo")) ? enviado : base);
+        Totais::refazer(r.conhecido,
+                        conhecidosDoEnviado.contains(QStringLiteral("desconto")) ? enviado : base,
+                        conhecidosDoEnviado.contains(QStringLiteral("acrescimo")) ? enviado : base);
 
     // The ERP's own total (one the copy's parts do not make, as when the ERP takes an order in at
     // another total): the order takes it while the seller changed none of the money; otherwise the
     // seller's goes and the ERP's is told.
-    const bool totalDoErp = totalDifere(copia, base) && totalDifere(copia, enviado) && totalProprio(copia);
-    if (totalDoErp && !dinheiroDoVendedor) {
-        dinheiroDoEscritorio = true;
+    const bool totalDoErp =
+        Totais::difere(copia, base) && Totais::difere(copia, enviado) && Totais::proprio(copia);
+    if (totalDoErp && !dinheiro.doVendedor) {
+        dinheiro.doEscritorio = true;
         r.doEscritorio = true;
     }
 
-    // The money: one side's as it stands, or, when both gave to it, made again as a save makes it.
-    if (!(dinheiroDoEscritorio && dinheiroDoVendedor))
-        totaisDe(r.pedido, dinheiroDoEscritorio ? copia : vendedor);
+    // The money: one side's as it stands, or, when both gave to it, made again from the order's
+    // lines as a save makes it.
+    if (!(dinheiro.doEscritorio && dinheiro.doVendedor))
+        Totais::deUmLado(r.pedido, dinheiro.doEscritorio ? copia : vendedor);
     else
-        refazerTotais(r.pedido, daCopia.contains(QStringLiteral("desconto")) ? copia : vendedor,
-                      daCopia.contains(QStringLiteral("acrescimo")) ? copia : vendedor);
+        Totais::refazer(r.pedido, daCopia.contains(QStringLiteral("desconto")) ? copia : vendedor,
+                        daCopia.contains(QStringLiteral("acrescimo")) ? copia : vendedor);
 
     // The total the order then reads: the ERP's own one the seller's change replaced, or where the
     // copy's values moved it from what the seller's order read.
-    if (totalDoErp && totalDifere(r.pedido, copia))
+    if (totalDoErp && Totais::difere(r.pedido, copia))
         r.substituidos.append(
             doEscritorioValor(kTotal, kNomeTotal, OrderNumberText::reais(copia.pedido.valorTotal)));
-    else if (r.doEscritorio && totalDifere(r.pedido, vendedor))
+    else if (r.doEscritorio && Totais::difere(r.pedido, vendedor))
         r.alteracoes.append(doErpValor(kTotal, kNomeTotal, OrderNumberText::reais(vendedor.pedido.valorTotal),
                                        OrderNumberText::reais(r.pedido.pedido.valorTotal)));
     return r;
@@ -600,32 +564,55 @@ ValorAlterado::Lista SyncPedidosMescla::alteracoesDoErp(DatabaseHelper &db, cons
     for (const Campo &c : kCampos)
         if (doErpMudou(c.chave(copia), c.chave(base), c.chave(enviado), c.chave(vendedor)))
             alteracoes.append(doErpValor(QLatin1StringView(c.valor), QString::fromUtf8(c.nome),
-                                         c.texto(db, enviado), c.texto(db, copia)));
-    // The items as the merge meets them: a product's lines one by one where every side lists as
-    // many, each part a value of its own; else the product's lines together.
+                                         c.texto(db, enviado, copia), c.texto(db, copia, enviado)));
+    // The items as the merge meets them: a product's lines met line to line, each part a value of
+    // its own where every side holds the line, else the line whole; the product's lines together
+    // where they do not pair one to one.
     for (const qint64 produto : produtosDe({&enviado, &copia, &base, &vendedor})) {
         const Linhas o = linhasDe(copia, produto);
         const Linhas b = linhasDe(base, produto);
         const Linhas e = linhasDe(enviado, produto);
         const Linhas l = linhasDe(vendedor, produto);
         const QString nomeProduto = nomeDoProduto(db, o.itens.isEmpty() ? e : o, produto);
-        if (!linhaALinha({&l, &o, &b, &e})) {
+        const std::optional<QList<DaLinha::Linha>> pares =
+            DaLinha::parear({&l.itens, &o.itens, &b.itens, &e.itens});
+        if (!pares) {
             if (doErpMudou(chaves(o.itens), chaves(b.itens), chaves(e.itens), chaves(l.itens)))
                 alteracoes.append(doErpValor(valorDoProduto(produto), QStringLiteral("o item ") + nomeProduto,
                                              textoDasLinhas(e.itens), textoDasLinhas(o.itens)));
             continue;
         }
-        const qsizetype n = o.itens.size();
-        for (qsizetype i = 0; i < n; ++i)
-            for (const Parte &parte : kPartes)
-                if (doErpMudou(parte.chave(o.itens.at(i)), parte.chave(b.itens.at(i)),
-                               parte.chave(e.itens.at(i)), parte.chave(l.itens.at(i))))
-                    alteracoes.append(doErpValor(valorDaParte(produto, i, parte),
-                                                 nomeDaParte(parte, nomeProduto, i, n),
-                                                 parte.texto(e.itens.at(i)), parte.texto(o.itens.at(i))));
+        // Each line named by its place in the copy, which the order takes.
+        QList<LinhaMesclada> linhas;
+        for (const DaLinha::Linha &g : *pares) {
+            const PedidoItem *li = na(l, g.em[DaLinha::vendedor]);
+            const PedidoItem *oi = na(o, g.em[DaLinha::copia]);
+            const PedidoItem *bi = na(b, g.em[DaLinha::base]);
+            const PedidoItem *ei = na(e, g.em[DaLinha::enviado]);
+            LinhaMesclada m;
+            if (oi) {
+                m.linha = *oi;
+                m.ordem = {1, *g.em[DaLinha::copia]};
+            }
+            for (const PedidoItem *lado : {ei, bi, li})
+                if (lado && m.assinatura.isEmpty())
+                    m.assinatura = DaLinha::assinatura(*lado);
+            if (!g.temTodos()) {
+                if (doErpMudou(chaveOuNenhuma(oi), chaveOuNenhuma(bi), chaveOuNenhuma(ei),
+                               chaveOuNenhuma(li)))
+                    m.ditos.append({nullptr, Valor::Quem::erp, DaLinha::texto(ei), DaLinha::texto(oi)});
+            } else {
+                for (const DaLinha::Parte &parte : DaLinha::partes())
+                    if (doErpMudou(parte.chave(*oi), parte.chave(*bi), parte.chave(*ei), parte.chave(*li)))
+                        m.ditos.append(
+                            {&parte, Valor::Quem::erp, parte.texto(*ei, *oi), parte.texto(*oi, *ei)});
+            }
+            linhas.append(m);
+        }
+        alteracoes.append(nomear(linhas, produto, nomeProduto));
     }
     // Totals within 0.02 of each other agree (the ERP's rounding).
-    if (totalDifere(copia, base) && totalDifere(copia, enviado) && totalDifere(copia, vendedor))
+    if (Totais::difere(copia, base) && Totais::difere(copia, enviado) && Totais::difere(copia, vendedor))
         alteracoes.append(doErpValor(kTotal, kNomeTotal, OrderNumberText::reais(enviado.pedido.valorTotal),
                                      OrderNumberText::reais(copia.pedido.valorTotal)));
     return alteracoes;

@@ -20,13 +20,15 @@ class DatabaseHelper;
 // Values are compared at the precision an update carries them (PedidoConteudo's): the client, the
 // branch, the price table, the date to the minute, the type, the payment form and condition (by
 // their ERP ids), the notes trimmed, the freight, insurance and other expenses, the order's own
-// discount and increase (in R$ and %), and each line's quantity, price (unit and negotiated
-// together), discount and increase (each in R$ and %). Items are met by their product's ERP id, a
-// product's lines one by one in the order each side lists them; a product with another number of
-// lines on some side (added, removed, split) is one value, its lines together. A line or an order
-// whose values mix both sides has its totals made again as a save makes them. A value of the copy
-// this computer has no row for is compared and carried by its ERP id; the seller can neither see
-// nor change it.
+// discount and increase (each in the unit the order keeps it: SyncPedidosMesclaTotais), and each
+// line's quantity, price (unit and negotiated together), discount and increase (each as the line's
+// total applies it). Items are met by their product's ERP id, a product's lines by what they hold,
+// never by where a side lists them (SyncPedidosMesclaLinhas::parear): a line every side holds
+// merges part by part; a line some side lacks (added or removed) is a value of its own, the line
+// whole; where the lines do not pair one to one, the product's lines are one value, together. A
+// line or an order whose values mix both sides has its amounts made again from its values as a
+// save makes them, the order's total from its lines. A value of the copy this computer has no row
+// for is compared and carried by its ERP id; the seller can neither see nor change it.
 //
 // The same values, compared the same way, tell what the ERP changed of a copy an order takes whole
 // (alteracoesDoErp): one detector of the ERP's changes for every path.

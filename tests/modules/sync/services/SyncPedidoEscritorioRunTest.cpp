@@ -7,12 +7,14 @@
 // quantity, price, discount and increase merge one by one, and the line's total is made again from
 // what results. What goes is what the order then keeps.
 
+#include "modules/order/FinancialPrecision.h"
 #include "support/QtTestPrinters.h"
 #include "support/sync/SyncPedidoEnviadoRun.h"
 
 #include <QJsonArray>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -35,7 +37,7 @@ struct Valores {
     double preco = 25.9;            // its price (the negotiated one, else the unit price)
     double desconto = 0;            // its discount, %
     double acrescimo = 0;           // its increase, %
-    bool temCaixa = true;           // the second product's line (ERP 901)
+    QList<double> caixas{1};        // the second product's lines (ERP 901): their quantities, sorted
     std::optional<double> terceiro; // the third product's quantity (ERP 902), when it has one
     double frete = 0;
     bool operator==(const Valores &) const = default;
@@ -44,8 +46,16 @@ struct Valores {
 void PrintTo(const Valores &v, std::ostream *os) {
     *os << "{obs \"" << v.observacoes.toStdString() << "\", condição " << v.condicao << ", qtd "
         << v.quantidade << ", preço " << v.preco << ", desc% " << v.desconto << ", acr% " << v.acrescimo
-        << ", caixa " << v.temCaixa << ", terceiro " << (v.terceiro ? std::to_string(*v.terceiro) : "-")
-        << ", frete " << v.frete << "}";
+        << ", caixas "
+        << QStringList([&] {
+               QStringList q;
+               for (const double c : v.caixas)
+                   q << QString::number(c);
+               return q;
+           }())
+               .join('/')
+               .toStdString()
+        << ", terceiro " << (v.terceiro ? std::to_string(*v.terceiro) : "-") << ", frete " << v.frete << "}";
 }
 
 qint64 produtoDoItem(const QJsonObject &item) {
@@ -54,7 +64,7 @@ qint64 produtoDoItem(const QJsonObject &item) {
 
 Valores daCopia(const QJsonObject &c) {
     Valores v{
-        c.value("observacoes").toString(), c.value("idCondicaoPagamento").toInteger(), 0, 0, 0, 0, false, {},
+        c.value("observacoes").toString(), c.value("idCondicaoPagamento").toInteger(), 0, 0, 0, 0, {}, {},
         c.value("frete").toDouble()};
     for (const QJsonValue &i : c.value("itens").toArray()) {
         const QJsonObject item = i.toObject();
@@ -65,16 +75,18 @@ Valores daCopia(const QJsonObject &c) {
             v.desconto = item.value("descontoPercentual").toDouble();
             v.acrescimo = item.value("acrescimoPercentual").toDouble();
         } else if (produto == kErpCaixa) {
-            v.temCaixa = true;
+            v.caixas.append(item.value("quantidade").toDouble());
         } else if (produto == kErpTerceiro) {
             v.terceiro = item.value("quantidade").toDouble();
         }
     }
+    std::sort(v.caixas.begin(), v.caixas.end());
     return v;
 }
 
-// Each line of an update or copy holds the total its parts make, to the cent: a line whose values
-// came from both sides has its total made again.
+// Each line of an update or copy holds the total its parts make, to the cent, and beside a
+// percentage that applies, the amount it comes to: a line whose values came from both sides has its
+// amounts made again for its quantity.
 QStringList linhasForaDoTotal(const QJsonObject &c) {
     QStringList fora;
     for (const QJsonValue &v : c.value("itens").toArray()) {
@@ -93,14 +105,56 @@ QStringList linhasForaDoTotal(const QJsonObject &c) {
                         .arg(produtoDoItem(i))
                         .arg(i.value("valorTotal").toDouble())
                         .arg(feito);
+        // Beside a percentage that applies, an amount is what it comes to for the line's quantity.
+        const PedidoCalculosHelper::AjustesItem a =
+            PedidoCalculosHelper::ajustesItem(PedidoCalculosHelper::valoresDe(item));
+        const auto aoLado = [&](const char *parte, double percentual, double valor, double aplicado) {
+            if (percentual > 0 && percentual <= 100 && valor > 0 && std::abs(valor - aplicado) > 0.005)
+                fora << QStringLiteral("produto %1: %2 de R$ %3 ao lado de %4%, que dá R$ %5")
+                            .arg(produtoDoItem(i))
+                            .arg(QLatin1StringView(parte))
+                            .arg(valor)
+                            .arg(percentual)
+                            .arg(aplicado);
+        };
+        aoLado("desconto", *item.descontoPercentual, *item.descontoValor, a.desconto);
+        aoLado("acréscimo", *item.acrescimoPercentual, *item.acrescimoValor, a.acrescimo);
     }
     return fora;
 }
 
+// An order's total is made of its lines: their totals and the expenses (the table's orders have
+// no discount or increase of their own).
+std::string totalForaDasLinhas(double total, double linhas, double despesas) {
+    const double feito = FinancialPrecision::roundToCents(linhas + despesas);
+    if (std::abs(feito - total) > 0.005)
+        return "total " + std::to_string(total) + " where the lines make " + std::to_string(feito);
+    return {};
+}
+std::string totalForaDasLinhas(const QJsonObject &c) {
+    double linhas = 0;
+    for (const QJsonValue &v : c.value("itens").toArray())
+        linhas += v.toObject().value("valorTotal").toDouble();
+    return totalForaDasLinhas(c.value("valorTotal").toDouble(), linhas,
+                              c.value("frete").toDouble() + c.value("seguro").toDouble() +
+                                  c.value("outrasDespesas").toDouble());
+}
+
 // The office's edit of the server's copy, and the value it gives.
-enum class Escritorio { nada, observacoes, condicao, quantidade, preco, desconto, acrescimo, adicionaItem };
-const char *const kEscritorio[] = {"OfficeNothing", "OfficeNotes",    "OfficeCondition", "OfficeQuantity",
-                                   "OfficePrice",   "OfficeDiscount", "OfficeIncrease",  "OfficeAddsItem"};
+enum class Escritorio {
+    nada,
+    observacoes,
+    condicao,
+    quantidade,
+    preco,
+    desconto,
+    acrescimo,
+    adicionaItem,
+    adicionaLinha, // a second line of the second product, the first kept
+};
+const char *const kEscritorio[] = {"OfficeNothing",  "OfficeNotes",    "OfficeCondition",
+                                   "OfficeQuantity", "OfficePrice",    "OfficeDiscount",
+                                   "OfficeIncrease", "OfficeAddsItem", "OfficeAddsALineOfTheSecondProduct"};
 // The seller's change, saved with the order form without having seen the office's.
 enum class Vendedor { nada, mesmoValor, outroValor, quantidade, removeItem };
 const char *const kVendedor[] = {"SellerNothing", "SellerSameValue", "SellerAnotherValue", "SellerQuantity",
@@ -176,6 +230,18 @@ public:
                                      {"acrescimoValor", 0},
                                      {"valorTotal", 10}});
             break;
+        case Escritorio::adicionaLinha:
+            itens.append(QJsonObject{{"idProduto", kErpCaixa},
+                                     {"idProdutoHadrel", kErpCaixa},
+                                     {"quantidade", 5},
+                                     {"precoUnitario", 2.75},
+                                     {"precoNegociado", 2.75},
+                                     {"descontoPercentual", 0},
+                                     {"descontoValor", 0},
+                                     {"acrescimoPercentual", 0},
+                                     {"acrescimoValor", 0},
+                                     {"valorTotal", 13.75}});
+            break;
         }
         c["itens"] = itens;
         double total = 0;
@@ -231,6 +297,16 @@ public:
                     form.setItens(itens);
                     break;
                 }
+                case Escritorio::adicionaLinha: {
+                    // A second line of the same product, of the seller's own.
+                    QList<PedidoItem> itens = form.itens();
+                    itens.append({.idProduto = seed.produtoCaixa,
+                                  .quantidade = 2,
+                                  .precoUnitario = 2.75,
+                                  .valorTotal = 5.5});
+                    form.setItens(itens);
+                    break;
+                }
                 }
                 break;
             case Vendedor::outroValor:
@@ -259,7 +335,7 @@ public:
                   0,
                   0,
                   0,
-                  false,
+                  {},
                   {},
                   p.frete};
         for (const PedidoItem &i : db.getPedidoItensByPedido(id)) {
@@ -269,10 +345,11 @@ public:
                 v.desconto = i.descontoPercentual.value_or(0);
                 v.acrescimo = i.acrescimoPercentual.value_or(0);
             } else if (i.idProduto == seed.produtoCaixa)
-                v.temCaixa = true;
+                v.caixas.append(i.quantidade);
             else if (i.idProduto == terceiro)
                 v.terceiro = i.quantidade;
         }
+        std::sort(v.caixas.begin(), v.caixas.end());
         return v;
     }
 
@@ -315,6 +392,9 @@ Esperado esperado(Escritorio e, Vendedor v) {
     case Escritorio::adicionaItem:
         escritorio.terceiro = 1;
         break;
+    case Escritorio::adicionaLinha:
+        escritorio.caixas = {1, 5};
+        break;
     }
     Esperado r{escritorio, {}};
     const auto conflito = [&](bool ambos, const QString &texto) {
@@ -355,6 +435,12 @@ Esperado esperado(Escritorio e, Vendedor v) {
             r.valores.terceiro = 2;
             conflito(true, QStringLiteral("o item Feijão Carioca 1kg para “quantidade 1.0, R$ 10.00”"));
             break;
+        case Escritorio::adicionaLinha:
+            // Both added a line of the product: one line both keyed in, the seller's goes.
+            r.valores.caixas = {1, 2};
+            conflito(true,
+                     QStringLiteral("o item Óleo de Soja 900ml (linha 2) para “quantidade 5.0, R$ 13.75”"));
+            break;
         }
         break;
     case Vendedor::outroValor:
@@ -367,7 +453,8 @@ Esperado esperado(Escritorio e, Vendedor v) {
         conflito(e == Escritorio::quantidade, QStringLiteral("a quantidade de Arroz Tipo 1 5kg para “5.0”"));
         break;
     case Vendedor::removeItem:
-        r.valores.temCaixa = false;
+        // The seller's removal ends the line the seller had; a line the office added stays.
+        r.valores.caixas.removeOne(1);
         break;
     }
     return r;
@@ -411,10 +498,20 @@ TEST_P(SyncPedidoEscritorio, TheOfficesEditIsCarriedAndTheSellersChangeKept) {
     if (alterou) {
         EXPECT_EQ(daCopia(ultimoPut()), e.valores) << "the update's body";
         EXPECT_EQ(linhasForaDoTotal(ultimoPut()), QStringList()) << "each line's total, made of its values";
+        EXPECT_EQ(totalForaDasLinhas(ultimoPut()), "") << "the update's total, made of its lines";
     }
     // The server holds it, and the order here holds the same: no value of either side lost.
     EXPECT_EQ(daCopia(copiaInteira(servidor)), e.valores) << "what the server holds";
+    EXPECT_EQ(totalForaDasLinhas(copiaInteira(servidor)), "") << "the server's total, made of its lines";
     EXPECT_EQ(doPedido(id), e.valores) << "what the order holds";
+    {
+        const Pedido p = *db.getPedido(id);
+        double linhas = 0;
+        for (const PedidoItem &i : db.getPedidoItensByPedido(id))
+            linhas += i.valorTotal;
+        EXPECT_EQ(totalForaDasLinhas(p.valorTotal, linhas, p.frete + p.seguro + p.outrasDespesas), "")
+            << "the order's total, made of its lines";
+    }
     // The words: the office's value a change replaced, in the run and in the order's line.
     const std::string aviso =
         e.substituidos.isEmpty()
@@ -433,6 +530,11 @@ TEST_P(SyncPedidoEscritorio, TheOfficesEditIsCarriedAndTheSellersChangeKept) {
                    RegistroRecusado::linha(x, RegistroRecusado::Extensao::inteira).toStdString() == aviso);
     EXPECT_EQ(nomeado, !aviso.empty()) << "the run names it: " << r.mensagem.toStdString();
     EXPECT_FALSE(db.getPedido(id)->alteradoAposEnvio) << "the change reached the server";
+    // A line the office added, the seller's own line aside, is told as added.
+    if (escritorio == Escritorio::adicionaLinha && vendedor != Vendedor::mesmoValor)
+        EXPECT_NE(alteracoesDoErp(id).find("de “fora do pedido” para “quantidade 5.0, R$ 13.75”"),
+                  std::string::npos)
+            << alteracoesDoErp(id);
 
     // The next run sends nothing: the screen and the server agree.
     rig.clock.advanceSecs(60);
@@ -451,11 +553,206 @@ INSTANTIATE_TEST_SUITE_P(
     Escritorio, SyncPedidoEscritorio,
     testing::Combine(testing::Values(Escritorio::nada, Escritorio::observacoes, Escritorio::condicao,
                                      Escritorio::quantidade, Escritorio::preco, Escritorio::desconto,
-                                     Escritorio::acrescimo, Escritorio::adicionaItem),
+                                     Escritorio::acrescimo, Escritorio::adicionaItem,
+                                     Escritorio::adicionaLinha),
                      testing::Values(Vendedor::nada, Vendedor::mesmoValor, Vendedor::outroValor,
                                      Vendedor::quantidade, Vendedor::removeItem),
                      testing::Values(Copia::retida, Copia::reenfileirada, Copia::tomada)),
     nomeDaLinha);
+
+// ---- Two lines of one product ----
+//
+// An order holding one product on two lines, as the seller keys it: 2 × R$ 4.79, and 3 × R$ 4.79 less
+// 10 %. The ERP lists lines in its own order (as after the office deletes a line and keys it in
+// again): a copy listing the same lines the other way round holds the same order. Lines are met by
+// what they hold, never by where they stand: the seller's quantity stays on the seller's line, the
+// office's price on the office's, and a reordered copy alone is no change.
+
+constexpr qint64 kErpAcucar = 903;
+const QString kAcucar = QStringLiteral("Açúcar Cristal 1kg");
+
+// How the ERP's copy lists the product's two lines.
+enum class Listagem { mesma, outra };
+const char *const kListagem[] = {"ListedInTheSameOrder", "ListedTheOtherWayRound"};
+// Who changed a line since it was sent: the seller the first line's quantity, the office the second
+// line's price, both, or neither.
+enum class Mudanca { nenhuma, quantidadeDoVendedor, precoDoEscritorio, ambas };
+const char *const kMudanca[] = {"NobodyChangedALine", "SellerQuantityOfLine1", "OfficePriceOfLine2",
+                                "SellerLine1OfficeLine2"};
+
+using LinhaDuas = std::tuple<Listagem, Mudanca, Copia>;
+
+// A line as the rows compare it: quantity, price, discount %, total.
+using LinhaDoProduto = std::tuple<double, double, double, double>;
+
+QList<LinhaDoProduto> ordenadas(QList<LinhaDoProduto> linhas) {
+    std::sort(linhas.begin(), linhas.end());
+    return linhas;
+}
+
+QList<LinhaDoProduto> linhasDaCopia(const QJsonObject &c) {
+    QList<LinhaDoProduto> linhas;
+    for (const QJsonValue &v : c.value("itens").toArray()) {
+        const QJsonObject i = v.toObject();
+        if (produtoDoItem(i) == kErpAcucar)
+            linhas.append({i.value("quantidade").toDouble(),
+                           i.value("precoNegociado").toDouble(i.value("precoUnitario").toDouble()),
+                           i.value("descontoPercentual").toDouble(), i.value("valorTotal").toDouble()});
+    }
+    return ordenadas(linhas);
+}
+
+class SyncPedidoDuasLinhas : public SyncPedidoEnviadoRun, public testing::WithParamInterface<LinhaDuas> {
+public:
+    SyncPedidoDuasLinhas() {
+        acucar = seed.produto(
+            kAcucar,
+            {{"codigo", "A903"}, {"unidade", "UN"}, {"preco", 4.79}, {"id_produto_hadrel", kErpAcucar}});
+    }
+
+    // The order of the product's two lines, as the order form leaves it: R$ 22.51.
+    qint64 pedidoDeDuasLinhas(const QString &codigo) {
+        const qint64 id = pedido(codigo);
+        db.deletePedidoItensByPedido(id);
+        db.insertPedidoItem({.idPedido = id,
+                             .idProduto = acucar,
+                             .quantidade = 2,
+                             .precoUnitario = 4.79,
+                             .valorTotal = 9.58});
+        db.insertPedidoItem({.idPedido = id,
+                             .idProduto = acucar,
+                             .quantidade = 3,
+                             .precoUnitario = 4.79,
+                             .descontoPercentual = 10,
+                             .valorTotal = 12.93});
+        sql("UPDATE pedidos SET id_condicao = ?, observacoes = ?, subtotal = 23.95, desconto = 1.44, "
+            "valor_total = 22.51 WHERE id = ?",
+            {seed.condicaoVista, kObservacoes, id});
+        return id;
+    }
+
+    // The office lists the lines in the ERP's order, with the second line's new price when it gave
+    // one, the totals made again, later than anything before.
+    void editarNoErp(qint64 servidor, Listagem listagem, bool preco) {
+        QJsonObject c = copiaInteira(servidor);
+        QJsonArray itens;
+        double total = 0;
+        for (const QJsonValue &v : c.value("itens").toArray()) {
+            QJsonObject item = v.toObject();
+            if (preco && item.value("descontoPercentual").toDouble() == 10) {
+                item["precoUnitario"] = 4.99;
+                item["precoNegociado"] = 4.99;
+                item["descontoValor"] = 1.5;
+                item["valorTotal"] = 13.47;
+            }
+            total += item.value("valorTotal").toDouble();
+            if (listagem == Listagem::outra)
+                itens.prepend(item);
+            else
+                itens.append(item);
+        }
+        c["itens"] = itens;
+        c["valorTotal"] = FinancialPrecision::roundToCents(total);
+        c["updatedAt"] = depois();
+        pedidos.change(servidor, c);
+    }
+
+    QList<LinhaDoProduto> linhasDoPedido(qint64 id) {
+        QList<LinhaDoProduto> linhas;
+        for (const PedidoItem &i : db.getPedidoItensByPedido(id))
+            linhas.append({i.quantidade, i.precoNegociado.value_or(i.precoUnitario),
+                           i.descontoPercentual.value_or(0), i.valorTotal});
+        return ordenadas(linhas);
+    }
+    std::string totalDoPedido(qint64 id) {
+        const Pedido p = *db.getPedido(id);
+        double linhas = 0;
+        for (const PedidoItem &i : db.getPedidoItensByPedido(id))
+            linhas += i.valorTotal;
+        return totalForaDasLinhas(p.valorTotal, linhas, p.frete + p.seguro + p.outrasDespesas);
+    }
+
+    qint64 acucar = 0;
+};
+
+TEST_P(SyncPedidoDuasLinhas, LinesOfOneProductMeetByWhatTheyHoldNeverByWhereTheyStand) {
+    const auto [listagem, mudanca, copia] = GetParam();
+    const QString codigo = QStringLiteral("DL1");
+    const qint64 id = pedidoDeDuasLinhas(codigo);
+    rodarPedidos(); // created: the server holds it for the ERP
+    const qint64 servidor = this->servidor(codigo);
+    ASSERT_GT(servidor, 0);
+    if (copia == Copia::tomada) {
+        pedidos.confirm(servidor, 22.51);
+        pedidos.change(servidor, {{"updatedAt", depois()}});
+        rodarPedidos();
+        ASSERT_EQ(db.getPedido(id)->status, "sincronizado");
+    }
+
+    const bool doVendedor = mudanca == Mudanca::quantidadeDoVendedor || mudanca == Mudanca::ambas;
+    const bool doEscritorio = mudanca == Mudanca::precoDoEscritorio || mudanca == Mudanca::ambas;
+    editarNoErp(servidor, listagem, doEscritorio);
+    rig.clock.advanceSecs(60);
+    if (doVendedor)
+        alterarCom(id, [](OrderFormController &form) { SyncPedidoAlteradoRun::mudarQuantidade(form, 7); });
+    rig.clock.advanceSecs(60);
+    rodarPedidos();
+
+    // Each side's value on its own line: the seller's quantity on the line of 2, the office's price
+    // on the line less 10 %.
+    const QList<LinhaDoProduto> esperadas =
+        ordenadas({{doVendedor ? 7.0 : 2.0, 4.79, 0.0, doVendedor ? 33.53 : 9.58},
+                   {3.0, doEscritorio ? 4.99 : 4.79, 10.0, doEscritorio ? 13.47 : 12.93}});
+    const double total = (doVendedor ? 33.53 : 9.58) + (doEscritorio ? 13.47 : 12.93);
+    EXPECT_EQ(pedidosEscritos("PUT"), doVendedor ? 1 : 0) << "an update only to carry the seller's change";
+    EXPECT_EQ(pedidosEscritos("POST"), 0);
+    if (doVendedor) {
+        EXPECT_EQ(linhasDaCopia(ultimoPut()), esperadas) << "the update's lines";
+        EXPECT_EQ(linhasForaDoTotal(ultimoPut()), QStringList()) << "each line's total, made of its values";
+        EXPECT_EQ(totalForaDasLinhas(ultimoPut()), "") << "the update's total, made of its lines";
+    }
+    const QJsonObject naCopia = copiaInteira(servidor);
+    EXPECT_EQ(linhasDaCopia(naCopia), esperadas) << "what the server holds";
+    EXPECT_NEAR(naCopia.value("valorTotal").toDouble(), total, 0.001) << "the server's total";
+    EXPECT_EQ(linhasDoPedido(id), esperadas) << "what the order holds";
+    EXPECT_NEAR(db.getPedido(id)->valorTotal, total, 0.001) << "the order's total";
+    EXPECT_EQ(totalDoPedido(id), "") << "the order's total, made of its lines";
+
+    // What is told: the office's price alone, on the line it stands on in what the order holds (the
+    // copy's, taken whole; the seller's, merged), and the total it moves. A copy that only lists the
+    // lines in another order tells nothing.
+    std::string ditas;
+    if (mudanca == Mudanca::precoDoEscritorio)
+        ditas = "o preço de " + kAcucar.toStdString() + " (linha " +
+                (listagem == Listagem::outra ? "1" : "2") +
+                ") de “R$ 4.79” para “R$ 4.99”; Total de “R$ 22.51” para “R$ 23.05”";
+    if (mudanca == Mudanca::ambas)
+        ditas = "o preço de " + kAcucar.toStdString() +
+                " (linha 2) de “R$ 4.79” para “R$ 4.99”; Total de “R$ 46.46” para “R$ 47.00”";
+    EXPECT_EQ(alteracoesDoErp(id), ditas) << "the ERP's changes told";
+    EXPECT_EQ(avisoDoEscritorio(), "") << "no office value replaced";
+    EXPECT_FALSE(db.getPedido(id)->alteradoAposEnvio);
+
+    // Settled: the next run sends nothing and changes nothing.
+    rig.clock.advanceSecs(60);
+    rodarPedidos();
+    EXPECT_EQ(escritasDoPedido(), 0);
+    EXPECT_EQ(linhasDoPedido(id), esperadas);
+    EXPECT_EQ(alteracoesDoErp(id), ditas);
+}
+
+std::string nomeDaLinhaDuas(const testing::TestParamInfo<LinhaDuas> &info) {
+    return std::string(kListagem[static_cast<int>(std::get<0>(info.param))]) + "_" +
+           kMudanca[static_cast<int>(std::get<1>(info.param))] + "_" +
+           kCopia[static_cast<int>(std::get<2>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(DuasLinhas, SyncPedidoDuasLinhas,
+                         testing::Combine(testing::Values(Listagem::mesma, Listagem::outra),
+                                          testing::Values(Mudanca::nenhuma, Mudanca::quantidadeDoVendedor,
+                                                          Mudanca::precoDoEscritorio, Mudanca::ambas),
+                                          testing::Values(Copia::retida, Copia::tomada)),
+                         nomeDaLinhaDuas);
 
 using SyncPedidoEscritorioTela = SyncPedidoEscritorio;
 
@@ -497,6 +794,80 @@ TEST_F(SyncPedidoEscritorioTela, AnOrderSentByAnEarlierVersionIsUpdatedAsOneSave
     EXPECT_EQ(ultimoPut().value("observacoes"), kNotasEscritorio) << "the office's notes kept";
     EXPECT_EQ(daCopia(copiaInteira(servidor)).quantidade, 3);
     EXPECT_FALSE(db.getPedido(id)->alteradoAposEnvio);
+}
+
+// An order discount given in R$ stays that amount when the seller's quantity and the office's price
+// on another line meet: the merged items, less R$ 5.00, as the order form makes it; nothing of the
+// discount is told, only the office's price and the total it moves.
+TEST_F(SyncPedidoEscritorioTela, AnOrderDiscountGivenInReaisStaysThatAmountWhenBothSidesMoveTheItems) {
+    const QString codigo = QStringLiteral("DRS1");
+    const qint64 id = pedidoDeDoisItens(codigo);
+    // R$ 5.00 off the items of R$ 54.55, as the form stores it: its percentage is what it comes to.
+    sql("UPDATE pedidos SET desconto = 5, desconto_percentual = ?, valor_total = 49.55 WHERE id = ?",
+        {5.0 / 54.55 * 100.0, id});
+    rodarPedidos();
+    const qint64 servidor = this->servidor(codigo);
+    ASSERT_GT(servidor, 0);
+    pedidos.confirm(servidor, 49.55);
+    pedidos.change(servidor, {{"updatedAt", depois()}});
+    rodarPedidos();
+    ASSERT_EQ(db.getPedido(id)->status, "sincronizado");
+
+    // The office raises the second line's price to R$ 4.75 (items R$ 56.55), the R$ 5.00 kept.
+    QJsonObject c = copiaInteira(servidor);
+    QJsonArray itens = c.value("itens").toArray();
+    for (QJsonValueRef v : itens)
+        if (produtoDoItem(v.toObject()) == kErpCaixa) {
+            QJsonObject item = v.toObject();
+            item["precoUnitario"] = 4.75;
+            item["precoNegociado"] = 4.75;
+            item["valorTotal"] = 4.75;
+            v = item;
+        }
+    c["itens"] = itens;
+    c["subtotal"] = 56.55;
+    c["valorTotal"] = 51.55;
+    c["updatedAt"] = depois();
+    pedidos.change(servidor, c);
+    rig.clock.advanceSecs(60);
+    // The seller raises the first line's quantity to 3 (items R$ 80.45, R$ 75.45 to pay).
+    alterarCom(id, [](OrderFormController &form) { SyncPedidoAlteradoRun::mudarQuantidade(form, 3); });
+    ASSERT_NEAR(db.getPedido(id)->valorTotal, 75.45, 0.001);
+    rig.clock.advanceSecs(60);
+    rodarPedidos();
+
+    // Items R$ 77.70 + R$ 4.75 = R$ 82.45, less R$ 5.00.
+    ASSERT_EQ(pedidosEscritos("PUT"), 1);
+    const QJsonObject corpo = ultimoPut();
+    EXPECT_NEAR(corpo.value("desconto").toDouble(), 5.0, 0.001) << "the discount sent";
+    EXPECT_NEAR(corpo.value("valorTotal").toDouble(), 77.45, 0.001) << "the total sent";
+    EXPECT_NEAR(corpo.value("descontoPercentual").toDouble(), 6.0643, 0.0001)
+        << "what R$ 5.00 is of R$ 82.45";
+    EXPECT_EQ(totalForaDasLinhas(
+                  corpo.value("valorTotal").toDouble() + 5.0,
+                  [&] {
+                      double linhas = 0;
+                      for (const QJsonValue &v : corpo.value("itens").toArray())
+                          linhas += v.toObject().value("valorTotal").toDouble();
+                      return linhas;
+                  }(),
+                  0),
+              "")
+        << "the update's total, made of its lines less the discount";
+    const QJsonObject naCopia = copiaInteira(servidor);
+    EXPECT_NEAR(naCopia.value("valorTotal").toDouble(), 77.45, 0.001) << "what the server holds";
+    const Pedido p = *db.getPedido(id);
+    EXPECT_NEAR(p.desconto, 5.0, 0.001) << "what the order holds";
+    EXPECT_NEAR(p.valorTotal, 77.45, 0.001);
+    EXPECT_EQ(alteracoesDoErp(id), "o preço de Óleo de Soja 900ml de “R$ 2.75” para “R$ 4.75”; Total de "
+                                   "“R$ 75.45” para “R$ 77.45”")
+        << "told: the office's price and the total it moves, never the discount";
+    EXPECT_EQ(avisoDoEscritorio(), "");
+
+    rig.clock.advanceSecs(60);
+    rodarPedidos();
+    EXPECT_EQ(escritasDoPedido(), 0) << "settled";
+    EXPECT_NEAR(db.getPedido(id)->valorTotal, 77.45, 0.001);
 }
 
 } // namespace

@@ -310,10 +310,11 @@ TEST_F(SyncPedidosDownloadTest, ConflictRules) {
          true,
          false},
         // Found by its code alone, its change time tells nothing: the total the ERP changed is told,
-        // and alterado_via_erp is not set (the one rule: an order found by its ERP id).
+        // and alterado_via_erp is not set (the one rule: an order found by its ERP id), although
+        // the copy is later than the one last read.
         {"achada pelo codigo",
          {{"servidor_updated_at", "2024-03-05T10:00:00.000"}},
-         {{"updatedAt", kAgora}, {"valorTotal", 99.0}},
+         {{"updatedAt", kDepois}, {"valorTotal", 99.0}},
          true,
          true,
          "sincronizado",
@@ -387,6 +388,8 @@ TEST_F(SyncPedidosDownloadTest, ConflictRules) {
         EXPECT_EQ(depois.idPedVendaHadrel, 9000 + i);
         EXPECT_EQ(itens(ids[i]).size(), 2);
     }
+    // Found by its code alone: the total the ERP changed is told all the same.
+    EXPECT_NE(row(ids[6]).alteracoesErp.value_or("").indexOf("Total"), -1) << "achada pelo codigo";
     // The pending order the server confirmed later takes the server's header and items.
     const Pedido confirmado = row(ids[4]);
     EXPECT_DOUBLE_EQ(confirmado.valorTotal, 87.7);
