@@ -153,8 +153,14 @@ int main(int argc, char **argv) {
     QTimer espera;
     espera.setInterval(500);
     QObject::connect(&espera, &QTimer::timeout, &app, [&] {
-        if (!aindaAberto(comando.first(), pasta))
+        if (aindaAberto(comando.first(), pasta))
+            return;
+        // A killed or crashed application leaves an exit code that means nothing.
+        if (aplicacao.exitStatus() == QProcess::NormalExit)
             app.exit(aplicacao.exitCode());
+        else
+            app.exit(falha(
+                QStringLiteral("%1 ended by signal %2").arg(comando.first()).arg(aplicacao.exitCode())));
     });
     QObject::connect(&aplicacao, &QProcess::finished, &espera, qOverload<>(&QTimer::start));
     aplicacao.start(comando.first(), comando.mid(1));

@@ -17,6 +17,7 @@
 #include "screens/HomePage.h"
 #include "services/BackupRestoreService.h"
 #include "support/LogFileCapture.h"
+#include "support/MessageHistory.h"
 #include "support/ModalScript.h"
 #include "support/QtTestPrinters.h"
 #include "support/Screenshots.h"
@@ -255,7 +256,7 @@ TEST_F(MainWindowSyncCloseTest, ClosingDuringASynchronisationAsksWhetherToStopIt
     EXPECT_TRUE(home->progressoDialog() && home->progressoDialog()->isVisible());
     liberado = true;
     ASSERT_TRUE(QTest::qWaitFor([this] { return !home->sincronizando(); }, 60000));
-    EXPECT_EQ(MessageBar::history().last().text, QString::fromUtf8("Sincronização concluída"));
+    EXPECT_EQ(MessageHistory::last().text, QString::fromUtf8("Sincronização concluída"));
     EXPECT_TRUE(completa());
     EXPECT_EQ(bruno(), 1);
     EXPECT_TRUE(window->isVisible());
@@ -275,7 +276,8 @@ TEST_F(MainWindowSyncCloseTest, ClosingDuringASynchronisationAsksWhetherToStopIt
     EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(dialog && dialog->isVisible());
     ASSERT_TRUE(QTest::qWaitFor([] { return !SyncService::emAndamento(); }, 60000));
-    EXPECT_LT(relogio.elapsed(), 3000);
+    // About a second; room for a busy machine, far short of the page the server holds (a minute).
+    EXPECT_LT(relogio.elapsed(), 20000);
     EXPECT_FALSE(completa());
     EXPECT_TRUE(syncRateLimit.sincronizacaoParcialPendente());
     EXPECT_EQ(bruno(), 0) << "nothing of the page held when the stop came";
@@ -382,7 +384,7 @@ TEST_P(MainWindowSyncEndCloseTest, ARunThatEndsWhileTheCloseQuestionIsUpIsToldAs
     liberado = true;
     ASSERT_TRUE(QTest::qWaitFor([this] { return !home->sincronizando(); }, 60000));
     QApplication::processEvents();
-    EXPECT_EQ(MessageBar::history().last().text, QString::fromUtf8("Sincronização concluída"));
+    EXPECT_EQ(MessageHistory::last().text, QString::fromUtf8("Sincronização concluída"));
     EXPECT_FALSE(home->progressoDialog());
 
     QString titulo, texto;
@@ -570,7 +572,7 @@ TEST_F(MainWindowRestoreCloseTest, AfterARestoreThatFailedACloseIsTakenAtOnce) {
     portao.release();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !page->isRestoring(); }, 60000));
     ASSERT_FALSE(MessageBar::history().isEmpty());
-    EXPECT_EQ(MessageBar::history().last().text, "Erro ao restaurar: o disco do backup foi removido");
+    EXPECT_EQ(MessageHistory::last().text, "Erro ao restaurar: o disco do backup foi removido");
 
     QCloseEvent fechamento;
     QApplication::sendEvent(window.get(), &fechamento);

@@ -845,7 +845,9 @@ TEST_F(StartupChecksTest, KillBetweenATableAndItsIndexesLeavesNeitherAndTheNextS
 
         QProcess pass;
         pass.start(QStringLiteral(TARNELO_TEST_BINARY_DIR "/startup_pass_crash"), {path, c.killedBefore});
-        ASSERT_TRUE(pass.waitForFinished(30000));
+        ASSERT_TRUE(pass.waitForFinished(60000));
+        // Its own end with code 9, not a kill by signal 9, which reads as the same code.
+        ASSERT_EQ(pass.exitStatus(), QProcess::NormalExit) << "signal " << pass.exitCode();
         ASSERT_EQ(pass.exitCode(), 9) << "the pass was not stopped before " << c.killedBefore.toStdString();
 
         db = DatabaseHelper::instance().database();

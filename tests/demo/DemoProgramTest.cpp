@@ -20,24 +20,39 @@ namespace {
 // The demo program run with a shell command standing in for the application: the command
 // writes down the environment it was given.
 struct Execucao {
-    int codigo = -1;
+    bool terminou = false; // ended by itself (not killed, not crashed)
+    int codigo = -1;       // its exit code, when it ended by itself
     QString saida;
     QString erros;
+
+    bool sucesso() const { return terminou && codigo == 0; }
+    bool recusou() const { return terminou && codigo != 0; }
 };
 
-Execucao rodar(const QString &pasta) {
+const QString kAnotaAmbiente =
+    R"(printf '%s\n%s\n%s\n%s\n' "$TARNELO_DATA_DIR" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" )"
+    R"("$QT_LOGGING_RULES" > "$TARNELO_DATA_DIR/ambiente")";
+
+Execucao rodar(const QString &pasta, const QString &comando = kAnotaAmbiente) {
     QProcess demo;
     QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
     ambiente.remove("QT_LOGGING_RULES");
     demo.setProcessEnvironment(ambiente);
-    demo.start(QStringLiteral(TARNELO_DEMO_PROGRAM),
-               {"--data-dir", pasta, "--", "/bin/sh", "-c",
-                R"(printf '%s\n%s\n%s\n%s\n' "$TARNELO_DATA_DIR" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" )"
-                R"("$QT_LOGGING_RULES" > "$TARNELO_DATA_DIR/ambiente")"});
-    if (!demo.waitForFinished(60000))
+    demo.start(QStringLiteral(TARNELO_DEMO_PROGRAM), {"--data-dir", pasta, "--", "/bin/sh", "-c", comando});
+    Execucao execucao;
+    if (!demo.waitForFinished(120000)) {
         demo.kill();
-    return {demo.exitCode(), QString::fromUtf8(demo.readAllStandardOutput()),
-            QString::fromUtf8(demo.readAllStandardError())};
+        demo.waitForFinished();
+        execucao.erros = QStringLiteral("(killed: still running after two minutes)\n");
+    } else if (demo.exitStatus() != QProcess::NormalExit) {
+        execucao.erros = QStringLiteral("(ended by a signal: %1)\n").arg(demo.exitCode());
+    } else {
+        execucao.terminou = true;
+        execucao.codigo = demo.exitCode();
+    }
+    execucao.saida = QString::fromUtf8(demo.readAllStandardOutput());
+    execucao.erros += QString::fromUtf8(demo.readAllStandardError());
+    return execucao;
 }
 
 QString ler(const QString &caminho) {
@@ -83,7 +98,7 @@ TEST(DemoProgramTest, EachRunStartsOnAFreshDataDirectoryPointedAtItsServers) {
     for (int vez = 1; vez <= 2; ++vez) {
         SCOPED_TRACE(vez);
         const Execucao e = rodar(pasta);
-        ASSERT_EQ(e.codigo, 0) << e.erros.toStdString();
+        ASSERT_TRUE(e.sucesso()) << e.codigo << ' ' << e.erros.toStdString();
         EXPECT_TRUE(e.saida.contains("marina.costa@serraazul.example / demo1234"));
         EXPECT_FALSE(QFile::exists(QDir(pasta).filePath("sobra-da-vez-anterior")));
         // The application's debug lines stay out of the terminal.
@@ -103,25 +118,36 @@ TEST(DemoProgramTest, EachRunStartsOnAFreshDataDirectoryPointedAtItsServers) {
     ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
     arquivo.close();
     const Execucao recusada = rodar(alheia);
-    EXPECT_NE(recusada.codigo, 0);
+    EXPECT_TRUE(recusada.recusou()) << recusada.erros.toStdString();
     EXPECT_TRUE(recusada.erros.contains("was not made by the demo"));
     EXPECT_EQ(QDir(alheia).entryList(QDir::Files | QDir::Hidden), QStringList{"importante.txt"});
+}
+
+// An application killed (here by itself) is no clean end: the demo says so and fails, whatever exit
+// code the killed process seems to leave.
+TEST(DemoProgramTest, AnApplicationKilledEndsTheDemoWithAFailure) {
+    QTemporaryDir raiz;
+    const Execucao e = rodar(QDir(raiz.path()).filePath("demo-data"), QStringLiteral("kill -KILL $$"));
+    EXPECT_TRUE(e.recusou()) << e.codigo << ' ' << e.erros.toStdString();
+    EXPECT_TRUE(e.erros.contains("/bin/sh ended by signal 9")) << e.erros.toStdString();
 }
 
 // A second demo never empties the folder of an application still open on it.
 TEST(DemoProgramTest, AFolderAnApplicationHasOpenIsLeftAlone) {
     QTemporaryDir raiz;
     const QString pasta = QDir(raiz.path()).filePath("demo-data");
-    ASSERT_EQ(rodar(pasta).codigo, 0);
+    const Execucao primeira = rodar(pasta);
+    ASSERT_TRUE(primeira.sucesso()) << primeira.erros.toStdString();
     {
         DataDirectoryLock aberta(pasta); // as the application holds it
         ASSERT_EQ(aberta.acquire(std::chrono::milliseconds(0)), DataDirectoryLock::Outcome::Taken);
         const Execucao recusada = rodar(pasta);
-        EXPECT_NE(recusada.codigo, 0);
+        EXPECT_TRUE(recusada.recusou()) << recusada.erros.toStdString();
         EXPECT_TRUE(recusada.erros.contains("still open")) << recusada.erros.toStdString();
         EXPECT_TRUE(QFile::exists(QDir(pasta).filePath("ambiente")));
     }
-    EXPECT_EQ(rodar(pasta).codigo, 0);
+    const Execucao depois = rodar(pasta);
+    EXPECT_TRUE(depois.sucesso()) << depois.erros.toStdString();
 }
 
 // `make demo` itself, for someone whose own installation holds data: the application starts on the
@@ -179,7 +205,10 @@ TEST(DemoProgramTest, TheApplicationStaysInTheDemoDirectoryAndTheDemoEndsWithIt)
     ASSERT_EQ(aplicacao.size(), 1);
     ASSERT_EQ(::kill(static_cast<pid_t>(aplicacao.first()), SIGTERM), 0);
 
-    EXPECT_TRUE(demo.waitForFinished(30000)) << "the demo outlived the application";
+    ASSERT_TRUE(demo.waitForFinished(60000)) << "the demo outlived the application";
+    EXPECT_EQ(demo.exitStatus(), QProcess::NormalExit)
+        << "the demo ended by a signal, not with the application";
+    EXPECT_EQ(demo.exitCode(), 0) << "the application's stop request is a clean end";
     EXPECT_EQ(retrato(home), antes);
     EXPECT_TRUE(QFile::exists(QDir(pasta).filePath("secure-store.json")));
 }

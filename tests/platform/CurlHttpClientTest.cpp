@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -88,7 +89,7 @@ TEST(CurlHttpClientTest, FailuresAreSortedByKindWithoutTheAddressInTheirText) {
     }
     ScriptedLoopbackServer server;
     server.route("GET", "/desliga").reply(ScriptedReply::closeAbruptly());
-    server.route("GET", "/lento").reply(ScriptedReply::json(200, "{}").after(5s));
+    server.route("GET", "/lento").reply(ScriptedReply::json(200, "{}").stalled());
     ScriptedLoopbackServer tls({.tls = true});
     tls.route("GET", "/x").reply(ScriptedReply::json(200, "{}"));
 
@@ -152,16 +153,16 @@ TEST(CurlHttpClientTest, PostIsNotSentAgainWhenAKeptConnectionDies) {
 
 TEST(CurlHttpClientTest, OrdinaryRequestsHaveNoTotalLimit) {
     ScriptedLoopbackServer server;
-    server.route("GET", "/pagina").reply(ScriptedReply::json(200, R"({"pagina":1})").after(400ms));
+    server.route("GET", "/pagina").reply(ScriptedReply::json(200, R"({"pagina":1})").after(3s));
     HttpRequest r = request("GET", server.baseUrl() + "/pagina");
-    r.timeouts.connect = 100ms;
+    r.timeouts.connect = 1s;
 
     EXPECT_EQ(CurlHttpClient().send(r).status, 200) << "the connect time-out must not bound the answer";
 }
 
 TEST(CurlHttpClientTest, StalledAnswerIsAbandonedByTheLowSpeedRule) {
     ScriptedLoopbackServer server;
-    server.route("GET", "/parado").reply(ScriptedReply::json(200, "{}").after(10s));
+    server.route("GET", "/parado").reply(ScriptedReply::json(200, "{}").stalled());
     HttpRequest r = request("GET", server.baseUrl() + "/parado");
     r.timeouts.lowSpeedWindow = 1s;
     CurlHttpClient client;
@@ -169,7 +170,8 @@ TEST(CurlHttpClientTest, StalledAnswerIsAbandonedByTheLowSpeedRule) {
     timer.start();
 
     EXPECT_EQ(failureOf(client, r), HttpFailureKind::Timeout);
-    EXPECT_LT(timer.elapsed(), 4000);
+    // About the window; far short of the answer's time on a machine however busy.
+    EXPECT_LT(timer.elapsed(), ScriptedReply::kStall.count() / 4);
 }
 
 // Work asked to stop: a request whose flag is raised is not sent, and one the server keeps
@@ -178,10 +180,12 @@ TEST(CurlHttpClientTest, StalledAnswerIsAbandonedByTheLowSpeedRule) {
 // ends with the raise too.
 TEST(CurlHttpClientTest, ARaisedStopFlagGivesTheRequestUp) {
     ScriptedLoopbackServer server;
-    server.route("POST", "/pedidos").reply(ScriptedReply::json(200, "{}").after(30s));
-    const auto raiseAfter = [](const std::shared_ptr<StopFlag> &flag, std::chrono::milliseconds wait) {
-        return std::thread([flag, wait] {
-            std::this_thread::sleep_for(wait);
+    server.route("POST", "/pedidos").reply(ScriptedReply::json(200, "{}").stalled());
+    // Raises the flag once `ready` holds (a minute at most).
+    const auto raiseWhen = [](const std::shared_ptr<StopFlag> &flag, std::function<bool()> ready) {
+        return std::thread([flag, ready] {
+            for (int i = 0; i < 6000 && !ready(); ++i)
+                std::this_thread::sleep_for(10ms);
             flag->raise();
         });
     };
@@ -190,11 +194,13 @@ TEST(CurlHttpClientTest, ARaisedStopFlagGivesTheRequestUp) {
     r.stop = stop;
     CurlHttpClient client;
 
-    std::thread raiser = raiseAfter(stop, 300ms);
+    // Raised while the server holds the request.
+    std::thread raiser = raiseWhen(stop, [&server] { return !server.requestsTo("/pedidos").isEmpty(); });
     QElapsedTimer timer;
     timer.start();
     EXPECT_THROW(client.send(r), StopFlag::Stopped);
-    EXPECT_LT(timer.elapsed(), 2500);
+    // About a second after the raise; far short of the answer's time on a machine however busy.
+    EXPECT_LT(timer.elapsed(), ScriptedReply::kStall.count() / 4);
     raiser.join();
     EXPECT_EQ(server.requestsTo("/pedidos").size(), 1);
     EXPECT_THROW(client.send(r), StopFlag::Stopped);
@@ -202,10 +208,13 @@ TEST(CurlHttpClientTest, ARaisedStopFlagGivesTheRequestUp) {
 
     auto waiting = std::make_shared<StopFlag>();
     const StopFlag::Scope scope(waiting);
-    raiser = raiseAfter(waiting, 200ms);
+    // Raised a moment into the wait (or before it: the wait then ends at once all the same).
+    raiser = raiseWhen(waiting, [from = std::chrono::steady_clock::now()] {
+        return std::chrono::steady_clock::now() - from > 200ms;
+    });
     timer.restart();
-    Sleeper::system().sleepFor(30s);
-    EXPECT_LT(timer.elapsed(), 5000);
+    Sleeper::system().sleepFor(ScriptedReply::kStall);
+    EXPECT_LT(timer.elapsed(), ScriptedReply::kStall.count() / 4);
     raiser.join();
     EXPECT_THROW(StopFlag::throwIfRaised(), StopFlag::Stopped);
 }

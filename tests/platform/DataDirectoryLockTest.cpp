@@ -74,7 +74,7 @@ TEST(DataDirectoryLockTest, ASecondCopyStaysOutAndADeadCopysLockIsTakenOver) {
             said += QString::fromUtf8(second->readAllStandardError());
             return said.contains("já está aberto");
         },
-        30000))
+        60000))
         << said.toStdString();
     EXPECT_TRUE(said.contains("(processo " + firstPid + ")")) << said.toStdString();
     // Its notice waits for an answer; meanwhile nothing of the folder has changed.
@@ -222,7 +222,7 @@ TEST(DataDirectoryLockTest, AStartTakesALeftLockAndItsCopyStillKeepsTheNextOut) 
             said += QString::fromUtf8(second->readAllStandardError());
             return said.contains("já está aberto");
         },
-        30000))
+        60000))
         << said.toStdString();
     EXPECT_TRUE(said.contains("(processo " + QString::number(started[0]->processId()) + ")"))
         << said.toStdString();
@@ -243,9 +243,10 @@ TEST(DataDirectoryLockTest, ARestartedCopyWaitsForTheCopyThatRestartedIt) {
                 {dir.filePath("dados"), log, "3000"});
     ASSERT_TRUE(probe.waitForStarted());
     const QString probePid = QString::number(probe.processId());
-    ASSERT_TRUE(probe.waitForFinished(30000));
+    ASSERT_TRUE(probe.waitForFinished(60000));
+    ASSERT_EQ(probe.exitStatus(), QProcess::NormalExit);
     ASSERT_EQ(probe.exitCode(), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ApplicationCopies::read(log).count('\n') == 2; }, 40000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ApplicationCopies::read(log).count('\n') == 2; }, 60000))
         << ApplicationCopies::read(log).toStdString();
     const QStringList lines = ApplicationCopies::read(log).split('\n', Qt::SkipEmptyParts);
     EXPECT_EQ(lines.at(0), probePid + " taken");
@@ -361,7 +362,7 @@ TEST(DataDirectoryLockTest, AStartDuringARestartSaysTheApplicationIsRestarting) 
     copies.setEnvironment(DataDirectoryLock::kRestartedFromVariable, QString::number(old->processId()));
     QProcess *restarted = copies.start();
     const QString mark = QDir(copies.dataDir()).filePath(DataDirectoryLock::restartMarkFileName());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return DataDirectoryLock::restartUnderWay(copies.dataDir()); }, 30000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return DataDirectoryLock::restartUnderWay(copies.dataDir()); }, 60000))
         << restarted->readAllStandardError().toStdString();
 
     copies.setEnvironment(DataDirectoryLock::kRestartedFromVariable, "");
@@ -372,7 +373,7 @@ TEST(DataDirectoryLockTest, AStartDuringARestartSaysTheApplicationIsRestarting) 
             said += QString::fromUtf8(meanwhile->readAllStandardError());
             return said.contains("termina sem abrir o banco");
         },
-        30000))
+        60000))
         << said.toStdString();
     EXPECT_TRUE(said.contains("Tarnelo está reiniciando com a pasta de dados")) << said.toStdString();
     EXPECT_FALSE(said.contains("já está aberto")) << said.toStdString();
@@ -438,7 +439,7 @@ TEST(DataDirectoryLockTest, ASecondCopyStaysOutWhateverHappensToTheLockFile) {
                 said += QString::fromUtf8(second[i]->readAllStandardError());
                 return said.contains("termina sem abrir o banco");
             },
-            30000))
+            60000))
             << said.toStdString();
         EXPECT_TRUE(said.contains("já está aberto")) << said.toStdString();
         EXPECT_TRUE(said.contains("(processo " + QString::number(first[i]->processId()) + ")"))
@@ -469,7 +470,7 @@ TEST(DataDirectoryLockTest, StartsRacingInPairsLetExactlyOneCopyIn) {
             copy.write("go\n");
         QStringList said;
         for (QProcess &copy : copies) {
-            ASSERT_TRUE(copy.canReadLine() || copy.waitForReadyRead(30000));
+            ASSERT_TRUE(copy.canReadLine() || copy.waitForReadyRead(60000));
             said << QString::fromUtf8(copy.readLine()).trimmed();
         }
         said.sort();
@@ -480,7 +481,7 @@ TEST(DataDirectoryLockTest, StartsRacingInPairsLetExactlyOneCopyIn) {
                 copy.kill();
             else
                 copy.closeWriteChannel();
-            ASSERT_TRUE(copy.waitForFinished(30000));
+            ASSERT_TRUE(copy.waitForFinished(60000));
         }
     }
     std::printf("racing pairs: exactly one copy in %d of %d\n", oneTaken, kPairs);
@@ -605,10 +606,10 @@ TEST(DataDirectoryLockTest, AProcessTheApplicationStartsHoldsNoLockOfTheFolder) 
     env.remove(DataDirectoryLock::kRestartedFromVariable);
     restarting.setProcessEnvironment(env);
     restarting.start(QStringLiteral(TARNELO_TEST_BINARY_DIR "/inherited_lock_probe"), {data, report});
-    ASSERT_TRUE(restarting.waitForFinished(30000));
+    ASSERT_TRUE(restarting.waitForFinished(60000));
     ASSERT_EQ(restarting.exitStatus(), QProcess::NormalExit);
     ASSERT_EQ(restarting.exitCode(), 0) << "the copy did not take the folder and restart";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ApplicationCopies::read(report).endsWith("fim\n"); }, 30000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ApplicationCopies::read(report).endsWith("fim\n"); }, 60000))
         << ApplicationCopies::read(report).toStdString();
     const QStringList lines = ApplicationCopies::read(report).split('\n', Qt::SkipEmptyParts);
     const QString startedPid = lines.first();

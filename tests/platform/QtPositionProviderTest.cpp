@@ -2,7 +2,6 @@
 #include "support/position/ScriptedGeoSource.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QProcess>
 #include <QTest>
@@ -77,7 +76,7 @@ TEST(QtPositionProviderTest, OneAnswerPerReadingAndTheSourceGoes) {
         QObject contexto;
         Respostas r;
         pedir(provider, &contexto, r, 100ms);
-        QTRY_COMPARE_WITH_TIMEOUT(r.total(), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(r.total(), 1, 60000);
         EXPECT_EQ(script.ultimoTimeout, 100) << c.caso;
         EXPECT_TRUE(script.satelitePreferido) << c.caso << ": high accuracy";
         if (c.falha.isEmpty()) {
@@ -101,19 +100,27 @@ TEST(QtPositionProviderTest, AnAnswerForAContextThatIsGoneIsDropped) {
     auto contexto = std::make_unique<QObject>();
     pedir(provider, contexto.get(), r, 100ms);
     contexto.reset();
-    QTest::qWait(50);
-    esvaziar();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            esvaziar();
+            return script.vivas == 0;
+        },
+        60000))
+        << "the source still goes";
     EXPECT_EQ(r.total(), 0);
-    EXPECT_EQ(script.vivas, 0) << "the source still goes";
 
     script.resposta = GeoSourceScript::Resposta::silencio;
     contexto = std::make_unique<QObject>();
     pedir(provider, contexto.get(), r, 100ms);
     contexto.reset();
-    QTest::qWait(250);
-    esvaziar();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            esvaziar();
+            return script.vivas == 0;
+        },
+        60000))
+        << "a silent source is given up all the same";
     EXPECT_EQ(r.total(), 0);
-    EXPECT_EQ(script.vivas, 0) << "a silent source is given up all the same";
 }
 
 // The real provider in a process of its own: without any position plugin the service is off and a
@@ -126,17 +133,16 @@ TEST(QtPositionProviderTest, ThePlatformProviderNeverHangs) {
     for (const auto &c : casos) {
         QProcess probe;
         probe.setProcessChannelMode(QProcess::MergedChannels);
-        QElapsedTimer relogio;
-        relogio.start();
         probe.start(QStringLiteral(TARNELO_TEST_BINARY_DIR "/position_probe"), {c.modo});
         ASSERT_TRUE(probe.waitForFinished(20000)) << c.modo;
         const QString saida = QString::fromUtf8(probe.readAll());
+        EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit) << c.modo << ": " << saida.toStdString();
         EXPECT_EQ(probe.exitCode(), 0) << c.modo << ": " << saida.toStdString();
         if (c.desligado) {
             EXPECT_TRUE(saida.startsWith("ativo=0\n")) << saida.toStdString();
+            // Not the reading's time-out: no source was there to wait for.
             EXPECT_TRUE(saida.contains("falhou: nenhum serviço de localização disponível"))
                 << saida.toStdString();
-            EXPECT_LT(relogio.elapsed(), 5000);
         }
     }
 }

@@ -4,7 +4,8 @@
 // the lock is never let go by the process, only by the system closing its descriptors, as for a
 // copy killed while closing. The restarted copy writes its process id, then where each
 // descriptor it was born with leads (as /proc/self/fd tells), one to a line, and "fim"; then it
-// stays, holding them, until the report is removed (a minute at most).
+// stays, holding them, until the report is removed (the test does, or its temporary folder goes;
+// ten minutes at most, so that however slowly a busy machine runs the test it is still there).
 //
 //   inherited_lock_probe DATA_DIR REPORT
 #include "platform/DataDirectoryLock.h"
@@ -34,7 +35,7 @@ int main(int argc, char **argv) {
         report.write(QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
                      held.join('\n').toUtf8() + "\nfim\n");
         report.close();
-        for (int i = 0; i < 600 && QFileInfo::exists(args.at(1)); ++i)
+        for (int i = 0; i < 6000 && QFileInfo::exists(args.at(1)); ++i)
             QThread::msleep(100);
         return 0;
     }

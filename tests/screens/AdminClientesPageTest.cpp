@@ -6,6 +6,7 @@
 #include "screens/AdminClientesPage.h"
 
 #include "database/DatabaseHelper.h"
+#include "support/MessageHistory.h"
 #include "support/ModalScript.h"
 #include "support/Screenshots.h"
 #include "widgets/BusyDialog.h"
@@ -186,7 +187,7 @@ TEST_F(AdminClientesPageTest, AFailingLoadKeepsTheListAndSaysWhy) {
     page->findChild<QToolButton *>("atualizarButton")->click();
     esperarCarga();
     EXPECT_TRUE(ultimaMensagem().startsWith("Erro ao carregar clientes: ")) << ultimaMensagem().toStdString();
-    EXPECT_EQ(MessageBar::history().last().background, MessageBar::errorColor());
+    EXPECT_EQ(MessageHistory::last().background, MessageBar::errorColor());
     EXPECT_EQ(nomes(), QStringList{"Mercado Central"});
 }
 
@@ -218,7 +219,7 @@ TEST_F(AdminClientesPageTest, TheMenuAsksBeforeDeletingAndTheDeleteTakesWhatHang
     EXPECT_EQ(entrada, "Excluir Cliente");
 
     EXPECT_EQ(ultimaMensagem(), "Cliente excluído com sucesso");
-    EXPECT_EQ(MessageBar::history().last().background, MessageBar::successColor());
+    EXPECT_EQ(MessageHistory::last().background, MessageBar::successColor());
     EXPECT_EQ(linhasDe(id), 0);
     esperarCarga();
     EXPECT_EQ(vazio(), "Nenhum cliente cadastrado");

@@ -5,6 +5,7 @@
 #include "platform/InMemoryPreferenceStore.h"
 #include "platform/InMemorySecureStore.h"
 #include "providers/AppStateProvider.h"
+#include "support/MessageHistory.h"
 #include "support/ModalScript.h"
 #include "support/Screenshots.h"
 #include "widgets/ConfirmDialog.h"
@@ -147,8 +148,8 @@ TEST_F(AdminFerramentasPageTest, EachActionAsksFirstAndOnlyItsRedButtonGoesAhead
             dialog->confirmButton()->click();
         });
         EXPECT_EQ(lastMessage(), a.success);
-        EXPECT_EQ(MessageBar::history().last().background, MessageBar::successColor());
-        EXPECT_EQ(MessageBar::history().last().durationMs, 4000);
+        EXPECT_EQ(MessageHistory::last().background, MessageBar::successColor());
+        EXPECT_EQ(MessageHistory::last().durationMs, 4000);
 
         // Again on what is now empty: still a success.
         MessageBar::clearHistory();
@@ -168,7 +169,7 @@ TEST_F(AdminFerramentasPageTest, FormsAndConditionsStayWhileAnOrderRefersToThem)
     run("apagarFormasButton", &confirm);
     EXPECT_TRUE(lastMessage().startsWith("Erro ao apagar formas de pagamento: FOREIGN KEY constraint failed"))
         << lastMessage().toStdString();
-    EXPECT_EQ(MessageBar::history().last().background, MessageBar::errorColor());
+    EXPECT_EQ(MessageHistory::last().background, MessageBar::errorColor());
     EXPECT_EQ(count("formas_pagamento"), 1);
 
     run("apagarCondicoesButton", &confirm);
@@ -246,7 +247,7 @@ TEST_F(AdminFerramentasPageTest, AResetThatCannotDeleteTheFileSaysSoAndKeepsTheD
     run("limparBancoLocalButton", &confirm);
     QDir(blocker).removeRecursively();
     EXPECT_TRUE(lastMessage().startsWith("Erro ao apagar dados locais: ")) << lastMessage().toStdString();
-    EXPECT_EQ(MessageBar::history().last().background, MessageBar::errorColor());
+    EXPECT_EQ(MessageHistory::last().background, MessageBar::errorColor());
     db = helper().database();
     EXPECT_EQ(count("formas_pagamento"), 1);
     EXPECT_TRUE(appState.loja()) << "the selection stays with the data";

@@ -4,6 +4,7 @@
 #include "platform/InMemoryPreferenceStore.h"
 #include "platform/ScriptedFileDialogs.h"
 #include "services/LogoPedidoService.h"
+#include "support/MessageHistory.h"
 #include "support/Screenshots.h"
 #include "widgets/Animations.h"
 #include "widgets/BusyButton.h"
@@ -137,7 +138,7 @@ TEST_F(ConfigLogoPedidoPageTest, ChoosingAndReplacingTheLogo) {
     EXPECT_EQ(gravada.readAll(), jpeg);
     EXPECT_EQ(preferencias.getString(LogoPedidoService::kPreferencia), copia);
     EXPECT_EQ(ultima(), "Logo salva. Ela será exibida nos pedidos impressos e em PDF.");
-    EXPECT_EQ(MessageBar::history().last().background, MessageBar::successColor());
+    EXPECT_EQ(MessageHistory::last().background, MessageBar::successColor());
     EXPECT_EQ(principal()->text(), "Trocar imagem");
     ASSERT_NE(cartaoLogo(), nullptr);
     EXPECT_GT(centroDaImagem().red(), 150);
@@ -181,7 +182,7 @@ TEST_F(ConfigLogoPedidoPageTest, WhatTheDialogGivesBackDecides) {
         if (c.mensagem) {
             ASSERT_EQ(MessageBar::history().size(), 1);
             EXPECT_EQ(ultima(), QString::fromUtf8(c.mensagem));
-            EXPECT_EQ(MessageBar::history().last().background, c.cor);
+            EXPECT_EQ(MessageHistory::last().background, c.cor);
         } else {
             EXPECT_TRUE(MessageBar::history().isEmpty());
         }
@@ -221,7 +222,7 @@ TEST_F(ConfigLogoPedidoPageTest, RemovingALogoWhoseFileIsGone) {
     confirmar(true);
     EXPECT_EQ(preferencias.getString(LogoPedidoService::kPreferencia), std::nullopt);
     EXPECT_EQ(ultima(), "Logo removida.");
-    EXPECT_EQ(MessageBar::history().last().background, MessageBar::warningColor());
+    EXPECT_EQ(MessageHistory::last().background, MessageBar::warningColor());
     EXPECT_EQ(cartaoLogo(), nullptr);
     EXPECT_EQ(principal()->text(), "Selecionar imagem");
 }

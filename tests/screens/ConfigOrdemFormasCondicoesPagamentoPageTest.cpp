@@ -1,6 +1,7 @@
 #include "screens/ConfigOrdemFormasCondicoesPagamentoPage.h"
 
 #include "database/DatabaseHelper.h"
+#include "support/MessageHistory.h"
 #include "support/ReorderDrag.h"
 #include "support/Screenshots.h"
 #include "widgets/MessageBar.h"
@@ -139,9 +140,9 @@ TEST_F(ConfigOrdemFormasCondicoesPagamentoPageTest, EachDropWritesTheWholeShownO
         << "the default chip is on the new first row";
     EXPECT_EQ(list("formasList")->rows().first().key, QString("fp_%1_0").arg(ids[1]));
     ASSERT_FALSE(MessageBar::history().isEmpty());
-    EXPECT_EQ(MessageBar::history().last().text, "Ordem das formas salva.");
-    EXPECT_EQ(MessageBar::history().last().background, MessageBar::defaultColor());
-    EXPECT_EQ(MessageBar::history().last().durationMs, 1000);
+    EXPECT_EQ(MessageHistory::last().text, "Ordem das formas salva.");
+    EXPECT_EQ(MessageHistory::last().background, MessageBar::defaultColor());
+    EXPECT_EQ(MessageHistory::last().durationMs, 1000);
 
     struct Move {
         int from, gap;
@@ -170,7 +171,7 @@ TEST_F(ConfigOrdemFormasCondicoesPagamentoPageTest, ConditionsAreSavedWithTheirO
     dragRow(list("condicoesList"), 1, 0);
     EXPECT_EQ(ordemNoBanco("condicoes_pagamento", b), 0);
     EXPECT_EQ(ordemNoBanco("condicoes_pagamento", a), 1);
-    EXPECT_EQ(MessageBar::history().last().text, "Ordem das condições salva.");
+    EXPECT_EQ(MessageHistory::last().text, "Ordem das condições salva.");
 }
 
 TEST_F(ConfigOrdemFormasCondicoesPagamentoPageTest, AFailedSaveSaysSoAndShowsTheStoredOrder) {
@@ -183,9 +184,9 @@ TEST_F(ConfigOrdemFormasCondicoesPagamentoPageTest, AFailedSaveSaysSoAndShowsThe
     waitLoaded();
 
     ASSERT_FALSE(MessageBar::history().isEmpty());
-    EXPECT_TRUE(MessageBar::history().last().text.startsWith("Erro ao salvar: "));
-    EXPECT_TRUE(MessageBar::history().last().text.contains("gravação recusada"));
-    EXPECT_EQ(MessageBar::history().last().background, MessageBar::errorColor());
+    EXPECT_TRUE(MessageHistory::last().text.startsWith("Erro ao salvar: "));
+    EXPECT_TRUE(MessageHistory::last().text.contains("gravação recusada"));
+    EXPECT_EQ(MessageHistory::last().background, MessageBar::errorColor());
     EXPECT_EQ(column(list("formasList")->rows(), &ReorderableList::Row::title), (QStringList{"A", "B"}));
     EXPECT_FALSE(page->isLoading());
 }
@@ -195,8 +196,8 @@ TEST_F(ConfigOrdemFormasCondicoesPagamentoPageTest, AFailedLoadEndsLoadingWithTh
     db->execute("DROP TABLE condicoes_pagamento");
     open();
     ASSERT_FALSE(MessageBar::history().isEmpty());
-    EXPECT_TRUE(MessageBar::history().last().text.startsWith("Erro ao carregar: "));
-    EXPECT_EQ(MessageBar::history().last().background, MessageBar::errorColor());
+    EXPECT_TRUE(MessageHistory::last().text.startsWith("Erro ao carregar: "));
+    EXPECT_EQ(MessageHistory::last().background, MessageBar::errorColor());
 }
 
 TEST_F(ConfigOrdemFormasCondicoesPagamentoPageTest, F5AndTheReloadButtonReadTheListsAgain) {

@@ -1,6 +1,7 @@
 #include "screens/ConfigOrdemTabelasPrecoPage.h"
 
 #include "database/DatabaseHelper.h"
+#include "support/MessageHistory.h"
 #include "support/ReorderDrag.h"
 #include "support/Screenshots.h"
 #include "widgets/MessageBar.h"
@@ -71,14 +72,14 @@ TEST_F(ConfigOrdemTabelasPrecoPageTest, DropSavesEveryPositionOrSaysWhyNot) {
     drop(2, 0);
     for (const auto &[id, ordem] : {std::pair{c, 0}, std::pair{a, 1}, std::pair{b, 2}})
         EXPECT_EQ(db->scalar("SELECT ordem_exibicao FROM tabelas_preco WHERE id = ?", {id}).toInt(), ordem);
-    EXPECT_EQ(MessageBar::history().last().text, "Ordem salva.");
-    EXPECT_EQ(MessageBar::history().last().durationMs, 1000);
+    EXPECT_EQ(MessageHistory::last().text, "Ordem salva.");
+    EXPECT_EQ(MessageHistory::last().durationMs, 1000);
 
     db->execute(
         "CREATE TRIGGER falha BEFORE UPDATE ON tabelas_preco BEGIN SELECT RAISE(ABORT, 'recusado'); END");
     drop(0, 3);
-    EXPECT_TRUE(MessageBar::history().last().text.startsWith("Erro ao salvar: recusado"));
-    EXPECT_EQ(MessageBar::history().last().background, MessageBar::errorColor());
+    EXPECT_TRUE(MessageHistory::last().text.startsWith("Erro ao salvar: recusado"));
+    EXPECT_EQ(MessageHistory::last().background, MessageBar::errorColor());
     EXPECT_EQ(list()->rows().first().title, "C") << "the stored order is shown again";
 }
 

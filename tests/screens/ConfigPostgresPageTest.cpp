@@ -3,6 +3,7 @@
 #include "database/DatabaseHelper.h"
 #include "platform/Clock.h"
 #include "platform/InMemorySecureStore.h"
+#include "support/MessageHistory.h"
 #include "support/Screenshots.h"
 #include "widgets/BusyButton.h"
 #include "widgets/ConfirmDialog.h"
@@ -113,9 +114,9 @@ TEST_F(ConfigPostgresPageTest, SavesTheTypedAddressKeepingTheErpSettings) {
     EXPECT_EQ(repository.load(), (EndpointConfig{"https://pivra.empresa.com/api", "http://erp-novo.local",
                                                  true, "http://127.0.0.1:3000"}));
     ASSERT_FALSE(MessageBar::history().isEmpty());
-    EXPECT_EQ(MessageBar::history().last().text, "Configuração do Pivra salva com sucesso!");
-    EXPECT_EQ(MessageBar::history().last().background, MessageBar::successColor());
-    EXPECT_EQ(MessageBar::history().last().durationMs, 4000);
+    EXPECT_EQ(MessageHistory::last().text, "Configuração do Pivra salva com sucesso!");
+    EXPECT_EQ(MessageHistory::last().background, MessageBar::successColor());
+    EXPECT_EQ(MessageHistory::last().durationMs, 4000);
     EXPECT_EQ(closed.count(), 1);
 }
 
@@ -147,8 +148,8 @@ TEST_F(ConfigPostgresPageTest, StoreFailuresKeepThePageUsable) {
     field()->setText("http://pivra.local");
     saveAndWait();
     ASSERT_EQ(MessageBar::history().size(), 1);
-    EXPECT_TRUE(MessageBar::history().last().text.startsWith("Erro ao salvar configuração: "));
-    EXPECT_EQ(MessageBar::history().last().background, MessageBar::errorColor());
+    EXPECT_TRUE(MessageHistory::last().text.startsWith("Erro ao salvar configuração: "));
+    EXPECT_EQ(MessageHistory::last().background, MessageBar::errorColor());
     EXPECT_TRUE(button()->isEnabled());
     EXPECT_EQ(button()->text(), "Salvar Configuração");
     EXPECT_EQ(closed.count(), 0);
@@ -177,12 +178,12 @@ TEST_F(ConfigPostgresPageTest, ResetsTheCityWindowOnlyWhenConfirmed) {
     page->findChild<QPushButton *>("resetCityButton")->click();
     EXPECT_FALSE(helper().getUltimaSincronizacao(SyncControlKeys::cidades));
     EXPECT_EQ(cityStatus(), "Nunca sincronizado");
-    EXPECT_EQ(MessageBar::history().last().text, "Contagem de sincronização de cidades resetada");
-    EXPECT_EQ(MessageBar::history().last().background, MessageBar::successColor());
+    EXPECT_EQ(MessageHistory::last().text, "Contagem de sincronização de cidades resetada");
+    EXPECT_EQ(MessageHistory::last().background, MessageBar::successColor());
 
     answerNextQuestion(true, &asked);
     page->findChild<QPushButton *>("resetCityButton")->click();
-    EXPECT_EQ(MessageBar::history().last().text, "Contagem de sincronização de cidades resetada")
+    EXPECT_EQ(MessageHistory::last().text, "Contagem de sincronização de cidades resetada")
         << "nothing to delete is a success";
 }
 
@@ -196,10 +197,10 @@ TEST_F(ConfigPostgresPageTest, AFailedResetIsReportedInRed) {
     page->findChild<QPushButton *>("resetCityButton")->click();
 
     ASSERT_EQ(MessageBar::history().size(), 1);
-    EXPECT_TRUE(MessageBar::history().last().text.startsWith(
-        "Erro ao resetar contagem de sincronização de cidades: "))
-        << MessageBar::history().last().text.toStdString();
-    EXPECT_EQ(MessageBar::history().last().background, MessageBar::errorColor());
+    EXPECT_TRUE(
+        MessageHistory::last().text.startsWith("Erro ao resetar contagem de sincronização de cidades: "))
+        << MessageHistory::last().text.toStdString();
+    EXPECT_EQ(MessageHistory::last().background, MessageBar::errorColor());
     EXPECT_TRUE(cityStatus().startsWith("Última sincronização: 20/03/2024"));
 }
 

@@ -1,6 +1,7 @@
 #include "screens/ConfigSenhaBloqueioPage.h"
 
 #include "database/DatabaseHelper.h"
+#include "support/MessageHistory.h"
 #include "support/ModalScript.h"
 #include "support/Screenshots.h"
 #include "widgets/ConfirmDialog.h"
@@ -90,7 +91,7 @@ TEST_F(ConfigSenhaBloqueioPageTest, CreatingAPinChecksTheEntriesThenShowsTheChan
         fill(c.nova, c.confirmada);
         click("salvarButton");
         EXPECT_EQ(lastMessage(), c.message);
-        EXPECT_EQ(MessageBar::history().last().background, c.colour);
+        EXPECT_EQ(MessageHistory::last().background, c.colour);
     }
     EXPECT_TRUE(service.verificarSenha("123456"));
     EXPECT_FALSE(service.verificarSenha("000000"));
@@ -180,7 +181,7 @@ TEST_F(ConfigSenhaBloqueioPageTest, FailedWritesSayWhyAndKeepTheCard) {
     fill("222222", "222222");
     click("salvarButton");
     EXPECT_TRUE(lastMessage().startsWith("Erro ao salvar: gravação bloqueada"));
-    EXPECT_EQ(MessageBar::history().last().background, MessageBar::errorColor());
+    EXPECT_EQ(MessageHistory::last().background, MessageBar::errorColor());
     EXPECT_EQ(stored(), before);
     EXPECT_TRUE(shown("cabecalhoAlteracao"));
     EXPECT_TRUE(button("salvarButton")->isEnabled());

@@ -4,6 +4,7 @@
 #include "modules/client/screens/ClientListPage.h"
 #include "modules/client/widgets/ClienteListaModel.h"
 #include "modules/client/widgets/RodapeStatusClientesWidget.h"
+#include "support/MessageHistory.h"
 #include "widgets/AppBar.h"
 #include "widgets/MessageBar.h"
 #include "widgets/StatusCounterTile.h"
@@ -54,7 +55,7 @@ TEST_F(HomePageClientesTest, TheClientsCardOpensTheListAndTheFormReturnsToIt) {
     digitar(form, "razaoSocialEdit", "Ana Souza");
     digitar(form, "cpfEdit", "12345678901");
     form->findChild<QToolButton *>("salvarTopoButton")->click();
-    EXPECT_EQ(MessageBar::history().last().text, "Cliente salvo com sucesso!");
+    EXPECT_EQ(MessageHistory::last().text, "Cliente salvo com sucesso!");
     EXPECT_EQ(navigator.currentPage(), lista) << "the saved form closes back to the list";
     ASSERT_TRUE(carga.wait(60000));
     ASSERT_EQ(lista->model()->rowCount(), 1);

@@ -1133,7 +1133,9 @@ TEST_F(HomeRecusasTest, TheListsButtonsSitBelowItsLinesHoweverShortTheWindow) {
             }
             area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
             QApplication::processEvents();
-            const QLabel *ultima = area->findChildren<QLabel *>("registroLinha").last();
+            const QList<QLabel *> linhas = area->findChildren<QLabel *>("registroLinha");
+            ASSERT_FALSE(linhas.isEmpty()) << "the record shows no line";
+            const QLabel *ultima = linhas.last();
             const QRect naVista(ultima->mapTo(area->viewport(), QPoint(0, 0)), ultima->size());
             EXPECT_TRUE(area->viewport()->rect().contains(naVista))
                 << "view " << area->viewport()->height() << ", last line " << naVista.top() << "+"

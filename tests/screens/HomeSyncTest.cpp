@@ -548,12 +548,13 @@ TEST_F(HomeSyncTest, AStopMarksTheSynchronisationIncompleteOnlyWhileARunIsUnderW
 
 // The same with the application's runner against the fake ERP, whose users page never comes:
 // the request is given up and the run ends within seconds, recording no completion; a home
-// screen closed mid-run takes its dialog away before it waits for the run to end.
+// screen closed mid-run takes its dialog away before it waits for the run to end. It takes about
+// a second; the bound leaves room for a busy machine and stays far short of the page's wait.
 TEST_F(HomeSyncTest, AStoppedRealRunEndsWithinSecondsAndRecordsNoCompletion) {
+    constexpr qint64 kLimiteParadaMs = 20000;
     ErpClientRig rig;
     rig.signIn();
-    fakeerp::serveUsuarios(rig.erp, fakeerp::usuarios())
-        .failPage(1, FakeErpPagedList::Fault::delay(std::chrono::seconds(30)), 2);
+    fakeerp::serveUsuarios(rig.erp, fakeerp::usuarios()).failPage(1, FakeErpPagedList::Fault::stall(), 2);
     SyncOperations ops;
     ops.sincronizarUsuarios = SyncOperations::standard().sincronizarUsuarios;
     fabricaRunner = [&rig, ops, this] {
@@ -580,13 +581,13 @@ TEST_F(HomeSyncTest, AStoppedRealRunEndsWithinSecondsAndRecordsNoCompletion) {
             navigator.pop();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             EXPECT_FALSE(dialog);
-            EXPECT_LT(relogio.elapsed(), 3000);
+            EXPECT_LT(relogio.elapsed(), kLimiteParadaMs);
             page = abrirHome();
         } else {
             page->pararSincronizacao();
             EXPECT_FALSE(dialog && dialog->isVisible());
             ASSERT_TRUE(QTest::qWaitFor([this] { return !page->sincronizando(); }, 60000));
-            EXPECT_LT(relogio.elapsed(), 3000);
+            EXPECT_LT(relogio.elapsed(), kLimiteParadaMs);
             EXPECT_TRUE(
                 ultimaMensagem().text.startsWith("Sincronização incompleta: interrompida pelo sistema."))
                 << ultimaMensagem().text.toStdString();

@@ -1169,7 +1169,8 @@ TEST_F(BackupRestoreServiceTest, KilledRestoreLeavesTheOldOrTheNewDatabase) {
     timer.start();
     QProcess whole;
     whole.start(probe, {dataDir, newDb});
-    ASSERT_TRUE(whole.waitForFinished(30000));
+    ASSERT_TRUE(whole.waitForFinished(60000));
+    ASSERT_EQ(whole.exitStatus(), QProcess::NormalExit) << whole.readAllStandardOutput().toStdString();
     ASSERT_EQ(whole.exitCode(), 0) << whole.readAllStandardOutput().toStdString();
     const int runMs = int(timer.elapsed());
     ASSERT_EQ(bytesOf(probeDb), newBytes);

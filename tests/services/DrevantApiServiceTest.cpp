@@ -416,7 +416,7 @@ TEST_F(DrevantApiServiceTest, TransportFailuresPassUnchanged) {
 
 TEST_F(DrevantApiServiceTest, HealthCheckAnswersTrueOnlyFor200AndThrowsOnlyOn429) {
     DrevantApiService::Timeouts timeouts;
-    timeouts.health = 300ms;
+    timeouts.health = ErpClientRig::kFaultTimeout;
     api.setTimeouts(timeouts);
     rig.writeConfig(erp.rootUrl() + "/api/v1/app/", 0, std::nullopt); // the root is still found
     const struct {
@@ -427,7 +427,7 @@ TEST_F(DrevantApiServiceTest, HealthCheckAnswersTrueOnlyFor200AndThrowsOnlyOn429
         {"200", ScriptedReply::json(200, "{}"), true},
         {"500", ScriptedReply::json(500, "{}"), false},
         {"204", ScriptedReply::bytes(204, {}, {}), false},
-        {"slower than the limit", ScriptedReply::json(200, "{}").after(2s), false},
+        {"slower than the limit", ScriptedReply::json(200, "{}").stalled(), false},
         {"hangs up", ScriptedReply::closeAbruptly(), false},
     };
     for (const auto &c : cases) {
@@ -435,6 +435,7 @@ TEST_F(DrevantApiServiceTest, HealthCheckAnswersTrueOnlyFor200AndThrowsOnlyOn429
         erp.healthRoute().then(c.reply);
         EXPECT_EQ(api.testConnection(), c.healthy);
     }
+    ASSERT_FALSE(erp.http().requestsTo("/health").isEmpty());
     const LoggedRequest health = erp.http().requestsTo("/health").first();
     EXPECT_EQ(health.header("Accept"), QByteArray("application/json"));
     EXPECT_FALSE(health.header("Authorization").has_value());

@@ -332,7 +332,7 @@ TEST_F(DrevantAuthServiceTest, LoginTransportFailureTexts) {
     DrevantApiService::Timeouts quick;
     quick.token = 200ms;
     rig.api.setTimeouts(quick);
-    erp.loginRoute().then(ScriptedReply::json(200, "{}").after(3s));
+    erp.loginRoute().then(ScriptedReply::json(200, "{}").stalled());
     EXPECT_EQ(auth.login("joao", "segredo1").value("mensagem").toString(), cases[0].mensagem);
 }
 

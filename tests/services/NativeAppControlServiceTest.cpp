@@ -65,12 +65,13 @@ TEST(NativeAppControlServiceTest, RealRestartRunsTheSameProgramWithTheSameArgume
     probe.setWorkingDirectory(dir.path());
     probe.start(QStringLiteral(TARNELO_TEST_BINARY_DIR "/restart_probe"), {log, "two words"});
     ASSERT_TRUE(probe.waitForFinished(60000));
+    EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(probe.exitCode(), 0);
 
     QStringList lines;
     QElapsedTimer timer;
     timer.start();
-    while (lines.size() < 2 && timer.elapsed() < 10000) {
+    while (lines.size() < 2 && timer.elapsed() < 60000) {
         QThread::msleep(50);
         QFile f(log);
         if (f.open(QIODevice::ReadOnly))

@@ -88,6 +88,7 @@ TEST(SyncRotasBackupKillTest, AKilledRestoreLeavesTheOldOrTheNewRoutes) {
         iniciar(probe);
         duracao.start();
         ASSERT_TRUE(probe.waitForFinished(60000));
+        ASSERT_EQ(probe.exitStatus(), QProcess::NormalExit) << probe.readAllStandardError().toStdString();
         ASSERT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
     }
     const qint64 janelaMs = std::max<qint64>(duracao.elapsed(), 5);

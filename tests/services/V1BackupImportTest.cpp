@@ -331,6 +331,7 @@ TEST_F(V1BackupImportTest, KilledImportLeavesTheDatabaseAsItWas) {
     QProcess whole;
     whole.start(probe, {dataDir, legacy});
     ASSERT_TRUE(whole.waitForFinished(60000));
+    ASSERT_EQ(whole.exitStatus(), QProcess::NormalExit) << whole.readAllStandardOutput().toStdString();
     ASSERT_EQ(whole.exitCode(), 0) << whole.readAllStandardOutput().toStdString();
     const int runMs = int(timer.elapsed());
     const QStringList importedDump = DatabaseDump::ofFile(probeDb);

@@ -1,5 +1,6 @@
 #include "widgets/MessageBar.h"
 
+#include "support/MessageHistory.h"
 #include "support/Screenshots.h"
 
 #include <QDir>
@@ -45,8 +46,8 @@ TEST_F(MessageBarTest, ShowsPlainTextOverTheWindowAndReplacesTheLastMessage) {
     EXPECT_EQ(window.findChildren<MessageBar *>("messageBar").size(), 1);
 
     ASSERT_EQ(MessageBar::history().size(), 2);
-    EXPECT_EQ(MessageBar::history().last().text, "Salvo");
-    EXPECT_EQ(MessageBar::history().last().durationMs, 2000);
+    EXPECT_EQ(MessageHistory::last().text, "Salvo");
+    EXPECT_EQ(MessageHistory::last().durationMs, 2000);
 }
 
 // A message of several lines (a run naming the records the server refused) shows whole, inside
@@ -78,7 +79,7 @@ TEST_F(MessageBarTest, GoesAwayAfterItsDurationAndOutlivesThePage) {
     delete page;
     ASSERT_NE(MessageBar::current(&window), nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return MessageBar::current(&window) == nullptr; }, 60000));
-    EXPECT_EQ(MessageBar::history().last().background, MessageBar::warningColor());
+    EXPECT_EQ(MessageHistory::last().background, MessageBar::warningColor());
 }
 
 // A reason the user must not miss: no time ends it, nor a key or click in another window;

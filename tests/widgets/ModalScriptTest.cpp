@@ -54,11 +54,11 @@ TEST(ModalScriptTest, TypedStepsAnswerTheirDialogsInOrder) {
         });
 
     QInputDialog input;
-    EXPECT_EQ(execLeftFor(input, 5s), QDialog::Accepted);
+    EXPECT_EQ(execLeftFor(input, 60s), QDialog::Accepted);
     EXPECT_EQ(input.textValue(), "Loja Centro");
     QMessageBox box;
     nameBox(box, "confirmacao");
-    EXPECT_EQ(execLeftFor(box, 5s), 7);
+    EXPECT_EQ(execLeftFor(box, 60s), 7);
     EXPECT_EQ(seen.join(','), "entrada,confirmacao");
     EXPECT_EQ(script.answered(), 2);
     EXPECT_EQ(script.pending(), 0);
@@ -88,14 +88,14 @@ TEST(ModalScriptTest, ADialogOfAnotherKindIsWaitedOut) {
     EXPECT_EQ(execLeftFor(first, 300ms), kLeftAlone) << "the script closed a dialog of another kind";
     EXPECT_EQ(answered.join(','), "");
     QInputDialog input;
-    EXPECT_EQ(execLeftFor(input, 5s), QDialog::Accepted);
+    EXPECT_EQ(execLeftFor(input, 60s), QDialog::Accepted);
     EXPECT_EQ(execLeftFor(first, 300ms), kLeftAlone) << "the script closed a dialog of another name";
     EXPECT_EQ(answered.join(','), "entrada");
     EXPECT_EQ(script.pending(), 1);
 
     QMessageBox second;
     nameBox(second, "segunda");
-    EXPECT_EQ(execLeftFor(second, 5s), 7);
+    EXPECT_EQ(execLeftFor(second, 60s), 7);
     EXPECT_EQ(answered.join(','), "entrada,segunda");
     EXPECT_EQ(script.pending(), 0);
 }
@@ -109,7 +109,7 @@ TEST(ModalScriptTest, AForbiddenDialogFailsItsTest) {
         .never<QMessageBox>("a pergunta de saída não devia aparecer");
 
     QInputDialog input;
-    EXPECT_EQ(execLeftFor(input, 5s), QDialog::Accepted);
+    EXPECT_EQ(execLeftFor(input, 60s), QDialog::Accepted);
     QInputDialog another;
     EXPECT_EQ(execLeftFor(another, 300ms), kLeftAlone) << "a dialog of another kind was closed";
 
@@ -117,7 +117,7 @@ TEST(ModalScriptTest, AForbiddenDialogFailsItsTest) {
     nameBox(forbidden, "saida");
     int result = kLeftAlone;
     EXPECT_NONFATAL_FAILURE(
-        result = execLeftFor(forbidden, 5s),
+        result = execLeftFor(forbidden, 60s),
         "QMessageBox \"saida\" titled \"saida\" showed: a pergunta de saída não devia aparecer");
     EXPECT_EQ(result, QDialog::Rejected) << "the forbidden dialog was left up";
     EXPECT_EQ(script.answered(), 2);
@@ -134,7 +134,7 @@ TEST(ModalScriptTest, AScriptThatIsNotMetFailsItsTest) {
         QMessageBox other;
         nameBox(other, "outra");
         int result = kLeftAlone;
-        EXPECT_NONFATAL_FAILURE(result = execLeftFor(other, 5s),
+        EXPECT_NONFATAL_FAILURE(result = execLeftFor(other, 60s),
                                 "modal script step 1, a QInputDialog, met no such dialog within 200 ms; "
                                 "active modal: QMessageBox \"outra\" titled \"outra\"");
         EXPECT_EQ(result, QDialog::Rejected) << "the script left the dialog up after failing";

@@ -35,9 +35,10 @@ class ErpClientRig {
 
 public:
     static QString cnpjDigits() { return QStringLiteral("12345678000199"); }
-    // Request limit for tests whose faults stall: a loaded machine can take most of a second
-    // for an ordinary loopback page, while every stall fault lasts two seconds or more.
-    static constexpr std::chrono::milliseconds kFaultTimeout{1200};
+    // Request limit for the tests of an answer that stalls (ScriptedReply::kStall), where the
+    // limit is what ends the wait: far past what an ordinary loopback answer takes on a machine as
+    // busy as the whole suite beside other work makes it (more than a second at times).
+    static constexpr std::chrono::milliseconds kFaultTimeout{5000};
 
     explicit ErpClientRig(ScriptedLoopbackServer::Options options = {});
 
@@ -52,6 +53,8 @@ public:
     // once it came whole, before they read it: a test acts where only the application's own
     // checks stand between that answer and its use (it raises a stop, say). None: nothing.
     void onAnswer(std::function<void(const HttpRequest &, const HttpResponse &)> hook);
+    // Every request of the API client limited to kFaultTimeout; only for a test of a stall.
+    void limitRequests() { api.setTimeouts({.request = HttpTimeouts::withTotal(kFaultTimeout)}); }
 
     FakeErpServer erp;
     ManualClock clock;

@@ -32,7 +32,6 @@ struct FakeErpClientStore::Shared {
     qint64 nextId = 1;
     // Uploads.
     QMap<QString, QList<Fault>> faults; // by "<method> <kind>"
-    std::chrono::milliseconds stall{1500};
     bool personIdOnCreate = true;
     std::function<void(const LoggedRequest &)> onWrite;
     QMap<qint64, QMap<QString, QJsonArray>> contatos;
@@ -63,7 +62,7 @@ struct FakeErpClientStore::Shared {
         case Fault::closeAfterCommit:
             return ScriptedReply::closeAbruptly();
         case Fault::stallAfterCommit:
-            return FakeErpServer::okReply(data).after(stall);
+            return FakeErpServer::okReply(data).stalled();
         case Fault::errorAfterCommit:
             return FakeErpServer::failureReply(500, "INTERNAL_ERROR", "Erro interno");
         case Fault::notJsonAfterCommit:
@@ -392,11 +391,6 @@ void FakeErpClientStore::refuseNext(const QByteArray &method, FakeErpServer::Ref
                                                   : QStringLiteral(R"(clientes/\d+/)") + kContactKinds +
                                                         QStringLiteral(R"(/\d+)"));
     route.then(FakeErpServer::refusalReply(refusal, message));
-}
-
-void FakeErpClientStore::setStallFor(std::chrono::milliseconds stall) {
-    std::lock_guard lock(shared_->mutex);
-    shared_->stall = stall;
 }
 
 void FakeErpClientStore::setPersonIdOnCreate(bool atOnce) {

@@ -47,7 +47,7 @@ public:
     // What a write answers after it was stored.
     enum class Fault {
         closeAfterCommit,   // hang up without answering
-        stallAfterCommit,   // answer after stallFor (past the client's time-out)
+        stallAfterCommit,   // answer after ScriptedReply::kStall
         errorAfterCommit,   // answer 500
         notJsonAfterCommit, // answer 200 with a body that is not JSON
     };
@@ -82,7 +82,6 @@ public:
     // anything is stored. "GET" turns down the next "GET clientes" (a search or a page).
     void refuseNext(const QByteArray &method, FakeErpServer::Refusal refusal, const QString &message,
                     const QString &kind = QStringLiteral("clientes"));
-    void setStallFor(std::chrono::milliseconds stall);
     void setPersonIdOnCreate(bool atOnce);
     void assignPersonId(qint64 id, qint64 idPessoa);
     // Run on the server's thread after a write is stored, before it is answered.

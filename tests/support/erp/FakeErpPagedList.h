@@ -43,9 +43,8 @@ public:
         static Fault dataNotObject() { return Fault{Kind::dataNotObject, 200, {}, {}}; }
         static Fault abruptClose() { return Fault{Kind::abruptClose, 0, {}, {}}; }
         static Fault delay(std::chrono::milliseconds wait) { return Fault{Kind::delay, 200, wait, {}}; }
-        // The page never comes within any client's time limit (the server cuts the wait short
-        // only when it stops).
-        static Fault stall() { return delay(std::chrono::hours(1)); }
+        // The page never comes within any client's time limit (ScriptedReply::kStall).
+        static Fault stall() { return delay(ScriptedReply::kStall); }
     };
 
     struct Options {

@@ -21,7 +21,7 @@ struct FakeErpPedidos::State {
     bool refusePutAsSynced = false;
     bool refuseUpdatesOnceTakenIn = false;
     QMap<QByteArray, QList<Fault>> faults;
-    std::chrono::milliseconds stall{1500};
+    std::chrono::milliseconds stall = ScriptedReply::kStall;
     std::function<void(const LoggedRequest &)> onCreate;
     std::function<void(const LoggedRequest &)> onUpdate;
     FakeErpServer *erp = nullptr;

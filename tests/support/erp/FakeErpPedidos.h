@@ -48,7 +48,7 @@ class FakeErpPedidos {
 public:
     enum class Fault {
         DropAfterCommit,  // store, then hang up without answering
-        StallAfterCommit, // store, then answer after stallFor (past the client's time-out)
+        StallAfterCommit, // store, then answer after stallFor (ScriptedReply::kStall unless set)
         ErrorAfterCommit, // store, then answer 500
     };
 

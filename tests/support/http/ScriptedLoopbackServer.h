@@ -61,6 +61,11 @@ struct ScriptedReply {
         delay = wait;
         return *this;
     }
+    // A wait far past any time limit a test gives a client (seconds): the client always gives up
+    // first, however busy the machine, and a client that failed to meets the late answer and fails
+    // its test within the run instead of hanging it. The server's end cuts the wait short.
+    static constexpr std::chrono::milliseconds kStall = std::chrono::minutes(2);
+    ScriptedReply &stalled() { return after(kStall); }
     ScriptedReply &withHeader(const QByteArray &name, const QByteArray &value) {
         headers.set(name, value);
         return *this;

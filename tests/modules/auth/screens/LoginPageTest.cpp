@@ -7,6 +7,7 @@
 #include "modules/auth/services/RememberedPivraLoginService.h"
 #include "platform/RecordingUrlOpener.h"
 #include "providers/AppStateProvider.h"
+#include "support/MessageHistory.h"
 #include "support/Screenshots.h"
 #include "support/erp/ErpClientRig.h"
 #include "support/pivra/FakePivraServer.h"
@@ -166,7 +167,7 @@ TEST_F(LoginPageTest, FailuresShowInTheMessageBarOrTheIncompleteAccessDialog) {
     typeAndLogin();
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(lastMessage(), QString("E-mail ou senha inválidos")) << "accents repaired";
-    EXPECT_EQ(MessageBar::history().last().background, MessageBar::errorColor());
+    EXPECT_EQ(MessageHistory::last().background, MessageBar::errorColor());
     EXPECT_EQ(home->count(), 0);
 
     // No seller can be had for the user: a linking refusal, shown in its own dialog.
@@ -202,7 +203,7 @@ TEST_F(LoginPageTest, TwoFactorCodeIsAskedForStaffAndCanBeRetried) {
         EXPECT_TRUE(dialog->isVerifying());
         EXPECT_FALSE(dialog->findChild<QPushButton *>("cancelButton")->isEnabled());
         ASSERT_TRUE(QTest::qWaitFor([dialog] { return !dialog->isVerifying(); }, 60000));
-        seen << MessageBar::history().last().text;
+        seen << MessageHistory::last().text;
         EXPECT_TRUE(dialog->isVisible()) << "a refused code keeps the dialog open";
         dialog->findChild<QPushButton *>("cancelButton")->click();
     });

@@ -9,6 +9,7 @@
 #include "platform/RecordingUrlOpener.h"
 #include "providers/ThemeProvider.h"
 #include "shared/theme/AppTheme.h"
+#include "support/MessageHistory.h"
 #include "support/QtTestPrinters.h"
 #include "support/Screenshots.h"
 #include "support/lookup/FakeCepServer.h"
@@ -67,14 +68,14 @@ protected:
         d.database = &DatabaseHelper::instance();
         d.cnpjBaseUrl = cnpjUrl.isEmpty() ? cnpj.baseUrl() : cnpjUrl;
         d.loja = loja;
-        d.cnpjTempoLimite = 300ms;
+        d.cnpjTempoLimite = cnpjLimite;
         d.mapaBaseUrl = mapa;
         d.urlOpener = &opener;
         d.posicao = &posicao;
         d.enderecos = {.database = &DatabaseHelper::instance(),
                        .ufService = &ufs,
                        .cepBaseUrl = cep.baseUrl(),
-                       .cepTempoLimite = 300ms};
+                       .cepTempoLimite = 60s};
         d.debounceMs = 200;
         d.pausaCargaMs = 5;
         page = std::make_unique<ClientFormPage>(cliente, d);
@@ -125,6 +126,9 @@ protected:
     std::shared_ptr<Database> db;
     FakeCnpjServer cnpj;
     QString cnpjUrl; // another registry address (a stopped one) when set
+    // Far past any answer of the fake on a busy machine: only the case of a registry slower than
+    // the page's limit sets one that its answer passes.
+    std::chrono::milliseconds cnpjLimite = 60s;
     FakeCepServer cep;
     std::optional<Loja> loja;
     RecordingUrlOpener opener;
@@ -264,8 +268,9 @@ TEST_F(ClientFormPageTest, RegistryLookup) {
     ASSERT_EQ(page->dados().enderecos.size(), 1);
     EXPECT_EQ(page->dados().enderecos.first().numero, "100");
     EXPECT_EQ(page->dados().regimeTributario, "Simples Nacional");
-    EXPECT_EQ(mensagens().last(), "Dados da empresa carregados com sucesso!");
-    EXPECT_EQ(MessageBar::history().last().durationMs, 2000);
+    ASSERT_FALSE(MessageBar::history().isEmpty()) << "the look-up that found the company said nothing";
+    EXPECT_EQ(MessageHistory::last().text, "Dados da empresa carregados com sucesso!");
+    EXPECT_EQ(MessageHistory::last().durationMs, 2000);
     EXPECT_FALSE(mostra("cnpjBusy"));
 
     // Too many queries: the text under the state registration until the next lookup.
@@ -276,8 +281,9 @@ TEST_F(ClientFormPageTest, RegistryLookup) {
     EXPECT_EQ(in<QLabel>("inscricaoEstadualAjuda")->text(), "<b>espere</b>");
     EXPECT_EQ(in<QLabel>("inscricaoEstadualAjuda")->textFormat(), Qt::PlainText);
     EXPECT_TRUE(mostra("avisoInscricaoEstadual"));
-    EXPECT_EQ(mensagens().last(), "<b>espere</b>");
-    EXPECT_EQ(MessageBar::history().last().background, MessageBar::warningColor());
+    ASSERT_FALSE(MessageBar::history().isEmpty());
+    EXPECT_EQ(MessageHistory::last().text, "<b>espere</b>");
+    EXPECT_EQ(MessageHistory::last().background, MessageBar::warningColor());
 
     // Not found: the warning goes, nothing else changes, no message.
     cnpj.route("12345678000190").reply(ScriptedReply::json(404, QJsonObject{}));
@@ -293,7 +299,8 @@ TEST_F(ClientFormPageTest, RegistryLookup) {
 }
 
 TEST_F(ClientFormPageTest, RegistryFailuresLeaveTheFormAlone) {
-    // A slow answer (past the page's limit), a body that is not JSON, and a stopped service.
+    // A slow answer (past the page's limit: it comes only when the fake stops), a body that is not
+    // JSON, and a stopped service.
     std::optional<FakeCnpjServer> parado(std::in_place);
     const QString enderecoParado = parado->baseUrl();
     parado.reset();
@@ -301,15 +308,17 @@ TEST_F(ClientFormPageTest, RegistryFailuresLeaveTheFormAlone) {
         const char *caso;
         std::optional<ScriptedReply> resposta;
         QString url;
+        std::chrono::milliseconds limite;
     } falhas[] = {
-        {"slow", ScriptedReply::json(200, FakeCnpjServer::empresa()).after(2000ms), {}},
-        {"garbage", ScriptedReply::bytes(200, "<html>erro</html>", "text/html"), {}},
-        {"stopped", std::nullopt, enderecoParado},
+        {"slow", ScriptedReply::json(200, FakeCnpjServer::empresa()).after(1h), {}, 300ms},
+        {"garbage", ScriptedReply::bytes(200, "<html>erro</html>", "text/html"), {}, 60s},
+        {"stopped", std::nullopt, enderecoParado, 60s},
     };
     for (const auto &f : falhas) {
         if (f.resposta)
             cnpj.route("12345678000190").reply(*f.resposta);
         cnpjUrl = f.url;
+        cnpjLimite = f.limite;
         abrir(std::nullopt);
         in<QLineEdit>("razaoSocialEdit")->setText("Minha");
         const QList<EnderecoCliente> enderecos = page->dados().enderecos;
@@ -364,7 +373,7 @@ TEST_F(ClientFormPageTest, PhonesThatCouldNotBeReadSurviveASave) {
     db->execute("ALTER TABLE telefones_fora RENAME TO telefones_cliente");
     EXPECT_TRUE(page->dados().telefones.isEmpty());
     in<QToolButton>("salvarTopoButton")->click();
-    EXPECT_EQ(mensagens().last(), "Cliente salvo com sucesso!");
+    EXPECT_EQ(MessageHistory::last().text, "Cliente salvo com sucesso!");
     EXPECT_EQ(db->scalar("SELECT count(*) FROM telefones_cliente").toInt(), 1);
 }
 
@@ -418,7 +427,7 @@ TEST_F(ClientFormPageTest, PositionCaptureAndMapLink) {
         else
             posicao.posicao.reset();
         page->capturarGeolocalizacao();
-        EXPECT_EQ(mensagens().last(), f.mensagem) << f.caso;
+        EXPECT_EQ(MessageHistory::last().text, f.mensagem) << f.caso;
         EXPECT_EQ(notas->toPlainText(), "x") << f.caso;
     }
     posicao.ativo = true;
@@ -427,15 +436,15 @@ TEST_F(ClientFormPageTest, PositionCaptureAndMapLink) {
     posicao.posicao = PositionProvider::Posicao{-23.5, -46.25};
     page->capturarGeolocalizacao();
     EXPECT_EQ(notas->toPlainText(), "x\n[GEOLOC:-23.5,-46.25]");
-    EXPECT_EQ(mensagens().last(), "Geolocalização capturada: Lat: -23.500000, Lon: -46.250000");
-    EXPECT_EQ(MessageBar::history().last().durationMs, 3000);
+    EXPECT_EQ(MessageHistory::last().text, "Geolocalização capturada: Lat: -23.500000, Lon: -46.250000");
+    EXPECT_EQ(MessageHistory::last().durationMs, 3000);
     EXPECT_EQ(posicao.ultimoLimite, 10000ms);
 
     // The reading comes later: the notes change only then; after the page closed, nothing.
     posicao.adiar = true;
     notas->setPlainText("y");
     page->capturarGeolocalizacao();
-    EXPECT_EQ(mensagens().last(), "Capturando geolocalização...");
+    EXPECT_EQ(MessageHistory::last().text, "Capturando geolocalização...");
     EXPECT_EQ(notas->toPlainText(), "y");
     posicao.responder();
     EXPECT_EQ(notas->toPlainText(), "y\n[GEOLOC:-23.5,-46.25]");
@@ -455,7 +464,7 @@ TEST_F(ClientFormPageTest, PositionCaptureAndMapLink) {
         opener.opened.clear();
         page->abrirNoGoogleMaps(-23.5, -46.25);
         EXPECT_TRUE(opener.opened.isEmpty()) << base;
-        EXPECT_EQ(mensagens().last(), "Não foi possível abrir o Google Maps") << base;
+        EXPECT_EQ(MessageHistory::last().text, "Não foi possível abrir o Google Maps") << base;
     }
 }
 
@@ -465,7 +474,7 @@ TEST_F(ClientFormPageTest, SavingANewClientAndEditingIt) {
     abrir(std::nullopt);
     QSignalSpy fechou(page.get(), &ClientFormPage::fechar);
     in<QPushButton>("salvarButton")->click();
-    EXPECT_EQ(mensagens().last(), "Por favor, preencha todos os campos obrigatórios");
+    EXPECT_EQ(MessageHistory::last().text, "Por favor, preencha todos os campos obrigatórios");
     EXPECT_EQ(db->scalar("SELECT count(*) FROM clientes").toInt(), 0);
 
     in<QToolButton>("pessoaFisicaButton")->click();
@@ -485,7 +494,7 @@ TEST_F(ClientFormPageTest, SavingANewClientAndEditingIt) {
     ASSERT_NE(rua, nullptr);
     rua->setText("Rua das Flores");
     in<QToolButton>("salvarTopoButton")->click();
-    EXPECT_EQ(mensagens().last(), "Cliente salvo com sucesso!");
+    EXPECT_EQ(MessageHistory::last().text, "Cliente salvo com sucesso!");
     EXPECT_EQ(fechou.size(), 1);
     ASSERT_EQ(db->scalar("SELECT count(*) FROM clientes").toInt(), 1);
     const QVariantMap row = db->queryFirst("SELECT * FROM clientes").value();
@@ -502,7 +511,8 @@ TEST_F(ClientFormPageTest, SavingANewClientAndEditingIt) {
     digitar("razaoSocialEdit", "Outra");
     digitar("cpfEdit", "12345678901");
     in<QPushButton>("salvarButton")->click();
-    EXPECT_EQ(mensagens().last(), "Não é possível salvar: já existe cadastro com este CPF (Ana Souza).");
+    EXPECT_EQ(MessageHistory::last().text,
+              "Não é possível salvar: já existe cadastro com este CPF (Ana Souza).");
     EXPECT_EQ(db->scalar("SELECT count(*) FROM clientes").toInt(), 1);
 
     // A failing write: the error, nothing written, the page open; then saved once.
@@ -519,9 +529,9 @@ TEST_F(ClientFormPageTest, SavingANewClientAndEditingIt) {
         page->findChild<QWidget *>("telefonesClienteWidget")->findChild<QLineEdit *>("telefoneEdit"),
         "1133334444");
     in<QPushButton>("salvarButton")->click();
-    EXPECT_TRUE(mensagens().last().startsWith("Erro ao salvar cliente: "))
-        << mensagens().last().toStdString();
-    EXPECT_TRUE(mensagens().last().contains("disco"));
+    EXPECT_TRUE(MessageHistory::last().text.startsWith("Erro ao salvar cliente: "))
+        << MessageHistory::last().text.toStdString();
+    EXPECT_TRUE(MessageHistory::last().text.contains("disco"));
     EXPECT_EQ(fechou2.size(), 0);
     EXPECT_EQ(db->scalar("SELECT count(*) FROM clientes").toInt(), 1);
     EXPECT_TRUE(in<QPushButton>("salvarButton")->isEnabled());
@@ -568,7 +578,7 @@ TEST_F(ClientFormPageTest, ClickThroughANewClientAndItsEdit) {
     EXPECT_EQ(em<QLineEdit>(endereco, "cidadeEdit")->text(), "São Paulo");
     QTest::keyClicks(em<QLineEdit>(endereco, "numeroEdit"), "12");
     in<QToolButton>("salvarTopoButton")->click();
-    EXPECT_EQ(mensagens().last(), "Cliente salvo com sucesso!");
+    EXPECT_EQ(MessageHistory::last().text, "Cliente salvo com sucesso!");
     EXPECT_EQ(fechou.size(), 1);
 
     ASSERT_EQ(db->scalar("SELECT count(*) FROM clientes").toInt(), 1);
@@ -608,7 +618,7 @@ TEST_F(ClientFormPageTest, ClickThroughANewClientAndItsEdit) {
     email->selectAll();
     QTest::keyClicks(email, "ana@novo.com.br");
     in<QPushButton>("salvarButton")->click();
-    EXPECT_EQ(mensagens().last(), "Cliente salvo com sucesso!");
+    EXPECT_EQ(MessageHistory::last().text, "Cliente salvo com sucesso!");
     EXPECT_EQ(fechouEdicao.size(), 1);
 
     EXPECT_EQ(db->scalar("SELECT count(*) FROM clientes").toInt(), 1);

@@ -8,6 +8,7 @@
 #include "providers/ThemeProvider.h"
 #include "services/SenhaBloqueioService.h"
 #include "shared/theme/AppTheme.h"
+#include "support/MessageHistory.h"
 #include "support/ModalScript.h"
 #include "support/PopupPlacement.h"
 #include "support/QtTestPrinters.h"
@@ -112,7 +113,7 @@ protected:
     QString ultimaMensagem() const {
         return MessageBar::history().isEmpty() ? QString() : MessageBar::history().last().text;
     }
-    QColor ultimaCor() const { return MessageBar::history().last().background; }
+    QColor ultimaCor() const { return MessageHistory::last().background; }
     int links() const { return db->scalar("SELECT count(*) FROM clientes_lojas").toInt(); }
     template <typename T> T *in(const char *name) const {
         return page->findChild<T *>(QString::fromLatin1(name));

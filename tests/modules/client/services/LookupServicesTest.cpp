@@ -12,7 +12,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto kShortLimit = 400ms;
+// Far past an ordinary answer on a busy machine; the answer slower than the limit never comes
+// while the test runs (ScriptedReply::stalled), so the limit is what ends it.
+constexpr auto kLimit = 5s;
 
 void expectPublicRequest(const LoggedRequest &request, const QString &path) {
     EXPECT_EQ(request.method, "GET");
@@ -61,13 +63,13 @@ TEST(CepServiceTest, EveryFailureGivesNone) {
          ScriptedReply::bytes(200,
                               QByteArray(R"({"cep":"01001-000","x":")") + QByteArray(1100000, 'x') + "\"}",
                               "application/json")},
-        {"slower than the limit", ScriptedReply::json(200, FakeCepServer::se()).after(3000ms)},
+        {"slower than the limit", ScriptedReply::json(200, FakeCepServer::se()).stalled()},
         {"hang-up", ScriptedReply::closeAbruptly()},
     };
     for (const auto &c : cases) {
         FakeCepServer fake;
         fake.route("01001000").reply(c.reply);
-        EXPECT_EQ(CepService::buscarPorCep("01001000", fake.baseUrl(), kShortLimit), std::nullopt) << c.name;
+        EXPECT_EQ(CepService::buscarPorCep("01001000", fake.baseUrl(), kLimit), std::nullopt) << c.name;
         EXPECT_EQ(fake.requests().size(), 1) << c.name << ": never repeated";
     }
 
@@ -76,16 +78,15 @@ TEST(CepServiceTest, EveryFailureGivesNone) {
         FakeCepServer stopped;
         stoppedUrl = stopped.baseUrl();
     }
-    EXPECT_EQ(CepService::buscarPorCep("01001000", stoppedUrl, kShortLimit), std::nullopt) << "fake stopped";
+    EXPECT_EQ(CepService::buscarPorCep("01001000", stoppedUrl, kLimit), std::nullopt) << "fake stopped";
 }
 
 TEST(CepServiceTest, NoRequestWithoutEightDigitsOrASafeAddress) {
     auto http = std::make_shared<ScriptedHttpClient>();
     for (const char *cep : {"0100100", "", "010010001", "０１００１０００"})
-        EXPECT_EQ(CepService::buscarPorCep(cep, "https://cep.example", kShortLimit, *http), std::nullopt)
-            << cep;
+        EXPECT_EQ(CepService::buscarPorCep(cep, "https://cep.example", kLimit, *http), std::nullopt) << cep;
     for (const char *unsafe : {"http://cep.example", "ftp://127.0.0.1", "file:///etc", "", "https://"})
-        EXPECT_EQ(CepService::buscarPorCep("01001000", unsafe, kShortLimit, *http), std::nullopt) << unsafe;
+        EXPECT_EQ(CepService::buscarPorCep("01001000", unsafe, kLimit, *http), std::nullopt) << unsafe;
     EXPECT_TRUE(http->requests().isEmpty()) << http->requests().value(0).url.toStdString();
 
     for (const char *allowed :
@@ -140,19 +141,17 @@ TEST(CnpjServiceTest, RefusalsAndFailures) {
         {"500", ScriptedReply::json(500, FakeCnpjServer::empresa()), nothing},
         {"garbage", ScriptedReply::bytes(200, "\x01\x02garbage", "application/json"), nothing},
         {"a list", ScriptedReply::json(200, QByteArray("[]")), nothing},
-        {"time-out", ScriptedReply::json(200, FakeCnpjServer::empresa()).after(3000ms), nothing},
+        {"time-out", ScriptedReply::json(200, FakeCnpjServer::empresa()).stalled(), nothing},
     };
     for (const auto &c : cases) {
         FakeCnpjServer fake;
         fake.route("12345678000190").reply(c.reply);
-        EXPECT_EQ(CnpjService::buscarPorCnpj("12345678000190", fake.baseUrl(), kShortLimit), c.expected)
-            << c.name;
+        EXPECT_EQ(CnpjService::buscarPorCnpj("12345678000190", fake.baseUrl(), kLimit), c.expected) << c.name;
     }
 
     auto http = std::make_shared<ScriptedHttpClient>();
     for (const char *cnpj : {"1234567800019", "123456780001901", ""})
-        EXPECT_EQ(CnpjService::buscarPorCnpj(cnpj, "https://cnpj.example", kShortLimit, *http), nothing)
-            << cnpj;
+        EXPECT_EQ(CnpjService::buscarPorCnpj(cnpj, "https://cnpj.example", kLimit, *http), nothing) << cnpj;
     EXPECT_TRUE(http->requests().isEmpty());
 }
 

@@ -4,6 +4,7 @@
 #include "modules/client/widgets/CidadesSeed.h"
 #include "providers/ThemeProvider.h"
 #include "shared/theme/AppTheme.h"
+#include "support/MessageHistory.h"
 #include "support/QtTestPrinters.h"
 #include "support/Screenshots.h"
 #include "support/lookup/FakeCepServer.h"
@@ -157,7 +158,7 @@ TEST_F(EnderecoCardWidgetTest, LookedUpCityByNameOrNotAtAll) {
         EXPECT_EQ(messages(), c.warning.isEmpty() ? QList<QString>{} : QList<QString>{c.warning})
             << c.localidade;
         if (!c.warning.isEmpty()) {
-            EXPECT_EQ(MessageBar::history().last().background, MessageBar::warningColor());
+            EXPECT_EQ(MessageHistory::last().background, MessageBar::warningColor());
             EXPECT_EQ(reported.last().cidade, std::nullopt);
         }
         delete w;
@@ -173,16 +174,16 @@ TEST_F(EnderecoCardWidgetTest, FailedLookupsLeaveTheFieldsAlone) {
     in<QLineEdit>(c, "cepEdit")->setText("0100100");
     in<QToolButton>(c, "buscarCepButton")->click();
     EXPECT_EQ(messages(), QList<QString>{"CEP deve ter 8 dígitos"});
-    EXPECT_EQ(MessageBar::history().last().background, MessageBar::warningColor());
+    EXPECT_EQ(MessageHistory::last().background, MessageBar::warningColor());
     EXPECT_TRUE(fake.requests().isEmpty());
 
-    // The card whose limit (300 ms) passes long before the answer comes (2 s).
+    // The card whose limit (300 ms) passes long before the answer comes (only when the fake stops).
     EnderecoCardWidget *impaciente = card(endereco, kTipos, false, {}, 300ms);
     const struct {
         EnderecoCardWidget *card;
         ScriptedReply resposta;
     } failures[] = {{c, ScriptedReply::json(404, QByteArray("{}"))},
-                    {impaciente, ScriptedReply::json(200, FakeCepServer::se()).after(2000ms)},
+                    {impaciente, ScriptedReply::json(200, FakeCepServer::se()).stalled()},
                     {c, ScriptedReply::bytes(200, "garbage", "text/plain")}};
     for (const auto &failure : failures) {
         MessageBar::clearHistory();
@@ -190,7 +191,7 @@ TEST_F(EnderecoCardWidgetTest, FailedLookupsLeaveTheFieldsAlone) {
         fake.route("01001000").reply(failure.resposta);
         buscarCep(failure.card);
         EXPECT_EQ(messages(), QList<QString>{"CEP não encontrado"});
-        EXPECT_EQ(MessageBar::history().last().background, MessageBar::errorColor());
+        EXPECT_EQ(MessageHistory::last().background, MessageBar::errorColor());
         EXPECT_EQ(text(failure.card, "enderecoEdit"), "Rua Velha");
         EXPECT_EQ(text(failure.card, "cidadeEdit"), "Campinas");
     }
@@ -239,7 +240,7 @@ TEST_F(EnderecoCardWidgetTest, TypedCitiesAreCheckedWhenTheFieldLosesFocus) {
     EXPECT_EQ(cidade->text(), "");
     EXPECT_EQ(messages(),
               QList<QString>{"Cidade \"Xiquexique\" não encontrada. Selecione uma cidade da lista."});
-    EXPECT_EQ(MessageBar::history().last().durationMs, 3000);
+    EXPECT_EQ(MessageHistory::last().durationMs, 3000);
     typeAndLeave("xiquexique");
     EXPECT_EQ(cidade->text(), "");
     EXPECT_EQ(messages().size(), 1) << "once per distinct name";

@@ -5,6 +5,7 @@
 #include "modules/client/widgets/EnderecoCardWidget.h"
 #include "providers/ThemeProvider.h"
 #include "shared/theme/AppTheme.h"
+#include "support/MessageHistory.h"
 #include "support/Screenshots.h"
 #include "widgets/MessageBar.h"
 #include "widgets/PagedCardView.h"
@@ -129,8 +130,8 @@ TEST_F(EnderecosClienteWidgetTest, ANewClientGetsItsDefaultAddressAndAddsUpToThe
     EXPECT_EQ(handed.size(), vezes) << "the fourth is refused";
     EXPECT_EQ(s->enderecos().size(), 3);
     ASSERT_FALSE(MessageBar::history().isEmpty());
-    EXPECT_EQ(MessageBar::history().last().text, "Limite de endereços atingido para os tipos disponíveis.");
-    EXPECT_EQ(MessageBar::history().last().background, MessageBar::warningColor());
+    EXPECT_EQ(MessageHistory::last().text, "Limite de endereços atingido para os tipos disponíveis.");
+    EXPECT_EQ(MessageHistory::last().background, MessageBar::warningColor());
     EXPECT_EQ(db->scalar("SELECT total_changes()").toLongLong(), antes) << "the section writes nothing";
 }
 
@@ -141,7 +142,7 @@ TEST_F(EnderecosClienteWidgetTest, WhereTheTypesComeFrom) {
         EXPECT_EQ(s->enderecos().first().idTipoEnd, std::nullopt);
         clicar(s, "adicionarButton");
         EXPECT_EQ(s->enderecos().size(), 1);
-        EXPECT_EQ(mensagens().last(),
+        EXPECT_EQ(MessageHistory::last().text,
                   "Tipos de endereço não sincronizados. Faça uma sincronização para habilitar.");
         delete s;
     }

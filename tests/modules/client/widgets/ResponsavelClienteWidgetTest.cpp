@@ -3,6 +3,7 @@
 #include "modules/client/widgets/CidadesSeed.h"
 #include "providers/ThemeProvider.h"
 #include "shared/theme/AppTheme.h"
+#include "support/MessageHistory.h"
 #include "support/Screenshots.h"
 #include "support/lookup/FakeCepServer.h"
 #include "widgets/MessageBar.h"
@@ -34,13 +35,17 @@ protected:
         MessageBar::clearHistory();
         window.resize(480, 980);
         auto *layout = new QVBoxLayout(&window);
-        aba = new ResponsavelClienteWidget({.database = &DatabaseHelper::instance(),
-                                            .ufService = &ufs,
-                                            .cepBaseUrl = cep.baseUrl(),
-                                            .cepTempoLimite = 300ms},
-                                           &window);
+        aba = outraAba(cep.baseUrl(), 60s);
         layout->addWidget(aba);
         window.show();
+    }
+    // A section of its own on the window, asking `url` with that limit.
+    ResponsavelClienteWidget *outraAba(const QString &url, std::chrono::milliseconds limite) {
+        return new ResponsavelClienteWidget({.database = &DatabaseHelper::instance(),
+                                             .ufService = &ufs,
+                                             .cepBaseUrl = url,
+                                             .cepTempoLimite = limite},
+                                            &window);
     }
     template <typename T> T *in(const char *name) {
         T *widget = aba->findChild<T *>(QString::fromLatin1(name));
@@ -48,10 +53,11 @@ protected:
         return widget;
     }
     QString texto(const char *name) { return in<QLineEdit>(name)->text(); }
-    void buscarCep(const QString &digitos) {
-        in<QLineEdit>("responsavelCepEdit")->setText(digitos);
-        QSignalSpy concluida(aba, &ResponsavelClienteWidget::buscaCepConcluida);
-        in<QToolButton>("buscarCepRespButton")->click();
+    void buscarCep(const QString &digitos) { buscarCep(aba, digitos); }
+    static void buscarCep(ResponsavelClienteWidget *secao, const QString &digitos) {
+        secao->findChild<QLineEdit *>("responsavelCepEdit")->setText(digitos);
+        QSignalSpy concluida(secao, &ResponsavelClienteWidget::buscaCepConcluida);
+        secao->findChild<QToolButton *>("buscarCepRespButton")->click();
         ASSERT_TRUE(concluida.wait(60000));
     }
 
@@ -94,13 +100,13 @@ TEST_F(ResponsavelClienteWidgetTest, PostalCodeFillsOnlyEmptyFieldsAndPicksTheLo
     EXPECT_EQ(texto("responsavelIbgeEdit"), "3550308");
     EXPECT_EQ(texto("responsavelCodPaisEdit"), "1058");
     EXPECT_EQ(texto("responsavelUfEdit"), "SP");
-    EXPECT_EQ(MessageBar::history().last().text, "Endereço do responsável carregado com sucesso!");
-    EXPECT_EQ(MessageBar::history().last().durationMs, 2000);
+    EXPECT_EQ(MessageHistory::last().text, "Endereço do responsável carregado com sucesso!");
+    EXPECT_EQ(MessageHistory::last().durationMs, 2000);
 
     cep.route("02002000").reply(ScriptedReply::json(404, QJsonObject{}));
     buscarCep("02002000");
-    EXPECT_EQ(MessageBar::history().last().text, "CEP não encontrado");
-    EXPECT_EQ(MessageBar::history().last().background, MessageBar::warningColor());
+    EXPECT_EQ(MessageHistory::last().text, "CEP não encontrado");
+    EXPECT_EQ(MessageHistory::last().background, MessageBar::warningColor());
 
     const qsizetype pedidos = cep.requests().size();
     in<QLineEdit>("responsavelCepEdit")->setText("0100100");
@@ -112,20 +118,26 @@ TEST_F(ResponsavelClienteWidgetTest, PostalCodeFillsOnlyEmptyFieldsAndPicksTheLo
 TEST_F(ResponsavelClienteWidgetTest, FailedPostalCodeLookupsChangeNothing) {
     ClienteFormDados::ResponsavelForm r;
     r.endereco = "Minha rua";
-    aba->setDados(r, std::nullopt);
-    const ScriptedReply falhas[] = {ScriptedReply::json(200, FakeCepServer::se()).after(2000ms),
-                                    ScriptedReply::bytes(200, "garbage", "text/plain")};
-    for (const ScriptedReply &falha : falhas) {
+    // An answer past the section's limit (it comes only when the fake stops), and one that is
+    // not JSON.
+    ResponsavelClienteWidget *impaciente = outraAba(cep.baseUrl(), 300ms);
+    const struct {
+        ResponsavelClienteWidget *secao;
+        ScriptedReply falha;
+    } falhas[] = {{impaciente, ScriptedReply::json(200, FakeCepServer::se()).stalled()},
+                  {aba, ScriptedReply::bytes(200, "garbage", "text/plain")}};
+    for (const auto &[secao, falha] : falhas) {
+        secao->setDados(r, std::nullopt);
         MessageBar::clearHistory();
         cep.route("01001000").reply(falha);
-        buscarCep("01001000");
+        buscarCep(secao, "01001000");
         ASSERT_EQ(MessageBar::history().size(), 1);
-        EXPECT_EQ(MessageBar::history().last().text, "CEP não encontrado");
-        EXPECT_EQ(MessageBar::history().last().background, MessageBar::warningColor());
-        EXPECT_EQ(texto("responsavelEnderecoEdit"), "Minha rua");
-        EXPECT_EQ(texto("responsavelBairroEdit"), "");
-        EXPECT_EQ(texto("responsavelCidadeEdit"), "");
-        EXPECT_FALSE(aba->cidade());
+        EXPECT_EQ(MessageHistory::last().text, "CEP não encontrado");
+        EXPECT_EQ(MessageHistory::last().background, MessageBar::warningColor());
+        EXPECT_EQ(secao->findChild<QLineEdit *>("responsavelEnderecoEdit")->text(), "Minha rua");
+        EXPECT_EQ(secao->findChild<QLineEdit *>("responsavelBairroEdit")->text(), "");
+        EXPECT_EQ(secao->findChild<QLineEdit *>("responsavelCidadeEdit")->text(), "");
+        EXPECT_FALSE(secao->cidade());
     }
 
     // The service down.
@@ -133,16 +145,12 @@ TEST_F(ResponsavelClienteWidgetTest, FailedPostalCodeLookupsChangeNothing) {
     std::optional<FakeCepServer> parado(std::in_place);
     const QString url = parado->baseUrl();
     parado.reset();
-    auto *semServidor = new ResponsavelClienteWidget({.database = &DatabaseHelper::instance(),
-                                                      .ufService = &ufs,
-                                                      .cepBaseUrl = url,
-                                                      .cepTempoLimite = 300ms},
-                                                     &window);
+    ResponsavelClienteWidget *semServidor = outraAba(url, 60s);
     semServidor->findChild<QLineEdit *>("responsavelCepEdit")->setText("01001000");
     QSignalSpy concluida(semServidor, &ResponsavelClienteWidget::buscaCepConcluida);
     semServidor->findChild<QToolButton *>("buscarCepRespButton")->click();
     ASSERT_TRUE(concluida.wait(60000));
-    EXPECT_EQ(MessageBar::history().last().text, "CEP não encontrado");
+    EXPECT_EQ(MessageHistory::last().text, "CEP não encontrado");
     EXPECT_EQ(semServidor->findChild<QLineEdit *>("responsavelEnderecoEdit")->text(), "");
 }
 

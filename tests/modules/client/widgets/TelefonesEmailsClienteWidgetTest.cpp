@@ -7,6 +7,7 @@
 #include "modules/client/widgets/TelefonesClienteWidget.h"
 #include "providers/ThemeProvider.h"
 #include "shared/theme/AppTheme.h"
+#include "support/MessageHistory.h"
 #include "support/Screenshots.h"
 #include "widgets/MessageBar.h"
 
@@ -247,9 +248,9 @@ TEST_F(ContatosClienteWidgetTest, TheOnlyDefaultPhoneIsNeverRemoved) {
     auto *card = static_cast<TelefoneCard *>(shownCard(section.widget));
     card->onRemover();
     ASSERT_EQ(MessageBar::history().size(), 1);
-    EXPECT_EQ(MessageBar::history().last().text, "Não é possível remover o único telefone padrão");
-    EXPECT_EQ(MessageBar::history().last().background, MessageBar::errorColor());
-    EXPECT_EQ(MessageBar::history().last().durationMs, 4000);
+    EXPECT_EQ(MessageHistory::last().text, "Não é possível remover o único telefone padrão");
+    EXPECT_EQ(MessageHistory::last().background, MessageBar::errorColor());
+    EXPECT_EQ(MessageHistory::last().durationMs, 4000);
     EXPECT_TRUE(section.handed.isEmpty());
 }
 
@@ -328,8 +329,8 @@ TEST_F(ContatosClienteWidgetTest, DefaultAndRemovalRulesOfTheEmails) {
     EXPECT_FALSE(shows(in<QToolButton>(shownCard(w), "removerButton")));
 
     static_cast<EmailCard *>(shownCard(w))->onRemover();
-    EXPECT_EQ(MessageBar::history().last().text, "Não é possível remover o único email padrão");
-    EXPECT_EQ(MessageBar::history().last().background, MessageBar::errorColor());
+    EXPECT_EQ(MessageHistory::last().text, "Não é possível remover o único email padrão");
+    EXPECT_EQ(MessageHistory::last().background, MessageBar::errorColor());
 }
 
 TEST_F(ContatosClienteWidgetTest, AnEmailListWithTheSameIdsIsNotAdopted) {

@@ -1,4 +1,5 @@
 #include "modules/order/screens/ItemEditorDialog.h"
+#include "support/MessageHistory.h"
 #include "support/Screenshots.h"
 #include "support/order/OrderSeed.h"
 #include "widgets/MessageBar.h"
@@ -101,7 +102,7 @@ TEST_F(ItemEditorDialogTest, RefusesBadQuantitiesAndPricesAndKeepsWhatWasTyped) 
         clicar("btnSalvar");
         EXPECT_FALSE(salvo) << c.qtd << " " << c.preco;
         EXPECT_EQ(ultimaMensagem(), QString::fromUtf8(c.mensagem));
-        EXPECT_EQ(MessageBar::history().last().durationMs, 4000);
+        EXPECT_EQ(MessageHistory::last().durationMs, 4000);
         EXPECT_EQ(edit("txtQuantidade")->text(), QString::fromUtf8(c.qtd))
             << "the quantity field turns no comma";
     }
@@ -196,7 +197,7 @@ TEST_F(ItemEditorDialogTest, AnAdjustmentTheTotalWouldNotUseIsRefusedInRed) {
         EXPECT_FALSE(salvo);
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_EQ(ultimaMensagem(), QString::fromUtf8(c.motivo));
-        EXPECT_EQ(MessageBar::history().last().background, MessageBar::errorColor());
+        EXPECT_EQ(MessageHistory::last().background, MessageBar::errorColor());
         EXPECT_EQ(edit(c.campo)->text(), QString::fromUtf8(c.texto).replace(u',', u'.')) << "kept as typed";
     }
 

@@ -11,6 +11,7 @@
 #include "app/Navigator.h"
 #include "app/NavigatorOrderFormLauncher.h"
 #include "modules/order/screens/PedidoHistoricoProdutosPage.h"
+#include "support/MessageHistory.h"
 #include "support/QtTestPrinters.h"
 #include "support/Screenshots.h"
 #include "support/TriggerClock.h"
@@ -179,7 +180,7 @@ TEST_P(OrderFormPageAbertoAoEncerrar, TheSaveIsRefusedAndTheFormShowsTheOrderAsS
 
     EXPECT_EQ(mensagens(), QStringList{QString::fromUtf8(caso.recusa)}) << "only the refusal is told";
     ASSERT_FALSE(MessageBar::history().isEmpty());
-    EXPECT_EQ(MessageBar::history().last().background, MessageBar::warningColor());
+    EXPECT_EQ(MessageHistory::last().background, MessageBar::warningColor());
     EXPECT_FALSE(fechou) << "the form stays, showing the order";
     EXPECT_EQ(texto("tituloPedido"), "Visualizar Pedido");
     EXPECT_TRUE(w("bannerSomenteLeitura")->isVisibleTo(page.get()));

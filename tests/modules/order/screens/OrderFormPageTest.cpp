@@ -18,6 +18,7 @@
 #include "providers/AppStateProvider.h"
 #include "providers/ThemeProvider.h"
 #include "shared/theme/AppTheme.h"
+#include "support/MessageHistory.h"
 #include "support/QtTestPrinters.h"
 #include "support/Screenshots.h"
 #include "support/order/OrderSeed.h"
@@ -413,8 +414,8 @@ TEST_F(OrderFormPageTest, TitleBannerAndActionsFollowTheOrder) {
                                     "próxima sincronização. Apenas consulta."
                                   : "Pedido cancelado no Hadrel. Apenas consulta.";
             EXPECT_EQ(ultimaMensagem(), QString::fromUtf8(motivo));
-            EXPECT_EQ(MessageBar::history().last().background, MessageBar::warningColor());
-            EXPECT_EQ(MessageBar::history().last().durationMs, 4000);
+            EXPECT_EQ(MessageHistory::last().background, MessageBar::warningColor());
+            EXPECT_EQ(MessageHistory::last().durationMs, 4000);
             EXPECT_TRUE(page->controller().itens().isEmpty());
         }
     }
@@ -718,7 +719,7 @@ TEST_F(OrderFormPageTest, SavingAsksAboutTheClientAndClosesWithItsResult) {
     EXPECT_EQ(seed.db().query("SELECT id FROM pedidos").size(), 1);
     EXPECT_EQ(fechamentos, 1);
     EXPECT_EQ(resultado, QVariant(true));
-    EXPECT_EQ(MessageBar::history().last().text, "Pedido salvo com sucesso!");
+    EXPECT_EQ(MessageHistory::last().text, "Pedido salvo com sucesso!");
 }
 
 TEST_F(OrderFormPageTest, LeavingAsksOnlyWhenSomethingWouldBeLost) {
@@ -751,8 +752,8 @@ TEST_F(OrderFormPageTest, LeavingAsksOnlyWhenSomethingWouldBeLost) {
     responder("Salvar e sair");
     EXPECT_EQ(fechamentos, 1) << "closed once, by the save";
     EXPECT_FALSE(resultado.isValid());
-    EXPECT_EQ(MessageBar::history().last().text, "Pedido salvo com sucesso!");
-    EXPECT_EQ(MessageBar::history().last().durationMs, 2000);
+    EXPECT_EQ(MessageHistory::last().text, "Pedido salvo com sucesso!");
+    EXPECT_EQ(MessageHistory::last().durationMs, 2000);
 
     abrir({.clienteInicial = *OrderSeed::helper().getCliente(seed.cliente1), .idRota = 3});
     w<QToolButton>("btnVoltar")->click();
@@ -857,8 +858,8 @@ TEST_F(OrderFormPageTest, FinalisingClosesTheFormAndOffersTheExport) {
     w<QToolButton>("actFinalizar")->click();
     responder("Finalizar");
     botao(exportacao(), "Imprimir")->click();
-    EXPECT_EQ(MessageBar::history().last().text, "Erro ao exportar pedido: impressora desligada");
-    EXPECT_EQ(MessageBar::history().last().background, MessageBar::errorColor());
+    EXPECT_EQ(MessageHistory::last().text, "Erro ao exportar pedido: impressora desligada");
+    EXPECT_EQ(MessageHistory::last().background, MessageBar::errorColor());
 }
 
 TEST_F(OrderFormPageTest, APersonTakesAnOrderFromStartToFinish) {
@@ -1001,7 +1002,7 @@ TEST_F(OrderFormPageTest, AnOrderPercentageOver100IsRefusedOnTheForm) {
     EXPECT_EQ(page->findChild<PedidoItensListaWidget *>()->resumo()->valor("total"), "R$ 51.80");
     w<QPushButton>("btnSalvarPedido")->click();
     EXPECT_EQ(ultimaMensagem(), QString::fromUtf8("O acréscimo não pode passar de 100%."));
-    EXPECT_EQ(MessageBar::history().last().background, MessageBar::errorColor());
+    EXPECT_EQ(MessageHistory::last().background, MessageBar::errorColor());
     EXPECT_EQ(seed.db().query("SELECT id FROM pedidos").size(), 0);
     EXPECT_FALSE(fechou);
     EXPECT_EQ(percentual->text(), "150") << "kept as typed";

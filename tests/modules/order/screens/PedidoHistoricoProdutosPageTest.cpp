@@ -1,4 +1,5 @@
 #include "modules/order/screens/PedidoHistoricoProdutosPage.h"
+#include "support/MessageHistory.h"
 #include "support/Screenshots.h"
 #include "support/order/OrderSeed.h"
 #include "widgets/MessageBar.h"
@@ -156,8 +157,8 @@ TEST_F(PedidoHistoricoProdutosPageTest, CardsSelectionsAndEditorsFollowTheRules)
     EXPECT_EQ(entregues[1].first.quantidade, 1);
     EXPECT_EQ(entregues[1].first.valorTotal, 0.13) << "as its card shows it";
     EXPECT_EQ(entregues[1].second.descricao, QString::fromUtf8("Óleo de Soja 900ml"));
-    EXPECT_EQ(MessageBar::history().last().text, "2 produto(s) adicionado(s) ao pedido");
-    EXPECT_EQ(MessageBar::history().last().durationMs, 2000);
+    EXPECT_EQ(MessageHistory::last().text, "2 produto(s) adicionado(s) ao pedido");
+    EXPECT_EQ(MessageHistory::last().durationMs, 2000);
     EXPECT_FALSE(page->findChild<QPushButton *>("btnAdicionarSelecionados")->isVisible());
     EXPECT_FALSE(card(seed.produtoUnidade)->findChild<QCheckBox *>("chkSelecionar")->isChecked());
 }

@@ -5,6 +5,7 @@
 #include "providers/AppStateProvider.h"
 #include "shared/theme/AppTheme.h"
 #include "support/ManualExecutor.h"
+#include "support/MessageHistory.h"
 #include "support/Screenshots.h"
 #include "support/order/OrderSeed.h"
 #include "widgets/Animations.h"
@@ -271,10 +272,10 @@ TEST_F(SelecionarProdutoPageTest, TheProductsAreReadOnAWorkerBehindASpinner) {
     EXPECT_FALSE(carregandoVisivel());
     EXPECT_TRUE(page->idsFiltrados().isEmpty());
     ASSERT_FALSE(MessageBar::history().isEmpty());
-    EXPECT_TRUE(MessageBar::history().last().text.startsWith("Erro ao carregar: "))
-        << MessageBar::history().last().text.toStdString();
-    EXPECT_GT(MessageBar::history().last().text.size(), QString("Erro ao carregar: ").size());
-    EXPECT_EQ(MessageBar::history().last().background, MessageBar::errorColor());
+    EXPECT_TRUE(MessageHistory::last().text.startsWith("Erro ao carregar: "))
+        << MessageHistory::last().text.toStdString();
+    EXPECT_GT(MessageHistory::last().text.size(), QString("Erro ao carregar: ").size());
+    EXPECT_EQ(MessageHistory::last().background, MessageBar::errorColor());
 
     // Closed before the products arrive: the answer finds no page and is dropped.
     seed.db().executeScript("ALTER TABLE produtos_fora RENAME TO produtos;");

@@ -9,6 +9,7 @@
 #include "platform/RecordingUrlOpener.h"
 #include "widgets/MessageBar.h"
 
+#include "support/MessageHistory.h"
 #include "support/ModalScript.h"
 #include "support/QtTestPrinters.h"
 #include "support/Screenshots.h"
@@ -281,8 +282,8 @@ TEST_F(ExecuteRoutePageTest, AWholeRunFromTheFirstClientToTheFinish) {
 
     botoes(p)->botao("pularButton")->click();
     assentar();
-    EXPECT_EQ(MessageBar::history().last().text, "Este é o único cliente pendente na rota.");
-    EXPECT_EQ(MessageBar::history().last().background, MessageBar::warningColor());
+    EXPECT_EQ(MessageHistory::last().text, "Este é o único cliente pendente na rota.");
+    EXPECT_EQ(MessageHistory::last().background, MessageBar::warningColor());
     EXPECT_EQ(p.titulo(), "Rota Centro (3/3)");
     EXPECT_EQ(rodape(p)->tile("pulado")->contagem(), 1);
 

@@ -5,6 +5,7 @@
 #include "modules/route/widgets/RouteTitleBar.h"
 #include "widgets/MessageBar.h"
 
+#include "support/MessageHistory.h"
 #include "support/Screenshots.h"
 #include "support/route/RotaSeed.h"
 
@@ -89,9 +90,9 @@ TEST_F(RouteFormPageTest, WithoutStoreNothingIsOfferedAndSavingFails) {
     page->findChild<QPushButton *>("salvarRotaButton")->click();
     EXPECT_EQ(fechar.size(), 0);
     ASSERT_FALSE(MessageBar::history().isEmpty());
-    EXPECT_EQ(MessageBar::history().last().text,
+    EXPECT_EQ(MessageHistory::last().text,
               "Erro ao salvar rota: Exception: Selecione um vendedor e uma loja");
-    EXPECT_EQ(MessageBar::history().last().background, MessageBar::errorColor());
+    EXPECT_EQ(MessageHistory::last().background, MessageBar::errorColor());
     EXPECT_TRUE(page->findChild<QPushButton *>("salvarRotaButton")->isEnabled());
 }
 

@@ -16,6 +16,7 @@
 #include "shared/errors/PlainError.h"
 #include "widgets/MessageBar.h"
 
+#include "support/MessageHistory.h"
 #include "support/ModalScript.h"
 #include "support/Screenshots.h"
 #include "support/route/RotaSeed.h"
@@ -179,8 +180,8 @@ TEST_F(RouteListPageTest, MainPathCreatesARouteAndRunsIt) {
               "1");
 
     form->findChild<QPushButton *>("salvarRotaButton")->click();
-    EXPECT_EQ(MessageBar::history().last().text, "Rota salva com sucesso!");
-    EXPECT_EQ(MessageBar::history().last().background, MessageBar::successColor());
+    EXPECT_EQ(MessageHistory::last().text, "Rota salva com sucesso!");
+    EXPECT_EQ(MessageHistory::last().background, MessageBar::successColor());
     ASSERT_EQ(navigator.currentPage(), lista);
     EXPECT_EQ(linhas(lista), QStringList{"Rota Centro"});
     EXPECT_EQ(linhas(lista, "rotaClientes"), QStringList{"3 cliente(s)"});
@@ -419,9 +420,9 @@ TEST_F(RouteListPageTest, BackupAndServerOperationsReportTheirOutcome) {
         EXPECT_TRUE(lista->titleBar()->action("backupMenu")->isEnabled());
         EXPECT_EQ(chamadas, QStringList{c.chamada});
         ASSERT_EQ(MessageBar::history().size(), 1);
-        EXPECT_EQ(MessageBar::history().last().text, c.texto);
-        EXPECT_EQ(MessageBar::history().last().background, c.cor);
-        EXPECT_EQ(MessageBar::history().last().durationMs, c.duracao);
+        EXPECT_EQ(MessageHistory::last().text, c.texto);
+        EXPECT_EQ(MessageHistory::last().background, c.cor);
+        EXPECT_EQ(MessageHistory::last().durationMs, c.duracao);
         EXPECT_EQ(linhas(lista).contains("Nova"), c.recarrega);
         seed.db->remove("DELETE FROM rotas WHERE id = ?", {nova});
         lista->controller().carregarRotas();
@@ -434,8 +435,8 @@ TEST_F(RouteListPageTest, ServerChecksAndMissingSelectionStopBeforeAnyCall) {
     loja.codigo = "1.5";
     seed.state->setLoja(loja);
     lista->enviarRotasServidor();
-    EXPECT_EQ(MessageBar::history().last().text, "Loja sem código de filial válido.");
-    EXPECT_EQ(MessageBar::history().last().background, MessageBar::errorColor());
+    EXPECT_EQ(MessageHistory::last().text, "Loja sem código de filial válido.");
+    EXPECT_EQ(MessageHistory::last().background, MessageBar::errorColor());
     ModalScript script;
     script.then<RouteDialog>("baixarServidorDialog",
                              [](RouteDialog *d) { d->findChild<QPushButton *>("cancelButton")->click(); });

@@ -142,7 +142,11 @@ TEST_F(RouteRunWidgetsTest, DialogsAnswerThroughTheirButtons) {
         });
         EXPECT_EQ(dialogs.confirmarReset(2), confirmar);
     }
-    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    QTimer::singleShot(0, [] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        dialog->close();
+    });
     EXPECT_FALSE(dialogs.confirmarEncerrar({.clientes = 1, .pendentes = 1})) << "closing answers no";
 }
 

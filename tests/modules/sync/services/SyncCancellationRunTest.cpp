@@ -50,8 +50,7 @@ public:
 // cancellation's own look-up: nothing is sent again, no reason stays, and the order reads
 // "Cancelado" without counting among the sync errors, in that run and the one after.
 TEST_F(SyncCancellationRun, ACancellationAppliedWhoseAnswerWasLostEndsCancelledWithNoReasonLeft) {
-    rig.api.setTimeouts({.request = HttpTimeouts::withTotal(ErpClientRig::kFaultTimeout)});
-    pedidos.setStallFor(std::chrono::milliseconds(3000));
+    rig.limitRequests();
     for (const bool download : {true, false}) {
         SCOPED_TRACE(download ? "seen by the order download" : "seen by the cancellation's look-up");
         const auto [id, servidor] = cancelado(download ? QStringLiteral("PERD1") : QStringLiteral("PERD2"));

@@ -21,7 +21,6 @@ protected:
         rig.signIn();
         // Durability is not what is tested here.
         DatabaseHelper::instance().database()->execute("PRAGMA synchronous = OFF");
-        rig.api.setTimeouts({.request = HttpTimeouts::withTotal(ErpClientRig::kFaultTimeout)});
         const SyncOperations standard = SyncOperations::standard();
         ops.sincronizarProdutos = standard.sincronizarProdutos;
         ops.sincronizarProdutosFotos = standard.sincronizarProdutosFotos;
@@ -59,11 +58,12 @@ struct FaultCase {
 };
 
 TEST_F(SyncCatalogoRunTest, PageFaultsOnPageTwoOfThree) {
+    rig.limitRequests();
     using E = FaultCase::End;
     const FaultCase cases[] = {
         {"429", Fault::httpStatus(429), 3, E::rateLimit, E::rateLimit, ""},
         {"500", Fault::httpStatus(500), 1, E::incomplete, E::error, "Erro interno do servidor"},
-        {"tempo esgotado", Fault::delay(2s), 1, E::incomplete, E::error, ""},
+        {"tempo esgotado", Fault::stall(), 1, E::incomplete, E::error, ""},
         {"nao e JSON", Fault::notJson(), 1, E::incomplete, E::error, "Erro ao processar resposta da API: "},
         {"success false", Fault::successFalse(), 1, E::incomplete, E::incomplete, ""},
     };

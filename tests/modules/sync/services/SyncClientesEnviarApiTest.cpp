@@ -32,11 +32,7 @@ ScriptedReply json(int status, const QJsonObject &body) {
 
 class SyncClientesEnviarApiTest : public testing::Test {
 protected:
-    SyncClientesEnviarApiTest() {
-        rig.signIn();
-        rig.api.setTimeouts({.request = HttpTimeouts::withTotal(ErpClientRig::kFaultTimeout)});
-        servidor.setStallFor(2500ms);
-    }
+    SyncClientesEnviarApiTest() { rig.signIn(); }
 
     DatabaseHelper &db = DatabaseHelper::instance();
     ErpClientRig rig;
@@ -304,6 +300,7 @@ TEST_F(SyncClientesEnviarApiTest, SearchTextsArriveIntact) {
 }
 
 TEST_F(SyncClientesEnviarApiTest, CreateCommittedButUnansweredIsNeverRepeated) {
+    rig.limitRequests();
     struct Case {
         const char *name;
         Fault fault;

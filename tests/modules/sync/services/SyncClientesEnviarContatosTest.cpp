@@ -30,8 +30,6 @@ class SyncClientesEnviarContatosTest : public testing::Test {
 protected:
     SyncClientesEnviarContatosTest() {
         rig.signIn();
-        rig.api.setTimeouts({.request = HttpTimeouts::withTotal(ErpClientRig::kFaultTimeout)});
-        servidor.setStallFor(2500ms);
         servidor.add({{"id", kRemoto}, {"idPessoaHadrel", kPessoa}, {"razaoSocial", "Ana"}});
     }
 
@@ -402,6 +400,7 @@ TEST_F(SyncClientesEnviarContatosTest, ServerIdsThatAreNotWholeNumbersSendNothin
 }
 
 TEST_F(SyncClientesEnviarContatosTest, CommittedCreatesAreNeverRepeated) {
+    rig.limitRequests();
     const qint64 c = cliente();
     struct Kind {
         const char *tipo;

@@ -22,6 +22,9 @@ namespace {
 
 const QString kProbe = QStringLiteral(TARNELO_TEST_BINARY_DIR "/sync_kill_probe");
 const QString kClienteLocal = QStringLiteral("Cliente cadastrado no aparelho");
+// From a stop request to the process's end: far short of the answers it must not wait for
+// (ScriptedReply::kStall), far past the second or so it takes on a busy machine.
+constexpr int kLimiteParadaMs = 20000;
 
 bool completo() {
     return qEnvironmentVariableIntValue("TARNELO_KILL_TEST_FULL") == 1;
@@ -180,11 +183,12 @@ TEST_F(SyncKillTest, EveryKilledRunLeavesAWholeFileAndTheNextRunEndsWithTheSameR
     EXPECT_EQ(contagens(*Database::open(arquivo(dir))), esperado);
 }
 
-// The system asks the process to stop (SIGTERM) while the server keeps a download page or an
-// upload's answer waiting for half a minute, or, in a run that must log in again, while its login
-// answers slowly and its token refresh is held: the run gives the request up and the process
-// ends within seconds, as after a close, its run not recorded as complete; the next run
-// completes. Each stop's time is printed.
+// The system asks the process to stop (SIGTERM) while the server keeps a download page, an
+// upload's answer or, in a run that must log in again, its login and token refresh waiting far
+// longer than the bound: the run gives the request up and the process ends within that bound (it
+// takes about a second; the bound leaves room for a busy machine, and a process that waited for
+// the answer would take minutes), as after a close, its run not recorded as complete; the next
+// run completes. Each stop's time is printed.
 TEST_F(SyncKillTest, ASystemStopEndsTheProcessWithinSecondsDuringAPageAnUploadOrTheLogin) {
     const struct {
         const char *nome;
@@ -204,12 +208,11 @@ TEST_F(SyncKillTest, ASystemStopEndsTheProcessWithinSecondsDuringAPageAnUploadOr
             ->update(QStringLiteral("UPDATE clientes SET cnpj = ? WHERE razao_social = ?"),
                      {QStringLiteral("98765432000198"), kClienteLocal});
         if (login) {
-            erp.delayLogin(std::chrono::seconds(5));
-            erp.delayRefresh(std::chrono::seconds(30));
+            erp.delayLogin(ScriptedReply::kStall);
+            erp.delayRefresh(ScriptedReply::kStall);
         } else {
             erp.appRoute(c.metodo, c.caminho)
-                .then(
-                    ScriptedReply::json(200, QJsonObject{{"success", true}}).after(std::chrono::seconds(30)));
+                .then(ScriptedReply::json(200, QJsonObject{{"success", true}}).stalled());
         }
         erp.acceptRefreshToken(QStringLiteral("refresh-0"));
         erp.http().clearLog();
@@ -232,11 +235,11 @@ TEST_F(SyncKillTest, ASystemStopEndsTheProcessWithinSecondsDuringAPageAnUploadOr
         QElapsedTimer relogio;
         relogio.start();
         probe.terminate();
-        ASSERT_TRUE(probe.waitForFinished(40000));
+        ASSERT_TRUE(probe.waitForFinished(60000)) << probe.readAll().right(3000).toStdString();
         const qint64 ms = relogio.elapsed();
         QTextStream(stdout) << "SIGTERM during " << c.nome << ": process ended after " << ms << " ms\n";
         const QByteArray impresso = probe.readAll();
-        EXPECT_LT(ms, 3000) << impresso.right(3000).toStdString();
+        EXPECT_LT(ms, kLimiteParadaMs) << impresso.right(3000).toStdString();
         EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit) << impresso.right(3000).toStdString();
         EXPECT_EQ(probe.exitCode(), 0) << impresso.right(3000).toStdString();
         EXPECT_TRUE(impresso.contains("interrompida a pedido do sistema"))

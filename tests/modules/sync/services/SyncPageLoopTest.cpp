@@ -29,10 +29,7 @@ namespace {
 // 25 rows in pages of 10: pages 1 and 2 full, page 3 with five.
 class SyncPageLoopTest : public testing::Test {
 protected:
-    SyncPageLoopTest() {
-        rig.signIn();
-        rig.api.setTimeouts({.request = HttpTimeouts::withTotal(ErpClientRig::kFaultTimeout)});
-    }
+    SyncPageLoopTest() { rig.signIn(); }
 
     FakeErpPagedList &serve(Pagination pagination = Pagination::standard) {
         return rig.erp.servePagedList(
@@ -123,13 +120,14 @@ TEST_F(SyncPageLoopTest, OnlyThePagesCommitWithoutWaitingForTheDisk) {
 }
 
 TEST_F(SyncPageLoopTest, AFailingSecondPageStopsEarlyWithTheFirstPageWhole) {
+    rig.limitRequests();
     const struct {
         const char *name;
         Fault fault;
         int times;
     } cases[] = {
         {"500", Fault::httpStatus(500), 1},
-        {"tempo esgotado", Fault::delay(3s), 1},
+        {"tempo esgotado", Fault::stall(), 1},
         {"nao e JSON", Fault::notJson(), 1},
         {"success false", Fault::successFalse(), 1},
         {"data nao e objeto", Fault::dataNotObject(), 1},
@@ -300,12 +298,13 @@ TEST_F(SyncPageLoopTest, AWrittenPageIsFreedOnTheWorker) {
 // A page asked for early that fails ends the loop as it would have when asked for after the
 // handler: the same end or failure, the same rows seen, the same requests.
 TEST_F(SyncPageLoopTest, APageAskedForEarlyFailsAsOneAskedForLater) {
+    rig.limitRequests();
     const struct {
         const char *name;
         std::function<void()> fault;
     } cases[] = {
         {"500", [&] { serve().failPage(2, Fault::httpStatus(500)); }},
-        {"tempo esgotado", [&] { serve().failPage(2, Fault::delay(3s)); }},
+        {"tempo esgotado", [&] { serve().failPage(2, Fault::stall()); }},
         {"429 tres vezes", [&] { serve().failPage(2, Fault::httpStatus(429), 3); }},
         {"sessao expirada, renovacao recusada",
          [&] {

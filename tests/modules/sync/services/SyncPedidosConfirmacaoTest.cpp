@@ -22,7 +22,6 @@ protected:
     SyncPedidosConfirmacaoTest() {
         seed.prepararPedidos();
         rig.signIn();
-        rig.api.setTimeouts({.request = HttpTimeouts::withTotal(ErpClientRig::kFaultTimeout)});
     }
 
     qint64 local(const QString &codigo, QVariantMap values = {}) {

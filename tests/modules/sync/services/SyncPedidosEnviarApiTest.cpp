@@ -33,8 +33,6 @@ protected:
         db.database()->update(QStringLiteral("UPDATE produtos SET id_produto_hadrel = 900 WHERE id = ?"),
                               {seed.produtoUnidade});
         rig.signIn();
-        HttpTimeouts shortTimeouts = HttpTimeouts::withTotal(ErpClientRig::kFaultTimeout);
-        rig.api.setTimeouts({.request = shortTimeouts});
     }
 
     OrderSeed seed;
@@ -318,7 +316,7 @@ TEST_F(SyncPedidosEnviarApiTest, RecordedErrorIsCutAndLogged) {
 
 TEST_F(SyncPedidosEnviarApiTest, CreateCommittedButUnansweredNeverMakesASecondCopy) {
     using Fault = FakeErpPedidos::Fault;
-    server.setStallFor(std::chrono::milliseconds(3000));
+    rig.limitRequests();
     for (const Fault fault : {Fault::DropAfterCommit, Fault::StallAfterCommit, Fault::ErrorAfterCommit}) {
         const QString code = QStringLiteral("F%1").arg(static_cast<int>(fault));
         SCOPED_TRACE(code.toStdString());
@@ -331,7 +329,7 @@ TEST_F(SyncPedidosEnviarApiTest, CreateCommittedButUnansweredNeverMakesASecondCo
         EXPECT_EQ(reread(p).status, "erro_sync");
         if (fault == Fault::StallAfterCommit) {
             // The client's limit ends the wait, not the server's late answer.
-            EXPECT_LT(elapsed.elapsed(), 2 * ErpClientRig::kFaultTimeout.count());
+            EXPECT_LT(elapsed.elapsed(), ScriptedReply::kStall.count() / 2);
             EXPECT_TRUE(reread(p).erroEnvio->contains("tempo de espera esgotado"))
                 << reread(p).erroEnvio->toStdString();
         }

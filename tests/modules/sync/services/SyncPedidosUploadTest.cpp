@@ -29,7 +29,6 @@ protected:
     SyncPedidosUploadTest() {
         seed.prepararPedidos();
         rig.signIn();
-        rig.api.setTimeouts({.request = HttpTimeouts::withTotal(ErpClientRig::kFaultTimeout)});
         sql("UPDATE clientes SET id_pessoa = ? WHERE id = ?", {kPessoaCliente, seed.cliente1});
         sql("UPDATE produtos SET id_produto_hadrel = 900 WHERE id = ?", {seed.produtoUnidade});
         sql("UPDATE produtos SET id_produto_hadrel = 901 WHERE id = ?", {seed.produtoCaixa});

@@ -76,7 +76,6 @@ protected:
         rig.signIn();
         // Durability is not what is tested here.
         db().execute("PRAGMA synchronous = OFF");
-        rig.api.setTimeouts({.request = HttpTimeouts::withTotal(ErpClientRig::kFaultTimeout)});
         db().transaction([&] {
             for (int i = 1; i <= kProdutos; ++i)
                 db().execute(
@@ -108,13 +107,14 @@ protected:
 };
 
 TEST_F(SyncPrecosEstoqueCidadesRunTest, PageFaultsOnPageTwo) {
+    rig.limitRequests();
     const struct {
         const char *name;
         Fault fault;
         int times;
     } faults[] = {{"429", Fault::httpStatus(429), 3},
                   {"500", Fault::httpStatus(500), 1},
-                  {"tempo esgotado", Fault::delay(2s), 1},
+                  {"tempo esgotado", Fault::stall(), 1},
                   {"nao e JSON", Fault::notJson(), 1},
                   {"success false", Fault::successFalse(), 1}};
     for (const Download &d : downloads()) {

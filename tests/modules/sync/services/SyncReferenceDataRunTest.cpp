@@ -48,7 +48,6 @@ protected:
         rig.signIn();
         // These downloads commit row by row; durability is not what is tested here.
         DatabaseHelper::instance().database()->execute("PRAGMA synchronous = OFF");
-        rig.api.setTimeouts({.request = HttpTimeouts::withTotal(ErpClientRig::kFaultTimeout)});
         const SyncOperations standard = SyncOperations::standard();
         ops.sincronizarUsuarios = standard.sincronizarUsuarios;
         ops.sincronizarVendedores = standard.sincronizarVendedores;
@@ -100,12 +99,13 @@ TEST_F(SyncReferenceDataRunTest, ARateLimitEndsTheRunOnlyWhereTheDownloadSaysSo)
 }
 
 TEST_F(SyncReferenceDataRunTest, OtherPageFaultsEndOnlyTheDownload) {
+    rig.limitRequests();
     const Download &lojas = kDownloads[2];
     const struct {
         const char *name;
         Fault fault;
     } cases[] = {{"500", Fault::httpStatus(500)},
-                 {"tempo esgotado", Fault::delay(2s)},
+                 {"tempo esgotado", Fault::stall()},
                  {"nao e JSON", Fault::notJson()},
                  {"success false", Fault::successFalse()}};
     for (const auto &c : cases) {

@@ -31,7 +31,6 @@ public:
         sql("UPDATE produtos SET id_produto_hadrel = 901 WHERE id = ?", {seed.produtoCaixa});
         sql("DELETE FROM sync_control");
         rig.signIn();
-        rig.api.setTimeouts({.request = HttpTimeouts::withTotal(ErpClientRig::kFaultTimeout)});
         fakeerp::serveEmbalagens(rig.erp, {embalagem("A100", 1), embalagem("B200", 2)});
         fakeerp::serveEstoque(rig.erp, {estoque("A100", 1), estoque("B200", 2)});
     }
@@ -151,6 +150,7 @@ TEST_F(SyncRunFailuresTest, AnOddValueInOnePackagingNeverHoldsBackTheOrders) {
 }
 
 TEST_F(SyncRunFailuresTest, AStockPageThatStallsLeavesTheRunIncompleteAndTheNextRunCompletesIt) {
+    rig.limitRequests();
     fakeerp::serveEstoque(rig.erp, {estoque("A100", 1), estoque("B200", 2)}, fakeerp::EstoqueModo::pagina)
         .failPage(1, Fault::stall());
     const qint64 pedido = finalizado("P1");

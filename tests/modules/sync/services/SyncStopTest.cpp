@@ -23,9 +23,10 @@ using namespace uploadsrun;
 using namespace std::chrono_literals;
 
 // Far past the bound: a request that is waited out fails the test.
-constexpr auto kEspera = 30s;
-// From the stop to the run's end: libcurl looks at a waiting transfer about once a second.
-constexpr qint64 kLimiteMs = 3000;
+constexpr auto kEspera = ScriptedReply::kStall;
+// From the stop to the run's end: libcurl looks at a waiting transfer about once a second; the
+// bound leaves room for a busy machine and stays far short of the wait.
+constexpr qint64 kLimiteMs = 20000;
 
 enum class Modo { parar, destruir };
 

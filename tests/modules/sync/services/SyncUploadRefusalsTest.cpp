@@ -468,11 +468,11 @@ TEST_F(SyncUploadsRun, AnOrderWhoseClientSearchFailedOnTheWayLeavesTheRunIncompl
     } cases[] = {
         // Past the client's time-out: a hang-up on a kept-alive connection is sent again by
         // libcurl itself, and would be answered.
-        {"no answer", FakeErpServer::okReply(QJsonObject{}).after(2 * ErpClientRig::kFaultTimeout)},
+        {"no answer", FakeErpServer::okReply(QJsonObject{}).stalled()},
         {"500", FakeErpServer::refusalReply(Refusal::status500, kMotivo)},
         {"HTML page", FakeErpServer::refusalReply(Refusal::html200, kMotivo)},
     };
-    rig.api.setTimeouts({.request = HttpTimeouts::withTotal(ErpClientRig::kFaultTimeout)});
+    rig.limitRequests();
     int n = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
