@@ -7,6 +7,7 @@
 #include "database/DatabaseMigrations.h"
 
 #include "database/Database.h"
+#include "database/DatabaseStartupCleanups.h"
 #include "database/DatabaseStartupGuards.h"
 #include "database/DatabaseTables.h"
 #include "database/SchemaChanges.h"
@@ -58,128 +59,6 @@ const Table kConfigSenhaBloqueio{u"config_senha_bloqueio"_s, {u"config_senha_blo
 const Table kProdutoEmbalagens{u"produto_embalagens"_s,
                                {u"produto_embalagens"_s, u"idx_produto_embalagens_produto"_s}};
 
-// ---- Duplicate clean-up --------------------------------------------------------------------
-
-// A column whose values are ids of the cleaned table.
-struct Ref {
-    QString table;
-    QString column;
-};
-
-// One clean-up of a table: the rows matching `considered` (every row when empty) are grouped
-// by `key`, NULL parts of a key grouping together; in each group the first row by
-// `preferences`, then by lowest id, survives. The others are deleted, except those whose id
-// still appears in one of the `spared` columns. `uniqueIndex`, when named, is then made on the
-// same key and rows, so the clean-up and the index that guards it can't drift apart.
-struct Duplicates {
-    QString key;
-    QString considered = {};
-    QStringList preferences = {};
-    std::vector<Ref> spared = {};
-    QString uniqueIndex = {};
-    // The index is one of the schema's: it is made with the schema's own statement.
-    bool schemaIndex = false;
-};
-
-QString nonBlank(const QString &column) {
-    return u"trim(coalesce(%1, '')) <> ''"_s.arg(column);
-}
-
-QString isNotNull(const QString &column) {
-    return column + u" IS NOT NULL"_s;
-}
-
-QString preferTrue(const QString &condition) {
-    return u"CASE WHEN %1 THEN 0 ELSE 1 END"_s.arg(condition);
-}
-
-QString preferReferenced(const Ref &ref) {
-    return preferTrue(u"id IN (SELECT %1 FROM %2)"_s.arg(ref.column, ref.table));
-}
-
-QString whereClause(const Duplicates &d) {
-    return d.considered.isEmpty() ? QString() : u" WHERE "_s + d.considered;
-}
-
-// Cheap test before the heavy statement: on a healthy file the guarding unique index answers
-// it without a sort.
-bool hasDuplicates(Database &db, const QString &table, const Duplicates &d) {
-    return db
-        .scalar(
-            u"SELECT 1 FROM %1%2 GROUP BY %3 HAVING count(*) > 1 LIMIT 1"_s.arg(table, whereClause(d), d.key))
-        .isValid();
-}
-
-// Every considered row with its rank in its group (1 = survivor) and the survivor's id.
-QString rankedSql(const QString &table, const Duplicates &d) {
-    const QString order = QStringList(d.preferences + QStringList{u"id"_s}).join(u", "_s);
-    return u"SELECT id, row_number() OVER w AS rn, first_value(id) OVER w AS survivor FROM %1%2 "
-           u"WINDOW w AS (PARTITION BY %3 ORDER BY %4)"_s.arg(table, whereClause(d), d.key, order);
-}
-
-void deleteDuplicates(Database &db, const QString &table, const Duplicates &d) {
-    if (!hasDuplicates(db, table, d))
-        return;
-    QString sql =
-        u"DELETE FROM %1 WHERE id IN (SELECT id FROM (%2) WHERE rn > 1)"_s.arg(table, rankedSql(table, d));
-    // NOT IN over a list holding a NULL is never true, so the NULLs are left out of the list.
-    for (const Ref &ref : d.spared)
-        sql += u" AND id NOT IN (SELECT %1 FROM %2 WHERE %1 IS NOT NULL)"_s.arg(ref.column, ref.table);
-    if (const int removed = db.remove(sql); removed > 0)
-        qDebug().noquote() << u"🧹 [DB] %1 linha(s) duplicada(s) removida(s) de %2"_s.arg(removed).arg(
-            table);
-}
-
-// Points the `ref` column of rows that use a non-surviving duplicate at its group's survivor.
-void repointDuplicates(Database &db, const QString &table, const Duplicates &d, const Ref &ref) {
-    if (!hasDuplicates(db, table, d))
-        return;
-    const QString sql = u"WITH ranked AS MATERIALIZED (%1) UPDATE %2 SET %3 = (SELECT survivor FROM ranked "
-                        u"WHERE ranked.id = %2.%3) WHERE %3 IN (SELECT id FROM ranked WHERE rn > 1)"_s.arg(
-                            rankedSql(table, d), ref.table, ref.column);
-    if (const int moved = db.update(sql); moved > 0)
-        qDebug().noquote()
-            << u"🧹 [DB] %1 linha(s) de %2 apontada(s) para a linha de %3 que fica"_s.arg(moved).arg(
-                   ref.table, table);
-}
-
-QString uniqueIndexSql(const QString &table, const Duplicates &d) {
-    if (d.schemaIndex)
-        return DatabaseTables::createStatement(d.uniqueIndex);
-    return u"CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2(%3)%4"_s.arg(d.uniqueIndex, table, d.key,
-                                                                     whereClause(d));
-}
-
-// A table's clean-ups, then its unique indexes: first those of the clean-ups, in their order,
-// then `otherIndexes`.
-struct Cleanup {
-    QString table;
-    std::vector<Duplicates> duplicates;
-    QStringList otherIndexes = {};
-    // When set, rows pointing at a non-surviving duplicate are first moved to the survivor.
-    std::optional<Ref> repointed = std::nullopt;
-
-    QStringList indexes() const {
-        QStringList statements;
-        for (const Duplicates &d : duplicates)
-            if (!d.uniqueIndex.isEmpty())
-                statements << uniqueIndexSql(table, d);
-        return statements + otherIndexes;
-    }
-};
-
-// Contact checks: the first failure ends the check.
-void contactCheck(Database &db, const QString &warning, const Cleanup &cleanup) {
-    guarded(db, warning, [&] {
-        if (!db.tableExists(cleanup.table))
-            return;
-        for (const Duplicates &d : cleanup.duplicates)
-            deleteDuplicates(db, cleanup.table, d);
-        for (const QString &index : cleanup.indexes())
-            db.executeScript(index);
-    });
-}
-
 const QString kSincronizadoFirst = preferTrue(u"sincronizado = 1"_s);
 const QString kPadraoFirst = preferTrue(u"padrao = 1"_s);
 
@@ -197,97 +76,6 @@ Duplicates schemaIndex(const QString &index, QStringList preferences = {}) {
 
 Duplicates enderecoPorIdErp() {
     return schemaIndex(u"ux_enderecos_cliente_cliente_pes_end"_s, {kSincronizadoFirst, kPadraoFirst});
-}
-
-// ---- Uniqueness guards of the synchronised tables ------------------------------------------
-
-// Payment forms and conditions repeat their codes per company and branch: the key holds the
-// tenant (NULL as empty) and the branch (NULL as -1, so NULL branches form one group). Their
-// unique indexes come with the tenant column, later in the pass.
-std::vector<Duplicates> paymentDuplicates(const QString &erpId, const std::vector<Ref> &spared) {
-    const QString scope = u"coalesce(tenant_cnpj, ''), coalesce(cod_filial, -1), "_s;
-    return {{.key = scope + u"trim(codigo)"_s, .considered = nonBlank(u"codigo"_s), .spared = spared},
-            {.key = scope + erpId, .considered = isNotNull(erpId), .spared = spared}};
-}
-
-std::vector<Cleanup> guardCleanups() {
-    const Ref itemProduto{u"pedidos_itens"_s, u"id_produto"_s};
-    const Ref pedidoCliente{u"pedidos"_s, u"id_cliente"_s};
-    const Ref pedidoForma{u"pedidos"_s, u"id_forma"_s};
-    const auto clientes = [&](const QString &key, const QString &considered, const QString &index) {
-        return Duplicates{.key = key,
-                          .considered = considered,
-                          .preferences = {preferReferenced(pedidoCliente)},
-                          .spared = {pedidoCliente},
-                          .uniqueIndex = index};
-    };
-    return {
-        {u"produtos"_s,
-         {{.key = u"trim(codigo)"_s,
-           .considered = nonBlank(u"codigo"_s),
-           .preferences = {preferReferenced(itemProduto)},
-           .spared = {itemProduto},
-           .uniqueIndex = u"ux_produtos_codigo"_s},
-          {.key = u"id_produto_hadrel"_s,
-           .considered = isNotNull(u"id_produto_hadrel"_s),
-           .preferences = {preferReferenced(itemProduto)},
-           .spared = {itemProduto},
-           .uniqueIndex = u"ux_produtos_id_produto_hadrel"_s}}},
-        {u"clientes"_s,
-         {clientes(u"id_pessoa"_s, isNotNull(u"id_pessoa"_s), u"ux_clientes_id_pessoa"_s),
-          clientes(u"trim(cnpj)"_s, nonBlank(u"cnpj"_s), u"ux_clientes_cnpj"_s),
-          clientes(u"trim(cpf)"_s, nonBlank(u"cpf"_s), u"ux_clientes_cpf"_s)}},
-        {u"tabelas_preco"_s,
-         {{.key = u"trim(codigo)"_s,
-           .considered = nonBlank(u"codigo"_s),
-           .spared = {{u"produtos_tabelas_preco"_s, u"id_tabela_preco"_s},
-                      {u"pedidos"_s, u"id_tabela_preco"_s}},
-           .uniqueIndex = u"ux_tabelas_preco_codigo"_s}}},
-        {u"cidades"_s,
-         {{.key = u"id_cidade"_s,
-           .considered = isNotNull(u"id_cidade"_s),
-           .uniqueIndex = u"ux_cidades_id_cidade"_s},
-          {.key = u"trim(ibge)"_s, .considered = nonBlank(u"ibge"_s), .uniqueIndex = u"ux_cidades_ibge"_s}}},
-        {u"vendedores"_s,
-         {{.key = u"id_pessoa"_s,
-           .considered = isNotNull(u"id_pessoa"_s),
-           .spared = {{u"pedidos"_s, u"id_vendedor"_s}},
-           .uniqueIndex = u"ux_vendedores_id_pessoa"_s}}},
-        // Store codes repeat across companies: grouped per tenant here, and their unique index
-        // comes with the tenant column, later in the pass.
-        {u"lojas"_s,
-         {{.key = u"coalesce(tenant_cnpj, ''), trim(codigo)"_s,
-           .considered = nonBlank(u"codigo"_s),
-           .spared = {{u"pedidos"_s, u"id_loja"_s}, {u"clientes_lojas"_s, u"id_loja"_s}}}},
-         {u"CREATE UNIQUE INDEX IF NOT EXISTS ux_lojas_cnpj ON lojas(trim(cnpj)) "
-          u"WHERE trim(coalesce(cnpj, '')) <> ''"_s}},
-        {u"formas_pagamento"_s, paymentDuplicates(u"id_forma"_s, {pedidoForma}), {}, pedidoForma},
-        {u"condicoes_pagamento"_s,
-         paymentDuplicates(u"id_condicao"_s, {{u"pedidos"_s, u"id_condicao"_s},
-                                              {u"clientes_condicoes_pagamento"_s, u"id_condicao"_s}})},
-        {u"condicoes_pagamento_detalhe"_s,
-         {{.key = u"id_condicao, parcela"_s, .uniqueIndex = u"ux_condicoes_pagamento_detalhe_parcela"_s}}},
-        // At most one default photo per product: the other photos marked as default go.
-        {u"produtos_fotos"_s,
-         {{.key = u"id_produto, cod_filial, cod_foto"_s,
-           .considered = isNotNull(u"cod_foto"_s),
-           .uniqueIndex = u"ux_produtos_fotos_codigo"_s},
-          {.key = u"id_produto"_s, .considered = u"padrao = 1"_s}},
-         {u"CREATE UNIQUE INDEX IF NOT EXISTS ux_produtos_fotos_padrao ON produtos_fotos(id_produto, padrao) "
-          u"WHERE padrao = 1"_s}},
-        // A bar code names one package, across products.
-        {u"produto_embalagens"_s,
-         {{.key = u"id_produto, embalagem"_s, .uniqueIndex = u"ux_produto_embalagens_produto_embalagem"_s},
-          {.key = u"trim(cod_barra)"_s,
-           .considered = nonBlank(u"cod_barra"_s),
-           .uniqueIndex = u"ux_produto_embalagens_cod_barra"_s}}},
-        {u"pedidos"_s,
-         {},
-         {u"CREATE UNIQUE INDEX IF NOT EXISTS ux_pedidos_id_ped_venda_hadrel ON pedidos(id_ped_venda_hadrel) "
-          u"WHERE id_ped_venda_hadrel IS NOT NULL"_s,
-          u"CREATE UNIQUE INDEX IF NOT EXISTS ux_pedidos_codigo ON pedidos(trim(codigo)) "
-          u"WHERE trim(coalesce(codigo, '')) <> ''"_s}},
-    };
 }
 
 // ---- Backfills -----------------------------------------------------------------------------
@@ -474,26 +262,6 @@ void DatabaseMigrations::verificarEaplicarMigracaoIndicesProdutosTabelasPreco(Da
     guarded(db, u"⚠️ Aviso ao criar índices produtos/tabelas_preco: "_s, [&] {
         db.executeScript(u"CREATE INDEX IF NOT EXISTS idx_produtos_codigo ON produtos(codigo)"_s);
         db.executeScript(u"CREATE INDEX IF NOT EXISTS idx_tabelas_preco_codigo ON tabelas_preco(codigo)"_s);
-    });
-}
-
-void DatabaseMigrations::verificarEaplicarMigracaoGuardasUnicidadeSync(Database &db) {
-    // Each statement has its own guard, so one table's failure leaves the others guarded.
-    const QString deleteWarning = u"Aviso deduplicacao sync: "_s;
-    const QString indexWarning = u"Aviso guarda unicidade sync: "_s;
-    guarded(db, u"Aviso guardas unicidade sync: "_s, [&] {
-        for (const Cleanup &cleanup : guardCleanups()) {
-            if (!db.tableExists(cleanup.table))
-                continue;
-            if (cleanup.repointed)
-                for (const Duplicates &d : cleanup.duplicates)
-                    guarded(db, indexWarning,
-                            [&] { repointDuplicates(db, cleanup.table, d, *cleanup.repointed); });
-            for (const Duplicates &d : cleanup.duplicates)
-                guarded(db, deleteWarning, [&] { deleteDuplicates(db, cleanup.table, d); });
-            for (const QString &index : cleanup.indexes())
-                guarded(db, indexWarning, [&] { db.executeScript(index); });
-        }
     });
 }
 
@@ -698,8 +466,13 @@ void DatabaseMigrations::verificarEaplicarMigracaoDadosCompletosPendentes(Databa
 }
 
 void DatabaseMigrations::verificarEaplicarMigracaoVinculosSemCliente(Database &db) {
-    tableCheck(db, u"⚠️ Aviso ao verificar os vínculos à espera do cliente: "_s,
-               {{u"clientes_lojas_sem_cliente"_s, {u"clientes_lojas_sem_cliente"_s}}});
+    const QString index = u"idx_clientes_lojas_sem_cliente_pessoa"_s;
+    guarded(db, u"⚠️ Aviso ao verificar os vínculos à espera do cliente: "_s, [&] {
+        createTableIfMissing(db, {u"clientes_lojas_sem_cliente"_s, {u"clientes_lojas_sem_cliente"_s, index}});
+        // A file of the release before the index keeps its table.
+        if (!db.indexExists(index))
+            db.executeScript(DatabaseTables::createStatement(index));
+    });
 }
 
 // ---- The pass --------------------------------------------------------------------------------

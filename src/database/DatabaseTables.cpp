@@ -586,6 +586,10 @@ const QStringList kStartupPassStatements = {
         ativo INTEGER NOT NULL,
         updated_at TEXT NOT NULL
     ))",
+    // Each state the server sends is looked up by its client and branch, and each client kept
+    // takes its states: without it, every link kept would read all those waiting.
+    R"(CREATE INDEX IF NOT EXISTS idx_clientes_lojas_sem_cliente_pessoa
+        ON clientes_lojas_sem_cliente (id_pessoa, cod_filial, id_cliente_remoto))",
 };
 
 } // namespace

@@ -240,6 +240,8 @@ QString RegistroRecusado::rotulo(Situacao situacao) {
         return QStringLiteral("Cliente bloqueado no ERP");
     case Situacao::semCorrespondencia:
         return QStringLiteral("Valor do ERP que este computador não tem");
+    case Situacao::naoGuardado:
+        return QStringLiteral("Cliente do ERP não guardado neste computador");
     case Situacao::recebidoAguardaErp:
         return QStringLiteral("Recebido pelo servidor, aguarda a entrada no ERP");
     case Situacao::alteracaoAguardaErp:
@@ -316,6 +318,10 @@ QString RegistroRecusado::frase(const RegistroRecusado &r, Extensao extensao) {
         return QStringLiteral(
                    "aguarda o ERP cadastrar o cliente %1. Nada a corrigir: será enviado em seguida.")
             .arg(cliente);
+    case Situacao::naoGuardado:
+        return QStringLiteral("enviado pelo ERP, não pôde ser guardado neste computador: %1. Sincronizar de "
+                              "novo não muda isso: resolva com o escritório.")
+            .arg(motivo);
     case Situacao::semCorrespondencia:
         // Said of a copy taken without that value and of a change that waits for it alike.
         return QStringLiteral(

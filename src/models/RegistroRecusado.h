@@ -41,6 +41,9 @@ struct RegistroRecusado {
         aguardaEnvioCliente, // an order whose client (`aguarda`) failed on the way: it goes first
         aguardaErp,          // an order whose client (`aguarda`) the ERP has not taken in yet
         falhou,              // failed on the way (`motivo`): goes at the next run
+        // A client the ERP sent that this computer could not keep (`motivo` says why): asked for
+        // again by every run until the office or a correction here settles it.
+        naoGuardado,
         // The order took the ERP's copy, which names something this computer does not have
         // (`motivo` says what): that value is left out here.
         semCorrespondencia,

@@ -111,6 +111,7 @@ TEST_F(StartupChecksTest, FirstOpenCompletesTheSchemaWithoutAWarning) {
         "ux_formas_pagamento_tenant_filial_id",
         "ux_condicoes_pagamento_tenant_filial_codigo",
         "ux_condicoes_pagamento_tenant_filial_id",
+        "idx_clientes_lojas_sem_cliente_pessoa",
     };
     for (const QString &index : indexes)
         EXPECT_TRUE(db->indexExists(index)) << index.toStdString();
@@ -169,6 +170,19 @@ const std::vector<CleanupCase> &cleanupCases() {
          "1|2",
          "ux_clientes_cpf",
          false},
+        // A CPF names a person: a company holding its owner's CPF is no duplicate of the owner;
+        // two persons with one CPF are.
+        {"AFirmHoldingItsOwnersCpfIsNoDuplicateOfTheOwner",
+         {"ux_clientes_cpf"},
+         {"INSERT INTO clientes (id, razao_social, cnpj, cpf, data_criacao) VALUES "
+          "(1, 'Firma', '11.222.333/0001-81', '529.982.247-25', 'd'), (2, 'Dono', NULL, '529.982.247-25', "
+          "'d'), "
+          "(3, 'Dono de novo', '', '529.982.247-25', 'd'), (4, 'Firma sem CNPJ inteiro', '11.222', "
+          "'529.982.247-25', 'd')"},
+         "SELECT id FROM clientes ORDER BY id",
+         "1|2",
+         "ux_clientes_cpf",
+         true},
         {"ClientLinkedToAStoreMakesTheWholeDeleteFail",
          {"ux_clientes_id_pessoa"},
          {"INSERT INTO clientes (id, razao_social, id_pessoa, data_criacao) VALUES (1, 'A', 7, 'd'), "
@@ -728,6 +742,41 @@ TEST_F(StartupChecksTest, AFileWithoutTheWaitingLinksListGetsIt) {
                       "VALUES (5, 2, 1, '2024-03-05T10:00:00Z')");
     DatabaseMigrations::aplicarMigracoesManuais(*db);
     EXPECT_EQ(values(*db, "SELECT id_pessoa FROM clientes_lojas_sem_cliente"), "5") << "kept once there";
+}
+
+// A file whose earlier build keyed every CPF, companies' included, gets the key of persons only:
+// the owner of a firm that holds the owner's CPF can then be kept, and two persons with one CPF
+// are still refused.
+TEST_F(StartupChecksTest, AnEarlierCpfKeyOverCompaniesIsMadeAgainForPersonsOnly) {
+    db->executeScript(
+        "DROP INDEX ux_clientes_cpf; CREATE UNIQUE INDEX ux_clientes_cpf ON clientes(trim(cpf)) "
+        "WHERE trim(coalesce(cpf, '')) <> ''");
+    db->executeScript("INSERT INTO clientes (razao_social, cnpj, cpf, data_criacao) VALUES "
+                      "('Firma', '11222333000181', '52998224725', 'd')");
+    const QString dono =
+        "INSERT INTO clientes (razao_social, cpf, data_criacao) VALUES ('Dono', '52998224725', 'd')";
+    ASSERT_THROW(db->executeScript(dono), DatabaseError) << "the earlier key refuses the owner";
+
+    DatabaseMigrations::aplicarMigracoesManuais(*db);
+
+    EXPECT_NO_THROW(db->executeScript(dono));
+    EXPECT_THROW(db->executeScript(dono), DatabaseError) << "a second person with that CPF";
+    EXPECT_EQ(values(*db, "SELECT razao_social FROM clientes ORDER BY id"), "Firma|Dono");
+    const std::string definicao = values(*db, "SELECT sql FROM sqlite_master WHERE name = 'ux_clientes_cpf'");
+    DatabaseMigrations::aplicarMigracoesManuais(*db);
+    EXPECT_EQ(values(*db, "SELECT sql FROM sqlite_master WHERE name = 'ux_clientes_cpf'"), definicao)
+        << "made once";
+}
+
+// The links waiting for their client are read by person and branch: a file whose list came
+// without the index gets it, and keeps its rows.
+TEST_F(StartupChecksTest, AWaitingLinksListWithoutItsIndexGetsIt) {
+    db->executeScript("DROP INDEX idx_clientes_lojas_sem_cliente_pessoa");
+    db->executeScript("INSERT INTO clientes_lojas_sem_cliente (id_pessoa, cod_filial, ativo, updated_at) "
+                      "VALUES (5, 2, 1, '2024-03-05T10:00:00Z')");
+    DatabaseMigrations::aplicarMigracoesManuais(*db);
+    EXPECT_TRUE(db->indexExists("idx_clientes_lojas_sem_cliente_pessoa"));
+    EXPECT_EQ(values(*db, "SELECT id_pessoa FROM clientes_lojas_sem_cliente"), "5");
 }
 
 // ---- Backfills -----------------------------------------------------------------------------

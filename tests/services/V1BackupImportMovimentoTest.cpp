@@ -452,8 +452,9 @@ TEST_F(V1BackupImportMovimentoTest, AnyRefusedStatementLeavesTheDatabaseAsItWas)
         QString message; // its start
         std::function<void(Database &)> hook = {};
     } cases[] = {
+        // Not a company (its CNPJ is no whole one), so its CPF names a person, as the local one's.
         {"a new client whose CPF a local client holds",
-         withRows("cpf.db", {{"clientes", cliente(10, "44444444000144", "55566677788", QVariant())}}),
+         withRows("cpf.db", {{"clientes", cliente(10, "4444", "55566677788", QVariant())}}),
          "Erro ao importar: UNIQUE constraint failed: index 'ux_clientes_cpf'"},
         {"a new client with a local client's person id",
          withRows("pessoa.db", {{"clientes", cliente(10, "44444444000144", QVariant(), 501)}}),

@@ -108,7 +108,24 @@ struct SyncClientesApi::Download {
     QHash<qint64, DatabaseClientes::ClienteLido> lidosDaPagina;
     // The person ids of the clients the page wrote: the store links waiting for them follow.
     QList<qint64> pessoasDaPagina;
+    // The clients this download could not keep, named for the run.
+    QList<RegistroRecusado> naoGuardados;
 };
+
+SyncClientesApi::NaoGuardado::NaoGuardado(std::optional<qint64> idPessoa, const QString &razaoSocial,
+                                          const QString &motivo)
+    : std::runtime_error(
+          QStringLiteral("cliente do ERP %1 (%2) não guardado: %3")
+              .arg(idPessoa ? QString::number(*idPessoa) : QStringLiteral("sem id"), razaoSocial, motivo)
+              .toStdString())
+    , idPessoa(idPessoa)
+    , razaoSocial(razaoSocial.constData(), razaoSocial.size())
+    , motivo(motivo) {}
+
+RegistroRecusado SyncClientesApi::NaoGuardado::registro() const {
+    return RegistroRecusado{RegistroRecusado::cliente(razaoSocial), motivo,
+                            RegistroRecusado::Situacao::naoGuardado};
+}
 
 // ---- Mapping ----
 
@@ -321,6 +338,15 @@ SyncClientesRecebidos SyncClientesApi::sincronizarClientes(DatabaseHelper &db, D
                             download.maisRecente.gravar(registro.dataAtualizacao, [&] {
                                 processarRegistro(db, registro, *indices, download, clock);
                             });
+                        } catch (const NaoGuardado &naoGuardado) {
+                            if (!database->inTransaction())
+                                throw;
+                            // Named, and asked for again by the next run: the since row stays
+                            // at it, and the step is incomplete.
+                            download.maisRecente.retida(registro.dataAtualizacao);
+                            download.naoGuardados.append(naoGuardado.registro());
+                            qWarning().noquote()
+                                << "⚠️ [SYNC API]" << QString::fromStdString(naoGuardado.what());
                         } catch (const std::exception &error) {
                             // SQLite itself may have ended the page's transaction (a full disk):
                             // then the page fails, rather than go on writing outside it.
@@ -375,7 +401,8 @@ SyncClientesRecebidos SyncClientesApi::sincronizarClientes(DatabaseHelper &db, D
     return SyncClientesRecebidos{.count = download.count,
                                  .idPessoasModificados = download.modificados,
                                  .completo = completo && !download.marcaFalhou &&
-                                             download.maisRecente.todasGravadas()};
+                                             download.maisRecente.todasGravadas(),
+                                 .naoGuardados = download.naoGuardados};
 }
 
 bool SyncClientesApi::_deveForcarFullPorDivergenciaDeTotal(DatabaseHelper &db, DrevantApiService &api) {
@@ -466,6 +493,33 @@ void SyncClientesApi::processarRegistro(DatabaseHelper &db, RegistroCliente &reg
         ++download.daPagina;
     };
 
+    // A local client found by a document that carries another ERP person id is never taken: the
+    // ERP holds two persons with one document, and this one is not kept here.
+    const auto outraPessoa = [&](const Cliente &local) {
+        if (!local.idPessoa || !recebido.idPessoa || local.idPessoa == recebido.idPessoa)
+            return;
+        const bool cnpjIgual = cnpj.size() == 14 && _normDigits(local.cnpj) == cnpj;
+        throw NaoGuardado(
+            recebido.idPessoa, recebido.razaoSocial,
+            QStringLiteral("o %1 %2 é, neste computador, do cliente %3, da pessoa %4 do ERP")
+                .arg(cnpjIgual ? QStringLiteral("CNPJ") : QStringLiteral("CPF"),
+                     cnpjIgual ? recebido.cnpj->trimmed() : recebido.cpf.value_or(QString()).trimmed(),
+                     local.razaoSocial.simplified())
+                .arg(*local.idPessoa));
+    };
+    // A write the database refuses by a unique key would be refused again: the client is not kept.
+    const auto gravar = [&](auto &&write) {
+        try {
+            write();
+        } catch (const DatabaseError &error) {
+            if (!error.isConstraintViolation())
+                throw;
+            throw NaoGuardado(recebido.idPessoa, recebido.razaoSocial,
+                              QStringLiteral("o banco de dados deste computador recusou o cliente (%1)")
+                                  .arg(LogText::failure(error)));
+        }
+    };
+
     if (hit) {
         std::optional<DatabaseClientes::ClienteLido> lido;
         if (const auto daPagina = download.lidosDaPagina.find(*hit);
@@ -479,10 +533,11 @@ void SyncClientesApi::processarRegistro(DatabaseHelper &db, RegistroCliente &reg
         if (!lido)
             throw std::runtime_error("cliente local não encontrado");
         const Cliente &local = lido->model;
+        outraPessoa(local);
         const Cliente mesclado = mesclar(local, recebido, !local.sincronizado);
         antesDeGravar()(*hit);
         marcar();
-        download.escrita.update(mesclado, *lido);
+        gravar([&] { download.escrita.update(mesclado, *lido); });
         contar(local, mesclado);
         return;
     }
@@ -495,6 +550,7 @@ void SyncClientesApi::processarRegistro(DatabaseHelper &db, RegistroCliente &reg
     if (achado) {
         _adicionarIndicesCliente(*achado, indices);
         // A document match never overwrites a client that already carries an ERP person id.
+        outraPessoa(*achado);
         if (achado->idPessoa || !recebido.idPessoa)
             return;
         Cliente adotado = *achado;
@@ -509,22 +565,22 @@ void SyncClientesApi::processarRegistro(DatabaseHelper &db, RegistroCliente &reg
         if (adotado.id)
             download.lidosDaPagina.remove(*adotado.id);
         marcar();
-        download.escrita.update(adotado);
+        gravar([&] { download.escrita.update(adotado); });
         contar(*achado, adotado);
         return;
     }
 
     marcar();
-    recebido.id = download.escrita.insert(recebido);
+    gravar([&] { recebido.id = download.escrita.insert(recebido); });
     contar(Cliente{}, recebido);
 }
 
-QHash<qint64, qint64> SyncClientesApi::guardarClientesDoErp(DatabaseHelper &db,
-                                                            const QList<Cliente> &recebidos,
-                                                            const Clock &clock) {
-    QHash<qint64, qint64> locais;
+SyncClientesApi::Guardados SyncClientesApi::guardarClientesDoErp(DatabaseHelper &db,
+                                                                 const QList<Cliente> &recebidos,
+                                                                 const Clock &clock) {
+    Guardados guardados;
     if (recebidos.isEmpty())
-        return locais;
+        return guardados;
     const std::shared_ptr<Database> database = db.database();
     const std::optional<QString> tenant = db.getTenantCnpjAtual();
     database->transaction([&] {
@@ -535,14 +591,14 @@ QHash<qint64, qint64> SyncClientesApi::guardarClientesDoErp(DatabaseHelper &db,
                 .cliente = cliente, .ultima = cliente.ultimaSincronizacao, .idPessoa = cliente.idPessoa};
             try {
                 processarRegistro(db, registro, indices, download, clock);
-            } catch (const std::exception &error) {
-                // As in a page: a client a unique key refuses would be refused again, and is left
-                // out (its order waits for it, told); any other failure undoes them all.
-                const auto *falha = dynamic_cast<const DatabaseError *>(&error);
-                if (!database->inTransaction() || !falha || !falha->isConstraintViolation())
+            } catch (const NaoGuardado &naoGuardado) {
+                // As in a page: left out alone, with its reason (what waits for it says so); any
+                // other failure undoes them all.
+                if (!database->inTransaction())
                     throw;
-                qWarning().noquote() << "⚠️ [SYNC API] Cliente do ERP" << cliente.idPessoa.value_or(0)
-                                     << "não guardado:" << LogText::failure(error);
+                if (cliente.idPessoa)
+                    guardados.naoGuardados.insert(*cliente.idPessoa, naoGuardado.motivo);
+                qWarning().noquote() << "⚠️ [SYNC API]" << QString::fromStdString(naoGuardado.what());
             }
         }
         DatabaseClientes::aplicarVinculosSemCliente(*database, download.pessoasDaPagina, tenant, clock);
@@ -550,9 +606,9 @@ QHash<qint64, qint64> SyncClientesApi::guardarClientesDoErp(DatabaseHelper &db,
             if (const auto local = cliente.idPessoa ? indices.porIdPessoa.constFind(*cliente.idPessoa)
                                                     : indices.porIdPessoa.cend();
                 local != indices.porIdPessoa.cend())
-                locais.insert(*cliente.idPessoa, *local);
+                guardados.locais.insert(*cliente.idPessoa, *local);
     });
-    return locais;
+    return guardados;
 }
 
 void SyncClientesApi::lerClientesDaPagina(Database &database, const QList<RegistroCliente> &registros,

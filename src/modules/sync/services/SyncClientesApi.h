@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/Cliente.h"
+#include "models/RegistroRecusado.h"
 #include "modules/sync/services/SyncOperations.h"
 #include "platform/Clock.h"
 
@@ -15,6 +16,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 
 class Database;
 class DatabaseHelper;
@@ -41,16 +43,35 @@ public:
     // boolean. Texts are kept as received; callers compare documents by their digits.
     static Cliente mapApiClienteToModel(const QJsonValue &record, const Clock &clock = Clock::system());
 
+    // A client the ERP sent that this computer cannot keep: its document belongs here to a client
+    // of another ERP person id, or the database refuses its row (a unique key). Thrown by the
+    // merge of one record; the record fails alone.
+    class NaoGuardado : public std::runtime_error {
+    public:
+        NaoGuardado(std::optional<qint64> idPessoa, const QString &razaoSocial, const QString &motivo);
+        std::optional<qint64> idPessoa;
+        QString razaoSocial; // a copy of its own, not a view of the page
+        QString motivo;      // why, in the seller's words
+        // The client as the run names it, with what the seller can do.
+        RegistroRecusado registro() const;
+    };
+
+    // What keeping the clients another path brought did: the local id of each client kept, and
+    // why each one it could not keep was left out, by person id.
+    struct Guardados {
+        QHash<qint64, qint64> locais;
+        QHash<qint64, QString> naoGuardados;
+    };
+
     // Clients the ERP names that another path brought (the client of a copy of an order, of an
     // order whose client row is gone), kept by this download's own rule, in one transaction: each
     // found by person id, else a company by its CNPJ, else a person by its CPF, and merged or
     // adopted as a record of a page is (a client made here that the ERP has takes its ids and is
     // no longer new), else inserted; each marked for its complete data, and the store links
-    // waiting for it applied. The local id of each client kept, by person id (one the rule leaves
-    // out, as a document match on a client with another person id, has none). A write that fails
-    // throws, with nothing kept.
-    static QHash<qint64, qint64> guardarClientesDoErp(DatabaseHelper &db, const QList<Cliente> &recebidos,
-                                                      const Clock &clock = Clock::system());
+    // waiting for it applied. A client that cannot be kept (NaoGuardado) is left out alone, with
+    // its reason; any other write that fails throws, with nothing kept.
+    static Guardados guardarClientesDoErp(DatabaseHelper &db, const QList<Cliente> &recebidos,
+                                          const Clock &clock = Clock::system());
 
     // The ERP's update stamp rule: ISO-8601 text only (a zone or offset gives UTC, none local
     // time); anything else none.

@@ -46,6 +46,9 @@ struct SyncClientesRecebidos {
     int count = 0;
     QSet<qint64> idPessoasModificados{};
     bool completo = true;
+    // The clients the ERP sent that this computer could not keep, each with why (they leave the
+    // download incomplete: the next run asks for them again).
+    QList<RegistroRecusado> naoGuardados{};
 };
 
 // The complete-data batch's answer: entries applied per kind ("fotos", "enderecos", "telefones",

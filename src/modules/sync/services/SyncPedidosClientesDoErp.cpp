@@ -101,17 +101,30 @@ void SyncPedidosClientesDoErp::pedir(DatabaseHelper &db, DrevantApiService &api,
         responder(Resposta::semResposta);
         return;
     }
-    QHash<qint64, qint64> locais;
+    SyncClientesApi::Guardados guardados;
     try {
-        locais = SyncClientesApi::guardarClientesDoErp(db, *recebidos, clock);
+        guardados = SyncClientesApi::guardarClientesDoErp(db, *recebidos, clock);
     } catch (const std::exception &e) {
         qWarning("clientes do ERP %s: não gravados: %s", qPrintable(lista(idsPessoa)),
                  qUtf8Printable(LogText::failure(e)));
         responder(Resposta::falhou);
         return;
     }
-    for (const qint64 id : idsPessoa)
-        respostas.insert(id, locais.contains(id) ? Resposta::trazido : Resposta::desconhecido);
+    for (const qint64 id : idsPessoa) {
+        if (guardados.locais.contains(id)) {
+            respostas.insert(id, Resposta::trazido);
+        } else if (const auto motivo = guardados.naoGuardados.constFind(id);
+                   motivo != guardados.naoGuardados.cend()) {
+            respostas.insert(id, Resposta::naoGuardado);
+            execucaoAtual->motivos_.insert(id, *motivo);
+        } else {
+            respostas.insert(id, Resposta::desconhecido);
+        }
+    }
+}
+
+QString SyncPedidosClientesDoErp::motivo(qint64 idPessoa) {
+    return execucaoAtual ? execucaoAtual->motivos_.value(idPessoa) : QString();
 }
 
 QHash<qint64, SyncPedidosClientesDoErp::Resposta>
@@ -171,8 +184,9 @@ SyncPedidosClientesDoErp::trazer(DatabaseHelper &db, DrevantApiService &api, con
 }
 
 bool SyncPedidosClientesDoErp::respondidos(const QHash<qint64, Resposta> &respostas) {
-    return std::none_of(respostas.cbegin(), respostas.cend(),
-                        [](Resposta r) { return r == Resposta::semResposta || r == Resposta::falhou; });
+    return std::none_of(respostas.cbegin(), respostas.cend(), [](Resposta r) {
+        return r == Resposta::semResposta || r == Resposta::naoGuardado || r == Resposta::falhou;
+    });
 }
 
 QList<qint64> SyncPedidosClientesDoErp::emFalta(SyncPedidosRegistro::Consultas &consultas,
@@ -191,10 +205,14 @@ bool SyncPedidosClientesDoErp::trazerParaConsultas(DatabaseHelper &db, DrevantAp
                                                    const QList<qint64> &idsPessoa, const Clock &clock) {
     if (idsPessoa.isEmpty())
         return true;
+    const Execucao propria; // keeps the reasons below, when the run keeps none
     const QHash<qint64, Resposta> respostas = trazer(db, api, idsPessoa, clock);
-    for (auto it = respostas.cbegin(); it != respostas.cend(); ++it)
+    for (auto it = respostas.cbegin(); it != respostas.cend(); ++it) {
         if (it.value() == Resposta::trazido)
             consultas.esquecerCliente(it.key());
+        else if (it.value() == Resposta::naoGuardado)
+            consultas.clienteNaoGuardado(it.key(), motivo(it.key()));
+    }
     return respondidos(respostas);
 }
 

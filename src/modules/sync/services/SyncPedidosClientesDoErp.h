@@ -36,6 +36,7 @@ public:
         desconhecido, // the server answered without it: it knows no such client (or gave one the
                       // keeping rule leaves out)
         semResposta,  // the server answered without "success" or without its data
+        naoGuardado,  // the server gave it, and it cannot be kept here (motivo())
         falhou,       // the request failed on the way, or the client could not be written here
     };
 
@@ -52,6 +53,7 @@ public:
     private:
         friend class SyncPedidosClientesDoErp;
         QHash<qint64, Resposta> respostas_; // the server's answers (never falhou)
+        QHash<qint64, QString> motivos_;    // why each client not kept was not
         bool limitado_ = false;             // the server asked for a pause
         Execucao *anterior_ = nullptr;
         bool instalada_ = false;
@@ -62,8 +64,11 @@ public:
     // throws; every other failure is an answer.
     static QHash<qint64, Resposta> trazer(DatabaseHelper &db, DrevantApiService &api,
                                           const QList<qint64> &idsPessoa, const Clock &clock);
-    // Whether each client asked for got the server's word (none without an answer or failed).
+    // Whether each client asked for got the server's word and, when it gave the client, was kept
+    // (none without an answer, failed, or not kept).
     static bool respondidos(const QHash<qint64, Resposta> &respostas);
+    // Why the run could not keep the client of that person id (empty when it did, or did not try).
+    static QString motivo(qint64 idPessoa);
 
     // The person ids of the clients `copias` name that this computer lacks, each once.
     static QList<qint64> emFalta(SyncPedidosRegistro::Consultas &consultas, const QList<QJsonObject> &copias);

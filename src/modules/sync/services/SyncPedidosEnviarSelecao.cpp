@@ -283,8 +283,14 @@ std::optional<Preparado> Envio::preparar(qint64 idPedido) {
     }
     const std::optional<Vendedor> vendedor = db.getVendedor(pedido->idVendedor);
     const std::optional<Loja> loja = db.getLoja(pedido->idLoja);
-    if (!cliente)
+    if (!cliente) {
+        const QString naoGuardado =
+            pedido->idPessoaCliente ? SyncPedidosClientesDoErp::motivo(*pedido->idPessoaCliente) : QString();
+        if (!naoGuardado.isEmpty())
+            return adiar(QStringLiteral("o cliente %1 do ERP não pôde ser guardado neste computador: %2")
+                             .arg(QString::number(*pedido->idPessoaCliente), naoGuardado));
         return adiar(QStringLiteral("cliente do pedido não encontrado neste computador"));
+    }
     if (!vendedor || !loja)
         return adiar(QStringLiteral("vendedor ou loja do pedido não encontrado neste computador"));
 

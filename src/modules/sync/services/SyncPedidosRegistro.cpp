@@ -255,7 +255,11 @@ SyncPedidosRegistro::Lido SyncPedidosRegistro::lerPedido(Consultas &consultas, c
     if (p.idCliente == 0 && local) {
         p.idCliente = local->idCliente;
         if (pessoaCliente) {
-            semCorrespondencia(QStringLiteral("o cliente %1 do ERP").arg(*pessoaCliente));
+            const QString motivo = consultas.motivoNaoGuardado(*pessoaCliente);
+            semCorrespondencia(motivo.isEmpty()
+                                   ? QStringLiteral("o cliente %1 do ERP").arg(*pessoaCliente)
+                                   : QStringLiteral("o cliente %1 do ERP (não guardado neste computador: %2)")
+                                         .arg(QString::number(*pessoaCliente), motivo));
             lido.clienteSemCorrespondencia = true;
         }
     }

@@ -31,6 +31,12 @@ public:
         std::optional<Cliente> clientePorPessoa(qint64 idPessoa);
         // A client kept here since it was asked for is read again.
         void esquecerCliente(qint64 idPessoa) { clientes_.remove(idPessoa); }
+        // The ERP's client of that person id could not be kept here, and why: an order that names
+        // it says so.
+        void clienteNaoGuardado(qint64 idPessoa, const QString &motivo) {
+            naoGuardados_.insert(idPessoa, motivo);
+        }
+        QString motivoNaoGuardado(qint64 idPessoa) const { return naoGuardados_.value(idPessoa); }
         std::optional<qint64> vendedorPorPessoa(qint64 idPessoa);
         // The ERP person id of a local seller: its id_pessoa, else its code read as an integer.
         std::optional<qint64> pessoaDoVendedor(qint64 idVendedor);
@@ -54,6 +60,7 @@ public:
 
         DatabaseHelper &db_;
         QHash<qint64, std::optional<Cliente>> clientes_;
+        QHash<qint64, QString> naoGuardados_;
         QHash<qint64, std::optional<qint64>> vendedores_;
         QHash<qint64, std::optional<qint64>> pessoas_;
         std::optional<QList<std::pair<qint64, qint64>>> lojas_;

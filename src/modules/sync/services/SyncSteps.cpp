@@ -29,6 +29,7 @@ void receberClientes(SyncStepRun &step) {
         recebidos = step.ops.sincronizarClientes(step.context);
     if (!recebidos.completo)
         step.context.marcarIncompleto();
+    step.context.registrarRecusados(0, recebidos.naoGuardados);
     *step.idPessoasModificados = recebidos.idPessoasModificados;
     step.values[QStringLiteral("clientesRecebidos")] = recebidos.count;
     step.values[QStringLiteral("clientes")] =

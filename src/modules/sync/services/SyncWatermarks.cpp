@@ -71,6 +71,10 @@ void SyncWatermarks::MaisRecente::falhou(const std::optional<QDateTime> &alterad
     const auto *database = dynamic_cast<const DatabaseError *>(&error);
     if (!database || database->isConstraintViolation())
         return;
+    retida(alterado);
+}
+
+void SyncWatermarks::MaisRecente::retida(const std::optional<QDateTime> &alterado) {
     if (!alterado)
         falhaSemData_ = true;
     else if (!falha_ || *alterado < *falha_)

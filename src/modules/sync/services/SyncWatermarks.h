@@ -81,6 +81,9 @@ public:
         }
         void escrito(const std::optional<QDateTime> &alterado);
         void falhou(const std::optional<QDateTime> &alterado, const std::exception &error);
+        // A row the caller could not keep and wants asked for again, whatever the failure: as a
+        // row the database failed to write for a passing reason.
+        void retida(const std::optional<QDateTime> &alterado);
         std::optional<QDateTime> valor() const;
         // No row failed for a reason a later attempt can get over.
         bool todasGravadas() const { return !falha_ && !falhaSemData_; }

@@ -6,6 +6,8 @@
 // cannot be brought, and what the next run does.
 
 #include "database/modules/DatabaseSyncControl.h"
+#include "modules/sync/services/SyncClientesApi.h"
+#include "modules/sync/services/SyncService.h"
 #include "support/LogFileCapture.h"
 #include "support/QtTestPrinters.h"
 #include "support/erp/FakeErpDadosCompletos.h"
@@ -240,9 +242,40 @@ TEST_F(SyncClienteDoErp, TheStoreLinkOfAClientTheClientDownloadBringsLaterIsKept
     EXPECT_EQ(escritas("POST", "clientes-lojas/sync"), 0);
 }
 
-// Each path that brings a client, alone in its run: a request that fails on the way leaves that
-// path's part of the run incomplete, the order's client as it was and nothing sent; the next run,
-// with the server answering, brings the client, the order takes it, and the run ends.
+// Each path that brings a client, alone in its run, and each way the client may fail to come: a
+// request that fails on the way, an answer without "success", a client the server gives that the
+// database here refuses. Each leaves that path's part of the run incomplete, the order's client as
+// it was and nothing sent, and the log tells which; the next run, with the server answering and
+// the client kept, brings the client, the order takes it, and the run ends.
+struct Falha {
+    const char *nome;
+    std::function<void(SyncClienteDoErp &)> preparar; // before the run the client does not come in
+    std::function<void(SyncClienteDoErp &)> desfazer; // before the next run
+    QString noLog;                                    // the log line that tells it
+};
+void PrintTo(const Falha &c, std::ostream *os) {
+    *os << c.nome;
+}
+const QString kRecusaDoBanco =
+    QStringLiteral("CREATE TRIGGER recusa_cliente BEFORE INSERT ON clientes WHEN NEW.id_pessoa = %1 "
+                   "BEGIN SELECT RAISE(ABORT, 'UNIQUE constraint failed: clientes.cpf'); END")
+        .arg(kPessoaSoNoServidor);
+const Falha kFalhas[] = {
+    {"FailingOnTheWay",
+     [](SyncClienteDoErp &t) { t.rotaDosClientes().then(FakeErpServer::failureReply(500, "X", "Falha")); },
+     [](SyncClienteDoErp &t) { t.clienteSoNoServidor(); }, "pedido falhou"},
+    {"WithoutSuccess",
+     [](SyncClienteDoErp &t) { t.rotaDosClientes().then(ScriptedReply::json(200, R"({"success":false})")); },
+     [](SyncClienteDoErp &t) { t.clienteSoNoServidor(); }, "resposta sem sucesso"},
+    {"RefusedByTheDatabase",
+     [](SyncClienteDoErp &t) {
+         t.clienteSoNoServidor();
+         t.db.database()->executeScript(kRecusaDoBanco);
+     },
+     [](SyncClienteDoErp &t) { t.db.database()->executeScript("DROP TRIGGER recusa_cliente"); },
+     "não guardado"},
+};
+
 struct Caminho {
     const char *nome;
     QString parte; // how the run names the part left incomplete
@@ -255,26 +288,32 @@ void PrintTo(const Caminho &c, std::ostream *os) {
 }
 
 class SyncClienteDoErpFalhaPorCaminho : public SyncClienteDoErp,
-                                        public testing::WithParamInterface<Caminho> {};
+                                        public testing::WithParamInterface<std::tuple<Caminho, Falha>> {};
 
 TEST_P(SyncClienteDoErpFalhaPorCaminho, AClientNotBroughtLeavesItsPathIncompleteUntilTheNextRun) {
-    const Caminho &caminho = GetParam();
+    const auto &[caminho, falha] = GetParam();
     const qint64 id = caminho.preparar(*this);
     const Pedido antes = *db.getPedido(id);
-    rotaDosClientes().then(FakeErpServer::failureReply(500, "X", "Falha"));
+    falha.preparar(*this);
 
     rig.clock.advanceSecs(60);
+    LogFileCapture log;
     const SyncResult falhou = rodar(caminho.ops);
+    const QStringList linhas = log.finish();
     EXPECT_EQ(falhou.incompletos, QStringList{caminho.parte});
     EXPECT_FALSE(falhou.sucesso);
+    EXPECT_TRUE(falhou.mensagem.startsWith("Sincronização incompleta: " + caminho.parte))
+        << falhou.mensagem.toStdString();
+    EXPECT_FALSE(linhas.filter(falha.noLog).isEmpty()) << linhas.join('\n').toStdString();
     ASSERT_EQ(pedidosDeClientes().size(), 1) << "the path asked";
     EXPECT_EQ(clienteLocal(kPessoaSoNoServidor), 0);
     EXPECT_EQ(db.getPedido(id)->idCliente, antes.idCliente) << "the order keeps its client";
     EXPECT_EQ(escritasDoPedido(), 0) << "nothing goes without the office's client";
 
-    clienteSoNoServidor(); // the server answers again
+    falha.desfazer(*this);
     rig.clock.advanceSecs(60);
     const SyncResult seguinte = rodarPedidos();
+    EXPECT_EQ(pedidosDeClientes().size(), 1) << "the next run asks again";
     EXPECT_TRUE(seguinte.incompletos.isEmpty()) << seguinte.incompletos.join('\n').toStdString();
     const qint64 trazido = clienteLocal(kPessoaSoNoServidor);
     ASSERT_NE(trazido, 0);
@@ -283,46 +322,50 @@ TEST_P(SyncClienteDoErpFalhaPorCaminho, AClientNotBroughtLeavesItsPathIncomplete
 
 INSTANTIATE_TEST_SUITE_P(
     Caminhos, SyncClienteDoErpFalhaPorCaminho,
-    testing::Values(
-        // The order download: an order at rest whose copy the office moved.
-        Caminho{"TheOrderDownload", "Pedidos",
-                [](SyncClienteDoErp &t) {
-                    const qint64 id = t.pedidoTomado(QStringLiteral("CAM1"));
-                    t.pedidos.change(t.servidor(QStringLiteral("CAM1")),
-                                     {{"idCliente", kPessoaSoNoServidor}, {"updatedAt", t.depois()}});
-                    return id;
-                },
-                syncOnly(&O::sincronizarPedidos)},
-        // The upload's look-up: the seller's change meets the copy the office moved.
-        Caminho{"TheUploadsLookUp", "Envio de pedidos",
-                [](SyncClienteDoErp &t) {
-                    const qint64 id = t.pedidoTomado(QStringLiteral("CAM2"));
-                    t.alterarCom(
-                        id, [](OrderFormController &f) { SyncPedidoAlteradoRun::mudarQuantidade(f, 3); });
-                    t.pedidos.change(t.servidor(QStringLiteral("CAM2")),
-                                     {{"idCliente", kPessoaSoNoServidor}, {"updatedAt", t.depois()}});
-                    return id;
-                },
-                syncOnly(&O::enviarPedidos)},
-        // The confirmation pass: the office keys in an order sent from here with that client.
-        Caminho{
-            "TheConfirmationPass", "Confirmação de pedidos",
-            [](SyncClienteDoErp &t) {
-                const qint64 id = t.pedidoDeDoisItens(QStringLiteral("CAM3"));
-                t.rodarPedidos();
-                const qint64 servidor = t.servidor(QStringLiteral("CAM3"));
-                t.pedidos.confirm(servidor, 54.55);
-                t.pedidos.change(servidor, {{"idCliente", kPessoaSoNoServidor}, {"updatedAt", t.depois()}});
-                return id;
-            },
-            syncOnly(&O::atualizarPedidosComDadosHadrel)},
-        // The upload's repair: an order whose client row is gone.
-        Caminho{"TheUploadsRepair", "Envio de pedidos",
-                [](SyncClienteDoErp &t) {
-                    return t.pedidoSemCliente(QStringLiteral("CAM4"), kPessoaSoNoServidor);
-                },
-                syncOnly(&O::enviarPedidos)}),
-    [](const testing::TestParamInfo<Caminho> &i) { return std::string(i.param.nome); });
+    testing::Combine(
+        testing::Values(
+            // The order download: an order at rest whose copy the office moved.
+            Caminho{"TheOrderDownload", "Pedidos",
+                    [](SyncClienteDoErp &t) {
+                        const qint64 id = t.pedidoTomado(QStringLiteral("CAM1"));
+                        t.pedidos.change(t.servidor(QStringLiteral("CAM1")),
+                                         {{"idCliente", kPessoaSoNoServidor}, {"updatedAt", t.depois()}});
+                        return id;
+                    },
+                    syncOnly(&O::sincronizarPedidos)},
+            // The upload's look-up: the seller's change meets the copy the office moved.
+            Caminho{"TheUploadsLookUp", "Envio de pedidos",
+                    [](SyncClienteDoErp &t) {
+                        const qint64 id = t.pedidoTomado(QStringLiteral("CAM2"));
+                        t.alterarCom(
+                            id, [](OrderFormController &f) { SyncPedidoAlteradoRun::mudarQuantidade(f, 3); });
+                        t.pedidos.change(t.servidor(QStringLiteral("CAM2")),
+                                         {{"idCliente", kPessoaSoNoServidor}, {"updatedAt", t.depois()}});
+                        return id;
+                    },
+                    syncOnly(&O::enviarPedidos)},
+            // The confirmation pass: the office keys in an order sent from here with that client.
+            Caminho{"TheConfirmationPass", "Confirmação de pedidos",
+                    [](SyncClienteDoErp &t) {
+                        const qint64 id = t.pedidoDeDoisItens(QStringLiteral("CAM3"));
+                        t.rodarPedidos();
+                        const qint64 servidor = t.servidor(QStringLiteral("CAM3"));
+                        t.pedidos.confirm(servidor, 54.55);
+                        t.pedidos.change(servidor,
+                                         {{"idCliente", kPessoaSoNoServidor}, {"updatedAt", t.depois()}});
+                        return id;
+                    },
+                    syncOnly(&O::atualizarPedidosComDadosHadrel)},
+            // The upload's repair: an order whose client row is gone.
+            Caminho{"TheUploadsRepair", "Envio de pedidos",
+                    [](SyncClienteDoErp &t) {
+                        return t.pedidoSemCliente(QStringLiteral("CAM4"), kPessoaSoNoServidor);
+                    },
+                    syncOnly(&O::enviarPedidos)}),
+        testing::ValuesIn(kFalhas)),
+    [](const testing::TestParamInfo<std::tuple<Caminho, Falha>> &i) {
+        return std::string(std::get<0>(i.param).nome) + std::get<1>(i.param).nome;
+    });
 
 // What the server answers for the client the upload's repair asks for, with two orders of that
 // client whose rows are gone. Only the client asked for is kept as that client: one answered under
@@ -463,5 +506,179 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"cpf", "52998224725"}},
                   false}),
     [](const testing::TestParamInfo<Documento> &i) { return std::string(i.param.nome); });
+
+// ---- Clients the ERP sends that share a document ----------------------------------------------
+
+constexpr qint64 kFirma = 5001;
+constexpr qint64 kDono = 5002;
+const QString kCnpj = QStringLiteral("11.222.333/0001-81");
+const QString kCpfDoDono = QStringLiteral("529.982.247-25");
+
+// The first full synchronisation of a sole trader's firm, whose ERP record carries the owner's CPF,
+// and of the owner as a client of their own: a CPF names a person, so both are kept, the order the
+// office moved to the owner takes the owner, and the run ends as concluded.
+TEST_F(SyncClienteDoErp, TheFirstFullSyncKeepsAFirmHoldingItsOwnersCpfAndTheOwner) {
+    const qint64 id = pedidoTomado(QStringLiteral("DONO1"));
+    clientes.add(QJsonObject{{"idPessoaHadrel", kFirma},
+                             {"razaoSocial", "Comércio do João Ltda"},
+                             {"cnpj", kCnpj},
+                             {"cpf", kCpfDoDono}});
+    clientes.add(
+        QJsonObject{{"idPessoaHadrel", kDono}, {"razaoSocial", "João da Silva"}, {"cpf", kCpfDoDono}});
+    pedidos.change(servidor(QStringLiteral("DONO1")), {{"idCliente", kDono}, {"updatedAt", depois()}});
+    ASSERT_FALSE(db.getUltimaSincronizacao(SyncClientesApi::kSinceKey)) << "the first client download";
+
+    LogFileCapture log;
+    const SyncResult r = rodar(syncOnly(&O::sincronizarClientes, &O::sincronizarPedidos, &O::enviarPedidos,
+                                        &O::atualizarPedidosComDadosHadrel, &O::enviarCancelamentos));
+    const QStringList linhas = log.finish();
+    EXPECT_TRUE(r.sucesso) << r.mensagem.toStdString();
+    EXPECT_TRUE(r.mensagem.startsWith(SyncService::mensagemConcluida())) << r.mensagem.toStdString();
+    EXPECT_TRUE(std::all_of(r.recusas.cbegin(), r.recusas.cend(), [](const RegistroRecusado &x) {
+        return x.espera();
+    })) << "only what the order tells of the office's change";
+    const qint64 firma = clienteLocal(kFirma);
+    const qint64 dono = clienteLocal(kDono);
+    ASSERT_NE(firma, 0);
+    ASSERT_NE(dono, 0) << linhas.join('\n').toStdString();
+    EXPECT_NE(firma, dono);
+    EXPECT_EQ(db.getCliente(firma)->cpf, kCpfDoDono);
+    EXPECT_EQ(db.getCliente(dono)->cpf, kCpfDoDono);
+    EXPECT_EQ(db.getPedido(id)->idCliente, dono) << "the order takes the owner";
+    EXPECT_TRUE(linhas.filter("não guardado").isEmpty() && linhas.filter("Cliente ignorado").isEmpty())
+        << linhas.join('\n').toStdString();
+}
+
+// The ERP holds two persons with one CNPJ (a duplicate registration), and the office puts an order
+// on the second. The client download never gives the first client here the second's person id: the
+// second is not kept, and the run says so, naming it and why, incomplete; the order that waits for
+// it says the same. The next run asks for it again and tells it again; once the office settles the
+// duplicate, the next run keeps it and the order takes it.
+TEST_F(SyncClienteDoErp, AClientWithTheCnpjOfAnotherPersonHereIsNotKeptAndTheRunSaysSo) {
+    const qint64 id = pedidoTomado(QStringLiteral("DUP1"));
+    const qint64 aqui =
+        seed.cliente("Empório Central", {{"cnpj", kCnpj}, {"id_pessoa", kFirma}, {"sincronizado", 1}});
+    clientes.add(
+        QJsonObject{{"idPessoaHadrel", kFirma}, {"razaoSocial", "Empório Central"}, {"cnpj", kCnpj}});
+    const QJsonObject filial{
+        {"idPessoaHadrel", kDono}, {"razaoSocial", "Empório Central Filial"}, {"cnpj", kCnpj}};
+    const qint64 duplicado = clientes.add(filial);
+    fakeerp::FakeErpDadosCompletos dados(rig.erp);
+    dados.setRaw(kDono, filial);
+    pedidos.change(servidor(QStringLiteral("DUP1")), {{"idCliente", kDono}, {"updatedAt", depois()}});
+    const SyncOperations ops = syncOnly(&O::sincronizarClientes, &O::sincronizarPedidos, &O::enviarPedidos,
+                                        &O::atualizarPedidosComDadosHadrel, &O::enviarCancelamentos);
+
+    LogFileCapture log;
+    const SyncResult r = rodar(ops);
+    const QStringList linhas = log.finish();
+    EXPECT_FALSE(r.sucesso);
+    EXPECT_EQ(r.incompletos, (QStringList{"Clientes", "Pedidos"}));
+    EXPECT_TRUE(r.mensagem.startsWith("Sincronização incompleta: Clientes")) << r.mensagem.toStdString();
+    const auto nomeados = [](const SyncResult &x) {
+        QStringList l;
+        for (const RegistroRecusado &n : x.recusas)
+            if (n.situacao == RegistroRecusado::Situacao::naoGuardado)
+                l << RegistroRecusado::linha(n);
+        return l;
+    };
+    ASSERT_EQ(nomeados(r).size(), 1) << nomeados(r).join('\n').toStdString();
+    EXPECT_TRUE(nomeados(r).first().startsWith("Cliente Empório Central Filial — "))
+        << nomeados(r).first().toStdString();
+    EXPECT_TRUE(nomeados(r).first().contains("CNPJ " + kCnpj)) << nomeados(r).first().toStdString();
+    EXPECT_TRUE(nomeados(r).first().contains("Empório Central, da pessoa 5001 do ERP"))
+        << nomeados(r).first().toStdString();
+    EXPECT_FALSE(linhas.filter("não guardado").isEmpty()) << linhas.join('\n').toStdString();
+    EXPECT_EQ(db.getCliente(aqui)->idPessoa, kFirma) << "the client here keeps its person id";
+    EXPECT_EQ(db.getCliente(aqui)->razaoSocial, "Empório Central");
+    EXPECT_EQ(clienteLocal(kDono), 0);
+    EXPECT_NE(db.getPedido(id)->idCliente, aqui);
+    EXPECT_NE(linhaDoPedido(id).find("o cliente 5002 do ERP (não guardado neste computador: o CNPJ"),
+              std::string::npos)
+        << linhaDoPedido(id);
+
+    const SyncResult seguinte = rodar(ops);
+    const QList<LoggedRequest> pedidosDeClientes = rig.erp.appRequests("clientes");
+    ASSERT_FALSE(pedidosDeClientes.isEmpty());
+    const QDateTime carimbo =
+        *SyncClientesApi::parseApiDataAtualizacao(clientes.record(duplicado)->value("dataAtualizacao"));
+    const QString since = pedidosDeClientes.first().queryValue("since").value_or(QString());
+    EXPECT_TRUE(since.isEmpty() || *DateTimeCodec::fromIso(since) <= carimbo)
+        << "the next run asks for it again: " << since.toStdString();
+    EXPECT_EQ(nomeados(seguinte).size(), 1) << "and tells it again";
+    EXPECT_EQ(seguinte.incompletos, (QStringList{"Clientes", "Pedidos"}));
+
+    // The office settles it.
+    clientes.update(duplicado, {{"cnpj", "11.444.777/0001-61"}});
+    dados.setRaw(kDono, *clientes.record(duplicado));
+    const SyncResult resolvida = rodar(ops);
+    EXPECT_TRUE(resolvida.incompletos.isEmpty()) << resolvida.incompletos.join('\n').toStdString();
+    ASSERT_NE(clienteLocal(kDono), 0);
+    EXPECT_NE(clienteLocal(kDono), aqui);
+    EXPECT_EQ(db.getPedido(id)->idCliente, clienteLocal(kDono));
+    EXPECT_EQ(db.getCliente(aqui)->idPessoa, kFirma);
+}
+
+// The same through the order step alone: the client the copy names comes from the server with the
+// CNPJ of a client here of another person. It is not kept (the client here keeps its person id, and
+// its orders and store links with it), the order step is incomplete, and the order says why.
+TEST_F(SyncClienteDoErp, AClientAnOrderBringsWithTheCnpjOfAnotherPersonHereIsNotKept) {
+    const qint64 id = pedidoTomado(QStringLiteral("DUP2"));
+    const qint64 aqui =
+        seed.cliente("Empório Central", {{"cnpj", kCnpj}, {"id_pessoa", kFirma}, {"sincronizado", 1}});
+    pedidos.addCliente(QJsonObject{
+        {"idPessoaHadrel", kDono}, {"razaoSocial", "Empório Central Filial"}, {"cnpj", "11222333000181"}});
+    pedidos.change(servidor(QStringLiteral("DUP2")), {{"idCliente", kDono}, {"updatedAt", depois()}});
+
+    const SyncResult r = rodarPedidos();
+    EXPECT_EQ(r.incompletos, QStringList{"Pedidos"});
+    EXPECT_EQ(db.getCliente(aqui)->idPessoa, kFirma);
+    EXPECT_EQ(db.getCliente(aqui)->razaoSocial, "Empório Central");
+    EXPECT_EQ(clienteLocal(kDono), 0);
+    EXPECT_NE(db.getPedido(id)->idCliente, aqui);
+    EXPECT_NE(
+        linhaDoPedido(id).find("não guardado neste computador: o CNPJ 11222333000181 é, neste computador, "
+                               "do cliente Empório Central, da pessoa 5001 do ERP"),
+        std::string::npos)
+        << linhaDoPedido(id);
+
+    rodarPedidos();
+    EXPECT_EQ(pedidosDeClientes().size(), 1) << "the next run asks for it again";
+    EXPECT_EQ(db.getCliente(aqui)->idPessoa, kFirma);
+}
+
+// Two clients come in one request for the orders that name them, and the database here refuses
+// one: that one alone is left out, the other is kept and its order takes it.
+TEST_F(SyncClienteDoErp, AClientTheDatabaseRefusesFailsAloneInItsRequest) {
+    const qint64 primeiro = pedidoTomado(QStringLiteral("SO1"));
+    const qint64 segundo = pedidoTomado(QStringLiteral("SO2"));
+    pedidos.addCliente(clienteDoServidor(11, 7101));
+    pedidos.addCliente(clienteDoServidor(12, 7102));
+    pedidos.change(servidor(QStringLiteral("SO1")), {{"idCliente", 7101}, {"updatedAt", depois()}});
+    pedidos.change(servidor(QStringLiteral("SO2")), {{"idCliente", 7102}, {"updatedAt", depois()}});
+    db.database()->executeScript(
+        "CREATE TRIGGER recusa_cliente BEFORE INSERT ON clientes WHEN NEW.id_pessoa = "
+        "7102 BEGIN SELECT RAISE(ABORT, 'UNIQUE constraint failed: clientes.cpf'); END");
+
+    LogFileCapture log;
+    const SyncResult r = rodarPedidos();
+    const QStringList linhas = log.finish();
+    EXPECT_EQ(tamanhos(), QList<qsizetype>{2}) << "one request for both";
+    EXPECT_EQ(r.incompletos, QStringList{"Pedidos"});
+    ASSERT_NE(clienteLocal(7101), 0) << linhas.join('\n').toStdString();
+    EXPECT_EQ(db.getPedido(primeiro)->idCliente, clienteLocal(7101));
+    EXPECT_EQ(clienteLocal(7102), 0);
+    EXPECT_NE(linhaDoPedido(segundo).find("o banco de dados deste computador recusou o cliente"),
+              std::string::npos)
+        << linhaDoPedido(segundo);
+    EXPECT_FALSE(linhas.filter("não guardado").isEmpty()) << linhas.join('\n').toStdString();
+
+    db.database()->executeScript("DROP TRIGGER recusa_cliente");
+    const SyncResult seguinte = rodarPedidos();
+    EXPECT_EQ(tamanhos(), QList<qsizetype>{1}) << "the next run asks for the one left out";
+    EXPECT_TRUE(seguinte.incompletos.isEmpty()) << seguinte.incompletos.join('\n').toStdString();
+    ASSERT_NE(clienteLocal(7102), 0);
+    EXPECT_EQ(db.getPedido(segundo)->idCliente, clienteLocal(7102));
+}
 
 } // namespace

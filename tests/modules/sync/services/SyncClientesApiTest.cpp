@@ -429,6 +429,130 @@ TEST_F(SyncClientesApiTest, ASharedDocumentFollowsTheClientJustWritten) {
     }
 }
 
+// A record found by a document (never by its person id) whose local client carries another ERP
+// person id: the ERP holds two persons with one document. Whether the page's index finds the client
+// or the database does once the index lost the key, the client here keeps its person id and data,
+// the record is not kept: it is named with why, the step is incomplete, and the since row stays at
+// the record, so the next run asks for it again.
+struct OutraPessoa {
+    const char *nome;
+    std::function<void(SyncClientesApiTest &)> preparar; // the client here, of person 9
+    QString documento;                                   // as the record of person 50 carries it
+    std::string motivo;                                  // how the reason starts
+};
+void PrintTo(const OutraPessoa &c, std::ostream *os) {
+    *os << c.nome;
+}
+
+class SyncClientesApiOutraPessoa : public SyncClientesApiTest,
+                                   public testing::WithParamInterface<OutraPessoa> {
+public:
+    using SyncClientesApiTest::local;
+    using SyncClientesApiTest::servidor;
+    using SyncClientesApiTest::sincronizado;
+    qint64 aqui = 0;
+};
+
+TEST_P(SyncClientesApiOutraPessoa, ADocumentNeverGivesAClientAnotherPersonId) {
+    const OutraPessoa &c = GetParam();
+    c.preparar(*this);
+    const bool cnpj = c.documento.size() > 14;
+    const qint64 registro = servidor.add(QJsonObject{
+        {"idPessoaHadrel", 50}, {"razaoSocial", "Cinquenta"}, {cnpj ? "cnpj" : "cpf", c.documento}});
+    servidor.add(QJsonObject{{"idPessoaHadrel", 51}, {"razaoSocial", "Cinquenta e um"}});
+    servidor.add(
+        QJsonObject{{"idPessoaHadrel", 9}, {"razaoSocial", "Nove"}, {cnpj ? "cnpj" : "cpf", c.documento}});
+
+    LogFileCapture log;
+    const SyncClientesRecebidos r = baixar();
+    const QStringList linhas = log.finish();
+    EXPECT_EQ(linha(aqui).idPessoa, 9) << "the client here keeps its person id";
+    EXPECT_EQ(linha(aqui).razaoSocial, "Nove");
+    EXPECT_FALSE(db.getClienteByIdPessoa(50));
+    EXPECT_TRUE(db.getClienteByIdPessoa(51)) << "the record fails alone";
+    EXPECT_FALSE(r.idPessoasModificados.contains(50));
+    EXPECT_FALSE(r.completo);
+    ASSERT_EQ(r.naoGuardados.size(), 1);
+    EXPECT_EQ(r.naoGuardados.first().registro, "Cliente Cinquenta");
+    EXPECT_EQ(r.naoGuardados.first().situacao, RegistroRecusado::Situacao::naoGuardado);
+    EXPECT_TRUE(r.naoGuardados.first().motivo.startsWith(QString::fromStdString(c.motivo)))
+        << r.naoGuardados.first().motivo.toStdString();
+    EXPECT_EQ(linhas.filter("não guardado").size(), 1) << linhas.join('\n').toStdString();
+    const QDateTime carimbo =
+        *SyncClientesApi::parseApiDataAtualizacao(servidor.record(registro)->value("dataAtualizacao"));
+    ASSERT_TRUE(marca(SyncClientesApi::kSinceKey));
+    EXPECT_LE(*marca(SyncClientesApi::kSinceKey), carimbo) << "the next run asks for it again";
+
+    const SyncClientesRecebidos seguinte = baixar();
+    EXPECT_EQ(seguinte.naoGuardados.size(), 1) << "the next run meets it again";
+    EXPECT_FALSE(seguinte.completo);
+    EXPECT_EQ(linha(aqui).idPessoa, 9);
+    EXPECT_FALSE(db.getClienteByIdPessoa(50));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ramos, SyncClientesApiOutraPessoa,
+    testing::Values(
+        OutraPessoa{"TheIndexByCnpj",
+                    [](SyncClientesApiTest &t) {
+                        auto &o = static_cast<SyncClientesApiOutraPessoa &>(t);
+                        Cliente nove = SyncClientesApiOutraPessoa::sincronizado(9, "Nove");
+                        nove.cnpj = "11.222.333/0001-81";
+                        o.aqui = o.local(nove);
+                    },
+                    "11.222.333/0001-81",
+                    "o CNPJ 11.222.333/0001-81 é, neste computador, do cliente Nove, da pessoa 9"},
+        OutraPessoa{"TheIndexByCpf",
+                    [](SyncClientesApiTest &t) {
+                        auto &o = static_cast<SyncClientesApiOutraPessoa &>(t);
+                        Cliente nove = SyncClientesApiOutraPessoa::sincronizado(9, "Nove");
+                        nove.cpf = "529.982.247-25";
+                        o.aqui = o.local(nove);
+                    },
+                    "52998224725", "o CPF 52998224725 é, neste computador, do cliente Nove, da pessoa 9"},
+        // Another client here held the CNPJ too (written another way) and gives it up first in the
+        // page: the index loses the key, and the database finds the client of person 9.
+        OutraPessoa{"TheDatabaseByCnpj",
+                    [](SyncClientesApiTest &t) {
+                        auto &o = static_cast<SyncClientesApiOutraPessoa &>(t);
+                        Cliente nove = SyncClientesApiOutraPessoa::sincronizado(9, "Nove");
+                        nove.cnpj = "11.222.333/0001-81";
+                        o.aqui = o.local(nove);
+                        Cliente oito = SyncClientesApiOutraPessoa::sincronizado(8, "Zeta"); // later by name
+                        oito.cnpj = "11222333000181";
+                        o.local(oito);
+                        o.servidor.add(QJsonObject{
+                            {"idPessoaHadrel", 8}, {"razaoSocial", "Zeta"}, {"cnpj", "22.333.444/0001-05"}});
+                    },
+                    "11.222.333/0001-81",
+                    "o CNPJ 11.222.333/0001-81 é, neste computador, do cliente Nove, da pessoa 9"}),
+    [](const testing::TestParamInfo<OutraPessoa> &i) { return std::string(i.param.nome); });
+
+// A record whose row the database refuses (a unique key) is not kept: named with why, alone (the
+// rest of its page is kept), and asked for again by the next run.
+TEST_F(SyncClientesApiTest, ARecordTheDatabaseRefusesIsNamedAndFailsAlone) {
+    db.database()->execute("CREATE TRIGGER recusa_cliente BEFORE INSERT ON clientes WHEN NEW.id_pessoa = 61 "
+                           "BEGIN SELECT RAISE(ABORT, 'UNIQUE constraint failed: clientes.cpf'); END");
+    servidor.add(QJsonObject{{"idPessoaHadrel", 60}, {"razaoSocial", "Sessenta"}});
+    servidor.add(QJsonObject{{"idPessoaHadrel", 61}, {"razaoSocial", "Sessenta e um"}});
+    servidor.add(QJsonObject{{"idPessoaHadrel", 62}, {"razaoSocial", "Sessenta e dois"}});
+    const SyncClientesRecebidos r = baixar();
+    EXPECT_FALSE(r.completo);
+    EXPECT_EQ(r.count, 2);
+    EXPECT_TRUE(db.getClienteByIdPessoa(60) && db.getClienteByIdPessoa(62));
+    ASSERT_EQ(r.naoGuardados.size(), 1);
+    EXPECT_EQ(r.naoGuardados.first().registro, "Cliente Sessenta e um");
+    EXPECT_TRUE(
+        r.naoGuardados.first().motivo.startsWith("o banco de dados deste computador recusou o cliente"))
+        << r.naoGuardados.first().motivo.toStdString();
+
+    db.database()->execute("DROP TRIGGER recusa_cliente");
+    const SyncClientesRecebidos seguinte = baixar();
+    EXPECT_TRUE(seguinte.completo);
+    EXPECT_TRUE(seguinte.naoGuardados.isEmpty());
+    EXPECT_TRUE(db.getClienteByIdPessoa(61)) << "the next run asks for it again";
+}
+
 // A client is written only with its mark: the mark is all that brings its complete data to a
 // later run once the watermark has moved on. A mark the database refuses fails that record (a
 // new client is not inserted, a known one keeps its row) and leaves the step incomplete.
