@@ -52,8 +52,9 @@ public:
         QSignalSpy lidas(page, &HomePage::recusasCarregadas);
         botao()->click();
         EXPECT_TRUE(QTest::qWaitFor([this] { return !page->sincronizando(); }, 60000));
-        if (lidas.isEmpty())
+        if (lidas.isEmpty()) {
             EXPECT_TRUE(lidas.wait(60000)) << "the notice reads the records after the run";
+        }
         QApplication::processEvents();
         return ultimaMensagem().text;
     }

@@ -542,12 +542,14 @@ TEST_F(SyncPedidoValorDoErpPalavras, AnErpValueTheSellerReplacesIsToldAsReplaced
             rig.clock.advanceSecs(60);
             const SyncResult r = rodarPedidos();
             ASSERT_EQ(pedidosEscritos("PUT"), 1) << "the seller's value goes";
-            if (notas)
+            if (notas) {
                 EXPECT_EQ(ultimoPut().value("observacoes"), kNotasVendedor);
-            else
+            } else {
                 EXPECT_TRUE(ultimoPut().value("idTabelaPreco").isNull()) << "no table";
-            if (sobreExecucao)
+            }
+            if (sobreExecucao) {
                 EXPECT_DOUBLE_EQ(ultimoPut().value("frete").toDouble(), 20.0) << "the office's freight stays";
+            }
             conferir("sent");
             EXPECT_EQ(nomeados(r, id), listados(id));
         }
@@ -683,9 +685,11 @@ TEST_F(SyncPedidoValorDoErpPalavras, ADismissalLeavesWhatARunToldWhileItsQuestio
     EXPECT_EQ(noAviso(id, RegistroRecusado::Situacao::alteradoNoErp), tudo) << "left whole";
     EXPECT_TRUE(chips(id).contains("Alterado via ERP"));
 
-    for (const RegistroRecusado &x : db.getRegistrosDoPedido(id))
-        if (x.situacao == RegistroRecusado::Situacao::alteradoNoErp)
+    for (const RegistroRecusado &x : db.getRegistrosDoPedido(id)) {
+        if (x.situacao == RegistroRecusado::Situacao::alteradoNoErp) {
             EXPECT_TRUE(db.dispensarRegistro(x));
+        }
+    }
     EXPECT_EQ(noAviso(id, RegistroRecusado::Situacao::alteradoNoErp), "") << "read and dismissed";
 }
 
