@@ -446,10 +446,17 @@ QString RegistroRecusado::tituloEsperas(const QList<RegistroRecusado> &esperas) 
     QList<RegistroRecusado> aguardam;
     int substituidos = 0;
     int alterados = 0;
+    int fechados = 0;
+    int cancelados = 0;
     int semValor = 0;
     for (const RegistroRecusado &r : esperas) {
         if (r.situacao == Situacao::escritorioSubstituido)
             ++substituidos;
+        // An order the ERP closed or cancelled is counted so, once, whatever else the ERP changed.
+        else if (r.situacao == Situacao::alteradoNoErp && r.statusDoErp == QLatin1String("fechado"))
+            ++fechados;
+        else if (r.situacao == Situacao::alteradoNoErp && r.statusDoErp == QLatin1String("cancelado"))
+            ++cancelados;
         else if (r.situacao == Situacao::alteradoNoErp)
             ++alterados;
         else if (r.situacao == Situacao::aguardaValorDoErp)
@@ -469,6 +476,12 @@ QString RegistroRecusado::tituloEsperas(const QList<RegistroRecusado> &esperas) 
                           ? QStringLiteral("Uma alteração do escritório foi substituída pela sua")
                           : QStringLiteral("%1 alterações do escritório foram substituídas pelas suas")
                                 .arg(substituidos));
+    if (fechados > 0)
+        partes.append(fechados == 1 ? QStringLiteral("Um pedido foi fechado no ERP")
+                                    : QStringLiteral("%1 pedidos foram fechados no ERP").arg(fechados));
+    if (cancelados > 0)
+        partes.append(cancelados == 1 ? QStringLiteral("Um pedido foi cancelado no ERP")
+                                      : QStringLiteral("%1 pedidos foram cancelados no ERP").arg(cancelados));
     if (alterados > 0)
         partes.append(alterados == 1 ? QStringLiteral("Um pedido foi alterado no ERP")
                                      : QStringLiteral("%1 pedidos foram alterados no ERP").arg(alterados));

@@ -96,6 +96,9 @@ struct RegistroRecusado {
     // The order a record of an order (or of its cancellation) is of, when the record names one: a
     // run meets an order on several paths and tells it as the notice lists it after the run, once.
     std::optional<qint64> pedidoNomeado{};
+    // Of an order the ERP changed (alteradoNoErp): the status the ERP gave it when it closed or
+    // cancelled it ("fechado", "cancelado"), which the titles count it by; empty otherwise.
+    QString statusDoErp{};
 
     bool operator==(const RegistroRecusado &) const = default;
 

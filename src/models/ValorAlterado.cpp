@@ -124,6 +124,24 @@ ValorAlterado::Lista ValorAlterado::com(Lista antes, const Lista &novos, const L
     return antes;
 }
 
+namespace {
+const QLatin1StringView kSituacao("situacao");
+} // namespace
+
+ValorAlterado ValorAlterado::situacaoDoErp(const QString &status) {
+    QString rotulo = status;
+    if (!rotulo.isEmpty())
+        rotulo[0] = rotulo.at(0).toUpper();
+    return {kSituacao, QStringLiteral("a situação do pedido"), std::nullopt, rotulo, Quem::erp};
+}
+
+std::optional<QString> ValorAlterado::statusDoErp(const Lista &valores) {
+    for (const ValorAlterado &v : valores)
+        if (v.quem == Quem::erp && v.valor == kSituacao && v.para)
+            return v.para->toLower();
+    return std::nullopt;
+}
+
 QString ValorAlterado::palavras(const Lista &valores) {
     QStringList partes;
     // The office's values in a row are told in one sentence.

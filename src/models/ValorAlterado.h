@@ -53,6 +53,12 @@ struct ValorAlterado {
     // `substituidos` (those the seller's change replaced) are told no more.
     static Lista com(Lista antes, const Lista &novos, const Lista &substituidos = {});
 
+    // What the ERP did to the order itself: it closed or cancelled it (`status`: "fechado",
+    // "cancelado"), told with the ERP's other changes ("a situação do pedido para “Fechado”").
+    static ValorAlterado situacaoDoErp(const QString &status);
+    // The status the ERP gave the order among `valores` (situacaoDoErp), if any.
+    static std::optional<QString> statusDoErp(const Lista &valores);
+
     // The words of a list, each value whole in quotes: the ERP's "Observações de “…” para “…”;
     // Frete de “R$ 12.50” para “R$ 20.00”", the office's "o escritório tinha alterado Observações
     // para “…” e Frete para “R$ 12.00”"; words kept whole as they were. Empty for none.

@@ -154,6 +154,11 @@ QList<RegistroRecusado> lerPedidos(Database &db, const QString &filtro, const QV
                                           situacao};
                 registro.pedidoNomeado = id;
                 registro.idPedido = id; // read, it is dismissed
+                if (situacao == Situacao::alteradoNoErp)
+                    registro.statusDoErp =
+                        ValorAlterado::statusDoErp(
+                            ValorAlterado::ler(opcional(r.value(coluna)), quemDe(situacao)))
+                            .value_or(QString());
                 lidos.append(registro);
             }
         }

@@ -11,6 +11,7 @@
 #include <QDebug>
 #include <QHash>
 
+#include <algorithm>
 #include <tuple>
 
 PedidoGravacao::Valores PedidoGravacao::calcularValores(const QList<PedidoItem> &itens,
@@ -170,8 +171,8 @@ std::pair<Pedido, QList<PedidoItem>> comoCarregado(DatabaseHelper &database, con
     if (!p.codFilial)
         p.codFilial = pedidosenviar::codFilialDoPedido(database, p);
     p.avisoEscritorio = armazenado.avisoEscritorio;
-    // The stored order reads as loaded: nothing of the office's is replaced, and what the ERP
-    // changed stays told as stored.
+    // The stored order reads as loaded: no run's edit meets the seller's here. What the ERP changed
+    // before the load and the seller's save replaces is judged after, as for a merged save.
     p.alteracoesErp = armazenado.alteracoesErp;
     QHash<qint64, std::optional<qint64>> erp;
     for (qsizetype i = 0; i < carregado.itens.size(); ++i)
@@ -210,6 +211,59 @@ std::pair<Pedido, QList<PedidoItem>> comoCarregado(DatabaseHelper &database, con
         for (const qsizetype i : linhas.value(k))
             agrupados.append(itens.at(i));
     return {p, agrupados};
+}
+
+// The values of the order the seller's save changes from what the form loaded, named as every
+// path names them (SyncPedidosMescla::alteracoesDoErp, the one detector, judging the form's values
+// against the load's). Both sides carry what was last sent or taken of what only the ERP names, so a
+// price table of the ERP's given up for none ("Sem tabela") is a change too.
+ValorAlterado::Lista trocadosPeloVendedor(DatabaseHelper &database, const PedidoGravacao::Carga &carga,
+                                          const Pedido &pedido, const QList<PedidoItem> &itens) {
+    SyncPedidosRegistro::Consultas consultas(database);
+    const std::optional<PedidoEnviado> registro = PedidoEnviado::ler(carga.pedido());
+    const PedidoEnviado antes =
+        SyncPedidosLado::doPedido(consultas, carga.pedido(), itensGravados(carga.itens()), registro);
+    const PedidoEnviado depois = SyncPedidosLado::doPedido(consultas, pedido, itens, registro);
+    ValorAlterado::Lista trocados =
+        SyncPedidosMescla::alteracoesDoErp(database, antes, std::nullopt, antes, depois);
+    // A total the ERP's changes moved is theirs to tell: the seller replaces the values that make it,
+    // not the total (a merge over a run replaces only a total of the ERP's own, SyncPedidosMescla).
+    // An order-level discount or increase the seller left as it was may be restated by the save (its
+    // percentage made again from the amount, or its amount from the percentage as the items move):
+    // it is the seller's only when both its percentage and its amount change.
+    const auto mesmo = [](double percentualAntes, double percentualDepois, double antes, double depois) {
+        return (percentualAntes > 0 && PedidoConteudo::quatroDecimais(percentualAntes) ==
+                                           PedidoConteudo::quatroDecimais(percentualDepois)) ||
+               (antes > 0 && PedidoConteudo::centavos(antes) == PedidoConteudo::centavos(depois));
+    };
+    const Pedido &a = antes.pedido;
+    const Pedido &d = depois.pedido;
+    const bool desconto = mesmo(a.descontoPercentual, d.descontoPercentual, a.desconto, d.desconto);
+    const bool acrescimo = mesmo(a.acrescimoPercentual, d.acrescimoPercentual, a.acrescimo, d.acrescimo);
+    trocados.removeIf([&](const ValorAlterado &t) {
+        return t.valor == QStringLiteral("total") || (desconto && t.valor == QStringLiteral("desconto")) ||
+               (acrescimo && t.valor == QStringLiteral("acrescimo"));
+    });
+    return trocados;
+}
+
+// One rule of what a save tells, whichever way it went (as loaded, or merged over a run): a value
+// the ERP changed that the seller's save replaces is no longer told as the ERP's (the order shows
+// the seller's); the ERP's value is told as the office's, replaced, as an update that goes in place
+// of the office's edit tells it.
+void semOQueOVendedorSubstituiu(Pedido &gravar, const ValorAlterado::Lista &trocados) {
+    using Quem = ValorAlterado::Quem;
+    const ValorAlterado::Lista doErp = ValorAlterado::ler(gravar.alteracoesErp, Quem::erp);
+    ValorAlterado::Lista substituidos;
+    for (const ValorAlterado &v : doErp)
+        if (std::any_of(trocados.cbegin(), trocados.cend(),
+                        [&v](const ValorAlterado &t) { return v.mesmoValor(t); }))
+            substituidos.append({v.valor, v.nome, std::nullopt, v.para, Quem::escritorio});
+    if (substituidos.isEmpty())
+        return;
+    gravar.alteracoesErp = ValorAlterado::texto(ValorAlterado::com(doErp, {}, substituidos));
+    gravar.avisoEscritorio = ValorAlterado::texto(
+        ValorAlterado::com(ValorAlterado::ler(gravar.avisoEscritorio, Quem::escritorio), substituidos));
 }
 
 // Two lines alike in everything a save writes and a merge reads (all but the row's id).
@@ -330,6 +384,8 @@ Pedido PedidoGravacao::gravar(DatabaseHelper &database, const Pedido &pedido, co
             if (mesclado) {
                 alterado.avisoEscritorio = aviso;
                 alterado.alteracoesErp = alteracoes;
+                semOQueOVendedorSubstituiu(
+                    alterado, trocadosPeloVendedor(database, *carregado, pedido, itensDoFormulario));
             }
             database.updatePedido(alterado);
             gravado = database.getPedido(*pedido.id).value_or(alterado);

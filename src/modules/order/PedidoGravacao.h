@@ -96,7 +96,9 @@ public:
     // value the seller changed too, the seller's goes and the run's (the office's) is told on the
     // order (aviso_escritorio). What the runs keep of the order's exchanges with the server (its
     // ERP id and code, what was sent) is always the stored one. While the stored order reads as
-    // loaded, the form's values are what the merge gives, and it is neither built nor run.
+    // loaded, the form's values are what the merge gives, and it is neither built nor run. Either
+    // way, a value the ERP changed that the seller's save replaces is no longer told as the ERP's:
+    // it is told as the office's value replaced (aviso_escritorio).
     static Pedido gravar(DatabaseHelper &database, const Pedido &pedido, const QList<PedidoItem> &itens,
                          const std::optional<Carga> &carregado = std::nullopt);
 };

@@ -230,11 +230,11 @@ bool Download::mesclar(const QJsonObject &record, const Pedido &local, bool porC
     // named as the notice lists it, as the upload names it: the run and the notice agree.
     if (!SyncPedidosDesfecho::gravar(db_, local, itens, desfecho)) {
         if (desfecho.acao == SyncPedidosDesfecho::Desfecho::Acao::nada)
-            registros_.append(SyncPedidosDesfecho::registros(db_, local));
+            registros_.append(SyncPedidosDesfecho::registros(db_, local, false));
         return false;
     }
     indice_.atualizar(local, desfecho.pedido);
-    registros_.append(SyncPedidosDesfecho::registros(db_, desfecho.pedido));
+    registros_.append(SyncPedidosDesfecho::registros(db_, desfecho.pedido, true));
     return true;
 }
 

@@ -273,7 +273,12 @@ Desfecho tomar(SyncPedidosRegistro::Consultas &consultas, const Pedido &visto, c
     // what was sent to what the copy holds, until the seller has read it; for each value only the
     // latest stands.
     const ValorAlterado::Lista novas = alteracoesDoErp(consultas, local, itensLocais, lida, lido);
-    m.alteracoesErp = comAlteracoes(local, novas);
+    // The ERP closing or cancelling the order is what happened to it, told with its other changes;
+    // a cancellation made here that the ERP took is the seller's own.
+    ValorAlterado::Lista contadas = novas;
+    if (encerrada && local.status != *encerrada)
+        contadas.prepend(ValorAlterado::situacaoDoErp(*encerrada));
+    m.alteracoesErp = comAlteracoes(local, contadas);
     m.alteradoViaErp =
         alteradoViaErp(novas, encerrada == QStringLiteral("cancelado"), porCodigo, local, tempo);
     return seMudou(visto, itensLocais, m, itens);
@@ -501,10 +506,11 @@ SyncPedidosDesfecho::alteracoesDoErp(SyncPedidosRegistro::Consultas &consultas, 
     return a;
 }
 
-QList<RegistroRecusado> SyncPedidosDesfecho::registros(DatabaseHelper &db, const Pedido &pedido) {
+QList<RegistroRecusado> SyncPedidosDesfecho::registros(DatabaseHelper &db, const Pedido &pedido,
+                                                       bool gravado) {
     const bool aviso =
-        !ValorAlterado::ler(pedido.avisoEscritorio, ValorAlterado::Quem::escritorio).isEmpty() ||
-        !ValorAlterado::ler(pedido.alteracoesErp, ValorAlterado::Quem::erp).isEmpty();
+        gravado && (!ValorAlterado::ler(pedido.avisoEscritorio, ValorAlterado::Quem::escritorio).isEmpty() ||
+                    !ValorAlterado::ler(pedido.alteracoesErp, ValorAlterado::Quem::erp).isEmpty());
     if (!pedido.id || (!RegistroRecusado::situacaoDoPedido(pedido) && !aviso))
         return {};
     return DatabaseRecusados::registrosDoPedido(*db.database(), *pedido.id);

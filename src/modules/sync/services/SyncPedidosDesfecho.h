@@ -89,8 +89,11 @@ public:
                                            const Clock &clock);
 
     // How the run names the order as it now stands: as the home screen's notice lists it (its state,
-    // and the office's values its update replaced), nothing when the notice does not list it.
-    static QList<RegistroRecusado> registros(DatabaseHelper &db, const Pedido &pedido);
+    // the office's values its update replaced, the ERP's changes), nothing when the notice does not
+    // list it. One rule for every kind: a run names an order it wrote (`gravado`), or one that still
+    // waits or keeps a reason; an order it only read, which tells only what an earlier run told
+    // (the ERP closed, cancelled or changed it, an office's value replaced), is not named again.
+    static QList<RegistroRecusado> registros(DatabaseHelper &db, const Pedido &pedido, bool gravado);
 
     // What an order whose copy waits on the server keeps as its reason: the server's own note on
     // it, else what the run found. An order the ERP numbered (the copy's ERP code, else the order's

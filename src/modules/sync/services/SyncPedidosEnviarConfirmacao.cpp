@@ -68,7 +68,7 @@ void mesclarConfirmado(DatabaseHelper &db, DrevantApiService &api, const Pedido 
         SyncPedidosDesfecho::decidir(db, consultas, local, itens, copia, true, clock);
     if (!SyncPedidosDesfecho::gravar(db, local, itens, desfecho))
         return;
-    contagem.recusas.append(SyncPedidosDesfecho::registros(db, desfecho.pedido));
+    contagem.recusas.append(SyncPedidosDesfecho::registros(db, desfecho.pedido, true));
 }
 
 // A cancellation made here reached the server (`copia`, its entry: its header at least). What the

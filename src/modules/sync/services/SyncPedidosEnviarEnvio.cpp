@@ -154,11 +154,11 @@ bool aguardaNoServidor(const QJsonObject &record) {
 }
 
 // The order as the run names it, as the home screen's notice lists it now (none when the notice
-// does not list it).
-void nomear(DatabaseHelper &db, qint64 id, SyncCount &contagem) {
+// does not list it); `gravado`: this run wrote it (SyncPedidosDesfecho::registros).
+void nomear(DatabaseHelper &db, qint64 id, SyncCount &contagem, bool gravado = true) {
     try {
         if (const std::optional<Pedido> pedido = db.getPedido(id))
-            contagem.recusas.append(SyncPedidosDesfecho::registros(db, *pedido));
+            contagem.recusas.append(SyncPedidosDesfecho::registros(db, *pedido, gravado));
     } catch (const std::exception &e) {
         qWarning("pedido %lld: situação não lida para a mensagem: %s", static_cast<long long>(id),
                  qUtf8Printable(LogText::failure(e)));
@@ -244,7 +244,7 @@ void registrarFalha(DatabaseHelper &db, const Snapshot &snapshot, const std::exc
     if (!alteracao && tipo == TipoMotivo::falha && soAguardaOErp(Pedido::fromMap(snapshot.row))) {
         contagem.complete = false;
         SyncRecusas::logPendente(nomeNoLog(snapshot.pedido), SyncRecusas::texto(e));
-        nomear(db, *snapshot.pedido.id, contagem);
+        nomear(db, *snapshot.pedido.id, contagem, false);
         return;
     }
     try {
@@ -403,7 +403,7 @@ bool tratarCopia(DrevantApiService &api, DatabaseHelper &db, Snapshot &snapshot,
     // The entry shows the copy this computer last read, and the order has nothing to judge against
     // it: it already reads as the copy leaves it, and the copy is not read again.
     if (SyncPedidosCopia::emDia(visto, record)) {
-        nomear(db, *visto.id, contagem);
+        nomear(db, *visto.id, contagem, false);
         return false;
     }
     const QJsonObject copia = SyncPedidosCopia::inteira(api, record);
@@ -419,7 +419,7 @@ bool tratarCopia(DrevantApiService &api, DatabaseHelper &db, Snapshot &snapshot,
     }
     const bool gravado = SyncPedidosDesfecho::gravar(db, visto, itens, desfecho);
     if (gravado || desfecho.acao == SyncPedidosDesfecho::Desfecho::Acao::nada)
-        nomear(db, *visto.id, contagem);
+        nomear(db, *visto.id, contagem, gravado);
     if (gravado && desfecho.pedido.tipoMotivo() == TipoMotivo::encerradoAntesDaAlteracao)
         qInfo().noquote() << "[SYNC API]" << nomeNoLog(desfecho.pedido) << "foi" << desfecho.pedido.status
                           << "no ERP antes de receber a alteração salva neste computador";

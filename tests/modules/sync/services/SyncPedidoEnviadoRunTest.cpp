@@ -154,8 +154,15 @@ public:
                    " o pedido antes de receber a alteração salva neste computador; a alteração não chegou ao "
                    "ERP. Resolva com o escritório.";
         };
+        // What the ERP did to the order, told as its change.
+        const auto doErp = [&](const char *situacao) {
+            return "Pedido " + codigo.toStdString() +
+                   " de Mercado Central Ltda — o ERP alterou a situação do " + "pedido para “" + situacao +
+                   "”. O pedido mostra os valores do ERP.";
+        };
         if (!alterado || digitada) {
-            // Nothing to send: the order reads its state from the copy.
+            // Nothing to send: the order reads its state from the copy, the ERP's close or
+            // cancellation told.
             switch (copia) {
             case Copia::retida:
                 return {0, "enviado", false, false, TipoMotivo::aguardaErp, aguarda, alterado};
@@ -164,9 +171,9 @@ public:
             case Copia::reenfileirada:
                 return {0, "enviado", true, false, TipoMotivo::aguardaErp, alteracaoAguarda, alterado};
             case Copia::fechada:
-                return {0, "fechado", true, false, std::nullopt, "", alterado};
+                return {0, "fechado", true, false, std::nullopt, doErp("Fechado"), alterado};
             case Copia::cancelada:
-                return {0, "cancelado", true, false, std::nullopt, "", alterado};
+                return {0, "cancelado", true, false, std::nullopt, doErp("Cancelado"), alterado};
             }
         }
         switch (copia) {

@@ -352,6 +352,68 @@ TEST_F(SyncPedidoRegistroDoEnvio, APriceTableOnlyTheErpNamesCanBeGivenUpForNone)
     }
 }
 
+// The seller gives the ERP's price table up for none; the server refuses the change for good, and
+// the seller dismisses it: the next run takes the ERP's copy whole, its table included. The order
+// no longer reads "Sem tabela": the form offers the ERP's table as the choice, and a later change of
+// the seller's carries it.
+TEST_F(SyncPedidoRegistroDoEnvio, TakingTheErpsCopyEndsAPriceTableGivenUpForNone) {
+    const qint64 id = tomadoPeloErp(QStringLiteral("SEM3"));
+    const qint64 servidor = this->servidor(QStringLiteral("SEM3"));
+    editarNoErp(servidor, {{"idTabelaPreco", kTabelaSoDoErp}});
+    rodar();
+    alterarCom(id, [](OrderFormController &form) { form.selecionarTabelaPreco(std::nullopt); });
+    ASSERT_TRUE(db.getPedido(id)->semTabelaPreco);
+    pedidos.refuseNextPutAsSynced();
+    rodar();
+    ASSERT_EQ(db.getPedido(id)->status, "erro_sync");
+    bool dispensado = false;
+    for (const RegistroRecusado &r : db.getRegistrosDoPedido(id))
+        if (r.dispensa() == RegistroRecusado::Dispensa::alteracao)
+            dispensado = db.dispensarRegistro(r);
+    ASSERT_TRUE(dispensado);
+
+    rodar();
+    EXPECT_FALSE(db.getPedido(id)->semTabelaPreco) << "the copy's table is the order's";
+    alterarCom(id, [](OrderFormController &form) {
+        EXPECT_EQ(form.valoresSoDoErp().tabelaPreco, "Tabela de preço 9999 do ERP")
+            << "offered as the choice";
+        EXPECT_FALSE(form.semTabelaPreco());
+        SyncPedidoAlteradoRun::mudarQuantidade(form, 3);
+    });
+    rodar();
+    ASSERT_EQ(pedidosEscritos("PUT"), 1);
+    EXPECT_EQ(ultimoPut().value("idTabelaPreco").toInteger(-1), kTabelaSoDoErp) << "the ERP's table goes";
+}
+
+// Giving the ERP's price table up for none is a change of its own: with nothing else changed (the
+// order's item keeps its price without a table), the save marks the order, and the next run sends
+// none.
+TEST_F(SyncPedidoRegistroDoEnvio, GivingTheErpsPriceTableUpForNoneAloneIsAChangeToSend) {
+    const qint64 id = pedido(QStringLiteral("SEM4"));
+    rodar();
+    const qint64 servidor = this->servidor(QStringLiteral("SEM4"));
+    pedidos.confirm(servidor, 51.8);
+    pedidos.change(servidor, {{"updatedAt", depois()}});
+    rodar();
+    ASSERT_EQ(db.getPedido(id)->status, "sincronizado");
+    editarNoErp(servidor, {{"idTabelaPreco", kTabelaSoDoErp}});
+    rodar();
+    ASSERT_EQ(escritasDoPedido(), 0);
+    const QList<PedidoItem> antes = db.getPedidoItensByPedido(id);
+
+    alterarCom(id, [](OrderFormController &form) { form.selecionarTabelaPreco(std::nullopt); });
+    const QList<PedidoItem> salvos = db.getPedidoItensByPedido(id);
+    ASSERT_EQ(salvos.size(), antes.size());
+    EXPECT_DOUBLE_EQ(salvos.first().precoUnitario, antes.first().precoUnitario) << "nothing else changed";
+    EXPECT_TRUE(db.getPedido(id)->alteradoAposEnvio) << "the choice is to go";
+    EXPECT_EQ(db.getPedido(id)->status, "finalizado");
+
+    rodar();
+    ASSERT_EQ(pedidosEscritos("PUT"), 1);
+    EXPECT_TRUE(ultimoPut().value("idTabelaPreco").isNull()) << "no table";
+    EXPECT_TRUE(copiaInteira(servidor).value("idTabelaPreco").isNull());
+}
+
 // ---- The ERP's change of an item told ----
 
 // The office changes an item's quantity in the copy the ERP took in: the order takes it and tells it

@@ -17,6 +17,7 @@
 #include <QJsonArray>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <tuple>
 
@@ -436,6 +437,260 @@ TEST_F(SyncPedidoValorDoErpPalavras, TheSellersNotesOverTheOfficesAreNotToldAsTh
     EXPECT_EQ(ultimoPut().value("observacoes"), kNotasVendedor);
     EXPECT_EQ(noAviso(id, RegistroRecusado::Situacao::alteradoNoErp), "");
     EXPECT_EQ(nomeados(r, id), listados(id));
+}
+
+// How the seller's save over the ERP's value finds the order.
+enum class Gravacao {
+    comoCarregado,   // as the form loaded it: no run came while the form was open
+    sobreUmaExecucao // merged over a run that brought the ERP's freight while the form was open
+};
+
+// A run tells the office's value as the ERP's. The seller opens the order afterwards and replaces it:
+// the notes with notes of their own, the price table only the ERP names with none ("Sem tabela").
+// From the save on, the ERP's value is told as the office's, replaced, and no longer as the ERP's
+// (the order shows the seller's), whichever way the save goes: finding the order as loaded, or
+// merged over a run that came while the form was open (whose freight stays told as the ERP's). So
+// read the card (its chips and its "Ver aviso"), the home screen's notice and the whole list of
+// records, and so they stay after the run that sends the seller's value.
+TEST_F(SyncPedidoValorDoErpPalavras, AnErpValueTheSellerReplacesIsToldAsReplacedWhicheverWayTheSaveGoes) {
+    int n = 0;
+    for (const Gravacao gravacao : {Gravacao::comoCarregado, Gravacao::sobreUmaExecucao})
+        for (const Valor valor : {Valor::observacoes, Valor::tabelaSoDoErp}) {
+            const bool sobreExecucao = gravacao == Gravacao::sobreUmaExecucao;
+            const bool notas = valor == Valor::observacoes;
+            SCOPED_TRACE(std::string(sobreExecucao ? "merged over a run" : "as loaded") +
+                         (notas ? ", notes" : ", price table given up for none"));
+            const QString codigo = QStringLiteral("SUB%1").arg(++n);
+            const std::string nome = "Pedido " + codigo.toStdString() + " de Mercado Central Ltda — ";
+            const qint64 id = pedidoComFrete(codigo);
+            rodarPedidos();
+            const qint64 servidor = this->servidor(codigo);
+            pedidos.confirm(servidor, 67.05);
+            pedidos.change(servidor, {{"updatedAt", depois()}});
+            rodarPedidos();
+            ASSERT_EQ(db.getPedido(id)->status, "sincronizado");
+            editarNoErp(servidor, valor);
+            rig.clock.advanceSecs(60);
+            rodarPedidos();
+            const std::string doErp = notas ? "Observações de “" + kObservacoes.toStdString() + "” para “" +
+                                                  kNotasEscritorio.toStdString() + "”"
+                                            : "Tabela de preço de “nenhuma” para “código 55 do ERP”";
+            ASSERT_EQ(noAviso(id, RegistroRecusado::Situacao::alteradoNoErp),
+                      nome + "o ERP alterou " + doErp + ". O pedido mostra os valores do ERP.")
+                << "the run told the office's value as the ERP's";
+
+            OrderFormController form({.pedido = db.getPedido(id)}, appState, db, rig.clock);
+            form.carregarDados();
+            if (sobreExecucao) {
+                editarNoErp(servidor, Valor::frete);
+                rig.clock.advanceSecs(60);
+                rodarPedidos();
+                ASSERT_DOUBLE_EQ(db.getPedido(id)->frete, 20.0) << "the run took the office's freight";
+            }
+            if (notas) {
+                form.setObservacoes(kNotasVendedor);
+            } else {
+                ASSERT_EQ(form.valoresSoDoErp().tabelaPreco, "Tabela de preço 55 do ERP");
+                form.selecionarTabelaPreco(std::nullopt);
+                ASSERT_TRUE(form.semTabelaPreco());
+            }
+            ASSERT_EQ(form.verificarAntesDeSalvar(), OrderFormController::Verificacao::ok);
+            ASSERT_TRUE(form.salvarPedido());
+
+            const std::string substituido =
+                nome + "o escritório tinha alterado " +
+                (notas ? "Observações para “" + kNotasEscritorio.toStdString() + "”"
+                       : std::string("Tabela de preço para “código 55 do ERP”")) +
+                "; foi enviada a sua alteração.";
+            const std::string alterado =
+                sobreExecucao
+                    ? nome + "o ERP alterou Frete de “R$ 12.50” para “R$ 20.00”; Total de “R$ 67.05” "
+                             "para “R$ 74.55”. O pedido mostra os valores do ERP."
+                    : std::string();
+            const auto conferir = [&](const char *quando) {
+                SCOPED_TRACE(quando);
+                EXPECT_EQ(noAviso(id, RegistroRecusado::Situacao::alteradoNoErp), alterado)
+                    << "no longer told as the ERP's";
+                EXPECT_EQ(noAviso(id, RegistroRecusado::Situacao::escritorioSubstituido), substituido);
+                EXPECT_EQ(verAviso(id), sobreExecucao ? substituido + "\n\n" + alterado : substituido)
+                    << "the card's \"Ver aviso\"";
+                EXPECT_TRUE(chips(id).contains("Alteração do escritório substituída"))
+                    << chips(id).join(", ").toStdString();
+                EXPECT_EQ(chips(id).contains("Alterado via ERP"), sobreExecucao)
+                    << chips(id).join(", ").toStdString();
+                // The home screen's notice (short lines) and the whole list of records it opens.
+                QStringList naNoticia;
+                QStringList naLista;
+                for (const RegistroRecusado &r : db.getRegistrosRecusados(seed.loja, std::nullopt))
+                    if (r.pedidoNomeado == id &&
+                        (r.situacao == RegistroRecusado::Situacao::escritorioSubstituido ||
+                         r.situacao == RegistroRecusado::Situacao::alteradoNoErp)) {
+                        naNoticia << RegistroRecusado::linha(r);
+                        naLista << RegistroRecusado::linha(r, RegistroRecusado::Extensao::inteira);
+                    }
+                QStringList esperadas{QString::fromStdString(substituido)};
+                if (sobreExecucao)
+                    esperadas << QString::fromStdString(alterado);
+                EXPECT_EQ(naNoticia, esperadas) << "the home screen's notice";
+                EXPECT_EQ(naLista, esperadas) << "the whole list of records";
+            };
+            conferir("saved");
+            EXPECT_EQ(notas ? db.getPedido(id)->observacoes.value_or("") : QString(),
+                      notas ? kNotasVendedor : QString());
+            EXPECT_TRUE(db.getPedido(id)->alteradoAposEnvio);
+
+            rig.clock.advanceSecs(60);
+            const SyncResult r = rodarPedidos();
+            ASSERT_EQ(pedidosEscritos("PUT"), 1) << "the seller's value goes";
+            if (notas) {
+                EXPECT_EQ(ultimoPut().value("observacoes"), kNotasVendedor);
+            } else {
+                EXPECT_TRUE(ultimoPut().value("idTabelaPreco").isNull()) << "no table";
+            }
+            if (sobreExecucao) {
+                EXPECT_DOUBLE_EQ(ultimoPut().value("frete").toDouble(), 20.0) << "the office's freight stays";
+            }
+            conferir("sent");
+            EXPECT_EQ(nomeados(r, id), listados(id));
+        }
+}
+
+// What the ERP did to the order itself, closing or cancelling it, is told in the order's line of the
+// notice and in the run's message, once, with whatever else the ERP changed: the order is counted
+// once, by what happened to it. A later run that only reads the order again does not repeat what
+// the order tells, whatever it tells: the close, the cancellation, a value of the ERP's this
+// computer lacks, a change of the notes; the notice keeps telling it until read.
+TEST_F(SyncPedidoValorDoErpPalavras, TheErpsCloseOrCancellationIsToldOnceWithItsOtherChanges) {
+    const std::string fechado = "a situação do pedido para “Fechado”";
+    const std::string notas =
+        "Observações de “" + kObservacoes.toStdString() + "” para “" + kNotasEscritorio.toStdString() + "”";
+    const struct {
+        const char *nome;
+        std::function<void(qint64 servidor)> noErp;
+        std::string palavras;
+        QString titulo;
+    } casos[] = {
+        {"closed alone", [&](qint64 s) { pedidos.close(s, depois()); }, fechado,
+         "Um pedido foi fechado no ERP"},
+        {"cancelled with its notes changed",
+         [&](qint64 s) {
+             editarNoErp(s, Valor::observacoes);
+             pedidos.cancel(s, depois());
+         },
+         "a situação do pedido para “Cancelado”; " + notas, "Um pedido foi cancelado no ERP"},
+        {"a price table only the ERP names", [&](qint64 s) { editarNoErp(s, Valor::tabelaSoDoErp); },
+         "Tabela de preço de “nenhuma” para “código 55 do ERP”", "Um pedido foi alterado no ERP"},
+        {"notes changed", [&](qint64 s) { editarNoErp(s, Valor::observacoes); }, notas,
+         "Um pedido foi alterado no ERP"},
+    };
+    int n = 0;
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const QString codigo = QStringLiteral("ENC%1").arg(++n);
+        const qint64 id = pedidoComFrete(codigo);
+        rodarPedidos();
+        const qint64 servidor = this->servidor(codigo);
+        pedidos.confirm(servidor, 67.05);
+        pedidos.change(servidor, {{"updatedAt", depois()}});
+        rodarPedidos();
+        ASSERT_EQ(db.getPedido(id)->status, "sincronizado");
+
+        caso.noErp(servidor);
+        rig.clock.advanceSecs(60);
+        const SyncResult r = rodarPedidos();
+        const std::string linha = "Pedido " + codigo.toStdString() +
+                                  " de Mercado Central Ltda — o ERP alterou " + caso.palavras +
+                                  ". O pedido mostra os valores do ERP.";
+        EXPECT_EQ(noAviso(id, RegistroRecusado::Situacao::alteradoNoErp), linha) << "the notice";
+        EXPECT_EQ(verAviso(id), linha) << "the card's \"Ver aviso\"";
+        EXPECT_EQ(nomeados(r, id), listados(id)) << "the run names the order as the notice lists it";
+        EXPECT_EQ(r.mensagem,
+                  "Sincronização concluída. " + caso.titulo + ": nada a corrigir e nada a reenviar.")
+            << "the run's message counts the order once, by what happened to it";
+        QList<RegistroRecusado> doPedido;
+        for (const RegistroRecusado &x : db.getRegistrosRecusados(seed.loja, std::nullopt))
+            if (x.pedidoNomeado == id)
+                doPedido << x;
+        EXPECT_EQ(RegistroRecusado::titulo(doPedido), caso.titulo) << "the notice's title";
+
+        rig.clock.advanceSecs(60);
+        const SyncResult seguinte = rodarPedidos();
+        EXPECT_EQ(nomeados(seguinte, id), QStringList())
+            << "a run that only reads it again does not repeat it";
+        EXPECT_EQ(seguinte.mensagem, "Sincronização concluída");
+        EXPECT_EQ(noAviso(id, RegistroRecusado::Situacao::alteradoNoErp), linha) << "told until read";
+    }
+}
+
+// The office's notes were told as the ERP's, and the seller's change of them was saved without the
+// words being judged (as an earlier version saved it: marked, the words as they were). The office
+// changes the notes again before the change goes: the update carries the seller's notes, the office's
+// latest are told as replaced, and the ERP's words no longer tell the notes the order does not show.
+TEST_F(SyncPedidoValorDoErpPalavras, TheUploadNoLongerTellsAsTheErpsAValueTheSellersChangeReplaced) {
+    const QString notasDeNovo = QStringLiteral("ESCRITÓRIO: agora na segunda");
+    const qint64 id = pedidoComFrete(QStringLiteral("UPL1"));
+    rodarPedidos();
+    const qint64 servidor = this->servidor(QStringLiteral("UPL1"));
+    pedidos.confirm(servidor, 67.05);
+    pedidos.change(servidor, {{"updatedAt", depois()}});
+    rodarPedidos();
+    editarNoErp(servidor, Valor::observacoes);
+    rig.clock.advanceSecs(60);
+    rodarPedidos();
+    ASSERT_NE(noAviso(id, RegistroRecusado::Situacao::alteradoNoErp), "");
+    sql("UPDATE pedidos SET observacoes = ?, alterado_apos_envio = 1, status = 'finalizado', sincronizado = "
+        "0 "
+        "WHERE id = ?",
+        {kNotasVendedor, id});
+    pedidos.change(servidor, {{"observacoes", notasDeNovo}, {"updatedAt", depois()}});
+
+    rig.clock.advanceSecs(60);
+    const SyncResult r = rodarPedidos();
+    ASSERT_EQ(pedidosEscritos("PUT"), 1);
+    EXPECT_EQ(ultimoPut().value("observacoes"), kNotasVendedor);
+    EXPECT_EQ(db.getPedido(id)->observacoes, kNotasVendedor);
+    EXPECT_EQ(noAviso(id, RegistroRecusado::Situacao::alteradoNoErp), "")
+        << "the notes the update replaced are no longer told as the ERP's";
+    EXPECT_EQ(noAviso(id, RegistroRecusado::Situacao::escritorioSubstituido),
+              "Pedido UPL1 de Mercado Central Ltda — o escritório tinha alterado Observações para “" +
+                  notasDeNovo.toStdString() + "”; foi enviada a sua alteração.");
+    EXPECT_EQ(nomeados(r, id), listados(id));
+}
+
+// The seller reads what the ERP changed and is asked whether to dismiss it; a run tells a further
+// change meanwhile. The answer dismisses nothing the seller has not read: the words stay whole, the
+// new change with them, until read and dismissed again.
+TEST_F(SyncPedidoValorDoErpPalavras, ADismissalLeavesWhatARunToldWhileItsQuestionWasOpen) {
+    const qint64 id = pedidoComFrete(QStringLiteral("DIS1"));
+    rodarPedidos();
+    const qint64 servidor = this->servidor(QStringLiteral("DIS1"));
+    pedidos.confirm(servidor, 67.05);
+    pedidos.change(servidor, {{"updatedAt", depois()}});
+    rodarPedidos();
+    editarNoErp(servidor, Valor::frete);
+    rig.clock.advanceSecs(60);
+    rodarPedidos();
+    std::optional<RegistroRecusado> lido;
+    for (const RegistroRecusado &x : db.getRegistrosDoPedido(id))
+        if (x.situacao == RegistroRecusado::Situacao::alteradoNoErp)
+            lido = x;
+    ASSERT_TRUE(lido) << "the seller reads the ERP's freight";
+
+    editarNoErp(servidor, Valor::observacoes);
+    rig.clock.advanceSecs(60);
+    rodarPedidos();
+    const std::string tudo = noAviso(id, RegistroRecusado::Situacao::alteradoNoErp);
+    ASSERT_NE(tudo.find("Observações de"), std::string::npos) << tudo;
+    EXPECT_FALSE(db.dispensarRegistro(*lido)) << "the words read are not the words told now";
+    EXPECT_EQ(noAviso(id, RegistroRecusado::Situacao::alteradoNoErp), tudo) << "left whole";
+    EXPECT_TRUE(chips(id).contains("Alterado via ERP"));
+
+    for (const RegistroRecusado &x : db.getRegistrosDoPedido(id)) {
+        if (x.situacao == RegistroRecusado::Situacao::alteradoNoErp) {
+            EXPECT_TRUE(db.dispensarRegistro(x));
+        }
+    }
+    EXPECT_EQ(noAviso(id, RegistroRecusado::Situacao::alteradoNoErp), "") << "read and dismissed";
 }
 
 } // namespace
