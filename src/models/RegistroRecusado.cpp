@@ -503,15 +503,28 @@ QString RegistroRecusado::tituloEsperas(const QList<RegistroRecusado> &esperas) 
 
 QString RegistroRecusado::titulo(const QList<RegistroRecusado> &registros) {
     QList<RegistroRecusado> esperas;
-    for (const RegistroRecusado &r : registros)
+    int naoGuardados = 0;
+    for (const RegistroRecusado &r : registros) {
         if (r.espera())
             esperas.append(r);
-    const int naoEnviados = int(registros.size() - esperas.size());
-    if (esperas.isEmpty())
-        return titulo(naoEnviados);
-    if (naoEnviados == 0)
-        return tituloEsperas(esperas);
-    return titulo(naoEnviados) + QStringLiteral("; ") + minusculaInicial(tituloEsperas(esperas));
+        else if (r.situacao == Situacao::naoGuardado)
+            ++naoGuardados;
+    }
+    // A client the ERP sent that this computer could not keep was received, not sent: it is told
+    // as what it is.
+    QStringList partes;
+    if (const int naoEnviados = int(registros.size() - esperas.size()) - naoGuardados; naoEnviados > 0)
+        partes.append(titulo(naoEnviados));
+    if (naoGuardados > 0)
+        partes.append(naoGuardados == 1
+                          ? QStringLiteral("Um cliente do ERP não foi guardado neste computador")
+                          : QStringLiteral("%1 clientes do ERP não foram guardados neste computador")
+                                .arg(naoGuardados));
+    if (!esperas.isEmpty())
+        partes.append(tituloEsperas(esperas));
+    for (qsizetype i = 1; i < partes.size(); ++i)
+        partes[i] = minusculaInicial(partes.at(i));
+    return partes.isEmpty() ? titulo(0) : partes.join(QStringLiteral("; "));
 }
 
 QString RegistroRecusado::titulo(int total) {

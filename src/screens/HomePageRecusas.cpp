@@ -150,7 +150,7 @@ void HomePage::refreshRecusas() {
         aviso.texto->setText(
             RegistroRecusado::linhas(registros, int(registros.size())).join(QLatin1Char('\n')));
     };
-    mostrar(recusasAviso_, RegistroRecusado::titulo(int(naoEnviados.size())), naoEnviados);
+    mostrar(recusasAviso_, RegistroRecusado::titulo(naoEnviados), naoEnviados);
     mostrar(esperasAviso_, esperas.isEmpty() ? QString() : RegistroRecusado::tituloEsperas(esperas), esperas);
     recusasDispensar_->setVisible(!dispensaveis(Dispensa::cancelamento).isEmpty());
     alteracoesDispensar_->setVisible(!dispensaveis(Dispensa::alteracao).isEmpty());

@@ -151,7 +151,7 @@ void RegistrosPendentesDialog::mostrar(const QList<RegistroRecusado> &registros)
     linhas_->setContentsMargins(0, 0, kSpaceS, 0);
     linhas_->setSpacing(kSpaceS);
     if (!naoEnviados.isEmpty())
-        secao(QStringLiteral("secaoNaoEnviados"), RegistroRecusado::titulo(int(naoEnviados.size())),
+        secao(QStringLiteral("secaoNaoEnviados"), RegistroRecusado::titulo(naoEnviados),
               naoEnviados, false);
     if (!esperas.isEmpty())
         secao(QStringLiteral("secaoEsperas"), RegistroRecusado::tituloEsperas(esperas), esperas, true);

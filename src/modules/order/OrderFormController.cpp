@@ -86,7 +86,6 @@ OrderFormController::ValoresDoErp OrderFormController::valoresSoDoErp() const {
     if (!carga_)
         return valores;
     // What was sent, read once when the form loaded (the view asks at every change).
-    const Pedido &carregado = carga_->pedido();
     const PedidoGravacao::Carga::PagamentoEnviado &erp = carga_->pagamentoEnviado();
     // Named as the run names what this computer has no row of ("a forma de pagamento 7 do ERP").
     if (!tabelaPrecoSelecionada_ && !semTabelaPreco_)

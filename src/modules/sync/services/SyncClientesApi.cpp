@@ -587,8 +587,10 @@ SyncClientesApi::Guardados SyncClientesApi::guardarClientesDoErp(DatabaseHelper 
         Download download(*database);
         Indices indices = lerIndices(db);
         for (const Cliente &cliente : recebidos) {
-            RegistroCliente registro{
-                .cliente = cliente, .ultima = cliente.ultimaSincronizacao, .idPessoa = cliente.idPessoa};
+            RegistroCliente registro;
+            registro.cliente = cliente;
+            registro.ultima = cliente.ultimaSincronizacao;
+            registro.idPessoa = cliente.idPessoa;
             try {
                 processarRegistro(db, registro, indices, download, clock);
             } catch (const NaoGuardado &naoGuardado) {

@@ -47,6 +47,16 @@
 
 namespace {
 
+// What only the ERP names of an order: its price table, payment form and condition.
+IdsErp idsErp(std::optional<qint64> tabelaPreco, std::optional<qint64> forma,
+              std::optional<qint64> condicao) {
+    IdsErp ids;
+    ids.tabelaPreco = tabelaPreco;
+    ids.forma = forma;
+    ids.condicao = condicao;
+    return ids;
+}
+
 // Records the exports the form asks for; fails when told to.
 class ExportadorGravador : public PedidoExportador {
 public:
@@ -1270,21 +1280,21 @@ TEST_F(OrderFormPageTest, AValueOnlyTheErpNamesReadsAsTheErpsAndRidesThroughASav
         const char *erro; // the red line it would show as a missing value
     } cases[] = {
         {"payment form",
-         {.forma = 77},
+         idsErp({}, 77, {}),
          {{"id_condicao", seed.condicao3060}},
          "cmbFormaPagamento",
          "Forma de pagamento 77 do ERP",
          "formaPagamentoDoErp",
          "erroFormaPagamento"},
         {"payment condition",
-         {.condicao = 55},
+         idsErp({}, {}, 55),
          {{"id_forma", seed.formaBoleto}},
          "cmbCondicaoPagamento",
          "Condição de pagamento 55 do ERP",
          "condicaoPagamentoDoErp",
          "erroCondicaoPagamento"},
         {"price table",
-         {.tabelaPreco = 12},
+         idsErp(12, {}, {}),
          {{"id_forma", seed.formaBoleto}, {"id_condicao", seed.condicao3060}},
          "cmbTabelaPreco",
          "Tabela de preço 12 do ERP",
@@ -1347,7 +1357,7 @@ TEST_F(OrderFormPageTest, AValueOnlyTheErpNamesReadsAsTheErpsAndRidesThroughASav
 TEST_F(OrderFormPageTest, ThePriceTableOnlyTheErpNamesCanBeGivenUpForNone) {
     const qint64 id = pedidoDoServidor(
         {{"codigo", "SEM-1"}, {"id_forma", seed.formaBoleto}, {"id_condicao", seed.condicao3060}},
-        IdsErp{.tabelaPreco = 12});
+        idsErp(12, {}, {}));
     abrir({.pedido = pedido(id)});
     auto *combo = w<QComboBox>("cmbTabelaPreco");
     const auto itens = [combo] {

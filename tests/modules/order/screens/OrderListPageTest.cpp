@@ -774,10 +774,13 @@ TEST_F(OrderListPageTest, EveryChipOfTheErpsChangesHasItsNotice) {
         valores.insert("codigo", QString::fromLatin1(c.nome).left(12));
         const qint64 id = pedido(valores);
         porId.insert(id, &c);
-        if (c.dispensado)
-            for (const RegistroRecusado &r : OrderSeed::helper().getRegistrosDoPedido(id))
-                if (r.situacao == RegistroRecusado::Situacao::alteradoNoErp)
+        if (c.dispensado) {
+            for (const RegistroRecusado &r : OrderSeed::helper().getRegistrosDoPedido(id)) {
+                if (r.situacao == RegistroRecusado::Situacao::alteradoNoErp) {
                     ASSERT_TRUE(OrderSeed::helper().dispensarRegistro(r));
+                }
+            }
+        }
     }
     abrir();
     ASSERT_EQ(page->model().rowCount(), int(std::size(casos)));
@@ -847,10 +850,12 @@ TEST_F(OrderListPageTest, TheOfficesReplacedValuesChipHasItsNotice) {
         valores.insert("codigo", QStringLiteral("ESC%1").arg(++n));
         const qint64 id = pedido(valores);
         porId.insert(id, &c);
-        if (c.dispensado)
-            for (const RegistroRecusado &r : OrderSeed::helper().getRegistrosDoPedido(id))
+        if (c.dispensado) {
+            for (const RegistroRecusado &r : OrderSeed::helper().getRegistrosDoPedido(id)) {
                 ASSERT_TRUE(OrderSeed::helper().dispensarRegistro(r))
                     << RegistroRecusado::linha(r).toStdString();
+            }
+        }
     }
     abrir();
     ASSERT_EQ(page->model().rowCount(), int(std::size(casos)));

@@ -589,6 +589,14 @@ TEST_F(SyncClienteDoErp, AClientWithTheCnpjOfAnotherPersonHereIsNotKeptAndTheRun
     EXPECT_TRUE(nomeados(r).first().contains("Empório Central, da pessoa 5001 do ERP"))
         << nomeados(r).first().toStdString();
     EXPECT_FALSE(linhas.filter("não guardado").isEmpty()) << linhas.join('\n').toStdString();
+    // Received and not kept, never told as a record that was not sent.
+    QList<RegistroRecusado> naoGuardados;
+    for (const RegistroRecusado &n : r.recusas)
+        if (n.situacao == RegistroRecusado::Situacao::naoGuardado)
+            naoGuardados.append(n);
+    EXPECT_EQ(RegistroRecusado::titulo(naoGuardados), "Um cliente do ERP não foi guardado neste computador");
+    EXPECT_FALSE(RegistroRecusado::titulo(r.recusas).contains("enviado"))
+        << RegistroRecusado::titulo(r.recusas).toStdString();
     EXPECT_EQ(db.getCliente(aqui)->idPessoa, kFirma) << "the client here keeps its person id";
     EXPECT_EQ(db.getCliente(aqui)->razaoSocial, "Empório Central");
     EXPECT_EQ(clienteLocal(kDono), 0);

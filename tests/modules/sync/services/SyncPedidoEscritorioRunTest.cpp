@@ -531,10 +531,11 @@ TEST_P(SyncPedidoEscritorio, TheOfficesEditIsCarriedAndTheSellersChangeKept) {
     EXPECT_EQ(nomeado, !aviso.empty()) << "the run names it: " << r.mensagem.toStdString();
     EXPECT_FALSE(db.getPedido(id)->alteradoAposEnvio) << "the change reached the server";
     // A line the office added, the seller's own line aside, is told as added.
-    if (escritorio == Escritorio::adicionaLinha && vendedor != Vendedor::mesmoValor)
+    if (escritorio == Escritorio::adicionaLinha && vendedor != Vendedor::mesmoValor) {
         EXPECT_NE(alteracoesDoErp(id).find("de “fora do pedido” para “quantidade 5.0, R$ 13.75”"),
                   std::string::npos)
             << alteracoesDoErp(id);
+    }
 
     // The next run sends nothing: the screen and the server agree.
     rig.clock.advanceSecs(60);

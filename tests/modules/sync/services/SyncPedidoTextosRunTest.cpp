@@ -99,9 +99,11 @@ TEST_F(SyncPedidoTextos, EveryTextReadsWholeThroughTheChangesAndTheSellersReplac
         EXPECT_EQ(linhaDoErp(id), "");
         EXPECT_EQ(avisoDoEscritorio(), substituida);
         // Read and dismissed: the next order starts with a clean notice.
-        for (const RegistroRecusado &r : db.getRegistrosDoPedido(id))
-            if (r.situacao == RegistroRecusado::Situacao::escritorioSubstituido)
+        for (const RegistroRecusado &r : db.getRegistrosDoPedido(id)) {
+            if (r.situacao == RegistroRecusado::Situacao::escritorioSubstituido) {
                 ASSERT_TRUE(db.dispensarRegistro(r)) << "dismissed by the words the seller read";
+            }
+        }
         EXPECT_EQ(avisoDoEscritorio(), "");
     }
 }

@@ -358,9 +358,11 @@ TEST_P(SyncPedidoValorDoErp, EachValueOfTheErpsIsToldOnceAndTruly) {
     EXPECT_FALSE(depois.mensagem.contains("pendências")) << depois.mensagem.toStdString();
 
     // Read and dismissed, it is told no more, and no run brings it back.
-    for (const RegistroRecusado &x : db.getRegistrosDoPedido(id))
-        if (x.dispensa() == RegistroRecusado::Dispensa::aviso)
+    for (const RegistroRecusado &x : db.getRegistrosDoPedido(id)) {
+        if (x.dispensa() == RegistroRecusado::Dispensa::aviso) {
             EXPECT_TRUE(db.dispensarRegistro(x)) << RegistroRecusado::linha(x).toStdString();
+        }
+    }
     rig.clock.advanceSecs(60);
     rodarPedidos();
     EXPECT_EQ(noAviso(id, RegistroRecusado::Situacao::alteradoNoErp), "") << "dismissed once read";

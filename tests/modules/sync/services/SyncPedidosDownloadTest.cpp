@@ -542,7 +542,9 @@ TEST_F(SyncPedidosDownloadTest, AnEmptyNegotiatedPriceIsTheUnitPrice) {
     EXPECT_FALSE(servidorVazio.precoNegociado);
     // What the one detector of the ERP's changes tells of the copy's item.
     const auto lado = [](const PedidoItem &item) {
-        return PedidoEnviado{Pedido{}, {item}, IdsErp{.produtos = {1}}};
+        IdsErp erp;
+        erp.produtos = {1};
+        return PedidoEnviado{Pedido{}, {item}, erp};
     };
     const auto muda = [&](const PedidoItem &servidor) {
         return ValorAlterado::palavras(SyncPedidosMescla::alteracoesDoErp(db, lado(aqui), std::nullopt,
